@@ -1,0 +1,33 @@
+# The two commands of the README. Both install what is missing first.
+PRESET ?= $(if $(CI),ci,default)
+BUILD_DIR := build
+JOBS ?= $(shell nproc)
+
+.PHONY: all deps configure build test run fuzz bench clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps.sh
+
+configure: deps
+	cmake --preset $(PRESET)
+
+build: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+# Tests run headless inside their own D-Bus session; nothing touches the real home.
+test: build
+	cd $(BUILD_DIR) && dbus-run-session -- ctest --output-on-failure --no-tests=error -j $(JOBS)
+
+run: build
+	$(BUILD_DIR)/Brantle/brantle
+
+bench: build
+	@for b in $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+fuzz: deps
+	cmake --preset fuzz && cmake --build build-fuzz -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD_DIR) build-fuzz

@@ -1,0 +1,38 @@
+# Shared compile options and the small helpers each folder uses.
+add_library(brantle_options INTERFACE)
+target_compile_features(brantle_options INTERFACE cxx_std_20)
+target_compile_options(brantle_options INTERFACE -Wall -Wextra -Wpedantic)
+if(BRANTLE_WERROR)
+    target_compile_options(brantle_options INTERFACE -Werror)
+endif()
+# Resources are found in the source tree while running from the build tree.
+target_compile_definitions(brantle_options INTERFACE
+    BRANTLE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    BRANTLE_INSTALL_DATADIR="${CMAKE_INSTALL_PREFIX}/share/brantle")
+
+# Qt targets: GIO headers use "signals" as a field name.
+add_library(brantle_qt_options INTERFACE)
+target_compile_definitions(brantle_qt_options INTERFACE QT_NO_KEYWORDS)
+
+# brantle_sources(<target> <dir>): every .cpp/.h of <dir> (not recursing into tests/).
+function(brantle_sources target dir)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+    list(FILTER found EXCLUDE REGEX "/tests/")
+    target_sources(${target} PRIVATE ${found})
+endfunction()
+
+# brantle_tests(<name> <dir> <libs...>): one GoogleTest executable of every .cpp under <dir>.
+function(brantle_tests name dir)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+    add_executable(${name} ${found})
+    target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main brantle_options)
+    set(test_env
+        "QT_QPA_PLATFORM=offscreen"
+        "GANTRIX_TEST_DESKTOP=1"
+        "BRANTLE_TEST_DATA=${dir}/data"
+        "BRANTLE_BUILD_DIR=${PROJECT_BINARY_DIR}")
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "${test_env}" TIMEOUT 120)
+endfunction()

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build and the tests need; only what is missing.
+set -euo pipefail
+
+packages=(
+    build-essential cmake ninja-build ccache pkg-config   # toolchain
+    clang-14 libclang-rt-14-dev                           # fuzz targets (libFuzzer, sanitizers)
+    nlohmann-json3-dev                                    # JSON values and the store's writer
+    libicu-dev                                            # case mapping, collation, regex, formatting
+    libsqlite3-dev                                        # browser profile-group databases
+    liburiparser-dev                                      # URL parsing
+    libcurl4-openssl-dev libpugixml-dev                   # appcast fetch and parse
+    libfmt-dev libspdlog-dev                              # formatting and logging
+    uuid-dev                                              # identifiers
+    libglib2.0-dev                                        # GIO: desktop apps, default handlers, launching
+    qt6-base-dev qt6-svg-dev libqt6svg6                   # windows, D-Bus, tray
+    libxcb1-dev libx11-dev                                # global hot keys
+    libgtest-dev libgmock-dev libbenchmark-dev            # tests and benchmarks
+    desktop-file-utils                                    # update-desktop-database, desktop-file-validate
+    dbus dbus-x11 xdg-utils                               # dbus-run-session for the D-Bus tests
+    shared-mime-info                                      # GIO content types
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$p")
+    fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+    sudo=(sudo)
+fi
+echo "installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
