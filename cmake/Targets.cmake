@@ -36,3 +36,14 @@ function(brantle_tests name dir)
         DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "${test_env}" TIMEOUT 120)
 endfunction()
+
+# brantle_embed_text(<target> <file> <symbol>): compiles <file> into <target> as
+# `extern const char *const <symbol>` (an executable's Info.json, registered as its main bundle's info).
+function(brantle_embed_text target file symbol)
+    file(READ ${file} content)
+    set(out ${CMAKE_CURRENT_BINARY_DIR}/${symbol}.cpp)
+    file(WRITE ${out}.in "extern const char *const ${symbol};\nconst char *const ${symbol} = R\"__embedded__(@content@)__embedded__\";\n")
+    configure_file(${out}.in ${out} @ONLY)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
+    target_sources(${target} PRIVATE ${out})
+endfunction()
