@@ -1,0 +1,413 @@
+#include "Brantle/AppDelegate.h"
+
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QTimer>
+
+#include "Brantle/BrantleModel.h"
+#include "Brantle/Updater.h"
+#include "BrantleCore/Router.h"
+#include "BrantleCore/Words.h"
+#include "GantrixKit/Bundle.h"
+#include "GantrixKit/Date.h"
+#include "GantrixKit/Formatting.h"
+#include "GantrixKit/Palette.h"
+#include "GantrixUI/AppContext.h"
+#include "GantrixUI/PermissionMonitor.h"
+#include "Platform/AppRegistry.h"
+#include "Platform/HandlerWatch.h"
+#include "Platform/ProcessIdentity.h"
+
+namespace brantle
+{
+
+namespace
+{
+
+// The application's own identifier when the main bundle names none.
+constexpr const char *builtInIdentifier = "com.gantrix.Brantle";
+
+constexpr auto widgetDebounce = std::chrono::milliseconds(300);
+constexpr auto statusInterval = std::chrono::seconds(300);
+
+QPointer<AppDelegate> &sharedDelegate()
+{
+    static QPointer<AppDelegate> delegate;
+    return delegate;
+}
+
+std::uint64_t liveModifierFlags()
+{
+    // the keyboard can be asked only on X11; other sessions say nothing about it
+    if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
+        return 0;
+    }
+    const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
+    std::uint64_t flags = 0;
+    // Ctrl stands for command, Super for control, Alt for option
+    if (held.testFlag(Qt::ShiftModifier)) {
+        flags |= 0x20000;
+    }
+    if (held.testFlag(Qt::MetaModifier)) {
+        flags |= 0x40000;
+    }
+    if (held.testFlag(Qt::AltModifier)) {
+        flags |= 0x80000;
+    }
+    if (held.testFlag(Qt::ControlModifier)) {
+        flags |= 0x100000;
+    }
+    return flags;
+}
+
+// The first of the user's languages that the program has texts for (a region-less match counts), else "en".
+std::string interfaceLanguage(const std::vector<std::string> &shipped)
+{
+    for (const QString &wanted : QLocale::system().uiLanguages()) {
+        const std::string full = QString(wanted).replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
+        const std::string base = full.substr(0, full.find('_'));
+        for (const std::string &candidate : {full, base}) {
+            if (std::find(shipped.begin(), shipped.end(), candidate) != shipped.end()) {
+                return candidate;
+            }
+        }
+    }
+    return "en";
+}
+
+} // namespace
+
+AppDelegate::AppDelegate(std::vector<std::string> arguments, Services services, QObject *parent)
+    : QObject(parent)
+    , m_services(std::move(services))
+{
+    const std::string bundleId = gantrix::Bundle::mainIdentifier().value_or(builtInIdentifier);
+    m_context = std::make_unique<gantrix::AppContext>(
+        bundleId, gantrix::AccentPair::brantle(), gantrix::OwnerConfig::main(), arguments, false);
+    sharedDelegate() = this;
+}
+
+AppDelegate::~AppDelegate()
+{
+    // the windows and the status item go before the model they point at
+    m_settings.reset();
+    m_status.reset();
+    m_picker.model = nullptr;
+}
+
+AppDelegate *AppDelegate::shared()
+{
+    return sharedDelegate().data();
+}
+
+BrantleModel &AppDelegate::model()
+{
+    if (!m_model) {
+        if (m_services.makeModel) {
+            m_model = m_services.makeModel(*m_context);
+        } else {
+            m_model = std::make_unique<BrantleModel>(*m_context, DebugOptions{});
+        }
+    }
+    return *m_model;
+}
+
+double AppDelegate::uptime() const
+{
+    return m_services.uptime ? m_services.uptime() : gantrix::uptimeSeconds();
+}
+
+std::uint64_t AppDelegate::heldFlags() const
+{
+    return m_services.modifierFlags ? m_services.modifierFlags() : liveModifierFlags();
+}
+
+void AppDelegate::willFinishLaunching()
+{
+    // links from other processes reach the delegate through the bus service the entry claimed before this
+}
+
+void AppDelegate::didFinishLaunching()
+{
+    // 1. interface locale: the system's region with the language the program speaks best to this user
+    const std::string region = QLocale::system().name().section(QLatin1Char('_'), 1, 1).toStdString();
+    const std::string language = interfaceLanguage(gantrix::Bundle::main().localizations());
+    gantrix::Formatting::setLocale(region.empty() ? language : language + "_" + region);
+
+    // 2. main menu: the standard menus come with the settings window; this desktop shows no menu bar for a tray
+    //    application
+
+    // 3. the update delegate exists from here on
+    Updater::shared();
+
+    // 4. the picker gets the model (in a start without links this builds the model)
+    m_picker.model = &model();
+
+    // 5. the model's callbacks, each holding the delegate weakly
+    QPointer<AppDelegate> self(this);
+    BrantleModel &m = model();
+    m.showPicker = [self](const PickerRequest &request) {
+        if (self) {
+            self->showPickerAtMouse(request);
+        }
+    };
+    m.lostDefault = [self] {
+        if (self) {
+            self->showLostDefault();
+        }
+    };
+    m.needsAccess = [self] {
+        if (self) {
+            self->showAccess();
+        }
+    };
+    m.openSettings = [self] {
+        if (self) {
+            self->showSettings();
+        }
+    };
+
+    // 6. the status item
+    m_status = std::make_unique<PlaceholderStatusController>(m, [self] {
+        if (self) {
+            self->showSettings();
+        }
+    });
+
+    // 7. the three subscriptions
+    subscribe();
+
+    // 8. applications installed or removed and default handlers changed re-read the default status
+    if (m_services.watchDesktop) {
+        m_handlerWatch = new platform::HandlerWatch(this);
+        connect(m_handlerWatch, &platform::HandlerWatch::changed, this, [self] {
+            if (self) {
+                self->model().refreshDefaultStatus();
+            }
+        });
+    }
+
+    // 9. the default status is re-read every 300 seconds
+    m_statusTimer = new QTimer(this);
+    m_statusTimer->setInterval(statusInterval);
+    connect(m_statusTimer, &QTimer::timeout, this, [self] {
+        if (self) {
+            self->model().refreshDefaultStatus();
+        }
+    });
+    m_statusTimer->start();
+
+    // 10. and 11. launched; the links that came before are handled now, in order, as cold links
+    m_launched = true;
+    std::vector<std::pair<Request, double>> held = std::move(m_pending);
+    m_pending.clear();
+    for (const auto &[request, arrival] : held) {
+        model().handle(request, true, arrival);
+    }
+
+    // 12. first run
+    if (!model().settings().onboarded) {
+        loginChoice = true;
+        m_onboarding.show(
+            context().product().name,
+            [self] {
+                if (self) {
+                    self->finishOnboarding(self->loginChoice, false);
+                }
+            },
+            [self] {
+                return self ? self->showOnboarding() : nullptr;
+            },
+            600,
+            560);
+    }
+}
+
+void AppDelegate::subscribe()
+{
+    QPointer<AppDelegate> self(this);
+    BrantleModel &m = model();
+    m.subscribe(&BrantleModel::settingsChanged, this, [self](const BrantleSettings &settings) {
+        if (!self) {
+            return;
+        }
+        if (self->m_shownIcon != settings.showIcon) {
+            self->m_shownIcon = settings.showIcon;
+            if (self->m_status) {
+                self->m_status->setVisible(settings.showIcon);
+            }
+        }
+        if (self->m_boundShortcut != settings.clipboardShortcut) {
+            self->m_boundShortcut = settings.clipboardShortcut;
+            self->setClipboardShortcut(settings.clipboardShortcut);
+        }
+    });
+
+    // settings and default status together, 300 ms after the last change of either
+    m_widgetDebounce = new QTimer(this);
+    m_widgetDebounce->setSingleShot(true);
+    m_widgetDebounce->setInterval(widgetDebounce);
+    connect(m_widgetDebounce, &QTimer::timeout, this, [self] {
+        if (self) {
+            self->model().refreshWidget();
+        }
+    });
+    m.subscribe(&BrantleModel::settingsChanged, this, [self](const BrantleSettings &) {
+        if (self) {
+            self->m_widgetDebounce->start();
+        }
+    });
+    m.subscribe(&BrantleModel::statusChanged, this, [self](const DefaultStatus &) {
+        if (self) {
+            self->m_widgetDebounce->start();
+        }
+    });
+}
+
+void AppDelegate::didBecomeActive()
+{
+    BrantleModel &m = model();
+    m.refreshDefaultStatus();
+    m.refreshApps();
+    m.setAccessGranted(m.debug().pretendAccess
+            ? *m.debug().pretendAccess
+            : gantrix::PermissionMonitor::isGranted(gantrix::Permission::accessibility()));
+}
+
+bool AppDelegate::shouldHandleReopen(bool hasVisibleWindows)
+{
+    Q_UNUSED(hasVisibleWindows);
+    // with the tray item hidden, reopening is the only way back in: the general tab
+    if (!model().settings().showIcon) {
+        showSettings(SettingsTab::general);
+    } else {
+        showSettings();
+    }
+    return false;
+}
+
+void AppDelegate::willTerminate()
+{
+    if (m_model) {
+        m_model->performPendingSave();
+    }
+}
+
+void AppDelegate::showSettings(std::optional<SettingsTab> tab)
+{
+    if (!m_settings) {
+        m_settings = std::make_unique<PlaceholderSettingsWindow>(model());
+    }
+    if (tab) {
+        m_settings->tab = *tab;
+    }
+    m_settings->show();
+}
+
+void AppDelegate::showPickerAtMouse(const PickerRequest &request)
+{
+    m_picker.show(request, QCursor::pos());
+}
+
+void AppDelegate::showLostDefault()
+{
+    QPointer<AppDelegate> self(this);
+    const auto close = [self] {
+        if (self) {
+            self->m_notice.close();
+        }
+    };
+    m_notice.show(
+        context().product().name,
+        {},
+        [self, close] {
+            return self ? placeholderLostDefaultView(self->model(), close) : nullptr;
+        },
+        460,
+        230);
+}
+
+void AppDelegate::showAccess()
+{
+    QPointer<AppDelegate> self(this);
+    const auto close = [self] {
+        if (self) {
+            self->m_access.close();
+        }
+    };
+    m_access.show(
+        Words::accessTitle(context().product().name),
+        {},
+        [self, close] {
+            return self ? placeholderAccessView(self->model(), close) : nullptr;
+        },
+        560,
+        520);
+}
+
+void AppDelegate::setClipboardShortcut(const std::optional<gantrix::Shortcut> &shortcut)
+{
+    std::map<std::string, gantrix::Shortcut> bindings;
+    if (shortcut) {
+        bindings.emplace("clipboard", *shortcut);
+    }
+    QPointer<AppDelegate> self(this);
+    // the names the service refuses are its own to report
+    PlaceholderHotKeys::shared().bind(bindings, [self](const std::string &) {
+        if (self) {
+            self->model().openClipboard();
+        }
+    });
+}
+
+QWidget *AppDelegate::showOnboarding()
+{
+    QPointer<AppDelegate> self(this);
+    return placeholderOnboardingView(model(), [self](bool openAtLogin, bool toBrowsers) {
+        if (self) {
+            self->finishOnboarding(openAtLogin, toBrowsers);
+        }
+    });
+}
+
+void AppDelegate::finishOnboarding(bool openAtLogin, bool toBrowsers)
+{
+    BrantleModel &m = model();
+    // closing the window runs this again: then there is nothing left to do
+    if (m.settings().onboarded) {
+        return;
+    }
+    m.editSettings([](BrantleSettings &settings) {
+        settings.onboarded = true;
+    });
+    if (m.system.mac.loginStatus && m.system.mac.setLogin) {
+        const auto status = m.system.mac.loginStatus();
+        const bool registered = status != gantrix::LoginItem::Status::off;
+        if (openAtLogin != registered) {
+            try {
+                m.system.mac.setLogin(openAtLogin);
+            } catch (...) {
+                // the setting stays as the system has it
+            }
+        }
+    }
+    m_onboarding.close();
+    if (toBrowsers) {
+        showSettings(SettingsTab::browsers);
+        return;
+    }
+    if (m.status().isBrantle()) {
+        return;
+    }
+    if (m_status) {
+        m.refreshDefaultStatus();
+        m_status->showPanel();
+    }
+}
+
+} // namespace brantle

@@ -1,0 +1,186 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <QObject>
+#include <QPointer>
+
+#include "Brantle/PickerRequest.h"
+#include "Brantle/Placeholders.h"
+#include "BrantleCore/Keys.h"
+#include "BrantleCore/Request.h"
+#include "BrantleCore/Source.h"
+#include "GantrixKit/Shortcut.h"
+#include "GantrixKit/Url.h"
+
+class QTimer;
+
+namespace gantrix
+{
+class AppContext;
+}
+
+namespace platform
+{
+class HandlerWatch;
+}
+
+namespace brantle
+{
+
+class BrantleModel;
+
+/// The application delegate: owns every long-lived object of the program for the whole run, wires the model to
+/// the interface at launch, takes links in (from other processes over the session bus and from its own command
+/// line) and answers the application's life-cycle events. Lives on the main thread.
+class AppDelegate final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AppDelegate)
+
+public:
+    /// The settings tabs.
+    using SettingsTab = PlaceholderSettingsWindow::Tab;
+
+    /// The process that sent links, as the kernel names it.
+    struct Sender {
+        /// Its process ID; none when unknown.
+        std::optional<int> pid;
+        /// The application it belongs to; none when it is not running any more or belongs to none.
+        std::optional<std::string> app;
+
+        bool operator==(const Sender &) const = default;
+    };
+
+    /// What the delegate reaches outside itself; an empty member means the live one.
+    struct Services {
+        /// Builds the central model (live: the model with no debug options).
+        std::function<std::unique_ptr<BrantleModel>(const gantrix::AppContext &)> makeModel;
+        /// The application of a sending process, walking past launchers (live: from /proc and the desktop entries).
+        std::function<std::optional<std::string>(int pid)> senderApp;
+        /// The modifier keys held now, as platform event flags (live: the keyboard on X11, none elsewhere).
+        std::function<std::uint64_t()> modifierFlags;
+        /// Seconds of system uptime now.
+        std::function<double()> uptime;
+        /// Watch the desktop's default handlers (off in tests that drive refreshes themselves).
+        bool watchDesktop = true;
+    };
+
+    /// Builds the context from the main bundle, the picker and the three windows; becomes `shared()`.
+    explicit AppDelegate(std::vector<std::string> arguments, Services services = {}, QObject *parent = nullptr);
+    ~AppDelegate() override;
+
+    /// The delegate of the process while it lives; none before its construction and after its end.
+    static AppDelegate *shared();
+
+    /// Who the application is and where it keeps state.
+    const gantrix::AppContext &context() const { return *m_context; }
+    /// The central model, built on first use.
+    BrantleModel &model();
+    /// True once the model exists.
+    bool hasModel() const { return static_cast<bool>(m_model); }
+    /// True once launch has finished.
+    bool launched() const { return m_launched; }
+    /// Links that arrived before launch finished, with their arrival uptime, in arrival order.
+    const std::vector<std::pair<Request, double>> &pending() const { return m_pending; }
+
+    // ---- Life cycle ----
+
+    /// Before launch: nothing to register here (the bus service is claimed by the entry).
+    void willFinishLaunching();
+    /// The launch steps in their fixed order, ending with the replay of held links and the onboarding.
+    void didFinishLaunching();
+    /// The application became active: re-reads the default handlers, the applications and the access grant.
+    void didBecomeActive();
+    /// The user started the application again while it runs: opens the settings; always false.
+    bool shouldHandleReopen(bool hasVisibleWindows);
+    /// Closing the last window never quits.
+    bool shouldTerminateAfterLastWindowClosed() const { return false; }
+    /// Termination: a settings save still waiting is written now.
+    void willTerminate();
+
+    // ---- Link intake ----
+
+    /// Links handed over by another process or given on the first process's command line: file links take the
+    /// open-files road, every other text the link road; the sender is named once for all of them.
+    void openArrived(const std::vector<std::string> &uris, const Sender &sender);
+    /// The sender of a process ID.
+    Sender senderOf(std::optional<int> pid);
+    /// One link from a sender: its source, the debug event "arrived", then `routeURL`.
+    void eventArrived(const Sender &sender, const gantrix::Url &url, Keys keys, double arrivalUptime);
+    /// An own-scheme command acts now; any other link is delivered.
+    void routeURL(const gantrix::Url &url, const Source &source, Keys keys, double arrivalUptime);
+    /// Hands a request to the model now, or holds it until launch has finished.
+    void deliver(const Request &request, double arrivalUptime);
+    /// A web page continued from another device; false when there is none.
+    bool continueUserActivity(const std::optional<gantrix::Url> &webpageURL);
+    /// Every activity type is accepted.
+    bool willContinueUserActivity(std::string_view type) const;
+    /// Files opened with the application: each file link becomes a request; other links are skipped.
+    void openURLs(const std::vector<gantrix::Url> &urls);
+
+    // ---- Windows and the model's callbacks ----
+
+    /// Shows the settings window, on `tab` when given, else on the tab it showed last.
+    void showSettings(std::optional<SettingsTab> tab = std::nullopt);
+    /// Shows the picker at the pointer.
+    void showPickerAtMouse(const PickerRequest &request);
+    /// Shows the notice that another application took web links.
+    void showLostDefault();
+    /// Shows the window that asks for the Accessibility permission.
+    void showAccess();
+    /// Registers the clipboard hot key, or removes it when none.
+    void setClipboardShortcut(const std::optional<gantrix::Shortcut> &shortcut);
+    /// The onboarding window's content.
+    QWidget *showOnboarding();
+    /// Ends onboarding once: marks it done, applies the login choice, closes the window, then opens the browsers
+    /// settings or, when the program is not the default browser, the status panel.
+    void finishOnboarding(bool openAtLogin, bool toBrowsers);
+
+    /// The open-at-login choice last made in onboarding.
+    bool loginChoice = true;
+
+    /// The picker (placeholder until the picker panel exists).
+    PlaceholderPickerPanel &picker() { return m_picker; }
+    /// The status item, once launch has finished.
+    PlaceholderStatusController *status() const { return m_status.get(); }
+    /// The settings window, once first shown.
+    PlaceholderSettingsWindow *settings() const { return m_settings.get(); }
+    /// The first-run window.
+    PlaceholderGlassWindow &onboarding() { return m_onboarding; }
+    /// The Accessibility window.
+    PlaceholderGlassWindow &access() { return m_access; }
+    /// The lost-default notice.
+    PlaceholderGlassWindow &notice() { return m_notice; }
+
+private:
+    void subscribe();
+    std::uint64_t heldFlags() const;
+    double uptime() const;
+
+    Services m_services;
+    std::unique_ptr<gantrix::AppContext> m_context;
+    std::unique_ptr<BrantleModel> m_model;
+    PlaceholderPickerPanel m_picker;
+    std::unique_ptr<PlaceholderStatusController> m_status;
+    std::unique_ptr<PlaceholderSettingsWindow> m_settings;
+    PlaceholderGlassWindow m_onboarding{false, false};
+    PlaceholderGlassWindow m_access{false, false};
+    PlaceholderGlassWindow m_notice{false, false};
+    bool m_launched = false;
+    std::vector<std::pair<Request, double>> m_pending;
+    QTimer *m_statusTimer = nullptr;
+    QTimer *m_widgetDebounce = nullptr;
+    platform::HandlerWatch *m_handlerWatch = nullptr;
+    std::optional<bool> m_shownIcon;
+    std::optional<std::optional<gantrix::Shortcut>> m_boundShortcut;
+};
+
+} // namespace brantle

@@ -1,0 +1,147 @@
+// Link intake of the application delegate: links from other processes and the command line, own-scheme commands,
+// continued web pages and opened files.
+#include "Brantle/AppDelegate.h"
+
+#include <cctype>
+#include <variant>
+
+#include <nlohmann/json.hpp>
+
+#include "Brantle/BrantleModel.h"
+#include "BrantleCore/OwnURL.h"
+#include "GantrixUI/AppContext.h"
+#include "Platform/ProcessIdentity.h"
+
+namespace brantle
+{
+
+namespace
+{
+
+// Every scheme that begins with this word is the program's own, whichever own scheme is configured: such a link
+// is never routed as a link.
+constexpr std::string_view ownWord = "brantle";
+
+bool isOwnWord(const std::string &scheme)
+{
+    std::string lower;
+    for (const char c : scheme) {
+        lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    }
+    return lower.starts_with(ownWord);
+}
+
+} // namespace
+
+AppDelegate::Sender AppDelegate::senderOf(std::optional<int> pid)
+{
+    if (!pid || *pid <= 0) {
+        return {};
+    }
+    if (m_services.senderApp) {
+        return Sender{pid, m_services.senderApp(*pid)};
+    }
+    BrantleModel &m = model();
+    // only what the kernel says about the process counts, never what the caller says about itself
+    const platform::ProcessIdentity identity(*m.desktop().registry, m.selfID());
+    return Sender{pid, identity.senderApp(*pid)};
+}
+
+void AppDelegate::openArrived(const std::vector<std::string> &uris, const Sender &sender)
+{
+    for (const std::string &text : uris) {
+        const double arrival = uptime();
+        const Keys keys = Keys::fromEventFlags(heldFlags());
+        // text from other programs may hold spaces and other bytes a link must escape
+        const std::optional<gantrix::Url> url = gantrix::Url::parseEncoding(text);
+        if (!url) {
+            continue;
+        }
+        if (url->isFileUrl()) {
+            openURLs({*url});
+            continue;
+        }
+        eventArrived(sender, *url, keys, arrival);
+    }
+}
+
+void AppDelegate::eventArrived(const Sender &sender, const gantrix::Url &url, Keys keys, double arrivalUptime)
+{
+    Source source;
+    if (sender.app) {
+        source.value = Source::App{*sender.app};
+    }
+    model().debugLog(nlohmann::json{
+        {"event", "arrived"},
+        {"senderPID", sender.pid.value_or(-1)},
+        {"sender", sender.app.value_or("none")},
+        {"launched", m_launched},
+    });
+    routeURL(url, source, keys, arrivalUptime);
+}
+
+void AppDelegate::routeURL(const gantrix::Url &url, const Source &source, Keys keys, double arrivalUptime)
+{
+    BrantleModel &m = model();
+    const std::optional<OwnURL> command = OwnURL::parse(url, m.scheme());
+    if (!command) {
+        if (isOwnWord(url.scheme())) {
+            return;
+        }
+        deliver(Request{url, source, keys}, arrivalUptime);
+        return;
+    }
+    if (const auto *open = std::get_if<OwnURL::Open>(&command->value)) {
+        deliver(Request{open->link, OwnURL::trustedSource(open->source, source), keys}, arrivalUptime);
+        return;
+    }
+    if (const auto *pause = std::get_if<OwnURL::Pause>(&command->value)) {
+        // only the widget of this launch knows the key
+        if (pause->key && *pause->key == m.widgetKey()) {
+            m.editSettings([flag = pause->pause](BrantleSettings &settings) {
+                settings.paused = flag;
+            });
+        }
+        return;
+    }
+    showSettings();
+}
+
+void AppDelegate::deliver(const Request &request, double arrivalUptime)
+{
+    if (m_launched) {
+        model().handle(request, false, arrivalUptime);
+        return;
+    }
+    m_pending.emplace_back(request, arrivalUptime);
+}
+
+bool AppDelegate::continueUserActivity(const std::optional<gantrix::Url> &webpageURL)
+{
+    if (!webpageURL) {
+        return false;
+    }
+    Request request{*webpageURL, Source{Source::Handoff{}}, Keys{}};
+    deliver(request, uptime());
+    return true;
+}
+
+bool AppDelegate::willContinueUserActivity(std::string_view type) const
+{
+    Q_UNUSED(type);
+    return true;
+}
+
+void AppDelegate::openURLs(const std::vector<gantrix::Url> &urls)
+{
+    for (const gantrix::Url &url : urls) {
+        // web links reach the program through the link road, not as files
+        if (!url.isFileUrl()) {
+            continue;
+        }
+        Request request{url, Source{}, Keys::fromEventFlags(heldFlags())};
+        deliver(request, uptime());
+    }
+}
+
+} // namespace brantle

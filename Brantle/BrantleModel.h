@@ -1,0 +1,457 @@
+#pragma once
+
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <QIcon>
+#include <QObject>
+#include <QPointer>
+
+#include "Brantle/DebugOptions.h"
+#include "Brantle/PickerRequest.h"
+#include "Brantle/SystemCalls.h"
+#include "BrantleCore/AppInfo.h"
+#include "BrantleCore/BrantleSettings.h"
+#include "BrantleCore/Browsers.h"
+#include "BrantleCore/Decision.h"
+#include "BrantleCore/DefaultStatus.h"
+#include "BrantleCore/HandOffLog.h"
+#include "BrantleCore/KnownBrowser.h"
+#include "BrantleCore/LinkHistory.h"
+#include "BrantleCore/LinkKind.h"
+#include "BrantleCore/Request.h"
+#include "BrantleCore/Router.h"
+#include "BrantleCore/Rule.h"
+#include "BrantleCore/WordsSentences.h"
+#include "GantrixKit/Date.h"
+#include "GantrixKit/JSONFileStore.h"
+#include "GantrixKit/Log.h"
+#include "GantrixKit/Permission.h"
+#include "GantrixKit/Url.h"
+#include "Platform/DesktopApp.h"
+
+class QTimer;
+
+namespace gantrix {
+class AppContext;
+}
+
+namespace platform {
+class Accessibility;
+class AppleScript;
+class AppRegistry;
+class Launcher;
+} // namespace platform
+
+namespace brantle {
+
+struct WidgetState;
+
+/// The program's one central model: owns the user's settings and keeps them on disk, and holds everything the
+/// interface shows about the program's state. Lives on the main thread for the whole run.
+///
+/// Published properties (`settings`, `apps`, `history`, `status`, `profileProblem`, `accessGranted`, `draftRule`)
+/// announce `willChange()` and then their own signal on every assignment, equal or not; `subscribe` also hands a
+/// new subscriber the current value at once.
+class BrantleModel final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(BrantleModel)
+
+public:
+    /// The desktop services the model reads and drives; a null member means the live one.
+    struct Desktop {
+        /// Installed applications and default handlers (the workspace).
+        platform::AppRegistry *registry = nullptr;
+        /// Starts applications and rule scripts.
+        platform::Launcher *launcher = nullptr;
+        /// Reading and pressing another application's menus.
+        platform::Accessibility *accessibility = nullptr;
+        /// Scripts that drive another application.
+        platform::AppleScript *appleScript = nullptr;
+        /// Application identifiers of the running processes, in process order (repeats possible); live: read
+        /// from /proc.
+        std::function<std::vector<std::string>()> runningApps;
+    };
+
+    /// The outcome of one reading of a browser's profile list.
+    struct ProfileRead {
+        /// What the reading found.
+        enum class Kind {
+            /// A list was read in `folder` and merged into the settings.
+            found,
+            /// No candidate folder holds the list file, and nothing refused access.
+            missing,
+            /// The system refused access to the list file.
+            refused,
+            /// The list exists but could not be read or parsed, held no profiles, or the family has no list file.
+            unreadable,
+        };
+        Kind kind = Kind::missing;
+        /// The folder the list was read in (found only).
+        std::filesystem::path folder;
+
+        bool operator==(const ProfileRead &) const = default;
+    };
+
+    /// A settings save waiting to run: copies taken when it was scheduled.
+    struct SaveWork {
+        BrantleSettings settings;
+        gantrix::JSONFileStore<BrantleSettings> store;
+    };
+
+    /// Builds the model with the live system calls and desktop: loads the settings, lists the applications, reads
+    /// the default handlers and the Accessibility grant. `context` must outlive the model. Cannot fail.
+    BrantleModel(const gantrix::AppContext &context, DebugOptions debug, QObject *parent = nullptr);
+    /// The same with replaceable system calls and desktop services (tests).
+    BrantleModel(
+        const gantrix::AppContext &context, DebugOptions debug, SystemCalls system, Desktop desktop, QObject *parent = nullptr);
+    ~BrantleModel() override;
+
+    // ---- Fields (central model) ----
+
+    /// The application context, as given.
+    const gantrix::AppContext &context() const { return m_context; }
+    /// The check-run switches, as given.
+    const DebugOptions &debug() const { return m_debug; }
+    /// The program's own bundle identifier.
+    const std::string &selfID() const { return m_selfID; }
+    /// The program's own URL scheme: the Info value `BrantleURLScheme` when it is text (even empty), else "brantle".
+    const std::string &scheme() const { return m_scheme; }
+    /// Where the settings live: "settings.json" in the application folder.
+    const gantrix::JSONFileStore<BrantleSettings> &store() const { return m_store; }
+    /// The model's logger: subsystem `selfID`, category "links".
+    const gantrix::Log &log() const { return m_log; }
+    /// The desktop services in use (never null after construction).
+    const Desktop &desktop() const { return m_desktop; }
+    /// The key that the widget's pause and resume links must carry; new at every launch.
+    const std::string &widgetKey() const { return m_widgetKey; }
+    /// The folder under which browsers keep their data: the home folder.
+    const std::filesystem::path &browserData() const { return m_browserData; }
+    /// True when the settings file exists but could not be read: the model then never saves over it.
+    bool settingsFileLocked() const { return m_settingsFileLocked; }
+
+    /// Bundle identifiers the router may open.
+    std::set<std::string> installed;
+    /// Per link-kind raw value, the last-resort handler's bundle identifier.
+    std::map<std::string, std::string> safetyNets;
+    /// Recent hand-offs, for spotting links that bounce back.
+    HandOffLog handOffs;
+    /// Whether the program was the default browser at the last reading.
+    gantrix::GrantWatch defaultWatch;
+    /// True while the link that launched the program is handled.
+    bool coldLink = false;
+    /// The replaceable system operations.
+    SystemCalls system;
+    /// Shows the picker; set once by the application at the end of launch.
+    std::function<void(const PickerRequest &)> showPicker;
+    /// Shows the lost-default notice.
+    std::function<void()> lostDefault;
+    /// Shows the Accessibility request window.
+    std::function<void()> needsAccess;
+    /// Shows the settings window on its last tab.
+    std::function<void()> openSettings;
+    /// True while web links are being handed back.
+    bool givingBack = false;
+    /// The widget state last written or tried; null when none.
+    std::shared_ptr<const WidgetState> lastWidget;
+
+    // ---- Published properties ----
+
+    /// The user's settings; the truth while the program runs.
+    const BrantleSettings &settings() const { return m_settings; }
+    /// Stores and publishes the record; a record that differs from the previous one schedules a save 0.3 s later
+    /// and recomputes the installed set.
+    void setSettings(BrantleSettings settings);
+    /// Applies `change` to a copy of the settings and stores it through `setSettings`.
+    void editSettings(const std::function<void(BrantleSettings &)> &change);
+
+    /// Installed applications that open web links.
+    const std::vector<AppInfo> &apps() const { return m_apps; }
+    /// Stores and publishes the list.
+    void setApps(std::vector<AppInfo> apps);
+
+    /// The last links and where each went (memory only).
+    const LinkHistory &history() const { return m_history; }
+    /// Stores and publishes the history.
+    void setHistory(LinkHistory history);
+
+    /// The http and https handlers.
+    const DefaultStatus &status() const { return m_status; }
+    /// Stores and publishes the status.
+    void setStatus(DefaultStatus status);
+
+    /// Per browser bundle identifier, why its profiles could not be read.
+    const std::map<std::string, std::string> &profileProblem() const { return m_profileProblem; }
+    /// Stores and publishes the problems.
+    void setProfileProblem(std::map<std::string, std::string> problems);
+
+    /// Whether the program may use the Accessibility interface.
+    bool accessGranted() const { return m_accessGranted; }
+    /// Stores and publishes the grant.
+    void setAccessGranted(bool granted);
+
+    /// A rule prepared from a link for the rules editor.
+    const std::optional<Rule> &draftRule() const { return m_draftRule; }
+    /// Stores and publishes the draft.
+    void setDraftRule(std::optional<Rule> rule);
+
+    /// Calls `slot` with the current value at once, then with every value assigned to the property whose change
+    /// signal is `signal`, for as long as `receiver` lives.
+    template<class T, class Slot>
+    QMetaObject::Connection subscribe(void (BrantleModel::*signal)(const T &), const QObject *receiver, Slot slot)
+    {
+        slot(currentValue<T>());
+        return connect(this, signal, receiver, std::move(slot));
+    }
+
+    /// Announces a change of state that views read through the model's operations (`willChange`).
+    void sendChangeNotice();
+
+    // ---- Settings persistence ----
+
+    /// Replaces any waiting save by one of the current settings, 0.3 s from now.
+    void scheduleSave();
+    /// Writes the record to the store; a failure is logged "save settings failed: <error>" and nothing else.
+    static void save(const gantrix::JSONFileStore<BrantleSettings> &store, const BrantleSettings &settings, const gantrix::Log &log);
+    /// Termination: runs a save that is still waiting at once, then forgets it.
+    void performPendingSave();
+    /// True while a save is waiting.
+    bool savePending() const;
+
+    // ---- Link handling and hand-off ----
+
+    /// The whole road of one request: decide, then show the picker or hand the link over, and record it.
+    void handle(const Request &request, bool cold, double arrival);
+    /// The facts the router needs, at `now`.
+    Router::Context routerContext(gantrix::Date now) const;
+    /// Carries out a decision and records it.
+    void deliver(const Decision &decision, const Request &request, double arrival, double decided);
+    /// The history entry and the "link" event of a decided request.
+    void record(const Request &request, const Decision &decision, std::optional<double> handOff, double arrival, double decided);
+    /// Follow-up of a failed first hand-off: one plain retry (Safari family) or a decision without rules.
+    void handOffFailed(std::exception_ptr error, const Target &target, const Decision &decision, const Request &request);
+    /// A second decision without rules, `failedApp` counted as not installed.
+    void deliverFallback(const Decision &decision, const Request &request, const std::optional<std::string> &failedApp);
+    /// Opens a file link with the desktop's own handler for it.
+    void openWithDefaultApp(const Decision &decision);
+    /// The completion of every hand-off: the "handed" event (while the model lives), then the follow-up.
+    static void handed(QPointer<BrantleModel> model,
+        std::exception_ptr error,
+        const Target &target,
+        const gantrix::Url &link,
+        double start,
+        const std::function<void(std::exception_ptr)> &followUp);
+    /// Routes the link on the clipboard; beeps when there is none.
+    void openClipboard();
+    /// Appends one event (a JSON object) to the debug link log, when there is one.
+    void debugLog(const nlohmann::json &event) const;
+
+    // ---- Picker choices and rule operations ----
+
+    /// What the picker offers for a link.
+    std::vector<Browsers::Choice> choices(const gantrix::Url &link) const;
+    /// Carries out a picked choice, first remembering it as a rule for the link's site when asked.
+    void choose(const Target &target, const PickerRequest &request, bool remember);
+    /// Where a typed link would go and why, without opening anything; none when the text makes no usable link.
+    std::optional<std::pair<Decision, std::string>> test(std::string_view text, const Source &source, const Keys &keys) const;
+    /// Adds a rule from plain texts and returns its summary; throws `BrantleIntentError`.
+    std::string newRule(const std::optional<std::string> &site,
+        const std::optional<std::string> &fromApp,
+        const std::string &browser,
+        const std::optional<std::string> &profile);
+    /// The naming functions for sentences, from copies taken now.
+    Words::Names names() const;
+    /// Prepares a draft rule for the entry's site and opens the settings window.
+    void makeRule(const LinkHistory::Entry &entry);
+
+    // ---- Widget state file ----
+
+    /// Writes the widget state file when the state changed since the last try.
+    void refreshWidget();
+
+    // ---- Installed applications and names ----
+
+    /// The link kinds offered: web, mail, tel, ssh, sftp, ftp, vnc, webcal, magnet.
+    static const std::vector<LinkKind> &kindList();
+    /// The icon of an application that cannot be found: a grey rounded square with a globe.
+    static const QIcon &placeholderIcon();
+    /// Lists the applications that open web links as `apps`, then `refreshInstalled`.
+    void refreshApps();
+    /// The applications that open `url`, one per identifier, this application left out.
+    std::vector<AppInfo> scanApps(const gantrix::Url &url, std::string_view selfID) const;
+    /// Recomputes `installed` and `safetyNets` from the applications and the settings.
+    void refreshInstalled();
+    /// The applications that can open a link, in display order.
+    std::vector<AppInfo> appsOpening(const gantrix::Url &url) const;
+    /// The desktop file of the application with this identifier, or none.
+    std::optional<std::string> appURL(std::string_view id) const;
+    /// The application's display name; the identifier when it cannot be found.
+    std::string appName(std::string_view id) const;
+    /// The installed application's display name, else a known browser's name, else the identifier.
+    std::string nameOnDisk(std::string_view id) const;
+    /// The identifier of the application named by `text` (an identifier or a display name), or none.
+    std::optional<std::string> findApp(std::string_view text) const;
+    /// The application's icon, else the placeholder.
+    QIcon icon(std::string_view id) const;
+
+    // ---- Default-browser role ----
+
+    /// Reads the http and https handlers, publishes a changed status, and reports a lost default-browser role.
+    void refreshDefaultStatus();
+    /// The identifier of the handler of a web scheme, or none.
+    std::optional<std::string> handlerID(std::string_view scheme) const;
+    /// The identifier of the handler of a kind, or none.
+    std::optional<std::string> currentHandler(const LinkKind &kind) const;
+    /// Makes the program the handler of http, then https.
+    void makeDefault();
+    /// Makes the program the handler of a kind other than web.
+    void takeOver(const LinkKind &kind);
+    /// Gives a kind back to its previous handler; `done` runs when finished or not possible.
+    void giveBack(const LinkKind &kind, std::function<void()> done = {});
+    /// Gives web links back to the previous browser.
+    void giveBackWeb(std::function<void()> done = {});
+    /// The name of the application a kind would go back to.
+    std::string giveBackName(const LinkKind &kind) const;
+    /// The name of the browser web links would go back to.
+    std::string previousBrowserName() const;
+    /// The identifier when the application can be found, else none.
+    std::optional<std::string> ifInstalled(const std::string &id) const;
+    /// The kinds the program handles now: web first when held, then the others in list order.
+    std::vector<LinkKind> kindsHeld() const;
+    /// Gives every kind back, removes the login item and quits.
+    void stopUsing();
+    /// Makes the application of a desktop file the handler of each scheme in turn; then `done`.
+    void setHandlers(const std::string &app, std::vector<std::string> schemes, std::function<void()> done = {});
+    /// The completion of one handler change of a `setHandlers` chain.
+    static void handlerSet(QPointer<BrantleModel> model,
+        std::exception_ptr error,
+        const std::string &scheme,
+        const std::string &app,
+        std::vector<std::string> schemes,
+        std::function<void()> done);
+
+    // ---- Browser profiles on disk ----
+
+    /// Reads a browser's profile list into the settings, or records why it could not.
+    void refreshProfiles(const std::string &id);
+    /// Asks the user for a browser's data folder and reads the list there.
+    void chooseProfileFolder(const std::string &id);
+    /// Adds (or renames) a profile typed by hand.
+    void addProfile(const std::string &id, std::string_view folder, std::string_view name);
+    /// Reads the list file in the first candidate folder that holds it and merges it into the settings.
+    ProfileRead readProfiles(const std::string &id, const KnownBrowser &browser, const std::vector<std::filesystem::path> &folders);
+    /// The folder the user granted for a browser, or none.
+    std::optional<std::filesystem::path> grantedFolder(const std::string &id);
+
+Q_SIGNALS:
+    /// Sent before any published property is assigned.
+    void willChange();
+    /// `settings` was assigned.
+    void settingsChanged(const brantle::BrantleSettings &settings);
+    /// `apps` was assigned.
+    void appsChanged(const std::vector<brantle::AppInfo> &apps);
+    /// `history` was assigned.
+    void historyChanged(const brantle::LinkHistory &history);
+    /// `status` was assigned.
+    void statusChanged(const brantle::DefaultStatus &status);
+    /// `profileProblem` was assigned.
+    void profileProblemChanged(const std::map<std::string, std::string> &problems);
+    /// `accessGranted` was assigned.
+    void accessGrantedChanged(const bool &granted);
+    /// `draftRule` was assigned.
+    void draftRuleChanged(const std::optional<brantle::Rule> &rule);
+
+private:
+    template<class T>
+    const T &currentValue() const;
+
+    void fillDesktop();
+    void loadSettings();
+    std::optional<platform::DesktopApp> desktopAppOf(std::string_view id) const;
+    std::vector<platform::DesktopApp> handlersOf(const gantrix::Url &url) const;
+    std::filesystem::path dataFolderOf(const std::string &id, const KnownBrowser &browser) const;
+    void setProblem(const std::string &id, std::optional<std::string> text);
+    std::string productName() const;
+
+    const gantrix::AppContext &m_context;
+    DebugOptions m_debug;
+    std::string m_selfID;
+    std::string m_scheme;
+    gantrix::JSONFileStore<BrantleSettings> m_store;
+    gantrix::Log m_log;
+    Desktop m_desktop;
+    std::string m_widgetKey;
+    std::filesystem::path m_browserData;
+    bool m_settingsFileLocked = false;
+
+    BrantleSettings m_settings;
+    std::vector<AppInfo> m_apps;
+    LinkHistory m_history;
+    DefaultStatus m_status;
+    std::map<std::string, std::string> m_profileProblem;
+    bool m_accessGranted = false;
+    std::optional<Rule> m_draftRule;
+
+    QTimer *m_saveTimer = nullptr;
+    std::optional<SaveWork> m_saveWork;
+
+    // ---- Link handling and hand-off: private helpers ----
+
+    // ---- Default-browser role: private helpers ----
+    void giveBackEach(std::vector<LinkKind> kinds);
+    std::optional<std::string> giveBackPick(const LinkKind &kind) const;
+    std::string webGiveBackTarget() const;
+    std::string ownDesktopFile() const;
+
+    // ---- Widget state file: private helpers ----
+    std::string widgetFallbackName() const;
+};
+
+template<>
+inline const BrantleSettings &BrantleModel::currentValue<BrantleSettings>() const
+{
+    return m_settings;
+}
+template<>
+inline const std::vector<AppInfo> &BrantleModel::currentValue<std::vector<AppInfo>>() const
+{
+    return m_apps;
+}
+template<>
+inline const LinkHistory &BrantleModel::currentValue<LinkHistory>() const
+{
+    return m_history;
+}
+template<>
+inline const DefaultStatus &BrantleModel::currentValue<DefaultStatus>() const
+{
+    return m_status;
+}
+template<>
+inline const std::map<std::string, std::string> &BrantleModel::currentValue<std::map<std::string, std::string>>() const
+{
+    return m_profileProblem;
+}
+template<>
+inline const bool &BrantleModel::currentValue<bool>() const
+{
+    return m_accessGranted;
+}
+template<>
+inline const std::optional<Rule> &BrantleModel::currentValue<std::optional<Rule>>() const
+{
+    return m_draftRule;
+}
+
+} // namespace brantle

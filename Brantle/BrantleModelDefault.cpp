@@ -1,0 +1,299 @@
+// The default-browser role: who handles web links, taking kinds of link over and giving them back.
+#include "Brantle/BrantleModel.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+#include "BrantleCore/DefaultStatus.h"
+#include "BrantleCore/Words.h"
+#include "GantrixKit/Bundle.h"
+#include "Platform/AppRegistry.h"
+
+namespace brantle
+{
+
+namespace
+{
+
+// The browser named when there is nowhere else to give web links back to.
+constexpr const char *lastResortBrowser = "com.apple.Safari";
+
+std::optional<std::string> storedHandler(const BrantleSettings &settings, const std::string &kind)
+{
+    const auto found = settings.previousHandlers.find(kind);
+    return found == settings.previousHandlers.end() ? std::nullopt : std::optional(found->second);
+}
+
+} // namespace
+
+std::optional<std::string> BrantleModel::handlerID(std::string_view scheme) const
+{
+    const auto app = m_desktop.registry->defaultForScheme(scheme);
+    if (!app || app->id.empty()) {
+        return std::nullopt;
+    }
+    return app->id;
+}
+
+std::optional<std::string> BrantleModel::currentHandler(const LinkKind &kind) const
+{
+    const auto scheme = kind.scheme();
+    if (!scheme || !gantrix::Url::parse(*scheme + ":x")) {
+        return std::nullopt;
+    }
+    return handlerID(*scheme);
+}
+
+void BrantleModel::refreshDefaultStatus()
+{
+    std::optional<std::string> http = handlerID("http");
+    std::optional<std::string> https = handlerID("https");
+    if (m_debug.pretendDefault) {
+        const std::string pretended = *m_debug.pretendDefault ? m_selfID : std::string(lastResortBrowser);
+        http = pretended;
+        https = pretended;
+    }
+    DefaultStatus now{http, https, m_selfID};
+    // observers hear of the status only when it changed
+    if (!(now == m_status)) {
+        setStatus(now);
+    }
+    const bool isDefault = now.isBrantle();
+    if (const auto change = defaultWatch.observe(isDefault); change == gantrix::GrantWatch::Change::lost) {
+        if (m_settings.noticeLostDefault && !givingBack && lostDefault) {
+            lostDefault();
+        }
+    }
+}
+
+void BrantleModel::makeDefault()
+{
+    if (const auto other = m_status.other()) {
+        editSettings([&other](BrantleSettings &settings) {
+            settings.previousHandlers["web"] = *other;
+        });
+    }
+    // http first; https is asked only once the system has answered for http
+    setHandlers(ownDesktopFile(), {"http", "https"});
+}
+
+void BrantleModel::setHandlers(const std::string &app, std::vector<std::string> schemes, std::function<void()> done)
+{
+    if (schemes.empty()) {
+        refreshDefaultStatus();
+        if (done) {
+            done();
+        }
+        return;
+    }
+    const std::string scheme = schemes.front();
+    QPointer<BrantleModel> model(this);
+    system.setHandler(app, scheme, [model, scheme, app, schemes = std::move(schemes), done = std::move(done)](std::exception_ptr error) {
+        handlerSet(model, error, scheme, app, schemes, done);
+    });
+}
+
+void BrantleModel::handlerSet(QPointer<BrantleModel> model,
+    std::exception_ptr error,
+    const std::string &scheme,
+    const std::string &app,
+    std::vector<std::string> schemes,
+    std::function<void()> done)
+{
+    if (error) {
+        const gantrix::Log log = model ? model->log() : gantrix::Log(gantrix::Bundle::mainIdentifier().value_or("com.gantrix.Brantle"), "links");
+        // a refusing launch is a mistake worth seeing; a user who kept the current handler is not
+        if (isRefused(error)) {
+            log.error("default for {}: {}", scheme, describe(error));
+        } else {
+            log.info("default for {}: {}", scheme, describe(error));
+        }
+    }
+    if (!model) {
+        return;
+    }
+    model->refreshDefaultStatus();
+    if (!model) {
+        return;
+    }
+    if (!schemes.empty()) {
+        schemes.erase(schemes.begin());
+    }
+    model->setHandlers(app, std::move(schemes), std::move(done));
+}
+
+void BrantleModel::takeOver(const LinkKind &kind)
+{
+    const auto scheme = kind.scheme();
+    if (!scheme) {
+        return;
+    }
+    if (const auto current = currentHandler(kind); current && !Router::isSelf(*current, m_selfID)) {
+        editSettings([&kind, &current](BrantleSettings &settings) {
+            settings.previousHandlers[kind.rawValue] = *current;
+        });
+    }
+    setHandlers(ownDesktopFile(), {*scheme});
+    sendChangeNotice();
+}
+
+void BrantleModel::giveBack(const LinkKind &kind, std::function<void()> done)
+{
+    if (kind == LinkKind::web()) {
+        giveBackWeb(std::move(done));
+        return;
+    }
+    const auto pick = giveBackPick(kind);
+    const auto app = pick ? appURL(*pick) : std::nullopt;
+    if (!app) {
+        if (done) {
+            done();
+        }
+        return;
+    }
+    setHandlers(*app, {*kind.scheme()}, std::move(done));
+    sendChangeNotice();
+}
+
+void BrantleModel::giveBackWeb(std::function<void()> done)
+{
+    const auto app = appURL(webGiveBackTarget());
+    if (!app) {
+        if (done) {
+            done();
+        }
+        return;
+    }
+    givingBack = true;
+    QPointer<BrantleModel> model(this);
+    setHandlers(*app, {"http", "https"}, [model, done = std::move(done)] {
+        if (model) {
+            model->givingBack = false;
+        }
+        if (done) {
+            done();
+        }
+    });
+}
+
+std::string BrantleModel::giveBackName(const LinkKind &kind) const
+{
+    if (kind == LinkKind::web()) {
+        return previousBrowserName();
+    }
+    if (const auto pick = giveBackPick(kind)) {
+        return names().app(*pick);
+    }
+    return Words::text(Words::Entry{"ui.theUsualApp", "the app it had before"});
+}
+
+std::string BrantleModel::previousBrowserName() const
+{
+    return appName(webGiveBackTarget());
+}
+
+std::optional<std::string> BrantleModel::ifInstalled(const std::string &id) const
+{
+    return appURL(id) ? std::optional(id) : std::nullopt;
+}
+
+std::vector<LinkKind> BrantleModel::kindsHeld() const
+{
+    std::vector<LinkKind> held;
+    const auto isOwn = [this](const std::optional<std::string> &id) {
+        return id && Router::isSelf(*id, m_selfID);
+    };
+    // either web scheme is enough: wider than being the default browser
+    if (isOwn(m_status.http) || isOwn(m_status.https)) {
+        held.push_back(LinkKind::web());
+    }
+    for (const LinkKind &kind : kindList()) {
+        if (kind != LinkKind::web() && isOwn(currentHandler(kind))) {
+            held.push_back(kind);
+        }
+    }
+    return held;
+}
+
+void BrantleModel::stopUsing()
+{
+    std::vector<LinkKind> kinds = kindsHeld();
+    // web goes back last, after every other kind
+    std::stable_partition(kinds.begin(), kinds.end(), [](const LinkKind &kind) {
+        return kind != LinkKind::web();
+    });
+    giveBackEach(std::move(kinds));
+}
+
+// ---- private helpers ----
+
+void BrantleModel::giveBackEach(std::vector<LinkKind> kinds)
+{
+    if (kinds.empty()) {
+        try {
+            system.mac.setLogin(false);
+        } catch (...) {
+            // the login item stays as the system has it
+        }
+        system.mac.quit();
+        return;
+    }
+    const LinkKind kind = kinds.front();
+    kinds.erase(kinds.begin());
+    QPointer<BrantleModel> model(this);
+    giveBack(kind, [model, kinds = std::move(kinds)]() mutable {
+        if (model) {
+            model->giveBackEach(std::move(kinds));
+        }
+    });
+}
+
+std::optional<std::string> BrantleModel::giveBackPick(const LinkKind &kind) const
+{
+    const auto scheme = kind.scheme();
+    const auto probe = scheme ? gantrix::Url::parse(*scheme + ":x") : std::nullopt;
+    if (!probe) {
+        return std::nullopt;
+    }
+    std::vector<std::string> candidates;
+    for (const AppInfo &app : appsOpening(*probe)) {
+        candidates.push_back(app.id);
+    }
+    return SafetyNet::pick(kind, storedHandler(m_settings, kind.rawValue), candidates, m_selfID);
+}
+
+std::string BrantleModel::webGiveBackTarget() const
+{
+    if (const auto previous = storedHandler(m_settings, "web")) {
+        if (auto installed = ifInstalled(*previous)) {
+            return *installed;
+        }
+    }
+    // no such browser here: web links go back like every other kind, to the first other browser
+    if (const auto probe = gantrix::Url::parse("http://example.com")) {
+        std::vector<std::string> candidates;
+        for (const AppInfo &app : appsOpening(*probe)) {
+            candidates.push_back(app.id);
+        }
+        if (auto pick = SafetyNet::pick(LinkKind::web(), std::nullopt, candidates, m_selfID)) {
+            return *pick;
+        }
+    }
+    return lastResortBrowser;
+}
+
+std::string BrantleModel::ownDesktopFile() const
+{
+    if (const auto own = m_desktop.registry->appById(m_selfID); own && !own->path.empty()) {
+        return own->path;
+    }
+    // not installed: the place a user installation would use; the desktop then reports it missing
+    const char *data = std::getenv("XDG_DATA_HOME");
+    const char *home = std::getenv("HOME");
+    const std::filesystem::path folder = data != nullptr && *data != '\0' ? std::filesystem::path(data)
+        : std::filesystem::path(home != nullptr ? home : "/") / ".local/share";
+    return (folder / "applications" / (m_selfID + ".desktop")).string();
+}
+
+} // namespace brantle

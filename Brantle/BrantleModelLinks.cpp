@@ -1,0 +1,264 @@
+// The road of one link through the model: decide, hand over, record, and recover when a hand-off fails.
+
+#include <chrono>
+#include <utility>
+#include <variant>
+
+#include <nlohmann/json.hpp>
+
+#include <QClipboard>
+#include <QString>
+
+#include "Brantle/BrantleModel.h"
+#include "Brantle/DebugLog.h"
+#include "Brantle/Opener.h"
+#include "BrantleCore/LaunchPlan.h"
+#include "Platform/AppRegistry.h"
+
+namespace brantle
+{
+
+namespace
+{
+
+using FollowUp = std::function<void(std::exception_ptr)>;
+
+gantrix::Date now()
+{
+    return std::chrono::system_clock::now();
+}
+
+double milliseconds(double later, double earlier)
+{
+    return (later - earlier) * 1000.0;
+}
+
+// Plans and starts one hand-off to the application of `appFile`; its end writes the "handed" event, then runs the
+// follow-up (which receives no error on success).
+void handOver(BrantleModel &model,
+    const Target &target,
+    const gantrix::Url &link,
+    const std::string &appFile,
+    FollowUp followUp)
+{
+    const LaunchPlan plan = Launch::plan(target, link, model.debug().isolate);
+    const double start = gantrix::uptimeSeconds();
+    Opener::launch(plan,
+        appFile,
+        model,
+        [model = QPointer<BrantleModel>(&model), target, link, start, followUp = std::move(followUp)](
+            std::exception_ptr error) {
+            BrantleModel::handed(model, std::move(error), target, link, start, followUp);
+        });
+}
+
+} // namespace
+
+void BrantleModel::handle(const Request &request, bool cold, double arrival)
+{
+    coldLink = cold;
+    const Decision decision = Router::decide(request, m_settings, routerContext(now()), handOffs);
+    const double decided = gantrix::uptimeSeconds();
+    m_log.info("link from {} kind {}: {}",
+        DebugLog::describe(request.source),
+        request.kind().rawValue,
+        DebugLog::describe(decision.why));
+    if (std::holds_alternative<Destination::Picker>(decision.destination.value)) {
+        if (showPicker) {
+            showPicker(PickerRequest{request, decision.url, choices(decision.url)});
+        }
+        record(request, decision, std::nullopt, arrival, decided);
+    } else {
+        deliver(decision, request, arrival, decided);
+    }
+    coldLink = false;
+}
+
+Router::Context BrantleModel::routerContext(gantrix::Date now) const
+{
+    return Router::Context{installed, m_selfID, m_settings.paused, safetyNets, now};
+}
+
+void BrantleModel::deliver(const Decision &decision, const Request &request, double arrival, double decided)
+{
+    handOffs.record(decision, now());
+    const QPointer<BrantleModel> self(this);
+    if (const auto *open = std::get_if<Destination::Open>(&decision.destination.value)) {
+        const Target target = open->target;
+        if (const std::optional<std::string> app = appURL(target.app)) {
+            handOver(*this, target, decision.url, *app, [self, target, decision, request](std::exception_ptr error) {
+                if (self) {
+                    self->handOffFailed(std::move(error), target, decision, request);
+                }
+            });
+        } else {
+            handOffFailed(std::make_exception_ptr(OpenError(OpenError::Kind::missing)), target, decision, request);
+        }
+    } else if (const auto *script = std::get_if<Destination::Script>(&decision.destination.value)) {
+        Opener::runScript(script->path, decision.url, *m_desktop.launcher, [self, decision, request](bool) {
+            if (self) {
+                self->deliverFallback(decision, request, std::nullopt);
+            }
+        });
+    } else if (std::holds_alternative<Destination::Nowhere>(decision.destination.value)) {
+        openWithDefaultApp(decision);
+    }
+    record(request, decision, gantrix::uptimeSeconds(), arrival, decided);
+}
+
+void BrantleModel::record(const Request &request,
+    const Decision &decision,
+    std::optional<double> handOff,
+    double arrival,
+    double decided)
+{
+    LinkHistory history = m_history;
+    history.add(LinkHistory::Entry(now(), request.url.absoluteString(), request.source, decision),
+        m_settings.keepHistory);
+    setHistory(std::move(history));
+
+    nlohmann::json event = {
+        {"event", "link"},
+        {"link", request.url.absoluteString()},
+        {"opened", decision.url.absoluteString()},
+        {"source", DebugLog::sourceKey(request.source)},
+        {"why", DebugLog::describe(decision.why)},
+        {"decideMs", milliseconds(decided, arrival)},
+        {"app", DebugLog::appKey(decision.destination)},
+    };
+    if (const std::optional<Target> target = decision.destination.target()) {
+        event["profile"] = target->profile.value_or("");
+        event["private"] = target->privateWindow;
+    }
+    if (handOff) {
+        event["handOffMs"] = milliseconds(*handOff, arrival);
+    }
+    if (coldLink) {
+        event["cold"] = true;
+    }
+    debugLog(event);
+}
+
+void BrantleModel::handOffFailed(std::exception_ptr error,
+    const Target &target,
+    const Decision &decision,
+    const Request &request)
+{
+    if (!error) {
+        return;
+    }
+    m_log.error("hand-off to {} failed: {}", target.app, describe(error));
+    // a Safari-family profile or private window goes through its menus, which can fail where a plain start works
+    const bool plainRetry =
+        Browsers::family(target.app) == BrowserFamily::safari && (target.profile.has_value() || target.privateWindow);
+    if (!plainRetry) {
+        deliverFallback(decision, request, target.app);
+        return;
+    }
+    const Target plain{target.app, std::nullopt, false, target.background};
+    const std::optional<std::string> app = appURL(plain.app);
+    if (!app) {
+        deliverFallback(decision, request, target.app);
+        return;
+    }
+    const QPointer<BrantleModel> self(this);
+    handOver(*this, plain, decision.url, *app, [self, decision, request, failed = target.app](std::exception_ptr e) {
+        if (e && self) {
+            self->deliverFallback(decision, request, failed);
+        }
+    });
+}
+
+void BrantleModel::deliverFallback(const Decision &decision,
+    const Request &request,
+    const std::optional<std::string> &failedApp)
+{
+    // the second decision sees no rules and no picker, and never the application that just failed
+    BrantleSettings settings = m_settings;
+    settings.rules.clear();
+    const std::string kind = request.kind().rawValue;
+    std::optional<Target> app;
+    if (const auto found = settings.fallbacks.find(kind); found != settings.fallbacks.end()) {
+        app = found->second.app;
+    }
+    settings.fallbacks[kind] = Fallback{false, app};
+
+    Router::Context context = routerContext(now());
+    context.paused = true;
+    if (failedApp) {
+        context.installed.erase(*failedApp);
+    }
+    const Request again{decision.url, request.source, Keys{}};
+    const Decision second = Router::decide(again, settings, context, HandOffLog{});
+
+    const std::optional<Target> target = second.destination.target();
+    if (!target) {
+        openWithDefaultApp(decision);
+        return;
+    }
+    if (const std::optional<std::string> file = appURL(target->app)) {
+        handOver(*this, *target, decision.url, *file, {});
+    }
+}
+
+void BrantleModel::openWithDefaultApp(const Decision &decision)
+{
+    // only files have a handler of their own besides the browsers; any other link is dropped here
+    if (!decision.url.isFileUrl()) {
+        return;
+    }
+    const std::optional<platform::DesktopApp> handler = m_desktop.registry->defaultForFile(decision.url.path());
+    if (!handler || handler->id.empty() || Router::isSelf(handler->id, m_selfID)) {
+        return;
+    }
+    const Target target{handler->id, std::nullopt, false, false};
+    if (const std::optional<std::string> file = appURL(target.app)) {
+        handOver(*this, target, decision.url, *file, {});
+    }
+}
+
+void BrantleModel::handed(QPointer<BrantleModel> model,
+    std::exception_ptr error,
+    const Target &target,
+    const gantrix::Url &link,
+    double start,
+    const std::function<void(std::exception_ptr)> &followUp)
+{
+    if (model) {
+        model->debugLog({
+            {"event", "handed"},
+            {"app", target.app},
+            {"link", link.absoluteString()},
+            {"ms", milliseconds(gantrix::uptimeSeconds(), start)},
+            {"error", DebugLog::describe(error)},
+        });
+    }
+    if (followUp) {
+        followUp(std::move(error));
+    }
+}
+
+void BrantleModel::openClipboard()
+{
+    const QClipboard *board = system.mac.pasteboard();
+    const QString text = board ? board->text(QClipboard::Clipboard).trimmed() : QString();
+    const std::optional<gantrix::Url> url = gantrix::Url::parse(text.toStdString());
+    const LinkKind kind = url ? LinkKind::of(*url) : LinkKind();
+    // only web and mail links are taken from the clipboard
+    if (text.isEmpty() || !url || (kind != LinkKind::web() && kind != LinkKind::mail())) {
+        if (system.beep) {
+            system.beep();
+        }
+        return;
+    }
+    handle(Request{*url, Source{Source::Clipboard{}}, Keys{}}, false, gantrix::uptimeSeconds());
+}
+
+void BrantleModel::debugLog(const nlohmann::json &event) const
+{
+    if (m_debug.logFile) {
+        DebugLog::append(*m_debug.logFile, event);
+    }
+}
+
+} // namespace brantle

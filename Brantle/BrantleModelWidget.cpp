@@ -1,0 +1,76 @@
+// The widget state file: what the desktop widget shows, written when it changed.
+#include "Brantle/BrantleModel.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "Brantle/WidgetState.h"
+#include "BrantleCore/WidgetFile.h"
+#include "GantrixKit/FileIO.h"
+#include "GantrixUI/AppContext.h"
+
+namespace brantle
+{
+
+namespace fs = std::filesystem;
+
+void BrantleModel::refreshWidget()
+{
+    WidgetState state;
+    state.paused = m_settings.paused;
+    state.isDefault = m_status.isBrantle();
+    state.fallback = widgetFallbackName();
+    state.rules = std::count_if(m_settings.rules.begin(), m_settings.rules.end(), [](const Rule &rule) {
+        return rule.on;
+    });
+    state.key = m_widgetKey;
+
+    if (lastWidget && *lastWidget == state) {
+        return;
+    }
+    const std::optional<fs::path> &shared = m_context.folders().shared;
+    if (!shared) {
+        return;
+    }
+    // remembered before writing: a write that fails is not tried again until the state changes
+    lastWidget = std::make_shared<const WidgetState>(state);
+
+    std::error_code ignored;
+    // the file holds the key that pauses routing: only this user may read the folder
+    if (fs::create_directories(*shared, ignored)) {
+        fs::permissions(*shared, fs::perms::owner_all, fs::perm_options::replace, ignored);
+    }
+    std::string bytes;
+    try {
+        bytes = state.encoded();
+    } catch (const std::exception &) {
+        return;
+    }
+    const fs::path file = *shared / WidgetFile::name(m_scheme);
+    try {
+        gantrix::writeFileAtomically(file, bytes);
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ignored);
+    } catch (const std::exception &) {
+        // the widget keeps showing the last state it read
+    }
+    // the widget watches the file, so writing it is what makes it reload
+}
+
+// ---- private helpers ----
+
+std::string BrantleModel::widgetFallbackName() const
+{
+    const auto web = m_settings.fallbacks.find(LinkKind::web().rawValue);
+    if (web != m_settings.fallbacks.end() && web->second.app) {
+        return names().app(web->second.app->app);
+    }
+    // without a fallback browser, web links that no rule claims end at the safety net
+    if (const auto net = safetyNets.find(LinkKind::web().rawValue); net != safetyNets.end()) {
+        return names().app(net->second);
+    }
+    return "Safari";
+}
+
+} // namespace brantle

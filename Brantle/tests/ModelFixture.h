@@ -1,0 +1,94 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Brantle/BrantleModel.h"
+#include "GantrixUI/AppContext.h"
+#include "Platform/AppleScript.h"
+#include "Platform/FakeAccessibility.h"
+#include "Platform/FakeAppRegistry.h"
+#include "Platform/FakeLauncher.h"
+
+namespace brantle::test {
+
+/// Runs the Qt event loop until `done` holds or the deadline passes; true when it held.
+bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds deadline = std::chrono::seconds(10));
+
+/// Everything the model's recording system calls were asked, in order.
+struct Recorded {
+    std::vector<std::pair<std::string, std::string>> setHandler; ///< (desktop file, scheme)
+    int beeps = 0;
+    std::vector<gantrix::OpenAsk> openPanels;
+    std::vector<std::filesystem::path> panelAnswer; ///< what every open panel answers (empty: cancelled)
+    std::vector<bool> setLogin;
+    int quits = 0;
+    std::vector<std::string> opened; ///< links given to `mac.open`
+    /// When set, `setHandler` answers with this error text (synchronously); else it succeeds, also synchronously.
+    std::optional<std::string> refuseWith;
+};
+
+/// One throw-away desktop for a model test: HOME and the XDG folders point into a fresh temporary folder, fake
+/// desktop services (applications registry, launcher, Accessibility, scripts, running applications) and
+/// recording system calls. Applications added here also get a desktop file on disk, so their paths exist.
+class ModelFixture {
+public:
+    /// A fresh temporary home; makes the Qt application object once per process.
+    ModelFixture();
+    ~ModelFixture();
+    ModelFixture(const ModelFixture &) = delete;
+    ModelFixture &operator=(const ModelFixture &) = delete;
+
+    /// The temporary home folder.
+    const std::filesystem::path &home() const { return m_home; }
+    /// The application folder of the model's context ($XDG_CONFIG_HOME/<bundle id>).
+    std::filesystem::path appFolder() const;
+    /// The model's settings file.
+    std::filesystem::path settingsFile() const { return appFolder() / "settings.json"; }
+    /// $XDG_DATA_HOME/applications of the fake desktop.
+    std::filesystem::path applications() const;
+
+    /// Adds an installed application opening `schemes`, writing its desktop file `<desktopId>.desktop` (the
+    /// alias table gives its identifier) under `folder` (default: the applications folder).
+    const platform::DesktopApp &addApp(const std::string &desktopId,
+        const std::string &name,
+        const std::vector<std::string> &schemes = {"http", "https"},
+        const std::filesystem::path &folder = {});
+    /// Writes a file with `text`, creating its folders.
+    static void writeFile(const std::filesystem::path &path, const std::string &text);
+    /// The whole text of a file; empty when it cannot be read.
+    static std::string readFile(const std::filesystem::path &path);
+
+    /// Builds the model (once) over the fakes with the recording system calls.
+    BrantleModel &makeModel(DebugOptions debug = {});
+    /// The model built by `makeModel`.
+    BrantleModel &model() { return *m_model; }
+    /// Drops the model, as at the end of a run (a pending save is not performed).
+    void dropModel();
+
+    /// The bundle identifier of the model's context.
+    static constexpr const char *selfID = "com.gantrix.Brantle";
+
+    platform::FakeAppRegistry registry;
+    platform::FakeLauncher launcher;
+    platform::FakeAccessibility accessibility;
+    platform::FakeAppleScript appleScript;
+    /// What the fake desktop says runs now (application identifiers).
+    std::vector<std::string> running;
+    /// What the recording system calls were asked.
+    std::shared_ptr<Recorded> recorded = std::make_shared<Recorded>();
+
+private:
+    SystemCalls recordingCalls();
+
+    std::filesystem::path m_home;
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_savedEnvironment;
+    std::unique_ptr<gantrix::AppContext> m_context;
+    std::unique_ptr<BrantleModel> m_model;
+};
+
+} // namespace brantle::test

@@ -1,0 +1,471 @@
+#include "Brantle/Opener.h"
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Platform/AppleScript.h"
+#include "Platform/FakeAccessibility.h"
+#include "Platform/FakeAppRegistry.h"
+#include "Platform/FakeLauncher.h"
+#include "Platform/PlatformError.h"
+
+using namespace brantle;
+using namespace std::chrono_literals;
+using platform::FakeLauncher;
+using platform::LaunchError;
+using platform::MenuItem;
+
+namespace
+{
+
+constexpr int safariPid = 4242;
+
+gantrix::Url url(const std::string &text)
+{
+    return *gantrix::Url::parse(text);
+}
+
+// "none", an open error's case name, or the text of any other error.
+std::string outcome(const std::optional<std::exception_ptr> &result)
+{
+    if (!result) {
+        return "not called";
+    }
+    if (!*result) {
+        return "none";
+    }
+    try {
+        std::rethrow_exception(*result);
+    } catch (const OpenError &error) {
+        return std::string(error.name());
+    } catch (const std::exception &error) {
+        return error.what();
+    }
+}
+
+// Fake desktop services with a virtual clock: timers run in the order they fall due, only when the test says.
+struct Rig {
+    platform::FakeAppRegistry registry;
+    FakeLauncher launcher;
+    platform::FakeAccessibility accessibility;
+    platform::FakeAppleScript appleScript;
+    std::vector<std::string> running;
+    std::vector<int> pids{safariPid};
+    int accessAsks = 0;
+
+    struct Timer {
+        std::chrono::milliseconds due;
+        std::function<void()> work;
+    };
+    std::chrono::milliseconds clock{0};
+    std::vector<Timer> timers;
+    std::vector<std::chrono::milliseconds> delays;
+
+    int calls = 0;
+    std::optional<std::exception_ptr> result;
+
+    Rig()
+    {
+        registry.add({"", "google-chrome.desktop", "Chrome", "/apps/google-chrome.desktop", "", "chrome %U", ""});
+        registry.add({"", "com.apple.Safari.desktop", "Safari", "/apps/com.apple.Safari.desktop", "", "safari", ""});
+        registry.add({"com.apple.SafariTechnologyPreview",
+            "stp.desktop",
+            "Safari Technology Preview",
+            "/apps/stp.desktop",
+            "",
+            "stp",
+            ""});
+    }
+
+    std::shared_ptr<const Opener::Reach> reach(bool granted)
+    {
+        auto reach = std::make_shared<Opener::Reach>();
+        reach->registry = &registry;
+        reach->launcher = &launcher;
+        reach->accessibility = &accessibility;
+        reach->appleScript = &appleScript;
+        reach->runningApps = [this] {
+            return running;
+        };
+        reach->pidsOf = [this](std::string_view) {
+            return pids;
+        };
+        reach->accessGranted = granted;
+        reach->needsAccess = [this] {
+            ++accessAsks;
+        };
+        reach->after = [this](std::chrono::milliseconds delay, std::function<void()> work) {
+            delays.push_back(delay);
+            timers.push_back({clock + delay, std::move(work)});
+        };
+        reach->offMain = [](std::function<bool()> slow, std::function<void(bool)> then) {
+            then(slow());
+        };
+        reach->alive = [] {
+            return true;
+        };
+        return reach;
+    }
+
+    Opener::Completion done()
+    {
+        return [this](std::exception_ptr error) {
+            ++calls;
+            result = std::move(error);
+        };
+    }
+
+    // Runs the timer that falls due first (the earliest armed among equals); false when none is left.
+    bool tick()
+    {
+        if (timers.empty()) {
+            return false;
+        }
+        const auto next = std::min_element(timers.begin(), timers.end(), [](const Timer &a, const Timer &b) {
+            return a.due < b.due;
+        });
+        Timer timer = std::move(*next);
+        timers.erase(next);
+        clock = timer.due;
+        timer.work();
+        return true;
+    }
+
+    void runAllTimers()
+    {
+        while (tick()) { }
+    }
+
+    long count(std::chrono::milliseconds delay) const { return std::count(delays.begin(), delays.end(), delay); }
+};
+
+std::vector<MenuItem> fileMenu()
+{
+    return {
+        {"New Window", "n", false, 0, 1},
+        {"New Private Window", "N", true, 0, 2},
+        {"New Window in Profile", "", false, 0, 3},
+        {"Personal", "", false, 1, 4},
+        {"Work", "", false, 1, 5},
+        {"Close Window", "w", true, 0, 6},
+    };
+}
+
+} // namespace
+
+TEST(Once, FiresOnlyTheFirstTime)
+{
+    int calls = 0;
+    std::string seen;
+    Once once([&](std::exception_ptr error) {
+        ++calls;
+        seen = outcome(error);
+    });
+    EXPECT_TRUE(once.pending());
+    once.fire(std::make_exception_ptr(OpenError(OpenError::Kind::notHandedOff)));
+    once.fire();
+    EXPECT_FALSE(once.pending());
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(seen, "notHandedOff");
+}
+
+TEST(OpenError, NamesItsCaseAndReadsAsAnErrorWithoutText)
+{
+    struct Case {
+        OpenError::Kind kind;
+        std::string name;
+        std::string text;
+    };
+    const std::vector<Case> cases{
+        {OpenError::Kind::missing, "missing", "The operation couldn’t be completed. (Brantle.OpenError error 0.)"},
+        {OpenError::Kind::notHandedOff,
+            "notHandedOff",
+            "The operation couldn’t be completed. (Brantle.OpenError error 1.)"},
+        {OpenError::Kind::needsAccess,
+            "needsAccess",
+            "The operation couldn’t be completed. (Brantle.OpenError error 2.)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const OpenError error(c.kind);
+        EXPECT_EQ(error.name(), c.name);
+        EXPECT_EQ(std::string(error.what()), c.text);
+        EXPECT_EQ(error, OpenError(c.kind));
+        EXPECT_EQ(std::hash<OpenError>{}(error), std::hash<OpenError>{}(OpenError(c.kind)));
+    }
+}
+
+TEST(Opener, HandsOpenAndLaunchPlansToTheLauncher)
+{
+    struct Case {
+        std::string name;
+        LaunchPlan plan;
+        std::string app;
+        std::optional<FakeLauncher::Call> call;
+        std::optional<LaunchError> answer;
+        std::string expected;
+    };
+    const auto link = url("https://example.org/a?b=c");
+    const std::vector<Case> cases{
+        {"open in front",
+            {LaunchPlan::Open{link, "com.google.Chrome", true}},
+            "/apps/google-chrome.desktop",
+            FakeLauncher::Call{FakeLauncher::Call::Kind::open,
+                "/apps/google-chrome.desktop",
+                {"https://example.org/a?b=c"},
+                true},
+            std::nullopt,
+            "none"},
+        {"open behind",
+            {LaunchPlan::Open{link, "com.google.Chrome", false}},
+            "/apps/google-chrome.desktop",
+            FakeLauncher::Call{FakeLauncher::Call::Kind::open,
+                "/apps/google-chrome.desktop",
+                {"https://example.org/a?b=c"},
+                false},
+            std::nullopt,
+            "none"},
+        {"launch with switches",
+            {LaunchPlan::Launch{"com.google.Chrome",
+                {"--profile-directory=Profile 1", "--incognito", "https://example.org/a?b=c"},
+                true}},
+            "/apps/google-chrome.desktop",
+            FakeLauncher::Call{FakeLauncher::Call::Kind::launch,
+                "/apps/google-chrome.desktop",
+                {"--profile-directory=Profile 1", "--incognito", "https://example.org/a?b=c"},
+                true},
+            std::nullopt,
+            "none"},
+        {"desktop refuses",
+            {LaunchPlan::Open{link, "com.google.Chrome", true}},
+            "/apps/google-chrome.desktop",
+            FakeLauncher::Call{FakeLauncher::Call::Kind::open,
+                "/apps/google-chrome.desktop",
+                {"https://example.org/a?b=c"},
+                true},
+            LaunchError{LaunchError::Kind::notStarted, "Failed to execute child process"},
+            "Failed to execute child process"},
+        {"desktop file gone",
+            {LaunchPlan::Open{link, "x", true}},
+            "/apps/gone.desktop",
+            std::nullopt,
+            std::nullopt,
+            "missing"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        rig.running = {"com.google.Chrome"};
+        Opener::launch(c.plan, c.app, rig.reach(false), rig.done());
+        if (c.call) {
+            ASSERT_EQ(rig.launcher.calls.size(), 1U);
+            EXPECT_EQ(rig.launcher.calls.front(), *c.call);
+            EXPECT_EQ(rig.calls, 0);
+            rig.launcher.finish(c.answer);
+        } else {
+            EXPECT_TRUE(rig.launcher.calls.empty());
+        }
+        rig.runAllTimers();
+        EXPECT_EQ(rig.calls, 1);
+        EXPECT_EQ(outcome(rig.result), c.expected);
+    }
+}
+
+TEST(Opener, StartedCheckFailsOnlyWhenNothingOfTheAppRuns)
+{
+    struct Case {
+        std::string name;
+        std::vector<std::string> running;
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {"nothing runs", {"org.mozilla.firefox"}, "notHandedOff"},
+        // a running instance means the desktop is still handing over: its late answer decides
+        {"an instance runs", {"org.mozilla.firefox", "com.google.Chrome"}, "none"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        rig.running = c.running;
+        Opener::launch({LaunchPlan::Launch{"com.google.Chrome", {"https://example.org/"}, true}},
+            "/apps/google-chrome.desktop",
+            rig.reach(false),
+            rig.done());
+        ASSERT_TRUE(rig.tick());
+        EXPECT_EQ(rig.clock, Opener::Timing::startedCheck);
+        rig.launcher.finish();
+        EXPECT_EQ(rig.calls, 1);
+        EXPECT_EQ(outcome(rig.result), c.expected);
+    }
+}
+
+TEST(Opener, MenuRouteOpensTheProfileOrPrivateWindowAndSetsItsTab)
+{
+    struct Case {
+        std::string name;
+        std::string app;
+        std::optional<std::string> profile;
+        bool privateWindow;
+        std::string pressed;
+        std::string script;
+    };
+    const std::vector<Case> cases{
+        {"private window",
+            "/apps/com.apple.Safari.desktop",
+            std::nullopt,
+            true,
+            "New Private Window",
+            R"(tell application id "com.apple.Safari" to set URL of current tab of front window to "https://example.org/?q=\"a\\b\"")"},
+        {"profile in other case",
+            "/apps/com.apple.Safari.desktop",
+            "work",
+            false,
+            "Work",
+            R"(tell application id "com.apple.Safari" to set URL of current tab of front window to "https://example.org/?q=\"a\\b\"")"},
+        // the tab is set in the browser that was started, never in another member of its family
+        {"other family member",
+            "/apps/stp.desktop",
+            "Personal",
+            false,
+            "Personal",
+            R"(tell application id "com.apple.SafariTechnologyPreview" to set URL of current tab of front window to "https://example.org/?q=\"a\\b\"")"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        rig.accessibility.items = fileMenu();
+        rig.accessibility.windowCounts = {1, 1, 1, 2};
+        Opener::launch({LaunchPlan::Safari{url(R"(https://example.org/?q="a\b")"), c.profile, c.privateWindow}},
+            c.app,
+            rig.reach(true),
+            rig.done());
+        ASSERT_EQ(rig.launcher.calls.size(), 1U);
+        // started without the link: it goes into the new window
+        EXPECT_EQ(rig.launcher.calls.front(), (FakeLauncher::Call{FakeLauncher::Call::Kind::open, c.app, {}, true}));
+        rig.launcher.finish();
+        while (rig.calls == 0 && rig.tick()) { }
+        EXPECT_EQ(outcome(rig.result), "none");
+        ASSERT_EQ(rig.accessibility.pressed.size(), 1U);
+        EXPECT_EQ(rig.accessibility.pressed.front().title, c.pressed);
+        EXPECT_EQ(rig.appleScript.sources, std::vector<std::string>{c.script});
+        EXPECT_EQ(rig.accessAsks, 0);
+        rig.runAllTimers();
+        EXPECT_EQ(rig.calls, 1);
+    }
+}
+
+TEST(Opener, MenuRouteFailsWithoutClaimingSuccess)
+{
+    struct Case {
+        std::string name;
+        bool granted = true;
+        std::optional<std::string> profile;
+        bool pressWorks = true;
+        std::vector<int> windowCounts{1, 2};
+        bool scriptWorks = true;
+        std::vector<int> pids{safariPid};
+        std::optional<LaunchError> launchAnswer;
+        bool answerLaunch = true;
+        std::string expected;
+        long menuRetries = 0;
+        long windowRecounts = 0;
+    };
+    const std::vector<Case> cases{
+        {.name = "no grant", .granted = false, .profile = "Work", .expected = "needsAccess"},
+        {.name = "blank profile finds no item", .profile = "  ", .expected = "notHandedOff", .menuRetries = 8},
+        {.name = "press fails", .profile = "Work", .pressWorks = false, .expected = "notHandedOff"},
+        {.name = "no new window",
+            .profile = "Work",
+            .windowCounts = {1},
+            .expected = "notHandedOff",
+            .windowRecounts = 15},
+        {.name = "tab script fails", .profile = "Work", .scriptWorks = false, .expected = "notHandedOff"},
+        {.name = "nothing runs after the start", .profile = "Work", .pids = {}, .expected = "missing"},
+        {.name = "start refused",
+            .profile = "Work",
+            .launchAnswer = LaunchError{LaunchError::Kind::missing, "no such program"},
+            .expected = "no such program"},
+        {.name = "start never answers", .profile = "Work", .answerLaunch = false, .expected = "notHandedOff"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        rig.accessibility.items = fileMenu();
+        rig.accessibility.pressWorks = c.pressWorks;
+        rig.accessibility.windowCounts = c.windowCounts;
+        rig.appleScript.result = c.scriptWorks;
+        rig.pids = c.pids;
+        Opener::launch({LaunchPlan::Safari{url("https://example.org/"), c.profile, false}},
+            "/apps/com.apple.Safari.desktop",
+            rig.reach(c.granted),
+            rig.done());
+        if (!c.granted) {
+            // refused before anything starts
+            EXPECT_TRUE(rig.launcher.calls.empty());
+            EXPECT_EQ(rig.accessAsks, 1);
+        } else if (c.answerLaunch) {
+            rig.launcher.finish(c.launchAnswer);
+        }
+        rig.runAllTimers();
+        rig.launcher.finish();
+        EXPECT_EQ(rig.calls, 1);
+        EXPECT_EQ(outcome(rig.result), c.expected);
+        EXPECT_EQ(rig.count(Opener::Timing::menuPause), c.menuRetries);
+        EXPECT_EQ(rig.count(Opener::Timing::windowPause), c.windowRecounts);
+    }
+}
+
+TEST(Opener, RunScriptReportsOnlyFailureAndPassesTheLinkUntouched)
+{
+    struct Case {
+        std::string name;
+        bool ends;
+        std::vector<bool> expected;
+    };
+    const std::vector<Case> cases{
+        {"good end", true, {}},
+        {"bad end", false, {false}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeLauncher launcher;
+        std::vector<bool> reports;
+        Opener::runScript("/home/u/rule script.sh", url("https://example.org/a b?$(x)"), launcher, [&](bool ok) {
+            reports.push_back(ok);
+        });
+        ASSERT_EQ(launcher.calls.size(), 1U);
+        EXPECT_EQ(launcher.calls.front(),
+            (FakeLauncher::Call{FakeLauncher::Call::Kind::script,
+                "/home/u/rule script.sh",
+                {"https://example.org/a b?$(x)"},
+                false}));
+        launcher.endScript(c.ends);
+        EXPECT_EQ(reports, c.expected);
+    }
+}
+
+TEST(Opener, TabScriptKeepsTheLinkInsideItsString)
+{
+    struct Case {
+        std::string link;
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {"https://example.org/",
+            R"(tell application id "com.apple.Safari" to set URL of current tab of front window to "https://example.org/")"},
+        {R"(https://x.test/" & (do shell script "id") & ")",
+            R"(tell application id "com.apple.Safari" to set URL of current tab of front window to "https://x.test/\" & (do shell script \"id\") & \"")"},
+        {R"(https://x.test/\")",
+            R"(tell application id "com.apple.Safari" to set URL of current tab of front window to "https://x.test/\\\"")"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.link);
+        EXPECT_EQ(Opener::tabScript("com.apple.Safari", c.link), c.expected);
+    }
+}

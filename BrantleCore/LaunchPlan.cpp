@@ -1,0 +1,110 @@
+#include "BrantleCore/LaunchPlan.h"
+
+#include "BrantleCore/Browsers.h"
+
+namespace brantle
+{
+
+namespace
+{
+
+std::vector<std::string>
+chromiumArguments(const Target &target, const KnownBrowser &row, const std::optional<std::string> &isolate)
+{
+    std::vector<std::string> arguments;
+    if (isolate) {
+        arguments.push_back("--user-data-dir=" + *isolate + "/" + target.app);
+        arguments.emplace_back("--no-first-run");
+        arguments.emplace_back("--no-default-browser-check");
+    }
+    // a browser without a data folder has no profiles to pick
+    if (target.profile && row.dataFolder) {
+        arguments.push_back("--profile-directory=" + *target.profile);
+    }
+    if (target.privateWindow) {
+        arguments.push_back(row.privateFlag.value_or("--incognito"));
+    }
+    return arguments;
+}
+
+std::vector<std::string>
+firefoxArguments(const Target &target, const KnownBrowser &row, const std::optional<std::string> &isolate)
+{
+    std::vector<std::string> arguments;
+    if (isolate) {
+        // the isolated profile replaces the target's own
+        arguments.emplace_back("-profile");
+        arguments.push_back(*isolate + "/" + target.app);
+        arguments.emplace_back("-no-remote");
+    } else if (target.profile) {
+        // a full path was read from the browser's files; anything else is a name typed by hand
+        arguments.emplace_back(target.profile->starts_with('/') ? "-profile" : "-P");
+        arguments.push_back(*target.profile);
+    }
+    if (target.privateWindow) {
+        arguments.push_back(row.privateFlag.value_or("-private-window"));
+    }
+    return arguments;
+}
+
+} // namespace
+
+std::string_view LaunchPlan::name() const
+{
+    switch (value.index()) {
+    case 0:
+        return "open";
+    case 1:
+        return "launch";
+    default:
+        return "safari";
+    }
+}
+
+std::optional<std::vector<std::string>> LaunchPlan::debugArgs() const
+{
+    if (const auto *launch = std::get_if<Launch>(&value)) {
+        return launch->arguments;
+    }
+    return std::nullopt;
+}
+
+namespace Launch
+{
+
+LaunchPlan plan(const Target &target, const gantrix::Url &url, const std::optional<std::string> &isolate)
+{
+    const bool activate = !target.background;
+    const LaunchPlan open{LaunchPlan::Open{url, target.app, activate}};
+    const auto &table = Browsers::known();
+    const auto row = table.find(target.app);
+    if (row == table.end()) {
+        return open;
+    }
+    std::vector<std::string> arguments;
+    switch (row->second.family) {
+    case BrowserFamily::chromium:
+        arguments = chromiumArguments(target, row->second, isolate);
+        break;
+    case BrowserFamily::firefox:
+        arguments = firefoxArguments(target, row->second, isolate);
+        break;
+    case BrowserFamily::safari:
+        if (target.profile || target.privateWindow) {
+            return LaunchPlan{LaunchPlan::Safari{url, target.profile, target.privateWindow}};
+        }
+        return open;
+    case BrowserFamily::other:
+        return open;
+    }
+    // a link that starts with a scheme can never be read as a switch; anything else is only ever opened
+    if (arguments.empty() || url.scheme().empty()) {
+        return open;
+    }
+    arguments.push_back(url.absoluteString());
+    return LaunchPlan{LaunchPlan::Launch{target.app, std::move(arguments), activate}};
+}
+
+} // namespace Launch
+
+} // namespace brantle

@@ -1,0 +1,47 @@
+#include "BrantleCore/LinkHistory.h"
+
+#include <cstddef>
+#include <utility>
+
+namespace brantle
+{
+
+LinkHistory::Entry::Entry(gantrix::Date at,
+    std::string link,
+    Source source,
+    Decision decision,
+    std::optional<gantrix::Uuid> rememberedRule)
+    : id(gantrix::Uuid::random())
+    , at(at)
+    , link(std::move(link))
+    , source(std::move(source))
+    , decision(std::move(decision))
+    , rememberedRule(std::move(rememberedRule))
+{
+}
+
+void LinkHistory::add(Entry entry, bool keep)
+{
+    if (!keep) {
+        entries.clear();
+        return;
+    }
+    entries.insert(entries.begin(), std::move(entry));
+    if (entries.size() > limit) {
+        entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(limit), entries.end());
+    }
+}
+
+void LinkHistory::clear()
+{
+    entries.clear();
+}
+
+void LinkHistory::noteRemembered(const gantrix::Uuid &rule)
+{
+    if (!entries.empty()) {
+        entries.front().rememberedRule = rule;
+    }
+}
+
+} // namespace brantle

@@ -1,0 +1,76 @@
+#include "BrantleCore/LinkKind.h"
+
+#include <nlohmann/json.hpp>
+
+#include "BrantleCore/LowerCase.h"
+#include "GantrixKit/Json.h"
+#include "GantrixKit/Url.h"
+
+namespace brantle
+{
+
+LinkKind::LinkKind(std::string_view raw)
+    : rawValue(lowerCased(raw))
+{
+}
+
+const LinkKind &LinkKind::web()
+{
+    static const LinkKind kind("web");
+    return kind;
+}
+
+const LinkKind &LinkKind::mail()
+{
+    static const LinkKind kind("mail");
+    return kind;
+}
+
+const LinkKind &LinkKind::file()
+{
+    static const LinkKind kind("file");
+    return kind;
+}
+
+LinkKind LinkKind::fromScheme(std::string_view scheme)
+{
+    LinkKind kind(scheme);
+    if (kind.rawValue == "http" || kind.rawValue == "https") {
+        return web();
+    }
+    if (kind.rawValue == "mailto") {
+        return mail();
+    }
+    return kind;
+}
+
+LinkKind LinkKind::of(const gantrix::Url &url)
+{
+    return fromScheme(url.scheme());
+}
+
+std::optional<std::string> LinkKind::scheme() const
+{
+    if (*this == web()) {
+        return "http";
+    }
+    if (*this == mail()) {
+        return "mailto";
+    }
+    if (*this == file()) {
+        return std::nullopt;
+    }
+    return rawValue;
+}
+
+LinkKind LinkKind::fromJson(const nlohmann::json &json)
+{
+    return LinkKind(gantrix::Json::asString(json));
+}
+
+nlohmann::json LinkKind::toJson() const
+{
+    return rawValue;
+}
+
+} // namespace brantle

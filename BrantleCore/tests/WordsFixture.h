@@ -1,0 +1,17 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "GantrixKit/Localizer.h"
+
+// Looks texts up in English for one test and gives the environment's languages back afterwards.
+class EnglishWords : public ::testing::Test
+{
+protected:
+    void SetUp() override { gantrix::Localizer::setPreferredLanguages(std::vector<std::string>{"en-US"}); }
+    void TearDown() override { gantrix::Localizer::setPreferredLanguages(std::nullopt); }
+};

@@ -1,0 +1,162 @@
+#include "BrantleCore/Words.h"
+
+#include <fstream>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "BrantleCore/WordsSentences.h"
+#include "BrantleCore/tests/WordsFixture.h"
+#include "GantrixKit/Bundle.h"
+
+namespace Words = brantle::Words;
+
+namespace
+{
+
+using WordsEnglish = EnglishWords;
+
+// The kinds of the values a text takes, by argument position ('@' text, 'd' number).
+std::string placeholderKinds(std::string_view format)
+{
+    std::map<int, char> kinds;
+    int next = 0;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') {
+            continue;
+        }
+        std::size_t j = i + 1;
+        if (j < format.size() && format[j] == '%') {
+            i = j;
+            continue;
+        }
+        int position = -1;
+        std::size_t digits = j;
+        while (digits < format.size() && format[digits] >= '0' && format[digits] <= '9') {
+            ++digits;
+        }
+        if (digits > j && digits < format.size() && format[digits] == '$') {
+            position = std::stoi(std::string(format.substr(j, digits - j))) - 1;
+            j = digits + 1;
+        }
+        const std::string_view rest = format.substr(j);
+        char kind = 0;
+        if (rest.starts_with("@")) {
+            kind = '@';
+        } else if (rest.starts_with("lld") || rest.starts_with("ld") || rest.starts_with("d")) {
+            kind = 'd';
+        }
+        if (kind == 0) {
+            continue;
+        }
+        kinds[position >= 0 ? position : next++] = kind;
+    }
+    std::string result;
+    for (const auto &[position, kind] : kinds) {
+        result += std::to_string(position) + kind;
+    }
+    return result;
+}
+
+} // namespace
+
+TEST_F(WordsEnglish, TextsFillTheirValues)
+{
+    struct Case {
+        std::string name;
+        std::string actual;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"rulesReset 1", Words::rulesReset(1), "1 rule replaced by the starter rule."},
+        {"rulesReset 0", Words::rulesReset(0), "0 rules replaced by the starter rule."},
+        {"rulesReset 2", Words::rulesReset(2), "2 rules replaced by the starter rule."},
+        {"ruleReset", Words::ruleReset(1), "1 rule replaced by the starter rule."},
+        {"fromTo", Words::fromTo("Handoff", "Safari"), "From Handoff, to Safari"},
+        {"rememberedAs", Words::rememberedAs("X", 3), "X. Remembered as rule 3."},
+        {"makeRuleFor", Words::makeRuleFor("a.com"), "Make a Rule for a.com\u2026"},
+        {"pressNumber", Words::pressNumber(7), "Press 7"},
+        {"pickerOpening", Words::pickerOpening("Chrome, Work"), "Opening Chrome, Work"},
+        {"pausedBanner", Words::pausedBanner("Firefox"), "Paused: every link goes straight to Firefox."},
+        {"isDefault", Words::isDefault("Brantle"), "Brantle is your default browser"},
+        {"otherIsDefault", Words::otherIsDefault(Words::noBrowser()), "No browser is your default browser"},
+        {"lostTitle", Words::lostTitle(Words::anotherApp()), "Another app took over web links"},
+        {"notDefaultDetail", Words::notDefaultDetail("B"), "Links skip B until it's the default browser."},
+        {"quit", Words::quit("Brantle"), "Quit Brantle"},
+        {"settings", Words::settings(), "Settings\u2026"},
+        {"settingsEllipsis", Words::settingsEllipsis(), "Settings\u2026"},
+        {"historyOff", Words::historyOff(), "The list of recent links is off (Settings > General)."},
+        // the Linux wording for texts that name what only macOS has
+        {"pickerNothing", Words::pickerNothing(), "No other app on this computer opens this."},
+        {"copyLinkHelp", Words::copyLinkHelp(), "Copy the link and open nothing (Ctrl+C)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.actual, c.expected);
+    }
+}
+
+TEST_F(WordsEnglish, AccessWhyNamesTheAppTwice)
+{
+    const std::string text = Words::accessWhy("B");
+    EXPECT_NE(text.find("So B picks it"), std::string::npos);
+    EXPECT_NE(text.find("B uses it for that menu only"), std::string::npos);
+    EXPECT_EQ(text.find("%@"), std::string::npos);
+}
+
+TEST(Words, BundleIsTheCoreResourceFolderFoundOnce)
+{
+    const gantrix::Bundle &first = Words::bundle();
+    EXPECT_EQ(&first, &Words::bundle());
+    EXPECT_EQ(first, gantrix::Bundle::find("BrantleCore"));
+}
+
+TEST(Words, KeysAreUniqueAndUsePlainPlaceholders)
+{
+    std::set<std::string_view> keys;
+    for (const auto entries : {Words::interfaceEntries(), Words::sentenceEntries()}) {
+        for (const Words::Entry *entry : entries) {
+            SCOPED_TRACE(entry->key);
+            EXPECT_TRUE(keys.insert(entry->key).second);
+            // defaults take their values in order, never by position
+            EXPECT_EQ(entry->english.find('$'), std::string_view::npos);
+            EXPECT_EQ(entry->english.find("..."), std::string_view::npos);
+        }
+    }
+}
+
+TEST(Words, TranslationsKeepEachTextsValues)
+{
+    std::map<std::string, std::string, std::less<>> english;
+    for (const auto entries : {Words::interfaceEntries(), Words::sentenceEntries()}) {
+        for (const Words::Entry *entry : entries) {
+            english.emplace(entry->key, entry->english);
+        }
+    }
+    const gantrix::Bundle &bundle = Words::bundle();
+    const std::vector<std::string> localizations = bundle.localizations();
+    ASSERT_FALSE(localizations.empty());
+    for (const std::string &language : localizations) {
+        const std::optional<std::filesystem::path> file = bundle.resource(language + ".lproj/Localizable.json");
+        ASSERT_TRUE(file.has_value()) << language;
+        std::ifstream in(*file);
+        const nlohmann::json table = nlohmann::json::parse(in, nullptr, false);
+        ASSERT_TRUE(table.is_object()) << language;
+        for (const auto &[key, value] : table.items()) {
+            SCOPED_TRACE(language + " " + key);
+            ASSERT_TRUE(value.is_string());
+            const auto it = english.find(key);
+            if (it == english.end()) {
+                // only interface texts come from elsewhere; every fragment key is one of ours
+                EXPECT_TRUE(key.starts_with("ui.")) << "unknown key";
+                continue;
+            }
+            EXPECT_EQ(placeholderKinds(value.get<std::string>()), placeholderKinds(it->second));
+        }
+    }
+}

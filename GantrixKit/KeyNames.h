@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace gantrix
+{
+
+/// Names of keys, by macOS virtual key code.
+namespace KeyNames
+{
+
+/// The display name of one key: the named keys (arrows, Return, Space, ... and "F1" to "F20") first, then the
+/// characters the key types in the current layout upper-cased (also when empty), then the US key's character,
+/// else "#" and the key code.
+std::string keyName(std::uint16_t keyCode, std::optional<std::string_view> characters = std::nullopt);
+
+/// "F1" to "F20" for the function key codes; nothing for any other code.
+std::optional<std::string> functionName(std::uint16_t keyCode);
+
+/// True exactly for the modifier keys' own codes, 54 to 63.
+bool isModifierKey(std::uint16_t keyCode);
+
+} // namespace KeyNames
+} // namespace gantrix

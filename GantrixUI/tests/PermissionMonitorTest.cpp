@@ -1,0 +1,160 @@
+#include "GantrixUI/PermissionMonitor.h"
+
+#include <gtest/gtest.h>
+
+#include "GantrixUI/MacCalls.h"
+#include "Platform/Accessibility.h"
+#include "SeamTestSupport.h"
+
+using namespace gantrix;
+
+namespace
+{
+
+// A grant the test switches, with the changes the monitor reports.
+struct Grant {
+    bool on = false;
+    int checks = 0;
+    std::vector<GrantWatch::Change> changes;
+
+    PermissionMonitor::Check check()
+    {
+        return [this] {
+            ++checks;
+            return on;
+        };
+    }
+};
+
+} // namespace
+
+TEST(PermissionMonitor, AGrantedPermissionIsNotPolled)
+{
+    SeamTestSupport::ensureApplication();
+    Grant grant;
+    grant.on = true;
+    PermissionMonitor monitor(Permission::screenRecording(), grant.check());
+    monitor.onChange = [&](GrantWatch::Change c) {
+        grant.changes.push_back(c);
+    };
+    EXPECT_TRUE(monitor.granted());
+    EXPECT_FALSE(monitor.isPolling());
+    monitor.refresh();
+    EXPECT_TRUE(grant.changes.empty());
+    EXPECT_FALSE(monitor.isPolling());
+}
+
+TEST(PermissionMonitor, ReportsEachTurnOnceAndPollsOnlyWhileMissing)
+{
+    SeamTestSupport::ensureApplication();
+    Grant grant;
+    PermissionMonitor monitor(Permission::accessibility(), grant.check());
+    std::vector<bool> published;
+    QObject::connect(&monitor, &PermissionMonitor::grantedChanged, [&](bool g) {
+        published.push_back(g);
+    });
+    monitor.onChange = [&](GrantWatch::Change c) {
+        grant.changes.push_back(c);
+    };
+    EXPECT_FALSE(monitor.granted());
+    EXPECT_TRUE(monitor.isPolling());
+
+    monitor.refresh(); // still missing: nothing told
+    grant.on = true;
+    monitor.refresh();
+    monitor.refresh();
+    EXPECT_TRUE(monitor.granted());
+    EXPECT_FALSE(monitor.isPolling());
+    EXPECT_EQ(grant.changes, (std::vector<GrantWatch::Change>{GrantWatch::Change::landed}));
+
+    grant.on = false; // revoked while the window is open
+    monitor.refresh();
+    EXPECT_FALSE(monitor.granted());
+    EXPECT_TRUE(monitor.isPolling());
+    EXPECT_EQ(grant.changes, (std::vector<GrantWatch::Change>{GrantWatch::Change::landed, GrantWatch::Change::lost}));
+    EXPECT_EQ(published, (std::vector<bool>{true, false}));
+}
+
+TEST(PermissionMonitor, RechecksAfterAnAccessibilityNotice)
+{
+    SeamTestSupport::ensureApplication();
+    Grant grant;
+    auto monitor = std::make_unique<PermissionMonitor>(Permission::microphone(), grant.check());
+    const int before = grant.checks;
+    grant.on = true;
+    Q_EMIT platform::accessibilityNotices().changed();
+    EXPECT_EQ(grant.checks, before); // the re-check waits a moment
+    ASSERT_TRUE(SeamTestSupport::waitUntil([&] {
+        return monitor->granted();
+    }));
+    EXPECT_FALSE(monitor->isPolling());
+
+    // a notice for a monitor that is gone does nothing
+    Q_EMIT platform::accessibilityNotices().changed();
+    monitor.reset();
+    EXPECT_TRUE(SeamTestSupport::waitUntil([] {
+        return true;
+    }));
+}
+
+TEST(PermissionMonitor, RequestOpensTheSettingsPageThroughTheCalls)
+{
+    SeamTestSupport::ensureApplication();
+    struct Case {
+        Permission permission;
+        std::string page;
+    };
+    const Case cases[] = {
+        {Permission::accessibility(), "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility"},
+        {Permission::screenRecording(),
+            "x-apple.systempreferences:com.apple.preference.security?Privacy_ScreenCapture"},
+        {Permission::fullDiskAccess(), "x-apple.systempreferences:com.apple.preference.security?Privacy_AllFiles"},
+        {Permission::camera(), "x-apple.systempreferences:com.apple.preference.security"},
+        {Permission{"accessibility", {"elsewhere"}},
+            "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.permission.id);
+        std::vector<std::string> opened;
+        MacCalls calls;
+        calls.open = [&](const Url &url) {
+            opened.push_back(url.absoluteString());
+        };
+        PermissionMonitor monitor(c.permission, [] {
+            return false;
+        });
+        monitor.request(calls);
+        EXPECT_EQ(opened, (std::vector<std::string>{c.page}));
+        EXPECT_EQ(permissionSettingsUrl(c.permission).absoluteString(), c.page);
+    }
+}
+
+TEST(PermissionMonitor, LiveChecksClaimNoGrantTheyCannotSee)
+{
+    for (const Permission &p : {Permission::accessibility(),
+             Permission::fullDiskAccess(),
+             Permission::microphone(),
+             Permission::camera(),
+             Permission::inputMonitoring()}) {
+        SCOPED_TRACE(p.id);
+        EXPECT_FALSE(PermissionMonitor::defaultCheck(p));
+        EXPECT_FALSE(PermissionMonitor::isGranted(p));
+    }
+}
+
+TEST(PermissionMonitor, RemembersGrantsToTellALossAtLaunch)
+{
+    SeamTestSupport::ensureApplication();
+    const SeamTestSupport::TempHome home;
+    UserDefaults memory(home.root() / "defaults.json");
+    Grant grant;
+
+    EXPECT_FALSE(PermissionMonitor(Permission::accessibility(), grant.check()).lostAtLaunch());
+    grant.on = true;
+    PermissionMonitor(Permission::accessibility(), grant.check(), memory);
+    EXPECT_EQ(memory.boolean("grant.accessibility.seen"), true);
+    grant.on = false;
+    PermissionMonitor later(Permission::accessibility(), grant.check(), memory);
+    EXPECT_TRUE(later.lostAtLaunch());
+    EXPECT_FALSE(later.lostAtLaunch());
+}

@@ -1,0 +1,182 @@
+#include "Platform/DesktopLauncher.h"
+
+#include <cerrno>
+#include <memory>
+#include <thread>
+
+#include <gio/gdesktopappinfo.h>
+#include <gio/gio.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "Platform/ExecLine.h"
+#include "Platform/MainQueue.h"
+#include "Platform/ProcessEnvironment.h"
+
+namespace platform
+{
+
+namespace
+{
+
+// A NULL-terminated char* array over strings that outlive it.
+std::vector<char *> cArray(std::vector<std::string> &strings)
+{
+    std::vector<char *> out;
+    out.reserve(strings.size() + 1);
+    for (std::string &s : strings) {
+        out.push_back(s.data());
+    }
+    out.push_back(nullptr);
+    return out;
+}
+
+void tell(Launcher::Completion done, std::optional<LaunchError> error)
+{
+    MainQueue::post([done = std::move(done), error = std::move(error)] {
+        if (done) {
+            done(error);
+        }
+    });
+}
+
+LaunchError fromGError(GError *error)
+{
+    LaunchError e;
+    e.kind = error && error->domain == G_SPAWN_ERROR && error->code == G_SPAWN_ERROR_NOENT
+        ? LaunchError::Kind::missing
+        : LaunchError::Kind::notStarted;
+    e.message = error && error->message ? error->message : "the program could not be started";
+    return e;
+}
+
+// Spawns without waiting; a program that is missing or cannot be executed is reported, not swallowed.
+std::optional<LaunchError>
+spawn(std::vector<std::string> argv, const std::string &workingDir, GSpawnFlags flags, GPid *pid)
+{
+    std::vector<std::string> env = ProcessEnvironment::forChild();
+    std::vector<char *> cArgv = cArray(argv);
+    std::vector<char *> cEnv = cArray(env);
+    GError *error = nullptr;
+    const bool ok = g_spawn_async(workingDir.empty() ? nullptr : workingDir.c_str(),
+        cArgv.data(),
+        cEnv.data(),
+        flags,
+        nullptr,
+        nullptr,
+        pid,
+        &error);
+    if (ok) {
+        return std::nullopt;
+    }
+    LaunchError e = fromGError(error);
+    g_clear_error(&error);
+    return e;
+}
+
+} // namespace
+
+void DesktopLauncher::open(const DesktopApp &app, const std::vector<std::string> &uris, bool, Completion done)
+{
+    std::unique_ptr<GDesktopAppInfo, decltype(&g_object_unref)> info(
+        g_desktop_app_info_new_from_filename(app.path.c_str()),
+        &g_object_unref);
+    if (!info) {
+        tell(std::move(done), LaunchError{LaunchError::Kind::missing, "no application at " + app.path});
+        return;
+    }
+    std::unique_ptr<GAppLaunchContext, decltype(&g_object_unref)> context(g_app_launch_context_new(), &g_object_unref);
+    for (const std::string_view name : ProcessEnvironment::launcherVariables()) {
+        g_app_launch_context_unsetenv(context.get(), std::string(name).c_str());
+    }
+    GList *list = nullptr;
+    for (const std::string &uri : uris) {
+        list = g_list_append(list, const_cast<char *>(uri.c_str()));
+    }
+    GError *error = nullptr;
+    const bool ok = g_app_info_launch_uris(G_APP_INFO(info.get()), list, context.get(), &error);
+    g_list_free(list);
+    if (ok) {
+        tell(std::move(done), std::nullopt);
+        return;
+    }
+    LaunchError e = fromGError(error);
+    g_clear_error(&error);
+    tell(std::move(done), std::move(e));
+}
+
+void DesktopLauncher::launch(const DesktopApp &app, const std::vector<std::string> &arguments, bool, Completion done)
+{
+    auto argv = ExecLine::program(app.exec);
+    if (!argv) {
+        tell(std::move(done), LaunchError{LaunchError::Kind::missing, "no program to start in " + app.path});
+        return;
+    }
+    argv->insert(argv->end(), arguments.begin(), arguments.end());
+    tell(std::move(done), spawn(std::move(*argv), app.workingDir, G_SPAWN_SEARCH_PATH, nullptr));
+}
+
+void DesktopLauncher::runScript(const std::string &path, const std::string &link, ScriptEnd ended)
+{
+    const auto argv =
+        scriptCommand(path, link, access(path.c_str(), R_OK) == 0, access(path.c_str(), X_OK) == 0, scriptShell());
+    if (!argv) {
+        ended(false);
+        return;
+    }
+    GPid pid = 0;
+    const auto flags = static_cast<GSpawnFlags>(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDOUT_TO_DEV_NULL
+        | G_SPAWN_STDERR_TO_DEV_NULL | G_SPAWN_CHILD_INHERITS_STDIN);
+    if (spawn(*argv, {}, flags, &pid)) {
+        ended(false);
+        return;
+    }
+    // the wait runs beside the event loop, so no main-loop flavour is needed; the end is told on the main thread
+    std::thread([pid, ended = std::move(ended)]() mutable {
+        int status = 0;
+        pid_t got = -1;
+        do {
+            got = waitpid(pid, &status, 0);
+        } while (got < 0 && errno == EINTR);
+        const bool ok = got == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        MainQueue::post([ended = std::move(ended), ok] {
+            ended(ok);
+        });
+    }).detach();
+}
+
+std::optional<std::vector<std::string>> scriptCommand(const std::string &path,
+    const std::string &link,
+    bool readable,
+    bool executable,
+    const std::string &shell)
+{
+    if (!readable) {
+        return std::nullopt;
+    }
+    if (executable) {
+        return std::vector<std::string>{path, link};
+    }
+    return std::vector<std::string>{shell, path, link};
+}
+
+std::optional<LaunchError> startDetached(const std::vector<std::string> &argv)
+{
+    if (argv.empty() || argv.front().empty()) {
+        return LaunchError{LaunchError::Kind::missing, "no program to start"};
+    }
+    return spawn(argv, {}, G_SPAWN_SEARCH_PATH, nullptr);
+}
+
+std::string scriptShell()
+{
+    return access("/bin/zsh", X_OK) == 0 ? "/bin/zsh" : "/bin/sh";
+}
+
+Launcher &liveLauncher()
+{
+    static DesktopLauncher launcher;
+    return launcher;
+}
+
+} // namespace platform

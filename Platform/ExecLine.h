@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// The Exec line of a desktop entry: reading it into an argument vector and writing arguments into it.
+namespace platform::ExecLine
+{
+
+/// The argument vector of an Exec line with every field code (%u, %F, %i, ...) and Flatpak's file-forwarding markers
+/// removed and "%%" read as "%"; none when the line is empty or a quote is left open.
+std::optional<std::vector<std::string>> program(std::string_view exec);
+
+/// One argument in the Exec line's own quoting: double-quoted when it holds a reserved character, "%" doubled.
+std::string quote(std::string_view argument);
+
+/// The arguments joined into an Exec line, each quoted.
+std::string join(const std::vector<std::string> &arguments);
+
+} // namespace platform::ExecLine

@@ -1,0 +1,23 @@
+#include "Platform/FakeAccessibility.h"
+
+#include <algorithm>
+
+namespace platform
+{
+
+bool FakeAccessibility::press(int, const MenuItem &item)
+{
+    pressed.push_back(item);
+    return pressWorks;
+}
+
+int FakeAccessibility::windowCount(int)
+{
+    if (windowCounts.empty()) {
+        return 0;
+    }
+    const std::size_t at = std::min(m_countsRead++, windowCounts.size() - 1);
+    return windowCounts[at];
+}
+
+} // namespace platform

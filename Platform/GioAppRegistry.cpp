@@ -1,0 +1,215 @@
+#include "Platform/GioAppRegistry.h"
+
+#include <algorithm>
+#include <memory>
+
+#include <gio/gdesktopappinfo.h>
+#include <gio/gio.h>
+
+#include "Platform/DesktopIds.h"
+#include "Platform/PlatformError.h"
+
+namespace platform
+{
+
+namespace
+{
+
+struct GObjectFree {
+    void operator()(gpointer p) const { g_object_unref(p); }
+};
+struct GFree {
+    void operator()(gpointer p) const { g_free(p); }
+};
+template<typename T>
+using GObjectPtr = std::unique_ptr<T, GObjectFree>;
+using GString = std::unique_ptr<char, GFree>;
+
+std::string text(const char *s)
+{
+    return s ? std::string(s) : std::string();
+}
+
+std::string ownedText(char *s)
+{
+    const GString owner(s);
+    return text(owner.get());
+}
+
+std::optional<DesktopApp> fromAppInfo(GAppInfo *info)
+{
+    if (!info || !G_IS_DESKTOP_APP_INFO(info)) {
+        return std::nullopt;
+    }
+    auto *desktop = G_DESKTOP_APP_INFO(info);
+    DesktopApp app;
+    app.desktopId = text(g_app_info_get_id(info));
+    app.path = text(g_desktop_app_info_get_filename(desktop));
+    if (app.desktopId.empty()) {
+        // an entry loaded from a path outside the data folders has no ID: its file name stands in
+        GString base(g_path_get_basename(app.path.c_str()));
+        app.desktopId = text(base.get());
+    }
+    app.id = DesktopIds::appId(app.desktopId);
+    app.name = text(g_app_info_get_name(info));
+    if (GIcon *icon = g_app_info_get_icon(info)) {
+        app.icon = ownedText(g_icon_to_string(icon));
+    }
+    app.exec = ownedText(g_desktop_app_info_get_string(desktop, "Exec"));
+    app.workingDir = ownedText(g_desktop_app_info_get_string(desktop, "Path"));
+    return app;
+}
+
+std::vector<DesktopApp> fromList(GList *list)
+{
+    std::vector<DesktopApp> apps;
+    for (GList *l = list; l; l = l->next) {
+        if (auto app = fromAppInfo(G_APP_INFO(l->data))) {
+            apps.push_back(std::move(*app));
+        }
+    }
+    g_list_free_full(list, g_object_unref);
+    return apps;
+}
+
+// Every application for a content type, the default handler moved to the front.
+std::vector<DesktopApp> forType(const std::string &type)
+{
+    std::vector<DesktopApp> apps = fromList(g_app_info_get_all_for_type(type.c_str()));
+    GObjectPtr<GAppInfo> preferred(g_app_info_get_default_for_type(type.c_str(), FALSE));
+    if (const auto first = fromAppInfo(preferred.get())) {
+        const auto found = std::find_if(apps.begin(), apps.end(), [&](const DesktopApp &a) {
+            return a.path == first->path;
+        });
+        if (found != apps.end()) {
+            std::rotate(apps.begin(), found, found + 1);
+        }
+    }
+    return apps;
+}
+
+std::optional<std::string> schemeType(std::string_view scheme)
+{
+    if (!isValidScheme(scheme)) {
+        return std::nullopt;
+    }
+    GString lower(g_ascii_strdown(scheme.data(), static_cast<gssize>(scheme.size())));
+    return "x-scheme-handler/" + text(lower.get());
+}
+
+std::optional<std::string> contentType(const std::string &path)
+{
+    GObjectPtr<GFile> file(g_file_new_for_path(path.c_str()));
+    GObjectPtr<GFileInfo> info(g_file_query_info(file.get(),
+        G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE,
+        G_FILE_QUERY_INFO_NONE,
+        nullptr,
+        nullptr));
+    if (info) {
+        if (const char *type = g_file_info_get_content_type(info.get())) {
+            return std::string(type);
+        }
+    }
+    // a file that cannot be read is still typed by its name
+    gboolean uncertain = FALSE;
+    return ownedText(g_content_type_guess(path.c_str(), nullptr, 0, &uncertain));
+}
+
+} // namespace
+
+bool isValidScheme(std::string_view scheme)
+{
+    if (scheme.empty() || !g_ascii_isalpha(scheme.front())) {
+        return false;
+    }
+    for (const char c : scheme) {
+        if (!g_ascii_isalnum(c) && c != '+' && c != '-' && c != '.') {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::vector<DesktopApp> GioAppRegistry::appsForScheme(std::string_view scheme) const
+{
+    const auto type = schemeType(scheme);
+    return type ? forType(*type) : std::vector<DesktopApp>{};
+}
+
+std::optional<DesktopApp> GioAppRegistry::defaultForScheme(std::string_view scheme) const
+{
+    const auto type = schemeType(scheme);
+    if (!type) {
+        return std::nullopt;
+    }
+    GObjectPtr<GAppInfo> info(g_app_info_get_default_for_type(type->c_str(), FALSE));
+    return fromAppInfo(info.get());
+}
+
+std::vector<DesktopApp> GioAppRegistry::appsForFile(const std::string &path) const
+{
+    const auto type = contentType(path);
+    return type ? forType(*type) : std::vector<DesktopApp>{};
+}
+
+std::optional<DesktopApp> GioAppRegistry::defaultForFile(const std::string &path) const
+{
+    const auto type = contentType(path);
+    if (!type) {
+        return std::nullopt;
+    }
+    GObjectPtr<GAppInfo> info(g_app_info_get_default_for_type(type->c_str(), FALSE));
+    return fromAppInfo(info.get());
+}
+
+std::optional<DesktopApp> GioAppRegistry::appById(std::string_view appId) const
+{
+    for (const std::string &desktopId : DesktopIds::desktopIds(appId)) {
+        // a desktop-file ID never holds a path separator
+        if (desktopId.find('/') != std::string::npos) {
+            continue;
+        }
+        GObjectPtr<GDesktopAppInfo> info(g_desktop_app_info_new(desktopId.c_str()));
+        if (auto app = fromAppInfo(G_APP_INFO(info.get()))) {
+            return app;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<DesktopApp> GioAppRegistry::appAtPath(const std::string &desktopFile) const
+{
+    GObjectPtr<GDesktopAppInfo> info(g_desktop_app_info_new_from_filename(desktopFile.c_str()));
+    return fromAppInfo(G_APP_INFO(info.get()));
+}
+
+std::vector<DesktopApp> GioAppRegistry::allApps() const
+{
+    return fromList(g_app_info_get_all());
+}
+
+void GioAppRegistry::setDefaultForScheme(const std::string &desktopFile, std::string_view scheme)
+{
+    const auto type = schemeType(scheme);
+    if (!type) {
+        throw PlatformError("not a URL scheme: " + std::string(scheme));
+    }
+    GObjectPtr<GDesktopAppInfo> info(g_desktop_app_info_new_from_filename(desktopFile.c_str()));
+    if (!info) {
+        throw PlatformError("no application at " + desktopFile);
+    }
+    GError *error = nullptr;
+    if (!g_app_info_set_as_default_for_type(G_APP_INFO(info.get()), type->c_str(), &error)) {
+        const std::string message = error ? text(error->message) : std::string("unknown error");
+        g_clear_error(&error);
+        throw PlatformError(message);
+    }
+}
+
+AppRegistry &liveAppRegistry()
+{
+    static GioAppRegistry registry;
+    return registry;
+}
+
+} // namespace platform

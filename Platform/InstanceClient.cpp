@@ -1,0 +1,82 @@
+#include "Platform/InstanceClient.h"
+
+#include <memory>
+
+#include <gio/gio.h>
+
+namespace platform::InstanceClient
+{
+
+namespace
+{
+
+struct ErrorFree {
+    void operator()(GError *error) const { g_error_free(error); }
+};
+struct ObjectUnref {
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
+struct VariantUnref {
+    void operator()(GVariant *value) const { g_variant_unref(value); }
+};
+struct TextFree {
+    void operator()(gchar *text) const { g_free(text); }
+};
+
+using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
+
+bool meansNotRunning(const GError *error)
+{
+    return g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN)
+        || g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER);
+}
+
+GVariant *arguments(const std::vector<std::string> &uris)
+{
+    GVariantBuilder platformData;
+    g_variant_builder_init(&platformData, G_VARIANT_TYPE_VARDICT);
+    if (uris.empty()) {
+        return g_variant_new("(a{sv})", &platformData);
+    }
+    GVariantBuilder list;
+    g_variant_builder_init(&list, G_VARIANT_TYPE_STRING_ARRAY);
+    for (const std::string &uri : uris) {
+        std::unique_ptr<gchar, TextFree> valid(g_utf8_make_valid(uri.data(), static_cast<gssize>(uri.size())));
+        g_variant_builder_add(&list, "s", valid.get());
+    }
+    return g_variant_new("(asa{sv})", &list, &platformData);
+}
+
+} // namespace
+
+Outcome forward(const InstanceAddress &address, const std::vector<std::string> &uris, std::chrono::milliseconds timeout)
+{
+    GError *raw = nullptr;
+    std::unique_ptr<GDBusConnection, ObjectUnref> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
+    ErrorPtr error(raw);
+    if (!bus) {
+        return Outcome{Outcome::Result::notRunning, error ? error->message : "no session bus"};
+    }
+    raw = nullptr;
+    std::unique_ptr<GVariant, VariantUnref> reply(g_dbus_connection_call_sync(bus.get(),
+        address.busName.c_str(),
+        address.objectPath.c_str(),
+        "org.freedesktop.Application",
+        uris.empty() ? "Activate" : "Open",
+        arguments(uris),
+        nullptr,
+        G_DBUS_CALL_FLAGS_NO_AUTO_START,
+        static_cast<gint>(timeout.count()),
+        nullptr,
+        &raw));
+    error.reset(raw);
+    if (reply) {
+        return Outcome{Outcome::Result::handed, {}};
+    }
+    if (error && meansNotRunning(error.get())) {
+        return Outcome{Outcome::Result::notRunning, {}};
+    }
+    return Outcome{Outcome::Result::failed, error ? error->message : "no reply"};
+}
+
+} // namespace platform::InstanceClient

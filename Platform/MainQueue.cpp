@@ -1,0 +1,51 @@
+#include "Platform/MainQueue.h"
+
+#include <exception>
+
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include "GantrixKit/Bundle.h"
+#include "GantrixKit/Log.h"
+
+namespace platform::MainQueue
+{
+
+namespace
+{
+
+void runGuarded(const std::function<void()> &work)
+{
+    try {
+        work();
+    } catch (const std::exception &e) {
+        gantrix::Log(gantrix::Bundle::mainIdentifier().value_or("platform"), "platform")
+            .error("queued work failed: {}", e.what());
+    } catch (...) {
+        gantrix::Log(gantrix::Bundle::mainIdentifier().value_or("platform"), "platform").error("queued work failed");
+    }
+}
+
+} // namespace
+
+void post(std::function<void()> work)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app) {
+        // work told from another thread after the application is gone is dropped: its owners are gone too
+        if (gettid() == getpid()) {
+            runGuarded(work);
+        }
+        return;
+    }
+    QMetaObject::invokeMethod(
+        app,
+        [work = std::move(work)] {
+            runGuarded(work);
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace platform::MainQueue

@@ -1,0 +1,85 @@
+#include "Platform/ProcessEnvironment.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+extern char **environ;
+
+namespace platform::ProcessEnvironment
+{
+
+namespace
+{
+
+std::vector<std::string> entries()
+{
+    std::vector<std::string> list;
+    for (char **e = environ; e && *e; ++e) {
+        list.emplace_back(*e);
+    }
+    return list;
+}
+
+} // namespace
+
+std::map<std::string, std::string> current()
+{
+    std::map<std::string, std::string> env;
+    for (const std::string &entry : entries()) {
+        const auto eq = entry.find('=');
+        if (eq != std::string::npos) {
+            env.emplace(entry.substr(0, eq), entry.substr(eq + 1));
+        }
+    }
+    return env;
+}
+
+std::vector<std::string> arguments()
+{
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> args;
+    std::string::size_type start = 0;
+    while (start < raw.size()) {
+        const auto end = raw.find('\0', start);
+        args.push_back(raw.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    return args;
+}
+
+const std::vector<std::string_view> &launcherVariables()
+{
+    static const std::vector<std::string_view> names{
+        "DESKTOP_STARTUP_ID",
+        "XDG_ACTIVATION_TOKEN",
+        "GIO_LAUNCHED_DESKTOP_FILE",
+        "GIO_LAUNCHED_DESKTOP_FILE_PID",
+        "CHROME_DESKTOP",
+    };
+    return names;
+}
+
+std::vector<std::string> forChild(const std::vector<std::string> &environment)
+{
+    std::vector<std::string> kept;
+    for (const std::string &entry : environment) {
+        const std::string_view name = std::string_view(entry).substr(0, entry.find('='));
+        const auto &skip = launcherVariables();
+        if (std::find(skip.begin(), skip.end(), name) == skip.end()) {
+            kept.push_back(entry);
+        }
+    }
+    return kept;
+}
+
+std::vector<std::string> forChild()
+{
+    return forChild(entries());
+}
+
+} // namespace platform::ProcessEnvironment

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// This process's environment and command line, and the environment its children get.
+namespace platform::ProcessEnvironment
+{
+
+/// The process environment as a map (read afresh on each call).
+std::map<std::string, std::string> current();
+
+/// The command-line arguments as the kernel keeps them, the program path first; empty when unreadable.
+std::vector<std::string> arguments();
+
+/// Variables that belong to the launch of this process and must not leak into the programs it starts.
+const std::vector<std::string_view> &launcherVariables();
+
+/// The environment ("NAME=value" entries) with the launcher variables removed, order kept.
+std::vector<std::string> forChild(const std::vector<std::string> &environment);
+
+/// This process's environment as "NAME=value" entries, with the launcher variables removed.
+std::vector<std::string> forChild();
+
+} // namespace platform::ProcessEnvironment

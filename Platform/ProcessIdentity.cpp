@@ -1,0 +1,268 @@
+#include "Platform/ProcessIdentity.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "Platform/AppRegistry.h"
+#include "Platform/AppScope.h"
+#include "Platform/DesktopIds.h"
+#include "Platform/ExecLine.h"
+
+namespace fs = std::filesystem;
+
+namespace platform
+{
+
+namespace
+{
+
+constexpr int maxWalk = 32;
+
+std::optional<std::string> readText(const fs::path &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string resolvedPath(const fs::path &path)
+{
+    std::error_code ec;
+    const fs::path resolved = fs::canonical(path, ec);
+    return ec ? std::string() : resolved.string();
+}
+
+std::string findInPath(const std::string &program)
+{
+    if (program.find('/') != std::string::npos) {
+        return resolvedPath(program);
+    }
+    const char *pathVar = std::getenv("PATH");
+    std::string_view dirs = pathVar ? pathVar : "/usr/local/bin:/usr/bin:/bin";
+    while (!dirs.empty()) {
+        const auto colon = dirs.find(':');
+        const std::string_view dir = dirs.substr(0, colon);
+        if (!dir.empty()) {
+            std::error_code ec;
+            const fs::path candidate = fs::path(dir) / program;
+            if (fs::is_regular_file(candidate, ec)) {
+                return resolvedPath(candidate);
+            }
+        }
+        dirs = colon == std::string_view::npos ? std::string_view() : dirs.substr(colon + 1);
+    }
+    return {};
+}
+
+// The program an Exec line starts, past an "env VAR=value" prefix.
+std::optional<std::string> programOf(const std::string &exec)
+{
+    const auto argv = ExecLine::program(exec);
+    if (!argv) {
+        return std::nullopt;
+    }
+    auto it = argv->begin();
+    if (fs::path(*it).filename() == "env") {
+        ++it;
+        while (it != argv->end() && (it->find('=') != std::string::npos || it->starts_with('-'))) {
+            ++it;
+        }
+    }
+    if (it == argv->end()) {
+        return std::nullopt;
+    }
+    return *it;
+}
+
+std::optional<int> pidFromName(std::string_view name)
+{
+    int pid = 0;
+    const auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), pid);
+    if (ec != std::errc() || end != name.data() + name.size() || pid <= 0) {
+        return std::nullopt;
+    }
+    return pid;
+}
+
+} // namespace
+
+bool isLauncherProgram(std::string_view fileName)
+{
+    static constexpr std::array<std::string_view, 27> launchers{"sh",
+        "bash",
+        "dash",
+        "zsh",
+        "fish",
+        "ksh",
+        "mksh",
+        "tcsh",
+        "csh",
+        "busybox",
+        "env",
+        "nohup",
+        "setsid",
+        "xdg-open",
+        "gio",
+        "gio-launch-desktop",
+        "gvfs-open",
+        "kde-open",
+        "kde-open5",
+        "kde-open6",
+        "kioclient",
+        "kioclient5",
+        "kioclient6",
+        "kfmclient",
+        "exo-open",
+        "flatpak-spawn",
+        "xdg-desktop-portal"};
+    return std::find(launchers.begin(), launchers.end(), fileName) != launchers.end();
+}
+
+ProcessIdentity::ProcessIdentity(const AppRegistry &registry,
+    std::string ownAppId,
+    std::string procRoot,
+    std::string ownExe)
+    : m_registry(registry)
+    , m_ownAppId(std::move(ownAppId))
+    , m_procRoot(std::move(procRoot))
+    , m_ownExe(std::move(ownExe))
+{
+    if (m_ownExe.empty() && m_procRoot == "/proc") {
+        m_ownExe = resolvedPath("/proc/self/exe");
+    }
+}
+
+ProcessIdentity::ProgramMap ProcessIdentity::programs() const
+{
+    ProgramMap map;
+    for (const auto &app : m_registry.allApps()) {
+        const auto program = programOf(app.exec);
+        // an entry that runs a shell or an opener says nothing about the program behind it
+        if (!program || isLauncherProgram(fs::path(*program).filename().string())) {
+            continue;
+        }
+        const std::string resolved = findInPath(*program);
+        if (!resolved.empty()) {
+            map.emplace(resolved, app.id);
+        }
+    }
+    return map;
+}
+
+std::optional<std::string> ProcessIdentity::exeOf(int pid) const
+{
+    std::error_code ec;
+    const fs::path link = fs::read_symlink(fs::path(m_procRoot) / std::to_string(pid) / "exe", ec);
+    if (ec) {
+        return std::nullopt;
+    }
+    std::string exe = link.string();
+    // a program replaced on disk while running
+    constexpr std::string_view deleted = " (deleted)";
+    if (exe.ends_with(deleted)) {
+        exe.resize(exe.size() - deleted.size());
+    }
+    return exe;
+}
+
+std::optional<int> ProcessIdentity::parentOf(int pid) const
+{
+    const auto stat = readText(fs::path(m_procRoot) / std::to_string(pid) / "stat");
+    return stat ? AppScope::parentFromStat(*stat) : std::nullopt;
+}
+
+bool ProcessIdentity::isOwn(std::string_view appId) const
+{
+    constexpr std::string_view debug = ".debug";
+    auto base = [&](std::string_view id) {
+        return id.ends_with(debug) ? id.substr(0, id.size() - debug.size()) : id;
+    };
+    return !m_ownAppId.empty() && base(appId) == base(m_ownAppId);
+}
+
+std::optional<std::string> ProcessIdentity::identify(int pid, const std::string &exe, const ProgramMap &programs) const
+{
+    const fs::path dir = fs::path(m_procRoot) / std::to_string(pid);
+    if (const auto info = readText(dir / "root" / ".flatpak-info")) {
+        if (auto id = AppScope::fromFlatpakInfo(*info)) {
+            return DesktopIds::appId(*id);
+        }
+    }
+    if (const auto found = programs.find(exe); found != programs.end()) {
+        return found->second;
+    }
+    if (const auto resolved = resolvedPath(exe); !resolved.empty()) {
+        if (const auto found = programs.find(resolved); found != programs.end()) {
+            return found->second;
+        }
+    }
+    if (const auto cgroup = readText(dir / "cgroup")) {
+        if (auto id = AppScope::fromCgroup(*cgroup)) {
+            return DesktopIds::appId(*id);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> ProcessIdentity::senderApp(int pid) const
+{
+    const ProgramMap map = programs();
+    for (int step = 0; step < maxWalk && pid > 1; ++step) {
+        const auto exe = exeOf(pid);
+        if (!exe) {
+            return std::nullopt;
+        }
+        const bool launcher =
+            isLauncherProgram(fs::path(*exe).filename().string()) || (!m_ownExe.empty() && *exe == m_ownExe);
+        std::optional<std::string> app = launcher ? std::nullopt : identify(pid, *exe, map);
+        if (!launcher && !(app && isOwn(*app))) {
+            return app;
+        }
+        const auto parent = parentOf(pid);
+        if (!parent || *parent == pid) {
+            return std::nullopt;
+        }
+        pid = *parent;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> ProcessIdentity::appOf(int pid) const
+{
+    const auto exe = exeOf(pid);
+    return exe ? identify(pid, *exe, programs()) : std::nullopt;
+}
+
+std::vector<int> ProcessIdentity::pidsOf(std::string_view appId) const
+{
+    const ProgramMap map = programs();
+    std::vector<int> pids;
+    std::error_code ec;
+    // processes come and go while the folder is read: an error ends the walk instead of throwing
+    for (fs::directory_iterator it(m_procRoot, ec), end; !ec && it != end; it.increment(ec)) {
+        const auto pid = pidFromName(it->path().filename().string());
+        if (!pid) {
+            continue;
+        }
+        const auto exe = exeOf(*pid);
+        if (exe && identify(*pid, *exe, map) == appId) {
+            pids.push_back(*pid);
+        }
+    }
+    std::sort(pids.begin(), pids.end());
+    return pids;
+}
+
+bool ProcessIdentity::isRunning(std::string_view appId) const
+{
+    return !pidsOf(appId).empty();
+}
+
+} // namespace platform

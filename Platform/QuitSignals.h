@@ -1,0 +1,42 @@
+#pragma once
+
+#include <vector>
+
+#include <QObject>
+
+class QSocketNotifier;
+
+namespace platform
+{
+
+/// Turns the signals that end a session (SIGTERM at logout, SIGINT from a terminal, SIGHUP when the terminal goes)
+/// into a Qt signal on the main thread's event loop, so that the program quits through its loop and its pending
+/// work (a settings save) still runs. The handler only writes the signal number into a pipe; the loop reads it.
+/// One instance at a time; the previous handlers come back when it is destroyed.
+class QuitSignals final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(QuitSignals)
+
+public:
+    /// Installs the handlers; `received` is emitted on this object's thread for each signal that arrives.
+    explicit QuitSignals(QObject *parent = nullptr);
+    ~QuitSignals() override;
+
+    /// The signals handled: SIGTERM, SIGINT, SIGHUP.
+    static const std::vector<int> &handled();
+    /// True when the handlers were installed (false when another instance already holds them).
+    bool installed() const { return m_installed; }
+
+Q_SIGNALS:
+    /// A handled signal arrived.
+    void received(int signal);
+
+private:
+    void drain();
+
+    bool m_installed = false;
+    QSocketNotifier *m_notifier = nullptr;
+};
+
+} // namespace platform

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QDBusConnection>
+#include <QObject>
+
+#include "Platform/InstanceAddress.h"
+
+namespace platform
+{
+
+/// What one call of another process brought: its links (empty for a plain activation) and the process ID the bus
+/// daemon gives for the caller (none when it cannot say).
+struct InstanceCall {
+    std::vector<std::string> uris;
+    std::optional<int> senderPid;
+
+    bool operator==(const InstanceCall &) const = default;
+};
+
+/// The first process of an application on the session bus: it serves org.freedesktop.Application (Activate, Open,
+/// ActivateAction) at the address and owns the bus name. Each call is reported through a signal while the caller
+/// still waits for the reply, so the caller's process is alive while it is looked at.
+class SingleInstance final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SingleInstance)
+
+public:
+    /// The interface served: "org.freedesktop.Application".
+    static constexpr const char *interfaceName = "org.freedesktop.Application";
+
+    /// An instance for the address on the session bus; nothing is exported until `claim`.
+    explicit SingleInstance(InstanceAddress address, QObject *parent = nullptr);
+    ~SingleInstance() override;
+
+    /// Exports the interface, then asks for the bus name without queueing; true when this process owns it now.
+    /// False (and nothing stays exported) when another process owns it or there is no session bus.
+    bool claim();
+    /// True while this process owns the name.
+    bool owned() const { return m_owned; }
+    /// The address served.
+    const InstanceAddress &address() const { return m_address; }
+    /// The bus connection, for further interfaces at the same path.
+    QDBusConnection connection() const;
+
+Q_SIGNALS:
+    /// Another process handed links over (Open).
+    void opened(const platform::InstanceCall &call);
+    /// Another process started the application again without links (Activate).
+    void activated(const platform::InstanceCall &call);
+
+private:
+    friend class ApplicationInterface;
+
+    InstanceAddress m_address;
+    QObject *m_interface = nullptr;
+    bool m_owned = false;
+};
+
+/// The process ID of the peer that sent the message being handled (as the bus daemon knows it); none when unknown.
+std::optional<int> callerPid(const QDBusConnection &connection, const QString &sender);
+
+} // namespace platform

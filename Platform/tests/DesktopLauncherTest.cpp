@@ -1,0 +1,189 @@
+#include "Platform/DesktopLauncher.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "Platform/GioAppRegistry.h"
+#include "TempDesktop.h"
+
+namespace fs = std::filesystem;
+using namespace platform;
+
+namespace
+{
+
+const std::string nastyLink = "https://example.com/a b?q=\"x\"&y='z';$(touch /tmp/owned)`id` ; rm -rf ~";
+
+struct Outcome {
+    bool told = false;
+    std::optional<LaunchError> error;
+};
+
+Launcher::Completion record(Outcome &outcome)
+{
+    return [&outcome](const std::optional<LaunchError> &error) {
+        outcome.told = true;
+        outcome.error = error;
+    };
+}
+
+DesktopApp entry(const std::string &path, const std::string &exec)
+{
+    DesktopApp app;
+    app.path = path;
+    app.exec = exec;
+    return app;
+}
+
+DesktopApp appOf(const TempDesktop::FakeApp &fake)
+{
+    const auto app = GioAppRegistry().appAtPath(fake.desktopFile.string());
+    if (!app) {
+        throw std::runtime_error("fake application not found");
+    }
+    return *app;
+}
+
+} // namespace
+
+TEST(DesktopLauncher, LaunchPassesEachArgumentUntouched)
+{
+    const auto fake = TempDesktop::writeFakeApp("launch-args", "Args", "", "--from-entry %U");
+    setenv("DESKTOP_STARTUP_ID", "stale-token", 1);
+    setenv("CHROME_DESKTOP", "brantle.desktop", 1);
+
+    Outcome outcome;
+    DesktopLauncher().launch(appOf(fake),
+        {"--profile-directory=Profile 2", "--incognito", nastyLink},
+        true,
+        record(outcome));
+    // the answer never comes before the call returned
+    EXPECT_FALSE(outcome.told);
+    ASSERT_TRUE(TempDesktop::waitUntil([&] {
+        return outcome.told && fs::exists(fake.argsFile);
+    }));
+    EXPECT_FALSE(outcome.error);
+    EXPECT_EQ(TempDesktop::readArgs(fake.argsFile),
+        (std::vector<std::string>{"--from-entry", "--profile-directory=Profile 2", "--incognito", nastyLink}));
+
+    const std::string env = TempDesktop::readText(fake.envFile);
+    EXPECT_EQ(env.find("DESKTOP_STARTUP_ID="), std::string::npos);
+    EXPECT_EQ(env.find("CHROME_DESKTOP="), std::string::npos);
+    EXPECT_NE(env.find("HOME="), std::string::npos);
+    unsetenv("DESKTOP_STARTUP_ID");
+    unsetenv("CHROME_DESKTOP");
+    EXPECT_FALSE(fs::exists("/tmp/owned"));
+}
+
+TEST(DesktopLauncher, OpenHandsTheLinkToTheEntry)
+{
+    const auto fake = TempDesktop::writeFakeApp("open-link", "Opener", "", "%u");
+    setenv("XDG_ACTIVATION_TOKEN", "stale-token", 1);
+    Outcome outcome;
+    DesktopLauncher().open(appOf(fake), {"https://example.com/page?x=1"}, true, record(outcome));
+    EXPECT_FALSE(outcome.told);
+    ASSERT_TRUE(TempDesktop::waitUntil([&] {
+        return outcome.told && fs::exists(fake.argsFile);
+    }));
+    EXPECT_FALSE(outcome.error);
+    EXPECT_EQ(TempDesktop::readArgs(fake.argsFile), (std::vector<std::string>{"https://example.com/page?x=1"}));
+    EXPECT_EQ(TempDesktop::readText(fake.envFile).find("XDG_ACTIVATION_TOKEN="), std::string::npos);
+    unsetenv("XDG_ACTIVATION_TOKEN");
+}
+
+TEST(DesktopLauncher, ReportsWhatCouldNotStart)
+{
+    struct Case {
+        std::string name;
+        DesktopApp app;
+        LaunchError::Kind expected;
+    };
+    const std::vector<Case> cases{
+        {"missing program", entry("/nowhere/gone.desktop", "/nowhere/gone-browser %u"), LaunchError::Kind::missing},
+        {"missing in PATH", entry("/nowhere/gone.desktop", "no-such-browser-here %u"), LaunchError::Kind::missing},
+        {"no command line", entry("/nowhere/empty.desktop", "%u"), LaunchError::Kind::missing},
+        {"not a program", entry("/nowhere/dir.desktop", TempDesktop::root().string()), LaunchError::Kind::notStarted},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Outcome launched;
+        DesktopLauncher().launch(c.app, {"https://example.com"}, true, record(launched));
+        ASSERT_TRUE(TempDesktop::waitUntil([&] {
+            return launched.told;
+        }));
+        ASSERT_TRUE(launched.error);
+        EXPECT_EQ(launched.error->kind, c.expected) << launched.error->message;
+    }
+    Outcome opened;
+    DesktopLauncher().open(entry("/nowhere/gone.desktop", ""), {"https://example.com"}, true, record(opened));
+    ASSERT_TRUE(TempDesktop::waitUntil([&] {
+        return opened.told;
+    }));
+    ASSERT_TRUE(opened.error);
+    EXPECT_EQ(opened.error->kind, LaunchError::Kind::missing);
+}
+
+TEST(DesktopLauncher, RunsScriptsWithTheLinkAsArgument)
+{
+    const fs::path dir = TempDesktop::root() / "scripts";
+    fs::create_directories(dir);
+    const fs::path out = dir / "out";
+    auto write = [&](const std::string &name, const std::string &body, bool executable) {
+        const fs::path file = dir / name;
+        std::ofstream(file) << body;
+        fs::permissions(file, executable ? fs::perms::owner_all : (fs::perms::owner_read | fs::perms::owner_write));
+        return file.string();
+    };
+    const std::string record = "printf '%s\\0' \"$0\" \"$@\" > '" + out.string() + "'\n";
+    struct Case {
+        std::string name;
+        std::string path;
+        bool ok;
+        std::vector<std::string> args; // what $0 and the arguments were; empty when nothing ran
+    };
+    const std::string executable = write("run.sh", "#!/bin/sh\n" + record, true);
+    const std::string plain = write("plain.sh", record, false);
+    const std::string failing = write("fail.sh", "#!/bin/sh\n" + record + "exit 3\n", true);
+    const std::vector<Case> cases{
+        {"executable gets the link alone", executable, true, {executable, nastyLink}},
+        {"readable runs through the shell", plain, true, {plain, nastyLink}},
+        {"non-zero status fails", failing, false, {failing, nastyLink}},
+        {"missing file fails", (dir / "none.sh").string(), false, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(out);
+        std::optional<bool> ended;
+        DesktopLauncher().runScript(c.path, nastyLink, [&](bool ok) {
+            ended = ok;
+        });
+        ASSERT_TRUE(TempDesktop::waitUntil([&] {
+            return ended.has_value();
+        }));
+        EXPECT_EQ(*ended, c.ok);
+        EXPECT_EQ(TempDesktop::readArgs(out), c.args);
+    }
+}
+
+TEST(DesktopLauncher, ChoosesTheScriptCommand)
+{
+    using Argv = std::vector<std::string>;
+    struct Case {
+        bool readable;
+        bool executable;
+        std::optional<Argv> expected;
+    };
+    const Case cases[] = {
+        {true, true, Argv{"/s.sh", "https://l"}},
+        {true, false, Argv{"/bin/sh", "/s.sh", "https://l"}},
+        {false, true, std::nullopt},
+        {false, false, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.readable << c.executable);
+        EXPECT_EQ(scriptCommand("/s.sh", "https://l", c.readable, c.executable, "/bin/sh"), c.expected);
+    }
+    EXPECT_TRUE(scriptShell() == "/bin/zsh" || scriptShell() == "/bin/sh");
+}

@@ -1,0 +1,158 @@
+#include "Platform/GioAppRegistry.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "Platform/DesktopLauncher.h"
+#include "Platform/PlatformError.h"
+#include "TempDesktop.h"
+
+namespace fs = std::filesystem;
+using namespace platform;
+
+namespace
+{
+
+// Two fake browsers for web links and one mail program, written once per process before GIO reads the folder.
+class GioAppRegistryTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (s_ready) {
+            return;
+        }
+        s_alpha =
+            TempDesktop::writeFakeApp("alpha-browser", "Alpha", "x-scheme-handler/http;x-scheme-handler/https;", "%u");
+        s_beta =
+            TempDesktop::writeFakeApp("beta-browser", "Beta", "x-scheme-handler/http;x-scheme-handler/https;", "%U");
+        TempDesktop::writeFakeApp("firefox-esr", "Fox", "x-scheme-handler/mailto;", "%u");
+        TempDesktop::updateDatabase();
+        s_ready = true;
+    }
+
+    static std::vector<std::string> ids(const std::vector<DesktopApp> &apps)
+    {
+        std::vector<std::string> out;
+        for (const auto &app : apps) {
+            out.push_back(app.desktopId);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    GioAppRegistry registry;
+    static inline bool s_ready = false;
+    static inline TempDesktop::FakeApp s_alpha;
+    static inline TempDesktop::FakeApp s_beta;
+};
+
+} // namespace
+
+TEST_F(GioAppRegistryTest, ListsTheApplicationsOfAScheme)
+{
+    // GIO notices new files through a watch; a fresh process sees them at once
+    ASSERT_TRUE(TempDesktop::waitUntil([&] {
+        return registry.appsForScheme("http").size() == 2;
+    }));
+    EXPECT_EQ(ids(registry.appsForScheme("http")),
+        (std::vector<std::string>{"alpha-browser.desktop", "beta-browser.desktop"}));
+    EXPECT_EQ(ids(registry.appsForScheme("HTTPS")),
+        (std::vector<std::string>{"alpha-browser.desktop", "beta-browser.desktop"}));
+    EXPECT_EQ(ids(registry.appsForScheme("mailto")), (std::vector<std::string>{"firefox-esr.desktop"}));
+    EXPECT_TRUE(registry.appsForScheme("gopher").empty());
+    for (const std::string_view bad : {"", "1http", "x-scheme-handler/../http", "ht tp"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_TRUE(registry.appsForScheme(bad).empty());
+        EXPECT_FALSE(registry.defaultForScheme(bad));
+    }
+}
+
+TEST_F(GioAppRegistryTest, DescribesAnApplicationFromItsEntry)
+{
+    ASSERT_TRUE(TempDesktop::waitUntil([&] {
+        return registry.appAtPath(s_alpha.desktopFile.string()).has_value();
+    }));
+    const auto alpha = registry.appAtPath(s_alpha.desktopFile.string());
+    EXPECT_EQ(alpha->id, "alpha-browser");
+    EXPECT_EQ(alpha->desktopId, "alpha-browser.desktop");
+    EXPECT_EQ(alpha->name, "Alpha");
+    EXPECT_EQ(alpha->path, s_alpha.desktopFile.string());
+    EXPECT_EQ(alpha->exec, s_alpha.script.string() + " %u");
+
+    // the alias table names the entry by the identifier the rules use, both ways
+    const auto fox = registry.appById("org.mozilla.firefox");
+    ASSERT_TRUE(fox);
+    EXPECT_EQ(fox->id, "org.mozilla.firefox");
+    EXPECT_EQ(fox->desktopId, "firefox-esr.desktop");
+    EXPECT_EQ(registry.appById("alpha-browser")->desktopId, "alpha-browser.desktop");
+    EXPECT_FALSE(registry.appById("com.google.Chrome"));
+    EXPECT_FALSE(registry.appById("../alpha-browser"));
+    EXPECT_FALSE(registry.appAtPath((TempDesktop::root() / "missing.desktop").string()));
+}
+
+TEST_F(GioAppRegistryTest, MakesAnApplicationTheDefaultOfAScheme)
+{
+    ASSERT_TRUE(TempDesktop::waitUntil([&] {
+        return registry.appsForScheme("http").size() == 2;
+    }));
+    for (const auto *app : {&s_beta, &s_alpha}) {
+        SCOPED_TRACE(app->desktopFile);
+        registry.setDefaultForScheme(app->desktopFile.string(), "http");
+        const auto chosen = registry.defaultForScheme("http");
+        ASSERT_TRUE(chosen);
+        EXPECT_EQ(chosen->path, app->desktopFile.string());
+        EXPECT_EQ(registry.appsForScheme("http").front().path, app->desktopFile.string());
+    }
+    // the change lands in the (temporary) user's mimeapps.list, nowhere else
+    const std::string list = TempDesktop::readText(TempDesktop::configHome() / "mimeapps.list");
+    EXPECT_NE(list.find("x-scheme-handler/http=alpha-browser.desktop"), std::string::npos) << list;
+
+    EXPECT_THROW(registry.setDefaultForScheme((TempDesktop::root() / "missing.desktop").string(), "http"),
+        PlatformError);
+    EXPECT_THROW(registry.setDefaultForScheme(s_alpha.desktopFile.string(), "not a scheme"), PlatformError);
+}
+
+TEST_F(GioAppRegistryTest, TypesFilesByContent)
+{
+    const fs::path page = TempDesktop::root() / "page.html";
+    {
+        std::ofstream(page) << "<!DOCTYPE html><html><body>hi</body></html>\n";
+    }
+    // no application here opens web pages from files
+    EXPECT_FALSE(registry.defaultForFile(page.string()));
+    EXPECT_TRUE(registry.appsForFile(page.string()).empty());
+}
+
+TEST_F(GioAppRegistryTest, TheDefaultBrowserGetsALaunchedLinkUntouched)
+{
+    ASSERT_TRUE(TempDesktop::waitUntil([&] {
+        return registry.appsForScheme("http").size() == 2;
+    }));
+    registry.setDefaultForScheme(s_beta.desktopFile.string(), "https");
+    const auto browser = registry.defaultForScheme("https");
+    ASSERT_TRUE(browser);
+    ASSERT_EQ(browser->path, s_beta.desktopFile.string());
+
+    const std::string link = "https://example.com/a b?q=\"x\"&y='z';$(touch /tmp/owned) ; echo `id`";
+    fs::remove(s_beta.argsFile);
+    bool told = false;
+    std::optional<LaunchError> error;
+    DesktopLauncher().launch(*browser,
+        {"--profile-directory=Profile 1", link},
+        true,
+        [&](const std::optional<LaunchError> &e) {
+            told = true;
+            error = e;
+        });
+    ASSERT_TRUE(TempDesktop::waitUntil([&] {
+        return told && fs::exists(s_beta.argsFile);
+    }));
+    EXPECT_FALSE(error);
+    EXPECT_EQ(TempDesktop::readArgs(s_beta.argsFile),
+        (std::vector<std::string>{"--profile-directory=Profile 1", link}));
+    EXPECT_FALSE(fs::exists("/tmp/owned"));
+}

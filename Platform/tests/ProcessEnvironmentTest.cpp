@@ -1,0 +1,32 @@
+#include "Platform/ProcessEnvironment.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+TEST(ProcessEnvironment, LeavesLauncherVariablesOutOfChildren)
+{
+    const std::vector<std::string> env{
+        "HOME=/home/u",
+        "DESKTOP_STARTUP_ID=token",
+        "XDG_ACTIVATION_TOKEN=token",
+        "GIO_LAUNCHED_DESKTOP_FILE=/usr/share/applications/brantle.desktop",
+        "GIO_LAUNCHED_DESKTOP_FILE_PID=42",
+        "CHROME_DESKTOP=brantle.desktop",
+        "DESKTOP_STARTUP_ID_OTHER=kept",
+        "PATH=/usr/bin",
+        "NOVALUE",
+    };
+    EXPECT_EQ(ProcessEnvironment::forChild(env),
+        (std::vector<std::string>{"HOME=/home/u", "DESKTOP_STARTUP_ID_OTHER=kept", "PATH=/usr/bin", "NOVALUE"}));
+}
+
+TEST(ProcessEnvironment, ReadsThisProcess)
+{
+    setenv("PLATFORM_TEST_MARK", "a=b", 1);
+    EXPECT_EQ(ProcessEnvironment::current().at("PLATFORM_TEST_MARK"), "a=b");
+    unsetenv("PLATFORM_TEST_MARK");
+    const auto args = ProcessEnvironment::arguments();
+    ASSERT_FALSE(args.empty());
+    EXPECT_NE(args.front().find("PlatformTests"), std::string::npos);
+}

@@ -1,0 +1,159 @@
+#include "Platform/ProcessIdentity.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "Platform/FakeAppRegistry.h"
+#include "TempDesktop.h"
+
+namespace fs = std::filesystem;
+using namespace platform;
+
+namespace
+{
+
+// A made-up /proc tree: each process has the files the kernel would give (exe link, stat, cgroup, sandbox info).
+class ProcessIdentityTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_dir = TempDesktop::folderForThisTest();
+        fs::create_directories(m_dir / "bin");
+        m_mail = program("mail-app");
+        m_own = program("brantle");
+        registry.add(app("org.example.Mail.desktop", m_mail + " %u"));
+        // an entry that runs a shell says nothing about which program is behind it
+        registry.add(app("wrapped.desktop", "sh -c 'exec mail-app'"));
+    }
+
+    std::string program(const std::string &name)
+    {
+        const fs::path file = m_dir / "bin" / name;
+        std::ofstream(file) << "binary";
+        return file.string();
+    }
+
+    static DesktopApp app(const std::string &desktopId, const std::string &exec)
+    {
+        DesktopApp a;
+        a.desktopId = desktopId;
+        a.exec = exec;
+        return a;
+    }
+
+    void process(int pid,
+        int parent,
+        const std::string &exe,
+        const std::string &cgroup = {},
+        const std::string &flatpak = {})
+    {
+        const fs::path dir = m_dir / "proc" / std::to_string(pid);
+        fs::create_directories(dir);
+        fs::create_symlink(exe, dir / "exe");
+        std::ofstream(dir / "stat") << pid << " (some name) S " << parent << " 1 1 0";
+        std::ofstream(dir / "cgroup") << "0::"
+                                      << (cgroup.empty() ? "/user.slice/user-1000.slice/session-2.scope" : cgroup)
+                                      << "\n";
+        if (!flatpak.empty()) {
+            fs::create_directories(dir / "root");
+            std::ofstream(dir / "root" / ".flatpak-info") << "[Application]\nname=" << flatpak << "\n";
+        }
+    }
+
+    ProcessIdentity identity() const
+    {
+        return ProcessIdentity(registry, "com.gantrix.Brantle", (m_dir / "proc").string(), m_own);
+    }
+
+    FakeAppRegistry registry;
+    fs::path m_dir;
+    std::string m_mail;
+    std::string m_own;
+};
+
+constexpr const char *appSlice = "/user.slice/user-1000.slice/user@1000.service/app.slice/";
+
+} // namespace
+
+TEST_F(ProcessIdentityTest, WalksPastLaunchersToTheSender)
+{
+    process(80, 1, m_mail);
+    process(90, 80, "/usr/bin/dash");
+    process(100, 90, m_own);
+    process(190, 1, "/opt/unknown/tool", std::string(appSlice) + "app-gnome-slack-77.scope");
+    process(200, 190, "/usr/bin/gio");
+    process(290,
+        1,
+        "/app/lib/firefox/firefox",
+        std::string(appSlice) + "app-flatpak-org.mozilla.firefox-9.scope",
+        "org.mozilla.firefox");
+    process(300, 290, "/usr/bin/kde-open5");
+    process(400, 80, "/opt/unknown/daemon", "/system.slice/cron.service");
+    process(500, 1, "/usr/bin/dash");
+    process(600, 80, "/opt/unknown/helper", std::string(appSlice) + "app-gnome-com.gantrix.Brantle-5.scope");
+    process(800, 800, "/usr/bin/bash");
+    process(900, 80, "/usr/bin/sh", std::string(appSlice) + "app-gnome-slack-77.scope");
+
+    struct Case {
+        int pid;
+        std::optional<std::string> expected;
+        const char *why;
+    };
+    const Case cases[] = {
+        {100, "org.example.Mail", "this program and a shell are passed over; the program file decides"},
+        {200, "com.tinyspeck.slackmacgap", "the application unit names the sender, through the alias table"},
+        {300, "org.mozilla.firefox", "the sandbox names the sender"},
+        {400, std::nullopt, "the first process that is no launcher decides, even when its parent is known"},
+        {500, std::nullopt, "a launcher started by the system has no sender"},
+        {600, "org.example.Mail", "a process of this application counts as a launcher"},
+        {700, std::nullopt, "a process that is gone"},
+        {800, std::nullopt, "a process that is its own parent ends the walk"},
+        {900, "org.example.Mail", "a launcher's own unit is not asked: its parent decides"},
+    };
+    const ProcessIdentity id = identity();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(id.senderApp(c.pid), c.expected);
+    }
+}
+
+TEST_F(ProcessIdentityTest, FindsTheRunningProcessesOfAnApplication)
+{
+    process(80, 1, m_mail);
+    process(81, 80, m_mail);
+    process(190, 1, "/opt/unknown/tool", std::string(appSlice) + "app-gnome-slack-77.scope");
+    process(500, 1, "/usr/bin/dash");
+    fs::create_directories(m_dir / "proc" / "self");
+    fs::create_directories(m_dir / "proc" / "sys");
+
+    const ProcessIdentity id = identity();
+    EXPECT_EQ(id.pidsOf("org.example.Mail"), (std::vector<int>{80, 81}));
+    EXPECT_EQ(id.pidsOf("com.tinyspeck.slackmacgap"), (std::vector<int>{190}));
+    EXPECT_TRUE(id.isRunning("org.example.Mail"));
+    EXPECT_FALSE(id.isRunning("com.google.Chrome"));
+    EXPECT_EQ(id.appOf(190), "com.tinyspeck.slackmacgap");
+    EXPECT_EQ(id.appOf(500), std::nullopt);
+}
+
+TEST(ProcessIdentity, KnowsTheLaunchers)
+{
+    for (const std::string_view name :
+        {"sh", "bash", "dash", "xdg-open", "gio", "kde-open5", "kioclient5", "exo-open"}) {
+        EXPECT_TRUE(isLauncherProgram(name)) << name;
+    }
+    for (const std::string_view name : {"firefox", "thunderbird", "shell", "", "gnome-shell"}) {
+        EXPECT_FALSE(isLauncherProgram(name)) << name;
+    }
+}
+
+TEST(ProcessIdentity, ReadsTheLiveProcessTable)
+{
+    // this test process belongs to no known application, and it runs
+    FakeAppRegistry none;
+    const ProcessIdentity id(none, "com.gantrix.Brantle");
+    EXPECT_EQ(id.appOf(static_cast<int>(getpid())), std::nullopt);
+    EXPECT_FALSE(id.isRunning("org.example.Nothing"));
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+/// The throw-away desktop every Platform test runs in: HOME and the XDG folders point into one temporary folder,
+/// set before the first GIO call of the process (GIO reads them once), and a Qt application object exists for
+/// the main queue.
+namespace TempDesktop
+{
+
+/// The temporary root folder.
+std::filesystem::path root();
+/// $XDG_DATA_HOME of the tests.
+std::filesystem::path dataHome();
+/// $XDG_CONFIG_HOME of the tests.
+std::filesystem::path configHome();
+
+/// A fresh folder under the root named after the running test.
+std::filesystem::path folderForThisTest();
+
+/// A fake application: its desktop file, the script its Exec runs and where the script writes what it got.
+struct FakeApp {
+    std::filesystem::path desktopFile;
+    std::filesystem::path script;
+    std::filesystem::path argsFile; ///< the arguments, each ended by a NUL byte
+    std::filesystem::path envFile; ///< the environment the script saw, one NAME=value a line
+};
+
+/// Writes a desktop entry `<id>.desktop` into $XDG_DATA_HOME/applications whose Exec runs a script that records its
+/// arguments and environment; `execTail` follows the script's path on the Exec line (such as "%u").
+FakeApp
+writeFakeApp(const std::string &id, const std::string &name, const std::string &mimeTypes, const std::string &execTail);
+
+/// Rebuilds mimeinfo.cache of the applications folder, through which GIO sees MimeType lines.
+void updateDatabase();
+
+/// Runs the Qt event loop until `done` holds or the deadline passes; true when it held.
+bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds deadline = std::chrono::seconds(10));
+
+/// The NUL-separated arguments in a file; empty when it cannot be read.
+std::vector<std::string> readArgs(const std::filesystem::path &file);
+
+/// The whole text of a file; empty when it cannot be read.
+std::string readText(const std::filesystem::path &file);
+
+} // namespace TempDesktop

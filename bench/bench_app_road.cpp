@@ -1,0 +1,138 @@
+// The road of one link through the model: from a request to the launch call handed to the desktop layer, with
+// 100 rules, the history and the hand-off log, the launcher being a fake that only records.
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+
+#include "Brantle/BrantleModel.h"
+#include "GantrixKit/Palette.h"
+#include "GantrixKit/Url.h"
+#include "GantrixUI/AppContext.h"
+#include "Platform/Accessibility.h"
+#include "Platform/AppleScript.h"
+#include "Platform/FakeAppRegistry.h"
+#include "Platform/FakeLauncher.h"
+
+using namespace brantle;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+constexpr int ruleCount = 100;
+
+// A throw-away home and XDG tree, so the model reads and writes nothing of the user's.
+fs::path makeHome()
+{
+    std::string pattern = (fs::temp_directory_path() / "bench-road-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        std::abort();
+    }
+    const fs::path root = pattern;
+    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+        fs::create_directories(root / name);
+        setenv(name, (root / name).c_str(), 1);
+    }
+    setenv("GANTRIX_TEST_DESKTOP", "1", 1);
+    return root;
+}
+
+Rule siteRule(int i, const Target &target)
+{
+    Rule rule;
+    rule.hosts = {HostPattern("site" + std::to_string(i) + ".example", true)};
+    rule.destination = Destination{Destination::Open{target}};
+    return rule;
+}
+
+struct Road {
+    fs::path home = makeHome();
+    platform::FakeAppRegistry registry;
+    platform::FakeLauncher launcher;
+    platform::UnavailableAccessibility accessibility;
+    platform::UnavailableAppleScript appleScript;
+    std::unique_ptr<gantrix::AppContext> context;
+    std::unique_ptr<BrantleModel> model;
+
+    Road()
+    {
+        registry.add({"", "google-chrome.desktop", "Chrome", "/apps/google-chrome.desktop", "", "chrome %U", ""},
+            {"http", "https"});
+        registry.add({"", "firefox.desktop", "Firefox", "/apps/firefox.desktop", "", "firefox %u", ""},
+            {"http", "https"});
+        context = std::make_unique<gantrix::AppContext>("com.gantrix.Brantle",
+            gantrix::AccentPair::brantle(),
+            gantrix::OwnerConfig{},
+            std::vector<std::string>{},
+            false);
+        SystemCalls system{gantrix::MacCalls{},
+            [](const std::string &, const std::string &, HandlerCompletion) {},
+            [] {}};
+        BrantleModel::Desktop desktop{&registry, &launcher, &accessibility, &appleScript, [] {
+                                          return std::vector<std::string>{};
+                                      }};
+        model = std::make_unique<BrantleModel>(*context, DebugOptions{}, std::move(system), std::move(desktop));
+        BrantleSettings settings;
+        settings.rules.clear();
+        for (int i = 0; i < ruleCount; ++i) {
+            // the last rule names a profile, so its link takes the launch road with switches
+            settings.rules.push_back(siteRule(i,
+                i == ruleCount - 1 ? Target{"com.google.Chrome", "Profile 1", false, false}
+                                   : Target{"org.mozilla.firefox", std::nullopt, false, false}));
+        }
+        settings.fallbacks["web"] = Fallback{false, Target{"org.mozilla.firefox", std::nullopt, false, false}};
+        model->setSettings(std::move(settings));
+    }
+
+    ~Road()
+    {
+        model.reset();
+        std::error_code ignored;
+        fs::remove_all(home, ignored);
+    }
+};
+
+QCoreApplication &app()
+{
+    static int argc = 1;
+    static char name[] = "bench_app_road";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication application(argc, argv);
+    return application;
+}
+
+void road(benchmark::State &state, const std::string &link)
+{
+    app();
+    Road road;
+    const Request request{*gantrix::Url::parse(link), Source{Source::App{"org.example.Mail"}}, Keys{}};
+    for (auto _ : state) {
+        road.model->handle(request, false, gantrix::uptimeSeconds());
+    }
+    benchmark::DoNotOptimize(road.launcher.calls.back());
+    // the desktop answers afterwards, so its answers are not timed
+    while (road.launcher.finish()) { }
+}
+
+// Matched by the last of 100 rules: every rule is tried, then a launch with the profile switch.
+void BM_RoadLastRule(benchmark::State &state)
+{
+    road(state, "https://site99.example/docs/page?utm_source=mail&id=7");
+}
+
+// Matched by none: the fallback browser opens it.
+void BM_RoadFallback(benchmark::State &state)
+{
+    road(state, "https://elsewhere.example/docs/page?utm_source=mail&id=7");
+}
+
+} // namespace
+
+// each hand-off leaves a started check armed on the model for 2 s, so the runs stay bounded
+BENCHMARK(BM_RoadLastRule)->Iterations(20000);
+BENCHMARK(BM_RoadFallback)->Iterations(20000);
