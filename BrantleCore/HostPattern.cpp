@@ -4,7 +4,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "BrantleCore/LowerCase.h"
 #include "GantrixKit/Json.h"
 #include "GantrixKit/Text.h"
 #include "GantrixKit/Url.h"
@@ -23,8 +22,8 @@ bool isHostByte(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
 }
 
-// the first piece between slashes, "" when there is none
-std::string_view firstPiece(std::string_view text)
+// the first non-empty segment between slashes, "" when there is none
+std::string_view firstSegment(std::string_view text)
 {
     std::size_t start = 0;
     while (start < text.size()) {
@@ -68,7 +67,7 @@ std::optional<HostPattern> HostPattern::parse(std::string_view typed)
         }
     }
     if (!candidate) {
-        candidate = std::string(firstPiece(text));
+        candidate = std::string(firstSegment(text));
     }
     std::string host = normalize(*candidate);
     if (host.empty() || hasBadCharacter(host) || host.starts_with('.')
@@ -89,7 +88,7 @@ HostPattern HostPattern::remembering(std::string_view host)
 
 std::string HostPattern::normalize(std::string_view text)
 {
-    std::string result = gantrix::Text::trimmed(lowerCased(text), gantrix::Text::TrimSet::whitespaces);
+    std::string result = gantrix::Text::trimmed(gantrix::Text::lowercased(text), gantrix::Text::TrimSet::whitespaces);
     while (result.ends_with('.')) {
         result.pop_back();
     }

@@ -2,15 +2,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "BrantleCore/LowerCase.h"
 #include "GantrixKit/Json.h"
+#include "GantrixKit/Text.h"
 #include "GantrixKit/Url.h"
 
 namespace brantle
 {
 
 LinkKind::LinkKind(std::string_view raw)
-    : rawValue(lowerCased(raw))
+    : rawValue(gantrix::Text::lowercased(raw))
 {
 }
 

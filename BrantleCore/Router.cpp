@@ -95,7 +95,7 @@ Decision decide(const Request &request, const BrantleSettings &settings, const C
         return Decision{link, std::move(destination), Why{Why::Bounced{std::move(*app)}}};
     }
 
-    const Request probe{link, request.source, request.keys};
+    const Rule::Probe probe{Request{link, request.source, request.keys}};
     for (const Rule &rule : settings.rules) {
         if (std::holds_alternative<Destination::Nowhere>(rule.destination.value) || !rule.matches(probe)) {
             // a rule sending links nowhere does not decide: later rules and the fallback still may

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "BrantleCore/LowerCase.h"
 #include "GantrixKit/Text.h"
 
 namespace brantle
@@ -14,7 +13,7 @@ namespace
 // a file-type entry lower-cased, without blanks and dots at both ends
 std::string fileTypeOf(std::string_view entry)
 {
-    const std::string lower = lowerCased(entry);
+    const std::string lower = gantrix::Text::lowercased(entry);
     const auto first = lower.find_first_not_of(" .");
     if (first == std::string::npos) {
         return {};
@@ -33,7 +32,7 @@ bool pathsMatch(const std::vector<std::string> &entries, const std::string &path
 {
     return std::any_of(entries.begin(), entries.end(), [&](const std::string &entry) {
         // an empty entry would match every path
-        return !entry.empty() && path.starts_with(lowerCased(entry));
+        return !entry.empty() && path.starts_with(gantrix::Text::lowercased(entry));
     });
 }
 
@@ -64,7 +63,7 @@ const std::optional<std::string> &Rule::Probe::host() const
 const std::string &Rule::Probe::path() const
 {
     if (!m_path) {
-        m_path = lowerCased(m_request.url.path());
+        m_path = gantrix::Text::lowercased(m_request.url.path());
     }
     return *m_path;
 }
@@ -72,7 +71,7 @@ const std::string &Rule::Probe::path() const
 const std::string &Rule::Probe::extension() const
 {
     if (!m_extension) {
-        m_extension = lowerCased(m_request.url.pathExtension());
+        m_extension = gantrix::Text::lowercased(m_request.url.pathExtension());
     }
     return *m_extension;
 }

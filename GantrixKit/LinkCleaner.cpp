@@ -19,26 +19,11 @@ const std::unordered_set<std::string_view> &nameSet()
     return set;
 }
 
-// names stand percent-encoded in links, so they are ASCII but for text handed in directly
-std::string lowerCased(std::string_view name)
-{
-    if (!std::all_of(name.begin(), name.end(), [](char c) {
-            return static_cast<unsigned char>(c) < 0x80;
-        })) {
-        return Text::lowercased(name);
-    }
-    std::string lower(name);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    });
-    return lower;
-}
-
 } // namespace
 
 bool isTracking(std::string_view name)
 {
-    const std::string lower = lowerCased(name);
+    const std::string lower = Text::lowercased(name);
     return lower.starts_with(trackingPrefix) || nameSet().contains(lower);
 }
 

@@ -1,5 +1,6 @@
 #include "GantrixKit/Text.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -164,10 +165,17 @@ bool containsFolded(std::string_view haystack, std::string_view needle, FoldOpti
     return foldIcu(haystack, options).indexOf(foldIcu(needle, options)) >= 0;
 }
 
+// the process locale, except that the C/POSIX locale (ICU's en_US_POSIX) sorts by code point, capitals first,
+// which no person expects of a list of names: it collates as the root locale instead
+icu::Locale collatingLocale(const icu::Locale &locale)
+{
+    return std::string_view(locale.getVariant()) == "POSIX" ? icu::Locale::getRoot() : locale;
+}
+
 // the collation locale and its collator; the collator is not shared between threads without the lock
 struct Collation {
     std::mutex lock;
-    icu::Locale locale = icu::Locale::getDefault();
+    icu::Locale locale = collatingLocale(icu::Locale::getDefault());
     std::unique_ptr<icu::Collator> collator;
 };
 
@@ -188,6 +196,18 @@ icu::Locale currentLocale()
 
 std::string lowercased(std::string_view text)
 {
+    // links are mostly ASCII: map those without a trip through ICU
+    if (std::all_of(text.begin(), text.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x80;
+        })) {
+        std::string lower(text);
+        for (char &c : lower) {
+            if (c >= 'A' && c <= 'Z') {
+                c = static_cast<char>(c - 'A' + 'a');
+            }
+        }
+        return lower;
+    }
     return fromIcu(toIcu(text).toLower(icu::Locale::getRoot()));
 }
 
@@ -395,7 +415,8 @@ void setCollationLocale(std::string_view localeId)
 {
     Collation &c = collation();
     const std::lock_guard guard(c.lock);
-    c.locale = localeId.empty() ? icu::Locale::getDefault() : icu::Locale(std::string(localeId).c_str());
+    c.locale =
+        collatingLocale(localeId.empty() ? icu::Locale::getDefault() : icu::Locale(std::string(localeId).c_str()));
     c.collator.reset();
 }
 

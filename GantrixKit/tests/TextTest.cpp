@@ -211,7 +211,6 @@ TEST(Text, NormalizesCanonically)
 
 TEST(Text, ComparesLikeAFileBrowser)
 {
-    const CollationLocale english("en_US");
     struct Case {
         std::string a;
         std::string b;
@@ -228,10 +227,14 @@ TEST(Text, ComparesLikeAFileBrowser)
             std::weak_ordering::less},
         {"same", "same", std::weak_ordering::equivalent},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.a + " / " + c.b);
-        EXPECT_EQ(Text::localizedStandardCompare(c.a, c.b), c.expected);
-        EXPECT_EQ(Text::localizedStandardCompare(c.b, c.a), 0 <=> c.expected);
+    // the C locale (ICU's en_US_POSIX) would sort by code point, capitals first; it collates like the root locale
+    for (const std::string_view locale : {"en_US", "en_US_POSIX"}) {
+        const CollationLocale chosen(locale);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(locale) + ": " + c.a + " / " + c.b);
+            EXPECT_EQ(Text::localizedStandardCompare(c.a, c.b), c.expected);
+            EXPECT_EQ(Text::localizedStandardCompare(c.b, c.a), 0 <=> c.expected);
+        }
     }
     // Swedish sorts "ä" after "z"
     const CollationLocale swedish("sv_SE");
