@@ -45,11 +45,11 @@ nlohmann::json writeList(const std::vector<T> &items)
 Rule Rule::fromJson(const nlohmann::json &json)
 {
     const nlohmann::json &object = Json::asObject(json);
+    Rule rule;
     const auto id = Json::attempt([&] {
         return Json::decode(object, "id", gantrix::Uuid::fromJson);
     });
-    // a fresh identifier only when the stored one is unreadable: making one costs more than reading the rule
-    Rule rule{.id = id ? *id : gantrix::Uuid::random()};
+    rule.id = id ? *id : gantrix::Uuid::random();
     rule.on = Json::attempt([&] {
         return Json::boolAt(object, "on");
     }).value_or(true);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include <nlohmann/json.hpp>
+#include <sys/random.h>
 #include <uuid/uuid.h>
 
 #include "GantrixKit/Json.h"
@@ -13,9 +14,15 @@ namespace gantrix
 
 Uuid Uuid::random()
 {
+    std::array<std::uint8_t, 16> bytes{};
+    // the kernel's generator directly: libuuid's own path costs several times more per identifier
+    if (getrandom(bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size())) {
+        bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40); // version 4
+        bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80); // RFC 4122 variant
+        return Uuid(bytes);
+    }
     uuid_t raw;
     uuid_generate_random(raw);
-    std::array<std::uint8_t, 16> bytes{};
     std::memcpy(bytes.data(), raw, bytes.size());
     return Uuid(bytes);
 }
