@@ -4,7 +4,9 @@
 #include <chrono>
 #include <utility>
 
+#include <QCoreApplication>
 #include <QCursor>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QTimer>
@@ -82,14 +84,33 @@ std::string interfaceLanguage(const std::vector<std::string> &shipped)
 
 } // namespace
 
+AppDelegate::AppDelegate(std::vector<std::string> arguments, QObject *parent)
+    : AppDelegate(std::move(arguments), Services{}, parent)
+{
+}
+
 AppDelegate::AppDelegate(std::vector<std::string> arguments, Services services, QObject *parent)
     : QObject(parent)
     , m_services(std::move(services))
 {
     const std::string bundleId = gantrix::Bundle::mainIdentifier().value_or(builtInIdentifier);
-    m_context = std::make_unique<gantrix::AppContext>(
-        bundleId, gantrix::AccentPair::brantle(), gantrix::OwnerConfig::main(), arguments, false);
+    m_context = std::make_unique<gantrix::AppContext>(bundleId,
+        gantrix::AccentPair::brantle(),
+        gantrix::OwnerConfig::main(),
+        arguments,
+        false);
     sharedDelegate() = this;
+    if (QCoreApplication *app = QCoreApplication::instance()) {
+        app->installEventFilter(this);
+    }
+}
+
+bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit) {
+        m_quitting = true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 AppDelegate::~AppDelegate()
@@ -134,9 +155,10 @@ void AppDelegate::willFinishLaunching()
 
 void AppDelegate::didFinishLaunching()
 {
-    // 1. interface locale: the system's region with the language the program speaks best to this user
+    // 1. interface locale: the system's region with the language the program speaks best to this user (its texts
+    //    live with the routing core)
     const std::string region = QLocale::system().name().section(QLatin1Char('_'), 1, 1).toStdString();
-    const std::string language = interfaceLanguage(gantrix::Bundle::main().localizations());
+    const std::string language = interfaceLanguage(Words::bundle().localizations());
     gantrix::Formatting::setLocale(region.empty() ? language : language + "_" + region);
 
     // 2. main menu: the standard menus come with the settings window; this desktop shows no menu bar for a tray
@@ -216,7 +238,8 @@ void AppDelegate::didFinishLaunching()
         m_onboarding.show(
             context().product().name,
             [self] {
-                if (self) {
+                // quitting closes every window; that is no answer to the onboarding
+                if (self && !self->m_quitting) {
                     self->finishOnboarding(self->loginChoice, false);
                 }
             },

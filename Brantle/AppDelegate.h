@@ -74,7 +74,9 @@ public:
     };
 
     /// Builds the context from the main bundle, the picker and the three windows; becomes `shared()`.
-    explicit AppDelegate(std::vector<std::string> arguments, Services services = {}, QObject *parent = nullptr);
+    explicit AppDelegate(std::vector<std::string> arguments, QObject *parent = nullptr);
+    /// The same with replaced services (tests).
+    AppDelegate(std::vector<std::string> arguments, Services services, QObject *parent = nullptr);
     ~AppDelegate() override;
 
     /// The delegate of the process while it lives; none before its construction and after its end.
@@ -160,6 +162,10 @@ public:
     /// The lost-default notice.
     PlaceholderGlassWindow &notice() { return m_notice; }
 
+protected:
+    /// Notes the application's quit request: windows it closes are not closed by the user.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void subscribe();
     std::uint64_t heldFlags() const;
@@ -175,6 +181,7 @@ private:
     PlaceholderGlassWindow m_access{false, false};
     PlaceholderGlassWindow m_notice{false, false};
     bool m_launched = false;
+    bool m_quitting = false;
     std::vector<std::pair<Request, double>> m_pending;
     QTimer *m_statusTimer = nullptr;
     QTimer *m_widgetDebounce = nullptr;

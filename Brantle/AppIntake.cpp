@@ -1,14 +1,13 @@
 // Link intake of the application delegate: links from other processes and the command line, own-scheme commands,
 // continued web pages and opened files.
-#include "Brantle/AppDelegate.h"
-
-#include <cctype>
 #include <variant>
 
 #include <nlohmann/json.hpp>
 
+#include "Brantle/AppDelegate.h"
 #include "Brantle/BrantleModel.h"
 #include "BrantleCore/OwnURL.h"
+#include "GantrixKit/Text.h"
 #include "GantrixUI/AppContext.h"
 #include "Platform/ProcessIdentity.h"
 
@@ -24,11 +23,7 @@ constexpr std::string_view ownWord = "brantle";
 
 bool isOwnWord(const std::string &scheme)
 {
-    std::string lower;
-    for (const char c : scheme) {
-        lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-    }
-    return lower.starts_with(ownWord);
+    return gantrix::Text::lowercased(scheme).starts_with(ownWord);
 }
 
 } // namespace

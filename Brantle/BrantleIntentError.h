@@ -5,10 +5,12 @@
 #include <utility>
 #include <variant>
 
-namespace brantle {
+namespace brantle
+{
 
 /// Why an action asked of the running application failed; `what()` is the English text shown to the user.
-class BrantleIntentError final : public std::runtime_error {
+class BrantleIntentError final : public std::runtime_error
+{
 public:
     /// No application has the typed name.
     struct NoApp {

@@ -20,9 +20,11 @@
 #include "Platform/Launcher.h"
 #include "Platform/RunningApps.h"
 
-namespace brantle {
+namespace brantle
+{
 
-namespace {
+namespace
+{
 
 constexpr auto saveDelay = std::chrono::milliseconds(300);
 
@@ -54,8 +56,11 @@ BrantleModel::BrantleModel(const gantrix::AppContext &context, DebugOptions debu
 {
 }
 
-BrantleModel::BrantleModel(
-    const gantrix::AppContext &context, DebugOptions debug, SystemCalls system, Desktop desktop, QObject *parent)
+BrantleModel::BrantleModel(const gantrix::AppContext &context,
+    DebugOptions debug,
+    SystemCalls system,
+    Desktop desktop,
+    QObject *parent)
     : QObject(parent)
     , system(std::move(system))
     , m_context(context)
@@ -67,8 +72,8 @@ BrantleModel::BrantleModel(
     , m_desktop(std::move(desktop))
     , m_widgetKey(gantrix::Uuid::random().text())
     // browsers keep their data under the home folder on this platform; the test host never reads real ones
-    , m_browserData(gantrix::TestHost::active ? std::filesystem::temp_directory_path() / "brantle-no-browser-data"
-                                              : homeFolder())
+    , m_browserData(
+          gantrix::TestHost::active ? std::filesystem::temp_directory_path() / "brantle-no-browser-data" : homeFolder())
     , m_saveTimer(new QTimer(this))
 {
     fillDesktop();
@@ -84,8 +89,9 @@ BrantleModel::BrantleModel(
     m_status = DefaultStatus{std::nullopt, std::nullopt, m_selfID};
     refreshApps();
     refreshDefaultStatus();
-    m_accessGranted = m_debug.pretendAccess ? *m_debug.pretendAccess
-                                            : gantrix::PermissionMonitor::isGranted(gantrix::Permission::accessibility());
+    m_accessGranted = m_debug.pretendAccess
+        ? *m_debug.pretendAccess
+        : gantrix::PermissionMonitor::isGranted(gantrix::Permission::accessibility());
 }
 
 BrantleModel::~BrantleModel() = default;
@@ -197,8 +203,8 @@ void BrantleModel::sendChangeNotice()
 
 void BrantleModel::scheduleSave()
 {
+    // the reason was logged at start
     if (m_settingsFileLocked) {
-        m_log.error("save settings skipped: {} could not be read at start and is kept as it is", m_store.url.string());
         return;
     }
     // a waiting save is replaced: a burst of changes writes once, with the last state

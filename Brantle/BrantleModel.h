@@ -43,18 +43,21 @@
 
 class QTimer;
 
-namespace gantrix {
+namespace gantrix
+{
 class AppContext;
 }
 
-namespace platform {
+namespace platform
+{
 class Accessibility;
 class AppleScript;
 class AppRegistry;
 class Launcher;
 } // namespace platform
 
-namespace brantle {
+namespace brantle
+{
 
 struct WidgetState;
 
@@ -64,7 +67,8 @@ struct WidgetState;
 /// Published properties (`settings`, `apps`, `history`, `status`, `profileProblem`, `accessGranted`, `draftRule`)
 /// announce `willChange()` and then their own signal on every assignment, equal or not; `subscribe` also hands a
 /// new subscriber the current value at once.
-class BrantleModel final : public QObject {
+class BrantleModel final : public QObject
+{
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(BrantleModel)
 
@@ -114,8 +118,11 @@ public:
     /// the default handlers and the Accessibility grant. `context` must outlive the model. Cannot fail.
     BrantleModel(const gantrix::AppContext &context, DebugOptions debug, QObject *parent = nullptr);
     /// The same with replaceable system calls and desktop services (tests).
-    BrantleModel(
-        const gantrix::AppContext &context, DebugOptions debug, SystemCalls system, Desktop desktop, QObject *parent = nullptr);
+    BrantleModel(const gantrix::AppContext &context,
+        DebugOptions debug,
+        SystemCalls system,
+        Desktop desktop,
+        QObject *parent = nullptr);
     ~BrantleModel() override;
 
     // ---- Fields (central model) ----
@@ -223,7 +230,9 @@ public:
     /// Replaces any waiting save by one of the current settings, 0.3 s from now.
     void scheduleSave();
     /// Writes the record to the store; a failure is logged "save settings failed: <error>" and nothing else.
-    static void save(const gantrix::JSONFileStore<BrantleSettings> &store, const BrantleSettings &settings, const gantrix::Log &log);
+    static void save(const gantrix::JSONFileStore<BrantleSettings> &store,
+        const BrantleSettings &settings,
+        const gantrix::Log &log);
     /// Termination: runs a save that is still waiting at once, then forgets it.
     void performPendingSave();
     /// True while a save is waiting.
@@ -238,9 +247,14 @@ public:
     /// Carries out a decision and records it.
     void deliver(const Decision &decision, const Request &request, double arrival, double decided);
     /// The history entry and the "link" event of a decided request.
-    void record(const Request &request, const Decision &decision, std::optional<double> handOff, double arrival, double decided);
+    void record(const Request &request,
+        const Decision &decision,
+        std::optional<double> handOff,
+        double arrival,
+        double decided);
     /// Follow-up of a failed first hand-off: one plain retry (Safari family) or a decision without rules.
-    void handOffFailed(std::exception_ptr error, const Target &target, const Decision &decision, const Request &request);
+    void
+    handOffFailed(std::exception_ptr error, const Target &target, const Decision &decision, const Request &request);
     /// A second decision without rules, `failedApp` counted as not installed.
     void deliverFallback(const Decision &decision, const Request &request, const std::optional<std::string> &failedApp);
     /// Opens a file link with the desktop's own handler for it.
@@ -264,7 +278,8 @@ public:
     /// Carries out a picked choice, first remembering it as a rule for the link's site when asked.
     void choose(const Target &target, const PickerRequest &request, bool remember);
     /// Where a typed link would go and why, without opening anything; none when the text makes no usable link.
-    std::optional<std::pair<Decision, std::string>> test(std::string_view text, const Source &source, const Keys &keys) const;
+    std::optional<std::pair<Decision, std::string>>
+    test(std::string_view text, const Source &source, const Keys &keys) const;
     /// Adds a rule from plain texts and returns its summary; throws `BrantleIntentError`.
     std::string newRule(const std::optional<std::string> &site,
         const std::optional<std::string> &fromApp,
@@ -350,7 +365,8 @@ public:
     /// Adds (or renames) a profile typed by hand.
     void addProfile(const std::string &id, std::string_view folder, std::string_view name);
     /// Reads the list file in the first candidate folder that holds it and merges it into the settings.
-    ProfileRead readProfiles(const std::string &id, const KnownBrowser &browser, const std::vector<std::filesystem::path> &folders);
+    ProfileRead
+    readProfiles(const std::string &id, const KnownBrowser &browser, const std::vector<std::filesystem::path> &folders);
     /// The folder the user granted for a browser, or none.
     std::optional<std::filesystem::path> grantedFolder(const std::string &id);
 

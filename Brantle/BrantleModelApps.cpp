@@ -1,21 +1,22 @@
 // Installed applications and names: the model's picture of the applications that matter for routing.
-#include "Brantle/BrantleModel.h"
-
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
 
+#include <QGuiApplication>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 
-#include "BrantleCore/LowerCase.h"
+#include "Brantle/BrantleModel.h"
 #include "GantrixKit/Text.h"
 #include "Platform/AppRegistry.h"
 
-namespace brantle {
+namespace brantle
+{
 
-namespace {
+namespace
+{
 
 // never contacted: it only asks which applications open https links
 constexpr std::string_view httpsProbe = "https://example.com";
@@ -48,7 +49,8 @@ bool sameIgnoringCase(std::string_view a, std::string_view b)
 }
 
 // paints the placeholder on demand, at any size, without needing a display until it is drawn
-class PlaceholderEngine final : public QIconEngine {
+class PlaceholderEngine final : public QIconEngine
+{
 public:
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode, QIcon::State) override
     {
@@ -106,7 +108,7 @@ std::vector<platform::DesktopApp> BrantleModel::handlersOf(const gantrix::Url &u
     if (url.isFileUrl()) {
         return m_desktop.registry->appsForFile(url.path());
     }
-    return m_desktop.registry->appsForScheme(lowerCased(url.scheme()));
+    return m_desktop.registry->appsForScheme(gantrix::Text::lowercased(url.scheme()));
 }
 
 std::optional<platform::DesktopApp> BrantleModel::desktopAppOf(std::string_view id) const
@@ -261,8 +263,9 @@ std::optional<std::string> BrantleModel::findApp(std::string_view text) const
     if (text.empty() || text.find('\0') != std::string_view::npos) {
         return std::nullopt;
     }
-    if (desktopAppOf(text)) {
-        return std::string(text);
+    // an identifier of an installed application, as the desktop names it (a desktop-file name gives its alias)
+    if (const auto app = desktopAppOf(text); app && !app->id.empty()) {
+        return app->id;
     }
     // the text as an installed application's name: its display name or its desktop file's name
     std::string_view name = text;
@@ -295,9 +298,12 @@ QIcon BrantleModel::icon(std::string_view id) const
             app = m_desktop.registry->appAtPath(*path);
         }
     }
-    if (app && fileExists(app->path) && !app->icon.empty()) {
+    // theme icons need the desktop's GUI application
+    const bool gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
+    if (gui && app && fileExists(app->path) && !app->icon.empty()) {
         const QString name = QString::fromStdString(app->icon);
-        QIcon icon = app->icon.starts_with('/') ? (fileExists(app->icon) ? QIcon(name) : QIcon()) : QIcon::fromTheme(name);
+        QIcon icon =
+            app->icon.starts_with('/') ? (fileExists(app->icon) ? QIcon(name) : QIcon()) : QIcon::fromTheme(name);
         if (!icon.isNull()) {
             return icon;
         }

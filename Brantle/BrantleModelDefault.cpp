@@ -1,10 +1,9 @@
 // The default-browser role: who handles web links, taking kinds of link over and giving them back.
-#include "Brantle/BrantleModel.h"
-
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
 
+#include "Brantle/BrantleModel.h"
 #include "BrantleCore/DefaultStatus.h"
 #include "BrantleCore/Words.h"
 #include "GantrixKit/Bundle.h"
@@ -89,9 +88,11 @@ void BrantleModel::setHandlers(const std::string &app, std::vector<std::string> 
     }
     const std::string scheme = schemes.front();
     QPointer<BrantleModel> model(this);
-    system.setHandler(app, scheme, [model, scheme, app, schemes = std::move(schemes), done = std::move(done)](std::exception_ptr error) {
-        handlerSet(model, error, scheme, app, schemes, done);
-    });
+    system.setHandler(app,
+        scheme,
+        [model, scheme, app, schemes = std::move(schemes), done = std::move(done)](std::exception_ptr error) {
+            handlerSet(model, error, scheme, app, schemes, done);
+        });
 }
 
 void BrantleModel::handlerSet(QPointer<BrantleModel> model,
@@ -102,7 +103,9 @@ void BrantleModel::handlerSet(QPointer<BrantleModel> model,
     std::function<void()> done)
 {
     if (error) {
-        const gantrix::Log log = model ? model->log() : gantrix::Log(gantrix::Bundle::mainIdentifier().value_or("com.gantrix.Brantle"), "links");
+        const gantrix::Log log = model
+            ? model->log()
+            : gantrix::Log(gantrix::Bundle::mainIdentifier().value_or("com.gantrix.Brantle"), "links");
         // a refusing launch is a mistake worth seeing; a user who kept the current handler is not
         if (isRefused(error)) {
             log.error("default for {}: {}", scheme, describe(error));
@@ -291,7 +294,8 @@ std::string BrantleModel::ownDesktopFile() const
     // not installed: the place a user installation would use; the desktop then reports it missing
     const char *data = std::getenv("XDG_DATA_HOME");
     const char *home = std::getenv("HOME");
-    const std::filesystem::path folder = data != nullptr && *data != '\0' ? std::filesystem::path(data)
+    const std::filesystem::path folder = data != nullptr && *data != '\0'
+        ? std::filesystem::path(data)
         : std::filesystem::path(home != nullptr ? home : "/") / ".local/share";
     return (folder / "applications" / (m_selfID + ".desktop")).string();
 }

@@ -7,12 +7,12 @@
 #include <nlohmann/json.hpp>
 
 #include <QClipboard>
-#include <QString>
 
 #include "Brantle/BrantleModel.h"
 #include "Brantle/DebugLog.h"
 #include "Brantle/Opener.h"
 #include "BrantleCore/LaunchPlan.h"
+#include "GantrixKit/Text.h"
 #include "Platform/AppRegistry.h"
 
 namespace brantle
@@ -241,11 +241,12 @@ void BrantleModel::handed(QPointer<BrantleModel> model,
 void BrantleModel::openClipboard()
 {
     const QClipboard *board = system.mac.pasteboard();
-    const QString text = board ? board->text(QClipboard::Clipboard).trimmed() : QString();
-    const std::optional<gantrix::Url> url = gantrix::Url::parse(text.toStdString());
-    const LinkKind kind = url ? LinkKind::of(*url) : LinkKind();
+    const std::string text = board ? gantrix::Text::trimmed(board->text(QClipboard::Clipboard).toStdString(),
+                                 gantrix::Text::TrimSet::whitespacesAndNewlines)
+                                   : std::string();
+    const std::optional<gantrix::Url> url = text.empty() ? std::nullopt : gantrix::Url::parse(text);
     // only web and mail links are taken from the clipboard
-    if (text.isEmpty() || !url || (kind != LinkKind::web() && kind != LinkKind::mail())) {
+    if (!url || (LinkKind::of(*url) != LinkKind::web() && LinkKind::of(*url) != LinkKind::mail())) {
         if (system.beep) {
             system.beep();
         }

@@ -1,17 +1,18 @@
 // Picker choices and rule operations: what the picker offers, a picked choice, the rule tester and new rules.
-#include "Brantle/BrantleModel.h"
-
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
 
 #include "Brantle/BrantleIntentError.h"
+#include "Brantle/BrantleModel.h"
 #include "BrantleCore/RuleBook.h"
 #include "GantrixKit/Text.h"
 
-namespace brantle {
+namespace brantle
+{
 
-namespace {
+namespace
+{
 
 std::string trimmedText(std::string_view text)
 {
@@ -98,7 +99,8 @@ BrantleModel::test(std::string_view text, const Source &source, const Keys &keys
     }
     const Request request{*url, source, keys};
     // an empty hand-off log: a test never counts as a bounce
-    const Decision decision = Router::decide(request, m_settings, routerContext(std::chrono::system_clock::now()), HandOffLog{});
+    const Decision decision =
+        Router::decide(request, m_settings, routerContext(std::chrono::system_clock::now()), HandOffLog{});
     std::string explanation = Words::why(decision.why, decision.destination, m_settings.rules, names());
     return std::pair{decision, std::move(explanation)};
 }

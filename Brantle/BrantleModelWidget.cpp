@@ -1,11 +1,10 @@
 // The widget state file: what the desktop widget shows, written when it changed.
-#include "Brantle/BrantleModel.h"
-
 #include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <system_error>
 
+#include "Brantle/BrantleModel.h"
 #include "Brantle/WidgetState.h"
 #include "BrantleCore/WidgetFile.h"
 #include "GantrixKit/FileIO.h"

@@ -5,7 +5,8 @@
 #include <set>
 #include <string>
 
-namespace brantle {
+namespace brantle
+{
 
 /// Switches for check and test runs; every field is absent in a normal start.
 struct DebugOptions {

@@ -6,7 +6,8 @@
 #include "BrantleCore/Request.h"
 #include "GantrixKit/Url.h"
 
-namespace brantle {
+namespace brantle
+{
 
 /// What the picker shows: the request as it arrived, the decided link and the choices offered for it.
 struct PickerRequest {

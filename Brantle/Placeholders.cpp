@@ -35,7 +35,7 @@ QIcon appIcon(const std::string &id)
     if (!themed.isNull()) {
         return themed;
     }
-    for (const std::filesystem::path folder : {std::filesystem::path(BRANTLE_SOURCE_DIR) / "Brantle/Resources",
+    for (const std::filesystem::path &folder : {std::filesystem::path(BRANTLE_SOURCE_DIR) / "Brantle/Resources",
              std::filesystem::path(BRANTLE_INSTALL_DATADIR)}) {
         const auto file = folder / (id + ".svg");
         std::error_code ec;
@@ -47,7 +47,8 @@ QIcon appIcon(const std::string &id)
 }
 
 // A column of texts and a row of buttons, the shape of every placeholder content.
-QWidget *card(const std::vector<std::string> &texts, const std::vector<std::pair<std::string, std::function<void()>>> &buttons)
+QWidget *card(const std::vector<std::string> &texts,
+    const std::vector<std::pair<std::string, std::function<void()>>> &buttons)
 {
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
@@ -213,7 +214,10 @@ PlaceholderStatusController::PlaceholderStatusController(BrantleModel &model, st
             m_model->system.mac.quit();
         }
     });
-    m_tray->setIcon(appIcon(model.selfID()));
+    // without a tray (a headless session) there is nothing to draw
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        m_tray->setIcon(appIcon(model.selfID()));
+    }
     m_tray->setToolTip(QString::fromStdString(productName(model)));
     m_tray->setContextMenu(m_menu);
 }
@@ -227,7 +231,9 @@ PlaceholderStatusController::~PlaceholderStatusController()
 void PlaceholderStatusController::setVisible(bool visible)
 {
     m_visible = visible;
-    m_tray->setVisible(visible);
+    if (!m_tray->icon().isNull()) {
+        m_tray->setVisible(visible);
+    }
 }
 
 void PlaceholderStatusController::showPanel()
@@ -243,7 +249,8 @@ PlaceholderSettingsWindow::PlaceholderSettingsWindow(BrantleModel &model)
 
 void PlaceholderSettingsWindow::show()
 {
-    m_window.show(Words::settings(),
+    m_window.show(
+        Words::settings(),
         {},
         [model = m_model] {
             if (!model) {
@@ -252,7 +259,8 @@ void PlaceholderSettingsWindow::show()
             const std::string name = productName(*model);
             const std::string state = model->status().isBrantle()
                 ? Words::isDefault(name)
-                : Words::otherIsDefault(model->status().other() ? model->appName(*model->status().other()) : Words::noBrowser());
+                : Words::otherIsDefault(
+                    model->status().other() ? model->appName(*model->status().other()) : Words::noBrowser());
             return card({state},
                 {{Words::makeDefault(),
                      [model] {
@@ -291,13 +299,12 @@ QWidget *placeholderLostDefaultView(BrantleModel &model, std::function<void()> c
     const std::string name = productName(model);
     const auto other = model.status().other();
     return card({Words::lostTitle(other ? model.appName(*other) : Words::anotherApp()), Words::lostDetail(name)},
-        {{Words::notNow(), close},
-            {Words::askAgain(), [weak, close] {
-                 if (weak) {
-                     weak->makeDefault();
-                 }
-                 close();
-             }}});
+        {{Words::notNow(), close}, {Words::askAgain(), [weak, close] {
+                                        if (weak) {
+                                            weak->makeDefault();
+                                        }
+                                        close();
+                                    }}});
 }
 
 QWidget *placeholderAccessView(BrantleModel &model, std::function<void()> close)

@@ -12,13 +12,13 @@
 
 #include <QPoint>
 #include <QPointer>
+#include <QWidget>
 
 #include "Brantle/PickerRequest.h"
 #include "GantrixKit/Shortcut.h"
 
 class QMenu;
 class QSystemTrayIcon;
-class QWidget;
 
 namespace brantle
 {
@@ -38,7 +38,11 @@ public:
 
     /// Shows the window with this title and close action; the first call creates it `width` x `height` with the
     /// content `build` makes. Brings it to the front.
-    void show(const std::string &title, std::function<void()> closeAction, const std::function<QWidget *()> &build, int width, int height);
+    void show(const std::string &title,
+        std::function<void()> closeAction,
+        const std::function<QWidget *()> &build,
+        int width,
+        int height);
     /// Closes the window when it is on screen; its close action then runs.
     void close();
     /// True while it is on screen.

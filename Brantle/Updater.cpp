@@ -119,7 +119,8 @@ std::optional<std::size_t> Updater::bestUpdate(const std::vector<platform::Appca
     for (const auto &item : items) {
         entries.push_back(entry(item));
     }
-    const gantrix::UpdatePick pick = gantrix::UpdateRules::pick(entries, runningVersion(), &platform::Appcast::compareVersions);
+    const gantrix::UpdatePick pick =
+        gantrix::UpdateRules::pick(entries, runningVersion(), &platform::Appcast::compareVersions);
     const gantrix::AppcastEntry *offer = pick.offer();
     if (offer == nullptr) {
         return std::nullopt;

@@ -1,12 +1,11 @@
 // The update windows: the notice of a check, offering the release page in the user's browser.
-#include "Brantle/Updater.h"
-
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QUrl>
 
+#include "Brantle/Updater.h"
 #include "GantrixKit/OwnerConfig.h"
 
 namespace brantle

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 
 namespace brantle
@@ -18,3 +20,16 @@ struct AppInfo {
 };
 
 } // namespace brantle
+
+/// Hashes an application over its id, name and path, in that order.
+template<>
+struct std::hash<brantle::AppInfo> {
+    std::size_t operator()(const brantle::AppInfo &app) const noexcept
+    {
+        std::size_t seed = 0;
+        for (const std::string *field : {&app.id, &app.name, &app.path}) {
+            seed ^= std::hash<std::string>{}(*field) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+        }
+        return seed;
+    }
+};

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,3 +88,22 @@ std::vector<Choice> choicesForApp(const AppInfo &app, const BrowserPrefs &prefs)
 } // namespace Browsers
 
 } // namespace brantle
+
+/// Hashes a choice over the target's app, profile, private window and background, then title and app name.
+template<>
+struct std::hash<brantle::Browsers::Choice> {
+    std::size_t operator()(const brantle::Browsers::Choice &choice) const noexcept
+    {
+        std::size_t seed = 0;
+        const auto mix = [&seed](std::size_t value) {
+            seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+        };
+        mix(std::hash<std::string>{}(choice.target.app));
+        mix(std::hash<std::optional<std::string>>{}(choice.target.profile));
+        mix(std::hash<bool>{}(choice.target.privateWindow));
+        mix(std::hash<bool>{}(choice.target.background));
+        mix(std::hash<std::string>{}(choice.title));
+        mix(std::hash<std::string>{}(choice.appName));
+        return seed;
+    }
+};

@@ -7,6 +7,7 @@
 
 #include <pugixml.hpp>
 
+#include "GantrixKit/Text.h"
 #include "Platform/PlatformError.h"
 
 namespace platform::Appcast
@@ -72,24 +73,21 @@ std::optional<std::string> webAddress(const std::optional<std::string> &text)
     if (!text) {
         return std::nullopt;
     }
-    std::string lower;
-    for (const char c : text->substr(0, 8)) {
-        lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-    }
+    const std::string lower = gantrix::Text::lowercased(text->substr(0, 8));
     if (lower.starts_with("https://") || lower.starts_with("http://")) {
         return text;
     }
     return std::nullopt;
 }
 
-struct Part {
+struct Segment {
     bool number = false;
     std::string_view text;
 };
 
-std::vector<Part> partsOf(std::string_view version)
+std::vector<Segment> segmentsOf(std::string_view version)
 {
-    std::vector<Part> parts;
+    std::vector<Segment> segments;
     std::size_t i = 0;
     while (i < version.size()) {
         const unsigned char c = static_cast<unsigned char>(version[i]);
@@ -107,10 +105,10 @@ std::vector<Part> partsOf(std::string_view version)
             }
             ++end;
         }
-        parts.push_back(Part{digit, version.substr(i, end - i)});
+        segments.push_back(Segment{digit, version.substr(i, end - i)});
         i = end;
     }
-    return parts;
+    return segments;
 }
 
 std::string_view withoutLeadingZeros(std::string_view digits)
@@ -121,7 +119,7 @@ std::string_view withoutLeadingZeros(std::string_view digits)
     return digits;
 }
 
-std::weak_ordering comparePart(const Part &a, const Part &b)
+std::weak_ordering compareSegment(const Segment &a, const Segment &b)
 {
     if (a.number != b.number) {
         return a.number ? std::weak_ordering::greater : std::weak_ordering::less;
@@ -139,13 +137,13 @@ std::weak_ordering comparePart(const Part &a, const Part &b)
 }
 
 // How the rest of a longer version ranks against its end: letters are a pre-release, numbers a later release.
-std::weak_ordering compareRest(const std::vector<Part> &parts, std::size_t from)
+std::weak_ordering compareRest(const std::vector<Segment> &segments, std::size_t from)
 {
-    for (std::size_t i = from; i < parts.size(); ++i) {
-        if (!parts[i].number) {
+    for (std::size_t i = from; i < segments.size(); ++i) {
+        if (!segments[i].number) {
             return std::weak_ordering::less;
         }
-        if (withoutLeadingZeros(parts[i].text) != "0") {
+        if (withoutLeadingZeros(segments[i].text) != "0") {
             return std::weak_ordering::greater;
         }
     }
@@ -219,11 +217,11 @@ std::vector<std::string_view> words(std::string_view text)
 
 std::weak_ordering compareVersions(std::string_view a, std::string_view b)
 {
-    const std::vector<Part> x = partsOf(a);
-    const std::vector<Part> y = partsOf(b);
+    const std::vector<Segment> x = segmentsOf(a);
+    const std::vector<Segment> y = segmentsOf(b);
     const std::size_t common = std::min(x.size(), y.size());
     for (std::size_t i = 0; i < common; ++i) {
-        if (const auto order = comparePart(x[i], y[i]); order != 0) {
+        if (const auto order = compareSegment(x[i], y[i]); order != 0) {
             return order;
         }
     }
@@ -239,26 +237,26 @@ std::weak_ordering compareVersions(std::string_view a, std::string_view b)
 
 std::optional<std::chrono::system_clock::time_point> parseRfc822(std::string_view text)
 {
-    std::vector<std::string_view> parts = words(text);
-    if (!parts.empty() && parts.front().ends_with(',')) {
-        parts.erase(parts.begin());
+    std::vector<std::string_view> fields = words(text);
+    if (!fields.empty() && fields.front().ends_with(',')) {
+        fields.erase(fields.begin());
     }
-    if (parts.size() != 5) {
+    if (fields.size() != 5) {
         return std::nullopt;
     }
-    static constexpr std::array<std::string_view, 12> months{
-        "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    const auto month = std::find(months.begin(), months.end(), parts[1]);
-    const auto day = number(parts[0]);
-    auto year = number(parts[2]);
-    const auto zone = zoneMinutes(parts[4]);
+    static constexpr std::array<std::string_view, 12>
+        months{"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const auto month = std::find(months.begin(), months.end(), fields[1]);
+    const auto day = number(fields[0]);
+    auto year = number(fields[2]);
+    const auto zone = zoneMinutes(fields[4]);
     if (month == months.end() || !day || !year || !zone) {
         return std::nullopt;
     }
-    if (parts[2].size() == 2) {
+    if (fields[2].size() == 2) {
         *year += *year < 50 ? 2000 : 1900;
     }
-    const std::string_view clock = parts[3];
+    const std::string_view clock = fields[3];
     if (clock.size() != 5 && clock.size() != 8) {
         return std::nullopt;
     }

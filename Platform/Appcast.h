@@ -34,7 +34,7 @@ std::vector<Item> parse(std::string_view xml);
 
 /// Compares two version texts: runs of digits compare as numbers, runs of letters as text, anything else only
 /// separates; a number ranks above letters (1.0.1 above 1.0b), a version that goes on with a number ranks above
-/// its prefix (1.0.1 above 1.0) and one that goes on with letters below it (1.0b1 below 1.0); trailing zero parts
+/// its prefix (1.0.1 above 1.0) and one that goes on with letters below it (1.0b1 below 1.0); trailing zero numbers
 /// do not count (1.0 equals 1.0.0).
 std::weak_ordering compareVersions(std::string_view a, std::string_view b);
 

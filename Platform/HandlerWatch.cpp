@@ -1,7 +1,6 @@
 #include "Platform/HandlerWatch.h"
 
 #include <algorithm>
-#include <cctype>
 #include <set>
 
 #include <gio/gio.h>
@@ -9,6 +8,7 @@
 #include <QFileSystemWatcher>
 #include <QStringList>
 
+#include "GantrixKit/Text.h"
 #include "Platform/ProcessEnvironment.h"
 
 namespace fs = std::filesystem;
@@ -51,11 +51,7 @@ std::vector<fs::path> HandlerWatch::mimeappsFiles(const std::map<std::string, st
     const std::string home = valueOr(environment, "HOME", "/");
     std::vector<std::string> desktops;
     for (const std::string &desktop : split(valueOr(environment, "XDG_CURRENT_DESKTOP", ""), ':')) {
-        std::string lower;
-        for (const char c : desktop) {
-            lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-        }
-        desktops.push_back(lower);
+        desktops.push_back(gantrix::Text::lowercased(desktop));
     }
     std::vector<fs::path> folders;
     folders.emplace_back(valueOr(environment, "XDG_CONFIG_HOME", home + "/.config"));

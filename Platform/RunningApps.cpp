@@ -7,9 +7,11 @@
 
 #include "Platform/ProcessIdentity.h"
 
-namespace platform {
+namespace platform
+{
 
-std::vector<std::string> runningApps(const AppRegistry &registry, const std::string &ownAppId, const std::string &procRoot)
+std::vector<std::string>
+runningApps(const AppRegistry &registry, const std::string &ownAppId, const std::string &procRoot)
 {
     std::vector<int> pids;
     std::error_code error;

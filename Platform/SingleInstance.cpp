@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include <QDBusAbstractAdaptor>
 #include <QDBusConnectionInterface>
-#include <QDBusContext>
 #include <QDBusMessage>
 #include <QStringList>
 #include <QVariantMap>
@@ -24,15 +24,17 @@ std::optional<int> callerPid(const QDBusConnection &connection, const QString &s
     return static_cast<int>(pid.value());
 }
 
-/// The exported org.freedesktop.Application object; each call is passed to the owning `SingleInstance`.
-class ApplicationInterface final : public QObject, protected QDBusContext
+/// The org.freedesktop.Application interface of the exported node; each call is passed to the owning
+/// `SingleInstance`.
+class ApplicationAdaptor final : public QDBusAbstractAdaptor
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
 
 public:
-    explicit ApplicationInterface(SingleInstance *owner)
-        : QObject(owner)
+    ApplicationAdaptor(BusNode *node, SingleInstance *owner)
+        : QDBusAbstractAdaptor(node)
+        , m_node(node)
         , m_owner(owner)
     {
     }
@@ -42,7 +44,7 @@ public Q_SLOTS:
     {
         // what the caller says about itself (platform data) is never used to name it
         Q_UNUSED(platformData);
-        Q_EMIT m_owner->activated(InstanceCall{{}, sender()});
+        Q_EMIT m_owner->activated(InstanceCall{{}, callingPid()});
     }
 
     void Open(const QStringList &uris, const QVariantMap &platformData)
@@ -53,7 +55,7 @@ public Q_SLOTS:
         for (const QString &uri : uris) {
             call.uris.push_back(uri.toStdString());
         }
-        call.senderPid = sender();
+        call.senderPid = callingPid();
         Q_EMIT m_owner->opened(call);
     }
 
@@ -63,32 +65,35 @@ public Q_SLOTS:
         Q_UNUSED(parameter);
         Q_UNUSED(platformData);
         // the desktop entry's actions start the program with their own arguments instead
-        sendErrorReply(QDBusError::NotSupported, QStringLiteral("This application offers no actions here."));
+        m_node->sendErrorReply(QDBusError::NotSupported, QStringLiteral("This application offers no actions here."));
     }
 
 private:
-    std::optional<int> sender() const
+    std::optional<int> callingPid() const
     {
-        return calledFromDBus() ? callerPid(connection(), message().service()) : std::nullopt;
+        return m_node->calledFromDBus() ? callerPid(m_node->connection(), m_node->message().service()) : std::nullopt;
     }
 
+    BusNode *m_node;
     SingleInstance *m_owner;
 };
 
 SingleInstance::SingleInstance(InstanceAddress address, QObject *parent)
     : QObject(parent)
     , m_address(std::move(address))
+    , m_node(new BusNode(this))
 {
+    new ApplicationAdaptor(m_node, this);
 }
 
 SingleInstance::~SingleInstance()
 {
+    QDBusConnection bus = connection();
     if (m_owned) {
-        QDBusConnection bus = connection();
         bus.unregisterService(QString::fromStdString(m_address.busName));
     }
-    if (m_interface != nullptr) {
-        connection().unregisterObject(QString::fromStdString(m_address.objectPath));
+    if (m_registered) {
+        bus.unregisterObject(QString::fromStdString(m_address.objectPath));
     }
 }
 
@@ -107,20 +112,17 @@ bool SingleInstance::claim()
         return false;
     }
     const QString path = QString::fromStdString(m_address.objectPath);
-    if (m_interface == nullptr) {
-        auto *object = new ApplicationInterface(this);
-        // exported before the name is taken: a caller that sees the name finds the interface
-        if (!bus.registerObject(path, QString::fromLatin1(interfaceName), object, QDBusConnection::ExportAllSlots)) {
-            delete object;
+    // exported before the name is taken: a caller that sees the name finds the interfaces
+    if (!m_registered) {
+        m_registered = bus.registerObject(path, m_node, QDBusConnection::ExportAdaptors);
+        if (!m_registered) {
             return false;
         }
-        m_interface = object;
     }
     m_owned = bus.registerService(QString::fromStdString(m_address.busName));
     if (!m_owned) {
         bus.unregisterObject(path);
-        delete m_interface;
-        m_interface = nullptr;
+        m_registered = false;
     }
     return m_owned;
 }

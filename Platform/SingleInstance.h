@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QObject>
 
 #include "Platform/InstanceAddress.h"
@@ -21,9 +22,24 @@ struct InstanceCall {
     bool operator==(const InstanceCall &) const = default;
 };
 
+/// The object exported at an instance's path. Its interfaces are adaptors made as its children; while a call is
+/// handled, its context tells who called and answers with errors.
+class BusNode final : public QObject, public QDBusContext
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(BusNode)
+
+public:
+    /// A node owned by `parent`.
+    explicit BusNode(QObject *parent = nullptr)
+        : QObject(parent)
+    {
+    }
+};
+
 /// The first process of an application on the session bus: it serves org.freedesktop.Application (Activate, Open,
-/// ActivateAction) at the address and owns the bus name. Each call is reported through a signal while the caller
-/// still waits for the reply, so the caller's process is alive while it is looked at.
+/// ActivateAction) and the adaptors added to `node()` at the address, and owns the bus name. Each call is reported
+/// through a signal while the caller still waits for the reply, so the caller's process is alive while it is looked at.
 class SingleInstance final : public QObject
 {
     Q_OBJECT
@@ -44,8 +60,11 @@ public:
     bool owned() const { return m_owned; }
     /// The address served.
     const InstanceAddress &address() const { return m_address; }
-    /// The bus connection, for further interfaces at the same path.
+    /// The bus connection.
     QDBusConnection connection() const;
+    /// The object exported at the address's path: further interfaces are adaptors made as its children before
+    /// `claim`.
+    BusNode *node() const { return m_node; }
 
 Q_SIGNALS:
     /// Another process handed links over (Open).
@@ -54,10 +73,11 @@ Q_SIGNALS:
     void activated(const platform::InstanceCall &call);
 
 private:
-    friend class ApplicationInterface;
+    friend class ApplicationAdaptor;
 
     InstanceAddress m_address;
-    QObject *m_interface = nullptr;
+    BusNode *m_node = nullptr;
+    bool m_registered = false;
     bool m_owned = false;
 };
 

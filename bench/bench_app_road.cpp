@@ -1,5 +1,6 @@
 // The road of one link through the model: from a request to the launch call handed to the desktop layer, with
 // 100 rules, the history and the hand-off log, the launcher being a fake that only records.
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -25,6 +26,8 @@ namespace
 {
 
 constexpr int ruleCount = 100;
+// links handled by one model before it is renewed (untimed)
+constexpr std::size_t batch = 256;
 
 // A throw-away home and XDG tree, so the model reads and writes nothing of the user's.
 fs::path makeHome()
@@ -70,6 +73,16 @@ struct Road {
             gantrix::OwnerConfig{},
             std::vector<std::string>{},
             false);
+        renew();
+    }
+
+    // A fresh model: the desktop's answers to earlier hand-offs are given first, and the started checks they
+    // armed go with the old model, so waiting work never piles up across a run.
+    void renew()
+    {
+        while (launcher.finish()) { }
+        launcher.calls.clear();
+        model.reset();
         SystemCalls system{gantrix::MacCalls{},
             [](const std::string &, const std::string &, HandlerCompletion) {},
             [] {}};
@@ -111,12 +124,16 @@ void road(benchmark::State &state, const std::string &link)
     app();
     Road road;
     const Request request{*gantrix::Url::parse(link), Source{Source::App{"org.example.Mail"}}, Keys{}};
+    std::size_t handled = 0;
     for (auto _ : state) {
         road.model->handle(request, false, gantrix::uptimeSeconds());
+        if (++handled % batch == 0) {
+            state.PauseTiming();
+            road.renew();
+            state.ResumeTiming();
+        }
     }
-    benchmark::DoNotOptimize(road.launcher.calls.back());
-    // the desktop answers afterwards, so its answers are not timed
-    while (road.launcher.finish()) { }
+    state.SetItemsProcessed(static_cast<std::int64_t>(handled));
 }
 
 // Matched by the last of 100 rules: every rule is tried, then a launch with the profile switch.
@@ -133,6 +150,5 @@ void BM_RoadFallback(benchmark::State &state)
 
 } // namespace
 
-// each hand-off leaves a started check armed on the model for 2 s, so the runs stay bounded
-BENCHMARK(BM_RoadLastRule)->Iterations(20000);
-BENCHMARK(BM_RoadFallback)->Iterations(20000);
+BENCHMARK(BM_RoadLastRule);
+BENCHMARK(BM_RoadFallback);

@@ -24,17 +24,13 @@ endfunction()
 # brantle_tests(<name> <dir> <libs...>): one GoogleTest executable of every .cpp under <dir>.
 function(brantle_tests name dir)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
-    add_executable(${name} ${found})
+    add_executable(${name} ${found} ${PROJECT_SOURCE_DIR}/testsupport/TestEnvironment.cpp)
     target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main brantle_options)
-    set(test_env
-        "QT_QPA_PLATFORM=offscreen"
-        "GANTRIX_TEST_DESKTOP=1"
-        "BRANTLE_TEST_DATA=${dir}/data"
-        "BRANTLE_BUILD_DIR=${PROJECT_BINARY_DIR}")
+    target_compile_definitions(${name} PRIVATE BRANTLE_BUILD_DIR="${PROJECT_BINARY_DIR}")
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "${test_env}" TIMEOUT 120)
+        PROPERTIES TIMEOUT 120)
 endfunction()
 
 # brantle_embed_text(<target> <file> <symbol>): compiles <file> into <target> as

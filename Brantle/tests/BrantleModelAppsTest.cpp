@@ -13,20 +13,15 @@ using brantle::LinkKind;
 using brantle::Rule;
 using brantle::Target;
 using brantle::test::ModelFixture;
+using brantle::test::url;
 
-namespace {
-
-gantrix::Url url(std::string_view text)
+namespace
 {
-    return *gantrix::Url::parse(text);
-}
 
-Rule ruleTo(const std::string &app)
+Rule siteTo(const std::string &app)
 {
-    Rule rule;
-    rule.hosts = {brantle::HostPattern("example.org", true)};
-    rule.destination = Destination{Destination::Open{Target{app, std::nullopt, false, false}}};
-    return rule;
+    return brantle::test::siteRule("example.org",
+        Destination{Destination::Open{Target{app, std::nullopt, false, false}}});
 }
 
 std::vector<std::string> idsOf(const std::vector<AppInfo> &apps)
@@ -54,7 +49,7 @@ TEST(BrantleModelApps, ListsOneCopyPerBrowserWithoutItself)
     ASSERT_EQ(idsOf(model.apps()), (std::vector<std::string>{"org.chromium.Chromium", "org.mozilla.firefox"}));
     EXPECT_EQ(model.apps().front().path, preferred.path);
     EXPECT_NE(model.apps().front().path, first.path);
-    for (const std::string self : {"com.gantrix.Brantle", "com.gantrix.Brantle.debug"}) {
+    for (const char *self : {"com.gantrix.Brantle", "com.gantrix.Brantle.debug"}) {
         EXPECT_FALSE(model.installed.contains(self)) << self;
     }
 }
@@ -68,8 +63,8 @@ TEST(BrantleModelApps, InstalledHoldsTargetsThatCanBeFound)
     f.addApp("com.apple.Safari", "Safari", {});
     auto &model = f.makeModel();
     BrantleSettings settings;
-    settings.rules.push_back(ruleTo("com.vivaldi.Vivaldi"));
-    Rule off = ruleTo("deleted.browser");
+    settings.rules.push_back(siteTo("com.vivaldi.Vivaldi"));
+    Rule off = siteTo("deleted.browser");
     off.on = false;
     settings.rules.push_back(off);
     settings.previousHandlers["mail"] = "gone.mailer";
@@ -125,7 +120,8 @@ TEST(BrantleModelApps, AppsOpeningOtherLinksAreOrderedWithoutStrayCopies)
         s.browsers.hidden = {"org.mozilla.firefox"};
     });
 
-    EXPECT_EQ(idsOf(model.appsOpening(url("mailto:someone@example.org"))), (std::vector<std::string>{"zmail", "amail"}));
+    EXPECT_EQ(idsOf(model.appsOpening(url("mailto:someone@example.org"))),
+        (std::vector<std::string>{"zmail", "amail"}));
     EXPECT_TRUE(model.appsOpening(url("https://example.org")).empty()) << "hidden browsers are left out";
 }
 
@@ -157,6 +153,7 @@ TEST(BrantleModelApps, FindAppByIdentifierNameOrRunningApplication)
 {
     ModelFixture f;
     f.addApp("fake-mail", "Fake Mail", {"mailto"});
+    f.addApp("firefox", "Firefox");
     f.addApp("org.example.Chat", "Chatter", {});
     f.addApp("other-chat", "chatter", {});
     f.addApp("org.example.Notes", "Notes Runner", {});
@@ -169,6 +166,7 @@ TEST(BrantleModelApps, FindAppByIdentifierNameOrRunningApplication)
     };
     const std::vector<Case> cases{
         {"fake-mail", "fake-mail"},
+        {"firefox", "org.mozilla.firefox"},
         {"Fake Mail", "fake-mail"},
         {"Fake Mail.app", "fake-mail"},
         {"org.example.Chat", "org.example.Chat"},
@@ -193,7 +191,7 @@ TEST(BrantleModelApps, AppURLRefusesIdentifiersThatLeaveTheApplicationsFolders)
     f.addApp("firefox", "Firefox");
     auto &model = f.makeModel();
     EXPECT_TRUE(model.appURL("org.mozilla.firefox").has_value());
-    for (const std::string id : {"../firefox", "a/b", "..", std::string("firefox\0", 8), std::string()}) {
+    for (const std::string &id : std::vector<std::string>{"../firefox", "a/b", "..", std::string("firefox\0", 8), ""}) {
         SCOPED_TRACE(id);
         EXPECT_FALSE(model.appURL(id).has_value());
     }

@@ -3,7 +3,6 @@
 #include <filesystem>
 
 #include <gtest/gtest.h>
-
 #include <nlohmann/json.hpp>
 
 #include "Brantle/tests/ModelFixture.h"
@@ -16,7 +15,8 @@ using brantle::BrantleSettings;
 using brantle::test::ModelFixture;
 using brantle::test::waitUntil;
 
-namespace {
+namespace
+{
 
 std::vector<std::string> logLines(std::string_view prefix)
 {

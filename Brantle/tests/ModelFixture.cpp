@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <QApplication>
 #include <QEventLoop>
@@ -13,9 +14,11 @@
 
 #include "GantrixKit/Palette.h"
 
-namespace brantle::test {
+namespace brantle::test
+{
 
-namespace {
+namespace
+{
 
 namespace fs = std::filesystem;
 
@@ -41,8 +44,8 @@ fs::path freshRoot()
             c = '_';
         }
     }
-    const fs::path root = fs::temp_directory_path()
-        / ("brantle-model-tests-" + std::to_string(::getpid())) / (name + "-" + std::to_string(counter++));
+    const fs::path root = fs::temp_directory_path() / ("brantle-model-tests-" + std::to_string(::getpid()))
+        / (name + "-" + std::to_string(counter++));
     fs::remove_all(root);
     fs::create_directories(root);
     return root;
@@ -50,13 +53,20 @@ fs::path freshRoot()
 
 } // namespace
 
+gantrix::Url url(std::string_view text)
+{
+    return gantrix::Url::parse(text).value();
+}
+
 bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds deadline)
 {
     const auto end = std::chrono::steady_clock::now() + deadline;
+    // events are processed directly: a nested loop would return at once after the application was told to quit
+    QTimer wake;
+    wake.setInterval(5);
+    wake.start();
     while (!done() && std::chrono::steady_clock::now() < end) {
-        QEventLoop turn;
-        QTimer::singleShot(5, &turn, &QEventLoop::quit);
-        turn.exec();
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return done();
 }
@@ -115,8 +125,7 @@ const platform::DesktopApp &ModelFixture::addApp(const std::string &desktopId,
     for (const std::string &scheme : schemes) {
         mime += "x-scheme-handler/" + scheme + ";";
     }
-    writeFile(path,
-        "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=/bin/true %u\nMimeType=" + mime + "\n");
+    writeFile(path, "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=/bin/true %u\nMimeType=" + mime + "\n");
     platform::DesktopApp app;
     app.desktopId = desktopId + ".desktop";
     app.name = name;
@@ -186,8 +195,11 @@ BrantleModel &ModelFixture::makeModel(DebugOptions debug)
         if (!m_context) {
             gantrix::OwnerConfig config;
             config.info = {{"CFBundleDisplayName", "Brantle"}, {"BrantleURLScheme", "brantle"}};
-            m_context = std::make_unique<gantrix::AppContext>(
-                selfID, gantrix::AccentPair::brantle(), config, std::vector<std::string>{"brantle"}, false);
+            m_context = std::make_unique<gantrix::AppContext>(selfID,
+                gantrix::AccentPair::brantle(),
+                config,
+                std::vector<std::string>{"brantle"},
+                false);
         }
         BrantleModel::Desktop desktop;
         desktop.registry = &registry;
@@ -205,6 +217,29 @@ BrantleModel &ModelFixture::makeModel(DebugOptions debug)
 void ModelFixture::dropModel()
 {
     m_model.reset();
+}
+
+// ---- link handling ----
+
+std::vector<nlohmann::json> linkLogEvents(const fs::path &file, const std::string &kind)
+{
+    std::vector<nlohmann::json> found;
+    std::istringstream lines(ModelFixture::readFile(file));
+    for (std::string line; std::getline(lines, line);) {
+        auto event = nlohmann::json::parse(line);
+        if (event.at("event") == kind) {
+            found.push_back(std::move(event));
+        }
+    }
+    return found;
+}
+
+Rule siteRule(const std::string &host, Destination destination)
+{
+    Rule rule;
+    rule.hosts = {HostPattern(host, true)};
+    rule.destination = std::move(destination);
+    return rule;
 }
 
 } // namespace brantle::test

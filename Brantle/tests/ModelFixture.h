@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "Brantle/BrantleModel.h"
 #include "GantrixUI/AppContext.h"
 #include "Platform/AppleScript.h"
@@ -14,7 +16,11 @@
 #include "Platform/FakeAppRegistry.h"
 #include "Platform/FakeLauncher.h"
 
-namespace brantle::test {
+namespace brantle::test
+{
+
+/// The URL of a text known to be valid.
+gantrix::Url url(std::string_view text);
 
 /// Runs the Qt event loop until `done` holds or the deadline passes; true when it held.
 bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds deadline = std::chrono::seconds(10));
@@ -35,7 +41,8 @@ struct Recorded {
 /// One throw-away desktop for a model test: HOME and the XDG folders point into a fresh temporary folder, fake
 /// desktop services (applications registry, launcher, Accessibility, scripts, running applications) and
 /// recording system calls. Applications added here also get a desktop file on disk, so their paths exist.
-class ModelFixture {
+class ModelFixture
+{
 public:
     /// A fresh temporary home; makes the Qt application object once per process.
     ModelFixture();
@@ -90,5 +97,12 @@ private:
     std::unique_ptr<gantrix::AppContext> m_context;
     std::unique_ptr<BrantleModel> m_model;
 };
+
+// ---- link handling ----
+
+/// The events of one kind ("arrived", "link", "handed") in a debug link log, in the order written.
+std::vector<nlohmann::json> linkLogEvents(const std::filesystem::path &file, const std::string &kind);
+/// A web rule for one site, its subdomains included, sending links to `destination`.
+Rule siteRule(const std::string &host, Destination destination);
 
 } // namespace brantle::test

@@ -28,7 +28,9 @@ constexpr int safariPid = 4242;
 
 gantrix::Url url(const std::string &text)
 {
-    return *gantrix::Url::parse(text);
+    const auto parsed = gantrix::Url::parse(text);
+    EXPECT_TRUE(parsed.has_value()) << text;
+    return parsed.value_or(*gantrix::Url::parse("about:blank"));
 }
 
 // "none", an open error's case name, or the text of any other error.
@@ -321,27 +323,27 @@ TEST(Opener, MenuRouteOpensTheProfileOrPrivateWindowAndSetsItsTab)
             std::nullopt,
             true,
             "New Private Window",
-            R"(tell application id "com.apple.Safari" to set URL of current tab of front window to "https://example.org/?q=\"a\\b\"")"},
+            R"(tell application id "com.apple.Safari" to set URL of current tab of front window to "https://example.org/?q=a&b=c")"},
         {"profile in other case",
             "/apps/com.apple.Safari.desktop",
             "work",
             false,
             "Work",
-            R"(tell application id "com.apple.Safari" to set URL of current tab of front window to "https://example.org/?q=\"a\\b\"")"},
+            R"(tell application id "com.apple.Safari" to set URL of current tab of front window to "https://example.org/?q=a&b=c")"},
         // the tab is set in the browser that was started, never in another member of its family
         {"other family member",
             "/apps/stp.desktop",
             "Personal",
             false,
             "Personal",
-            R"(tell application id "com.apple.SafariTechnologyPreview" to set URL of current tab of front window to "https://example.org/?q=\"a\\b\"")"},
+            R"(tell application id "com.apple.SafariTechnologyPreview" to set URL of current tab of front window to "https://example.org/?q=a&b=c")"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         Rig rig;
         rig.accessibility.items = fileMenu();
         rig.accessibility.windowCounts = {1, 1, 1, 2};
-        Opener::launch({LaunchPlan::Safari{url(R"(https://example.org/?q="a\b")"), c.profile, c.privateWindow}},
+        Opener::launch({LaunchPlan::Safari{url("https://example.org/?q=a&b=c"), c.profile, c.privateWindow}},
             c.app,
             rig.reach(true),
             rig.done());
@@ -363,16 +365,16 @@ TEST(Opener, MenuRouteOpensTheProfileOrPrivateWindowAndSetsItsTab)
 TEST(Opener, MenuRouteFailsWithoutClaimingSuccess)
 {
     struct Case {
-        std::string name;
+        std::string name{};
         bool granted = true;
-        std::optional<std::string> profile;
+        std::optional<std::string> profile{};
         bool pressWorks = true;
         std::vector<int> windowCounts{1, 2};
         bool scriptWorks = true;
         std::vector<int> pids{safariPid};
-        std::optional<LaunchError> launchAnswer;
+        std::optional<LaunchError> launchAnswer{};
         bool answerLaunch = true;
-        std::string expected;
+        std::string expected{};
         long menuRetries = 0;
         long windowRecounts = 0;
     };
@@ -436,14 +438,17 @@ TEST(Opener, RunScriptReportsOnlyFailureAndPassesTheLinkUntouched)
         SCOPED_TRACE(c.name);
         FakeLauncher launcher;
         std::vector<bool> reports;
-        Opener::runScript("/home/u/rule script.sh", url("https://example.org/a b?$(x)"), launcher, [&](bool ok) {
-            reports.push_back(ok);
-        });
+        Opener::runScript("/home/u/rule script.sh",
+            url("https://example.org/a;$(x)?q='v'&r=*"),
+            launcher,
+            [&](bool ok) {
+                reports.push_back(ok);
+            });
         ASSERT_EQ(launcher.calls.size(), 1U);
         EXPECT_EQ(launcher.calls.front(),
             (FakeLauncher::Call{FakeLauncher::Call::Kind::script,
                 "/home/u/rule script.sh",
-                {"https://example.org/a b?$(x)"},
+                {"https://example.org/a;$(x)?q='v'&r=*"},
                 false}));
         launcher.endScript(c.ends);
         EXPECT_EQ(reports, c.expected);

@@ -251,3 +251,13 @@ TEST_F(BrantleSettingsStore, KeptThroughTheFileStore)
     EXPECT_EQ(outcome.status, gantrix::StoreLoadOutcome::Status::movedAside);
     EXPECT_FALSE(fs::exists(store.url));
 }
+
+TEST(Lenient, KeepsReadableElementsInOrder)
+{
+    using Profiles = brantle::Lenient<Profile>;
+    const auto json = nlohmann::json::parse(R"([{"id":"a","name":"A","found":true,"hidden":false},1,null,{"id":"b"},)"
+                                            R"({"id":"c","name":"C","found":false,"hidden":true}])");
+    EXPECT_EQ(Profiles::fromJson(json).items, (std::vector<Profile>{{"a", "A", true, false}, {"c", "C", false, true}}));
+    EXPECT_TRUE(Profiles::fromJson(nlohmann::json::array()).items.empty());
+    EXPECT_THROW(Profiles::fromJson(nlohmann::json::object()), gantrix::DecodingError);
+}

@@ -1,5 +1,7 @@
 #include "BrantleCore/Browsers.h"
 
+#include <unordered_set>
+
 #include <gtest/gtest.h>
 
 #include "BrantleCore/BrantleSettings.h"
@@ -249,6 +251,10 @@ TEST(Browsers, ChoicesListEachAppThenItsShownProfiles)
         EXPECT_FALSE(choices[i].target.background);
     }
     EXPECT_EQ(Browsers::choicesForApp(firefox, prefs).size(), 1U);
+
+    std::unordered_set<Browsers::Choice> distinct(choices.begin(), choices.end());
+    distinct.insert(Browsers::choicesForApp(firefox, prefs).front());
+    EXPECT_EQ(distinct.size(), expected.size());
 }
 
 } // namespace

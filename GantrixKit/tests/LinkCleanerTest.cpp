@@ -72,6 +72,9 @@ TEST(LinkCleaner, RemovesTrackingItemsAndKeepsTheRest)
             1},
         {"https://user@e.com:8080/p/q.html?gclid=1&k=v", "https://user@e.com:8080/p/q.html?k=v", 1},
         {"mailto:someone@e.com?subject=hi&utm_medium=mail", "mailto:someone@e.com?subject=hi", 1},
+        {"/p?fbclid=1", "/p", 1},
+        // nothing would be left, which is no link: it comes back as it was
+        {"?utm_source=1", "?utm_source=1", 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.input);

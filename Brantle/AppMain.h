@@ -1,0 +1,19 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace brantle
+{
+
+/// The program's entry: prints the help, runs an action on the running instance, hands links to it, or becomes
+/// the instance itself (the application with its event loop, the only loop of the program). Returns the exit
+/// status.
+int appMain(int argc, char **argv);
+
+/// The links of the command line as another process must see them: a text that is no link with a scheme but names
+/// an existing file (relative to `folder`) becomes that file's file:// link; everything else stays as typed.
+std::vector<std::string> linkArguments(const std::vector<std::string> &arguments, const std::filesystem::path &folder);
+
+} // namespace brantle

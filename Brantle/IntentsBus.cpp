@@ -1,0 +1,118 @@
+#include "Brantle/IntentsBus.h"
+
+#include <array>
+#include <exception>
+#include <optional>
+#include <type_traits>
+
+#include <QDBusMetaType>
+
+#include "Brantle/BrantleIntentError.h"
+#include "Brantle/Intents.h"
+#include "Platform/SingleInstance.h"
+
+namespace brantle
+{
+
+namespace
+{
+
+gantrix::Url linkOf(const QString &text)
+{
+    const auto url = gantrix::Url::parseEncoding(text.toStdString());
+    if (!url) {
+        throw BrantleIntentError::notALink();
+    }
+    return *url;
+}
+
+std::optional<std::string> given(const QString &text)
+{
+    return text.isEmpty() ? std::nullopt : std::optional(text.toStdString());
+}
+
+} // namespace
+
+IntentsBus::IntentsBus(platform::BusNode *node)
+    : QDBusAbstractAdaptor(node)
+    , m_node(node)
+{
+    qDBusRegisterMetaType<QList<QStringList>>();
+}
+
+std::string IntentsBus::errorName(const BrantleIntentError &error)
+{
+    static constexpr std::array<std::string_view, 7>
+        cases{"NoApp", "NoProfile", "NotReady", "NotALink", "NothingToMatch", "NotASite", "NoBrowser"};
+    static_assert(cases.size() == std::variant_size_v<BrantleIntentError::Case>);
+    return std::string(errorPrefix) + std::string(cases.at(error.value().index()));
+}
+
+template<class Action>
+auto IntentsBus::guarded(Action &&action) -> decltype(action())
+{
+    using Result = decltype(action());
+    // no exception may leave a bus call: each becomes the caller's error reply
+    try {
+        return action();
+    } catch (const BrantleIntentError &error) {
+        m_node->sendErrorReply(QString::fromStdString(errorName(error)), QString::fromStdString(error.what()));
+    } catch (const std::exception &error) {
+        m_node->sendErrorReply(QDBusError::Failed, QString::fromStdString(error.what()));
+    }
+    if constexpr (!std::is_void_v<Result>) {
+        return Result{};
+    }
+}
+
+void IntentsBus::OpenLink(const QString &link, bool showPicker)
+{
+    guarded([&] {
+        OpenLinkIntent{linkOf(link), showPicker}.perform();
+    });
+}
+
+void IntentsBus::OpenIn(const QString &link, const QString &browser, const QString &profile, bool privateWindow)
+{
+    guarded([&] {
+        OpenInBrowserIntent{linkOf(link), browser.toStdString(), given(profile), privateWindow}.perform();
+    });
+}
+
+QString IntentsBus::WhereWillItOpen(const QString &link)
+{
+    return guarded([&] {
+        return QString::fromStdString(WhereWillItOpenIntent{linkOf(link)}.perform());
+    });
+}
+
+void IntentsBus::Pause(bool pause)
+{
+    guarded([&] {
+        PauseIntent{pause}.perform();
+    });
+}
+
+QString IntentsBus::NewRule(const QString &site, const QString &fromApp, const QString &browser, const QString &profile)
+{
+    return guarded([&] {
+        const NewRuleIntent intent{given(site),
+            given(fromApp),
+            BrowserEntity{browser.toStdString(), {}},
+            given(profile)};
+        return QString::fromStdString(intent.perform());
+    });
+}
+
+QList<QStringList> IntentsBus::Browsers()
+{
+    return guarded([&] {
+        QList<QStringList> list;
+        for (const BrowserEntity &entity : BrowserQuery::allChoices()) {
+            list.append(QStringList{QString::fromStdString(entity.id), QString::fromStdString(entity.name)});
+        }
+        return list;
+    });
+}
+
+} // namespace brantle

@@ -1,0 +1,302 @@
+#include "Brantle/IntentsCli.h"
+
+#include <map>
+#include <ostream>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusServiceWatcher>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTimer>
+
+#include "Brantle/IntentsBus.h"
+#include "Platform/InstanceAddress.h"
+
+namespace brantle::Cli
+{
+
+namespace
+{
+
+using Kind = Command::Kind;
+
+constexpr int busTimeoutMs = 25000;
+constexpr int startDeadlineMs = 15000;
+
+const std::map<std::string_view, Kind> &actionWords()
+{
+    static const std::map<std::string_view, Kind> words{
+        {"open", Kind::open},
+        {"where", Kind::where},
+        {"pause", Kind::pause},
+        {"resume", Kind::resume},
+        {"new-rule", Kind::newRule},
+        {"browsers", Kind::browsers},
+    };
+    return words;
+}
+
+Command usage(std::string error)
+{
+    Command command;
+    command.kind = Kind::usageError;
+    command.error = std::move(error);
+    return command;
+}
+
+// The value options and flags each action takes.
+struct Options {
+    std::vector<std::string_view> values;
+    std::vector<std::string_view> flags;
+    std::size_t positional = 0;
+};
+
+Options optionsOf(Kind kind)
+{
+    switch (kind) {
+    case Kind::open:
+        return {{"--browser", "--profile"}, {"--private", "--picker"}, 1};
+    case Kind::where:
+        return {{}, {}, 1};
+    case Kind::newRule:
+        return {{"--site", "--from-app", "--browser", "--profile"}, {}, 0};
+    default:
+        return {};
+    }
+}
+
+void store(Command &command, std::string_view option, std::string value)
+{
+    if (option == "--browser") {
+        command.browser = std::move(value);
+    } else if (option == "--profile") {
+        command.profile = std::move(value);
+    } else if (option == "--site") {
+        command.site = std::move(value);
+    } else if (option == "--from-app") {
+        command.fromApp = std::move(value);
+    } else if (option == "--private") {
+        command.privateWindow = true;
+    } else if (option == "--picker") {
+        command.picker = true;
+    }
+}
+
+Command checked(Command command, std::string_view word)
+{
+    if (command.kind == Kind::open) {
+        if (command.picker && command.browser) {
+            return usage("open: --picker and --browser don't go together");
+        }
+        if ((command.profile || command.privateWindow) && !command.browser) {
+            return usage("open: --profile and --private need --browser");
+        }
+    }
+    if (command.kind == Kind::newRule && !command.browser) {
+        return usage("new-rule needs --browser ID (see `brantle browsers`)");
+    }
+    if (command.kind == Kind::open || command.kind == Kind::where) {
+        if (command.link.empty()) {
+            return usage(std::string(word) + " needs a link");
+        }
+    }
+    return command;
+}
+
+Command parseAction(Kind kind, std::string_view word, const std::vector<std::string> &arguments)
+{
+    Command command;
+    command.kind = kind;
+    const Options options = optionsOf(kind);
+    std::size_t positional = 0;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string &arg = arguments[i];
+        if (!arg.starts_with("--")) {
+            if (++positional > options.positional) {
+                return usage(std::string(word) + ": unexpected argument " + arg);
+            }
+            command.link = arg;
+            continue;
+        }
+        const auto equals = arg.find('=');
+        const std::string_view name = std::string_view(arg).substr(0, equals);
+        if (std::find(options.flags.begin(), options.flags.end(), name) != options.flags.end()
+            && equals == std::string::npos) {
+            store(command, name, {});
+            continue;
+        }
+        if (std::find(options.values.begin(), options.values.end(), name) == options.values.end()) {
+            return usage(std::string(word) + ": unknown option " + arg);
+        }
+        if (equals != std::string::npos) {
+            store(command, name, arg.substr(equals + 1));
+        } else if (i + 1 < arguments.size()) {
+            store(command, name, arguments[++i]);
+        } else {
+            return usage(std::string(name) + " needs a value");
+        }
+    }
+    return checked(std::move(command), word);
+}
+
+// Makes sure an instance answers at the address, starting this program when none does.
+bool ensureRunning(QDBusConnection &bus, const platform::InstanceAddress &address)
+{
+    const QString name = QString::fromStdString(address.busName);
+    QDBusConnectionInterface *daemon = bus.interface();
+    if (daemon == nullptr) {
+        return false;
+    }
+    if (daemon->isServiceRegistered(name).value()) {
+        return true;
+    }
+    QDBusServiceWatcher watcher(name, bus, QDBusServiceWatcher::WatchForRegistration);
+    QEventLoop loop;
+    QObject::connect(&watcher, &QDBusServiceWatcher::serviceRegistered, &loop, &QEventLoop::quit);
+    QTimer::singleShot(startDeadlineMs, &loop, &QEventLoop::quit);
+
+    QProcess starter;
+    starter.setProgram(QCoreApplication::applicationFilePath());
+    starter.setStandardInputFile(QProcess::nullDevice());
+    starter.setStandardOutputFile(QProcess::nullDevice());
+    starter.setStandardErrorFile(QProcess::nullDevice());
+    if (!starter.startDetached()) {
+        return false;
+    }
+    if (!daemon->isServiceRegistered(name).value()) {
+        loop.exec();
+    }
+    return daemon->isServiceRegistered(name).value();
+}
+
+QDBusMessage callAction(QDBusConnection &bus,
+    const platform::InstanceAddress &address,
+    const char *method,
+    const QList<QVariant> &arguments)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromStdString(address.busName),
+        QString::fromStdString(address.objectPath),
+        QString::fromLatin1(IntentsBus::interfaceName),
+        QString::fromLatin1(method));
+    call.setArguments(arguments);
+    return bus.call(call, QDBus::Block, busTimeoutMs);
+}
+
+QString text(const std::optional<std::string> &value)
+{
+    return QString::fromStdString(value.value_or(std::string()));
+}
+
+} // namespace
+
+Command parse(const std::vector<std::string> &arguments)
+{
+    if (arguments.empty()) {
+        return Command{};
+    }
+    const std::string &first = arguments.front();
+    if (first == "--help" || first == "-h" || first == "help") {
+        Command command;
+        command.kind = Kind::help;
+        return command;
+    }
+    if (const auto action = actionWords().find(first); action != actionWords().end()) {
+        return parseAction(action->second, first, arguments);
+    }
+    Command command;
+    for (const std::string &arg : arguments) {
+        // launch switches are not links
+        if (!arg.starts_with("--")) {
+            command.links.push_back(arg);
+        }
+    }
+    return command;
+}
+
+std::string helpText()
+{
+    return "Usage: brantle [LINK | FILE]...\n"
+           "       brantle COMMAND [OPTIONS]\n"
+           "\n"
+           "Hands each link or file to the running Brantle, which opens it where your rules say.\n"
+           "Starts Brantle when it isn't running; with nothing to open, shows its settings.\n"
+           "\n"
+           "Commands:\n"
+           "  open LINK [--picker]     Open a web or email link with Brantle (through the rules,\n"
+           "                           or always with the picker)\n"
+           "  open LINK --browser ID [--profile NAME] [--private]\n"
+           "                           Open it in that browser, profile or private window\n"
+           "  where LINK               Where will this link open, and why\n"
+           "  pause                    Pause Brantle: every link goes straight to the fallback browser\n"
+           "  resume                   Resume Brantle\n"
+           "  new-rule [--site SITE] [--from-app APP] --browser ID [--profile NAME]\n"
+           "                           New rule: links from the site, the app or both open in the\n"
+           "                           browser (a site like *.example.com takes every subdomain too)\n"
+           "  browsers                 The browsers a command can name: ID, a tab, then the name\n"
+           "  --help                   Show this help\n";
+}
+
+int run(const Command &command, const platform::InstanceAddress &address, std::ostream &out, std::ostream &err)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        err << "There is no session bus to reach Brantle on.\n";
+        return 1;
+    }
+    if (!ensureRunning(bus, address)) {
+        err << "Brantle isn't running and didn't start.\n";
+        return 1;
+    }
+    qDBusRegisterMetaType<QList<QStringList>>();
+    QDBusMessage reply;
+    const QString link = QString::fromStdString(command.link);
+    switch (command.kind) {
+    case Kind::open:
+        reply = command.browser ? callAction(bus,
+                    address,
+                    "OpenIn",
+                    {link, text(command.browser), text(command.profile), command.privateWindow})
+                                : callAction(bus, address, "OpenLink", {link, command.picker});
+        break;
+    case Kind::where:
+        reply = callAction(bus, address, "WhereWillItOpen", {link});
+        break;
+    case Kind::pause:
+    case Kind::resume:
+        reply = callAction(bus, address, "Pause", {command.kind == Kind::pause});
+        break;
+    case Kind::newRule:
+        reply = callAction(bus,
+            address,
+            "NewRule",
+            {text(command.site), text(command.fromApp), text(command.browser), text(command.profile)});
+        break;
+    case Kind::browsers:
+        reply = callAction(bus, address, "Browsers", {});
+        break;
+    default:
+        err << "Not an action.\n";
+        return 1;
+    }
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        err << reply.errorMessage().toStdString() << '\n';
+        return 1;
+    }
+    const QList<QVariant> values = reply.arguments();
+    if (command.kind == Kind::where || command.kind == Kind::newRule) {
+        out << (values.isEmpty() ? std::string() : values.front().toString().toStdString()) << '\n';
+    } else if (command.kind == Kind::browsers && !values.isEmpty()) {
+        for (const QStringList &browser : qdbus_cast<QList<QStringList>>(values.front())) {
+            if (browser.size() == 2) {
+                out << browser.at(0).toStdString() << '\t' << browser.at(1).toStdString() << '\n';
+            }
+        }
+    }
+    return 0;
+}
+
+} // namespace brantle::Cli

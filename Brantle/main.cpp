@@ -1,0 +1,13 @@
+#include <nlohmann/json.hpp>
+
+#include "Brantle/AppMain.h"
+#include "GantrixKit/Bundle.h"
+
+// Brantle/Resources/Info.json, compiled in.
+extern const char *const brantleInfoJson;
+
+int main(int argc, char **argv)
+{
+    gantrix::Bundle::registerMainInfo(nlohmann::json::parse(brantleInfoJson));
+    return brantle::appMain(argc, argv);
+}

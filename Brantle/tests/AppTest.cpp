@@ -1,0 +1,287 @@
+// The application delegate: launch order, the held links, the model's subscriptions and the first run.
+#include <filesystem>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <QCoreApplication>
+#include <QEvent>
+
+#include "Brantle/AppDelegate.h"
+#include "Brantle/tests/AppTestSupport.h"
+#include "Brantle/tests/ModelFixture.h"
+
+using namespace brantle;
+using brantle::apptest::AppHarness;
+using brantle::apptest::openWith;
+using brantle::test::linkLogEvents;
+using brantle::test::ModelFixture;
+using brantle::test::url;
+using brantle::test::waitUntil;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+std::optional<nlohmann::json> widget(const AppHarness &h)
+{
+    const std::string text = ModelFixture::readFile(h.widgetFile());
+    return text.empty() ? std::nullopt : std::optional(nlohmann::json::parse(text));
+}
+
+} // namespace
+
+TEST(AppDelegate, LaunchWiresTheModelToTheInterface)
+{
+    AppHarness h;
+    AppDelegate &delegate = h.delegate();
+    EXPECT_EQ(AppDelegate::shared(), &delegate);
+    EXPECT_FALSE(delegate.hasModel());
+    EXPECT_FALSE(delegate.launched());
+
+    delegate.didFinishLaunching();
+    // a start without links builds the model for the picker
+    ASSERT_TRUE(delegate.hasModel());
+    EXPECT_EQ(delegate.picker().model.data(), &h.model());
+    EXPECT_TRUE(h.model().showPicker && h.model().lostDefault && h.model().needsAccess && h.model().openSettings);
+    EXPECT_NE(delegate.status(), nullptr);
+    EXPECT_TRUE(delegate.launched());
+
+    // the callbacks reach the windows, at their sizes
+    h.model().lostDefault();
+    ASSERT_TRUE(delegate.notice().isVisible());
+    EXPECT_EQ(delegate.notice().window()->size(), QSize(460, 230));
+    h.model().needsAccess();
+    ASSERT_TRUE(delegate.access().isVisible());
+    EXPECT_EQ(delegate.access().window()->size(), QSize(560, 520));
+    EXPECT_EQ(delegate.access().window()->windowTitle().toStdString(),
+        "Let " + delegate.context().product().name + " use Safari's File menu");
+}
+
+TEST(AppDelegate, LinksHeldUntilLaunchAreHandledColdInOrder)
+{
+    AppHarness h;
+    h.debug.logFile = h.fx.home() / "links.log";
+    h.fx.addApp("org.example.Fast", "Fast Browser");
+    AppDelegate &delegate = h.delegate();
+    delegate.routeURL(url("https://a.example/1"), Source{}, Keys{}, 10.0);
+    h.model().editSettings([](BrantleSettings &settings) {
+        settings.fallbacks["web"] = openWith("org.example.Fast");
+    });
+    delegate.routeURL(url("https://a.example/2"), Source{}, Keys{}, 11.0);
+    ASSERT_EQ(delegate.pending().size(), 2U);
+    EXPECT_TRUE(h.fx.launcher.calls.empty());
+
+    delegate.didFinishLaunching();
+    EXPECT_TRUE(delegate.pending().empty());
+    delegate.routeURL(url("https://a.example/3"), Source{}, Keys{}, h.now);
+
+    ASSERT_EQ(h.fx.launcher.calls.size(), 3U);
+    std::vector<std::string> opened;
+    for (const auto &call : h.fx.launcher.calls) {
+        opened.push_back(call.arguments.front());
+    }
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://a.example/1", "https://a.example/2", "https://a.example/3"}));
+    const auto links = linkLogEvents(*h.debug.logFile, "link");
+    ASSERT_EQ(links.size(), 3U);
+    EXPECT_EQ(links[0].value("cold", false), true);
+    EXPECT_EQ(links[1].value("cold", false), true);
+    EXPECT_FALSE(links[2].contains("cold"));
+}
+
+TEST(AppDelegate, StatusItemAndHotKeyFollowTheSettings)
+{
+    AppHarness h;
+    h.model().editSettings([](BrantleSettings &settings) {
+        settings.showIcon = false;
+    });
+    h.delegate().didFinishLaunching();
+    PlaceholderStatusController *status = h.delegate().status();
+    ASSERT_NE(status, nullptr);
+    EXPECT_FALSE(status->isVisible());
+    EXPECT_TRUE(PlaceholderHotKeys::shared().bindings().empty());
+
+    const gantrix::Shortcut shortcut{9, gantrix::Shortcut::Modifiers::command};
+    struct Step {
+        const char *label;
+        bool showIcon;
+        std::optional<gantrix::Shortcut> shortcut;
+        std::vector<std::string> bound;
+    };
+    const std::vector<Step> steps{
+        {"icon shown", true, std::nullopt, {}},
+        {"hot key set", true, shortcut, {"clipboard"}},
+        {"hot key cleared", true, std::nullopt, {}},
+        {"icon hidden", false, std::nullopt, {}},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.label);
+        h.model().editSettings([&step](BrantleSettings &settings) {
+            settings.showIcon = step.showIcon;
+            settings.clipboardShortcut = step.shortcut;
+        });
+        EXPECT_EQ(status->isVisible(), step.showIcon);
+        std::vector<std::string> bound;
+        for (const auto &[name, key] : PlaceholderHotKeys::shared().bindings()) {
+            bound.push_back(name);
+        }
+        EXPECT_EQ(bound, step.bound);
+    }
+}
+
+TEST(AppDelegate, WidgetFileFollowsAfterTheQuietTime)
+{
+    AppHarness h;
+    h.model().editSettings([](BrantleSettings &settings) {
+        settings.onboarded = true;
+    });
+    h.delegate().didFinishLaunching();
+    // not at once: 300 ms after the launch
+    EXPECT_FALSE(fs::exists(h.widgetFile()));
+    ASSERT_TRUE(waitUntil([&] {
+        return widget(h).has_value();
+    }));
+    EXPECT_EQ(widget(h)->at("key"), h.model().widgetKey());
+    EXPECT_EQ(widget(h)->at("paused"), false);
+
+    h.model().editSettings([](BrantleSettings &settings) {
+        settings.paused = true;
+    });
+    h.model().editSettings([](BrantleSettings &settings) {
+        settings.rules.clear();
+    });
+    EXPECT_EQ(widget(h)->at("paused"), false);
+    ASSERT_TRUE(waitUntil([&] {
+        return widget(h)->at("paused") == true;
+    }));
+    EXPECT_EQ(widget(h)->at("rules"), 0);
+}
+
+TEST(AppDelegate, OnboardingEndsOnce)
+{
+    struct Case {
+        const char *label;
+        bool byClosing; ///< the user closes the window instead of finishing
+        bool openAtLogin;
+        bool toBrowsers;
+        gantrix::LoginItem::Status login;
+        bool isDefault;
+        std::vector<bool> setLogin;
+        int panels;
+        bool settingsShown;
+    };
+    using Status = gantrix::LoginItem::Status;
+    const std::vector<Case> cases{
+        {"closed by hand, not the default", true, true, false, Status::off, false, {true}, 1, false},
+        {"finished, already registered", false, true, false, Status::on, false, {}, 1, false},
+        {"finished toward the browsers", false, false, true, Status::on, false, {false}, 0, true},
+        {"finished as the default browser", false, false, false, Status::off, true, {}, 0, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        AppHarness h;
+        h.calls->loginStatus = c.login;
+        if (c.isDefault) {
+            h.fx.addApp(ModelFixture::selfID, "Brantle");
+            h.fx.registry.defaults = {{"http", "com.gantrix.Brantle.desktop"},
+                {"https", "com.gantrix.Brantle.desktop"}};
+        }
+        AppDelegate &delegate = h.delegate();
+        delegate.didFinishLaunching();
+        ASSERT_TRUE(delegate.onboarding().isVisible());
+        EXPECT_EQ(delegate.onboarding().window()->size(), QSize(600, 560));
+        if (c.byClosing) {
+            delegate.loginChoice = c.openAtLogin;
+            delegate.onboarding().window()->close();
+        } else {
+            delegate.finishOnboarding(c.openAtLogin, c.toBrowsers);
+        }
+        EXPECT_TRUE(h.model().settings().onboarded);
+        EXPECT_FALSE(delegate.onboarding().isVisible());
+        EXPECT_EQ(h.calls->setLogin, c.setLogin);
+        EXPECT_EQ(delegate.status()->panelShown(), c.panels);
+        EXPECT_EQ(delegate.settings() != nullptr, c.settingsShown);
+        if (c.settingsShown) {
+            EXPECT_EQ(delegate.settings()->tab, AppDelegate::SettingsTab::browsers);
+        }
+        // a second end finds nothing left to do
+        delegate.finishOnboarding(true, true);
+        EXPECT_EQ(h.calls->setLogin, c.setLogin);
+        EXPECT_EQ(delegate.status()->panelShown(), c.panels);
+    }
+}
+
+TEST(AppDelegate, QuittingIsNoAnswerToTheOnboarding)
+{
+    AppHarness h;
+    h.delegate().didFinishLaunching();
+    ASSERT_TRUE(h.delegate().onboarding().isVisible());
+    // the quit request closes every window before the loop ends
+    QEvent quit(QEvent::Quit);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
+    EXPECT_FALSE(h.delegate().onboarding().isVisible());
+    EXPECT_FALSE(h.model().settings().onboarded);
+}
+
+TEST(AppDelegate, NoOnboardingOnceDone)
+{
+    AppHarness h;
+    h.model().editSettings([](BrantleSettings &settings) {
+        settings.onboarded = true;
+    });
+    h.delegate().didFinishLaunching();
+    EXPECT_EQ(h.delegate().onboarding().window(), nullptr);
+}
+
+TEST(AppDelegate, ReopeningShowsTheSettings)
+{
+    struct Case {
+        const char *label;
+        bool showIcon;
+        AppDelegate::SettingsTab expected;
+    };
+    const std::vector<Case> cases{
+        {"icon hidden: the general tab", false, AppDelegate::SettingsTab::general},
+        {"icon shown: the tab shown last", true, AppDelegate::SettingsTab::browsers},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        AppHarness h;
+        h.model().editSettings([&c](BrantleSettings &settings) {
+            settings.showIcon = c.showIcon;
+            settings.onboarded = true;
+        });
+        h.delegate().didFinishLaunching();
+        h.delegate().showSettings(AppDelegate::SettingsTab::browsers);
+        h.delegate().settings()->window().close();
+        EXPECT_FALSE(h.delegate().shouldHandleReopen(false));
+        ASSERT_NE(h.delegate().settings(), nullptr);
+        EXPECT_TRUE(h.delegate().settings()->window().isVisible());
+        EXPECT_EQ(h.delegate().settings()->tab, c.expected);
+        EXPECT_FALSE(h.delegate().shouldTerminateAfterLastWindowClosed());
+    }
+}
+
+TEST(AppDelegate, TerminationWritesTheWaitingSave)
+{
+    AppHarness h;
+    h.delegate().didFinishLaunching();
+    h.model().editSettings([](BrantleSettings &settings) {
+        settings.paused = true;
+    });
+    ASSERT_FALSE(fs::exists(h.fx.settingsFile()));
+    h.delegate().willTerminate();
+    const std::string saved = ModelFixture::readFile(h.fx.settingsFile());
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(nlohmann::json::parse(saved).at("paused"), true);
+}
+
+TEST(AppDelegate, BecomingActiveReadsTheGrant)
+{
+    AppHarness h;
+    h.debug.pretendAccess = true;
+    h.delegate().didFinishLaunching();
+    h.model().setAccessGranted(false);
+    h.delegate().didBecomeActive();
+    EXPECT_TRUE(h.model().accessGranted());
+}

@@ -1,0 +1,104 @@
+#include "Brantle/tests/AppTestSupport.h"
+
+#include "BrantleCore/WidgetFile.h"
+#include "GantrixKit/StoreFolders.h"
+
+namespace brantle::apptest
+{
+
+SystemCalls recordingCalls(const std::shared_ptr<Calls> &calls, platform::FakeAppRegistry &registry)
+{
+    SystemCalls system;
+    system.mac.isLive = false;
+    system.mac.loginStatus = [calls] {
+        return calls->loginStatus;
+    };
+    system.mac.setLogin = [calls](bool on) {
+        calls->setLogin.push_back(on);
+    };
+    system.mac.openLoginItems = [] {};
+    system.mac.quit = [calls] {
+        ++calls->quits;
+    };
+    system.mac.open = [](const gantrix::Url &) {};
+    system.mac.reveal = [](const std::vector<std::filesystem::path> &) {};
+    system.mac.openPanel = [](const gantrix::OpenAsk &) {
+        return std::vector<std::filesystem::path>{};
+    };
+    system.mac.savePanel = [](const gantrix::SaveAsk &) {
+        return std::optional<std::filesystem::path>();
+    };
+    system.setHandler = [calls, &registry](const std::string &app, const std::string &scheme, HandlerCompletion done) {
+        calls->setHandler.emplace_back(app, scheme);
+        if (calls->refuseWith) {
+            done(std::make_exception_ptr(DefaultHandlerSeam::Refused(*calls->refuseWith)));
+            return;
+        }
+        auto answer = [&registry, app, scheme, done] {
+            std::exception_ptr error;
+            try {
+                registry.setDefaultForScheme(app, scheme);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            done(error);
+        };
+        if (calls->holdAnswers) {
+            calls->held.push_back(answer);
+        } else {
+            answer();
+        }
+    };
+    system.beep = [] {};
+    return system;
+}
+
+AppHarness::AppHarness(bool liveSenders)
+{
+    AppDelegate::Services services;
+    services.makeModel = [this](const gantrix::AppContext &context) {
+        BrantleModel::Desktop desktop;
+        desktop.registry = &fx.registry;
+        desktop.launcher = &fx.launcher;
+        desktop.accessibility = &fx.accessibility;
+        desktop.appleScript = &fx.appleScript;
+        desktop.runningApps = [this] {
+            return fx.running;
+        };
+        return std::make_unique<BrantleModel>(context, debug, recordingCalls(calls, fx.registry), std::move(desktop));
+    };
+    if (!liveSenders) {
+        services.senderApp = [this](int pid) -> std::optional<std::string> {
+            const auto found = senders.find(pid);
+            return found == senders.end() ? std::nullopt : std::optional(found->second);
+        };
+    }
+    services.modifierFlags = [this] {
+        return flags;
+    };
+    services.uptime = [this] {
+        return now += 1.0;
+    };
+    services.watchDesktop = false;
+    m_delegate = std::make_unique<AppDelegate>(std::vector<std::string>{"brantle"}, std::move(services));
+}
+
+AppHarness::~AppHarness()
+{
+    m_delegate.reset();
+}
+
+std::filesystem::path AppHarness::widgetFile() const
+{
+    return *m_delegate->context().folders().shared / WidgetFile::name("brantle");
+}
+
+Fallback openWith(const std::string &app)
+{
+    Fallback fallback;
+    fallback.showPicker = false;
+    fallback.app = Target{app, std::nullopt, false, false};
+    return fallback;
+}
+
+} // namespace brantle::apptest

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Brantle/AppDelegate.h"
+#include "Brantle/BrantleModel.h"
+#include "Brantle/tests/ModelFixture.h"
+
+/// Helpers of the application-shell tests.
+namespace brantle::apptest
+{
+
+/// What the recording system calls of an application test were asked.
+struct Calls {
+    std::vector<std::pair<std::string, std::string>> setHandler; ///< (desktop file, scheme)
+    std::vector<bool> setLogin;
+    int quits = 0;
+    gantrix::LoginItem::Status loginStatus = gantrix::LoginItem::Status::off;
+    /// When set, every handler change is refused with this reason.
+    std::optional<std::string> refuseWith;
+    /// When true, handler changes are kept in `held` instead of answered at once.
+    bool holdAnswers = false;
+    std::vector<std::function<void()>> held;
+};
+
+/// System calls that record what they are asked; handler changes are applied to `registry` and answered at once
+/// (or held, or refused, as `calls` says).
+SystemCalls recordingCalls(const std::shared_ptr<Calls> &calls, platform::FakeAppRegistry &registry);
+
+/// An application delegate over the model fixture's fake desktop: the model it builds uses the fixture's fakes
+/// and recording calls; senders, held keys and uptime are the harness's.
+class AppHarness
+{
+public:
+    /// A delegate whose senders come from `senders` (or, with `liveSenders`, from the processes themselves).
+    explicit AppHarness(bool liveSenders = false);
+    ~AppHarness();
+    AppHarness(const AppHarness &) = delete;
+    AppHarness &operator=(const AppHarness &) = delete;
+
+    /// The fake desktop and the temporary home.
+    test::ModelFixture fx;
+    /// What the system calls were asked.
+    std::shared_ptr<Calls> calls = std::make_shared<Calls>();
+    /// The application of each sending process.
+    std::map<int, std::string> senders;
+    /// The modifier flags held now.
+    std::uint64_t flags = 0;
+    /// The uptime: every reading is one second later than the one before.
+    double now = 1000.0;
+    /// The debug options the model is built with.
+    DebugOptions debug;
+
+    /// The delegate, built with the harness's services.
+    AppDelegate &delegate() { return *m_delegate; }
+    /// The delegate's model (built on first use).
+    BrantleModel &model() { return m_delegate->model(); }
+    /// The widget state file of the model's context.
+    std::filesystem::path widgetFile() const;
+
+private:
+    std::unique_ptr<AppDelegate> m_delegate;
+};
+
+/// A fallback that opens web links with `app`, shows no picker.
+Fallback openWith(const std::string &app);
+
+} // namespace brantle::apptest

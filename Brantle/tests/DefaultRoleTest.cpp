@@ -1,0 +1,298 @@
+// The default-browser role of the model: reading who handles web links, taking kinds over and giving them back.
+#include <gtest/gtest.h>
+
+#include "Brantle/tests/AppTestSupport.h"
+#include "Brantle/tests/ModelFixture.h"
+#include "GantrixKit/Log.h"
+
+using namespace brantle;
+using brantle::apptest::Calls;
+using brantle::test::ModelFixture;
+
+namespace
+{
+
+constexpr const char *self = "com.gantrix.Brantle.desktop";
+
+// A fake desktop with this program, two browsers and two mail programs installed; its handler changes are
+// recorded and applied.
+class DefaultRole : public ::testing::Test
+{
+protected:
+    DefaultRole()
+    {
+        own = fx.addApp(ModelFixture::selfID, "Brantle", {"http", "https", "mailto", "tel"}).path;
+        fast = fx.addApp("org.example.Fast", "Fast Browser").path;
+        slow = fx.addApp("org.example.Slow", "Slow Browser").path;
+        fx.addApp("org.example.Mail", "Mail", {"mailto"});
+        fx.addApp("org.example.Post", "Post", {"mailto"});
+        setDefaults("org.example.Fast.desktop", "org.example.Fast.desktop");
+    }
+
+    BrantleModel &model()
+    {
+        if (!m_made) {
+            m_made = true;
+            BrantleModel &made = fx.makeModel();
+            made.system = apptest::recordingCalls(calls, fx.registry);
+            made.lostDefault = [this] {
+                ++lostNotices;
+            };
+        }
+        return fx.model();
+    }
+
+    void setDefaults(const std::string &http, const std::string &https)
+    {
+        fx.registry.defaults["http"] = http;
+        fx.registry.defaults["https"] = https;
+    }
+
+    ModelFixture fx;
+    std::shared_ptr<Calls> calls = std::make_shared<Calls>();
+    std::string own;
+    std::string fast;
+    std::string slow;
+    int lostNotices = 0;
+
+private:
+    bool m_made = false;
+};
+
+} // namespace
+
+TEST_F(DefaultRole, PublishesChangesAndReportsALostRoleOnce)
+{
+    BrantleModel &m = model();
+    int published = 0;
+    QObject::connect(&m, &BrantleModel::statusChanged, [&] {
+        ++published;
+    });
+    struct Step {
+        const char *label;
+        std::string http;
+        std::string https;
+        bool noticeWanted;
+        bool givingBack;
+        int published;
+        int notices;
+    };
+    // the first reading (at construction) found another browser: no notice then
+    const std::vector<Step> steps{
+        {"unchanged: nothing published", "org.example.Fast.desktop", "org.example.Fast.desktop", true, false, 0, 0},
+        {"http only: not the default browser", self, "org.example.Fast.desktop", true, false, 1, 0},
+        {"both: default", self, self, true, false, 1, 0},
+        {"taken away: notice", "org.example.Slow.desktop", self, true, false, 1, 1},
+        {"still away: no second notice", "org.example.Slow.desktop", "org.example.Slow.desktop", true, false, 1, 0},
+        {"default again", self, self, true, false, 1, 0},
+        {"taken while giving back: silent", "org.example.Slow.desktop", self, true, true, 1, 0},
+        {"default again", self, self, true, false, 1, 0},
+        {"taken with the notice off: silent", "org.example.Fast.desktop", self, false, false, 1, 0},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.label);
+        m.editSettings([&step](BrantleSettings &settings) {
+            settings.noticeLostDefault = step.noticeWanted;
+        });
+        m.givingBack = step.givingBack;
+        published = 0;
+        lostNotices = 0;
+        setDefaults(step.http, step.https);
+        m.refreshDefaultStatus();
+        EXPECT_EQ(published, step.published);
+        EXPECT_EQ(lostNotices, step.notices);
+    }
+}
+
+TEST_F(DefaultRole, PretendedDefaultReplacesTheReading)
+{
+    for (const bool pretend : {true, false}) {
+        SCOPED_TRACE(pretend);
+        ModelFixture other;
+        DebugOptions debug;
+        debug.pretendDefault = pretend;
+        BrantleModel &m = other.makeModel(debug);
+        const std::string expected = pretend ? ModelFixture::selfID : "com.apple.Safari";
+        EXPECT_EQ(m.status().http, expected);
+        EXPECT_EQ(m.status().https, expected);
+    }
+}
+
+TEST_F(DefaultRole, MakeDefaultRemembersTheBrowserItReplaces)
+{
+    struct Case {
+        const char *label;
+        std::string http;
+        std::string https;
+        std::optional<std::string> remembered;
+    };
+    const std::vector<Case> cases{
+        {"another browser", "org.example.Slow.desktop", "org.example.Slow.desktop", "org.example.Slow"},
+        {"https still another browser", self, "org.example.Fast.desktop", "org.example.Fast"},
+        {"already the default: kept as it was", self, self, "org.example.Earlier"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        ModelFixture other;
+        other.addApp(ModelFixture::selfID, "Brantle");
+        other.addApp("org.example.Fast", "Fast Browser");
+        other.addApp("org.example.Slow", "Slow Browser");
+        other.registry.defaults = {{"http", c.http}, {"https", c.https}};
+        auto recorded = std::make_shared<Calls>();
+        BrantleModel &m = other.makeModel();
+        m.system = apptest::recordingCalls(recorded, other.registry);
+        m.editSettings([](BrantleSettings &settings) {
+            settings.previousHandlers["web"] = "org.example.Earlier";
+        });
+        m.makeDefault();
+        EXPECT_EQ(m.settings().previousHandlers.at("web"), c.remembered);
+        ASSERT_EQ(recorded->setHandler.size(), 2U);
+        EXPECT_EQ(recorded->setHandler[0].second, "http");
+        EXPECT_EQ(recorded->setHandler[1].second, "https");
+        EXPECT_TRUE(m.status().isBrantle());
+    }
+}
+
+TEST_F(DefaultRole, SchemesAreAskedOneAfterTheOtherAndRefusalsLogged)
+{
+    BrantleModel &m = model();
+    calls->holdAnswers = true;
+    m.makeDefault();
+    // https waits for the answer about http
+    ASSERT_EQ(calls->setHandler.size(), 1U);
+    EXPECT_EQ(calls->setHandler[0], std::make_pair(own, std::string("http")));
+    calls->held.front()();
+    ASSERT_EQ(calls->setHandler.size(), 2U);
+    EXPECT_EQ(calls->setHandler[1].second, "https");
+
+    gantrix::Log::clearRecent();
+    calls->holdAnswers = false;
+    calls->setHandler.clear();
+    calls->refuseWith = "a test run";
+    m.makeDefault();
+    // a refusal does not stop the chain: both schemes are asked
+    EXPECT_EQ(calls->setHandler.size(), 2U);
+    std::vector<std::string> lines;
+    for (const auto &entry : gantrix::Log::recentEntries(ModelFixture::selfID)) {
+        if (entry.level == gantrix::Log::Level::error) {
+            lines.push_back(entry.message);
+        }
+    }
+    EXPECT_EQ(lines,
+        (std::vector<std::string>{"default for http: not asked: a test run never changes a default app",
+            "default for https: not asked: a test run never changes a default app"}));
+}
+
+TEST_F(DefaultRole, TakesOverAndGivesBackOtherKinds)
+{
+    fx.registry.defaults["mailto"] = "org.example.Post.desktop";
+    BrantleModel &m = model();
+    m.takeOver(LinkKind::mail());
+    EXPECT_EQ(m.settings().previousHandlers.at("mail"), "org.example.Post");
+    EXPECT_EQ(m.currentHandler(LinkKind::mail()), ModelFixture::selfID);
+    EXPECT_EQ(m.giveBackName(LinkKind::mail()), "Post");
+
+    // the kinds without a scheme cannot be taken
+    calls->setHandler.clear();
+    m.takeOver(LinkKind::file());
+    EXPECT_TRUE(calls->setHandler.empty());
+    EXPECT_EQ(m.giveBackName(LinkKind::file()), "the app it had before");
+
+    bool done = false;
+    m.giveBack(LinkKind::mail(), [&] {
+        done = true;
+    });
+    EXPECT_TRUE(done);
+    EXPECT_EQ(m.currentHandler(LinkKind::mail()), "org.example.Post");
+    // giving back keeps the memory
+    EXPECT_EQ(m.settings().previousHandlers.at("mail"), "org.example.Post");
+}
+
+TEST_F(DefaultRole, GivesBackToTheFirstOtherAppWhenThePreviousIsGone)
+{
+    BrantleModel &m = model();
+    m.editSettings([](BrantleSettings &settings) {
+        settings.previousHandlers["mail"] = "org.example.Gone";
+        settings.previousHandlers["web"] = "org.example.Gone";
+    });
+    EXPECT_EQ(m.giveBackName(LinkKind::mail()), "Mail");
+    // no such browser here: the first other browser, as every kind
+    EXPECT_EQ(m.previousBrowserName(), "Fast Browser");
+
+    calls->holdAnswers = true;
+    bool done = false;
+    m.giveBackWeb([&] {
+        done = true;
+    });
+    EXPECT_TRUE(m.givingBack);
+    while (!calls->held.empty()) {
+        auto answer = calls->held.front();
+        calls->held.erase(calls->held.begin());
+        answer();
+    }
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(m.givingBack);
+    EXPECT_EQ(calls->setHandler, (std::vector<std::pair<std::string, std::string>>{{fast, "http"}, {fast, "https"}}));
+}
+
+TEST_F(DefaultRole, NothingToGiveBackFinishesAtOnce)
+{
+    ModelFixture bare;
+    BrantleModel &m = bare.makeModel();
+    auto recorded = std::make_shared<Calls>();
+    m.system = apptest::recordingCalls(recorded, bare.registry);
+    for (const LinkKind &kind : {LinkKind::web(), LinkKind::mail(), LinkKind::file()}) {
+        SCOPED_TRACE(kind.rawValue);
+        bool done = false;
+        m.giveBack(kind, [&] {
+            done = true;
+        });
+        EXPECT_TRUE(done);
+        EXPECT_FALSE(m.givingBack);
+    }
+    EXPECT_TRUE(recorded->setHandler.empty());
+}
+
+TEST_F(DefaultRole, StopUsingGivesWebBackLastThenQuits)
+{
+    setDefaults(self, "org.example.Fast.desktop");
+    fx.registry.defaults["mailto"] = "com.gantrix.Brantle.desktop";
+    fx.registry.defaults["tel"] = "com.gantrix.Brantle.desktop";
+    BrantleModel &m = model();
+    // either web scheme is enough to hold web
+    EXPECT_EQ(m.kindsHeld(), (std::vector<LinkKind>{LinkKind::web(), LinkKind::mail(), LinkKind("tel")}));
+
+    m.stopUsing();
+    std::vector<std::string> schemes;
+    for (const auto &[app, scheme] : calls->setHandler) {
+        schemes.push_back(scheme);
+    }
+    EXPECT_EQ(schemes, (std::vector<std::string>{"mailto", "http", "https"}));
+    EXPECT_EQ(calls->setLogin, std::vector<bool>{false});
+    EXPECT_EQ(calls->quits, 1);
+}
+
+TEST_F(DefaultRole, StopUsingWithNothingHeldQuitsAtOnce)
+{
+    BrantleModel &m = model();
+    EXPECT_TRUE(m.kindsHeld().empty());
+    m.stopUsing();
+    EXPECT_TRUE(calls->setHandler.empty());
+    EXPECT_EQ(calls->setLogin, std::vector<bool>{false});
+    EXPECT_EQ(calls->quits, 1);
+}
+
+TEST_F(DefaultRole, AChainEndsQuietlyWhenTheModelIsGone)
+{
+    BrantleModel &m = model();
+    calls->holdAnswers = true;
+    bool done = false;
+    m.giveBackWeb([&] {
+        done = true;
+    });
+    ASSERT_EQ(calls->held.size(), 1U);
+    fx.dropModel();
+    calls->held.front()();
+    EXPECT_FALSE(done);
+    EXPECT_EQ(calls->setHandler.size(), 1U);
+}

@@ -1,0 +1,360 @@
+// The whole road of a link on a real desktop layer: the model, the desktop's application registry and launcher,
+// and fake browsers whose programs write down the arguments they were started with.
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include "Brantle/BrantleModel.h"
+#include "Brantle/tests/ModelFixture.h"
+#include "GantrixKit/Palette.h"
+#include "GantrixUI/AppContext.h"
+#include "Platform/AppRegistry.h"
+#include "Platform/ExecLine.h"
+#include "Platform/Launcher.h"
+
+extern char **environ;
+
+using namespace brantle;
+using brantle::test::linkLogEvents;
+using brantle::test::ModelFixture;
+using brantle::test::siteRule;
+using brantle::test::waitUntil;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+// The desktop every test here shares. The desktop layer reads its data folders once per process, so they are set
+// before any test runs: only the fake browsers below are installed, nothing of the machine's.
+struct Desktop {
+    fs::path root;
+    fs::path applications;
+    fs::path bin;
+    fs::path out; ///< one file per program start: "<name>.<pid>.args", the arguments each ended by NUL
+    std::string problem; ///< why the desktop could not be set up; empty when it is ready
+};
+
+Desktop g_desktop;
+
+void writeText(const fs::path &path, const std::string &text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << text;
+}
+
+// A shell script that writes its arguments to `out` under `name`, then ends with `exitCode`; the rename keeps a
+// reader from seeing half a file.
+fs::path writeRecorder(const std::string &name, int exitCode, bool executable)
+{
+    const fs::path script = g_desktop.bin / (name + ".sh");
+    const std::string target = (g_desktop.out / name).string();
+    writeText(script,
+        "#!/bin/sh\nprintf '%s\\0' \"$@\" > '" + target + ".$$.tmp'\nmv '" + target + ".$$.tmp' '" + target
+            + ".$$.args'\nexit " + std::to_string(exitCode) + "\n");
+    fs::permissions(script, executable ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_write);
+    return script;
+}
+
+void writeBrowser(const std::string &desktopId, const std::string &name)
+{
+    const fs::path script = writeRecorder(desktopId, 0, true);
+    writeText(g_desktop.applications / (desktopId + ".desktop"),
+        "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + platform::ExecLine::quote(script.string())
+            + " %U\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n");
+}
+
+bool run(std::vector<std::string> argv)
+{
+    std::vector<char *> args;
+    for (std::string &arg : argv) {
+        args.push_back(arg.data());
+    }
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, args.front(), nullptr, nullptr, args.data(), environ) != 0) {
+        return false;
+    }
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+class DesktopEnvironment final : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "brantle-road-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            g_desktop.problem = "cannot make a temporary folder";
+            return;
+        }
+        g_desktop.root = pattern;
+        g_desktop.applications = g_desktop.root / "data/applications";
+        g_desktop.bin = g_desktop.root / "bin";
+        g_desktop.out = g_desktop.root / "out";
+        for (const auto &[name, folder] : std::vector<std::pair<const char *, std::string>>{
+                 {"HOME", "home"},
+                 {"XDG_CONFIG_HOME", "config"},
+                 {"XDG_DATA_HOME", "data"},
+                 {"XDG_CACHE_HOME", "cache"},
+                 {"XDG_DATA_DIRS", "system-data"},
+                 {"XDG_CONFIG_DIRS", "system-config"},
+             }) {
+            fs::create_directories(g_desktop.root / folder);
+            setenv(name, (g_desktop.root / folder).c_str(), 1);
+        }
+        fs::create_directories(g_desktop.applications);
+        fs::create_directories(g_desktop.out);
+        writeBrowser("google-chrome", "Chrome");
+        writeBrowser("firefox", "Firefox");
+        writeBrowser("brave-browser", "Brave");
+        if (!run({"update-desktop-database", g_desktop.applications.string()})) {
+            g_desktop.problem = "update-desktop-database failed";
+            return;
+        }
+        // the first question fixes the folders the desktop layer reads for the rest of the process
+        if (!platform::liveAppRegistry().appById("com.google.Chrome")) {
+            g_desktop.problem = "the desktop layer does not see the fake browsers";
+        }
+    }
+
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::remove_all(g_desktop.root, ignored);
+    }
+};
+
+[[maybe_unused]] ::testing::Environment *const registered = ::testing::AddGlobalTestEnvironment(new DesktopEnvironment);
+
+// The arguments of every start of the program recorded under `name` whose last argument is `link`.
+std::vector<std::vector<std::string>> startsWith(const std::string &name, const std::string &link)
+{
+    std::vector<std::vector<std::string>> found;
+    std::error_code error;
+    for (const auto &entry : fs::directory_iterator(g_desktop.out, error)) {
+        const std::string file = entry.path().filename().string();
+        if (!file.starts_with(name + ".") || !file.ends_with(".args")) {
+            continue;
+        }
+        const std::string raw = ModelFixture::readFile(entry.path());
+        std::vector<std::string> args;
+        for (std::size_t start = 0, end = 0; (end = raw.find('\0', start)) != std::string::npos; start = end + 1) {
+            args.push_back(raw.substr(start, end - start));
+        }
+        if (!args.empty() && args.back() == link) {
+            found.push_back(std::move(args));
+        }
+    }
+    return found;
+}
+
+// A real model on the shared desktop: the desktop's registry and launcher, this run's settings folder, and the
+// fixture's stand-ins for what this desktop does not have (menus of other programs, their scripting).
+struct Road {
+    ModelFixture f;
+    fs::path logFile = f.home() / "links.jsonl";
+    std::unique_ptr<gantrix::AppContext> context;
+    std::unique_ptr<BrantleModel> model;
+
+    Road()
+    {
+        gantrix::OwnerConfig config;
+        config.info = {{"CFBundleDisplayName", "Brantle"}, {"BrantleURLScheme", "brantle"}};
+        context = std::make_unique<gantrix::AppContext>(ModelFixture::selfID,
+            gantrix::AccentPair::brantle(),
+            config,
+            std::vector<std::string>{"brantle"},
+            false);
+        SystemCalls calls;
+        calls.beep = [] {};
+        calls.setHandler = [](const std::string &, const std::string &, HandlerCompletion done) {
+            done(std::make_exception_ptr(DefaultHandlerSeam::Refused("a test run")));
+        };
+        BrantleModel::Desktop desktop;
+        desktop.registry = &platform::liveAppRegistry();
+        desktop.launcher = &platform::liveLauncher();
+        desktop.accessibility = &f.accessibility;
+        desktop.appleScript = &f.appleScript;
+        DebugOptions debug;
+        debug.logFile = logFile;
+        model = std::make_unique<BrantleModel>(*context, debug, std::move(calls), std::move(desktop));
+    }
+
+    void route(std::vector<Rule> rules)
+    {
+        model->editSettings([&](BrantleSettings &s) {
+            s.rules = std::move(rules);
+            s.fallbacks["web"] = Fallback{false, Target{"org.mozilla.firefox", std::nullopt, false, false}};
+        });
+    }
+
+    void handle(const std::string &link)
+    {
+        const auto url = gantrix::Url::parse(link);
+        ASSERT_TRUE(url.has_value()) << link;
+        model->handle(Request{*url, Source{Source::App{"org.example.Mail"}}, Keys{}}, false, gantrix::uptimeSeconds());
+    }
+
+    // Waits for the program recorded under `name` to be started with `link` last; its arguments, or none.
+    std::optional<std::vector<std::string>> started(const std::string &name, const std::string &link) const
+    {
+        if (!waitUntil([&] {
+                return !startsWith(name, link).empty();
+            })) {
+            return std::nullopt;
+        }
+        return startsWith(name, link).front();
+    }
+
+    bool handedOver(std::size_t count) const
+    {
+        return waitUntil([&] {
+            return linkLogEvents(logFile, "handed").size() >= count;
+        });
+    }
+};
+
+} // namespace
+
+TEST(EndToEnd, RuleSendsTheLinkToItsBrowserWithTheRightSwitches)
+{
+    ASSERT_EQ(g_desktop.problem, "");
+    struct Case {
+        std::string name;
+        Target target;
+        std::string program;
+        std::vector<std::string> switches;
+    };
+    const std::vector<Case> cases{
+        {"plain", {"com.google.Chrome", std::nullopt, false, false}, "google-chrome", {}},
+        {"browser profile",
+            {"com.google.Chrome", "Profile 1", false, false},
+            "google-chrome",
+            {"--profile-directory=Profile 1"}},
+        {"private window", {"com.google.Chrome", std::nullopt, true, false}, "google-chrome", {"--incognito"}},
+        {"named profile", {"org.mozilla.firefox", "work", false, false}, "firefox", {"-P", "work"}},
+        {"private profile window",
+            {"org.mozilla.firefox", "work", true, false},
+            "firefox",
+            {"-P", "work", "-private-window"}},
+    };
+    Road road;
+    std::vector<Rule> rules;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        rules.push_back(
+            siteRule("case" + std::to_string(i) + ".test", Destination{Destination::Open{cases[i].target}}));
+    }
+    road.route(rules);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case &c = cases[i];
+        SCOPED_TRACE(c.name);
+        const std::string link = "https://case" + std::to_string(i) + ".test/page?id=" + std::to_string(::getpid());
+        road.handle(link);
+        const auto args = road.started(c.program, link);
+        ASSERT_TRUE(args.has_value()) << c.program << " never got " << link;
+        std::vector<std::string> expected = c.switches;
+        expected.push_back(link);
+        EXPECT_EQ(*args, expected);
+
+        ASSERT_FALSE(road.model->history().entries.empty());
+        EXPECT_EQ(road.model->history().entries.front().link, link);
+        EXPECT_EQ(road.model->history().entries.front().decision.why, Why{Why::Rule{rules[i].id}});
+        ASSERT_FALSE(road.model->handOffs.entries().empty());
+        EXPECT_EQ(road.model->handOffs.entries().back().app, c.target.app);
+        ASSERT_TRUE(road.handedOver(i + 1));
+        const auto handed = linkLogEvents(road.logFile, "handed").back();
+        EXPECT_EQ(handed.at("app"), c.target.app);
+        EXPECT_EQ(handed.at("error"), "");
+    }
+}
+
+TEST(EndToEnd, MissingOrFailingBrowserGoesToTheFallbackBrowser)
+{
+    ASSERT_EQ(g_desktop.problem, "");
+    struct Case {
+        std::string name;
+        Target target;
+        bool breakBrave;
+        std::string why;
+    };
+    const std::vector<Case> cases{
+        {"not installed", {"com.vivaldi.Vivaldi", std::nullopt, false, false}, false, "missingTarget"},
+        // the program cannot be started any more: the hand-off fails and the link is decided again
+        {"fails to start", {"com.brave.Browser", std::nullopt, false, false}, true, "rule"},
+        {"fails to start with a profile", {"com.brave.Browser", "Profile 2", false, false}, true, "rule"},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case &c = cases[i];
+        SCOPED_TRACE(c.name);
+        Road road;
+        road.route({siteRule("missing.test", Destination{Destination::Open{c.target}})});
+        const fs::path brave = g_desktop.bin / "brave-browser.sh";
+        if (c.breakBrave) {
+            fs::permissions(brave, fs::perms::owner_read | fs::perms::owner_write);
+        }
+        const std::string link = "https://missing.test/" + std::to_string(i) + "?pid=" + std::to_string(::getpid());
+        road.handle(link);
+        const auto args = road.started("firefox", link);
+        fs::permissions(brave, fs::perms::owner_all);
+        ASSERT_TRUE(args.has_value()) << "the fallback browser never got " << link;
+        EXPECT_EQ(*args, std::vector<std::string>{link});
+        EXPECT_TRUE(startsWith("brave-browser", link).empty());
+
+        const auto links = linkLogEvents(road.logFile, "link");
+        ASSERT_EQ(links.size(), 1U);
+        EXPECT_TRUE(links.front().at("why").get<std::string>().starts_with(c.why));
+        // the history shows the first decision, even when the fallback took over
+        ASSERT_EQ(road.model->history().entries.size(), 1U);
+        EXPECT_EQ(road.model->history().entries.front().decision.destination.target(),
+            c.why == "rule" ? std::optional<Target>(c.target)
+                            : std::optional<Target>(Target{"org.mozilla.firefox", std::nullopt, false, false}));
+    }
+}
+
+TEST(EndToEnd, RuleScriptReceivesTheLinkUntouched)
+{
+    ASSERT_EQ(g_desktop.problem, "");
+    struct Case {
+        std::string name;
+        bool executable;
+        int exitCode;
+    };
+    const std::vector<Case> cases{
+        {"executable", true, 0},
+        {"read through the shell", false, 0},
+        {"failing script", true, 1},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case &c = cases[i];
+        SCOPED_TRACE(c.name);
+        const std::string name = "script" + std::to_string(i) + "-" + std::to_string(::getpid());
+        const fs::path script = writeRecorder(name, c.exitCode, c.executable);
+        Road road;
+        road.route({siteRule("script.test", Destination{Destination::Script{script.string()}})});
+        // characters a shell would act on must arrive as they are
+        const std::string link = "https://script.test/run;$(id)&x=$HOME?q='a'*&n=" + std::to_string(i);
+        road.handle(link);
+        const auto args = road.started(name, link);
+        ASSERT_TRUE(args.has_value()) << "the script never ran";
+        EXPECT_EQ(*args, std::vector<std::string>{link});
+        if (c.exitCode != 0) {
+            // a failing script is followed by the fallback browser with the same link
+            const auto fallback = road.started("firefox", link);
+            ASSERT_TRUE(fallback.has_value());
+            EXPECT_EQ(*fallback, std::vector<std::string>{link});
+        }
+    }
+}

@@ -1,0 +1,239 @@
+// Link intake of the application delegate: senders, own-scheme commands, files, continued pages, bad input.
+#include <filesystem>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include "Brantle/AppDelegate.h"
+#include "Brantle/tests/AppTestSupport.h"
+#include "Brantle/tests/ModelFixture.h"
+
+extern char **environ;
+
+using namespace brantle;
+using brantle::apptest::AppHarness;
+using brantle::test::linkLogEvents;
+using brantle::test::url;
+
+namespace
+{
+
+Source app(const std::string &id)
+{
+    return Source{Source::App{id}};
+}
+
+// The held links, each cut to its first 40 bytes and its length, so that a failure stays readable.
+std::vector<std::string> pendingLinks(AppDelegate &delegate)
+{
+    std::vector<std::string> links;
+    for (const auto &[request, arrival] : delegate.pending()) {
+        const std::string &text = request.url.absoluteString();
+        links.push_back(text.size() > 40 ? text.substr(0, 40) + "...(" + std::to_string(text.size()) + ")" : text);
+    }
+    return links;
+}
+
+} // namespace
+
+TEST(Intake, TheSenderNamesTheSource)
+{
+    struct Case {
+        const char *label;
+        std::optional<int> pid;
+        Source expected;
+        int loggedPid;
+        std::string loggedSender;
+    };
+    const std::vector<Case> cases{
+        {"an application", 4242, app("org.example.Chat"), 4242, "org.example.Chat"},
+        {"a process of no application, or gone", 4343, Source{}, 4343, "none"},
+        {"no process known", std::nullopt, Source{}, -1, "none"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        AppHarness h;
+        h.debug.logFile = h.fx.home() / "links.log";
+        h.senders[4242] = "org.example.Chat";
+        h.flags = 0x20000 | 0x100000;
+        AppDelegate &delegate = h.delegate();
+        delegate.openArrived({"https://a.example/x"}, delegate.senderOf(c.pid));
+        ASSERT_EQ(delegate.pending().size(), 1U);
+        const Request &request = delegate.pending().front().first;
+        EXPECT_EQ(request.source, c.expected);
+        EXPECT_EQ(request.keys, Keys::shift | Keys::command);
+        const auto arrived = linkLogEvents(*h.debug.logFile, "arrived");
+        ASSERT_EQ(arrived.size(), 1U);
+        EXPECT_EQ(arrived[0].at("senderPID"), c.loggedPid);
+        EXPECT_EQ(arrived[0].at("sender"), c.loggedSender);
+        EXPECT_EQ(arrived[0].at("launched"), false);
+    }
+}
+
+TEST(Intake, AVanishedSenderIsNoApplication)
+{
+    AppHarness h(true);
+    pid_t child = 0;
+    char program[] = "/bin/true";
+    char *argv[] = {program, nullptr};
+    ASSERT_EQ(::posix_spawn(&child, program, nullptr, nullptr, argv, environ), 0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    // the process is gone before it is looked at
+    const auto sender = h.delegate().senderOf(child);
+    EXPECT_EQ(sender.pid, child);
+    EXPECT_EQ(sender.app, std::nullopt);
+}
+
+TEST(Intake, OwnSchemeLinksAreCommands)
+{
+    struct Case {
+        const char *label;
+        std::string link; ///< "KEY" stands for this launch's widget key
+        std::optional<std::string> sender;
+        std::optional<Source> routed; ///< the source of the request delivered; none: nothing delivered
+        bool paused;
+        bool settingsShown;
+    };
+    const std::vector<Case> cases{
+        {"open from a terminal claiming share",
+            "brantle://open?url=https%3A%2F%2Fa.example&from=share",
+            "org.example.Terminal",
+            app("org.example.Terminal"),
+            false,
+            false},
+        {"open from the share extension",
+            "brantle://open?url=https%3A%2F%2Fa.example&from=share",
+            "com.gantrix.Brantle.Share",
+            Source{Source::Share{}},
+            false,
+            false},
+        {"open from a browser's extension",
+            "brantle://open?url=https%3A%2F%2Fa.example&from=extension",
+            "org.mozilla.firefox",
+            Source{Source::BrowserExtension{}},
+            false,
+            false},
+        {"a claimed shortcut is never believed",
+            "brantle://open?url=https%3A%2F%2Fa.example&from=shortcut",
+            "com.gantrix.Brantle.Share",
+            app("com.gantrix.Brantle.Share"),
+            false,
+            false},
+        {"pause with the key", "brantle://pause?key=KEY", std::nullopt, std::nullopt, true, false},
+        {"pause without the key", "brantle://pause", std::nullopt, std::nullopt, false, false},
+        {"pause with another key",
+            "brantle://pause?key=6F1D1A6E-0000-4000-8000-000000000001",
+            std::nullopt,
+            std::nullopt,
+            false,
+            false},
+        {"pause with the key in other letters", "brantle://pause?key=key", std::nullopt, std::nullopt, false, false},
+        {"settings", "brantle://settings", std::nullopt, std::nullopt, false, true},
+        {"no command", "brantle://nonsense", std::nullopt, std::nullopt, false, false},
+        {"bad escape", "brantle://open?url=%ZZ", std::nullopt, std::nullopt, false, false},
+        {"open of a link it may not open",
+            "brantle://open?url=file%3A%2F%2F%2Fetc%2Fpasswd",
+            std::nullopt,
+            std::nullopt,
+            false,
+            false},
+        {"another scheme of the same word",
+            "brantle-beta://open?url=https%3A%2F%2Fa.example",
+            std::nullopt,
+            std::nullopt,
+            false,
+            false},
+        {"empty own link", "brantle:", std::nullopt, std::nullopt, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        AppHarness h;
+        if (c.sender) {
+            h.senders[7] = *c.sender;
+        }
+        AppDelegate &delegate = h.delegate();
+        std::string link = c.link;
+        if (const auto at = link.find("KEY"); at != std::string::npos) {
+            link.replace(at, 3, h.model().widgetKey());
+        }
+        // commands act before launch has finished; links wait
+        delegate.openArrived({link}, delegate.senderOf(7));
+        ASSERT_EQ(delegate.pending().size(), c.routed ? 1U : 0U);
+        if (c.routed) {
+            EXPECT_EQ(delegate.pending().front().first.source, *c.routed);
+            EXPECT_EQ(delegate.pending().front().first.url.absoluteString(), "https://a.example");
+        }
+        EXPECT_EQ(h.model().settings().paused, c.paused);
+        EXPECT_EQ(h.model().savePending(), c.paused);
+        EXPECT_EQ(delegate.settings() != nullptr && delegate.settings()->window().isVisible(), c.settingsShown);
+    }
+}
+
+TEST(Intake, ResumeWithTheKey)
+{
+    AppHarness h;
+    h.model().editSettings([](BrantleSettings &settings) {
+        settings.paused = true;
+    });
+    h.delegate().routeURL(url("brantle://resume?key=" + h.model().widgetKey()), Source{}, Keys{}, 1.0);
+    EXPECT_FALSE(h.model().settings().paused);
+}
+
+TEST(Intake, FilesTakeTheOpenFilesRoad)
+{
+    AppHarness h;
+    h.senders[7] = "org.example.Files";
+    AppDelegate &delegate = h.delegate();
+    delegate.openArrived({"file:///tmp/a.html", "https://a.example/", "file:///tmp/b%20c.pdf"}, delegate.senderOf(7));
+    ASSERT_EQ(delegate.pending().size(), 3U);
+    const std::vector<Source> sources{Source{}, app("org.example.Files"), Source{}};
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(delegate.pending()[i].first.source, sources[i]);
+    }
+    // each link with its own arrival
+    EXPECT_LT(delegate.pending()[0].second, delegate.pending()[1].second);
+    EXPECT_LT(delegate.pending()[1].second, delegate.pending()[2].second);
+
+    delegate.openURLs({url("file:///tmp/d.txt"), url("https://b.example/"), url("file:///tmp/e.txt")});
+    EXPECT_EQ(pendingLinks(delegate),
+        (std::vector<std::string>{"file:///tmp/a.html",
+            "https://a.example/",
+            "file:///tmp/b%20c.pdf",
+            "file:///tmp/d.txt",
+            "file:///tmp/e.txt"}));
+}
+
+TEST(Intake, ContinuedPagesCarryNoKeys)
+{
+    AppHarness h;
+    h.flags = 0x20000;
+    EXPECT_FALSE(h.delegate().continueUserActivity(std::nullopt));
+    EXPECT_TRUE(h.delegate().pending().empty());
+    EXPECT_TRUE(h.delegate().willContinueUserActivity("any.activity"));
+    EXPECT_TRUE(h.delegate().continueUserActivity(url("https://a.example/page")));
+    ASSERT_EQ(h.delegate().pending().size(), 1U);
+    EXPECT_EQ(h.delegate().pending().front().first.source, Source{Source::Handoff{}});
+    EXPECT_TRUE(h.delegate().pending().front().first.keys.isEmpty());
+}
+
+TEST(Intake, BadInputNeverStopsTheInstance)
+{
+    AppHarness h;
+    const std::string huge = "https://a.example/" + std::string(2 << 20, 'a');
+    AppDelegate &delegate = h.delegate();
+    delegate.openArrived({"", "hello world", huge, "\x01\x02", "brantle://open?url=", "brantle://%%%", "::::"},
+        delegate.senderOf(std::nullopt));
+    // text without a scheme is a link like any other; what makes no link, own-scheme junk and empty text are
+    // dropped
+    EXPECT_EQ(pendingLinks(delegate),
+        (std::vector<std::string>{"hello%20world",
+            huge.substr(0, 40) + "...(" + std::to_string(huge.size()) + ")",
+            "%01%02"}));
+    delegate.didFinishLaunching();
+    EXPECT_TRUE(delegate.pending().empty());
+    EXPECT_EQ(h.model().history().entries.size(), 3U);
+}

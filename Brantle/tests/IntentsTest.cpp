@@ -1,0 +1,335 @@
+// The scripting actions, their bus errors and the command line that asks for them.
+#include "Brantle/Intents.h"
+
+#include <gtest/gtest.h>
+
+#include "Brantle/IntentsBus.h"
+#include "Brantle/IntentsCli.h"
+#include "Brantle/tests/AppTestSupport.h"
+
+using namespace brantle;
+using brantle::apptest::AppHarness;
+using brantle::test::url;
+
+namespace
+{
+
+// Runs `action` and gives the error it threw; none when it did not throw.
+template<class Action>
+std::optional<BrantleIntentError> errorOf(Action &&action)
+{
+    try {
+        action();
+    } catch (const BrantleIntentError &error) {
+        return error;
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> ids(const std::vector<BrowserEntity> &entities)
+{
+    std::vector<std::string> list;
+    for (const auto &entity : entities) {
+        list.push_back(entity.id);
+    }
+    return list;
+}
+
+} // namespace
+
+TEST(Intents, NothingWithoutTheApplication)
+{
+    ASSERT_EQ(AppDelegate::shared(), nullptr);
+    struct Case {
+        const char *label;
+        std::function<void()> action;
+        BrantleIntentError expected;
+    };
+    const std::vector<Case> cases{
+        {"telephone link: not a link, checked first",
+            [] {
+                OpenLinkIntent{url("tel:123"), false}.perform();
+            },
+            BrantleIntentError::notALink()},
+        {"file link: not a link",
+            [] {
+                OpenLinkIntent{url("file:///tmp/a.html"), true}.perform();
+            },
+            BrantleIntentError::notALink()},
+        {"web link: not ready",
+            [] {
+                OpenLinkIntent{url("https://a.example"), false}.perform();
+            },
+            BrantleIntentError::notReady()},
+        {"where",
+            [] {
+                WhereWillItOpenIntent{url("https://a.example")}.perform();
+            },
+            BrantleIntentError::notReady()},
+        {"pause",
+            [] {
+                PauseIntent{true}.perform();
+            },
+            BrantleIntentError::notReady()},
+        {"new rule",
+            [] {
+                NewRuleIntent{"a.example", std::nullopt, {"org.example.Fast", "Fast"}, std::nullopt}.perform();
+            },
+            BrantleIntentError::notReady()},
+        {"browsers",
+            [] {
+                BrowserQuery::allChoices();
+            },
+            BrantleIntentError::notReady()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(errorOf(c.action), c.expected);
+    }
+}
+
+TEST(Intents, OpenLinkRoutesAtOnceOrShowsThePicker)
+{
+    AppHarness h;
+    h.fx.addApp("org.example.Fast", "Fast Browser");
+    h.model().editSettings([](BrantleSettings &settings) {
+        settings.fallbacks["web"] = apptest::openWith("org.example.Fast");
+    });
+    // routed at once, also while the application is still starting
+    OpenLinkIntent{url("HTTPS://a.example/1"), false}.perform();
+    ASSERT_EQ(h.model().history().entries.size(), 1U);
+    EXPECT_EQ(h.model().history().entries.front().source, Source{Source::Shortcuts{}});
+    EXPECT_EQ(h.fx.launcher.calls.size(), 1U);
+    // no picker yet: saying so instead of doing nothing
+    EXPECT_EQ(errorOf([] {
+        OpenLinkIntent{url("https://a.example/2"), true}.perform();
+    }),
+        BrantleIntentError::notReady());
+
+    h.delegate().didFinishLaunching();
+    OpenLinkIntent{url("https://a.example/3"), true}.perform();
+    // the rules are not asked and nothing is recorded until a pick
+    ASSERT_TRUE(h.delegate().picker().lastRequest());
+    EXPECT_EQ(h.delegate().picker().lastRequest()->url, url("https://a.example/3"));
+    EXPECT_EQ(h.delegate().picker().lastRequest()->request.source, Source{Source::Shortcuts{}});
+    EXPECT_FALSE(h.delegate().picker().lastRequest()->choices.empty());
+    EXPECT_EQ(h.model().history().entries.size(), 1U);
+    EXPECT_EQ(h.fx.launcher.calls.size(), 1U);
+}
+
+TEST(Intents, OpenInANamedBrowserAndProfile)
+{
+    AppHarness h;
+    h.fx.addApp("org.example.Fast", "Fast Browser");
+    h.model().editSettings([](BrantleSettings &settings) {
+        settings.browsers.profiles["org.example.Fast"] = {Profile{"p1", "Work", true, false}};
+    });
+    struct Case {
+        const char *label;
+        std::string browser;
+        std::optional<std::string> profile;
+        std::optional<BrantleIntentError> error;
+    };
+    const std::vector<Case> cases{
+        {"unknown browser", "org.example.Nope", std::nullopt, BrantleIntentError::noBrowser()},
+        {"unknown profile", "org.example.Fast", "Home", BrantleIntentError::noProfile("Fast Browser", "Home")},
+        {"profile by name, any case", "org.example.Fast", "work", std::nullopt},
+        {"no profile", "org.example.Fast", std::nullopt, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::size_t before = h.model().history().entries.size();
+        EXPECT_EQ(errorOf([&] {
+            OpenInBrowserIntent{url("https://a.example/"), c.browser, c.profile, false}.perform();
+        }),
+            c.error);
+        EXPECT_EQ(h.model().history().entries.size(), before + (c.error ? 0 : 1));
+    }
+    const auto &newest = h.model().history().entries.front();
+    EXPECT_EQ(newest.decision.destination.target()->app, "org.example.Fast");
+}
+
+TEST(Intents, WhereWillItOpenAnswersWithASentence)
+{
+    AppHarness h;
+    for (const char *link : {"https://a.example/", "mailto:someone@example.com"}) {
+        SCOPED_TRACE(link);
+        const std::string answer = WhereWillItOpenIntent{url(link)}.perform();
+        EXPECT_EQ(answer, h.model().test(link, Source{Source::Shortcuts{}}, Keys{})->second);
+        EXPECT_FALSE(answer.empty());
+    }
+    EXPECT_EQ(errorOf([] {
+        WhereWillItOpenIntent{url("https://")}.perform();
+    }),
+        BrantleIntentError::notALink());
+    EXPECT_TRUE(h.model().history().entries.empty());
+}
+
+TEST(Intents, PauseStoresTheSetting)
+{
+    AppHarness h;
+    PauseIntent{true}.perform();
+    EXPECT_TRUE(h.model().settings().paused);
+    EXPECT_TRUE(h.model().savePending());
+    h.model().performPendingSave();
+    // the value routing already has changes nothing
+    PauseIntent{true}.perform();
+    EXPECT_FALSE(h.model().savePending());
+    PauseIntent{false}.perform();
+    EXPECT_FALSE(h.model().settings().paused);
+}
+
+TEST(Intents, NewRulePassesTheModelsAnswer)
+{
+    AppHarness h;
+    h.fx.addApp("org.example.Fast", "Fast Browser");
+    const BrowserEntity fast{"org.example.Fast", "Fast Browser"};
+    struct Case {
+        const char *label;
+        std::optional<std::string> site;
+        std::optional<std::string> fromApp;
+        BrowserEntity browser;
+        std::optional<BrantleIntentError> error;
+    };
+    const std::vector<Case> cases{
+        {"browser not here", "a.example", std::nullopt, {"org.example.Nope", "Nope"}, BrantleIntentError::noBrowser()},
+        {"nothing to match", std::nullopt, std::nullopt, fast, BrantleIntentError::nothingToMatch()},
+        {"no site", "not a site!", std::nullopt, fast, BrantleIntentError::notASite()},
+        {"no such app", std::nullopt, "Nothing Like It", fast, BrantleIntentError::noApp("Nothing Like It")},
+        {"a site", "a.example", std::nullopt, fast, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::size_t before = h.model().settings().rules.size();
+        std::string summary;
+        EXPECT_EQ(errorOf([&] {
+            summary = NewRuleIntent{c.site, c.fromApp, c.browser, std::nullopt}.perform();
+        }),
+            c.error);
+        EXPECT_EQ(h.model().settings().rules.size(), before + (c.error ? 0 : 1));
+        EXPECT_EQ(summary.empty(), c.error.has_value());
+    }
+}
+
+TEST(BrowserQuery, FollowsTheBrowserList)
+{
+    AppHarness h;
+    h.fx.addApp("org.example.Fast", "Fast Browser");
+    h.fx.addApp("org.example.Slow", "Slow Browser");
+    h.fx.addApp("org.example.Hidden", "Hidden Browser");
+    h.model().refreshApps();
+    h.model().editSettings([](BrantleSettings &settings) {
+        settings.browsers.order = {"org.example.Slow", "org.example.Fast"};
+        settings.browsers.hidden = {"org.example.Hidden"};
+    });
+    EXPECT_EQ(ids(BrowserQuery::allChoices()), (std::vector<std::string>{"org.example.Slow", "org.example.Fast"}));
+    EXPECT_EQ(ids(BrowserQuery::suggestedEntities()), ids(BrowserQuery::allChoices()));
+    // in the list's order, each once, unknown ones skipped
+    EXPECT_EQ(
+        ids(BrowserQuery::entities({"org.example.Fast", "org.example.Nope", "org.example.Slow", "org.example.Fast"})),
+        (std::vector<std::string>{"org.example.Slow", "org.example.Fast"}));
+}
+
+TEST(IntentsBus, NamesEachErrorAfterItsCase)
+{
+    struct Case {
+        BrantleIntentError error;
+        std::string name;
+    };
+    const std::vector<Case> cases{
+        {BrantleIntentError::noApp("x"), "com.gantrix.Brantle.Error.NoApp"},
+        {BrantleIntentError::noProfile("b", "p"), "com.gantrix.Brantle.Error.NoProfile"},
+        {BrantleIntentError::notReady(), "com.gantrix.Brantle.Error.NotReady"},
+        {BrantleIntentError::notALink(), "com.gantrix.Brantle.Error.NotALink"},
+        {BrantleIntentError::nothingToMatch(), "com.gantrix.Brantle.Error.NothingToMatch"},
+        {BrantleIntentError::notASite(), "com.gantrix.Brantle.Error.NotASite"},
+        {BrantleIntentError::noBrowser(), "com.gantrix.Brantle.Error.NoBrowser"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IntentsBus::errorName(c.error), c.name);
+    }
+}
+
+TEST(Cli, ReadsTheCommandLine)
+{
+    using Kind = Cli::Command::Kind;
+    struct Case {
+        std::vector<std::string> args;
+        Cli::Command expected;
+    };
+    const auto command = [](Kind kind, auto edit) {
+        Cli::Command made;
+        made.kind = kind;
+        edit(made);
+        return made;
+    };
+    const auto usage = [](const std::string &error) {
+        Cli::Command made;
+        made.kind = Kind::usageError;
+        made.error = error;
+        return made;
+    };
+    const auto none = [](Cli::Command &) {};
+    const std::vector<Case> cases{
+        {{}, Cli::Command{}},
+        {{"https://a.example", "--render", "b.html"},
+            command(Kind::links,
+                [](auto &c) {
+                    c.links = {"https://a.example", "b.html"};
+                })},
+        {{"--help"}, command(Kind::help, none)},
+        {{"-h"}, command(Kind::help, none)},
+        {{"open", "https://a.example"},
+            command(Kind::open,
+                [](auto &c) {
+                    c.link = "https://a.example";
+                })},
+        {{"open", "--picker", "https://a.example"},
+            command(Kind::open,
+                [](auto &c) {
+                    c.link = "https://a.example";
+                    c.picker = true;
+                })},
+        {{"open", "https://a.example", "--browser", "org.example.Fast", "--profile=Work", "--private"},
+            command(Kind::open,
+                [](auto &c) {
+                    c.link = "https://a.example";
+                    c.browser = "org.example.Fast";
+                    c.profile = "Work";
+                    c.privateWindow = true;
+                })},
+        {{"open"}, usage("open needs a link")},
+        {{"open", "a", "b"}, usage("open: unexpected argument b")},
+        {{"open", "a", "--profile", "Work"}, usage("open: --profile and --private need --browser")},
+        {{"open", "a", "--picker", "--browser", "x"}, usage("open: --picker and --browser don't go together")},
+        {{"open", "a", "--browser"}, usage("--browser needs a value")},
+        {{"open", "a", "--site", "x"}, usage("open: unknown option --site")},
+        {{"where", "mailto:a@b.c"},
+            command(Kind::where,
+                [](auto &c) {
+                    c.link = "mailto:a@b.c";
+                })},
+        {{"pause"}, command(Kind::pause, none)},
+        {{"resume"}, command(Kind::resume, none)},
+        {{"pause", "now"}, usage("pause: unexpected argument now")},
+        {{"browsers"}, command(Kind::browsers, none)},
+        {{"new-rule", "--site", "*.a.example", "--from-app", "Chat", "--browser", "org.example.Fast"},
+            command(Kind::newRule,
+                [](auto &c) {
+                    c.site = "*.a.example";
+                    c.fromApp = "Chat";
+                    c.browser = "org.example.Fast";
+                })},
+        {{"new-rule", "--site", "a.example"}, usage("new-rule needs --browser ID (see `brantle browsers`)")},
+    };
+    for (const auto &c : cases) {
+        std::string joined;
+        for (const auto &arg : c.args) {
+            joined += arg + " ";
+        }
+        SCOPED_TRACE(joined);
+        EXPECT_EQ(Cli::parse(c.args), c.expected);
+    }
+    EXPECT_NE(Cli::helpText().find("new-rule"), std::string::npos);
+}

@@ -1,0 +1,132 @@
+#include "Platform/HttpFetch.h"
+
+#include <atomic>
+#include <map>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "Platform/PlatformError.h"
+
+using namespace platform;
+
+namespace
+{
+
+// A web server on the loopback address that answers each path with a fixed reply, until it is destroyed.
+class LocalServer
+{
+public:
+    explicit LocalServer(std::map<std::string, std::string> replies)
+        : m_replies(std::move(replies))
+    {
+        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        ::bind(m_socket, reinterpret_cast<sockaddr *>(&address), length);
+        ::listen(m_socket, 8);
+        ::getsockname(m_socket, reinterpret_cast<sockaddr *>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] {
+            serve();
+        });
+    }
+    ~LocalServer()
+    {
+        m_stop = true;
+        m_thread.join();
+        ::close(m_socket);
+    }
+
+    std::string url(const std::string &path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
+
+private:
+    void serve()
+    {
+        while (!m_stop) {
+            pollfd waiting{m_socket, POLLIN, 0};
+            if (::poll(&waiting, 1, 50) <= 0) {
+                continue;
+            }
+            const int client = ::accept(m_socket, nullptr, nullptr);
+            std::string request;
+            char buffer[1024];
+            while (request.find("\r\n\r\n") == std::string::npos) {
+                const auto count = ::read(client, buffer, sizeof(buffer));
+                if (count <= 0) {
+                    break;
+                }
+                request.append(buffer, static_cast<std::size_t>(count));
+            }
+            const auto start = request.find(' ') + 1;
+            const std::string path = request.substr(start, request.find(' ', start) - start);
+            const auto found = m_replies.find(path);
+            const std::string reply =
+                found != m_replies.end() ? found->second : "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n";
+            std::size_t sent = 0;
+            while (sent < reply.size()) {
+                const auto count = ::send(client, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
+                if (count <= 0) {
+                    break;
+                }
+                sent += static_cast<std::size_t>(count);
+            }
+            ::close(client);
+        }
+    }
+
+    std::map<std::string, std::string> m_replies;
+    int m_socket = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+std::string ok(const std::string &body)
+{
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+}
+
+} // namespace
+
+TEST(HttpFetch, ReadsASmallDocument)
+{
+    LocalServer server(
+        {{"/feed", ok("<rss/>")}, {"/moved", "HTTP/1.1 302 Found\r\nLocation: /feed\r\nContent-Length: 0\r\n\r\n"}});
+    EXPECT_EQ(HttpFetch::get(server.url("/feed"), "test"), "<rss/>");
+    EXPECT_EQ(HttpFetch::get(server.url("/moved"), "test"), "<rss/>");
+}
+
+TEST(HttpFetch, FailsInsteadOfReturningWhatItShouldNot)
+{
+    LocalServer server({
+        {"/big", ok(std::string(4096, 'x'))},
+        {"/to-file", "HTTP/1.1 302 Found\r\nLocation: file:///etc/hostname\r\nContent-Length: 0\r\n\r\n"},
+        {"/error", "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 4\r\n\r\noops"},
+    });
+    HttpFetch::Limits small;
+    small.maxBytes = 1024;
+    struct Case {
+        const char *label;
+        std::string url;
+    };
+    const std::vector<Case> cases{
+        {"missing page", server.url("/nothing")},
+        {"server error", server.url("/error")},
+        {"redirect to a local file", server.url("/to-file")},
+        {"local file", "file:///etc/hostname"},
+        {"other protocol", "ftp://127.0.0.1/feed"},
+        {"too large", server.url("/big")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_THROW(HttpFetch::get(c.url, "test", small), PlatformError);
+    }
+}

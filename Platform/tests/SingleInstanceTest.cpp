@@ -1,0 +1,151 @@
+#include "Platform/SingleInstance.h"
+
+#include <future>
+
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "Platform/InstanceClient.h"
+#include "TempDesktop.h"
+
+using namespace platform;
+using Result = InstanceClient::Outcome::Result;
+
+namespace
+{
+
+// A bus name of this test alone: tests run side by side on one bus.
+InstanceAddress uniqueAddress()
+{
+    static int counter = 0;
+    const std::string name = "org.gantrix.Test.P" + std::to_string(::getpid()) + ".N" + std::to_string(counter++);
+    return InstanceAddress{name, InstanceAddress::pathFor(name)};
+}
+
+bool haveBus()
+{
+    return QDBusConnection::sessionBus().isConnected();
+}
+
+// Hands links over from another thread while this one runs the event loop that answers.
+InstanceClient::Outcome forwardAnswered(const InstanceAddress &address, const std::vector<std::string> &uris)
+{
+    auto pending = std::async(std::launch::async, [address, uris] {
+        return InstanceClient::forward(address, uris, std::chrono::seconds(10));
+    });
+    TempDesktop::waitUntil([&] {
+        return pending.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    return pending.get();
+}
+
+// Takes a bus name on a connection of its own, which exports nothing.
+bool ownOnOtherConnection(const std::string &name, GDBusConnection **connection)
+{
+    *connection = g_dbus_connection_new_for_address_sync(g_getenv("DBUS_SESSION_BUS_ADDRESS"),
+        static_cast<GDBusConnectionFlags>(
+            G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr,
+        nullptr,
+        nullptr);
+    if (*connection == nullptr) {
+        return false;
+    }
+    GVariant *reply = g_dbus_connection_call_sync(*connection,
+        "org.freedesktop.DBus",
+        "/org/freedesktop/DBus",
+        "org.freedesktop.DBus",
+        "RequestName",
+        g_variant_new("(su)", name.c_str(), 4U),
+        G_VARIANT_TYPE("(u)"),
+        G_DBUS_CALL_FLAGS_NONE,
+        5000,
+        nullptr,
+        nullptr);
+    if (reply == nullptr) {
+        return false;
+    }
+    guint32 answer = 0;
+    g_variant_get(reply, "(u)", &answer);
+    g_variant_unref(reply);
+    return answer == 1;
+}
+
+} // namespace
+
+TEST(SingleInstance, HandsLinksToTheFirstProcessWithTheCallersPid)
+{
+    if (!haveBus()) {
+        GTEST_SKIP() << "no session bus";
+    }
+    const InstanceAddress address = uniqueAddress();
+    SingleInstance instance(address);
+    std::vector<InstanceCall> opened;
+    std::vector<InstanceCall> activated;
+    QObject::connect(&instance, &SingleInstance::opened, [&](const InstanceCall &call) {
+        opened.push_back(call);
+    });
+    QObject::connect(&instance, &SingleInstance::activated, [&](const InstanceCall &call) {
+        activated.push_back(call);
+    });
+    ASSERT_TRUE(instance.claim());
+    EXPECT_TRUE(instance.owned());
+
+    struct Case {
+        const char *label;
+        std::vector<std::string> sent;
+        std::vector<std::string> received;
+    };
+    const std::vector<Case> cases{
+        {"links in order",
+            {"https://a.example/x", "mailto:someone@example.com"},
+            {"https://a.example/x", "mailto:someone@example.com"}},
+        {"text that is no UTF-8 is repaired", {"https://a.example/\xff"}, {"https://a.example/\xEF\xBF\xBD"}},
+        {"a large argument", {std::string(1 << 20, 'a')}, {std::string(1 << 20, 'a')}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        opened.clear();
+        EXPECT_EQ(forwardAnswered(address, c.sent).result, Result::handed);
+        ASSERT_EQ(opened.size(), 1U);
+        EXPECT_EQ(opened.front().uris, c.received);
+        // the kernel's word on the caller: this very process
+        EXPECT_EQ(opened.front().senderPid, ::getpid());
+    }
+
+    EXPECT_EQ(forwardAnswered(address, {}).result, Result::handed);
+    ASSERT_EQ(activated.size(), 1U);
+    EXPECT_TRUE(activated.front().uris.empty());
+    EXPECT_EQ(activated.front().senderPid, ::getpid());
+}
+
+TEST(SingleInstance, SecondProcessDoesNotClaim)
+{
+    if (!haveBus()) {
+        GTEST_SKIP() << "no session bus";
+    }
+    const InstanceAddress address = uniqueAddress();
+    GDBusConnection *other = nullptr;
+    ASSERT_TRUE(ownOnOtherConnection(address.busName, &other));
+
+    SingleInstance instance(address);
+    EXPECT_FALSE(instance.claim());
+    EXPECT_FALSE(instance.owned());
+    // the owner serves no application interface: the hand-over fails instead of pretending
+    const auto outcome = forwardAnswered(address, {"https://a.example"});
+    EXPECT_EQ(outcome.result, Result::failed);
+    EXPECT_FALSE(outcome.error.empty());
+
+    g_dbus_connection_close_sync(other, nullptr, nullptr);
+    g_object_unref(other);
+}
+
+TEST(InstanceClient, SaysWhenNoInstanceRuns)
+{
+    if (!haveBus()) {
+        GTEST_SKIP() << "no session bus";
+    }
+    const auto outcome = InstanceClient::forward(uniqueAddress(), {"https://a.example"});
+    EXPECT_EQ(outcome.result, Result::notRunning);
+}
