@@ -16,6 +16,7 @@
 
 #include "Brantle/BrantleModel.h"
 #include "BrantleCore/Words.h"
+#include "BuildPaths.h"
 #include "GantrixUI/AppContext.h"
 
 namespace brantle

@@ -5,10 +5,9 @@ target_compile_options(brantle_options INTERFACE -Wall -Wextra -Wpedantic)
 if(BRANTLE_WERROR)
     target_compile_options(brantle_options INTERFACE -Werror)
 endif()
-# Resources are found in the source tree while running from the build tree.
-target_compile_definitions(brantle_options INTERFACE
-    BRANTLE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    BRANTLE_INSTALL_DATADIR="${CMAKE_INSTALL_PREFIX}/share/brantle")
+# Resources are found in the source tree while running from the build tree: "BuildPaths.h" names the folders.
+configure_file(${PROJECT_SOURCE_DIR}/cmake/BuildPaths.h.in ${PROJECT_BINARY_DIR}/generated/BuildPaths.h @ONLY)
+target_include_directories(brantle_options INTERFACE ${PROJECT_BINARY_DIR}/generated)
 
 # Qt targets: GIO headers use "signals" as a field name.
 add_library(brantle_qt_options INTERFACE)
@@ -26,7 +25,6 @@ function(brantle_tests name dir)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
     add_executable(${name} ${found} ${PROJECT_SOURCE_DIR}/testsupport/TestEnvironment.cpp)
     target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main brantle_options)
-    target_compile_definitions(${name} PRIVATE BRANTLE_BUILD_DIR="${PROJECT_BINARY_DIR}")
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60

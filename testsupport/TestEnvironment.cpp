@@ -2,6 +2,8 @@
 // the machine's default apps), and know where the build tree is.
 #include <cstdlib>
 
+#include "BuildPaths.h"
+
 namespace
 {
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "BrantleCore/BrantleSettings.h"
+#include "BuildPaths.h"
 
 namespace brantle::testing
 {

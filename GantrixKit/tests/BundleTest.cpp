@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
+#include "BuildPaths.h"
+
 namespace fs = std::filesystem;
 
 namespace

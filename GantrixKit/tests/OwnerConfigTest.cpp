@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "BuildPaths.h"
 #include "GantrixKit/Bundle.h"
 
 using gantrix::OwnerConfig;
