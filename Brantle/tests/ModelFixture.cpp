@@ -58,19 +58,6 @@ gantrix::Url url(std::string_view text)
     return gantrix::Url::parse(text).value();
 }
 
-bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds deadline)
-{
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    // events are processed directly: a nested loop would return at once after the application was told to quit
-    QTimer wake;
-    wake.setInterval(5);
-    wake.start();
-    while (!done() && std::chrono::steady_clock::now() < end) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return done();
-}
-
 ModelFixture::ModelFixture()
     : m_home(freshRoot())
 {

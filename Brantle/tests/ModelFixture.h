@@ -15,6 +15,7 @@
 #include "Platform/FakeAccessibility.h"
 #include "Platform/FakeAppRegistry.h"
 #include "Platform/FakeLauncher.h"
+#include "testsupport/WaitUntil.h"
 
 namespace brantle::test
 {
@@ -23,7 +24,7 @@ namespace brantle::test
 gantrix::Url url(std::string_view text);
 
 /// Runs the Qt event loop until `done` holds or the deadline passes; true when it held.
-bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds deadline = std::chrono::seconds(10));
+using testsupport::waitUntil;
 
 /// Everything the model's recording system calls were asked, in order.
 struct Recorded {

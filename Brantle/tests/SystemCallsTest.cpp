@@ -10,9 +10,11 @@
 #include <QTimer>
 
 #include "Platform/FakeAppRegistry.h"
+#include "testsupport/WaitUntil.h"
 
 using namespace brantle;
 using DefaultHandlerSeam::refusal;
+using testsupport::waitUntil;
 
 namespace
 {
@@ -29,17 +31,6 @@ void ensureApp()
         static char *argv[] = {name, nullptr};
         static QCoreApplication app(argc, argv);
     }
-}
-
-bool waitUntil(const std::function<bool()> &done)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done() && std::chrono::steady_clock::now() < end) {
-        QEventLoop turn;
-        QTimer::singleShot(10, &turn, &QEventLoop::quit);
-        turn.exec();
-    }
-    return done();
 }
 
 } // namespace

@@ -63,15 +63,4 @@ TempHome::~TempHome()
     fs::remove_all(m_root, ec);
 }
 
-bool waitUntil(const std::function<bool()> &done)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done() && std::chrono::steady_clock::now() < end) {
-        QEventLoop turn;
-        QTimer::singleShot(10, &turn, &QEventLoop::quit);
-        turn.exec();
-    }
-    return done();
-}
-
 } // namespace SeamTestSupport

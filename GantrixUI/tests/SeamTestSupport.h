@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "testsupport/WaitUntil.h"
+
 /// Helpers of the system-seam tests.
 namespace SeamTestSupport
 {
@@ -34,6 +36,6 @@ private:
 };
 
 /// Runs the event loop until `done` holds or ten seconds pass; true when it held.
-bool waitUntil(const std::function<bool()> &done);
+using testsupport::waitUntil;
 
 } // namespace SeamTestSupport

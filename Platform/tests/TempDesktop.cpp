@@ -130,21 +130,6 @@ void updateDatabase()
     }
 }
 
-bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds deadline)
-{
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        // a short timer turn lets queued work and child-process ends through without spinning
-        QEventLoop turn;
-        QTimer::singleShot(20, &turn, &QEventLoop::quit);
-        turn.exec();
-    }
-    return true;
-}
-
 std::vector<std::string> readArgs(const fs::path &file)
 {
     const std::string raw = readText(file);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/WaitUntil.h"
+
 /// The throw-away desktop every Platform test runs in: HOME and the XDG folders point into one temporary folder,
 /// set before the first GIO call of the process (GIO reads them once), and a Qt application object exists for
 /// the main queue.
@@ -39,7 +41,7 @@ writeFakeApp(const std::string &id, const std::string &name, const std::string &
 void updateDatabase();
 
 /// Runs the Qt event loop until `done` holds or the deadline passes; true when it held.
-bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds deadline = std::chrono::seconds(10));
+using testsupport::waitUntil;
 
 /// The NUL-separated arguments in a file; empty when it cannot be read.
 std::vector<std::string> readArgs(const std::filesystem::path &file);
