@@ -1,5 +1,7 @@
 #include "Brantle/AppMain.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 #include <unistd.h>
@@ -139,7 +141,13 @@ int appMain(int argc, char **argv)
     }
     if (command.kind != Cli::Command::Kind::links) {
         QCoreApplication app(argc, argv);
-        return Cli::run(command, *address, std::cout, std::cerr);
+        const int code = Cli::run(command, *address, std::cout, std::cerr);
+        // a short-lived client: the bus connection's thread may still be reading a message while static objects
+        // are destroyed, and Qt then prints noise; nothing needs tearing down, so leave at once
+        std::cout.flush();
+        std::cerr.flush();
+        std::fflush(nullptr);
+        std::_Exit(code);
     }
     std::error_code ec;
     const auto links = linkArguments(command.links, fs::current_path(ec));
