@@ -19,6 +19,7 @@
 #include <QPointer>
 
 #include "Brantle/DebugOptions.h"
+#include "Brantle/DesktopServices.h"
 #include "Brantle/PickerRequest.h"
 #include "Brantle/SystemCalls.h"
 #include "BrantleCore/AppInfo.h"
@@ -48,14 +49,6 @@ namespace gantrix
 class AppContext;
 }
 
-namespace platform
-{
-class Accessibility;
-class AppleScript;
-class AppRegistry;
-class Launcher;
-} // namespace platform
-
 namespace brantle
 {
 
@@ -74,19 +67,7 @@ class BrantleModel final : public QObject
 
 public:
     /// The desktop services the model reads and drives; a null member means the live one.
-    struct Desktop {
-        /// Installed applications and default handlers (the workspace).
-        platform::AppRegistry *registry = nullptr;
-        /// Starts applications and rule scripts.
-        platform::Launcher *launcher = nullptr;
-        /// Reading and pressing another application's menus.
-        platform::Accessibility *accessibility = nullptr;
-        /// Scripts that drive another application.
-        platform::AppleScript *appleScript = nullptr;
-        /// Application identifiers of the running processes, in process order (repeats possible); live: read
-        /// from /proc.
-        std::function<std::vector<std::string>()> runningApps;
-    };
+    using Desktop = DesktopServices;
 
     /// The outcome of one reading of a browser's profile list.
     struct ProfileRead {

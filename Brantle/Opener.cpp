@@ -70,7 +70,7 @@ void startChecked(const ReachPtr &reach,
             return;
         }
         // a running instance means the desktop is still busy handing over: its answer decides later
-        const std::vector<std::string> running = reach->runningApps();
+        const std::vector<std::string> running = reach->desktop.runningApps();
         if (std::find(running.begin(), running.end(), appId) == running.end()) {
             once->fire(failure(OpenError::Kind::notHandedOff));
         }
@@ -89,7 +89,7 @@ void setTab(const ReachPtr &reach, const OncePtr &once, const std::string &appId
     if (!once->pending()) {
         return;
     }
-    platform::AppleScript *runner = reach->appleScript;
+    platform::AppleScript *runner = reach->desktop.appleScript;
     std::string source = Opener::tabScript(appId, link.absoluteString());
     reach->offMain(
         [runner, source = std::move(source)] {
@@ -112,7 +112,7 @@ void waitForWindow(const ReachPtr &reach,
     if (!once->pending() || !alive(reach)) {
         return;
     }
-    if (reach->accessibility->windowCount(pid) > before) {
+    if (reach->desktop.accessibility->windowCount(pid) > before) {
         setTab(reach, once, appId, link);
         return;
     }
@@ -138,14 +138,15 @@ void pressSafariItem(const ReachPtr &reach,
     if (!once->pending() || !alive(reach)) {
         return;
     }
-    const std::vector<platform::MenuItem> items = reach->accessibility->menuItems(pid, Opener::Timing::fileMenu);
+    const std::vector<platform::MenuItem> items =
+        reach->desktop.accessibility->menuItems(pid, Opener::Timing::fileMenu);
     std::vector<SafariMenu::Item> plain;
     plain.reserve(items.size());
     for (const platform::MenuItem &item : items) {
         plain.push_back({item.title, item.key, item.shift, item.depth});
     }
     if (const auto index = SafariMenu::pick(plain, profile, privateWindow)) {
-        pressed(reach->accessibility->press(pid, items[*index]));
+        pressed(reach->desktop.accessibility->press(pid, items[*index]));
         return;
     }
     if (lookupsLeft <= 0) {
@@ -169,14 +170,14 @@ void safariRoute(const ReachPtr &reach, const OncePtr &once, const std::string &
     reach->after(Opener::Timing::deadline, [once] {
         once->fire(failure(OpenError::Kind::notHandedOff));
     });
-    const std::optional<platform::DesktopApp> desktopApp = reach->registry->appAtPath(app);
+    const std::optional<platform::DesktopApp> desktopApp = reach->desktop.registry->appAtPath(app);
     if (!desktopApp) {
         once->fire(failure(OpenError::Kind::missing));
         return;
     }
     const std::string appId = desktopApp->id;
     // started without the link: it goes into the new window once that is open
-    reach->launcher->open(*desktopApp,
+    reach->desktop.launcher->open(*desktopApp,
         {},
         true,
         [reach, once, appId, plan](const std::optional<platform::LaunchError> &error) {
@@ -193,7 +194,7 @@ void safariRoute(const ReachPtr &reach, const OncePtr &once, const std::string &
                 return;
             }
             const int pid = pids.front();
-            const int before = reach->accessibility->windowCount(pid);
+            const int before = reach->desktop.accessibility->windowCount(pid);
             pressSafariItem(reach,
                 pid,
                 plan.profile,
@@ -254,11 +255,7 @@ Reach reachOf(BrantleModel &model)
     const BrantleModel::Desktop &desktop = model.desktop();
     const QPointer<BrantleModel> weak(&model);
     Reach reach;
-    reach.registry = desktop.registry;
-    reach.launcher = desktop.launcher;
-    reach.accessibility = desktop.accessibility;
-    reach.appleScript = desktop.appleScript;
-    reach.runningApps = desktop.runningApps;
+    reach.desktop = desktop;
     reach.pidsOf = [registry = desktop.registry, self = model.selfID()](std::string_view appId) {
         return platform::ProcessIdentity(*registry, self).pidsOf(appId);
     };
@@ -300,21 +297,21 @@ void launch(const LaunchPlan &plan, const std::string &app, const std::shared_pt
         safariRoute(reach, once, app, *safari);
         return;
     }
-    const std::optional<platform::DesktopApp> desktopApp = reach->registry->appAtPath(app);
+    const std::optional<platform::DesktopApp> desktopApp = reach->desktop.registry->appAtPath(app);
     if (!desktopApp) {
         once->fire(failure(OpenError::Kind::missing));
         return;
     }
     if (const auto *open = std::get_if<LaunchPlan::Open>(&plan.value)) {
         startChecked(reach, once, open->app, [&](platform::Launcher::Completion answer) {
-            reach->launcher->open(*desktopApp, {open->url.absoluteString()}, open->activate, std::move(answer));
+            reach->desktop.launcher->open(*desktopApp, {open->url.absoluteString()}, open->activate, std::move(answer));
         });
         return;
     }
     const auto &start = std::get<LaunchPlan::Launch>(plan.value);
     // always a new instance: a running browser takes the switches and the link from it and passes them on
     startChecked(reach, once, start.app, [&](platform::Launcher::Completion answer) {
-        reach->launcher->launch(*desktopApp, start.arguments, start.activate, std::move(answer));
+        reach->desktop.launcher->launch(*desktopApp, start.arguments, start.activate, std::move(answer));
     });
 }
 

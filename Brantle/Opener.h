@@ -11,16 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "Brantle/DesktopServices.h"
 #include "BrantleCore/LaunchPlan.h"
 #include "GantrixKit/Url.h"
-
-namespace platform
-{
-class Accessibility;
-class AppleScript;
-class AppRegistry;
-class Launcher;
-} // namespace platform
 
 namespace brantle
 {
@@ -101,12 +94,8 @@ struct Timing {
 /// Everything a hand-off reaches: desktop services, the Accessibility grant, timers and work off the main thread.
 /// The pointers must stay valid while `alive()` is true.
 struct Reach {
-    platform::AppRegistry *registry = nullptr;
-    platform::Launcher *launcher = nullptr;
-    platform::Accessibility *accessibility = nullptr;
-    platform::AppleScript *appleScript = nullptr;
-    /// Application identifiers of the running processes.
-    std::function<std::vector<std::string>()> runningApps;
+    /// The registry, launcher, Accessibility, scripts and running applications.
+    DesktopServices desktop;
     /// Process IDs of an application's running processes, ascending.
     std::function<std::vector<int>(std::string_view appId)> pidsOf;
     /// Whether the program may use the Accessibility interface (read once, at the start of the menu route).

@@ -88,11 +88,11 @@ struct Rig {
     std::shared_ptr<const Opener::Reach> reach(bool granted)
     {
         auto reach = std::make_shared<Opener::Reach>();
-        reach->registry = &registry;
-        reach->launcher = &launcher;
-        reach->accessibility = &accessibility;
-        reach->appleScript = &appleScript;
-        reach->runningApps = [this] {
+        reach->desktop.registry = &registry;
+        reach->desktop.launcher = &launcher;
+        reach->desktop.accessibility = &accessibility;
+        reach->desktop.appleScript = &appleScript;
+        reach->desktop.runningApps = [this] {
             return running;
         };
         reach->pidsOf = [this](std::string_view) {
