@@ -19,6 +19,7 @@
 #include "BrantleCore/BrantleSettings.h"
 #include "BrantleCore/WordsSentences.h"
 #include "GantrixKit/Json.h"
+#include "testsupport/DesktopEntries.h"
 
 using namespace brantle;
 using brantle::test::ModelFixture;
@@ -88,9 +89,7 @@ protected:
 
         addBrowser("org.example.Alpha", "Alpha Browser");
         addBrowser("org.example.Beta", "Beta Browser");
-        QProcess update;
-        update.start("update-desktop-database", {QString::fromStdString((m_root / "data/applications").string())});
-        update.waitForFinished(clientDeadlineMs);
+        ASSERT_TRUE(testsupport::updateDesktopDatabase(m_root / "data/applications"));
 
         // alpha.example and links the share extension sends go to Alpha; everything else to Beta
         m_settings.rules.clear();
@@ -127,9 +126,12 @@ protected:
         writeText(script,
             "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + logOf(id).string() + "'; done\n");
         fs::permissions(script, fs::perms::owner_all);
-        writeText(m_root / "data/applications" / (id + ".desktop"),
-            "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + script.string()
-                + " %U\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n");
+        testsupport::writeDesktopEntry(m_root / "data/applications",
+            id,
+            name,
+            script,
+            "%U",
+            "x-scheme-handler/http;x-scheme-handler/https;");
     }
 
     fs::path logOf(const std::string &id) const { return m_root / "out" / (id + ".log"); }

@@ -11,19 +11,15 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include "Brantle/BrantleModel.h"
 #include "Brantle/tests/ModelFixture.h"
 #include "GantrixKit/Palette.h"
 #include "GantrixUI/AppContext.h"
 #include "Platform/AppRegistry.h"
-#include "Platform/ExecLine.h"
 #include "Platform/Launcher.h"
-
-extern char **environ;
+#include "testsupport/DesktopEntries.h"
 
 using namespace brantle;
 using brantle::test::linkLogEvents;
@@ -70,24 +66,12 @@ fs::path writeRecorder(const std::string &name, int exitCode, bool executable)
 void writeBrowser(const std::string &desktopId, const std::string &name)
 {
     const fs::path script = writeRecorder(desktopId, 0, true);
-    writeText(g_desktop.applications / (desktopId + ".desktop"),
-        "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + platform::ExecLine::quote(script.string())
-            + " %U\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n");
-}
-
-bool run(std::vector<std::string> argv)
-{
-    std::vector<char *> args;
-    for (std::string &arg : argv) {
-        args.push_back(arg.data());
-    }
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, args.front(), nullptr, nullptr, args.data(), environ) != 0) {
-        return false;
-    }
-    int status = 0;
-    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    testsupport::writeDesktopEntry(g_desktop.applications,
+        desktopId,
+        name,
+        script,
+        "%U",
+        "x-scheme-handler/http;x-scheme-handler/https;");
 }
 
 class DesktopEnvironment final : public ::testing::Environment
@@ -120,7 +104,7 @@ public:
         writeBrowser("google-chrome", "Chrome");
         writeBrowser("firefox", "Firefox");
         writeBrowser("brave-browser", "Brave");
-        if (!run({"update-desktop-database", g_desktop.applications.string()})) {
+        if (!testsupport::updateDesktopDatabase(g_desktop.applications)) {
             g_desktop.problem = "update-desktop-database failed";
             return;
         }

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "GantrixKit/Palette.h"
+#include "testsupport/DesktopEntries.h"
 
 namespace brantle::test
 {
@@ -107,12 +108,16 @@ const platform::DesktopApp &ModelFixture::addApp(const std::string &desktopId,
     const std::vector<std::string> &schemes,
     const fs::path &folder)
 {
-    const fs::path path = (folder.empty() ? applications() : folder) / (desktopId + ".desktop");
     std::string mime;
     for (const std::string &scheme : schemes) {
         mime += "x-scheme-handler/" + scheme + ";";
     }
-    writeFile(path, "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=/bin/true %u\nMimeType=" + mime + "\n");
+    const fs::path path = testsupport::writeDesktopEntry(folder.empty() ? applications() : folder,
+        desktopId,
+        name,
+        "/bin/true",
+        "%u",
+        mime);
     platform::DesktopApp app;
     app.desktopId = desktopId + ".desktop";
     app.name = name;

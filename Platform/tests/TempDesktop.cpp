@@ -10,10 +10,9 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QProcess>
 #include <QTimer>
 
-#include "Platform/ExecLine.h"
+#include "testsupport/DesktopEntries.h"
 
 namespace fs = std::filesystem;
 
@@ -113,19 +112,14 @@ writeFakeApp(const std::string &id, const std::string &name, const std::string &
                << "mv '" << app.argsFile.string() << ".tmp' '" << app.argsFile.string() << "'\n";
     }
     fs::permissions(app.script, fs::perms::owner_all);
-    app.desktopFile = dataHome() / "applications" / (id + ".desktop");
-    std::ofstream entry(app.desktopFile);
-    entry << "[Desktop Entry]\nType=Application\nName=" << name
-          << "\nExec=" << platform::ExecLine::quote(app.script.string()) << (execTail.empty() ? "" : " " + execTail)
-          << "\nMimeType=" << mimeTypes << "\n";
+    app.desktopFile =
+        testsupport::writeDesktopEntry(dataHome() / "applications", id, name, app.script, execTail, mimeTypes);
     return app;
 }
 
 void updateDatabase()
 {
-    const int code = QProcess::execute(QStringLiteral("update-desktop-database"),
-        {QString::fromStdString((dataHome() / "applications").string())});
-    if (code != 0) {
+    if (!testsupport::updateDesktopDatabase(dataHome() / "applications")) {
         throw std::runtime_error("update-desktop-database failed");
     }
 }
