@@ -1,5 +1,6 @@
 // Link intake of the application delegate: links from other processes and the command line, own-scheme commands,
 // continued web pages and opened files.
+#include <filesystem>
 #include <variant>
 
 #include <nlohmann/json.hpp>
@@ -7,6 +8,7 @@
 #include "Brantle/AppDelegate.h"
 #include "Brantle/BrantleModel.h"
 #include "BrantleCore/OwnURL.h"
+#include "BrantleForward/Programs.h"
 #include "GantrixKit/Text.h"
 #include "GantrixUI/AppContext.h"
 #include "Platform/ProcessIdentity.h"
@@ -26,6 +28,18 @@ bool isOwnWord(const std::string &scheme)
     return gantrix::Text::lowercased(scheme).starts_with(ownWord);
 }
 
+// This application's program files: this one and the forwarder beside it, which is the bus peer of a link clicked
+// elsewhere and passes it on for its parent.
+std::vector<std::string> ownPrograms()
+{
+    std::error_code ec;
+    const std::string self = std::filesystem::canonical("/proc/self/exe", ec).string();
+    if (ec) {
+        return {};
+    }
+    return {self, programs::beside(self, programs::forwarder)};
+}
+
 } // namespace
 
 AppDelegate::Sender AppDelegate::senderOf(std::optional<int> pid)
@@ -38,7 +52,7 @@ AppDelegate::Sender AppDelegate::senderOf(std::optional<int> pid)
     }
     BrantleModel &m = model();
     // only what the kernel says about the process counts, never what the caller says about itself
-    const platform::ProcessIdentity identity(*m.desktop().registry, m.selfID());
+    const platform::ProcessIdentity identity(*m.desktop().registry, m.selfID(), "/proc", ownPrograms());
     return Sender{pid, identity.senderApp(*pid)};
 }
 

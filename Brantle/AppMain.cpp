@@ -30,9 +30,19 @@ namespace
 
 constexpr const char *builtInIdentifier = "com.gantrix.Brantle";
 
+// Hands the links to the running instance with the activation token of the click that started this process.
+platform::InstanceClient::Outcome forward(const platform::InstanceAddress &address,
+    const std::vector<std::string> &links)
+{
+    return platform::InstanceClient::forward(address,
+        links,
+        platform::InstanceClient::replyDeadline,
+        platform::InstanceClient::Activation::fromEnvironment(platform::ProcessEnvironment::current()));
+}
+
 int handOver(const platform::InstanceAddress &address, const std::vector<std::string> &links)
 {
-    const auto outcome = platform::InstanceClient::forward(address, links);
+    const auto outcome = forward(address, links);
     if (outcome.result == platform::InstanceClient::Outcome::Result::handed) {
         return 0;
     }
@@ -151,7 +161,7 @@ int appMain(int argc, char **argv)
     }
     std::error_code ec;
     const auto links = linkArguments(command.links, fs::current_path(ec));
-    const auto outcome = platform::InstanceClient::forward(*address, links);
+    const auto outcome = forward(*address, links);
     using Result = platform::InstanceClient::Outcome::Result;
     if (outcome.result == Result::handed) {
         return 0;

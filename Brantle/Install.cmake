@@ -1,9 +1,10 @@
 # Installs the application under CMAKE_INSTALL_PREFIX: the executable, its desktop entry (naming the installed
-# executable by its full path), its icon and the resource folders it reads at run time. Included from
-# Brantle/CMakeLists.txt after the `brantle` target.
+# forwarder `brantle` by its full path), its icon and the resource folders it reads at run time. Included from
+# Brantle/CMakeLists.txt after the `brantle-app` target; BrantleForward/ installs `brantle` into the same folder,
+# where each program finds the other.
 include(GNUInstallDirs)
 
-install(TARGETS brantle RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS brantle-app RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 set(brantle_desktop_id com.gantrix.Brantle)
 file(READ ${CMAKE_CURRENT_LIST_DIR}/Resources/${brantle_desktop_id}.desktop brantle_entry)

@@ -31,10 +31,20 @@ bool meansNotRunning(const GError *error)
         || g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER);
 }
 
-GVariant *arguments(const std::vector<std::string> &uris)
+void addText(GVariantBuilder &dictionary, const char *key, const std::string &value)
+{
+    if (!value.empty()) {
+        std::unique_ptr<gchar, TextFree> valid(g_utf8_make_valid(value.data(), static_cast<gssize>(value.size())));
+        g_variant_builder_add(&dictionary, "{sv}", key, g_variant_new_string(valid.get()));
+    }
+}
+
+GVariant *arguments(const std::vector<std::string> &uris, const Activation &activation)
 {
     GVariantBuilder platformData;
     g_variant_builder_init(&platformData, G_VARIANT_TYPE_VARDICT);
+    addText(platformData, "activation-token", activation.token);
+    addText(platformData, "desktop-startup-id", activation.startupId);
     if (uris.empty()) {
         return g_variant_new("(a{sv})", &platformData);
     }
@@ -47,9 +57,45 @@ GVariant *arguments(const std::vector<std::string> &uris)
     return g_variant_new("(asa{sv})", &list, &platformData);
 }
 
+// Whether any process owns the name now; true when the bus cannot say, so that a failure is not taken for absence.
+bool hasOwner(GDBusConnection *bus, const std::string &name)
+{
+    std::unique_ptr<GVariant, VariantUnref> reply(g_dbus_connection_call_sync(bus,
+        "org.freedesktop.DBus",
+        "/org/freedesktop/DBus",
+        "org.freedesktop.DBus",
+        "NameHasOwner",
+        g_variant_new("(s)", name.c_str()),
+        G_VARIANT_TYPE("(b)"),
+        G_DBUS_CALL_FLAGS_NONE,
+        -1,
+        nullptr,
+        nullptr));
+    gboolean owned = TRUE;
+    if (reply) {
+        g_variant_get(reply.get(), "(b)", &owned);
+    }
+    return owned != FALSE;
+}
+
+std::string environmentValue(const std::map<std::string, std::string> &environment, const std::string &name)
+{
+    const auto found = environment.find(name);
+    return found == environment.end() ? std::string() : found->second;
+}
+
 } // namespace
 
-Outcome forward(const InstanceAddress &address, const std::vector<std::string> &uris, std::chrono::milliseconds timeout)
+Activation Activation::fromEnvironment(const std::map<std::string, std::string> &environment)
+{
+    return Activation{environmentValue(environment, "XDG_ACTIVATION_TOKEN"),
+        environmentValue(environment, "DESKTOP_STARTUP_ID")};
+}
+
+Outcome forward(const InstanceAddress &address,
+    const std::vector<std::string> &uris,
+    std::chrono::milliseconds timeout,
+    const Activation &activation)
 {
     GError *raw = nullptr;
     std::unique_ptr<GDBusConnection, ObjectUnref> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
@@ -63,7 +109,7 @@ Outcome forward(const InstanceAddress &address, const std::vector<std::string> &
         address.objectPath.c_str(),
         "org.freedesktop.Application",
         uris.empty() ? "Activate" : "Open",
-        arguments(uris),
+        arguments(uris, activation),
         nullptr,
         G_DBUS_CALL_FLAGS_NO_AUTO_START,
         static_cast<gint>(timeout.count()),
@@ -73,7 +119,8 @@ Outcome forward(const InstanceAddress &address, const std::vector<std::string> &
     if (reply) {
         return Outcome{Outcome::Result::handed, {}};
     }
-    if (error && meansNotRunning(error.get())) {
+    // an instance that quit during the call left nobody to take the links: the caller starts one
+    if ((error && meansNotRunning(error.get())) || !hasOwner(bus.get(), address.busName)) {
         return Outcome{Outcome::Result::notRunning, {}};
     }
     return Outcome{Outcome::Result::failed, error ? error->message : "no reply"};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -11,13 +12,32 @@
 namespace platform::InstanceClient
 {
 
+/// How long a caller waits for the instance's answer by default.
+inline constexpr std::chrono::milliseconds replyDeadline = std::chrono::seconds(25);
+
+/// The activation token of the user's action that started this process (the click in another program), which the
+/// instance may give to the window it brings forward. Sent in the call's platform data as "activation-token" and
+/// "desktop-startup-id"; an empty member is left out.
+struct Activation {
+    /// XDG_ACTIVATION_TOKEN (Wayland).
+    std::string token;
+    /// DESKTOP_STARTUP_ID (X11 startup notification).
+    std::string startupId;
+
+    /// The two values as the environment gives them.
+    static Activation fromEnvironment(const std::map<std::string, std::string> &environment);
+
+    bool operator==(const Activation &) const = default;
+};
+
 /// How a hand-over ended.
 struct Outcome {
     /// What happened.
     enum class Result {
         /// The running instance took the call.
         handed,
-        /// No process owns the bus name (or there is no session bus to ask).
+        /// No process owns the bus name (or there is no session bus to ask), also when the instance left the bus
+        /// during the call without answering.
         notRunning,
         /// The instance was there but the call failed (time-out, error reply).
         failed,
@@ -30,10 +50,11 @@ struct Outcome {
 };
 
 /// Calls Open with the links, or Activate when there are none, on the instance at the address without starting
-/// anything, and waits up to `timeout` for its reply. Text that is not UTF-8 is repaired first (bad bytes become
-/// U+FFFD), as the bus carries only UTF-8.
+/// anything, and waits up to `timeout` for its reply; the platform data carries the activation. Text that is not
+/// UTF-8 is repaired first (bad bytes become U+FFFD), as the bus carries only UTF-8.
 Outcome forward(const InstanceAddress &address,
     const std::vector<std::string> &uris,
-    std::chrono::milliseconds timeout = std::chrono::seconds(25));
+    std::chrono::milliseconds timeout = replyDeadline,
+    const Activation &activation = {});
 
 } // namespace platform::InstanceClient

@@ -128,15 +128,16 @@ bool isLauncherProgram(std::string_view fileName)
 ProcessIdentity::ProcessIdentity(const AppRegistry &registry,
     std::string ownAppId,
     std::string procRoot,
-    std::string ownExe)
+    std::vector<std::string> ownExes)
     : m_registry(registry)
     , m_ownAppId(std::move(ownAppId))
     , m_procRoot(std::move(procRoot))
-    , m_ownExe(std::move(ownExe))
+    , m_ownExes(std::move(ownExes))
 {
-    if (m_ownExe.empty() && m_procRoot == "/proc") {
-        m_ownExe = resolvedPath("/proc/self/exe");
+    if (m_ownExes.empty() && m_procRoot == "/proc") {
+        m_ownExes.push_back(resolvedPath("/proc/self/exe"));
     }
+    std::erase(m_ownExes, std::string());
 }
 
 ProcessIdentity::ProgramMap ProcessIdentity::programs() const
@@ -219,8 +220,8 @@ std::optional<std::string> ProcessIdentity::senderApp(int pid) const
         if (!exe) {
             return std::nullopt;
         }
-        const bool launcher =
-            isLauncherProgram(fs::path(*exe).filename().string()) || (!m_ownExe.empty() && *exe == m_ownExe);
+        const bool launcher = isLauncherProgram(fs::path(*exe).filename().string())
+            || std::find(m_ownExes.begin(), m_ownExes.end(), *exe) != m_ownExes.end();
         std::optional<std::string> app = launcher ? std::nullopt : identify(pid, *exe, map);
         if (!launcher && !(app && isOwn(*app))) {
             return app;

@@ -17,12 +17,12 @@ class AppRegistry;
 class ProcessIdentity
 {
 public:
-    /// Reads processes under `procRoot`; `ownAppId` and `ownExe` (this program's file, resolved) name this
-    /// application, whose processes count as launchers.
+    /// Reads processes under `procRoot`; `ownAppId` and `ownExes` (this application's program files, resolved: this
+    /// program when none are given) name this application, whose processes count as launchers.
     ProcessIdentity(const AppRegistry &registry,
         std::string ownAppId,
         std::string procRoot = "/proc",
-        std::string ownExe = {});
+        std::vector<std::string> ownExes = {});
 
     /// The application that sent something through process `pid`: the process and its parents are walked past
     /// launchers (shells, xdg-open, gio, kde-open, this program...) to the first other process, which decides; none
@@ -47,7 +47,7 @@ private:
     const AppRegistry &m_registry;
     std::string m_ownAppId;
     std::string m_procRoot;
-    std::string m_ownExe;
+    std::vector<std::string> m_ownExes;
 };
 
 /// True for programs that only pass a link on (shells, openers, wrappers): their parent is the real sender.

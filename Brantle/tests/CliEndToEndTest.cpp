@@ -1,10 +1,10 @@
-// The real program on a throw-away desktop: an instance started as a child process, second processes that hand it
-// links or ask it actions over the session bus, and fake browsers that write down what they were given.
+// The real programs on a throw-away desktop, started as the desktop starts them: through the forwarder `brantle`,
+// which becomes the application when none runs and hands links over when one does. An instance started as a child
+// process, second processes that hand it links or ask it actions over the session bus, and fake browsers that
+// write down what they were given.
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -20,30 +20,19 @@
 #include "BrantleCore/WordsSentences.h"
 #include "GantrixKit/Json.h"
 #include "testsupport/DesktopEntries.h"
+#include "testsupport/TextFiles.h"
 
 using namespace brantle;
 using brantle::test::ModelFixture;
 using brantle::test::waitUntil;
 namespace fs = std::filesystem;
+using testsupport::readText;
+using testsupport::writeText;
 
 namespace
 {
 
 constexpr int clientDeadlineMs = 20000;
-
-std::string readText(const fs::path &file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeText(const fs::path &file, const std::string &text)
-{
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
-}
 
 // One desktop and one instance of the program for one test; the instance ends with the test.
 class CliEndToEnd : public ::testing::Test
@@ -51,7 +40,7 @@ class CliEndToEnd : public ::testing::Test
 protected:
     void SetUp() override
     {
-        // the program is built beside this test program
+        // the forwarder, as the desktop entry names it, is built beside this test program
         const char *build = std::getenv("BRANTLE_BUILD_DIR");
         m_program = build != nullptr ? fs::path(build) / "Brantle/brantle"
                                      : fs::path(QCoreApplication::applicationDirPath().toStdString()) / "brantle";
@@ -105,7 +94,7 @@ protected:
         web.app = Target{"org.example.Beta", std::nullopt, false, false};
         m_settings.fallbacks["web"] = web;
         m_settings.onboarded = true;
-        writeText(settingsFile(), gantrix::Json::writeStoreJson(m_settings.toJson()));
+        writeSettings();
     }
 
     void TearDown() override
@@ -134,6 +123,7 @@ protected:
             "x-scheme-handler/http;x-scheme-handler/https;");
     }
 
+    void writeSettings() { writeText(settingsFile(), gantrix::Json::writeStoreJson(m_settings.toJson())); }
     fs::path logOf(const std::string &id) const { return m_root / "out" / (id + ".log"); }
     fs::path settingsFile() const { return m_root / "config/com.gantrix.Brantle/settings.json"; }
     fs::path widgetFile() const { return m_root / "data/GNTX.com.gantrix.quib/brantle-widget.json"; }
@@ -366,4 +356,35 @@ TEST_F(CliEndToEnd, ListsTheBrowsersAndAddsRules)
     EXPECT_EQ(run({"resume"}).status, 0);
     const Run usage = run({"new-rule", "--site", "beta.example"});
     EXPECT_EQ(usage.status, 2);
+}
+
+TEST_F(CliEndToEnd, TheSenderIsTheAppThatRanTheForwarder)
+{
+    // a real program file of a desktop app that runs the forwarder as its child, as a mail program does for a link
+    const fs::path runner = "/usr/bin/timeout";
+    if (!fs::exists(runner)) {
+        GTEST_SKIP() << "no " << runner;
+    }
+    const fs::path sender = m_root / "bin" / "sender";
+    fs::copy_file(runner, sender);
+    testsupport::writeDesktopEntry(m_root / "data/applications", "org.example.Sender", "Sender", sender, "%U", "");
+    Rule fromSender;
+    fromSender.sources = {Source{Source::App{"org.example.Sender"}}};
+    fromSender.destination.value = Destination::Open{Target{"org.example.Alpha", std::nullopt, false, false}};
+    m_settings.rules.push_back(fromSender);
+    writeSettings();
+    startInstance();
+
+    QProcess click;
+    click.setProcessEnvironment(m_environment);
+    click.start(QString::fromStdString(sender.string()),
+        {QStringLiteral("20"), QString::fromStdString(m_program.string()), QStringLiteral("https://sent.example/")});
+    ASSERT_TRUE(click.waitForFinished(clientDeadlineMs));
+    EXPECT_EQ(click.exitCode(), 0) << click.readAllStandardError().toStdString();
+    EXPECT_TRUE(waitUntil(
+        [this] {
+            return logged("org.example.Alpha", "https://sent.example/");
+        },
+        std::chrono::milliseconds(clientDeadlineMs)));
+    EXPECT_FALSE(logged("org.example.Beta", "https://sent.example/"));
 }

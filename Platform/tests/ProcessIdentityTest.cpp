@@ -23,7 +23,8 @@ protected:
         m_dir = TempDesktop::folderForThisTest();
         fs::create_directories(m_dir / "bin");
         m_mail = program("mail-app");
-        m_own = program("brantle");
+        m_own = program("brantle-app");
+        m_forwarder = program("brantle");
         registry.add(app("org.example.Mail.desktop", m_mail + " %u"));
         // an entry that runs a shell says nothing about which program is behind it
         registry.add(app("wrapped.desktop", "sh -c 'exec mail-app'"));
@@ -65,13 +66,14 @@ protected:
 
     ProcessIdentity identity() const
     {
-        return ProcessIdentity(registry, "com.gantrix.Brantle", (m_dir / "proc").string(), m_own);
+        return ProcessIdentity(registry, "com.gantrix.Brantle", (m_dir / "proc").string(), {m_own, m_forwarder});
     }
 
     FakeAppRegistry registry;
     fs::path m_dir;
     std::string m_mail;
     std::string m_own;
+    std::string m_forwarder;
 };
 
 constexpr const char *appSlice = "/user.slice/user-1000.slice/user@1000.service/app.slice/";
@@ -95,6 +97,8 @@ TEST_F(ProcessIdentityTest, WalksPastLaunchersToTheSender)
     process(500, 1, "/usr/bin/dash");
     process(600, 80, "/opt/unknown/helper", std::string(appSlice) + "app-gnome-com.gantrix.Brantle-5.scope");
     process(800, 800, "/usr/bin/bash");
+    // the small program that hands links over for its parent, in a unit that names nobody
+    process(1000, 80, m_forwarder, "/user.slice/user-1000.slice/session-2.scope");
     process(900, 80, "/usr/bin/sh", std::string(appSlice) + "app-gnome-slack-77.scope");
 
     struct Case {
@@ -112,6 +116,7 @@ TEST_F(ProcessIdentityTest, WalksPastLaunchersToTheSender)
         {700, std::nullopt, "a process that is gone"},
         {800, std::nullopt, "a process that is its own parent ends the walk"},
         {900, "org.example.Mail", "a launcher's own unit is not asked: its parent decides"},
+        {1000, "org.example.Mail", "every program file of this application counts as a launcher"},
     };
     const ProcessIdentity id = identity();
     for (const auto &c : cases) {

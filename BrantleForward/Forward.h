@@ -1,0 +1,23 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+/// The small program the desktop starts for every link. It hands the links of a plain command line to the running
+/// instance over the session bus and exits; everything else (no instance, an action, help, anything unusual)
+/// becomes the application itself, with the same arguments, in the same process.
+namespace brantle::forward
+{
+
+/// The links to hand over for the arguments after the program path, exactly as the application would send them:
+/// a link with a scheme as typed, an existing file (a path with "/", relative to `folder`) as its file:// link.
+/// None when the application must see the command line itself: no arguments, an option, a bare word (which may be
+/// an action), a text that is no plain link, or a link that also names an existing file.
+std::optional<std::vector<std::string>> links(const std::vector<std::string> &arguments, const std::string &folder);
+
+/// The program's entry: hands the links over and returns the exit status (0 taken, 1 the instance refused them),
+/// or replaces this process with the application. Returns 1 only when that could not be started.
+int run(int argc, char **argv);
+
+} // namespace brantle::forward

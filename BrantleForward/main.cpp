@@ -1,0 +1,6 @@
+#include "BrantleForward/Forward.h"
+
+int main(int argc, char **argv)
+{
+    return brantle::forward::run(argc, argv);
+}

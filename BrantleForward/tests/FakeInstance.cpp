@@ -1,0 +1,148 @@
+// A stand-in for the running instance in the forwarder's tests: owns a bus name, serves org.freedesktop.Application
+// and writes down each call, its links and its platform data, before it answers. Usage:
+//   brantle_fake_instance BUS_NAME answer|refuse|vanish RECORD_FILE
+// "answer" replies, "refuse" replies with an error, "vanish" leaves the bus without replying. Prints "ready" once
+// it owns the name.
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include <gio/gio.h>
+#include <unistd.h>
+
+namespace
+{
+
+constexpr const char *interfaceXml = R"(<node>
+  <interface name="org.freedesktop.Application">
+    <method name="Activate"><arg type="a{sv}" name="platform_data" direction="in"/></method>
+    <method name="Open">
+      <arg type="as" name="uris" direction="in"/>
+      <arg type="a{sv}" name="platform_data" direction="in"/>
+    </method>
+  </interface>
+</node>)";
+
+struct Fake {
+    std::string mode;
+    std::string record;
+};
+
+void writeDown(const Fake &fake, const gchar *method, GVariant *parameters)
+{
+    FILE *out = std::fopen(fake.record.c_str(), "a");
+    if (out == nullptr) {
+        return;
+    }
+    std::fprintf(out, "call %s\n", method);
+    GVariant *data = nullptr;
+    if (std::string_view(method) == "Open") {
+        GVariantIter *uris = nullptr;
+        g_variant_get(parameters, "(as@a{sv})", &uris, &data);
+        const gchar *uri = nullptr;
+        while (g_variant_iter_next(uris, "&s", &uri)) {
+            std::fprintf(out, "uri %s\n", uri);
+        }
+        g_variant_iter_free(uris);
+    } else {
+        g_variant_get(parameters, "(@a{sv})", &data);
+    }
+    GVariantIter entries;
+    g_variant_iter_init(&entries, data);
+    const gchar *key = nullptr;
+    GVariant *value = nullptr;
+    while (g_variant_iter_next(&entries, "{&sv}", &key, &value)) {
+        if (g_variant_is_of_type(value, G_VARIANT_TYPE_STRING)) {
+            std::fprintf(out, "data %s=%s\n", key, g_variant_get_string(value, nullptr));
+        }
+        g_variant_unref(value);
+    }
+    g_variant_unref(data);
+    std::fclose(out);
+}
+
+void methodCall(GDBusConnection *,
+    const gchar *,
+    const gchar *,
+    const gchar *,
+    const gchar *method,
+    GVariant *parameters,
+    GDBusMethodInvocation *invocation,
+    gpointer user)
+{
+    const Fake &fake = *static_cast<const Fake *>(user);
+    writeDown(fake, method, parameters);
+    if (fake.mode == "vanish") {
+        _exit(0);
+    }
+    if (fake.mode == "refuse") {
+        g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.Failed", "refused");
+        return;
+    }
+    g_dbus_method_invocation_return_value(invocation, nullptr);
+}
+
+std::string pathFor(std::string_view name)
+{
+    std::string path = "/";
+    for (const char c : name) {
+        path.push_back(c == '.' ? '/' : c == '-' ? '_' : c);
+    }
+    return path;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s BUS_NAME answer|refuse|vanish RECORD_FILE\n", argv[0]);
+        return 2;
+    }
+    Fake fake{argv[2], argv[3]};
+    GError *error = nullptr;
+    GDBusConnection *bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    GDBusNodeInfo *node = bus != nullptr ? g_dbus_node_info_new_for_xml(interfaceXml, &error) : nullptr;
+    if (node == nullptr) {
+        std::fprintf(stderr, "fake instance: %s\n", error != nullptr ? error->message : "no bus");
+        return 1;
+    }
+    const GDBusInterfaceVTable table{methodCall, nullptr, nullptr, {}};
+    if (g_dbus_connection_register_object(bus,
+            pathFor(argv[1]).c_str(),
+            node->interfaces[0],
+            &table,
+            &fake,
+            nullptr,
+            &error)
+        == 0) {
+        std::fprintf(stderr, "fake instance: %s\n", error->message);
+        return 1;
+    }
+    GVariant *reply = g_dbus_connection_call_sync(bus,
+        "org.freedesktop.DBus",
+        "/org/freedesktop/DBus",
+        "org.freedesktop.DBus",
+        "RequestName",
+        g_variant_new("(su)", argv[1], 4U),
+        G_VARIANT_TYPE("(u)"),
+        G_DBUS_CALL_FLAGS_NONE,
+        -1,
+        nullptr,
+        &error);
+    guint32 answer = 0;
+    if (reply != nullptr) {
+        g_variant_get(reply, "(u)", &answer);
+        g_variant_unref(reply);
+    }
+    // 1: the primary owner
+    if (answer != 1) {
+        std::fprintf(stderr, "fake instance: the name %s is taken\n", argv[1]);
+        return 1;
+    }
+    std::printf("ready\n");
+    std::fflush(stdout);
+    GMainLoop *loop = g_main_loop_new(nullptr, FALSE);
+    g_main_loop_run(loop);
+    return 0;
+}

@@ -1,0 +1,371 @@
+// The forwarder as the desktop runs it: a copy of the built program in a folder of its own, beside a stand-in
+// application that writes down how it was started, handing links to a stand-in instance on the session bus.
+#include "BrantleForward/Forward.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "Brantle/AppMain.h"
+#include "testsupport/TextFiles.h"
+
+namespace fs = std::filesystem;
+using testsupport::readText;
+using testsupport::writeText;
+
+namespace
+{
+
+constexpr int applicationStatus = 7;
+
+fs::path buildDir()
+{
+    const char *build = std::getenv("BRANTLE_BUILD_DIR");
+    return build != nullptr ? fs::path(build) : fs::path();
+}
+
+fs::path makeFolder()
+{
+    std::string pattern = (fs::temp_directory_path() / "forward-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        return {};
+    }
+    return pattern;
+}
+
+std::string joined(const std::vector<std::string> &lines)
+{
+    std::string text;
+    for (const std::string &line : lines) {
+        text += line + "\n";
+    }
+    return text;
+}
+
+class Forwarder : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const fs::path built = buildDir() / "Brantle" / "brantle";
+        m_fake = buildDir() / "BrantleForward" / "brantle_fake_instance";
+        if (!fs::exists(built) || !fs::exists(m_fake)) {
+            GTEST_SKIP() << "the forwarder is not built at " << built;
+        }
+        const char *bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+        if (bus == nullptr || *bus == '\0') {
+            GTEST_SKIP() << "no session bus";
+        }
+        m_root = makeFolder();
+        ASSERT_FALSE(m_root.empty());
+        fs::create_directories(m_root / "bin");
+        fs::create_directories(m_root / "work" / "docs");
+        fs::copy_file(built, m_root / "bin" / "brantle");
+        // the application beside it writes down its arguments and the token it was given
+        writeText(m_root / "bin" / "brantle-app",
+            "#!/bin/sh\n{ for a in \"$@\"; do printf '%s\\n' \"$a\"; done; printf 'token=%s\\n' "
+            "\"$XDG_ACTIVATION_TOKEN\"; } > '"
+                + applicationLog().string() + "'\nexit " + std::to_string(applicationStatus) + "\n");
+        fs::permissions(m_root / "bin" / "brantle-app", fs::perms::owner_all);
+        static int counter = 0;
+        m_busName = "org.gantrix.Test.Forward" + std::to_string(::getpid()) + "N" + std::to_string(counter++);
+    }
+
+    void TearDown() override
+    {
+        if (m_instance > 0) {
+            ::kill(m_instance, SIGTERM);
+            ::waitpid(m_instance, nullptr, 0);
+        }
+        if (!m_root.empty()) {
+            std::error_code ignored;
+            fs::remove_all(m_root, ignored);
+        }
+    }
+
+    fs::path applicationLog() const { return m_root / "app.log"; }
+    fs::path record() const { return m_root / "instance.log"; }
+
+    // Starts the stand-in instance and waits until it owns the name.
+    void startInstance(const std::string &mode)
+    {
+        const std::string name = m_busName;
+        const std::string file = record().string();
+        const std::string fake = m_fake.string();
+        const char *argv[] = {fake.c_str(), name.c_str(), mode.c_str(), file.c_str(), nullptr};
+        int out = -1;
+        GError *error = nullptr;
+        ASSERT_TRUE(g_spawn_async_with_pipes(nullptr,
+            const_cast<gchar **>(argv),
+            nullptr,
+            G_SPAWN_DO_NOT_REAP_CHILD,
+            nullptr,
+            nullptr,
+            &m_instance,
+            nullptr,
+            &out,
+            nullptr,
+            &error))
+            << (error != nullptr ? error->message : "");
+        // blocks until the stand-in says it owns the name, or ends
+        std::string line;
+        char c = 0;
+        while (::read(out, &c, 1) == 1 && c != '\n') {
+            line.push_back(c);
+        }
+        ::close(out);
+        ASSERT_EQ(line, "ready");
+    }
+
+    struct Ran {
+        int status = -1;
+        std::string out;
+        std::string err;
+    };
+
+    // Runs the forwarder in the work folder with the test's bus name and the given extra environment.
+    Ran run(const std::vector<std::string> &arguments, const std::map<std::string, std::string> &extra = {})
+    {
+        std::vector<std::string> argv{(m_root / "bin" / "brantle").string()};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        std::map<std::string, std::string> environment;
+        for (char **entry = environ; *entry != nullptr; ++entry) {
+            const std::string text(*entry);
+            const auto equals = text.find('=');
+            if (equals != std::string::npos) {
+                environment[text.substr(0, equals)] = text.substr(equals + 1);
+            }
+        }
+        environment.erase("XDG_ACTIVATION_TOKEN");
+        environment.erase("DESKTOP_STARTUP_ID");
+        environment["GANTRIX_TEST_DESKTOP"] = "1";
+        environment["GANTRIX_TEST_BUS_NAME"] = m_busName;
+        for (const auto &[name, value] : extra) {
+            environment[name] = value;
+        }
+        std::vector<std::string> envText;
+        for (const auto &[name, value] : environment) {
+            envText.push_back(name + "=" + value);
+        }
+        std::vector<gchar *> argvPointers;
+        for (std::string &a : argv) {
+            argvPointers.push_back(a.data());
+        }
+        argvPointers.push_back(nullptr);
+        std::vector<gchar *> envPointers;
+        for (std::string &e : envText) {
+            envPointers.push_back(e.data());
+        }
+        envPointers.push_back(nullptr);
+        gchar *out = nullptr;
+        gchar *err = nullptr;
+        gint wait = 0;
+        Ran ran;
+        const std::string folder = (m_root / "work").string();
+        if (g_spawn_sync(folder.c_str(),
+                argvPointers.data(),
+                envPointers.data(),
+                G_SPAWN_DEFAULT,
+                nullptr,
+                nullptr,
+                &out,
+                &err,
+                &wait,
+                nullptr)) {
+            ran.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
+            ran.out = out;
+            ran.err = err;
+        }
+        g_free(out);
+        g_free(err);
+        return ran;
+    }
+
+    fs::path m_root;
+    fs::path m_fake;
+    std::string m_busName;
+    GPid m_instance = 0;
+};
+
+} // namespace
+
+TEST_F(Forwarder, HandsLinksAndTheActivationToTheInstance)
+{
+    startInstance("answer");
+    writeText(m_root / "work" / "docs" / "page one#1.html", "<p>");
+    const Ran handed = run({"https://a.example/x?y=1#z", "mailto:someone@example.org", "docs/page one#1.html"},
+        {{"XDG_ACTIVATION_TOKEN", "wayland-token-1"}, {"DESKTOP_STARTUP_ID", "x11-startup-1"}});
+    EXPECT_EQ(handed.status, 0) << handed.err;
+    EXPECT_EQ(handed.err, "");
+    // a click with no token sends no platform data
+    EXPECT_EQ(run({"https://b.example/"}).status, 0);
+    EXPECT_EQ(readText(record()),
+        joined({"call Open",
+            "uri https://a.example/x?y=1#z",
+            "uri mailto:someone@example.org",
+            "uri file://" + (m_root / "work" / "docs").string() + "/page%20one%231.html",
+            "data activation-token=wayland-token-1",
+            "data desktop-startup-id=x11-startup-1",
+            "call Open",
+            "uri https://b.example/"}));
+    EXPECT_FALSE(fs::exists(applicationLog()));
+}
+
+TEST_F(Forwarder, BecomesTheApplicationForEverythingElse)
+{
+    startInstance("answer");
+    writeText(m_root / "work" / "where", "a file named like an action");
+    writeText(m_root / "work" / "https:x", "a file named like a link");
+    const std::vector<std::vector<std::string>> commandLines{
+        {},
+        {"where", "https://a.example/"},
+        {"pause"},
+        {"--help"},
+        {"--version"},
+        {"-v"},
+        {"https://a.example/", "--private"},
+        {"https://a.example/", ""},
+        {"not a link"},
+        {"https://a.example/with space"},
+        {"https://bücher.example/"},
+        {"https:x"},
+        {"docs/missing.html"},
+        {"::::"},
+    };
+    for (const auto &arguments : commandLines) {
+        SCOPED_TRACE(joined(arguments));
+        std::error_code ignored;
+        fs::remove(applicationLog(), ignored);
+        const Ran ran = run(arguments, {{"XDG_ACTIVATION_TOKEN", "t"}});
+        EXPECT_EQ(ran.status, applicationStatus) << ran.err;
+        // the same arguments, and the token still in the environment for the application to take
+        std::vector<std::string> expected = arguments;
+        expected.push_back("token=t");
+        EXPECT_EQ(readText(applicationLog()), joined(expected));
+    }
+    EXPECT_FALSE(fs::exists(record()));
+}
+
+TEST_F(Forwarder, StartsTheApplicationWhenNoInstanceTakesTheLinks)
+{
+    struct Case {
+        const char *name;
+        const char *instance;
+        int status;
+        bool started;
+        bool called;
+    };
+    const Case cases[] = {
+        {"no instance", nullptr, applicationStatus, true, false},
+        // it may have taken the links or not; they are not lost
+        {"the instance quits during the call", "vanish", applicationStatus, true, true},
+        {"the instance refuses", "refuse", 1, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        if (c.instance != nullptr) {
+            startInstance(c.instance);
+        }
+        const Ran ran = run({"https://a.example/"});
+        EXPECT_EQ(ran.status, c.status);
+        EXPECT_EQ(fs::exists(applicationLog()), c.started);
+        if (c.started) {
+            EXPECT_EQ(readText(applicationLog()), joined({"https://a.example/", "token="}));
+            EXPECT_EQ(ran.err, "");
+        } else {
+            EXPECT_TRUE(ran.err.starts_with("brantle: the running Brantle did not take the links: ")) << ran.err;
+            EXPECT_NE(ran.err.find("refused"), std::string::npos) << ran.err;
+        }
+        EXPECT_EQ(readText(record()), c.called ? joined({"call Open", "uri https://a.example/"}) : "");
+        TearDown();
+        m_instance = 0;
+        m_root.clear();
+    }
+}
+
+TEST_F(Forwarder, SaysWhenTheApplicationIsMissing)
+{
+    fs::remove(m_root / "bin" / "brantle-app");
+    const Ran ran = run({"pause"});
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.err,
+        "brantle: cannot start " + (m_root / "bin" / "brantle-app").string() + ": No such file or directory\n");
+}
+
+// Whatever the forwarder hands over itself is exactly what the application would have handed over.
+TEST(ForwardLinks, AreTheApplicationsOwnReading)
+{
+    const fs::path root = makeFolder();
+    ASSERT_FALSE(root.empty());
+    const fs::path folder = root / "work";
+    for (const char *file :
+        {"docs/plain.html", "docs/My File #1?.txt", "docs/ünïcödé & co;=@.pdf", "docs/100%.txt", "docs/sub/../x.txt"}) {
+        writeText(folder / file, "x");
+    }
+    fs::create_directory_symlink(folder / "docs", folder / "linked");
+    fs::create_directories(folder / "empty dir");
+
+    const std::vector<std::string> handled{"https://example.com/a?b=c&d#e",
+        "HTTPS://EXAMPLE.COM/%7Euser",
+        "mailto:a@b.example",
+        "brantle://pause?key=ABC",
+        "tel:+1-555",
+        "x-custom+scheme.v1:opaque",
+        "docs/plain.html",
+        "./docs/My File #1?.txt",
+        "docs/ünïcödé & co;=@.pdf",
+        "docs/100%.txt",
+        "docs/sub/../x.txt",
+        "linked/plain.html",
+        "empty dir/",
+        (folder / "docs" / "plain.html").string(),
+        "https://other.example/" + std::string(4096, 'x')};
+    for (const std::string &argument : handled) {
+        SCOPED_TRACE(argument);
+        const auto links = brantle::forward::links({argument}, folder.string());
+        ASSERT_TRUE(links.has_value());
+        EXPECT_EQ(*links, brantle::linkArguments({argument}, folder));
+    }
+    // several at once, in order
+    const std::vector<std::string> several{"docs/plain.html", "https://a.example/", "linked/plain.html"};
+    EXPECT_EQ(brantle::forward::links(several, folder.string()), brantle::linkArguments(several, folder));
+
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+}
+
+// A click loads GIO and the C++ runtime, nothing of the application.
+TEST(ForwardProgram, LoadsNoneOfTheApplicationsLibraries)
+{
+    const fs::path program = buildDir() / "Brantle" / "brantle";
+    if (!fs::exists(program)) {
+        GTEST_SKIP() << "the forwarder is not built at " << program;
+    }
+    const std::string path = program.string();
+    const char *argv[] = {"ldd", path.c_str(), nullptr};
+    gchar *out = nullptr;
+    gint wait = 0;
+    ASSERT_TRUE(g_spawn_sync(nullptr,
+        const_cast<gchar **>(argv),
+        nullptr,
+        static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL),
+        nullptr,
+        nullptr,
+        &out,
+        nullptr,
+        &wait,
+        nullptr));
+    const std::string libraries = out;
+    g_free(out);
+    EXPECT_NE(libraries.find("libgio-2.0"), std::string::npos) << libraries;
+    for (const char *heavy : {"libQt", "libicu", "libcurl", "libstdc++fs", "libfmt", "libspdlog", "libsqlite"}) {
+        EXPECT_EQ(libraries.find(heavy), std::string::npos) << heavy << " in\n" << libraries;
+    }
+}
