@@ -20,6 +20,7 @@ build: configure
 test: build
 	cd $(BUILD_DIR) && dbus-run-session -- ctest --output-on-failure --no-tests=error -j $(JOBS)
 
+# as the desktop starts it: `brantle` becomes the application `brantle-app` beside it when none runs
 run: build
 	$(BUILD_DIR)/Brantle/brantle
 
