@@ -8,13 +8,12 @@
 #include <memory>
 #include <string_view>
 
-#include <glib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "BrantleForward/Programs.h"
+#include "BrantleForward/SessionBus.h"
 #include "Platform/InstanceAddress.h"
-#include "Platform/InstanceClient.h"
 
 namespace brantle::forward
 {
@@ -25,19 +24,34 @@ namespace
 struct CFree {
     void operator()(char *text) const { std::free(text); }
 };
-struct GFree {
-    void operator()(gchar *text) const { g_free(text); }
-};
+
+// Character classes of ASCII, whatever the locale.
+bool isAlpha(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+bool isAlnum(char c)
+{
+    return isAlpha(c) || isDigit(c);
+}
+bool isHexDigit(char c)
+{
+    return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
 
 // "scheme:" as RFC 3986 writes it: a letter, then letters, digits, "+", "-" or ".".
 bool hasScheme(std::string_view text)
 {
     const auto colon = text.find(':');
-    if (colon == std::string_view::npos || colon == 0 || !g_ascii_isalpha(text.front())) {
+    if (colon == std::string_view::npos || colon == 0 || !isAlpha(text.front())) {
         return false;
     }
     for (const char c : text.substr(1, colon - 1)) {
-        if (!g_ascii_isalnum(c) && c != '+' && c != '-' && c != '.') {
+        if (!isAlnum(c) && c != '+' && c != '-' && c != '.') {
             return false;
         }
     }
@@ -50,10 +64,10 @@ bool isUriText(std::string_view text)
     constexpr std::string_view marks = "-._~:/?#[]@!$&'()*+,;=";
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (g_ascii_isalnum(c) || marks.find(c) != std::string_view::npos) {
+        if (isAlnum(c) || marks.find(c) != std::string_view::npos) {
             continue;
         }
-        if (c != '%' || i + 2 >= text.size() || !g_ascii_isxdigit(text[i + 1]) || !g_ascii_isxdigit(text[i + 2])) {
+        if (c != '%' || i + 2 >= text.size() || !isHexDigit(text[i + 1]) || !isHexDigit(text[i + 2])) {
             return false;
         }
         i += 2;
@@ -73,22 +87,48 @@ bool exists(const std::string &path)
     return ::stat(path.c_str(), &status) == 0;
 }
 
-// The file:// link of an existing file: its resolved path, escaped as a URL path.
+// The file:// link of an existing file: its resolved path with every byte a URL path cannot hold escaped.
 std::optional<std::string> fileLink(const std::string &path)
 {
     const std::unique_ptr<char, CFree> resolved(::realpath(path.c_str(), nullptr));
     if (!resolved) {
         return std::nullopt;
     }
-    const std::unique_ptr<gchar, GFree> escaped(g_uri_escape_string(resolved.get(), "!$&'()*+,;=:@/", FALSE));
-    return "file://" + std::string(escaped.get());
+    constexpr std::string_view kept = "-._~!$&'()*+,;=:@/";
+    constexpr char hex[] = "0123456789ABCDEF";
+    std::string link = "file://";
+    for (const char c : std::string_view(resolved.get())) {
+        if (isAlnum(c) || kept.find(c) != std::string_view::npos) {
+            link.push_back(c);
+        } else {
+            link.push_back('%');
+            link.push_back(hex[static_cast<unsigned char>(c) >> 4]);
+            link.push_back(hex[static_cast<unsigned char>(c) & 15]);
+        }
+    }
+    return link;
+}
+
+// Only what the bus can carry as it is, and what real tokens are made of.
+bool isPlainText(std::string_view text)
+{
+    for (const char c : text) {
+        if (c < ' ' || c > '~') {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::map<std::string, std::string> environment()
 {
     std::map<std::string, std::string> values;
-    for (const char *name :
-        {"GANTRIX_TEST_DESKTOP", "GANTRIX_TEST_BUS_NAME", "XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
+    for (const char *name : {"GANTRIX_TEST_DESKTOP",
+             "GANTRIX_TEST_BUS_NAME",
+             "XDG_ACTIVATION_TOKEN",
+             "DESKTOP_STARTUP_ID",
+             "DBUS_SESSION_BUS_ADDRESS",
+             "XDG_RUNTIME_DIR"}) {
         if (const char *value = std::getenv(name)) {
             values.emplace(name, value);
         }
@@ -158,13 +198,14 @@ int run(int argc, char **argv)
     const auto handed = links(arguments, folder);
     const auto values = environment();
     const auto address = platform::InstanceAddress::forApp(BRANTLE_APP_ID, values);
-    if (!handed || !address) {
+    const auto socket = SessionBus::socketAddress(values);
+    const auto activation = SessionBus::Activation::fromEnvironment(values);
+    // anything unusual is the application's, which reaches the bus through GIO
+    if (!handed || !address || !socket || !isPlainText(activation.token) || !isPlainText(activation.startupId)) {
         return becomeApplication(argv);
     }
-    const auto outcome = platform::InstanceClient::forward(*address,
-        *handed,
-        platform::InstanceClient::replyDeadline,
-        platform::InstanceClient::Activation::fromEnvironment(values));
+    const auto outcome =
+        SessionBus::open(*socket, *address, *handed, activation, platform::InstanceClient::replyDeadline);
     using Result = platform::InstanceClient::Outcome::Result;
     switch (outcome.result) {
     case Result::handed:

@@ -78,19 +78,7 @@ bool hasOwner(GDBusConnection *bus, const std::string &name)
     return owned != FALSE;
 }
 
-std::string environmentValue(const std::map<std::string, std::string> &environment, const std::string &name)
-{
-    const auto found = environment.find(name);
-    return found == environment.end() ? std::string() : found->second;
-}
-
 } // namespace
-
-Activation Activation::fromEnvironment(const std::map<std::string, std::string> &environment)
-{
-    return Activation{environmentValue(environment, "XDG_ACTIVATION_TOKEN"),
-        environmentValue(environment, "DESKTOP_STARTUP_ID")};
-}
 
 Outcome forward(const InstanceAddress &address,
     const std::vector<std::string> &uris,

@@ -25,7 +25,14 @@ struct Activation {
     std::string startupId;
 
     /// The two values as the environment gives them.
-    static Activation fromEnvironment(const std::map<std::string, std::string> &environment);
+    static Activation fromEnvironment(const std::map<std::string, std::string> &environment)
+    {
+        auto value = [&environment](const char *name) {
+            const auto found = environment.find(name);
+            return found == environment.end() ? std::string() : found->second;
+        };
+        return Activation{value("XDG_ACTIVATION_TOKEN"), value("DESKTOP_STARTUP_ID")};
+    }
 
     bool operator==(const Activation &) const = default;
 };

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "Brantle/AppMain.h"
+#include "BrantleForward/SessionBus.h"
 #include "testsupport/TextFiles.h"
 
 namespace fs = std::filesystem;
@@ -249,7 +250,45 @@ TEST_F(Forwarder, BecomesTheApplicationForEverythingElse)
         expected.push_back("token=t");
         EXPECT_EQ(readText(applicationLog()), joined(expected));
     }
+    // links with what this program does not send itself: a token the bus could not carry as it is, a bus it
+    // does not speak to
+    const std::vector<std::map<std::string, std::string>> environments{
+        {{"XDG_ACTIVATION_TOKEN", "t\xc3\xa9"}},
+        {{"DESKTOP_STARTUP_ID", "line\nbreak"}},
+        {{"DBUS_SESSION_BUS_ADDRESS", "tcp:host=localhost,port=1"}},
+    };
+    for (const auto &environment : environments) {
+        SCOPED_TRACE(environment.begin()->second);
+        std::error_code ignored;
+        fs::remove(applicationLog(), ignored);
+        EXPECT_EQ(run({"https://a.example/"}, environment).status, applicationStatus);
+        EXPECT_TRUE(readText(applicationLog()).starts_with("https://a.example/\n"));
+    }
     EXPECT_FALSE(fs::exists(record()));
+}
+
+TEST(SessionBusAddress, TakesTheFirstUnixSocket)
+{
+    using brantle::forward::SessionBus::socketAddress;
+    struct Case {
+        std::map<std::string, std::string> environment;
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        {{{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/run/user/1000/bus"}}, "/run/user/1000/bus"},
+        {{{"DBUS_SESSION_BUS_ADDRESS", "unix:abstract=/tmp/dbus-AB,guid=0123"}}, std::string("\0/tmp/dbus-AB", 13)},
+        {{{"DBUS_SESSION_BUS_ADDRESS", "unix:guid=0123,path=/tmp/a%20b%2c"}}, "/tmp/a b,"},
+        {{{"DBUS_SESSION_BUS_ADDRESS", "tcp:host=h,port=1;unix:path=/tmp/second"}}, "/tmp/second"},
+        {{{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/tmp/%zz"}}, std::nullopt},
+        {{{"DBUS_SESSION_BUS_ADDRESS", "unix:tmpdir=/tmp"}}, std::nullopt},
+        {{{"DBUS_SESSION_BUS_ADDRESS", ""}, {"XDG_RUNTIME_DIR", "/run/user/7"}}, std::nullopt},
+        {{{"XDG_RUNTIME_DIR", "/run/user/7"}}, "/run/user/7/bus"},
+        {{}, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.environment.empty() ? std::string("nothing") : c.environment.begin()->second);
+        EXPECT_EQ(socketAddress(c.environment), c.expected);
+    }
 }
 
 TEST_F(Forwarder, StartsTheApplicationWhenNoInstanceTakesTheLinks)
@@ -341,7 +380,7 @@ TEST(ForwardLinks, AreTheApplicationsOwnReading)
     fs::remove_all(root, ignored);
 }
 
-// A click loads GIO and the C++ runtime, nothing of the application.
+// A click loads the C runtime, nothing of the application.
 TEST(ForwardProgram, LoadsNoneOfTheApplicationsLibraries)
 {
     const fs::path program = buildDir() / "Brantle" / "brantle";
@@ -364,7 +403,7 @@ TEST(ForwardProgram, LoadsNoneOfTheApplicationsLibraries)
         nullptr));
     const std::string libraries = out;
     g_free(out);
-    EXPECT_NE(libraries.find("libgio-2.0"), std::string::npos) << libraries;
+    EXPECT_NE(libraries.find("libc.so"), std::string::npos) << libraries;
     for (const char *heavy : {"libQt", "libicu", "libcurl", "libstdc++fs", "libfmt", "libspdlog", "libsqlite"}) {
         EXPECT_EQ(libraries.find(heavy), std::string::npos) << heavy << " in\n" << libraries;
     }

@@ -1,0 +1,598 @@
+#include "BrantleForward/SessionBus.h"
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace brantle::forward::SessionBus
+{
+
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::uint8_t methodCall = 1;
+constexpr std::uint8_t methodReturn = 2;
+constexpr std::uint8_t errorReply = 3;
+constexpr std::uint8_t noAutoStart = 0x2;
+
+enum Field : std::uint8_t {
+    path = 1,
+    interface = 2,
+    member = 3,
+    errorName = 4,
+    replySerial = 5,
+    destination = 6,
+    signature = 8,
+};
+
+// the protocol's limit for one message
+constexpr std::size_t maxMessage = 128U * 1024U * 1024U;
+
+// Marshals values little-endian, each aligned as the protocol wants relative to the start of `data`.
+class Writer
+{
+public:
+    std::string data;
+
+    void align(std::size_t boundary)
+    {
+        while (data.size() % boundary != 0) {
+            data.push_back('\0');
+        }
+    }
+    void byte(std::uint8_t value) { data.push_back(static_cast<char>(value)); }
+    void u32(std::uint32_t value)
+    {
+        align(4);
+        for (int shift = 0; shift < 32; shift += 8) {
+            byte(static_cast<std::uint8_t>(value >> shift));
+        }
+    }
+    void patch(std::size_t at, std::uint32_t value)
+    {
+        for (int i = 0; i < 4; ++i) {
+            data[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i));
+        }
+    }
+    void string(std::string_view text)
+    {
+        u32(static_cast<std::uint32_t>(text.size()));
+        data.append(text);
+        byte(0);
+    }
+    void signatureText(std::string_view text)
+    {
+        byte(static_cast<std::uint8_t>(text.size()));
+        data.append(text);
+        byte(0);
+    }
+    // An array: its length, the padding to its elements' alignment, then what `elements` writes.
+    template<typename Elements>
+    void array(std::size_t elementAlignment, Elements elements)
+    {
+        align(4);
+        const std::size_t lengthAt = data.size();
+        u32(0);
+        align(elementAlignment);
+        const std::size_t start = data.size();
+        elements();
+        patch(lengthAt, static_cast<std::uint32_t>(data.size() - start));
+    }
+};
+
+struct Call {
+    std::string destination;
+    std::string path;
+    std::string interface;
+    std::string member;
+    std::string signature;
+    std::string body;
+    std::uint8_t flags = 0;
+};
+
+std::string marshal(const Call &call, std::uint32_t serial)
+{
+    Writer header;
+    header.byte('l');
+    header.byte(methodCall);
+    header.byte(call.flags);
+    header.byte(1);
+    header.u32(static_cast<std::uint32_t>(call.body.size()));
+    header.u32(serial);
+    auto field = [&header](Field code, char type, std::string_view value) {
+        header.align(8);
+        header.byte(code);
+        header.signatureText(std::string_view(&type, 1));
+        if (type == 'g') {
+            header.signatureText(value);
+        } else {
+            header.string(value);
+        }
+    };
+    header.array(8, [&] {
+        field(Field::path, 'o', call.path);
+        field(Field::interface, 's', call.interface);
+        field(Field::member, 's', call.member);
+        field(Field::destination, 's', call.destination);
+        if (!call.signature.empty()) {
+            field(Field::signature, 'g', call.signature);
+        }
+    });
+    header.align(8);
+    return header.data + call.body;
+}
+
+Call busCall(std::string member)
+{
+    return Call{"org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", std::move(member), {}, {}, 0};
+}
+
+// A message read from the bus: what the caller looks at.
+struct Message {
+    std::uint8_t type = 0;
+    std::optional<std::uint32_t> replySerial;
+    std::string errorName;
+    std::string signature;
+    std::string body;
+    bool bigEndian = false;
+
+    // The body's first value when it is a string (an error's message), or its first word (a boolean).
+    std::optional<std::string> firstString() const;
+    std::optional<std::uint32_t> firstWord() const;
+};
+
+// Reads values of a message out of `data`, never past its end.
+class Reader
+{
+public:
+    Reader(std::string_view data, bool bigEndian)
+        : m_data(data)
+        , m_bigEndian(bigEndian)
+    {
+    }
+
+    std::size_t position = 0;
+
+    bool align(std::size_t boundary)
+    {
+        position = (position + boundary - 1) / boundary * boundary;
+        return position <= m_data.size();
+    }
+    std::optional<std::uint8_t> byte()
+    {
+        if (position >= m_data.size()) {
+            return std::nullopt;
+        }
+        return static_cast<std::uint8_t>(m_data[position++]);
+    }
+    std::optional<std::uint32_t> u32()
+    {
+        if (!align(4) || m_data.size() - position < 4) {
+            return std::nullopt;
+        }
+        std::uint32_t value = 0;
+        for (int i = 0; i < 4; ++i) {
+            const auto b = static_cast<std::uint8_t>(m_data[position + static_cast<std::size_t>(i)]);
+            value |= static_cast<std::uint32_t>(b) << (m_bigEndian ? 8 * (3 - i) : 8 * i);
+        }
+        position += 4;
+        return value;
+    }
+    std::optional<std::string> text(std::size_t length)
+    {
+        if (m_data.size() - position < length + 1) {
+            return std::nullopt;
+        }
+        std::string value(m_data.substr(position, length));
+        position += length + 1;
+        return value;
+    }
+    std::optional<std::string> string()
+    {
+        const auto length = u32();
+        return length ? text(*length) : std::nullopt;
+    }
+    std::optional<std::string> signatureText()
+    {
+        const auto length = byte();
+        return length ? text(*length) : std::nullopt;
+    }
+
+private:
+    std::string_view m_data;
+    bool m_bigEndian;
+};
+
+std::optional<std::string> Message::firstString() const
+{
+    if (!signature.starts_with('s')) {
+        return std::nullopt;
+    }
+    Reader reader(body, bigEndian);
+    return reader.string();
+}
+
+std::optional<std::uint32_t> Message::firstWord() const
+{
+    if (!signature.starts_with('b')) {
+        return std::nullopt;
+    }
+    Reader reader(body, bigEndian);
+    return reader.u32();
+}
+
+// Parses one whole message; none when it is malformed.
+std::optional<Message> parse(std::string_view data)
+{
+    Message message;
+    message.bigEndian = data[0] == 'B';
+    message.type = static_cast<std::uint8_t>(data[1]);
+    Reader reader(data, message.bigEndian);
+    reader.position = 4;
+    const auto bodyLength = reader.u32();
+    reader.u32();
+    const auto fieldsLength = reader.u32();
+    if (!bodyLength || !fieldsLength) {
+        return std::nullopt;
+    }
+    const std::size_t fieldsEnd = 16 + *fieldsLength;
+    while (reader.position < fieldsEnd) {
+        if (!reader.align(8)) {
+            return std::nullopt;
+        }
+        const auto code = reader.byte();
+        const auto type = reader.signatureText();
+        if (!code || !type || type->size() != 1) {
+            return std::nullopt;
+        }
+        std::optional<std::string> text;
+        std::optional<std::uint32_t> word;
+        switch ((*type)[0]) {
+        case 's':
+        case 'o':
+            text = reader.string();
+            break;
+        case 'g':
+            text = reader.signatureText();
+            break;
+        case 'u':
+            word = reader.u32();
+            break;
+        default:
+            return std::nullopt;
+        }
+        if (!text && !word) {
+            return std::nullopt;
+        }
+        if (*code == Field::replySerial && word) {
+            message.replySerial = word;
+        } else if (*code == Field::errorName && text) {
+            message.errorName = *text;
+        } else if (*code == Field::signature && text) {
+            message.signature = *text;
+        }
+    }
+    reader.position = fieldsEnd;
+    if (!reader.align(8) || data.size() - reader.position != *bodyLength) {
+        return std::nullopt;
+    }
+    message.body = std::string(data.substr(reader.position));
+    return message;
+}
+
+// One connection to the bus, blocking, closed with the object.
+class Connection
+{
+public:
+    explicit Connection(Clock::time_point deadline)
+        : m_deadline(deadline)
+    {
+    }
+    ~Connection()
+    {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    bool connect(const std::string &socketAddress)
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (socketAddress.empty() || socketAddress.size() >= sizeof(address.sun_path)) {
+            return false;
+        }
+        std::memcpy(address.sun_path, socketAddress.data(), socketAddress.size());
+        const bool abstract = socketAddress.front() == '\0';
+        const auto length =
+            static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + socketAddress.size() + (abstract ? 0 : 1));
+        m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        return m_fd >= 0 && ::connect(m_fd, reinterpret_cast<const sockaddr *>(&address), length) == 0;
+    }
+
+    bool send(std::string_view data)
+    {
+        while (!data.empty()) {
+            const ssize_t sent = ::send(m_fd, data.data(), data.size(), MSG_NOSIGNAL);
+            if (sent < 0 && errno == EINTR) {
+                continue;
+            }
+            if (sent <= 0) {
+                return false;
+            }
+            data.remove_prefix(static_cast<std::size_t>(sent));
+        }
+        return true;
+    }
+
+    // The server's answer to the login: true for "OK <guid>".
+    bool loggedIn()
+    {
+        std::size_t end = 0;
+        while ((end = m_buffer.find("\r\n")) == std::string::npos) {
+            if (m_buffer.size() > 4096 || !fill()) {
+                return false;
+            }
+        }
+        const bool ok = m_buffer.starts_with("OK ");
+        m_buffer.erase(0, end + 2);
+        return ok;
+    }
+
+    // The next whole message; none when the bus closed, sent something malformed or the time ran out.
+    std::optional<Message> next()
+    {
+        while (m_buffer.size() < 16) {
+            if (!fill()) {
+                return std::nullopt;
+            }
+        }
+        if (m_buffer[0] != 'l' && m_buffer[0] != 'B') {
+            return std::nullopt;
+        }
+        Reader reader(m_buffer, m_buffer[0] == 'B');
+        reader.position = 4;
+        const std::size_t body = *reader.u32();
+        reader.u32();
+        const std::size_t fields = *reader.u32();
+        const std::size_t total = (16 + fields + 7) / 8 * 8 + body;
+        if (fields > maxMessage || body > maxMessage || total > maxMessage) {
+            return std::nullopt;
+        }
+        while (m_buffer.size() < total) {
+            if (!fill()) {
+                return std::nullopt;
+            }
+        }
+        auto message = parse(std::string_view(m_buffer).substr(0, total));
+        m_buffer.erase(0, total);
+        return message;
+    }
+
+    /// True once a read waited until the deadline.
+    bool timedOut = false;
+
+    // The reply (return or error) to the call with `serial`, passing over everything else.
+    std::optional<Message> replyTo(std::uint32_t serial)
+    {
+        while (auto message = next()) {
+            if ((message->type == methodReturn || message->type == errorReply) && message->replySerial == serial) {
+                return message;
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    bool fill()
+    {
+        int ready = 0;
+        do {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - Clock::now()).count();
+            pollfd wait{m_fd, POLLIN, 0};
+            ready = left > 0 ? ::poll(&wait, 1, static_cast<int>(left)) : 0;
+        } while (ready < 0 && errno == EINTR);
+        if (ready == 0) {
+            timedOut = true;
+        }
+        if (ready <= 0) {
+            return false;
+        }
+        char chunk[16384];
+        ssize_t got = 0;
+        do {
+            got = ::recv(m_fd, chunk, sizeof chunk, 0);
+        } while (got < 0 && errno == EINTR);
+        if (got <= 0) {
+            return false;
+        }
+        m_buffer.append(chunk, static_cast<std::size_t>(got));
+        return true;
+    }
+
+    int m_fd = -1;
+    std::string m_buffer;
+    Clock::time_point m_deadline;
+};
+
+// The AUTH EXTERNAL line: this user's ID in decimal, each digit as two hex digits.
+std::string login()
+{
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string line("\0AUTH EXTERNAL ", 15);
+    for (const char digit : std::to_string(::getuid())) {
+        line.push_back(hex[static_cast<unsigned char>(digit) >> 4]);
+        line.push_back(hex[static_cast<unsigned char>(digit) & 15]);
+    }
+    return line + "\r\nBEGIN\r\n";
+}
+
+// A value of a bus address: "%XX" stands for the byte XX.
+std::optional<std::string> unescaped(std::string_view value)
+{
+    auto digit = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0'
+            : c >= 'a' && c <= 'f'  ? c - 'a' + 10
+            : c >= 'A' && c <= 'F'  ? c - 'A' + 10
+                                    : -1;
+    };
+    std::string out;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] != '%') {
+            out.push_back(value[i]);
+            continue;
+        }
+        if (i + 2 >= value.size() || digit(value[i + 1]) < 0 || digit(value[i + 2]) < 0) {
+            return std::nullopt;
+        }
+        out.push_back(static_cast<char>(digit(value[i + 1]) * 16 + digit(value[i + 2])));
+        i += 2;
+    }
+    return out;
+}
+
+std::optional<std::string> unixSocket(std::string_view entry)
+{
+    if (!entry.starts_with("unix:")) {
+        return std::nullopt;
+    }
+    entry.remove_prefix(5);
+    while (!entry.empty()) {
+        const auto comma = entry.find(',');
+        const std::string_view pair = entry.substr(0, comma);
+        entry = comma == std::string_view::npos ? std::string_view() : entry.substr(comma + 1);
+        const auto equals = pair.find('=');
+        if (equals == std::string_view::npos) {
+            continue;
+        }
+        const std::string_view key = pair.substr(0, equals);
+        const auto value = unescaped(pair.substr(equals + 1));
+        if (!value || value->empty()) {
+            continue;
+        }
+        if (key == "path") {
+            return value;
+        }
+        if (key == "abstract") {
+            return std::string(1, '\0') + *value;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::string> socketAddress(const std::map<std::string, std::string> &environment)
+{
+    const auto given = environment.find("DBUS_SESSION_BUS_ADDRESS");
+    if (given == environment.end()) {
+        const auto runtime = environment.find("XDG_RUNTIME_DIR");
+        if (runtime == environment.end() || runtime->second.empty()) {
+            return std::nullopt;
+        }
+        return runtime->second + "/bus";
+    }
+    std::string_view entries = given->second;
+    while (!entries.empty()) {
+        const auto semicolon = entries.find(';');
+        if (auto socket = unixSocket(entries.substr(0, semicolon))) {
+            return socket;
+        }
+        entries = semicolon == std::string_view::npos ? std::string_view() : entries.substr(semicolon + 1);
+    }
+    return std::nullopt;
+}
+
+std::string openMessage(const platform::InstanceAddress &address,
+    const std::vector<std::string> &uris,
+    const Activation &activation,
+    std::uint32_t serial)
+{
+    Writer body;
+    body.array(4, [&] {
+        for (const std::string &uri : uris) {
+            body.string(uri);
+        }
+    });
+    body.array(8, [&] {
+        for (const auto &[key, value] : {std::pair{"activation-token", &activation.token},
+                 std::pair{"desktop-startup-id", &activation.startupId}}) {
+            if (!value->empty()) {
+                body.align(8);
+                body.string(key);
+                body.signatureText("s");
+                body.string(*value);
+            }
+        }
+    });
+    return marshal(Call{address.busName,
+                       address.objectPath,
+                       "org.freedesktop.Application",
+                       "Open",
+                       "asa{sv}",
+                       body.data,
+                       noAutoStart},
+        serial);
+}
+
+Outcome open(const std::string &socket,
+    const platform::InstanceAddress &address,
+    const std::vector<std::string> &uris,
+    const Activation &activation,
+    std::chrono::milliseconds timeout)
+{
+    constexpr std::uint32_t hello = 1;
+    constexpr std::uint32_t call = 2;
+    constexpr std::uint32_t ownerQuestion = 3;
+    Connection bus(Clock::now() + timeout);
+    if (!bus.connect(socket)) {
+        return Outcome{Outcome::Result::notRunning, "no session bus"};
+    }
+    // the login, Hello and the call go out at once: the bus reads them in order
+    if (!bus.send(login() + marshal(busCall("Hello"), hello) + openMessage(address, uris, activation, call))
+        || !bus.loggedIn()) {
+        return Outcome{Outcome::Result::notRunning, "the session bus did not let this process in"};
+    }
+    const auto reply = bus.replyTo(call);
+    if (reply && reply->type == methodReturn) {
+        return Outcome{Outcome::Result::handed, {}};
+    }
+    if (reply
+        && (reply->errorName == "org.freedesktop.DBus.Error.ServiceUnknown"
+            || reply->errorName == "org.freedesktop.DBus.Error.NameHasNoOwner")) {
+        return Outcome{Outcome::Result::notRunning, {}};
+    }
+    if (!reply) {
+        // the instance that keeps the call unanswered has failed; a bus that closed the connection is left to the
+        // application
+        return bus.timedOut ? Outcome{Outcome::Result::failed, "no answer in time"}
+                            : Outcome{Outcome::Result::notRunning, "the session bus closed the connection"};
+    }
+    const std::string why = reply->errorName + ": " + reply->firstString().value_or(std::string());
+    // an instance that quit during the call left nobody to take the links: the caller starts one
+    Writer name;
+    name.string(address.busName);
+    Call question = busCall("NameHasOwner");
+    question.signature = "s";
+    question.body = name.data;
+    if (bus.send(marshal(question, ownerQuestion))) {
+        const auto owner = bus.replyTo(ownerQuestion);
+        if (owner && owner->type == methodReturn && owner->firstWord() == 0U) {
+            return Outcome{Outcome::Result::notRunning, {}};
+        }
+    }
+    return Outcome{Outcome::Result::failed, why};
+}
+
+} // namespace brantle::forward::SessionBus

@@ -1,0 +1,379 @@
+// What one click costs, measured in one run on a private session bus and a throw-away home:
+// - the forwarder `brantle` handing one link to the running application, against `gdbus call` of the same
+//   org.freedesktop.Application.Open and against starting the application itself (`brantle-app --help`);
+// - the instance's own work for that link, from the call it was handed (as the bus handler receives it) to the
+//   launcher call: the sender walk over /proc, the intake and the road through 100 rules, the 100th matching.
+// Each program run is timed on its own; the medians and their ratios are printed at the end.
+// Needs dbus-daemon and gdbus; the programs are taken from the build tree.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+
+#include "Brantle/AppDelegate.h"
+#include "Brantle/BrantleModel.h"
+#include "BrantleCore/BrantleSettings.h"
+#include "BuildPaths.h"
+#include "GantrixKit/Json.h"
+#include "GantrixUI/AppContext.h"
+#include "Platform/Accessibility.h"
+#include "Platform/AppleScript.h"
+#include "Platform/FakeAppRegistry.h"
+#include "Platform/FakeLauncher.h"
+
+extern char **environ;
+
+using namespace brantle;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+constexpr int ruleCount = 100;
+constexpr const char *busName = "org.gantrix.Bench.Forward";
+constexpr const char *busPath = "/org/gantrix/Bench/Forward";
+// matched by the last of the rules
+constexpr const char *link = "https://site99.example/docs/page?utm_source=mail&id=7";
+
+const fs::path forwarder = fs::path(BRANTLE_BUILD_DIR) / "Brantle" / "brantle";
+const fs::path application = fs::path(BRANTLE_BUILD_DIR) / "Brantle" / "brantle-app";
+
+// Every run's wall time in milliseconds, by benchmark.
+std::map<std::string, std::vector<double>> &samples()
+{
+    static std::map<std::string, std::vector<double>> all;
+    return all;
+}
+
+[[noreturn]] void fail(const std::string &why)
+{
+    std::fprintf(stderr, "bench_app_forward: %s\n", why.c_str());
+    std::exit(1);
+}
+
+void writeText(const fs::path &file, const std::string &text)
+{
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+}
+
+// Starts a program with this process's environment, its output thrown away (or read through `out`).
+pid_t start(const std::vector<std::string> &arguments, int *out = nullptr)
+{
+    std::vector<char *> argv;
+    for (const std::string &a : arguments) {
+        argv.push_back(const_cast<char *>(a.c_str()));
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    int pipeFds[2] = {-1, -1};
+    if (out != nullptr) {
+        if (::pipe(pipeFds) != 0) {
+            fail("no pipe");
+        }
+        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    }
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (out != nullptr) {
+        ::close(pipeFds[1]);
+        *out = pipeFds[0];
+    }
+    if (error != 0) {
+        fail("cannot start " + arguments.front());
+    }
+    return pid;
+}
+
+int finish(pid_t pid)
+{
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+Rule siteRule(int i, const std::string &browser)
+{
+    Rule rule;
+    rule.hosts = {HostPattern("site" + std::to_string(i) + ".example", true)};
+    rule.destination = Destination{Destination::Open{Target{browser, std::nullopt, false, false}}};
+    return rule;
+}
+
+BrantleSettings settingsWithRules(const std::string &browser)
+{
+    BrantleSettings settings;
+    settings.rules.clear();
+    for (int i = 0; i < ruleCount; ++i) {
+        settings.rules.push_back(siteRule(i, browser));
+    }
+    settings.fallbacks["web"] = Fallback{false, Target{browser, std::nullopt, false, false}};
+    settings.onboarded = true;
+    return settings;
+}
+
+// The throw-away desktop: a home, a private bus, a browser that does nothing and the running application.
+class Desktop
+{
+public:
+    Desktop()
+    {
+        std::string pattern = (fs::temp_directory_path() / "bench-forward-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            fail("no temporary folder");
+        }
+        m_root = pattern;
+        for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+            fs::create_directories(m_root / name);
+            ::setenv(name, (m_root / name).c_str(), 1);
+        }
+        fs::permissions(m_root / "XDG_RUNTIME_DIR", fs::perms::owner_all);
+        ::setenv("GANTRIX_TEST_DESKTOP", "1", 1);
+        ::setenv("GANTRIX_TEST_BUS_NAME", busName, 1);
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::unsetenv("XDG_ACTIVATION_TOKEN");
+        ::unsetenv("DESKTOP_STARTUP_ID");
+
+        int out = -1;
+        m_bus = start({"dbus-daemon", "--session", "--nofork", "--print-address"}, &out);
+        std::string address;
+        char c = 0;
+        while (::read(out, &c, 1) == 1 && c != '\n') {
+            address.push_back(c);
+        }
+        ::close(out);
+        if (address.empty()) {
+            fail("the private bus did not start");
+        }
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+
+        const fs::path applications = m_root / "XDG_DATA_HOME" / "applications";
+        writeText(applications / "org.example.Quiet.desktop",
+            "[Desktop Entry]\nType=Application\nName=Quiet Browser\nExec=/bin/true %U\n"
+            "MimeType=x-scheme-handler/http;x-scheme-handler/https;\n");
+        finish(start({"update-desktop-database", applications.string()}));
+        writeText(m_root / "XDG_CONFIG_HOME" / "com.gantrix.Brantle" / "settings.json",
+            gantrix::Json::writeStoreJson(settingsWithRules("org.example.Quiet").toJson()));
+    }
+
+    ~Desktop()
+    {
+        if (m_instance > 0) {
+            ::kill(m_instance, SIGTERM);
+            finish(m_instance);
+        }
+        ::kill(m_bus, SIGTERM);
+        finish(m_bus);
+        std::error_code ignored;
+        fs::remove_all(m_root, ignored);
+    }
+
+    Desktop(const Desktop &) = delete;
+    Desktop &operator=(const Desktop &) = delete;
+
+    // The application, started once, answering on the bus.
+    void startApplication()
+    {
+        if (m_instance > 0) {
+            return;
+        }
+        m_instance = start({application.string()});
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
+        while (bus == nullptr || !bus->isServiceRegistered(QString::fromLatin1(busName)).value()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                fail("the application did not answer on the bus");
+            }
+            ::usleep(10000);
+        }
+    }
+
+private:
+    fs::path m_root;
+    pid_t m_bus = 0;
+    pid_t m_instance = 0;
+};
+
+QApplication &app()
+{
+    static int argc = 1;
+    static char name[] = "bench_app_forward";
+    static char *argv[] = {name, nullptr};
+    static QApplication application(argc, argv);
+    return application;
+}
+
+Desktop &desktop()
+{
+    static Desktop desktop;
+    app();
+    return desktop;
+}
+
+// Runs the program once per iteration and times each run.
+void timeRuns(benchmark::State &state, const std::string &name, const std::vector<std::string> &arguments)
+{
+    desktop().startApplication();
+    auto &runs = samples()[name];
+    for (auto _ : state) {
+        const auto begin = std::chrono::steady_clock::now();
+        const int status = finish(start(arguments));
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
+        if (status != 0) {
+            state.SkipWithError((name + " failed").c_str());
+            break;
+        }
+        state.SetIterationTime(took.count());
+        runs.push_back(took.count() * 1000.0);
+    }
+}
+
+void BM_Forwarder(benchmark::State &state)
+{
+    timeRuns(state, "forwarder", {forwarder.string(), link});
+}
+
+void BM_GdbusCall(benchmark::State &state)
+{
+    timeRuns(state,
+        "gdbus call",
+        {"gdbus",
+            "call",
+            "--session",
+            "--dest",
+            busName,
+            "--object-path",
+            busPath,
+            "--method",
+            "org.freedesktop.Application.Open",
+            std::string("['") + link + "']",
+            "{}"});
+}
+
+void BM_ApplicationStart(benchmark::State &state)
+{
+    timeRuns(state, "brantle-app --help", {application.string(), "--help"});
+}
+
+// The instance's part: what its Open handler does with the call, on a fake launcher and a registry as large as a
+// desktop's, the sender being a shell started by this process (the walk goes up past it and this program).
+void BM_InstanceBusToLauncher(benchmark::State &state)
+{
+    desktop();
+    platform::FakeAppRegistry registry;
+    for (int i = 0; i < 100; ++i) {
+        const std::string id = "app" + std::to_string(i);
+        registry.add({"", id + ".desktop", "App " + std::to_string(i), "/apps/" + id + ".desktop", "", id + " %U", ""},
+            {});
+    }
+    registry.add({"", "quiet.desktop", "Quiet", "/apps/quiet.desktop", "", "quiet %U", ""}, {"http", "https"});
+    platform::FakeLauncher launcher;
+    platform::UnavailableAccessibility accessibility;
+    platform::UnavailableAppleScript appleScript;
+    AppDelegate::Services services;
+    services.makeModel = [&](const gantrix::AppContext &context) {
+        SystemCalls system{gantrix::MacCalls{},
+            [](const std::string &, const std::string &, HandlerCompletion) {},
+            [] {}};
+        BrantleModel::Desktop parts{&registry, &launcher, &accessibility, &appleScript, [] {
+                                        return std::vector<std::string>{};
+                                    }};
+        return std::make_unique<BrantleModel>(context, DebugOptions{}, std::move(system), std::move(parts));
+    };
+    services.modifierFlags = [] {
+        return std::uint64_t{0};
+    };
+    services.watchDesktop = false;
+    AppDelegate delegate(std::vector<std::string>{"brantle-app"}, std::move(services));
+    delegate.model().setSettings(settingsWithRules("quiet"));
+    delegate.willFinishLaunching();
+    delegate.didFinishLaunching();
+
+    int hold = -1;
+    const pid_t shell = start({"/bin/sh", "-c", "read line"}, &hold);
+    auto &runs = samples()["instance"];
+    std::size_t handled = 0;
+    for (auto _ : state) {
+        const auto begin = std::chrono::steady_clock::now();
+        delegate.openArrived({link}, delegate.senderOf(shell));
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
+        state.SetIterationTime(took.count());
+        runs.push_back(took.count() * 1000.0);
+        state.PauseTiming();
+        if (launcher.calls.size() != ++handled) {
+            state.SkipWithError("the link did not reach the launcher");
+            break;
+        }
+        while (launcher.finish()) { }
+        state.ResumeTiming();
+    }
+    ::kill(shell, SIGTERM);
+    finish(shell);
+    ::close(hold);
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty()) {
+        return 0.0;
+    }
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+}
+
+} // namespace
+
+BENCHMARK(BM_Forwarder)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_GdbusCall)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ApplicationStart)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_InstanceBusToLauncher)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    const double forwarded = median(samples()["forwarder"]);
+    const double gdbus = median(samples()["gdbus call"]);
+    const double started = median(samples()["brantle-app --help"]);
+    const double instance = median(samples()["instance"]);
+    std::printf("\nmedians: forwarder %.2f ms, gdbus call %.2f ms, brantle-app --help %.2f ms\n",
+        forwarded,
+        gdbus,
+        started);
+    if (gdbus > 0.0 && started > 0.0) {
+        std::printf("forwarder / gdbus call = %.2f (aim <= 1.0)\n", forwarded / gdbus);
+        std::printf("forwarder / application start = %.2f (aim <= 0.2)\n", forwarded / started);
+    }
+    std::printf("instance, handed call to launcher call (100 rules, the 100th matching): %.1f us (aim < 1000)\n",
+        instance * 1000.0);
+    return 0;
+}
