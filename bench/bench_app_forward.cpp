@@ -1,6 +1,7 @@
 // What one click costs, measured in one run on a private session bus and a throw-away home:
 // - the forwarder `brantle` handing one link to the running application, against `gdbus call` of the same
-//   org.freedesktop.Application.Open and against starting the application itself (`brantle-app --help`);
+//   org.freedesktop.Application.Open and against starting the application itself (`brantle-app --help`); the same
+//   two against a stand-in instance that answers at once (the tests' helper), which leaves the programs' own cost;
 // - the instance's own work for that link, from the call it was handed (as the bus handler receives it) to the
 //   launcher call: the sender walk over /proc, the intake and the road through 100 rules, the 100th matching.
 // Each program run is timed on its own; the medians and their ratios are printed at the end.
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -49,11 +51,19 @@ namespace
 constexpr int ruleCount = 100;
 constexpr const char *busName = "org.gantrix.Bench.Forward";
 constexpr const char *busPath = "/org/gantrix/Bench/Forward";
-// matched by the last of the rules
-constexpr const char *link = "https://site99.example/docs/page?utm_source=mail&id=7";
+// a stand-in that answers at once (the tests' helper): what the programs themselves cost
+constexpr const char *standInName = "org.gantrix.Bench.StandIn";
+constexpr const char *standInPath = "/org/gantrix/Bench/StandIn";
+// Matched by the last of the rules; each one new, since the same link again within seconds counts as bounced back.
+std::string nextLink()
+{
+    static int counter = 0;
+    return "https://site99.example/docs/page?utm_source=mail&id=" + std::to_string(++counter);
+}
 
 const fs::path forwarder = fs::path(BRANTLE_BUILD_DIR) / "Brantle" / "brantle";
 const fs::path application = fs::path(BRANTLE_BUILD_DIR) / "Brantle" / "brantle-app";
+const fs::path standIn = fs::path(BRANTLE_BUILD_DIR) / "BrantleForward" / "brantle_fake_instance";
 
 // Every run's wall time in milliseconds, by benchmark.
 std::map<std::string, std::vector<double>> &samples()
@@ -181,9 +191,11 @@ public:
 
     ~Desktop()
     {
-        if (m_instance > 0) {
-            ::kill(m_instance, SIGTERM);
-            finish(m_instance);
+        for (const pid_t child : {m_instance, m_standIn}) {
+            if (child > 0) {
+                ::kill(child, SIGTERM);
+                finish(child);
+            }
         }
         ::kill(m_bus, SIGTERM);
         finish(m_bus);
@@ -211,10 +223,31 @@ public:
         }
     }
 
+    // The stand-in, started once; false when it is not built.
+    bool startStandIn()
+    {
+        if (m_standIn > 0) {
+            return true;
+        }
+        if (!fs::exists(standIn)) {
+            return false;
+        }
+        int out = -1;
+        m_standIn = start({standIn.string(), standInName, "answer", "/dev/null"}, &out);
+        std::string line;
+        char c = 0;
+        while (::read(out, &c, 1) == 1 && c != '\n') {
+            line.push_back(c);
+        }
+        ::close(out);
+        return line == "ready";
+    }
+
 private:
     fs::path m_root;
     pid_t m_bus = 0;
     pid_t m_instance = 0;
+    pid_t m_standIn = 0;
 };
 
 QApplication &app()
@@ -234,13 +267,16 @@ Desktop &desktop()
 }
 
 // Runs the program once per iteration and times each run.
-void timeRuns(benchmark::State &state, const std::string &name, const std::vector<std::string> &arguments)
+void timeRuns(benchmark::State &state,
+    const std::string &name,
+    const std::function<std::vector<std::string>()> &arguments)
 {
     desktop().startApplication();
     auto &runs = samples()[name];
     for (auto _ : state) {
+        const std::vector<std::string> command = arguments();
         const auto begin = std::chrono::steady_clock::now();
-        const int status = finish(start(arguments));
+        const int status = finish(start(command));
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
         if (status != 0) {
             state.SkipWithError((name + " failed").c_str());
@@ -251,31 +287,74 @@ void timeRuns(benchmark::State &state, const std::string &name, const std::vecto
     }
 }
 
+// The floor: starting and ending a process that does nothing.
+void BM_ProcessStart(benchmark::State &state)
+{
+    timeRuns(state, "process start", [] {
+        return std::vector<std::string>{"/bin/true"};
+    });
+}
+
+std::vector<std::string> gdbusOpen(const char *name, const char *path)
+{
+    return {"gdbus",
+        "call",
+        "--session",
+        "--dest",
+        name,
+        "--object-path",
+        path,
+        "--method",
+        "org.freedesktop.Application.Open",
+        "['" + nextLink() + "']",
+        "{}"};
+}
+
+// Against the application itself: the round trip holds the instance's own work for the link.
 void BM_Forwarder(benchmark::State &state)
 {
-    timeRuns(state, "forwarder", {forwarder.string(), link});
+    timeRuns(state, "forwarder", [] {
+        return std::vector<std::string>{forwarder.string(), nextLink()};
+    });
 }
 
 void BM_GdbusCall(benchmark::State &state)
 {
-    timeRuns(state,
-        "gdbus call",
-        {"gdbus",
-            "call",
-            "--session",
-            "--dest",
-            busName,
-            "--object-path",
-            busPath,
-            "--method",
-            "org.freedesktop.Application.Open",
-            std::string("['") + link + "']",
-            "{}"});
+    timeRuns(state, "gdbus call", [] {
+        return gdbusOpen(busName, busPath);
+    });
+}
+
+// Against the stand-in: the programs' own cost.
+void BM_ForwarderToStandIn(benchmark::State &state)
+{
+    if (!desktop().startStandIn()) {
+        state.SkipWithError("the stand-in instance is not built (tests off)");
+        return;
+    }
+    ::setenv("GANTRIX_TEST_BUS_NAME", standInName, 1);
+    timeRuns(state, "forwarder, stand-in", [] {
+        return std::vector<std::string>{forwarder.string(), nextLink()};
+    });
+    ::setenv("GANTRIX_TEST_BUS_NAME", busName, 1);
+}
+
+void BM_GdbusCallToStandIn(benchmark::State &state)
+{
+    if (!desktop().startStandIn()) {
+        state.SkipWithError("the stand-in instance is not built (tests off)");
+        return;
+    }
+    timeRuns(state, "gdbus call, stand-in", [] {
+        return gdbusOpen(standInName, standInPath);
+    });
 }
 
 void BM_ApplicationStart(benchmark::State &state)
 {
-    timeRuns(state, "brantle-app --help", {application.string(), "--help"});
+    timeRuns(state, "brantle-app --help", [] {
+        return std::vector<std::string>{application.string(), "--help"};
+    });
 }
 
 // The instance's part: what its Open handler does with the call, on a fake launcher and a registry as large as a
@@ -315,13 +394,21 @@ void BM_InstanceBusToLauncher(benchmark::State &state)
     int hold = -1;
     const pid_t shell = start({"/bin/sh", "-c", "read line"}, &hold);
     auto &runs = samples()["instance"];
+    auto &walks = samples()["sender walk"];
     std::size_t handled = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        const std::vector<std::string> uris{nextLink()};
+        state.ResumeTiming();
         const auto begin = std::chrono::steady_clock::now();
-        delegate.openArrived({link}, delegate.senderOf(shell));
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
+        const AppDelegate::Sender sender = delegate.senderOf(shell);
+        const auto walked = std::chrono::steady_clock::now();
+        delegate.openArrived(uris, sender);
+        const auto end = std::chrono::steady_clock::now();
+        const std::chrono::duration<double> took = end - begin;
         state.SetIterationTime(took.count());
         runs.push_back(took.count() * 1000.0);
+        walks.push_back(std::chrono::duration<double, std::milli>(walked - begin).count());
         state.PauseTiming();
         if (launcher.calls.size() != ++handled) {
             state.SkipWithError("the link did not reach the launcher");
@@ -347,8 +434,11 @@ double median(std::vector<double> values)
 
 } // namespace
 
+BENCHMARK(BM_ProcessStart)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Forwarder)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_GdbusCall)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ForwarderToStandIn)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_GdbusCallToStandIn)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ApplicationStart)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_InstanceBusToLauncher)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
@@ -361,19 +451,28 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    const double forwarded = median(samples()["forwarder"]);
-    const double gdbus = median(samples()["gdbus call"]);
     const double started = median(samples()["brantle-app --help"]);
-    const double instance = median(samples()["instance"]);
-    std::printf("\nmedians: forwarder %.2f ms, gdbus call %.2f ms, brantle-app --help %.2f ms\n",
-        forwarded,
-        gdbus,
+    std::printf("\nmedians: /bin/true %.2f ms, brantle-app --help %.2f ms\n",
+        median(samples()["process start"]),
         started);
-    if (gdbus > 0.0 && started > 0.0) {
-        std::printf("forwarder / gdbus call = %.2f (aim <= 1.0)\n", forwarded / gdbus);
-        std::printf("forwarder / application start = %.2f (aim <= 0.2)\n", forwarded / started);
+    for (const char *against : {"", ", stand-in"}) {
+        const double forwarded = median(samples()[std::string("forwarder") + against]);
+        const double gdbus = median(samples()[std::string("gdbus call") + against]);
+        if (forwarded <= 0.0 || gdbus <= 0.0 || started <= 0.0) {
+            continue;
+        }
+        std::printf("to the %s: forwarder %.2f ms, gdbus call %.2f ms; forwarder / gdbus call = %.2f (aim <= 1.0), "
+                    "forwarder / application start = %.2f (aim <= 0.2)\n",
+            *against != '\0' ? "stand-in that answers at once" : "running application",
+            forwarded,
+            gdbus,
+            forwarded / gdbus,
+            forwarded / started);
     }
-    std::printf("instance, handed call to launcher call (100 rules, the 100th matching): %.1f us (aim < 1000)\n",
-        instance * 1000.0);
+    const double instance = median(samples()["instance"]);
+    std::printf("instance, handed call to launcher call (100 rules, the 100th matching): %.1f us (aim < 1000), "
+                "of which the sender walk %.1f us\n",
+        instance * 1000.0,
+        median(samples()["sender walk"]) * 1000.0);
     return 0;
 }
