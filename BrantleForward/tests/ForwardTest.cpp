@@ -14,6 +14,7 @@
 
 #include "Brantle/AppMain.h"
 #include "BrantleForward/SessionBus.h"
+#include "Platform/InstanceClient.h"
 #include "testsupport/TextFiles.h"
 
 namespace fs = std::filesystem;
@@ -88,6 +89,15 @@ protected:
             std::error_code ignored;
             fs::remove_all(m_root, ignored);
         }
+    }
+
+    // Another folder, program copy and bus name, the stand-in of the last one stopped.
+    void fresh()
+    {
+        TearDown();
+        m_instance = 0;
+        m_root.clear();
+        SetUp();
     }
 
     fs::path applicationLog() const { return m_root / "app.log"; }
@@ -308,7 +318,7 @@ TEST_F(Forwarder, StartsTheApplicationWhenNoInstanceTakesTheLinks)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        SetUp();
+        fresh();
         if (c.instance != nullptr) {
             startInstance(c.instance);
         }
@@ -323,9 +333,40 @@ TEST_F(Forwarder, StartsTheApplicationWhenNoInstanceTakesTheLinks)
             EXPECT_NE(ran.err.find("refused"), std::string::npos) << ran.err;
         }
         EXPECT_EQ(readText(record()), c.called ? joined({"call Open", "uri https://a.example/"}) : "");
-        TearDown();
-        m_instance = 0;
-        m_root.clear();
+    }
+}
+
+// The application's own client (GIO), which hands links over when it finds an instance after all, and the
+// plain activation of a start without links: the same platform data and the same answers.
+TEST_F(Forwarder, TheApplicationsClientSendsTheSameCall)
+{
+    using platform::InstanceClient::Activation;
+    using Result = platform::InstanceClient::Outcome::Result;
+    const auto forward = [this](const std::vector<std::string> &uris) {
+        return platform::InstanceClient::forward(
+            platform::InstanceAddress{m_busName, platform::InstanceAddress::pathFor(m_busName)},
+            uris,
+            platform::InstanceClient::replyDeadline,
+            Activation{"wayland-token-2", "x11-startup-2"});
+    };
+    startInstance("answer");
+    EXPECT_EQ(forward({"https://a.example/"}).result, Result::handed);
+    EXPECT_EQ(forward({}).result, Result::handed);
+    EXPECT_EQ(readText(record()),
+        joined({"call Open",
+            "uri https://a.example/",
+            "data activation-token=wayland-token-2",
+            "data desktop-startup-id=x11-startup-2",
+            "call Activate",
+            "data activation-token=wayland-token-2",
+            "data desktop-startup-id=x11-startup-2"}));
+
+    for (const auto &[mode, expected] :
+        {std::pair{"vanish", Result::notRunning}, std::pair{"refuse", Result::failed}}) {
+        SCOPED_TRACE(mode);
+        fresh();
+        startInstance(mode);
+        EXPECT_EQ(forward({"https://b.example/"}).result, expected);
     }
 }
 
