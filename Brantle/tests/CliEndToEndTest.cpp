@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -80,12 +82,12 @@ protected:
             {"XDG_CONFIG_DIRS", m_root / "system-config"},
         };
         for (const auto &[name, folder] : folders) {
-            m_environment.insert(name, QString::fromStdString(folder.string()));
+            m_environment.insert(QString::fromUtf8(name), QString::fromStdString(folder.string()));
         }
-        m_environment.insert("GANTRIX_TEST_DESKTOP", "1");
-        m_environment.insert("GANTRIX_TEST_BUS_NAME", QString::fromStdString(m_busName));
-        m_environment.insert("QT_QPA_PLATFORM", "offscreen");
-        m_environment.remove("XDG_CURRENT_DESKTOP");
+        m_environment.insert(QStringLiteral("GANTRIX_TEST_DESKTOP"), QStringLiteral("1"));
+        m_environment.insert(QStringLiteral("GANTRIX_TEST_BUS_NAME"), QString::fromStdString(m_busName));
+        m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        m_environment.remove(QStringLiteral("XDG_CURRENT_DESKTOP"));
 
         addBrowser("org.example.Alpha", "Alpha Browser");
         addBrowser("org.example.Beta", "Beta Browser");
@@ -144,17 +146,26 @@ protected:
         return bus != nullptr && bus->isServiceRegistered(QString::fromStdString(m_busName)).value();
     }
 
-    void startInstance(const QStringList &links = {})
+    void startInstance(const std::vector<std::string> &links = {})
     {
         m_instance.setProcessEnvironment(m_environment);
         m_instance.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_instance.start(QString::fromStdString(m_program.string()), links);
+        m_instance.start(QString::fromStdString(m_program.string()), qtArguments(links));
         ASSERT_TRUE(m_instance.waitForStarted(clientDeadlineMs));
         ASSERT_TRUE(waitUntil(
             [this] {
                 return instanceAnswers();
             },
             std::chrono::milliseconds(clientDeadlineMs)));
+    }
+
+    static QStringList qtArguments(const std::vector<std::string> &arguments)
+    {
+        QStringList list;
+        for (const std::string &argument : arguments) {
+            list.append(QString::fromStdString(argument));
+        }
+        return list;
     }
 
     struct Run {
@@ -164,11 +175,11 @@ protected:
     };
 
     // Runs the program as a second process and waits for it to end.
-    Run run(const QStringList &arguments)
+    Run run(const std::vector<std::string> &arguments)
     {
         QProcess client;
         client.setProcessEnvironment(m_environment);
-        client.start(QString::fromStdString(m_program.string()), arguments);
+        client.start(QString::fromStdString(m_program.string()), qtArguments(arguments));
         client.waitForFinished(clientDeadlineMs);
         Run result;
         result.status = client.exitStatus() == QProcess::NormalExit ? client.exitCode() : -1;
@@ -185,7 +196,7 @@ protected:
 
     std::string where(const std::string &link)
     {
-        const Run answer = run({"where", QString::fromStdString(link)});
+        const Run answer = run({"where", link});
         EXPECT_EQ(answer.status, 0) << answer.err;
         return answer.out;
     }
@@ -289,12 +300,12 @@ TEST_F(CliEndToEnd, PauseLinksNeedTheKeyOfThisLaunch)
              "brantle://pause?key=" + key + "0"}) {
         SCOPED_TRACE(link);
         // the instance has acted on the link when the second process ends
-        EXPECT_EQ(run({QString::fromStdString(link)}).status, 0);
+        EXPECT_EQ(run({link}).status, 0);
         EXPECT_EQ(where("https://other.example/"), unpaused);
     }
     EXPECT_EQ(readText(settingsFile()), before);
 
-    EXPECT_EQ(run({QString::fromStdString("brantle://pause?key=" + key)}).status, 0);
+    EXPECT_EQ(run({"brantle://pause?key=" + key}).status, 0);
     EXPECT_NE(where("https://other.example/"), unpaused);
     EXPECT_TRUE(waitUntil(
         [this] {
@@ -321,15 +332,15 @@ TEST_F(CliEndToEnd, BadInputLeavesTheInstanceAnswering)
 {
     startInstance();
     const std::string unpaused = where("https://other.example/");
-    const QStringList bad{"brantle://open?url=%ZZ&from=share",
+    const std::vector<std::string> bad{"brantle://open?url=%ZZ&from=share",
         "brantle://",
         "brantle://pause?key=",
         "brantle-beta://open?url=https%3A%2F%2Fa.example",
         "::::",
         // the kernel takes arguments of up to 128 KiB each
-        QString::fromStdString("https://other.example/" + std::string(120 * 1024, 'x'))};
-    for (const QString &argument : bad) {
-        SCOPED_TRACE(argument.left(60).toStdString());
+        "https://other.example/" + std::string(120 * 1024, 'x')};
+    for (const std::string &argument : bad) {
+        SCOPED_TRACE(argument.substr(0, 60));
         EXPECT_EQ(run({argument}).status, 0);
     }
     EXPECT_EQ(where("https://other.example/"), unpaused);
