@@ -42,11 +42,11 @@ function(brantle_sources target dir)
     target_sources(${target} PRIVATE ${kept})
 endfunction()
 
-# brantle_tests(<name> <dir> <libs...>): one GoogleTest executable of every .cpp under <dir>.
+# brantle_tests(<name> <dir> <libs...>): one GoogleTest executable of every .cpp under <dir>, with the test support.
 function(brantle_tests name dir)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
     add_executable(${name} ${found} ${PROJECT_SOURCE_DIR}/testsupport/TestEnvironment.cpp)
-    target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main brantle_options)
+    target_link_libraries(${name} PRIVATE ${ARGN} TestSupport GTest::gtest GTest::gmock GTest::gtest_main brantle_options)
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60

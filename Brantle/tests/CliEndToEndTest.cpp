@@ -3,8 +3,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,15 +16,22 @@
 #include <QDBusConnectionInterface>
 #include <QProcess>
 
-#include "Brantle/tests/ModelFixture.h"
 #include "BrantleCore/BrantleSettings.h"
+#include "BrantleCore/Decision.h"
+#include "BrantleCore/Rule.h"
 #include "BrantleCore/WordsSentences.h"
 #include "GantrixKit/Json.h"
 #include "testsupport/DesktopEntries.h"
+#include "testsupport/Files.h"
+#include "testsupport/QtApplication.h"
+#include "testsupport/RecordingPrograms.h"
+#include "testsupport/TemporaryHome.h"
+#include "testsupport/WaitUntil.h"
 
 using namespace brantle;
-using brantle::test::ModelFixture;
-using brantle::test::waitUntil;
+using testsupport::readText;
+using testsupport::waitUntil;
+using testsupport::writeText;
 namespace fs = std::filesystem;
 
 namespace
@@ -33,26 +39,13 @@ namespace
 
 constexpr int clientDeadlineMs = 20000;
 
-std::string readText(const fs::path &file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeText(const fs::path &file, const std::string &text)
-{
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
-}
-
 // One desktop and one instance of the program for one test; the instance ends with the test.
 class CliEndToEnd : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
+        testsupport::ensureApplication();
         // the program is built beside this test program
         const char *build = std::getenv("BRANTLE_BUILD_DIR");
         m_program = build != nullptr ? fs::path(build) / "Brantle/brantle"
@@ -65,25 +58,11 @@ protected:
         }
         static int counter = 0;
         m_busName = "org.gantrix.Test.Cli" + std::to_string(::getpid()) + "N" + std::to_string(counter++);
-        m_root = m_fixture.home();
-        for (const char *folder :
-            {"config", "data/applications", "cache", "runtime", "system-data", "system-config", "out"}) {
-            fs::create_directories(m_root / folder);
-        }
-        fs::permissions(m_root / "runtime", fs::perms::owner_all);
+        // the program sees this temporary home (the environment now holds it) and only the browsers added here
+        m_home.emplace(testsupport::TemporaryHome::Options{true});
+        m_root = m_home->root();
+        fs::create_directories(m_home->applications());
         m_environment = QProcessEnvironment::systemEnvironment();
-        const std::vector<std::pair<const char *, fs::path>> folders{
-            {"HOME", m_root},
-            {"XDG_CONFIG_HOME", m_root / "config"},
-            {"XDG_DATA_HOME", m_root / "data"},
-            {"XDG_CACHE_HOME", m_root / "cache"},
-            {"XDG_RUNTIME_DIR", m_root / "runtime"},
-            {"XDG_DATA_DIRS", m_root / "system-data"},
-            {"XDG_CONFIG_DIRS", m_root / "system-config"},
-        };
-        for (const auto &[name, folder] : folders) {
-            m_environment.insert(QString::fromUtf8(name), QString::fromStdString(folder.string()));
-        }
         m_environment.insert(QStringLiteral("GANTRIX_TEST_DESKTOP"), QStringLiteral("1"));
         m_environment.insert(QStringLiteral("GANTRIX_TEST_BUS_NAME"), QString::fromStdString(m_busName));
         m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -91,7 +70,7 @@ protected:
 
         addBrowser("org.example.Alpha", "Alpha Browser");
         addBrowser("org.example.Beta", "Beta Browser");
-        ASSERT_TRUE(testsupport::updateDesktopDatabase(m_root / "data/applications"));
+        ASSERT_TRUE(testsupport::updateDesktopDatabase(m_home->applications()));
 
         // alpha.example and links the share extension sends go to Alpha; everything else to Beta
         m_settings.rules.clear();
@@ -121,24 +100,15 @@ protected:
         }
     }
 
-    // A desktop entry whose program writes each link it is given as one line of "<id>.log".
+    // A desktop entry whose program writes each link it is given as one line of its log.
     void addBrowser(const std::string &id, const std::string &name)
     {
-        const fs::path script = m_root / "bin" / (id + ".sh");
-        writeText(script,
-            "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + logOf(id).string() + "'; done\n");
-        fs::permissions(script, fs::perms::owner_all);
-        testsupport::writeDesktopEntry(m_root / "data/applications",
-            id,
-            name,
-            script,
-            "%U",
-            "x-scheme-handler/http;x-scheme-handler/https;");
+        testsupport::writeRecordingBrowser(m_home->applications(), m_root, id, name);
     }
 
     fs::path logOf(const std::string &id) const { return m_root / "out" / (id + ".log"); }
-    fs::path settingsFile() const { return m_root / "config/com.gantrix.Brantle/settings.json"; }
-    fs::path widgetFile() const { return m_root / "data/GNTX.com.gantrix.quib/brantle-widget.json"; }
+    fs::path settingsFile() const { return m_home->configHome() / "com.gantrix.Brantle/settings.json"; }
+    fs::path widgetFile() const { return m_home->dataHome() / "GNTX.com.gantrix.quib/brantle-widget.json"; }
 
     bool instanceAnswers() const
     {
@@ -201,7 +171,7 @@ protected:
         return answer.out;
     }
 
-    ModelFixture m_fixture;
+    std::optional<testsupport::TemporaryHome> m_home;
     fs::path m_program;
     fs::path m_root;
     std::string m_busName;
