@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 namespace platform
 {
@@ -22,20 +21,6 @@ class UnavailableAppleScript final : public AppleScript
 {
 public:
     bool run(const std::string &) override { return false; }
-};
-
-/// A script runner for tests: records every source and answers `result`.
-class FakeAppleScript final : public AppleScript
-{
-public:
-    bool result = true;
-    std::vector<std::string> sources;
-
-    bool run(const std::string &source) override
-    {
-        sources.push_back(source);
-        return result;
-    }
 };
 
 /// The process-wide live script runner.

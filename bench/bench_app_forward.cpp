@@ -37,8 +37,8 @@
 #include "GantrixUI/AppContext.h"
 #include "Platform/Accessibility.h"
 #include "Platform/AppleScript.h"
-#include "Platform/FakeAppRegistry.h"
-#include "Platform/FakeLauncher.h"
+#include "testsupport/FakeAppRegistry.h"
+#include "testsupport/FakeLauncher.h"
 
 extern char **environ;
 
@@ -362,14 +362,14 @@ void BM_ApplicationStart(benchmark::State &state)
 void BM_InstanceBusToLauncher(benchmark::State &state)
 {
     desktop();
-    platform::FakeAppRegistry registry;
+    testsupport::FakeAppRegistry registry;
     for (int i = 0; i < 100; ++i) {
         const std::string id = "app" + std::to_string(i);
         registry.add({"", id + ".desktop", "App " + std::to_string(i), "/apps/" + id + ".desktop", "", id + " %U", ""},
             {});
     }
     registry.add({"", "quiet.desktop", "Quiet", "/apps/quiet.desktop", "", "quiet %U", ""}, {"http", "https"});
-    platform::FakeLauncher launcher;
+    testsupport::FakeLauncher launcher;
     platform::UnavailableAccessibility accessibility;
     platform::UnavailableAppleScript appleScript;
     AppDelegate::Services services;

@@ -16,8 +16,8 @@
 #include "GantrixUI/AppContext.h"
 #include "Platform/Accessibility.h"
 #include "Platform/AppleScript.h"
-#include "Platform/FakeAppRegistry.h"
-#include "Platform/FakeLauncher.h"
+#include "testsupport/FakeAppRegistry.h"
+#include "testsupport/FakeLauncher.h"
 
 using namespace brantle;
 namespace fs = std::filesystem;
@@ -55,8 +55,8 @@ Rule siteRule(int i, const Target &target)
 
 struct Road {
     fs::path home = makeHome();
-    platform::FakeAppRegistry registry;
-    platform::FakeLauncher launcher;
+    testsupport::FakeAppRegistry registry;
+    testsupport::FakeLauncher launcher;
     platform::UnavailableAccessibility accessibility;
     platform::UnavailableAppleScript appleScript;
     std::unique_ptr<gantrix::AppContext> context;

@@ -17,8 +17,12 @@ if(BRANTLE_DESKTOP)
     find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets DBus Svg)
 endif()
 
-if(BRANTLE_TESTS)
+# the test support (also used by the benchmarks) needs GoogleTest and, for the desktop parts, QtTest's signal spy
+if(BRANTLE_TESTS OR BRANTLE_BENCH)
     find_package(GTest REQUIRED)
+    if(BRANTLE_DESKTOP)
+        find_package(Qt6 6.4 REQUIRED COMPONENTS Test)
+    endif()
 endif()
 if(BRANTLE_BENCH)
     find_package(benchmark REQUIRED)

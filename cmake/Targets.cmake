@@ -1,7 +1,8 @@
 # Shared compile options and the small helpers each folder uses.
 add_library(brantle_options INTERFACE)
 target_compile_features(brantle_options INTERFACE cxx_std_20)
-target_compile_options(brantle_options INTERFACE -Wall -Wextra -Wpedantic)
+target_compile_options(brantle_options INTERFACE -Wall -Wextra -Wpedantic
+    $<$<COMPILE_LANGUAGE:CXX>:-Wold-style-cast -Woverloaded-virtual -Wnon-virtual-dtor>)
 if(BRANTLE_WERROR)
     target_compile_options(brantle_options INTERFACE -Werror)
 endif()
@@ -9,22 +10,43 @@ endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/BuildPaths.h.in ${PROJECT_BINARY_DIR}/generated/BuildPaths.h @ONLY)
 target_include_directories(brantle_options INTERFACE ${PROJECT_BINARY_DIR}/generated)
 
-# Qt targets: GIO headers use "signals" as a field name.
+# Qt targets: GIO headers use "signals" as a field name; text never turns into a QString without saying its encoding,
+# and a connection never narrows an argument.
 add_library(brantle_qt_options INTERFACE)
-target_compile_definitions(brantle_qt_options INTERFACE QT_NO_KEYWORDS)
+target_compile_definitions(brantle_qt_options INTERFACE QT_NO_KEYWORDS QT_NO_CAST_FROM_ASCII
+    QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
 
-# brantle_sources(<target> <dir>): every .cpp/.h of <dir> (not recursing into tests/).
+# brantle_sources(<target> <dir>): every .cpp/.h of <dir> and its subfolders, except tests/ and any subfolder with
+# a CMakeLists.txt of its own (another target, such as an executable).
 function(brantle_sources target dir)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
-    list(FILTER found EXCLUDE REGEX "/tests/")
-    target_sources(${target} PRIVATE ${found})
+    file(GLOB_RECURSE own_targets CONFIGURE_DEPENDS ${dir}/*/CMakeLists.txt)
+    set(skipped ${dir}/tests/)
+    foreach(own ${own_targets})
+        get_filename_component(own_dir ${own} DIRECTORY)
+        list(APPEND skipped ${own_dir}/)
+    endforeach()
+    set(kept)
+    foreach(file ${found})
+        set(keep TRUE)
+        foreach(prefix ${skipped})
+            string(FIND "${file}" "${prefix}" at)
+            if(at EQUAL 0)
+                set(keep FALSE)
+            endif()
+        endforeach()
+        if(keep)
+            list(APPEND kept ${file})
+        endif()
+    endforeach()
+    target_sources(${target} PRIVATE ${kept})
 endfunction()
 
-# brantle_tests(<name> <dir> <libs...>): one GoogleTest executable of every .cpp under <dir>.
+# brantle_tests(<name> <dir> <libs...>): one GoogleTest executable of every .cpp under <dir>, with the test support.
 function(brantle_tests name dir)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
     add_executable(${name} ${found} ${PROJECT_SOURCE_DIR}/testsupport/TestEnvironment.cpp)
-    target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main brantle_options)
+    target_link_libraries(${name} PRIVATE ${ARGN} TestSupport GTest::gtest GTest::gmock GTest::gtest_main brantle_options)
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60

@@ -6,7 +6,7 @@
 namespace brantle::apptest
 {
 
-SystemCalls recordingCalls(const std::shared_ptr<Calls> &calls, platform::FakeAppRegistry &registry)
+SystemCalls recordingCalls(const std::shared_ptr<Calls> &calls, testsupport::FakeAppRegistry &registry)
 {
     SystemCalls system;
     system.mac.isLive = false;

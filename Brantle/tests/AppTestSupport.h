@@ -31,7 +31,7 @@ struct Calls {
 
 /// System calls that record what they are asked; handler changes are applied to `registry` and answered at once
 /// (or held, or refused, as `calls` says).
-SystemCalls recordingCalls(const std::shared_ptr<Calls> &calls, platform::FakeAppRegistry &registry);
+SystemCalls recordingCalls(const std::shared_ptr<Calls> &calls, testsupport::FakeAppRegistry &registry);
 
 /// An application delegate over the model fixture's fake desktop: the model it builds uses the fixture's fakes
 /// and recording calls; senders, held keys and uptime are the harness's.

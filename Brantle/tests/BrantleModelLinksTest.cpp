@@ -19,8 +19,8 @@ using namespace brantle;
 using brantle::test::ModelFixture;
 using brantle::test::siteRule;
 using brantle::test::url;
-using platform::FakeLauncher;
 using platform::LaunchError;
+using testsupport::FakeLauncher;
 namespace fs = std::filesystem;
 
 namespace

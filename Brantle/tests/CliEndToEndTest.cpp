@@ -5,6 +5,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -15,19 +18,23 @@
 #include <QDBusConnectionInterface>
 #include <QProcess>
 
-#include "Brantle/tests/ModelFixture.h"
 #include "BrantleCore/BrantleSettings.h"
+#include "BrantleCore/Decision.h"
+#include "BrantleCore/Rule.h"
 #include "BrantleCore/WordsSentences.h"
 #include "GantrixKit/Json.h"
 #include "testsupport/DesktopEntries.h"
-#include "testsupport/TextFiles.h"
+#include "testsupport/Files.h"
+#include "testsupport/QtApplication.h"
+#include "testsupport/RecordingPrograms.h"
+#include "testsupport/TemporaryHome.h"
+#include "testsupport/WaitUntil.h"
 
 using namespace brantle;
-using brantle::test::ModelFixture;
-using brantle::test::waitUntil;
-namespace fs = std::filesystem;
 using testsupport::readText;
+using testsupport::waitUntil;
 using testsupport::writeText;
+namespace fs = std::filesystem;
 
 namespace
 {
@@ -40,6 +47,7 @@ class CliEndToEnd : public ::testing::Test
 protected:
     void SetUp() override
     {
+        testsupport::ensureApplication();
         // the forwarder, as the desktop entry names it, is built beside this test program
         const char *build = std::getenv("BRANTLE_BUILD_DIR");
         m_program = build != nullptr ? fs::path(build) / "Brantle/brantle"
@@ -52,33 +60,19 @@ protected:
         }
         static int counter = 0;
         m_busName = "org.gantrix.Test.Cli" + std::to_string(::getpid()) + "N" + std::to_string(counter++);
-        m_root = m_fixture.home();
-        for (const char *folder :
-            {"config", "data/applications", "cache", "runtime", "system-data", "system-config", "out"}) {
-            fs::create_directories(m_root / folder);
-        }
-        fs::permissions(m_root / "runtime", fs::perms::owner_all);
+        // the program sees this temporary home (the environment now holds it) and only the browsers added here
+        m_home.emplace(testsupport::TemporaryHome::Options{true});
+        m_root = m_home->root();
+        fs::create_directories(m_home->applications());
         m_environment = QProcessEnvironment::systemEnvironment();
-        const std::vector<std::pair<const char *, fs::path>> folders{
-            {"HOME", m_root},
-            {"XDG_CONFIG_HOME", m_root / "config"},
-            {"XDG_DATA_HOME", m_root / "data"},
-            {"XDG_CACHE_HOME", m_root / "cache"},
-            {"XDG_RUNTIME_DIR", m_root / "runtime"},
-            {"XDG_DATA_DIRS", m_root / "system-data"},
-            {"XDG_CONFIG_DIRS", m_root / "system-config"},
-        };
-        for (const auto &[name, folder] : folders) {
-            m_environment.insert(name, QString::fromStdString(folder.string()));
-        }
-        m_environment.insert("GANTRIX_TEST_DESKTOP", "1");
-        m_environment.insert("GANTRIX_TEST_BUS_NAME", QString::fromStdString(m_busName));
-        m_environment.insert("QT_QPA_PLATFORM", "offscreen");
-        m_environment.remove("XDG_CURRENT_DESKTOP");
+        m_environment.insert(QStringLiteral("GANTRIX_TEST_DESKTOP"), QStringLiteral("1"));
+        m_environment.insert(QStringLiteral("GANTRIX_TEST_BUS_NAME"), QString::fromStdString(m_busName));
+        m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        m_environment.remove(QStringLiteral("XDG_CURRENT_DESKTOP"));
 
         addBrowser("org.example.Alpha", "Alpha Browser");
         addBrowser("org.example.Beta", "Beta Browser");
-        ASSERT_TRUE(testsupport::updateDesktopDatabase(m_root / "data/applications"));
+        ASSERT_TRUE(testsupport::updateDesktopDatabase(m_home->applications()));
 
         // alpha.example and links the share extension sends go to Alpha; everything else to Beta
         m_settings.rules.clear();
@@ -108,25 +102,16 @@ protected:
         }
     }
 
-    // A desktop entry whose program writes each link it is given as one line of "<id>.log".
+    // A desktop entry whose program writes each link it is given as one line of its log.
     void addBrowser(const std::string &id, const std::string &name)
     {
-        const fs::path script = m_root / "bin" / (id + ".sh");
-        writeText(script,
-            "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + logOf(id).string() + "'; done\n");
-        fs::permissions(script, fs::perms::owner_all);
-        testsupport::writeDesktopEntry(m_root / "data/applications",
-            id,
-            name,
-            script,
-            "%U",
-            "x-scheme-handler/http;x-scheme-handler/https;");
+        testsupport::writeRecordingBrowser(m_home->applications(), m_root, id, name);
     }
 
     void writeSettings() { writeText(settingsFile(), gantrix::Json::writeStoreJson(m_settings.toJson())); }
     fs::path logOf(const std::string &id) const { return m_root / "out" / (id + ".log"); }
-    fs::path settingsFile() const { return m_root / "config/com.gantrix.Brantle/settings.json"; }
-    fs::path widgetFile() const { return m_root / "data/GNTX.com.gantrix.quib/brantle-widget.json"; }
+    fs::path settingsFile() const { return m_home->configHome() / "com.gantrix.Brantle/settings.json"; }
+    fs::path widgetFile() const { return m_home->dataHome() / "GNTX.com.gantrix.quib/brantle-widget.json"; }
 
     bool instanceAnswers() const
     {
@@ -134,17 +119,26 @@ protected:
         return bus != nullptr && bus->isServiceRegistered(QString::fromStdString(m_busName)).value();
     }
 
-    void startInstance(const QStringList &links = {})
+    void startInstance(const std::vector<std::string> &links = {})
     {
         m_instance.setProcessEnvironment(m_environment);
         m_instance.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_instance.start(QString::fromStdString(m_program.string()), links);
+        m_instance.start(QString::fromStdString(m_program.string()), qtArguments(links));
         ASSERT_TRUE(m_instance.waitForStarted(clientDeadlineMs));
         ASSERT_TRUE(waitUntil(
             [this] {
                 return instanceAnswers();
             },
             std::chrono::milliseconds(clientDeadlineMs)));
+    }
+
+    static QStringList qtArguments(const std::vector<std::string> &arguments)
+    {
+        QStringList list;
+        for (const std::string &argument : arguments) {
+            list.append(QString::fromStdString(argument));
+        }
+        return list;
     }
 
     struct Run {
@@ -154,11 +148,11 @@ protected:
     };
 
     // Runs the program as a second process and waits for it to end.
-    Run run(const QStringList &arguments)
+    Run run(const std::vector<std::string> &arguments)
     {
         QProcess client;
         client.setProcessEnvironment(m_environment);
-        client.start(QString::fromStdString(m_program.string()), arguments);
+        client.start(QString::fromStdString(m_program.string()), qtArguments(arguments));
         client.waitForFinished(clientDeadlineMs);
         Run result;
         result.status = client.exitStatus() == QProcess::NormalExit ? client.exitCode() : -1;
@@ -175,12 +169,12 @@ protected:
 
     std::string where(const std::string &link)
     {
-        const Run answer = run({"where", QString::fromStdString(link)});
+        const Run answer = run({"where", link});
         EXPECT_EQ(answer.status, 0) << answer.err;
         return answer.out;
     }
 
-    ModelFixture m_fixture;
+    std::optional<testsupport::TemporaryHome> m_home;
     fs::path m_program;
     fs::path m_root;
     std::string m_busName;
@@ -279,12 +273,12 @@ TEST_F(CliEndToEnd, PauseLinksNeedTheKeyOfThisLaunch)
              "brantle://pause?key=" + key + "0"}) {
         SCOPED_TRACE(link);
         // the instance has acted on the link when the second process ends
-        EXPECT_EQ(run({QString::fromStdString(link)}).status, 0);
+        EXPECT_EQ(run({link}).status, 0);
         EXPECT_EQ(where("https://other.example/"), unpaused);
     }
     EXPECT_EQ(readText(settingsFile()), before);
 
-    EXPECT_EQ(run({QString::fromStdString("brantle://pause?key=" + key)}).status, 0);
+    EXPECT_EQ(run({"brantle://pause?key=" + key}).status, 0);
     EXPECT_NE(where("https://other.example/"), unpaused);
     EXPECT_TRUE(waitUntil(
         [this] {
@@ -311,15 +305,15 @@ TEST_F(CliEndToEnd, BadInputLeavesTheInstanceAnswering)
 {
     startInstance();
     const std::string unpaused = where("https://other.example/");
-    const QStringList bad{"brantle://open?url=%ZZ&from=share",
+    const std::vector<std::string> bad{"brantle://open?url=%ZZ&from=share",
         "brantle://",
         "brantle://pause?key=",
         "brantle-beta://open?url=https%3A%2F%2Fa.example",
         "::::",
         // the kernel takes arguments of up to 128 KiB each
-        QString::fromStdString("https://other.example/" + std::string(120 * 1024, 'x'))};
-    for (const QString &argument : bad) {
-        SCOPED_TRACE(argument.left(60).toStdString());
+        "https://other.example/" + std::string(120 * 1024, 'x')};
+    for (const std::string &argument : bad) {
+        SCOPED_TRACE(argument.substr(0, 60));
         EXPECT_EQ(run({argument}).status, 0);
     }
     EXPECT_EQ(where("https://other.example/"), unpaused);

@@ -20,6 +20,8 @@
 #include "Platform/AppRegistry.h"
 #include "Platform/Launcher.h"
 #include "testsupport/DesktopEntries.h"
+#include "testsupport/RecordingPrograms.h"
+#include "testsupport/TemporaryHome.h"
 
 using namespace brantle;
 using brantle::test::linkLogEvents;
@@ -34,44 +36,17 @@ namespace
 // The desktop every test here shares. The desktop layer reads its data folders once per process, so they are set
 // before any test runs: only the fake browsers below are installed, nothing of the machine's.
 struct Desktop {
-    fs::path root;
-    fs::path applications;
-    fs::path bin;
-    fs::path out; ///< one file per program start: "<name>.<pid>.args", the arguments each ended by NUL
+    std::unique_ptr<testsupport::TemporaryHome> home;
+    fs::path root; ///< programs under bin/, what they recorded under out/
     std::string problem; ///< why the desktop could not be set up; empty when it is ready
 };
 
 Desktop g_desktop;
 
-void writeText(const fs::path &path, const std::string &text)
+// A program that records its arguments under `name`, then ends with `exitCode`.
+testsupport::RecordingProgram writeRecorder(const std::string &name, int exitCode, bool executable)
 {
-    fs::create_directories(path.parent_path());
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << text;
-}
-
-// A shell script that writes its arguments to `out` under `name`, then ends with `exitCode`; the rename keeps a
-// reader from seeing half a file.
-fs::path writeRecorder(const std::string &name, int exitCode, bool executable)
-{
-    const fs::path script = g_desktop.bin / (name + ".sh");
-    const std::string target = (g_desktop.out / name).string();
-    writeText(script,
-        "#!/bin/sh\nprintf '%s\\0' \"$@\" > '" + target + ".$$.tmp'\nmv '" + target + ".$$.tmp' '" + target
-            + ".$$.args'\nexit " + std::to_string(exitCode) + "\n");
-    fs::permissions(script, executable ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_write);
-    return script;
-}
-
-void writeBrowser(const std::string &desktopId, const std::string &name)
-{
-    const fs::path script = writeRecorder(desktopId, 0, true);
-    testsupport::writeDesktopEntry(g_desktop.applications,
-        desktopId,
-        name,
-        script,
-        "%U",
-        "x-scheme-handler/http;x-scheme-handler/https;");
+    return testsupport::writeRecorder(g_desktop.root, name, exitCode, executable);
 }
 
 class DesktopEnvironment final : public ::testing::Environment
@@ -79,32 +54,14 @@ class DesktopEnvironment final : public ::testing::Environment
 public:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "brantle-road-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            g_desktop.problem = "cannot make a temporary folder";
-            return;
-        }
-        g_desktop.root = pattern;
-        g_desktop.applications = g_desktop.root / "data/applications";
-        g_desktop.bin = g_desktop.root / "bin";
-        g_desktop.out = g_desktop.root / "out";
-        for (const auto &[name, folder] : std::vector<std::pair<const char *, std::string>>{
-                 {"HOME", "home"},
-                 {"XDG_CONFIG_HOME", "config"},
-                 {"XDG_DATA_HOME", "data"},
-                 {"XDG_CACHE_HOME", "cache"},
-                 {"XDG_DATA_DIRS", "system-data"},
-                 {"XDG_CONFIG_DIRS", "system-config"},
-             }) {
-            fs::create_directories(g_desktop.root / folder);
-            setenv(name, (g_desktop.root / folder).c_str(), 1);
-        }
-        fs::create_directories(g_desktop.applications);
-        fs::create_directories(g_desktop.out);
-        writeBrowser("google-chrome", "Chrome");
-        writeBrowser("firefox", "Firefox");
-        writeBrowser("brave-browser", "Brave");
-        if (!testsupport::updateDesktopDatabase(g_desktop.applications)) {
+        g_desktop.home = std::make_unique<testsupport::TemporaryHome>(testsupport::TemporaryHome::Options{true});
+        g_desktop.root = g_desktop.home->root();
+        const fs::path applications = g_desktop.home->applications();
+        fs::create_directories(applications);
+        testsupport::writeRecordingBrowser(applications, g_desktop.root, "google-chrome", "Chrome");
+        testsupport::writeRecordingBrowser(applications, g_desktop.root, "firefox", "Firefox");
+        testsupport::writeRecordingBrowser(applications, g_desktop.root, "brave-browser", "Brave");
+        if (!testsupport::updateDesktopDatabase(applications)) {
             g_desktop.problem = "update-desktop-database failed";
             return;
         }
@@ -114,11 +71,7 @@ public:
         }
     }
 
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(g_desktop.root, ignored);
-    }
+    void TearDown() override { g_desktop.home.reset(); }
 };
 
 [[maybe_unused]] ::testing::Environment *const registered = ::testing::AddGlobalTestEnvironment(new DesktopEnvironment);
@@ -126,18 +79,9 @@ public:
 // The arguments of every start of the program recorded under `name` whose last argument is `link`.
 std::vector<std::vector<std::string>> startsWith(const std::string &name, const std::string &link)
 {
+    const testsupport::RecordingProgram program{g_desktop.root / "bin" / (name + ".sh"), g_desktop.root / "out", name};
     std::vector<std::vector<std::string>> found;
-    std::error_code error;
-    for (const auto &entry : fs::directory_iterator(g_desktop.out, error)) {
-        const std::string file = entry.path().filename().string();
-        if (!file.starts_with(name + ".") || !file.ends_with(".args")) {
-            continue;
-        }
-        const std::string raw = ModelFixture::readFile(entry.path());
-        std::vector<std::string> args;
-        for (std::size_t start = 0, end = 0; (end = raw.find('\0', start)) != std::string::npos; start = end + 1) {
-            args.push_back(raw.substr(start, end - start));
-        }
+    for (std::vector<std::string> &args : program.starts()) {
         if (!args.empty() && args.back() == link) {
             found.push_back(std::move(args));
         }
@@ -285,7 +229,7 @@ TEST(EndToEnd, MissingOrFailingBrowserGoesToTheFallbackBrowser)
         SCOPED_TRACE(c.name);
         Road road;
         road.route({siteRule("missing.test", Destination{Destination::Open{c.target}})});
-        const fs::path brave = g_desktop.bin / "brave-browser.sh";
+        const fs::path brave = g_desktop.root / "bin/brave-browser.sh";
         if (c.breakBrave) {
             fs::permissions(brave, fs::perms::owner_read | fs::perms::owner_write);
         }
@@ -325,7 +269,7 @@ TEST(EndToEnd, RuleScriptReceivesTheLinkUntouched)
         const Case &c = cases[i];
         SCOPED_TRACE(c.name);
         const std::string name = "script" + std::to_string(i) + "-" + std::to_string(::getpid());
-        const fs::path script = writeRecorder(name, c.exitCode, c.executable);
+        const fs::path script = writeRecorder(name, c.exitCode, c.executable).script;
         Road road;
         road.route({siteRule("script.test", Destination{Destination::Script{script.string()}})});
         // characters a shell would act on must arrive as they are

@@ -1,58 +1,18 @@
 #include "Brantle/tests/ModelFixture.h"
 
-#include <atomic>
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <QApplication>
-#include <QEventLoop>
-#include <QTimer>
-
 #include "GantrixKit/Palette.h"
 #include "testsupport/DesktopEntries.h"
+#include "testsupport/QtApplication.h"
 
 namespace brantle::test
 {
 
-namespace
-{
-
 namespace fs = std::filesystem;
-
-// the event loop needs an application object; a GUI one, so that icons can be drawn
-void ensureApplication()
-{
-    if (QCoreApplication::instance() == nullptr) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "BrantleAppTests";
-        static char *argv[] = {name, nullptr};
-        static QApplication app(argc, argv);
-    }
-}
-
-fs::path freshRoot()
-{
-    static std::atomic<int> counter{0};
-    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = info != nullptr ? std::string(info->test_suite_name()) + "." + info->name() : "model";
-    for (char &c : name) {
-        if (c == '/') {
-            c = '_';
-        }
-    }
-    const fs::path root = fs::temp_directory_path() / ("brantle-model-tests-" + std::to_string(::getpid()))
-        / (name + "-" + std::to_string(counter++));
-    fs::remove_all(root);
-    fs::create_directories(root);
-    return root;
-}
-
-} // namespace
 
 gantrix::Url url(std::string_view text)
 {
@@ -60,47 +20,28 @@ gantrix::Url url(std::string_view text)
 }
 
 ModelFixture::ModelFixture()
-    : m_home(freshRoot())
 {
-    ensureApplication();
-    const std::vector<std::pair<std::string, fs::path>> folders{
-        {"HOME", m_home},
-        {"XDG_CONFIG_HOME", m_home / ".config"},
-        {"XDG_DATA_HOME", m_home / ".local/share"},
-        {"XDG_CACHE_HOME", m_home / ".cache"},
-    };
-    for (const auto &[name, folder] : folders) {
-        const char *old = std::getenv(name.c_str());
-        m_savedEnvironment.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
+    // a GUI application object, so that icons can be drawn
+    testsupport::ensureApplication();
+    for (const fs::path &folder : {m_home.configHome(), m_home.dataHome(), m_home.cacheHome(), m_home.applications()}) {
         fs::create_directories(folder);
-        ::setenv(name.c_str(), folder.c_str(), 1);
     }
-    fs::create_directories(applications());
 }
 
 ModelFixture::~ModelFixture()
 {
     m_model.reset();
     m_context.reset();
-    for (const auto &[name, value] : m_savedEnvironment) {
-        if (value) {
-            ::setenv(name.c_str(), value->c_str(), 1);
-        } else {
-            ::unsetenv(name.c_str());
-        }
-    }
-    std::error_code ignored;
-    fs::remove_all(m_home, ignored);
 }
 
 fs::path ModelFixture::appFolder() const
 {
-    return m_home / ".config" / selfID;
+    return m_home.configHome() / selfID;
 }
 
 fs::path ModelFixture::applications() const
 {
-    return m_home / ".local/share/applications";
+    return m_home.applications();
 }
 
 const platform::DesktopApp &ModelFixture::addApp(const std::string &desktopId,
@@ -124,21 +65,6 @@ const platform::DesktopApp &ModelFixture::addApp(const std::string &desktopId,
     app.path = path.string();
     app.exec = "/bin/true %u";
     return registry.add(std::move(app), schemes);
-}
-
-void ModelFixture::writeFile(const fs::path &path, const std::string &text)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
-
-std::string ModelFixture::readFile(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 SystemCalls ModelFixture::recordingCalls()

@@ -11,10 +11,12 @@
 
 #include "Brantle/BrantleModel.h"
 #include "GantrixUI/AppContext.h"
-#include "Platform/AppleScript.h"
-#include "Platform/FakeAccessibility.h"
-#include "Platform/FakeAppRegistry.h"
-#include "Platform/FakeLauncher.h"
+#include "testsupport/FakeAccessibility.h"
+#include "testsupport/FakeAppRegistry.h"
+#include "testsupport/FakeAppleScript.h"
+#include "testsupport/FakeLauncher.h"
+#include "testsupport/Files.h"
+#include "testsupport/TemporaryHome.h"
 #include "testsupport/WaitUntil.h"
 
 namespace brantle::test
@@ -52,7 +54,9 @@ public:
     ModelFixture &operator=(const ModelFixture &) = delete;
 
     /// The temporary home folder.
-    const std::filesystem::path &home() const { return m_home; }
+    const std::filesystem::path &home() const { return m_home.root(); }
+    /// The temporary home with its XDG folders.
+    const testsupport::TemporaryHome &temporaryHome() const { return m_home; }
     /// The application folder of the model's context ($XDG_CONFIG_HOME/<bundle id>).
     std::filesystem::path appFolder() const;
     /// The model's settings file.
@@ -67,9 +71,12 @@ public:
         const std::vector<std::string> &schemes = {"http", "https"},
         const std::filesystem::path &folder = {});
     /// Writes a file with `text`, creating its folders.
-    static void writeFile(const std::filesystem::path &path, const std::string &text);
+    static void writeFile(const std::filesystem::path &path, const std::string &text)
+    {
+        testsupport::writeText(path, text);
+    }
     /// The whole text of a file; empty when it cannot be read.
-    static std::string readFile(const std::filesystem::path &path);
+    static std::string readFile(const std::filesystem::path &path) { return testsupport::readText(path); }
 
     /// Builds the model (once) over the fakes with the recording system calls.
     BrantleModel &makeModel(DebugOptions debug = {});
@@ -81,10 +88,10 @@ public:
     /// The bundle identifier of the model's context.
     static constexpr const char *selfID = "com.gantrix.Brantle";
 
-    platform::FakeAppRegistry registry;
-    platform::FakeLauncher launcher;
-    platform::FakeAccessibility accessibility;
-    platform::FakeAppleScript appleScript;
+    testsupport::FakeAppRegistry registry;
+    testsupport::FakeLauncher launcher;
+    testsupport::FakeAccessibility accessibility;
+    testsupport::FakeAppleScript appleScript;
     /// What the fake desktop says runs now (application identifiers).
     std::vector<std::string> running;
     /// What the recording system calls were asked.
@@ -93,8 +100,7 @@ public:
 private:
     SystemCalls recordingCalls();
 
-    std::filesystem::path m_home;
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_savedEnvironment;
+    testsupport::TemporaryHome m_home;
     std::unique_ptr<gantrix::AppContext> m_context;
     std::unique_ptr<BrantleModel> m_model;
 };

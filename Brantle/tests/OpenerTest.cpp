@@ -9,17 +9,17 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/AppleScript.h"
-#include "Platform/FakeAccessibility.h"
-#include "Platform/FakeAppRegistry.h"
-#include "Platform/FakeLauncher.h"
 #include "Platform/PlatformError.h"
+#include "testsupport/FakeAccessibility.h"
+#include "testsupport/FakeAppRegistry.h"
+#include "testsupport/FakeAppleScript.h"
+#include "testsupport/FakeLauncher.h"
 
 using namespace brantle;
 using namespace std::chrono_literals;
-using platform::FakeLauncher;
 using platform::LaunchError;
 using platform::MenuItem;
+using testsupport::FakeLauncher;
 
 namespace
 {
@@ -53,10 +53,10 @@ std::string outcome(const std::optional<std::exception_ptr> &result)
 
 // Fake desktop services with a virtual clock: timers run in the order they fall due, only when the test says.
 struct Rig {
-    platform::FakeAppRegistry registry;
+    testsupport::FakeAppRegistry registry;
     FakeLauncher launcher;
-    platform::FakeAccessibility accessibility;
-    platform::FakeAppleScript appleScript;
+    testsupport::FakeAccessibility accessibility;
+    testsupport::FakeAppleScript appleScript;
     std::vector<std::string> running;
     std::vector<int> pids{safariPid};
     int accessAsks = 0;

@@ -9,7 +9,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include "Platform/FakeAppRegistry.h"
+#include "testsupport/FakeAppRegistry.h"
 #include "testsupport/WaitUntil.h"
 
 using namespace brantle;
@@ -118,7 +118,7 @@ TEST(DefaultHandlerSeam, RefusalReadsAsOneSentence)
 TEST(DefaultHandlerSeam, SetDefaultAnswersLaterOnTheMainThread)
 {
     ensureApp();
-    platform::FakeAppRegistry registry;
+    testsupport::FakeAppRegistry registry;
     platform::DesktopApp browser;
     browser.desktopId = "alpha.desktop";
     browser.path = "/apps/alpha.desktop";

@@ -15,7 +15,7 @@
 #include "Brantle/AppMain.h"
 #include "BrantleForward/SessionBus.h"
 #include "Platform/InstanceClient.h"
-#include "testsupport/TextFiles.h"
+#include "testsupport/Files.h"
 
 namespace fs = std::filesystem;
 using testsupport::readText;

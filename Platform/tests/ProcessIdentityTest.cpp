@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/FakeAppRegistry.h"
 #include "TempDesktop.h"
+#include "testsupport/FakeAppRegistry.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -69,7 +69,7 @@ protected:
         return ProcessIdentity(registry, "com.gantrix.Brantle", (m_dir / "proc").string(), {m_own, m_forwarder});
     }
 
-    FakeAppRegistry registry;
+    testsupport::FakeAppRegistry registry;
     fs::path m_dir;
     std::string m_mail;
     std::string m_own;
@@ -157,7 +157,7 @@ TEST(ProcessIdentity, KnowsTheLaunchers)
 TEST(ProcessIdentity, ReadsTheLiveProcessTable)
 {
     // this test process belongs to no known application, and it runs
-    FakeAppRegistry none;
+    testsupport::FakeAppRegistry none;
     const ProcessIdentity id(none, "com.gantrix.Brantle");
     EXPECT_EQ(id.appOf(static_cast<int>(getpid())), std::nullopt);
     EXPECT_FALSE(id.isRunning("org.example.Nothing"));

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/FakeAppRegistry.h"
 #include "TempDesktop.h"
+#include "testsupport/FakeAppRegistry.h"
 
 namespace fs = std::filesystem;
 
@@ -23,7 +23,7 @@ TEST(RunningApps, ListsKnownApplicationsInProcessOrder)
     const std::string own = program("brantle");
     const std::string other = program("unknown-tool");
 
-    platform::FakeAppRegistry registry;
+    testsupport::FakeAppRegistry registry;
     for (const auto &[desktopId, exec] :
         {std::pair{"org.example.Mail.desktop", mail}, {"com.gantrix.Brantle.desktop", own}}) {
         platform::DesktopApp app;

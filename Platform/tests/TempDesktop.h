@@ -1,20 +1,17 @@
 #pragma once
 
-#include <chrono>
 #include <filesystem>
-#include <functional>
 #include <string>
-#include <vector>
 
+#include "testsupport/Files.h"
 #include "testsupport/WaitUntil.h"
 
-/// The throw-away desktop every Platform test runs in: HOME and the XDG folders point into one temporary folder,
-/// set before the first GIO call of the process (GIO reads them once), and a Qt application object exists for
-/// the main queue.
+/// The throw-away desktop every Platform test runs in: a temporary home with its own system folders, set before the
+/// first GIO call of the process (GIO reads them once), and a Qt application object for the main queue.
 namespace TempDesktop
 {
 
-/// The temporary root folder.
+/// The temporary home folder.
 std::filesystem::path root();
 /// $XDG_DATA_HOME of the tests.
 std::filesystem::path dataHome();
@@ -40,13 +37,8 @@ writeFakeApp(const std::string &id, const std::string &name, const std::string &
 /// Rebuilds mimeinfo.cache of the applications folder, through which GIO sees MimeType lines.
 void updateDatabase();
 
-/// Runs the Qt event loop until `done` holds or the deadline passes; true when it held.
+using testsupport::readArgs;
+using testsupport::readText;
 using testsupport::waitUntil;
-
-/// The NUL-separated arguments in a file; empty when it cannot be read.
-std::vector<std::string> readArgs(const std::filesystem::path &file);
-
-/// The whole text of a file; empty when it cannot be read.
-std::string readText(const std::filesystem::path &file);
 
 } // namespace TempDesktop

@@ -1,9 +1,11 @@
-#include "Platform/FakeAccessibility.h"
+#include "testsupport/FakeAccessibility.h"
 
 #include <algorithm>
 
-namespace platform
+namespace testsupport
 {
+
+using namespace platform;
 
 bool FakeAccessibility::press(int, const MenuItem &item)
 {
@@ -20,4 +22,4 @@ int FakeAccessibility::windowCount(int)
     return windowCounts[at];
 }
 
-} // namespace platform
+} // namespace testsupport

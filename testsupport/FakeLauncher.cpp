@@ -1,9 +1,11 @@
-#include "Platform/FakeLauncher.h"
+#include "testsupport/FakeLauncher.h"
 
 #include <utility>
 
-namespace platform
+namespace testsupport
 {
+
+using namespace platform;
 
 void FakeLauncher::open(const DesktopApp &app, const std::vector<std::string> &uris, bool activate, Completion done)
 {
@@ -56,4 +58,4 @@ bool FakeLauncher::endScript(bool ok)
     return tellOldest(scripts, ok);
 }
 
-} // namespace platform
+} // namespace testsupport

@@ -5,11 +5,13 @@
 
 #include "Platform/Accessibility.h"
 
-namespace platform
+namespace testsupport
 {
 
+using platform::MenuItem;
+
 /// An accessibility seam answering from its fields, for tests; presses are recorded.
-class FakeAccessibility final : public Accessibility
+class FakeAccessibility final : public platform::Accessibility
 {
 public:
     bool trusted = false;
@@ -29,4 +31,4 @@ private:
     std::size_t m_countsRead = 0;
 };
 
-} // namespace platform
+} // namespace testsupport

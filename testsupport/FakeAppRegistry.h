@@ -8,12 +8,14 @@
 
 #include "Platform/AppRegistry.h"
 
-namespace platform
+namespace testsupport
 {
+
+using platform::DesktopApp;
 
 /// An application registry held in memory, for tests: fill `apps`, `schemes` and `defaults`; default changes are
 /// recorded in `setCalls` and applied to `defaults` unless `failSet` holds an error text.
-class FakeAppRegistry final : public AppRegistry
+class FakeAppRegistry final : public platform::AppRegistry
 {
 public:
     std::vector<DesktopApp> apps; ///< every installed application, in the system's order
@@ -40,4 +42,4 @@ private:
     std::vector<DesktopApp> listed(const std::vector<std::string> &ids, const std::string &defaultKey) const;
 };
 
-} // namespace platform
+} // namespace testsupport

@@ -6,12 +6,15 @@
 
 #include "Platform/Launcher.h"
 
-namespace platform
+namespace testsupport
 {
+
+using platform::DesktopApp;
+using platform::LaunchError;
 
 /// A launcher that records what it is asked and answers as told, for tests. Completions are kept in `pending`
 /// until `finish` runs them (so a test decides when and how each hand-off ends).
-class FakeLauncher final : public Launcher
+class FakeLauncher final : public platform::Launcher
 {
 public:
     /// One request as it was asked.
@@ -44,4 +47,4 @@ public:
     bool endScript(bool ok);
 };
 
-} // namespace platform
+} // namespace testsupport

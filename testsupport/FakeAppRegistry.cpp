@@ -1,12 +1,14 @@
-#include "Platform/FakeAppRegistry.h"
+#include "testsupport/FakeAppRegistry.h"
 
 #include <algorithm>
 
 #include "Platform/DesktopIds.h"
 #include "Platform/PlatformError.h"
 
-namespace platform
+namespace testsupport
 {
+
+using namespace platform;
 
 const DesktopApp &FakeAppRegistry::add(DesktopApp app, const std::vector<std::string> &openedSchemes)
 {
@@ -109,4 +111,4 @@ void FakeAppRegistry::setDefaultForScheme(const std::string &desktopFile, std::s
     defaults[std::string(scheme)] = app->desktopId;
 }
 
-} // namespace platform
+} // namespace testsupport

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Platform/AppleScript.h"
+
+namespace testsupport
+{
+
+/// A script runner for tests: records every source and answers `result`.
+class FakeAppleScript final : public platform::AppleScript
+{
+public:
+    bool result = true;
+    std::vector<std::string> sources;
+
+    bool run(const std::string &source) override
+    {
+        sources.push_back(source);
+        return result;
+    }
+};
+
+} // namespace testsupport

@@ -1,0 +1,22 @@
+#include "testsupport/QtApplication.h"
+
+#include <cstdlib>
+
+#include <QApplication>
+
+namespace testsupport
+{
+
+void ensureApplication()
+{
+    if (QCoreApplication::instance() != nullptr) {
+        return;
+    }
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static int argc = 1;
+    static char name[] = "tests";
+    static char *argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+}
+
+} // namespace testsupport

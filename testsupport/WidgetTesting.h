@@ -1,0 +1,17 @@
+#pragma once
+
+#include <filesystem>
+
+// signal spies for widget tests: QSignalSpy records every emission with its arguments
+#include <QSignalSpy>
+
+class QWidget;
+
+namespace testsupport
+{
+
+/// Renders `widget` as it would appear (laid out at its current size) into a PNG at `path`, creating the folders;
+/// false when it could not be written. For looking at a view in review, never for comparing pixels in a test.
+bool grabToPng(QWidget &widget, const std::filesystem::path &path);
+
+} // namespace testsupport
