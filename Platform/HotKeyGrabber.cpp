@@ -1,0 +1,38 @@
+#include "Platform/HotKeyGrabber.h"
+
+#include <QDBusConnection>
+#include <QGuiApplication>
+
+#include "GantrixKit/Bundle.h"
+#include "GantrixKit/Log.h"
+#include "Platform/PortalHotKeys.h"
+#include "Platform/X11HotKeys.h"
+
+namespace platform
+{
+
+std::set<std::uint32_t> RefusingGrabber::replace(const std::vector<HotKeyBinding> &bindings)
+{
+    std::set<std::uint32_t> ids;
+    for (const HotKeyBinding &binding : bindings) {
+        ids.insert(binding.id);
+    }
+    return ids;
+}
+
+std::unique_ptr<HotKeyGrabber> HotKeyGrabber::live()
+{
+    if (std::unique_ptr<X11HotKeys> x11 = X11HotKeys::forApplication()) {
+        return x11;
+    }
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (PortalHotKeys::available(bus)) {
+        return std::make_unique<PortalHotKeys>(bus);
+    }
+    gantrix::Log(gantrix::Bundle::mainIdentifier().value_or("platform"), "platform")
+        .info("global hot keys are not available on {}: no X11 display and no GlobalShortcuts portal",
+            QGuiApplication::platformName().toStdString());
+    return std::make_unique<RefusingGrabber>();
+}
+
+} // namespace platform
