@@ -1,5 +1,7 @@
 #include "Platform/HotKeyGrabber.h"
 
+#include <exception>
+
 #include <QDBusConnection>
 #include <QGuiApplication>
 
@@ -18,6 +20,19 @@ std::set<std::uint32_t> RefusingGrabber::replace(const std::vector<HotKeyBinding
         ids.insert(binding.id);
     }
     return ids;
+}
+
+void HotKeyGrabber::deliver(std::uint32_t id) const
+{
+    if (!pressed) {
+        return;
+    }
+    try {
+        pressed(id);
+    } catch (const std::exception &e) {
+        gantrix::Log(gantrix::Bundle::mainIdentifier().value_or("platform"), "platform")
+            .error("hot key handler failed: {}", e.what());
+    }
 }
 
 std::unique_ptr<HotKeyGrabber> HotKeyGrabber::live()

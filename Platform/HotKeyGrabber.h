@@ -43,6 +43,10 @@ public:
     /// The grabber of this session: X11 key grabs on an X11 display, the desktop portal's global shortcuts under
     /// Wayland when the portal offers them, else one that refuses every binding. Needs the GUI application.
     static std::unique_ptr<HotKeyGrabber> live();
+
+protected:
+    /// Calls `pressed` with `id`; an exception it throws is logged and goes no further (this runs in a slot).
+    void deliver(std::uint32_t id) const;
 };
 
 /// A grabber that registers nothing and refuses every binding (no way to grab keys in this session).

@@ -2,6 +2,7 @@
 
 #include <xkbcommon/xkbcommon.h>
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusMetaType>
@@ -65,7 +66,10 @@ PortalHotKeys::PortalHotKeys(QDBusConnection bus, QObject *parent)
 
 PortalHotKeys::~PortalHotKeys()
 {
-    closeSession();
+    // at the end of the process the bus closes the session
+    if (QCoreApplication::instance()) {
+        closeSession();
+    }
 }
 
 bool PortalHotKeys::available(const QDBusConnection &bus)
@@ -250,12 +254,12 @@ void PortalHotKeys::refuse(const std::set<std::string> &names)
 
 void PortalHotKeys::activated(const QDBusObjectPath &session, const QString &id, qulonglong, const QVariantMap &)
 {
-    if (session.path() != m_session || !pressed) {
+    if (session.path() != m_session) {
         return;
     }
     for (const HotKeyBinding &binding : m_wanted) {
         if (binding.name == id.toStdString()) {
-            pressed(binding.id);
+            deliver(binding.id);
             return;
         }
     }

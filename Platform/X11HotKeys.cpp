@@ -89,11 +89,12 @@ X11HotKeys::X11HotKeys(xcb_connection_t *connection)
 
 X11HotKeys::~X11HotKeys()
 {
+    // without the application its connection is closed, and the server dropped the grabs with it
     if (QCoreApplication *app = QCoreApplication::instance()) {
         app->removeNativeEventFilter(this);
+        ungrabAll();
+        xcb_flush(m_connection);
     }
-    ungrabAll();
-    xcb_flush(m_connection);
 }
 
 std::unique_ptr<X11HotKeys> X11HotKeys::forApplication()
@@ -223,9 +224,7 @@ bool X11HotKeys::nativeEventFilter(const QByteArray &eventType, void *message, q
         // handed on from the loop: the handler may open windows, which must not happen inside event dispatch
         const std::uint32_t id = match->id;
         QTimer::singleShot(0, &m_context, [this, id] {
-            if (pressed) {
-                pressed(id);
-            }
+            deliver(id);
         });
     }
     return true;
