@@ -8,10 +8,33 @@
 namespace gantrix
 {
 
+namespace
+{
+std::unique_ptr<platform::HotKeyGrabber> &grabberForShared()
+{
+    static std::unique_ptr<platform::HotKeyGrabber> grabber;
+    return grabber;
+}
+bool sharedMade = false;
+} // namespace
+
 HotKeys &HotKeys::shared()
 {
-    static HotKeys instance(platform::HotKeyGrabber::live());
+    static HotKeys instance = [] {
+        sharedMade = true;
+        std::unique_ptr<platform::HotKeyGrabber> &given = grabberForShared();
+        return HotKeys(given ? std::move(given) : platform::HotKeyGrabber::live());
+    }();
     return instance;
+}
+
+bool HotKeys::useForShared(std::unique_ptr<platform::HotKeyGrabber> grabber)
+{
+    if (sharedMade) {
+        return false;
+    }
+    grabberForShared() = std::move(grabber);
+    return true;
 }
 
 HotKeys::HotKeys(std::unique_ptr<platform::HotKeyGrabber> grabber)

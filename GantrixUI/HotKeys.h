@@ -31,6 +31,9 @@ public:
 
     /// The process's service on the session's grabber, made on first use (needs the GUI application).
     static HotKeys &shared();
+    /// Makes the shared service register through `grabber` instead of the session's (tests: a fake grabber); only
+    /// before the first use of `shared`. False, and `grabber` unused, once the shared service exists.
+    static bool useForShared(std::unique_ptr<platform::HotKeyGrabber> grabber);
 
     /// A service registering through `grabber` (tests pass a fake).
     explicit HotKeys(std::unique_ptr<platform::HotKeyGrabber> grabber);

@@ -61,7 +61,7 @@ PortalHotKeys::PortalHotKeys(QDBusConnection bus, QObject *parent)
         shortcutsInterface,
         QStringLiteral("Activated"),
         this,
-        SLOT(activated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+        SLOT(activated(QDBusMessage)));
 }
 
 PortalHotKeys::~PortalHotKeys()
@@ -252,13 +252,15 @@ void PortalHotKeys::refuse(const std::set<std::string> &names)
     }
 }
 
-void PortalHotKeys::activated(const QDBusObjectPath &session, const QString &id, qulonglong, const QVariantMap &)
+void PortalHotKeys::activated(const QDBusMessage &message)
 {
-    if (session.path() != m_session) {
+    const QList<QVariant> arguments = message.arguments();
+    if (arguments.size() < 2 || qvariant_cast<QDBusObjectPath>(arguments[0]).path() != m_session) {
         return;
     }
+    const std::string id = arguments[1].toString().toStdString();
     for (const HotKeyBinding &binding : m_wanted) {
-        if (binding.name == id.toStdString()) {
+        if (binding.name == id) {
             deliver(binding.id);
             return;
         }

@@ -6,12 +6,11 @@
 #include <vector>
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QObject>
 #include <QVariantMap>
 
 #include "Platform/HotKeyGrabber.h"
-
-class QDBusObjectPath;
 
 namespace platform
 {
@@ -40,7 +39,7 @@ public:
 private Q_SLOTS:
     void sessionCreated(uint response, const QVariantMap &results);
     void shortcutsBound(uint response, const QVariantMap &results);
-    void activated(const QDBusObjectPath &session, const QString &id, qulonglong timestamp, const QVariantMap &options);
+    void activated(const QDBusMessage &message);
 
 private:
     QString listenForResponse(const char *slot);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/HotKeyGrabber.h"
+#include "Platform/FakeHotKeyGrabber.h"
 
 using gantrix::HotKeys;
 using gantrix::Shortcut;
@@ -11,25 +11,7 @@ using M = gantrix::Shortcut::Modifiers;
 namespace
 {
 
-/// Records every replace and refuses the names it is told to.
-class FakeGrabber final : public platform::HotKeyGrabber
-{
-public:
-    std::set<std::uint32_t> replace(const std::vector<platform::HotKeyBinding> &bindings) override
-    {
-        passes.push_back(bindings);
-        std::set<std::uint32_t> refused;
-        for (const platform::HotKeyBinding &binding : bindings) {
-            if (refuse.contains(binding.name)) {
-                refused.insert(binding.id);
-            }
-        }
-        return refused;
-    }
-
-    std::set<std::string> refuse;
-    std::vector<std::vector<platform::HotKeyBinding>> passes;
-};
+using FakeGrabber = platform::FakeHotKeyGrabber;
 
 const Shortcut keyA{0, M::command | M::option};
 const Shortcut keyB{11, M::control | M::option};
@@ -192,4 +174,21 @@ TEST(HotKeys, NoLayoutToReadOffscreen)
     EXPECT_EQ(gantrix::KeyboardLayout::keyName(40), std::nullopt);
     EXPECT_EQ(gantrix::KeyboardLayout::text(Shortcut{40, M::command}), (Shortcut{40, M::command}.display()));
     EXPECT_TRUE(gantrix::SystemShortcuts::all().empty());
+}
+
+TEST(HotKeys, TheSharedServiceTakesATestGrabber)
+{
+    auto owned = std::make_unique<FakeGrabber>();
+    FakeGrabber *grabber = owned.get();
+    ASSERT_TRUE(HotKeys::useForShared(std::move(owned)));
+    std::vector<std::string> fired;
+    HotKeys::shared().bind({{"clipboard", keyA}}, [&](const std::string &name) {
+        fired.push_back(name);
+    });
+    EXPECT_TRUE(grabber->press("clipboard"));
+    EXPECT_FALSE(grabber->press("other"));
+    EXPECT_EQ(fired, std::vector<std::string>{"clipboard"});
+    // once made, the shared service keeps its grabber
+    EXPECT_FALSE(HotKeys::useForShared(std::make_unique<FakeGrabber>()));
+    HotKeys::shared().bind({}, {});
 }
