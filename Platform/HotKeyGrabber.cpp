@@ -37,16 +37,24 @@ void HotKeyGrabber::deliver(std::uint32_t id) const
 
 std::unique_ptr<HotKeyGrabber> HotKeyGrabber::live()
 {
-    if (std::unique_ptr<X11HotKeys> x11 = X11HotKeys::forApplication()) {
-        return x11;
-    }
+    const gantrix::Log log(gantrix::Bundle::mainIdentifier().value_or("platform"), "platform");
     const QDBusConnection bus = QDBusConnection::sessionBus();
-    if (PortalHotKeys::available(bus)) {
+    // in a Wayland session X11 grabs see keys only while an X11 window has focus: the portal is the real thing
+    const bool wayland = qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+    if (wayland && PortalHotKeys::available(bus)) {
         return std::make_unique<PortalHotKeys>(bus);
     }
-    gantrix::Log(gantrix::Bundle::mainIdentifier().value_or("platform"), "platform")
-        .info("global hot keys are not available on {}: no X11 display and no GlobalShortcuts portal",
-            QGuiApplication::platformName().toStdString());
+    if (std::unique_ptr<X11HotKeys> x11 = X11HotKeys::forApplication()) {
+        if (wayland) {
+            log.info("global hot keys through XWayland: they reach this program only where the compositor lets them");
+        }
+        return x11;
+    }
+    if (!wayland && PortalHotKeys::available(bus)) {
+        return std::make_unique<PortalHotKeys>(bus);
+    }
+    log.info("global hot keys are not available on {}: no X11 display and no GlobalShortcuts portal",
+        QGuiApplication::platformName().toStdString());
     return std::make_unique<RefusingGrabber>();
 }
 

@@ -21,11 +21,10 @@ const QString desktopPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString shortcutsInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
 const QString requestInterface = QStringLiteral("org.freedesktop.portal.Request");
 
-/// One entry of the portal's shortcut lists: an id and its properties.
-struct PortalShortcut {
-    QString id;
-    QVariantMap properties;
-};
+} // namespace
+
+namespace platform
+{
 
 QDBusArgument &operator<<(QDBusArgument &argument, const PortalShortcut &shortcut)
 {
@@ -42,13 +41,6 @@ const QDBusArgument &operator>>(const QDBusArgument &argument, PortalShortcut &s
     argument.endStructure();
     return argument;
 }
-
-} // namespace
-
-Q_DECLARE_METATYPE(PortalShortcut)
-
-namespace platform
-{
 
 PortalHotKeys::PortalHotKeys(QDBusConnection bus, QObject *parent)
     : QObject(parent)

@@ -12,8 +12,21 @@
 
 #include "Platform/HotKeyGrabber.h"
 
+class QDBusArgument;
+
 namespace platform
 {
+
+/// One entry of the portal's shortcut lists (D-Bus a(sa{sv})): an id and its properties.
+struct PortalShortcut {
+    QString id;
+    QVariantMap properties;
+};
+
+/// Writes the D-Bus structure of one entry.
+QDBusArgument &operator<<(QDBusArgument &argument, const PortalShortcut &shortcut);
+/// Reads the D-Bus structure of one entry.
+const QDBusArgument &operator>>(const QDBusArgument &argument, PortalShortcut &shortcut);
 
 /// Global hot keys through the desktop portal's GlobalShortcuts interface (Wayland sessions whose portal offers it).
 /// The portal binds asynchronously and may ask the user first: a binding it does not confirm is reported through
@@ -59,3 +72,5 @@ private:
 };
 
 } // namespace platform
+
+Q_DECLARE_METATYPE(platform::PortalShortcut)

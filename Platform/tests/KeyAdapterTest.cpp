@@ -4,6 +4,8 @@
 
 #include <QKeyEvent>
 
+#include "Platform/tests/MacKeyPrinter.h"
+
 using platform::MacKey;
 namespace KeyAdapter = platform::KeyAdapter;
 namespace Flags = platform::EventFlags;
@@ -26,16 +28,6 @@ struct Case {
 };
 
 } // namespace
-
-namespace platform
-{
-// readable failures
-void PrintTo(const MacKey &key, std::ostream *out)
-{
-    *out << "{code " << key.code << ", characters \"" << key.characters << "\", flags 0x" << std::hex << key.flags
-         << std::dec << "}";
-}
-} // namespace platform
 
 TEST(KeyAdapter, KeyEventsByPhysicalKey)
 {

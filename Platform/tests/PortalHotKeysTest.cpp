@@ -28,34 +28,6 @@ const QString portalName = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString shortcutsInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
 
-struct FakeShortcut {
-    QString id;
-    QVariantMap properties;
-};
-
-QDBusArgument &operator<<(QDBusArgument &argument, const FakeShortcut &shortcut)
-{
-    argument.beginStructure();
-    argument << shortcut.id << shortcut.properties;
-    argument.endStructure();
-    return argument;
-}
-
-const QDBusArgument &operator>>(const QDBusArgument &argument, FakeShortcut &shortcut)
-{
-    argument.beginStructure();
-    argument >> shortcut.id >> shortcut.properties;
-    argument.endStructure();
-    return argument;
-}
-
-} // namespace
-
-Q_DECLARE_METATYPE(FakeShortcut)
-
-namespace
-{
-
 /// A desktop portal offering GlobalShortcuts on its own bus connection and thread (the client's first question
 /// blocks the main thread): it grants every session and binds every shortcut except the ids in `refuse`. Its
 /// records are read through `seen`.
@@ -65,8 +37,8 @@ public:
     explicit FakePortal(QDBusConnection bus)
         : m_bus(std::move(bus))
     {
-        qDBusRegisterMetaType<FakeShortcut>();
-        qDBusRegisterMetaType<QList<FakeShortcut>>();
+        qDBusRegisterMetaType<platform::PortalShortcut>();
+        qDBusRegisterMetaType<QList<platform::PortalShortcut>>();
     }
 
     QString introspect(const QString &) const override { return {}; }
@@ -85,11 +57,11 @@ public:
             m_records.sessions.push_back(session);
             respond(message, options, {{QStringLiteral("session_handle"), session}});
         } else if (member == QStringLiteral("BindShortcuts")) {
-            QList<FakeShortcut> asked;
+            QList<platform::PortalShortcut> asked;
             message.arguments().value(1).value<QDBusArgument>() >> asked;
-            QList<FakeShortcut> bound;
+            QList<platform::PortalShortcut> bound;
             std::map<std::string, std::string> triggers;
-            for (const FakeShortcut &shortcut : asked) {
+            for (const platform::PortalShortcut &shortcut : asked) {
                 triggers[shortcut.id.toStdString()] =
                     shortcut.properties.value(QStringLiteral("preferred_trigger")).toString().toStdString();
                 if (!refuse.contains(shortcut.id.toStdString())) {

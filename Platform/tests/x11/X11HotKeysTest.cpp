@@ -1,13 +1,19 @@
 #include "Platform/X11HotKeys.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QWindow>
 
+#include "GantrixKit/KeyNames.h"
+#include "Platform/KeyAdapter.h"
 #include "Platform/KeyLayout.h"
+#include "Platform/tests/MacKeyPrinter.h"
 #include "Platform/tests/x11/XvfbSession.h"
 #include "testsupport/WaitUntil.h"
 
@@ -180,5 +186,82 @@ TEST_F(X11HotKeysTest, KeysAreNamedInTheCurrentLayout)
         SCOPED_TRACE(c.code);
         EXPECT_EQ(platform::KeyLayout::keyText(c.code), c.german);
     }
+    ASSERT_EQ(testsupport::runProgram({"setxkbmap", "us"}), 0);
+}
+
+namespace
+{
+
+/// A window that turns the key presses it gets into stored keys.
+class KeyWindow final : public QWindow
+{
+public:
+    std::vector<std::optional<platform::MacKey>> keys;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override { keys.push_back(platform::KeyAdapter::fromQKeyEvent(*event)); }
+};
+
+} // namespace
+
+namespace
+{
+
+// Shows a key window, sends `keys` with xdotool one after the other, and returns the stored keys of the presses
+// that are not modifier keys.
+std::vector<std::optional<platform::MacKey>> typeInto(const std::vector<std::string> &keys, std::size_t expected)
+{
+    KeyWindow window;
+    window.resize(200, 100);
+    window.show();
+    window.requestActivate();
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        return window.isActive();
+    }));
+    for (const std::string &key : keys) {
+        EXPECT_EQ(testsupport::runProgram({"xdotool", "key", key}), 0) << key;
+    }
+    // the modifier keys' own presses come too
+    const auto plainKeys = [&] {
+        std::vector<std::optional<platform::MacKey>> plain;
+        std::copy_if(window.keys.begin(), window.keys.end(), std::back_inserter(plain), [](const auto &key) {
+            return key && !gantrix::KeyNames::isModifierKey(key->code);
+        });
+        return plain;
+    };
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        return plainKeys().size() >= expected;
+    }));
+    return plainKeys();
+}
+
+} // namespace
+
+TEST(X11KeyAdapter, RealKeyEventsGiveThePhysicalKey)
+{
+    SKIP_WITHOUT_X11();
+    namespace Flags = platform::EventFlags;
+    // Shift-1 types "!" and is still the key 1; Ctrl-A carries the letter, not a control character
+    const std::vector<std::optional<platform::MacKey>> expected{
+        platform::MacKey{18, "!", Flags::shift},
+        platform::MacKey{0, "a", Flags::command},
+        platform::MacKey{40, "k", Flags::control | Flags::option},
+        platform::MacKey{76, "\r", Flags::numericPad},
+    };
+    EXPECT_EQ(typeInto({"shift+1", "ctrl+a", "super+alt+k", "KP_Enter"}, expected.size()), expected);
+}
+
+TEST(X11KeyAdapter, AzertyDigitsAreStillTheDigitKeys)
+{
+    SKIP_WITHOUT_X11();
+    ASSERT_EQ(testsupport::runProgram({"setxkbmap", "fr"}), 0);
+    namespace Flags = platform::EventFlags;
+    // the unshifted key 1 types "&" in the French layout, Shift gives the digit; A sits where Q is elsewhere
+    const std::vector<std::optional<platform::MacKey>> expected{
+        platform::MacKey{18, "&", 0},
+        platform::MacKey{18, "1", Flags::shift},
+        platform::MacKey{12, "a", 0},
+    };
+    EXPECT_EQ(typeInto({"ampersand", "shift+ampersand", "a"}, expected.size()), expected);
     ASSERT_EQ(testsupport::runProgram({"setxkbmap", "us"}), 0);
 }
