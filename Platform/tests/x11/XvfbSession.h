@@ -6,7 +6,9 @@
 // and begin each test with SKIP_WITHOUT_X11().
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,6 +19,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -58,20 +61,39 @@ public:
             return;
         }
         // the server writes its display number to descriptor 3 when it is ready
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, ready[1], 3);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         const char *argv[] =
             {"Xvfb", "-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset", nullptr};
-        const int spawned = posix_spawnp(&m_pid, argv[0], &actions, nullptr, const_cast<char **>(argv), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(ready[1]);
-        if (spawned != 0) {
-            m_pid = 0;
-            m_failure = std::string("cannot run Xvfb (install the xvfb package): ") + std::strerror(spawned);
+        int spawnError[2];
+        if (pipe2(spawnError, O_CLOEXEC) != 0) {
+            m_failure = std::string("no pipe: ") + std::strerror(errno);
             close(ready[0]);
+            close(ready[1]);
+            return;
+        }
+        m_pid = fork();
+        if (m_pid == 0) {
+            // the server must not outlive a test program that crashes or is killed
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            dup2(ready[1], 3);
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            execvp(argv[0], const_cast<char **>(argv));
+            const int error = errno;
+            [[maybe_unused]] const ssize_t told = write(spawnError[1], &error, sizeof error);
+            _exit(127);
+        }
+        close(ready[1]);
+        close(spawnError[1]);
+        int error = 0;
+        const bool execFailed = m_pid > 0 && read(spawnError[0], &error, sizeof error) == sizeof error;
+        close(spawnError[0]);
+        if (m_pid <= 0 || execFailed) {
+            m_failure =
+                std::string("cannot run Xvfb (install the xvfb package): ") + std::strerror(m_pid < 0 ? errno : error);
+            close(ready[0]);
+            stop();
+            m_pid = 0;
             return;
         }
         m_display = readDisplay(ready[0]);
@@ -153,6 +175,14 @@ public:
             return;
         }
         setenv("DISPLAY", m_server->display().c_str(), 1);
+        // Qt wants a private runtime folder
+        if (!std::getenv("XDG_RUNTIME_DIR")) {
+            std::string runtime = "/tmp/x11-tests-runtime-XXXXXX";
+            if (mkdtemp(runtime.data())) {
+                setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+                m_runtime = runtime;
+            }
+        }
         unsetenv("WAYLAND_DISPLAY");
         setenv("QT_QPA_PLATFORM", "xcb", 1);
         m_app = m_makeApp ? m_makeApp(m_argc, m_argv) : std::make_unique<QGuiApplication>(m_argc, m_argv);
@@ -163,6 +193,11 @@ public:
     {
         m_app.reset();
         m_server.reset();
+        if (!m_runtime.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(m_runtime, ignored);
+            unsetenv("XDG_RUNTIME_DIR");
+        }
         x11SkipReason() = "the X11 test environment was torn down";
     }
 
@@ -171,6 +206,7 @@ private:
     int m_argc = 1;
     char m_name[10] = "x11-tests";
     char *m_argv[2] = {m_name, nullptr};
+    std::string m_runtime; ///< the runtime folder made for Qt, if one was
     std::unique_ptr<XvfbSession> m_server;
     std::unique_ptr<QGuiApplication> m_app;
 };
