@@ -135,7 +135,11 @@ std::set<std::uint32_t> X11HotKeys::replace(const std::vector<HotKeyBinding> &bi
         const std::optional<std::uint8_t> keycode =
             symbols ? keycodeFor(symbols, binding.shortcut.keyCode) : std::nullopt;
         const Grab wanted{binding.id, keycode.value_or(0), modifierMask(binding.shortcut.modifiers)};
-        if (keycode && grab(wanted)) {
+        // the server would let us grab our own keys twice; the second binding could never fire
+        const bool taken = std::any_of(m_grabs.begin(), m_grabs.end(), [&](const Grab &held) {
+            return held.keycode == wanted.keycode && held.modifiers == wanted.modifiers;
+        });
+        if (keycode && !taken && grab(wanted)) {
             m_grabs.push_back(wanted);
         } else {
             refused.insert(binding.id);

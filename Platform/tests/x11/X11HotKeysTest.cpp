@@ -138,6 +138,8 @@ TEST_F(X11HotKeysTest, KeysAnotherClientHoldsAreRefused)
     sendKeys("ctrl+alt+k");
     ASSERT_TRUE(waitForPresses(1));
     EXPECT_EQ(m_pressed, (std::vector<std::uint32_t>{2}));
+    // one combination twice: only the first binding gets it
+    EXPECT_EQ(m_grabber->replace({{1, "k", ctrlAltK}, {2, "again", ctrlAltK}}), (std::set<std::uint32_t>{2}));
     // the lock variants that were granted for the refused key were given back
     EXPECT_TRUE(other.grab(keycodeJ, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_2));
 }
