@@ -21,6 +21,7 @@ packages=(
     shared-mime-info                                      # GIO content types
     xvfb xauth xdotool x11-utils                          # X11 tests: a real server, a second client sending keys
     libxcb-keysyms1-dev libxcb-xtest0-dev                 # key grabs by key symbol; synthetic keys in tests
+    libxkbcommon-x11-dev                                  # key names in the user's keyboard layout
     adwaita-icon-theme                                    # symbolic icons for the interface kit
 )
 

@@ -1,0 +1,42 @@
+#include "Platform/FakeHotKeyGrabber.h"
+
+namespace platform
+{
+
+std::set<std::uint32_t> FakeHotKeyGrabber::replace(const std::vector<HotKeyBinding> &bindings)
+{
+    passes.push_back(bindings);
+    std::set<std::uint32_t> refused;
+    for (const HotKeyBinding &binding : bindings) {
+        if (refuse.contains(binding.name)) {
+            refused.insert(binding.id);
+        }
+    }
+    return refused;
+}
+
+std::vector<HotKeyBinding> FakeHotKeyGrabber::registered() const
+{
+    std::vector<HotKeyBinding> held;
+    if (!passes.empty()) {
+        for (const HotKeyBinding &binding : passes.back()) {
+            if (!refuse.contains(binding.name)) {
+                held.push_back(binding);
+            }
+        }
+    }
+    return held;
+}
+
+bool FakeHotKeyGrabber::press(const std::string &name) const
+{
+    for (const HotKeyBinding &binding : registered()) {
+        if (binding.name == name) {
+            deliver(binding.id);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace platform

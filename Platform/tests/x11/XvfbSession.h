@@ -1,0 +1,220 @@
+#pragma once
+
+// X11 test programs: each runs on an Xvfb server of its own, started on a free display, with Qt on xcb. Where no
+// server can be started the tests skip and say why. Register the environment once per test program:
+//     const auto *const x11 = ::testing::AddGlobalTestEnvironment(new testsupport::XvfbEnvironment);
+// and begin each test with SKIP_WITHOUT_X11().
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QGuiApplication>
+
+extern char **environ;
+
+namespace testsupport
+{
+
+/// Runs `argv` (a program looked up on PATH, such as a second X client) and waits for it; its exit status, or -1
+/// when it could not run or was killed. Its output goes to the test's stderr.
+inline int runProgram(const std::vector<std::string> &argv)
+{
+    std::vector<char *> args;
+    for (const std::string &arg : argv) {
+        args.push_back(const_cast<char *>(arg.c_str()));
+    }
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) {
+        return -1;
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+/// An Xvfb server on a display it picks itself (-displayfd tells which once it accepts clients); stopped when
+/// destroyed.
+class XvfbSession final
+{
+public:
+    XvfbSession()
+    {
+        int ready[2];
+        if (pipe2(ready, O_CLOEXEC) != 0) {
+            m_failure = std::string("no pipe: ") + std::strerror(errno);
+            return;
+        }
+        // the server writes its display number to descriptor 3 when it is ready
+        const char *argv[] =
+            {"Xvfb", "-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset", nullptr};
+        int spawnError[2];
+        if (pipe2(spawnError, O_CLOEXEC) != 0) {
+            m_failure = std::string("no pipe: ") + std::strerror(errno);
+            close(ready[0]);
+            close(ready[1]);
+            return;
+        }
+        m_pid = fork();
+        if (m_pid == 0) {
+            // the server must not outlive a test program that crashes or is killed
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            dup2(ready[1], 3);
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            execvp(argv[0], const_cast<char **>(argv));
+            const int error = errno;
+            [[maybe_unused]] const ssize_t told = write(spawnError[1], &error, sizeof error);
+            _exit(127);
+        }
+        close(ready[1]);
+        close(spawnError[1]);
+        int error = 0;
+        const bool execFailed = m_pid > 0 && read(spawnError[0], &error, sizeof error) == sizeof error;
+        close(spawnError[0]);
+        if (m_pid <= 0 || execFailed) {
+            m_failure =
+                std::string("cannot run Xvfb (install the xvfb package): ") + std::strerror(m_pid < 0 ? errno : error);
+            close(ready[0]);
+            stop();
+            m_pid = 0;
+            return;
+        }
+        m_display = readDisplay(ready[0]);
+        close(ready[0]);
+        if (m_display.empty()) {
+            m_failure = "Xvfb did not start (no display number within 20 s)";
+            stop();
+        }
+    }
+
+    ~XvfbSession() { stop(); }
+    XvfbSession(const XvfbSession &) = delete;
+    XvfbSession &operator=(const XvfbSession &) = delete;
+
+    /// True while the server runs.
+    bool running() const { return m_pid > 0 && !m_display.empty(); }
+    /// The display, such as ":3"; empty when the server did not start.
+    const std::string &display() const { return m_display; }
+    /// Why the server did not start; empty when it runs.
+    const std::string &failure() const { return m_failure; }
+
+private:
+    static std::string readDisplay(int fd)
+    {
+        std::string number;
+        pollfd wait{fd, POLLIN, 0};
+        while (poll(&wait, 1, 20000) > 0) {
+            char c = 0;
+            if (read(fd, &c, 1) != 1) {
+                return {};
+            }
+            if (c == '\n') {
+                return number.empty() ? std::string() : ":" + number;
+            }
+            number += c;
+        }
+        return {};
+    }
+
+    void stop()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            int status = 0;
+            while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) { }
+            m_pid = 0;
+        }
+    }
+
+    pid_t m_pid = 0;
+    std::string m_display;
+    std::string m_failure;
+};
+
+/// Why this program's X11 tests cannot run; empty once the server and the application are up.
+inline std::string &x11SkipReason()
+{
+    static std::string reason = "the X11 test environment was not set up";
+    return reason;
+}
+
+/// The test program's X11 set-up: an Xvfb server, DISPLAY pointing at it, Qt on xcb and the application that
+/// `makeApp` creates (a QGuiApplication unless told otherwise). Torn down after the last test.
+class XvfbEnvironment : public ::testing::Environment
+{
+public:
+    using MakeApp = std::function<std::unique_ptr<QGuiApplication>(int &argc, char **argv)>;
+
+    explicit XvfbEnvironment(MakeApp makeApp = {})
+        : m_makeApp(std::move(makeApp))
+    {
+    }
+
+    void SetUp() override
+    {
+        m_server = std::make_unique<XvfbSession>();
+        if (!m_server->running()) {
+            x11SkipReason() = "no X server could be started: " + m_server->failure();
+            return;
+        }
+        setenv("DISPLAY", m_server->display().c_str(), 1);
+        // Qt wants a private runtime folder
+        if (!std::getenv("XDG_RUNTIME_DIR")) {
+            std::string runtime = "/tmp/x11-tests-runtime-XXXXXX";
+            if (mkdtemp(runtime.data())) {
+                setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+                m_runtime = runtime;
+            }
+        }
+        unsetenv("WAYLAND_DISPLAY");
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        m_app = m_makeApp ? m_makeApp(m_argc, m_argv) : std::make_unique<QGuiApplication>(m_argc, m_argv);
+        x11SkipReason().clear();
+    }
+
+    void TearDown() override
+    {
+        m_app.reset();
+        m_server.reset();
+        if (!m_runtime.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(m_runtime, ignored);
+            unsetenv("XDG_RUNTIME_DIR");
+        }
+        x11SkipReason() = "the X11 test environment was torn down";
+    }
+
+private:
+    MakeApp m_makeApp;
+    int m_argc = 1;
+    char m_name[10] = "x11-tests";
+    char *m_argv[2] = {m_name, nullptr};
+    std::string m_runtime; ///< the runtime folder made for Qt, if one was
+    std::unique_ptr<XvfbSession> m_server;
+    std::unique_ptr<QGuiApplication> m_app;
+};
+
+} // namespace testsupport
+
+/// Skips the current test, saying why, when this program has no X server.
+#define SKIP_WITHOUT_X11()                                                                                             \
+    if (!testsupport::x11SkipReason().empty()) {                                                                       \
+        GTEST_SKIP() << testsupport::x11SkipReason();                                                                  \
+    }
