@@ -31,6 +31,7 @@ BrantleWidgetView::BrantleWidgetView(BrantleWidget::Family family, QWidget *pare
     m_face->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_face->setShowsButtons(family != BrantleWidget::Family::small);
     setFixedSize(sizeFor(family));
+    layOut();
 }
 
 QSize BrantleWidgetView::sizeFor(BrantleWidget::Family family)
@@ -99,6 +100,11 @@ void BrantleWidgetView::reload()
 }
 
 void BrantleWidgetView::resizeEvent(QResizeEvent *)
+{
+    layOut();
+}
+
+void BrantleWidgetView::layOut()
 {
     m_face->setGeometry(rect().adjusted(padding, padding, -padding, -padding));
     QPainterPath shape;

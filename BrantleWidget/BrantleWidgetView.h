@@ -53,6 +53,7 @@ protected:
 
 private:
     void reload();
+    void layOut();
     void rearm();
 
     BrantleWidget::Family m_family;

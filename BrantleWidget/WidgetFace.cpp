@@ -163,11 +163,10 @@ void WidgetFace::paintEvent(QPaintEvent *)
     const int w = width();
 
     // header: symbol, name, flexible space, dot
-    const QFont symbolFont = font(headerSize, QFont::Bold);
     const QFont nameFont = font(headerSize, QFont::DemiBold);
     const QFontMetrics nameMetrics(nameFont);
     const int headerHeight = std::max(nameMetrics.height(), dotSize);
-    const qreal symbolSize = QFontMetricsF(symbolFont).capHeight() * 1.25;
+    const qreal symbolSize = headerSize;
     drawSymbol(painter, QRectF(0, (headerHeight - symbolSize) / 2, symbolSize, symbolSize), accent);
     painter.setFont(nameFont);
     painter.setPen(text);
