@@ -93,6 +93,13 @@ std::optional<std::string> makeOpenURL(std::string_view link, std::string_view f
 
 bool isLink(std::string_view text)
 {
+    // a blank or a line break makes it a sentence ("Re: lunch"), not a link
+    const bool blank = std::any_of(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) <= ' ' || c == 0x7F;
+    });
+    if (blank) {
+        return false;
+    }
     const auto url = gantrix::Url::parseEncoding(text);
     return url && !url->scheme().empty();
 }

@@ -36,7 +36,8 @@ makeOpenURL(std::string_view link, std::string_view from, std::string_view schem
 /// is no URL at all, is never handed over.
 bool mayHandOff(std::string_view link);
 
-/// True when `text` is a URL with a scheme: what a shared item must be to count as a link.
+/// True when `text` is a URL with a scheme and holds no blank or control character: what a shared item must be to
+/// count as a link.
 bool isLink(std::string_view text);
 
 } // namespace brantle::HandOff

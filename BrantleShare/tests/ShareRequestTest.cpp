@@ -23,6 +23,12 @@ TEST(ShareRequest, HandsOverOnlyTheFirstLinkWhenItIsWebOrMail)
         {{"HTTPS://X.ORG"}, "brantle://open?url=HTTPS%3A%2F%2FX.ORG&from=share", "an upper-case scheme"},
         {{"mailto:a@b.org"}, "brantle://open?url=mailto%3Aa%40b.org&from=share", "a mail link"},
         {{"just some text"}, std::nullopt, "plain text only"},
+        {{"Re: lunch", "https://x.org"},
+            "brantle://open?url=https%3A%2F%2Fx.org&from=share",
+            "text that only looks like it has a scheme"},
+        {{"https://x.org/caf\xC3\xA9"},
+            "brantle://open?url=https%3A%2F%2Fx.org%2Fcaf\xC3\xA9&from=share",
+            "letters outside ASCII"},
         {{}, std::nullopt, "no items"},
     };
     for (const auto &c : cases) {
