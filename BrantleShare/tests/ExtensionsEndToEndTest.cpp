@@ -256,6 +256,12 @@ TEST_F(ExtensionsEndToEnd, ShareProgramHandsItsLinkOverAsShared)
 
     // a shared file is not handed over, and that is no failure
     EXPECT_EQ(run(BRANTLE_SHARE_PROGRAM, {QStringLiteral("file:///etc/hostname")}).status, 0);
+
+    // without arguments, the lines of its input are the items
+    const std::string piped = "https://piped.example/";
+    EXPECT_EQ(run(BRANTLE_SHARE_PROGRAM, {}, "not a link\n" + piped + "\r\nhttps://second.example/\n").status, 0);
+    ASSERT_TRUE(waitForLink("org.example.Alpha", piped));
+    EXPECT_FALSE(logged("org.example.Alpha", "https://second.example/"));
 }
 
 TEST_F(ExtensionsEndToEnd, NativeHostHandsEachMessagesLinkOverFromTheExtension)
