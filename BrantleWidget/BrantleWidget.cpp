@@ -4,20 +4,30 @@
 
 #include "BrantleCore/WidgetFile.h"
 #include "BrantleShare/HandOff.h"
+#include "GantrixKit/Bundle.h"
 #include "GantrixKit/FileIO.h"
 #include "GantrixKit/Json.h"
+#include "GantrixKit/Localizer.h"
 #include "GantrixKit/StoreFolders.h"
 #include "GantrixKit/Url.h"
 
 namespace brantle::BrantleWidget
 {
 
+std::string localized(std::string_view key)
+{
+    // the widget's own table, when one is installed
+    static const std::optional<gantrix::Bundle> bundle = gantrix::Bundle::find("BrantleWidget");
+    return bundle ? gantrix::Localizer::text(*bundle, key, key) : std::string(key);
+}
+
 WidgetState sample()
 {
     WidgetState state;
     state.paused = false;
     state.isDefault = true;
-    state.fallback = "Safari";
+    // no Linux browser is called Safari: the Linux English table names it in general words
+    state.fallback = localized("Safari");
     state.rules = 3;
     state.key = "";
     return state;

@@ -28,7 +28,11 @@ enum class Family {
 /// The supported families, in order.
 inline constexpr Family families[] = {Family::small, Family::medium};
 
-/// The state shown when no file can be read: on, the default browser, "Safari", 3 rules, an empty key.
+/// The text of `key` in the widget's own text table for the user's language; the English default is the key.
+std::string localized(std::string_view key);
+
+/// The state shown when no file can be read: on, the default browser, "Safari" (its name in the widget's text
+/// table), 3 rules, an empty key.
 WidgetState sample();
 
 /// The state file in `container` for `scheme`, decoded; nothing when it is missing, unreadable or not exactly the

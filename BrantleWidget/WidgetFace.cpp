@@ -4,7 +4,7 @@
 #include <QPainterPath>
 #include <QTextLayout>
 
-#include "GantrixKit/Bundle.h"
+#include "BrantleWidget/BrantleWidget.h"
 #include "GantrixKit/Localizer.h"
 #include "GantrixKit/Url.h"
 
@@ -25,13 +25,6 @@ constexpr int linkInsetX = 12;
 constexpr int linkInsetY = 5;
 constexpr int detailLines = 2;
 
-std::string localized(std::string_view key)
-{
-    // the widget's own table, when one is installed; the English default is the key itself
-    static const std::optional<gantrix::Bundle> bundle = gantrix::Bundle::find("BrantleWidget");
-    return bundle ? gantrix::Localizer::text(*bundle, key, key) : std::string(key);
-}
-
 QString qs(const std::string &text)
 {
     return QString::fromStdString(text);
@@ -47,15 +40,17 @@ WidgetFace::WidgetFace(QWidget *parent)
 WidgetFace::Texts WidgetFace::texts(const WidgetState &state)
 {
     Texts t;
-    t.title = localized(state.paused ? "Paused" : "On");
+    t.title = BrantleWidget::localized(state.paused ? "Paused" : "On");
     if (state.paused) {
-        t.detail = gantrix::Localizer::fill(localized("Every link goes straight to %@."), {state.fallback});
+        t.detail =
+            gantrix::Localizer::fill(BrantleWidget::localized("Every link goes straight to %@."), {state.fallback});
     } else if (state.isDefault) {
-        t.detail = gantrix::Localizer::fill(localized("%lld rules, then %@."), {state.rules, state.fallback});
+        t.detail =
+            gantrix::Localizer::fill(BrantleWidget::localized("%lld rules, then %@."), {state.rules, state.fallback});
     } else {
-        t.detail = localized("Not the default browser.");
+        t.detail = BrantleWidget::localized("Not the default browser.");
     }
-    t.linkLabel = localized(state.paused ? "Resume" : "Pause");
+    t.linkLabel = BrantleWidget::localized(state.paused ? "Resume" : "Pause");
     return t;
 }
 

@@ -46,7 +46,8 @@ TEST(BrantleWidget, TimelineIsOneEntryOfTheFileOrTheSample)
 {
     const fs::path data = test::freshFolder("timeline");
     setenv("XDG_DATA_HOME", data.c_str(), 1);
-    const WidgetState sample{false, true, "Safari", 3, ""};
+    // "Safari" in Linux English
+    const WidgetState sample{false, true, "your browser", 3, ""};
     EXPECT_EQ(BrantleWidget::sample(), sample);
     EXPECT_EQ(BrantleWidget::container(), data / "GNTX.com.gantrix.quib");
 
