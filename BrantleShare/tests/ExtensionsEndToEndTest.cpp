@@ -267,7 +267,20 @@ TEST_F(ExtensionsEndToEnd, ShareProgramHandsItsLinkOverAsShared)
 TEST_F(ExtensionsEndToEnd, NativeHostHandsEachMessagesLinkOverFromTheExtension)
 {
     startInstance();
-    // started as a browser starts it: by the manifest's path, with the extension's origin as argument
+    // the host installs its manifest for the user's browser, which starts the program the manifest names
+    const std::string origin = "chrome-extension://abcdefghijklmnopabcdefghijklmnop/";
+    fs::create_directories(m_root / "config/google-chrome");
+    ASSERT_EQ(run(BRANTLE_HOST_PROGRAM,
+                  {QStringLiteral("--install-manifests"),
+                      QStringLiteral("--chromium-origin"),
+                      QString::fromStdString(origin)})
+                  .status,
+        0);
+    const auto manifest =
+        nlohmann::json::parse(readText(m_root / "config/google-chrome/NativeMessagingHosts/com.gantrix.brantle.json"));
+    ASSERT_EQ(manifest.at("allowed_origins"), nlohmann::json::array({origin}));
+    const std::string host = manifest.at("path").get<std::string>();
+
     const std::string first = "https://ext.example/one?x=1#f";
     const std::string second = "HTTPS://ext.example/two";
     std::string input = frame(nlohmann::json{{"url", first}, {"tab", 3}}.dump());
@@ -276,12 +289,11 @@ TEST_F(ExtensionsEndToEnd, NativeHostHandsEachMessagesLinkOverFromTheExtension)
     // longer than allowed: skipped, and the next message is still read
     input += frame(std::string(1024 * 1024 + 1, ' '));
     input += frame(nlohmann::json{{"url", second}}.dump());
-    const Run host =
-        run(BRANTLE_HOST_PROGRAM, {QStringLiteral("chrome-extension://abcdefghijklmnopabcdefghijklmnop/")}, input);
-    EXPECT_EQ(host.status, 0);
-    EXPECT_EQ(host.out, "") << "the host answers nothing";
+    // as the browser starts it: the manifest's path, the extension's origin as argument
+    const Run answer = run(host.c_str(), {QString::fromStdString(origin)}, input);
+    EXPECT_EQ(answer.status, 0);
+    EXPECT_EQ(answer.out, "") << "the host answers nothing";
     ASSERT_TRUE(waitForLink("org.example.Gamma", second)) << readText(m_root / "out" / "stderr.txt");
-    EXPECT_TRUE(logged("org.example.Gamma", first));
     EXPECT_EQ(readText(logOf("org.example.Gamma")), first + "\n" + second + "\n");
     EXPECT_FALSE(fs::exists(logOf("org.example.Beta")));
 }
