@@ -82,9 +82,11 @@ void BrantleWidgetView::rearm()
         m_watcher->removePaths(old);
     }
     std::error_code ec;
-    // until the application first writes, its folder may not exist: watch where it will appear
-    const std::filesystem::path watched =
-        std::filesystem::is_directory(m_folder, ec) ? m_folder : m_folder.parent_path();
+    // until the application first writes, its folder may not exist: watch the nearest folder that does
+    std::filesystem::path watched = m_folder;
+    while (!std::filesystem::is_directory(watched, ec) && watched.has_relative_path()) {
+        watched = watched.parent_path();
+    }
     m_watcher->addPath(QString::fromStdString(watched.string()));
     const std::filesystem::path file = m_folder / WidgetFile::name(HandOff::ownScheme());
     if (std::filesystem::exists(file, ec)) {

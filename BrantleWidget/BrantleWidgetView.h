@@ -35,7 +35,7 @@ public:
     void clickAt(QPoint position);
 
     /// Reloads from the state file each time it (or its folder) changes; the file is replaced by a rename, so its
-    /// folder is watched, and the folder's parent until the folder exists.
+    /// folder is watched, and the nearest existing folder above it until it exists.
     void watch(const std::filesystem::path &folder);
 
 Q_SIGNALS:

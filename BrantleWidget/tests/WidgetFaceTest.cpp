@@ -108,11 +108,11 @@ TEST(BrantleWidgetView, ReloadsWhenTheFileIsReplaced)
 {
     test::ensureApplication();
     const fs::path data = test::freshFolder("watch");
-    setenv("XDG_DATA_HOME", data.c_str(), 1);
-    const fs::path container = data / "GNTX.com.gantrix.quib";
+    // nothing exists yet, not even the data folder
+    const fs::path container = data / "share" / "GNTX.com.gantrix.quib";
+    setenv("XDG_DATA_HOME", (data / "share").c_str(), 1);
     BrantleWidgetView view(BrantleWidget::Family::medium);
     view.showEntry(BrantleWidget::Provider::timeline().entries.front());
-    // the application has not written yet: its folder does not even exist
     view.watch(container);
     EXPECT_EQ(view.face()->state(), BrantleWidget::sample());
 
