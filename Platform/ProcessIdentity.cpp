@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <sys/stat.h>
+
 #include "Platform/AppRegistry.h"
 #include "Platform/AppScope.h"
 #include "Platform/DesktopIds.h"
@@ -138,6 +140,64 @@ ProcessIdentity::ProcessIdentity(const AppRegistry &registry,
         m_ownExes.push_back(resolvedPath("/proc/self/exe"));
     }
     std::erase(m_ownExes, std::string());
+    findExtensions();
+}
+
+const std::vector<std::pair<std::string_view, std::string_view>> &ProcessIdentity::extensionPrograms()
+{
+    static const std::vector<std::pair<std::string_view, std::string_view>> programs{
+        {"brantle-share", "share"},
+        {"brantle-native-host", "safari"},
+        {"brantle-widget", "widget"},
+    };
+    return programs;
+}
+
+void ProcessIdentity::findExtensions()
+{
+    if (m_ownExes.empty() || m_ownAppId.empty()) {
+        return;
+    }
+    // only files found from this program's own location count, never a path a caller names
+    static constexpr std::array<std::string_view, 3> buildFolders{"BrantleShare", "BrantleSafari", "BrantleWidget"};
+    const fs::path dir = fs::path(m_ownExes.front()).parent_path();
+    for (std::size_t i = 0; i < extensionPrograms().size(); ++i) {
+        const auto &[name, suffix] = extensionPrograms()[i];
+        const std::array<fs::path, 3> candidates{dir / name,
+            dir / ".." / "bin" / name,
+            dir / ".." / buildFolders.at(i) / name};
+        for (const fs::path &candidate : candidates) {
+            struct stat info {
+            };
+            if (::stat(candidate.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+                continue;
+            }
+            m_extensions.push_back(Extension{static_cast<unsigned long>(info.st_dev),
+                static_cast<unsigned long>(info.st_ino),
+                m_ownAppId + "." + std::string(suffix)});
+        }
+    }
+}
+
+std::optional<std::string> ProcessIdentity::ownExtension(int pid) const
+{
+    if (m_extensions.empty()) {
+        return std::nullopt;
+    }
+    // the file the process runs, whatever name or mount it was started through
+    struct stat info {
+    };
+    const fs::path exe = fs::path(m_procRoot) / std::to_string(pid) / "exe";
+    if (::stat(exe.c_str(), &info) != 0) {
+        return std::nullopt;
+    }
+    for (const Extension &extension : m_extensions) {
+        if (extension.device == static_cast<unsigned long>(info.st_dev)
+            && extension.inode == static_cast<unsigned long>(info.st_ino)) {
+            return extension.appId;
+        }
+    }
+    return std::nullopt;
 }
 
 ProcessIdentity::ProgramMap ProcessIdentity::programs() const
@@ -189,6 +249,20 @@ bool ProcessIdentity::isOwn(std::string_view appId) const
 }
 
 std::optional<std::string> ProcessIdentity::identify(int pid, const std::string &exe, const ProgramMap &programs) const
+{
+    if (auto extension = ownExtension(pid)) {
+        return extension;
+    }
+    auto id = identifyOther(pid, exe, programs);
+    // an identifier of this application's extensions is believed only from their own program files above
+    if (id && !m_ownAppId.empty() && id->starts_with(m_ownAppId + ".") && !isOwn(*id)) {
+        return std::nullopt;
+    }
+    return id;
+}
+
+std::optional<std::string>
+ProcessIdentity::identifyOther(int pid, const std::string &exe, const ProgramMap &programs) const
 {
     const fs::path dir = fs::path(m_procRoot) / std::to_string(pid);
     if (const auto info = readText(dir / "root" / ".flatpak-info")) {

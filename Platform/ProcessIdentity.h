@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform
@@ -17,8 +18,11 @@ class AppRegistry;
 class ProcessIdentity
 {
 public:
-    /// Reads processes under `procRoot`; `ownAppId` and `ownExes` (this application's program files, resolved: this
-    /// program when none are given) name this application, whose processes count as launchers.
+    /// Reads processes under `procRoot`; `ownAppId` and `ownExes` (this application's program files, resolved, the
+    /// application itself first: this program when none are given) name this application, whose processes count as
+    /// launchers. The extension programs installed beside the application are its own: a process running one of
+    /// those files is "<ownAppId>.share", ".safari" or ".widget", and no other process is ever given an identifier
+    /// below "<ownAppId>.".
     ProcessIdentity(const AppRegistry &registry,
         std::string ownAppId,
         std::string procRoot = "/proc",
@@ -35,19 +39,32 @@ public:
     /// True when a process of the application runs.
     bool isRunning(std::string_view appId) const;
 
+    /// The extension programs' file names with the identifier suffix each stands for ("brantle-share", "share"...).
+    static const std::vector<std::pair<std::string_view, std::string_view>> &extensionPrograms();
+
 private:
     using ProgramMap = std::map<std::string, std::string>; // resolved program file to application ID
 
     ProgramMap programs() const;
     std::optional<std::string> identify(int pid, const std::string &exe, const ProgramMap &programs) const;
+    std::optional<std::string> identifyOther(int pid, const std::string &exe, const ProgramMap &programs) const;
     std::optional<std::string> exeOf(int pid) const;
     std::optional<int> parentOf(int pid) const;
     bool isOwn(std::string_view appId) const;
+    std::optional<std::string> ownExtension(int pid) const;
+    void findExtensions();
+
+    struct Extension {
+        unsigned long device = 0;
+        unsigned long inode = 0;
+        std::string appId;
+    };
 
     const AppRegistry &m_registry;
     std::string m_ownAppId;
     std::string m_procRoot;
     std::vector<std::string> m_ownExes;
+    std::vector<Extension> m_extensions;
 };
 
 /// True for programs that only pass a link on (shells, openers, wrappers): their parent is the real sender.

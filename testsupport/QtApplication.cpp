@@ -16,7 +16,9 @@ void ensureApplication()
     static int argc = 1;
     static char name[] = "tests";
     static char *argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
+    // never destroyed: at exit, objects Qt keeps in its own statics (input devices) may already be gone
+    static const QApplication *const app = new QApplication(argc, argv);
+    (void)app;
 }
 
 } // namespace testsupport

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 
 #include "Platform/tests/MacKeyPrinter.h"
+#include "testsupport/QtApplication.h"
 
 using platform::MacKey;
 namespace KeyAdapter = platform::KeyAdapter;
@@ -31,6 +32,8 @@ struct Case {
 
 TEST(KeyAdapter, KeyEventsByPhysicalKey)
 {
+    // key events need the application's input devices, which must outlive the events
+    testsupport::ensureApplication();
     const Qt::KeyboardModifiers none;
     const Case cases[] = {
         {"plain letter", keyA, Qt::Key_A, none, QStringLiteral("a"), MacKey{0, "a", 0}},

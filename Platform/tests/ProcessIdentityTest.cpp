@@ -162,3 +162,49 @@ TEST(ProcessIdentity, ReadsTheLiveProcessTable)
     EXPECT_EQ(id.appOf(static_cast<int>(getpid())), std::nullopt);
     EXPECT_FALSE(id.isRunning("org.example.Nothing"));
 }
+
+TEST_F(ProcessIdentityTest, OwnExtensionsAreKnownByTheirProgramFileOnly)
+{
+    // installed beside this program, and in the build tree's own folders
+    const std::string share = program("brantle-share");
+    fs::create_directories(m_dir / "BrantleSafari");
+    const fs::path host = m_dir / "BrantleSafari" / "brantle-native-host";
+    std::ofstream(host) << "host";
+    fs::create_directories(m_dir / "elsewhere");
+    const fs::path copy = m_dir / "elsewhere" / "brantle-share";
+    std::ofstream(copy) << "binary";
+    const fs::path alias = m_dir / "elsewhere" / "renamed";
+    fs::create_symlink(share, alias);
+    const std::string evil = program("evil");
+    registry.add(app("com.gantrix.Brantle.share.desktop", evil + " %U"));
+
+    process(1000, 1, share);
+    process(1001, 1, host.string());
+    process(1002, 1, copy.string());
+    process(1003, 1, "/opt/unknown/tool", std::string(appSlice) + "app-gnome-com.gantrix.Brantle.share-5.scope");
+    process(1004, 1, "/app/bin/tool", {}, "com.gantrix.Brantle.widget");
+    process(1005, 1, evil);
+    process(1006, 1, alias.string());
+    process(1007, 1000, "/usr/bin/sh");
+
+    struct Case {
+        int pid;
+        std::optional<std::string> expected;
+        const char *why;
+    };
+    const Case cases[] = {
+        {1000, "com.gantrix.Brantle.share", "the share program beside this program"},
+        {1001, "com.gantrix.Brantle.safari", "the host in the build tree's folder"},
+        {1002, std::nullopt, "a file of the same name elsewhere is not ours"},
+        {1003, std::nullopt, "an application unit named like an extension is not believed"},
+        {1004, std::nullopt, "a sandbox named like an extension is not believed"},
+        {1005, std::nullopt, "a desktop entry named like an extension is not believed"},
+        {1006, "com.gantrix.Brantle.share", "the file counts, not the name it was started by"},
+        {1007, "com.gantrix.Brantle.share", "a shell started by an extension is passed over"},
+    };
+    const ProcessIdentity id = identity();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(id.senderApp(c.pid), c.expected);
+    }
+}

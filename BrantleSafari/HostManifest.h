@@ -1,0 +1,65 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// The native-messaging host manifests that tell browsers where the host program is and which extensions may
+/// start it.
+namespace brantle::HostManifest
+{
+
+/// The host's name in every manifest (and the manifest file's name without ".json").
+inline constexpr std::string_view hostName = "com.gantrix.brantle";
+
+/// Which manifest form a browser reads.
+enum class Family {
+    /// Chrome, Chromium, Brave, Edge, Vivaldi: `allowed_origins`.
+    chromium,
+    /// Firefox: `allowed_extensions`.
+    firefox,
+};
+
+/// The extensions allowed to start the host.
+struct Allowed {
+    /// Chromium-family extension origins, each "chrome-extension://<32 letters a-p>/".
+    std::vector<std::string> chromiumOrigins;
+    /// Firefox extension IDs ("name@example.org" or "{uuid}").
+    std::vector<std::string> firefoxExtensions;
+
+    bool operator==(const Allowed &) const = default;
+};
+
+/// One folder a browser reads user manifests from.
+struct Folder {
+    std::filesystem::path path;
+    Family family = Family::chromium;
+
+    bool operator==(const Folder &) const = default;
+};
+
+/// The manifest folders of the browsers installed for the user (their own folder exists under `home` or
+/// `config`), including Snap and Flatpak installs.
+std::vector<Folder> folders(const std::filesystem::path &home, const std::filesystem::path &config);
+
+/// True for "chrome-extension://" followed by 32 letters a to p and "/".
+bool isChromiumOrigin(std::string_view origin);
+/// True for a Firefox extension ID: printable ASCII without blanks, quotes or slashes, 1 to 255 characters.
+bool isFirefoxExtension(std::string_view id);
+
+/// The manifest text for `family`, naming the host program at the absolute path `host`.
+std::string manifest(Family family, const std::filesystem::path &host, const Allowed &allowed);
+
+/// What installing did.
+struct Outcome {
+    std::vector<std::filesystem::path> written;
+    /// One line per manifest that could not be written.
+    std::vector<std::string> failures;
+};
+
+/// Writes the manifest of each family with allowed extensions into each of `targets`; a family with none is
+/// passed over.
+Outcome install(const std::vector<Folder> &targets, const std::filesystem::path &host, const Allowed &allowed);
+
+} // namespace brantle::HostManifest

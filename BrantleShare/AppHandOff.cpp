@@ -1,0 +1,146 @@
+#include "BrantleShare/AppHandOff.h"
+
+#include <memory>
+
+#include <gio/gdesktopappinfo.h>
+#include <gio/gio.h>
+
+#include "BrantleShare/HandOff.h"
+#include "Platform/InstanceAddress.h"
+#include "Platform/InstanceClient.h"
+#include "Platform/ProcessEnvironment.h"
+
+namespace brantle::AppHandOff
+{
+
+namespace
+{
+
+using platform::InstanceClient::Outcome;
+
+struct ObjectUnref {
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
+struct ErrorFree {
+    void operator()(GError *error) const { g_error_free(error); }
+};
+struct LoopUnref {
+    void operator()(GMainLoop *loop) const { g_main_loop_unref(loop); }
+};
+struct ContextUnref {
+    void operator()(GMainContext *context) const { g_main_context_unref(context); }
+};
+
+void setError(std::string *error, std::string text)
+{
+    if (error != nullptr) {
+        *error = std::move(text);
+    }
+}
+
+struct Watch {
+    GMainLoop *loop = nullptr;
+    bool appeared = false;
+};
+
+void nameAppeared(GDBusConnection *, const gchar *, const gchar *, gpointer data)
+{
+    auto *watch = static_cast<Watch *>(data);
+    watch->appeared = true;
+    g_main_loop_quit(watch->loop);
+}
+
+gboolean deadlinePassed(gpointer data)
+{
+    g_main_loop_quit(static_cast<GMainLoop *>(data));
+    return G_SOURCE_REMOVE;
+}
+
+std::optional<platform::InstanceAddress> address()
+{
+    return platform::InstanceAddress::forApp(HandOff::appIdentifier, platform::ProcessEnvironment::current());
+}
+
+} // namespace
+
+bool start(std::chrono::milliseconds deadline, std::string *error)
+{
+    const auto where = address();
+    if (!where) {
+        setError(error, "no valid bus name");
+        return false;
+    }
+    const std::string entry = std::string(HandOff::appIdentifier) + ".desktop";
+    std::unique_ptr<GDesktopAppInfo, ObjectUnref> app(g_desktop_app_info_new(entry.c_str()));
+    if (!app) {
+        setError(error, "Brantle isn't installed: no desktop entry " + entry);
+        return false;
+    }
+    GError *raw = nullptr;
+    std::unique_ptr<GDBusConnection, ObjectUnref> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
+    std::unique_ptr<GError, ErrorFree> failure(raw);
+    if (!bus) {
+        setError(error, failure ? failure->message : "no session bus");
+        return false;
+    }
+
+    // the watch and the deadline run on a context of their own, so nothing else of this process is dispatched
+    std::unique_ptr<GMainContext, ContextUnref> context(g_main_context_new());
+    g_main_context_push_thread_default(context.get());
+    std::unique_ptr<GMainLoop, LoopUnref> loop(g_main_loop_new(context.get(), FALSE));
+    Watch watch{loop.get(), false};
+    const guint watchId = g_bus_watch_name_on_connection(bus.get(),
+        where->busName.c_str(),
+        G_BUS_NAME_WATCHER_FLAGS_NONE,
+        nameAppeared,
+        nullptr,
+        &watch,
+        nullptr);
+
+    raw = nullptr;
+    const bool launched = g_app_info_launch(G_APP_INFO(app.get()), nullptr, nullptr, &raw);
+    failure.reset(raw);
+    if (launched) {
+        GSource *timeout = g_timeout_source_new(static_cast<guint>(deadline.count()));
+        g_source_set_callback(timeout, deadlinePassed, loop.get(), nullptr);
+        g_source_attach(timeout, context.get());
+        if (!watch.appeared) {
+            g_main_loop_run(loop.get());
+        }
+        g_source_destroy(timeout);
+        g_source_unref(timeout);
+    }
+    g_bus_unwatch_name(watchId);
+    g_main_context_pop_thread_default(context.get());
+    if (!launched) {
+        setError(error, failure ? failure->message : "Brantle could not be started");
+        return false;
+    }
+    if (!watch.appeared) {
+        setError(error, "Brantle didn't answer after it was started");
+    }
+    return watch.appeared;
+}
+
+bool open(const std::string &url, std::string *error)
+{
+    const auto where = address();
+    if (!where) {
+        setError(error, "no valid bus name");
+        return false;
+    }
+    Outcome outcome = platform::InstanceClient::forward(*where, {url});
+    if (outcome.result == Outcome::Result::notRunning) {
+        if (!start(std::chrono::seconds(15), error)) {
+            return false;
+        }
+        outcome = platform::InstanceClient::forward(*where, {url});
+    }
+    if (outcome.result != Outcome::Result::handed) {
+        setError(error, outcome.error.empty() ? "Brantle isn't running" : outcome.error);
+        return false;
+    }
+    return true;
+}
+
+} // namespace brantle::AppHandOff

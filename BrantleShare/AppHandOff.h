@@ -1,0 +1,20 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+/// Hands an own-scheme URL to the running application over the session bus, where the application can tell from
+/// the kernel which program called it. Needs no Qt application object.
+namespace brantle::AppHandOff
+{
+
+/// Calls org.freedesktop.Application.Open with `url` on the application's bus name, first starting the application
+/// through its desktop entry when no process owns the name, and waits for the reply. True when the application took
+/// the call; false when it could not be reached or started in time (the reason is written to `error`).
+bool open(const std::string &url, std::string *error = nullptr);
+
+/// Starts the application from its desktop entry and waits up to `deadline` for its bus name to be owned; true when
+/// it answers.
+bool start(std::chrono::milliseconds deadline, std::string *error = nullptr);
+
+} // namespace brantle::AppHandOff

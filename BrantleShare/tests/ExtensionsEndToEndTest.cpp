@@ -1,0 +1,342 @@
+// The extension programs against the real application on a throw-away desktop: the application runs as a child
+// process on a private bus name, the share program and the native-messaging host are started the way a file
+// manager and a browser start them, and fake browsers write down the links they were given.
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QProcess>
+
+#include "BrantleCore/BrantleSettings.h"
+#include "ExtensionPrograms.h"
+#include "GantrixKit/Json.h"
+#include "Platform/InstanceAddress.h"
+#include "Platform/InstanceClient.h"
+#include "testsupport/DesktopEntries.h"
+#include "testsupport/WaitUntil.h"
+
+using namespace brantle;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+constexpr int deadlineMs = 20000;
+
+std::string readText(const fs::path &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeText(const fs::path &file, const std::string &text)
+{
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+}
+
+// One native-messaging frame: the length in this machine's byte order, then the bytes.
+std::string frame(const std::string &message)
+{
+    const auto length = static_cast<std::uint32_t>(message.size());
+    std::string bytes(sizeof length, '\0');
+    std::memcpy(bytes.data(), &length, sizeof length);
+    return bytes + message;
+}
+
+Target open(const std::string &id)
+{
+    return Target{id, std::nullopt, false, false};
+}
+
+class ExtensionsEndToEnd : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (QCoreApplication::instance() == nullptr) {
+            static int argc = 1;
+            static char name[] = "BrantleShareTests";
+            static char *argv[] = {name, nullptr};
+            static QCoreApplication app(argc, argv);
+        }
+    }
+
+    void SetUp() override
+    {
+        if (!QDBusConnection::sessionBus().isConnected()) {
+            GTEST_SKIP() << "no session bus";
+        }
+        static int counter = 0;
+        m_busName = "org.gantrix.Test.Ext" + std::to_string(::getpid()) + "N" + std::to_string(counter++);
+        m_root = fs::temp_directory_path()
+            / ("brantle-extension-tests-" + std::to_string(::getpid()) + "-" + std::to_string(counter));
+        fs::remove_all(m_root);
+        for (const char *folder :
+            {"config", "data/applications", "cache", "runtime", "system-data", "system-config", "out"}) {
+            fs::create_directories(m_root / folder);
+        }
+        fs::permissions(m_root / "runtime", fs::perms::owner_all);
+        m_environment = QProcessEnvironment::systemEnvironment();
+        const std::vector<std::pair<const char *, fs::path>> folders{
+            {"HOME", m_root},
+            {"XDG_CONFIG_HOME", m_root / "config"},
+            {"XDG_DATA_HOME", m_root / "data"},
+            {"XDG_CACHE_HOME", m_root / "cache"},
+            {"XDG_RUNTIME_DIR", m_root / "runtime"},
+            {"XDG_DATA_DIRS", m_root / "system-data"},
+            {"XDG_CONFIG_DIRS", m_root / "system-config"},
+        };
+        for (const auto &[name, folder] : folders) {
+            m_environment.insert(QString::fromUtf8(name), QString::fromStdString(folder.string()));
+        }
+        m_environment.insert(QStringLiteral("GANTRIX_TEST_DESKTOP"), QStringLiteral("1"));
+        m_environment.insert(QStringLiteral("GANTRIX_TEST_BUS_NAME"), QString::fromStdString(m_busName));
+        m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        m_environment.remove(QStringLiteral("XDG_CURRENT_DESKTOP"));
+
+        for (const char *id : {"org.example.Alpha", "org.example.Beta", "org.example.Gamma"}) {
+            addBrowser(id);
+        }
+        ASSERT_TRUE(testsupport::updateDesktopDatabase(m_root / "data/applications"));
+
+        // shared links go to Alpha, links from the browser extension to Gamma, everything else to Beta
+        BrantleSettings settings;
+        Rule shared;
+        shared.sources = {Source{Source::Share{}}};
+        shared.destination.value = Destination::Open{open("org.example.Alpha")};
+        Rule extension;
+        extension.sources = {Source{Source::BrowserExtension{}}};
+        extension.destination.value = Destination::Open{open("org.example.Gamma")};
+        settings.rules = {shared, extension};
+        Fallback web;
+        web.showPicker = false;
+        web.app = open("org.example.Beta");
+        settings.fallbacks["web"] = web;
+        settings.onboarded = true;
+        writeText(m_root / "config/com.gantrix.Brantle/settings.json",
+            gantrix::Json::writeStoreJson(settings.toJson()));
+    }
+
+    void TearDown() override
+    {
+        if (m_instance.state() != QProcess::NotRunning) {
+            m_instance.terminate();
+            if (!m_instance.waitForFinished(deadlineMs)) {
+                m_instance.kill();
+                m_instance.waitForFinished(deadlineMs);
+            }
+        }
+        // an instance the share program started is not our child: end it by its own process ID
+        if (const auto pid = instancePid(); pid > 0) {
+            ::kill(static_cast<pid_t>(pid), SIGTERM);
+            testsupport::waitUntil(
+                [this] {
+                    return !instanceAnswers();
+                },
+                std::chrono::milliseconds(deadlineMs));
+        }
+        std::error_code ec;
+        fs::remove_all(m_root, ec);
+    }
+
+    void addBrowser(const std::string &id)
+    {
+        const fs::path script = m_root / "bin" / (id + ".sh");
+        writeText(script,
+            "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + logOf(id).string() + "'; done\n");
+        fs::permissions(script, fs::perms::owner_all);
+        testsupport::writeDesktopEntry(m_root / "data/applications",
+            id,
+            id,
+            script,
+            "%U",
+            "x-scheme-handler/http;x-scheme-handler/https;");
+    }
+
+    fs::path logOf(const std::string &id) const { return m_root / "out" / (id + ".log"); }
+
+    bool logged(const std::string &id, const std::string &link) const
+    {
+        return readText(logOf(id)).find(link + "\n") != std::string::npos;
+    }
+
+    bool waitForLink(const std::string &id, const std::string &link)
+    {
+        return testsupport::waitUntil(
+            [&] {
+                return logged(id, link);
+            },
+            std::chrono::milliseconds(deadlineMs));
+    }
+
+    bool instanceAnswers() const
+    {
+        QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
+        return bus != nullptr && bus->isServiceRegistered(QString::fromStdString(m_busName)).value();
+    }
+
+    uint instancePid() const
+    {
+        QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
+        if (bus == nullptr || !instanceAnswers()) {
+            return 0;
+        }
+        const auto reply = bus->servicePid(QString::fromStdString(m_busName));
+        return reply.isValid() ? reply.value() : 0;
+    }
+
+    void startInstance()
+    {
+        m_instance.setProcessEnvironment(m_environment);
+        m_instance.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_instance.start(QStringLiteral(BRANTLE_APP_PROGRAM), {});
+        ASSERT_TRUE(m_instance.waitForStarted(deadlineMs));
+        ASSERT_TRUE(testsupport::waitUntil(
+            [this] {
+                return instanceAnswers();
+            },
+            std::chrono::milliseconds(deadlineMs)));
+    }
+
+    struct Run {
+        int status = -1;
+        std::string out;
+    };
+
+    // Runs an extension program to its end, its input given; its error output goes to a file, since a program it
+    // starts may keep that open longer.
+    Run run(const char *program, const QStringList &arguments, const std::string &input = {})
+    {
+        QProcess process;
+        process.setProcessEnvironment(m_environment);
+        process.setStandardErrorFile(QString::fromStdString((m_root / "out" / "stderr.txt").string()));
+        process.start(QString::fromUtf8(program), arguments);
+        if (!process.waitForStarted(deadlineMs)) {
+            return {};
+        }
+        process.write(input.data(), static_cast<qint64>(input.size()));
+        process.closeWriteChannel();
+        process.waitForFinished(deadlineMs);
+        Run result;
+        result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        result.out = process.readAllStandardOutput().toStdString();
+        return result;
+    }
+
+    std::string m_busName;
+    fs::path m_root;
+    QProcessEnvironment m_environment;
+    QProcess m_instance;
+};
+
+} // namespace
+
+TEST_F(ExtensionsEndToEnd, ShareProgramHandsItsLinkOverAsShared)
+{
+    startInstance();
+    const std::string link = "https://shared.example/a?b=1&c=%20#top";
+    const Run share = run(BRANTLE_SHARE_PROGRAM, {QStringLiteral("some text"), QString::fromStdString(link)});
+    EXPECT_EQ(share.status, 0);
+    ASSERT_TRUE(waitForLink("org.example.Alpha", link)) << readText(m_root / "out" / "stderr.txt");
+    EXPECT_FALSE(logged("org.example.Beta", link));
+
+    // a shared file is not handed over, and that is no failure
+    EXPECT_EQ(run(BRANTLE_SHARE_PROGRAM, {QStringLiteral("file:///etc/hostname")}).status, 0);
+
+    // without arguments, the lines of its input are the items
+    const std::string piped = "https://piped.example/";
+    EXPECT_EQ(run(BRANTLE_SHARE_PROGRAM, {}, "not a link\n" + piped + "\r\nhttps://second.example/\n").status, 0);
+    ASSERT_TRUE(waitForLink("org.example.Alpha", piped));
+    EXPECT_FALSE(logged("org.example.Alpha", "https://second.example/"));
+}
+
+TEST_F(ExtensionsEndToEnd, NativeHostHandsEachMessagesLinkOverFromTheExtension)
+{
+    startInstance();
+    // the host installs its manifest for the user's browser, which starts the program the manifest names
+    const std::string origin = "chrome-extension://abcdefghijklmnopabcdefghijklmnop/";
+    fs::create_directories(m_root / "config/google-chrome");
+    ASSERT_EQ(run(BRANTLE_HOST_PROGRAM,
+                  {QStringLiteral("--install-manifests"),
+                      QStringLiteral("--chromium-origin"),
+                      QString::fromStdString(origin)})
+                  .status,
+        0);
+    const auto manifest =
+        nlohmann::json::parse(readText(m_root / "config/google-chrome/NativeMessagingHosts/com.gantrix.brantle.json"));
+    ASSERT_EQ(manifest.at("allowed_origins"), nlohmann::json::array({origin}));
+    const std::string host = manifest.at("path").get<std::string>();
+
+    const std::string first = "https://ext.example/one?x=1#f";
+    const std::string second = "HTTPS://ext.example/two";
+    std::string input = frame(nlohmann::json{{"url", first}, {"tab", 3}}.dump());
+    input += frame(R"({"url":5})");
+    input += frame(R"({"url":"file:///etc/passwd"})");
+    // longer than allowed: skipped, and the next message is still read
+    input += frame(std::string(1024 * 1024 + 1, ' '));
+    input += frame(nlohmann::json{{"url", second}}.dump());
+    // as the browser starts it: the manifest's path, the extension's origin as argument
+    const Run answer = run(host.c_str(), {QString::fromStdString(origin)}, input);
+    EXPECT_EQ(answer.status, 0);
+    EXPECT_EQ(answer.out, "") << "the host answers nothing";
+    ASSERT_TRUE(waitForLink("org.example.Gamma", second)) << readText(m_root / "out" / "stderr.txt");
+    EXPECT_EQ(readText(logOf("org.example.Gamma")), first + "\n" + second + "\n");
+    EXPECT_FALSE(fs::exists(logOf("org.example.Beta")));
+}
+
+TEST_F(ExtensionsEndToEnd, AClaimedSourceFromAnotherProcessIsNotBelieved)
+{
+    startInstance();
+    const auto address = platform::InstanceAddress::forApp("com.gantrix.Brantle",
+        {{"GANTRIX_TEST_DESKTOP", "1"}, {"GANTRIX_TEST_BUS_NAME", m_busName}});
+    ASSERT_TRUE(address);
+    // this test program sends what the extensions send, but it is none of them
+    using Result = platform::InstanceClient::Outcome::Result;
+    EXPECT_EQ(platform::InstanceClient::forward(*address,
+                  {"brantle://open?url=https%3A%2F%2Fclaimed.example%2Fshare&from=share",
+                      "brantle://open?url=https%3A%2F%2Fclaimed.example%2Fext&from=extension"})
+                  .result,
+        Result::handed);
+    ASSERT_TRUE(waitForLink("org.example.Beta", "https://claimed.example/ext"));
+    EXPECT_TRUE(logged("org.example.Beta", "https://claimed.example/share"));
+    EXPECT_FALSE(fs::exists(logOf("org.example.Alpha")));
+    EXPECT_FALSE(fs::exists(logOf("org.example.Gamma")));
+}
+
+TEST_F(ExtensionsEndToEnd, ShareProgramStartsTheApplicationWhenNoneRuns)
+{
+    testsupport::writeDesktopEntry(m_root / "data/applications",
+        "com.gantrix.Brantle",
+        "Brantle",
+        BRANTLE_APP_PROGRAM,
+        "%U",
+        "x-scheme-handler/brantle;");
+    ASSERT_FALSE(instanceAnswers());
+    const std::string link = "https://cold.example/";
+    EXPECT_EQ(run(BRANTLE_SHARE_PROGRAM, {QString::fromStdString(link)}).status, 0)
+        << readText(m_root / "out" / "stderr.txt");
+    EXPECT_TRUE(instanceAnswers());
+    ASSERT_TRUE(waitForLink("org.example.Alpha", link));
+}
+
+TEST_F(ExtensionsEndToEnd, ShareProgramSaysSoWhenTheApplicationCannotBeReached)
+{
+    // no instance runs and no desktop entry can start one
+    const Run share = run(BRANTLE_SHARE_PROGRAM, {QStringLiteral("https://lost.example/")});
+    EXPECT_EQ(share.status, 1);
+    EXPECT_NE(readText(m_root / "out" / "stderr.txt").find("didn't reach Brantle"), std::string::npos);
+}

@@ -1,0 +1,228 @@
+#include "BrantleWidget/WidgetFace.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+
+#include "BrantleWidget/BrantleWidget.h"
+#include "GantrixKit/Localizer.h"
+#include "GantrixKit/Url.h"
+
+namespace brantle
+{
+
+namespace
+{
+
+constexpr int spacing = 8;
+constexpr int headerSpacing = 6;
+constexpr qreal headerSize = 13;
+constexpr qreal titleSize = 22;
+constexpr qreal detailSize = 11.5;
+constexpr qreal linkSize = 12;
+constexpr int dotSize = 8;
+constexpr int linkInsetX = 12;
+constexpr int linkInsetY = 5;
+constexpr int detailLines = 2;
+
+QString qs(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
+
+} // namespace
+
+WidgetFace::WidgetFace(QWidget *parent)
+    : QWidget(parent)
+{
+}
+
+WidgetFace::Texts WidgetFace::texts(const WidgetState &state)
+{
+    Texts t;
+    t.title = BrantleWidget::localized(state.paused ? "Paused" : "On");
+    if (state.paused) {
+        t.detail =
+            gantrix::Localizer::fill(BrantleWidget::localized("Every link goes straight to %@."), {state.fallback});
+    } else if (state.isDefault) {
+        t.detail =
+            gantrix::Localizer::fill(BrantleWidget::localized("%lld rules, then %@."), {state.rules, state.fallback});
+    } else {
+        t.detail = BrantleWidget::localized("Not the default browser.");
+    }
+    t.linkLabel = BrantleWidget::localized(state.paused ? "Resume" : "Pause");
+    return t;
+}
+
+std::optional<std::string> WidgetFace::actionURL(std::string_view scheme, const WidgetState &state)
+{
+    std::string text = std::string(scheme) + "://" + (state.paused ? "resume" : "pause") + "?key=" + state.key;
+    return gantrix::Url::parse(text) ? std::optional<std::string>(std::move(text)) : std::nullopt;
+}
+
+QColor WidgetFace::tint(bool dark)
+{
+    return dark ? QColor::fromRgbF(1.0F, 0.85F, 0.4F) : QColor::fromRgbF(0.46F, 0.33F, 0.0F);
+}
+
+void WidgetFace::setState(const WidgetState &state)
+{
+    m_state = state;
+    update();
+}
+
+void WidgetFace::setScheme(const std::string &scheme)
+{
+    m_scheme = scheme;
+    update();
+}
+
+void WidgetFace::setShowsButtons(bool shows)
+{
+    m_showsButtons = shows;
+    update();
+}
+
+void WidgetFace::setDark(std::optional<bool> dark)
+{
+    m_dark = dark;
+    update();
+}
+
+bool WidgetFace::isDark() const
+{
+    if (m_dark) {
+        return *m_dark;
+    }
+    return palette().color(QPalette::Window).lightness() < palette().color(QPalette::WindowText).lightness();
+}
+
+QFont WidgetFace::font(qreal pixels, QFont::Weight weight) const
+{
+    QFont f = QWidget::font();
+    // one point of the design is one logical pixel
+    f.setPointSizeF(pixels * 72.0 / logicalDpiY());
+    f.setWeight(weight);
+    return f;
+}
+
+QRect WidgetFace::linkRect() const
+{
+    if (!m_showsButtons || !actionURL(m_scheme, m_state)) {
+        return {};
+    }
+    const QFontMetrics metrics(font(linkSize, QFont::DemiBold));
+    const QString label = qs(texts(m_state).linkLabel);
+    const int w = metrics.horizontalAdvance(label) + 2 * linkInsetX;
+    const int h = metrics.height() + 2 * linkInsetY;
+    return QRect(0, height() - h, w, h);
+}
+
+QSize WidgetFace::sizeHint() const
+{
+    return {140, 140};
+}
+
+void WidgetFace::drawSymbol(QPainter &painter, const QRectF &box, const QColor &color) const
+{
+    // a trunk going up with a branch turning right, each ending in an arrow head
+    const qreal s = box.width();
+    const QPointF o = box.topLeft();
+    QPen pen(color, s * 0.14, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    QPainterPath path;
+    path.moveTo(o + QPointF(s * 0.32, s * 0.95));
+    path.lineTo(o + QPointF(s * 0.32, s * 0.1));
+    path.moveTo(o + QPointF(s * 0.32, s * 0.62));
+    path.cubicTo(o + QPointF(s * 0.32, s * 0.4), o + QPointF(s * 0.55, s * 0.3), o + QPointF(s * 0.85, s * 0.3));
+    path.moveTo(o + QPointF(s * 0.12, s * 0.3));
+    path.lineTo(o + QPointF(s * 0.32, s * 0.1));
+    path.lineTo(o + QPointF(s * 0.52, s * 0.3));
+    path.moveTo(o + QPointF(s * 0.68, s * 0.12));
+    path.lineTo(o + QPointF(s * 0.86, s * 0.3));
+    path.lineTo(o + QPointF(s * 0.68, s * 0.48));
+    painter.drawPath(path);
+}
+
+void WidgetFace::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool dark = isDark();
+    const QColor accent = tint(dark);
+    const QColor text = palette().color(QPalette::WindowText);
+    QColor secondary = text;
+    secondary.setAlphaF(0.6F);
+    const Texts t = texts(m_state);
+    const int w = width();
+
+    // header: symbol, name, flexible space, dot
+    const QFont nameFont = font(headerSize, QFont::DemiBold);
+    const QFontMetrics nameMetrics(nameFont);
+    const int headerHeight = std::max(nameMetrics.height(), dotSize);
+    const qreal symbolSize = headerSize;
+    drawSymbol(painter, QRectF(0, (headerHeight - symbolSize) / 2, symbolSize, symbolSize), accent);
+    painter.setFont(nameFont);
+    painter.setPen(text);
+    const int nameX = static_cast<int>(std::ceil(symbolSize)) + headerSpacing;
+    painter.drawText(QRect(nameX, 0, w - nameX - dotSize - headerSpacing, headerHeight),
+        Qt::AlignLeft | Qt::AlignVCenter,
+        QStringLiteral("Brantle"));
+    QColor dot = m_state.paused ? secondary : accent;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(dot);
+    painter.drawEllipse(QRectF(w - dotSize, (headerHeight - dotSize) / 2.0, dotSize, dotSize));
+    int y = headerHeight + spacing;
+
+    // title
+    QFont titleFont = font(titleSize, QFont::Bold);
+    const QFontMetrics titleMetrics(titleFont);
+    painter.setFont(titleFont);
+    painter.setPen(text);
+    painter.drawText(QRect(0, y, w, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, qs(t.title));
+    y += titleMetrics.height() + spacing;
+
+    // detail: wrapped, at most two lines, the last one cut with an ellipsis
+    const QFont detailFont = font(detailSize, QFont::Normal);
+    const QFontMetricsF detailMetrics(detailFont);
+    const QString detail = qs(t.detail);
+    QTextLayout layout(detail, detailFont);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    for (int i = 0; i < detailLines; ++i) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) {
+            break;
+        }
+        line.setLineWidth(w);
+        const QString rest = detail.mid(line.textStart());
+        lines << (i == detailLines - 1 ? detailMetrics.elidedText(rest.simplified(), Qt::ElideRight, w)
+                                       : detail.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    painter.setFont(detailFont);
+    painter.setPen(secondary);
+    for (const QString &line : lines) {
+        painter.drawText(QRectF(0, y, w, detailMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, line);
+        y += static_cast<int>(std::ceil(detailMetrics.lineSpacing()));
+    }
+
+    // the link sits at the bottom
+    const QRect link = linkRect();
+    if (!link.isEmpty()) {
+        QColor capsule = accent;
+        capsule.setAlphaF(0.2F);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(capsule);
+        painter.drawRoundedRect(QRectF(link), link.height() / 2.0, link.height() / 2.0);
+        painter.setFont(font(linkSize, QFont::DemiBold));
+        painter.setPen(accent);
+        painter.drawText(link, Qt::AlignCenter, qs(t.linkLabel));
+    }
+}
+
+} // namespace brantle
