@@ -114,6 +114,16 @@ private:
     std::shared_ptr<void> m_cancellation;
 };
 
+/// The value of a `wait`, stored by the work's thread and read by the waiting one at most once, in time.
+template<class T>
+struct Box {
+    std::mutex lock;
+    std::optional<T> stored;
+    /// Stands for the semaphore the work signals when it has stored its value.
+    std::condition_variable signal;
+    bool signalled = false;
+};
+
 /// Answers true once the call is over for its caller (value delivered, limit passed or cancelled); long work may
 /// ask it and stop early.
 using Probe = std::function<bool()>;
@@ -194,13 +204,7 @@ template<class Work>
 auto wait(double seconds, Work work) -> std::optional<std::invoke_result_t<Work>>
 {
     using T = std::invoke_result_t<Work>;
-    struct Box {
-        std::mutex lock;
-        std::condition_variable signal;
-        bool signalled = false;
-        std::optional<T> stored;
-    };
-    auto box = std::make_shared<Box>();
+    auto box = std::make_shared<Box<T>>();
     submit(nullptr, [box, work = std::move(work)]() mutable {
         std::optional<T> value;
         try {
