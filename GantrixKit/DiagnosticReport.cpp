@@ -112,8 +112,17 @@ class Redactor final
 {
 public:
     explicit Redactor(const Identity &identity)
-        : m_identity(identity)
+        : m_userName(identity.userName)
     {
+        for (const std::string &home : identity.homeFolders) {
+            if (std::string folder = homePrefix(home); !folder.empty()) {
+                m_homes.push_back(std::move(folder));
+            }
+        }
+        // the longest first, so that a home that holds another ("/var/home/jdoe", "/home/jdoe") goes whole
+        std::stable_sort(m_homes.begin(), m_homes.end(), [](const std::string &a, const std::string &b) {
+            return a.size() > b.size();
+        });
         std::vector<std::string_view> names(identity.computerNames.begin(), identity.computerNames.end());
         names.push_back(identity.userName);
         for (const std::string_view name : names) {
@@ -127,13 +136,11 @@ public:
     std::optional<std::string> operator()(std::string_view line) const
     {
         std::string scrubbed(line);
-        for (const std::string &home : m_identity.homeFolders) {
-            if (const std::string folder = homePrefix(home); !folder.empty()) {
-                scrubbed = replaceHome(std::move(scrubbed), folder);
-            }
+        for (const std::string &folder : m_homes) {
+            scrubbed = replaceHome(std::move(scrubbed), folder);
         }
-        if (!m_identity.userName.empty()) {
-            scrubbed = replaceAll(std::move(scrubbed), "/Users/" + m_identity.userName, "~");
+        if (!m_userName.empty()) {
+            scrubbed = replaceAll(std::move(scrubbed), "/Users/" + m_userName, "~");
         }
         for (const std::optional<Regex> &name : m_names) {
             // a name that cannot be searched for, or a search without an answer, drops the line
@@ -145,7 +152,8 @@ public:
     }
 
 private:
-    const Identity &m_identity;
+    std::string m_userName;
+    std::vector<std::string> m_homes;
     std::vector<std::optional<Regex>> m_names;
 };
 
@@ -187,10 +195,6 @@ Identity Identity::current()
             addUnique(homes, homePrefix(resolved.string()));
         }
     }
-    // the longest first, so that a home inside another is replaced whole
-    std::stable_sort(homes.begin(), homes.end(), [](const std::string &a, const std::string &b) {
-        return a.size() > b.size();
-    });
     identity.homeFolders = std::move(homes);
     return identity;
 }

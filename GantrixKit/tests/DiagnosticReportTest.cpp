@@ -48,7 +48,7 @@ std::vector<std::string> logPart(const std::string &report)
 
 TEST(DiagnosticReport, RedactShortensHomesAndDropsLinesNamingTheUserOrComputer)
 {
-    const Identity elsewhere{{"Studio", "ws-7"}, "jdoe", {"/srv/people/j.doe/", "/"}};
+    const Identity elsewhere{{"Studio", "ws-7"}, "jdoe", {"/srv/people/j.doe/", "/", "/var/srv/people/j.doe"}};
     struct Case {
         const Identity &identity;
         std::string line;
@@ -68,6 +68,7 @@ TEST(DiagnosticReport, RedactShortensHomesAndDropsLinesNamingTheUserOrComputer)
         {elsewhere, "open file:///srv/people/j.doe", "open file://~"},
         {elsewhere, "copied to /mnt/srv/people/j.doe/x", "copied to /mnt~/x"},
         {elsewhere, "/srv/people/j.doe2/x", "/srv/people/j.doe2/x"},
+        {elsewhere, "/var/srv/people/j.doe/x", "~/x"},
         {elsewhere, "connected to WS-7.local", std::nullopt},
         {elsewhere, "Studio started", std::nullopt},
         {elsewhere, "studios opened / closed", "studios opened / closed"},
