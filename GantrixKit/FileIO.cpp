@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <random>
 
 #include <fcntl.h>
@@ -67,26 +68,31 @@ std::error_code writeAll(int fd, std::string_view bytes)
     return {};
 }
 
+constexpr std::string_view temporaryMark = ".tmp-";
+constexpr std::string_view suffixAlphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t suffixLength = 8;
+
 std::string randomSuffix()
 {
     static std::atomic<unsigned> counter{0};
-    static constexpr std::string_view alphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
     std::random_device device;
     std::minstd_rand generator(device() ^ counter.fetch_add(1));
     std::string suffix;
-    for (int i = 0; i < 8; ++i) {
-        suffix += alphabet[generator() % alphabet.size()];
+    for (std::size_t i = 0; i < suffixLength; ++i) {
+        suffix += suffixAlphabet[generator() % suffixAlphabet.size()];
     }
     return suffix;
 }
 
-/// Creates a new, empty temporary file beside `path`; the umask applies to its mode as to any new file.
-std::pair<fs::path, int> createTemporaryBeside(const fs::path &path)
+/// Creates a new, empty temporary file beside `path` with `mode` (less the umask) from the start, so that no one
+/// can open it in between.
+std::pair<fs::path, int> createTemporaryBeside(const fs::path &path, fs::perms mode)
 {
     const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    const auto bits = static_cast<mode_t>(mode & fs::perms::mask);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        fs::path candidate = folder / ("." + path.filename().string() + ".tmp-" + randomSuffix());
-        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fs::path candidate = folder / ("." + path.filename().string() + std::string(temporaryMark) + randomSuffix());
+        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, bits);
         if (fd >= 0) {
             return {std::move(candidate), fd};
         }
@@ -109,12 +115,36 @@ void flushFolder(const fs::path &path)
 
 } // namespace
 
-void writeFileAtomically(const fs::path &path, std::string_view bytes)
+fs::path resolveWriteTarget(const fs::path &path)
 {
-    if (!path.parent_path().empty()) {
-        fs::create_directories(path.parent_path());
+    fs::path target = path;
+    // as many links as the kernel follows before it gives up
+    for (int hops = 0; hops <= 40; ++hops) {
+        std::error_code error;
+        const fs::file_status status = fs::symlink_status(target, error);
+        if (status.type() != fs::file_type::symlink) {
+            if (hops > 0 && status.type() == fs::file_type::not_found) {
+                throw fs::filesystem_error("the link leads to nothing",
+                    path,
+                    target,
+                    std::make_error_code(std::errc::no_such_file_or_directory));
+            }
+            return target;
+        }
+        const fs::path next = fs::read_symlink(target);
+        target = next.is_absolute() ? next : target.parent_path() / next;
     }
-    auto [temporary, rawFd] = createTemporaryBeside(path);
+    throw fs::filesystem_error("too many links", path, std::make_error_code(std::errc::too_many_symbolic_link_levels));
+}
+
+void writeFileAtomically(const fs::path &link, std::string_view bytes, fs::perms mode)
+{
+    if (!link.parent_path().empty()) {
+        fs::create_directories(link.parent_path());
+    }
+    // a settings file kept elsewhere through a link is replaced where it is, so the link keeps working
+    const fs::path path = resolveWriteTarget(link);
+    auto [temporary, rawFd] = createTemporaryBeside(path, mode);
     FileDescriptor fd(rawFd);
     std::error_code error = writeAll(fd.get(), bytes);
     if (!error && ::fsync(fd.get()) != 0) {
@@ -209,6 +239,71 @@ std::string readFile(const fs::path &path, std::error_code &error)
 bool isMissingFileError(const std::error_code &error)
 {
     return error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory;
+}
+
+bool isOwnTemporaryName(std::string_view name)
+{
+    if (name.size() < 2 + temporaryMark.size() + suffixLength || name.front() != '.') {
+        return false;
+    }
+    const std::string_view suffix = name.substr(name.size() - suffixLength);
+    const std::string_view mark = name.substr(name.size() - suffixLength - temporaryMark.size(), temporaryMark.size());
+    return mark == temporaryMark && suffix.find_first_not_of(suffixAlphabet) == std::string_view::npos;
+}
+
+std::vector<fs::path> removeStaleTemporaries(const fs::path &folder, std::chrono::seconds minimumAge)
+{
+    std::vector<fs::path> removed;
+    const FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.valid()) {
+        return removed;
+    }
+    std::error_code error;
+    const std::time_t latest = std::time(nullptr) - static_cast<std::time_t>(minimumAge.count());
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (!isOwnTemporaryName(name)) {
+            continue;
+        }
+        // judged on the entry itself, through the folder already opened: a link is never followed
+        struct stat status {
+        };
+        if (::fstatat(fd.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode)
+            || status.st_uid != ::geteuid() || status.st_mtime > latest) {
+            continue;
+        }
+        if (::unlinkat(fd.get(), name.c_str(), 0) == 0) {
+            removed.push_back(folder / name);
+        }
+    }
+    return removed;
+}
+
+FolderPrivacy makePrivateFolder(const fs::path &folder)
+{
+    if (!folder.parent_path().empty()) {
+        fs::create_directories(folder.parent_path());
+    }
+    // created closed, so that it is never open to others even for a moment
+    if (::mkdir(folder.c_str(), S_IRWXU) != 0 && errno != EEXIST) {
+        throw fs::filesystem_error("cannot create folder", folder, lastError());
+    }
+    const FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.valid()) {
+        throw fs::filesystem_error("cannot open folder", folder, lastError());
+    }
+    struct stat status {
+    };
+    if (::fstat(fd.get(), &status) != 0) {
+        throw fs::filesystem_error("cannot examine folder", folder, lastError());
+    }
+    if (status.st_uid != ::geteuid()) {
+        return FolderPrivacy::readableByOthers;
+    }
+    if ((status.st_mode & (S_IRWXG | S_IRWXO)) != 0 && ::fchmod(fd.get(), S_IRWXU) != 0) {
+        throw fs::filesystem_error("cannot close folder to others", folder, lastError());
+    }
+    return FolderPrivacy::ownerOnly;
 }
 
 } // namespace gantrix

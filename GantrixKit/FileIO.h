@@ -1,17 +1,55 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace gantrix
 {
 
+/// The mode of files anyone may read (less the umask).
+inline constexpr std::filesystem::perms sharedFileMode = std::filesystem::perms(0666);
+/// The mode of files that hold a secret: only their owner reads and writes them.
+inline constexpr std::filesystem::perms secretFileMode =
+    std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+
 /// Writes `bytes` to `path` so that a reader sees either the old file or the complete new one: creates the missing
-/// folders, writes a temporary file in the same folder, flushes it to disk and renames it over `path`.
+/// folders, writes a temporary file in the same folder, created with `mode` (less the umask) from its first byte,
+/// flushes it to disk and renames it over `path`. When `path` is a symbolic link, the file its chain of links ends
+/// at is replaced and the link stays; a link to nothing is an error (ENOENT) and is left alone.
 /// Throws std::filesystem::filesystem_error; on failure `path` is left as it was and no temporary file remains.
-void writeFileAtomically(const std::filesystem::path &path, std::string_view bytes);
+void writeFileAtomically(const std::filesystem::path &path,
+    std::string_view bytes,
+    std::filesystem::perms mode = sharedFileMode);
+
+/// Where a write to `path` lands: `path` itself, or when it is a symbolic link, the end of its chain of links.
+/// Throws std::filesystem::filesystem_error: ENOENT for a link to nothing, ELOOP for a chain without end.
+std::filesystem::path resolveWriteTarget(const std::filesystem::path &path);
+
+/// True for the names `writeFileAtomically` gives its temporary files (".<name>.tmp-" and eight letters or digits).
+bool isOwnTemporaryName(std::string_view name);
+
+/// Removes from `folder` (not below it) the temporary files that an interrupted `writeFileAtomically` left: only
+/// names of its pattern, only regular files (never links) owned by this user, only when last changed at least
+/// `minimumAge` ago, so that a write in progress keeps its file. Gives the paths removed; failures are skipped.
+std::vector<std::filesystem::path> removeStaleTemporaries(const std::filesystem::path &folder,
+    std::chrono::seconds minimumAge = std::chrono::minutes(1));
+
+/// Whether other users can reach what a folder holds.
+enum class FolderPrivacy {
+    /// This user owns the folder and only this user may read or enter it.
+    ownerOnly,
+    /// Another user owns the folder, so it could not be closed: secrets do not belong in it.
+    readableByOthers,
+};
+
+/// Creates `folder` (and missing parents) when needed and closes it to other users (mode 0700) when this user
+/// owns it; a folder of another user is left as it is and reported. Throws std::filesystem::filesystem_error when
+/// the folder cannot be created, examined or closed.
+FolderPrivacy makePrivateFolder(const std::filesystem::path &folder);
 
 /// Renames `from` to `to` in one step, failing with EEXIST (and changing nothing) when `to` already exists.
 /// Throws std::filesystem::filesystem_error.

@@ -80,8 +80,9 @@ struct JSONFileStore {
         return record;
     }
 
-    /// Writes the record atomically (compact, sorted keys, "\/"), creating the folders. Throws the encoder's or
-    /// the file system's error; the old file stays whole on failure.
+    /// Writes the record atomically (compact, sorted keys, "\/"), creating the folders. A file reached through a
+    /// symbolic link is replaced where the link leads and the link stays; a link to nothing is refused. Throws the
+    /// encoder's or the file system's error; the old file stays whole on failure.
     void save(const Record &record) const { detail::saveStoreFile(url, record.toJson()); }
 
     /// Deletes the file; every failure, a missing file included, is ignored.

@@ -7,6 +7,8 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include "GantrixKit/FileIO.h"
+
 namespace gantrix
 {
 namespace
@@ -94,6 +96,16 @@ StoreFolders::live(std::string_view bundleId, const std::vector<std::string> &ar
         return layoutUnder(state, bundleId);
     }
     return StoreFolders{applicationSupport() / bundleId, groupContainer(quibGroup), std::nullopt};
+}
+
+std::vector<fs::path> StoreFolders::removeStaleTemporaries() const
+{
+    std::vector<fs::path> removed = gantrix::removeStaleTemporaries(app);
+    if (shared) {
+        std::vector<fs::path> more = gantrix::removeStaleTemporaries(*shared);
+        removed.insert(removed.end(), more.begin(), more.end());
+    }
+    return removed;
 }
 
 fs::path StoreFolders::applicationSupport()

@@ -27,6 +27,10 @@ struct StoreFolders {
     [[nodiscard]] static StoreFolders
     live(std::string_view bundleId, const std::vector<std::string> &arguments, bool debug, bool testHost);
 
+    /// Removes the temporary files that interrupted saves left in `app` and `shared` (see
+    /// `removeStaleTemporaries` of FileIO.h); gives the paths removed.
+    std::vector<std::filesystem::path> removeStaleTemporaries() const;
+
     /// The user's configuration folder, the place of application support: $XDG_CONFIG_HOME, else ~/.config.
     static std::filesystem::path applicationSupport();
     /// The user's cache folder: $XDG_CACHE_HOME, else ~/.cache.

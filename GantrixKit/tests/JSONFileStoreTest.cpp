@@ -218,3 +218,18 @@ TEST_F(JSONFileStoreFile, FailedSaveKeepsOldFileAndRemoveIgnoresFailures)
     EXPECT_NO_THROW(store.remove());
     EXPECT_TRUE(logged().empty());
 }
+
+TEST_F(JSONFileStoreFile, SymlinkedFileIsSavedThroughTheLinkOrRefusedWhenDangling)
+{
+    writeText(root / "dotfiles" / "settings.json", "{}");
+    fs::create_symlink(root / "dotfiles" / "settings.json", store.url);
+    store.save(sample);
+    EXPECT_TRUE(fs::is_symlink(store.url));
+    EXPECT_EQ(readText(root / "dotfiles" / "settings.json"), sampleBytes);
+    EXPECT_EQ(store.load(), sample);
+
+    fs::remove(root / "dotfiles" / "settings.json");
+    EXPECT_THROW(store.save(sample), fs::filesystem_error);
+    EXPECT_TRUE(fs::is_symlink(store.url));
+    EXPECT_FALSE(fs::exists(root / "dotfiles" / "settings.json"));
+}

@@ -1,6 +1,8 @@
 #include "GantrixKit/StoreFolders.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -105,4 +107,22 @@ TEST_F(StoreFoldersLive, FollowsXdgFoldersWithHomeFallbacks)
         EXPECT_EQ(StoreFolders::caches(), c.cache);
         EXPECT_EQ(StoreFolders::groupContainer("g"), c.group);
     }
+}
+
+TEST_F(StoreFoldersLive, RemovesStaleTemporariesOfBothFolders)
+{
+    using namespace std::chrono_literals;
+    const StoreFolders folders{root / "config" / "app", root / "data" / "group", {}};
+    const fs::path leftovers[] = {folders.app / ".settings.json.tmp-abcd1234",
+        *folders.shared / ".w.json.tmp-abcd1234"};
+    for (const fs::path &file : leftovers) {
+        writeText(file, "{}");
+        fs::last_write_time(file, fs::file_time_type::clock::now() - 1h);
+    }
+    writeText(folders.app / "settings.json", "{}");
+
+    EXPECT_EQ(folders.removeStaleTemporaries(), (std::vector<fs::path>{leftovers[0], leftovers[1]}));
+    EXPECT_EQ(fileNames(folders.app), std::set<std::string>{"settings.json"});
+    EXPECT_TRUE(fs::is_empty(*folders.shared));
+    EXPECT_TRUE((StoreFolders{root / "none", std::nullopt, {}}).removeStaleTemporaries().empty());
 }
