@@ -54,18 +54,87 @@ void exclusiveRename(const fs::path &from, const fs::path &to)
     }
 }
 
-/// The home Trash: the user's data folder's "Trash".
-std::optional<fs::path> homeTrash()
-{
-    return StoreFolders::groupContainer("Trash");
-}
+/// A Trash folder that can take an item, and what its records name paths relative to.
+struct TrashFolder {
+    fs::path folder;
+    /// The top folder of the file system for a per-volume Trash, whose records hold relative paths; empty for
+    /// the home Trash, whose records hold absolute ones.
+    fs::path topFolder;
+};
 
-/// Makes a folder of the Trash with the owner-only mode the Trash specification asks for.
-void makeTrashFolder(const fs::path &folder)
+/// Makes a folder of the Trash with the owner-only mode the Trash specification asks for; true when it is there
+/// afterwards as a real folder of ours (a link or someone else's folder is never used).
+bool makeTrashFolder(const fs::path &folder)
 {
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        throw fs::filesystem_error("cannot make the Trash", folder, lastError());
+        return false;
     }
+    struct stat status {
+    };
+    return ::lstat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == ::getuid();
+}
+
+bool makeTrash(const fs::path &trash)
+{
+    return makeTrashFolder(trash) && makeTrashFolder(trash / "files") && makeTrashFolder(trash / "info");
+}
+
+/// The folder at the top of the file system that holds `folder` (an existing, absolute, link-free path).
+fs::path topFolderOf(fs::path folder)
+{
+    const auto device = Volumes::deviceOf(folder);
+    while (folder.has_relative_path() && Volumes::deviceOf(folder.parent_path()) == device) {
+        folder = folder.parent_path();
+    }
+    return folder;
+}
+
+/// The Trash for an item on the file system `device` whose folder is `parent`: the home Trash when it lives on
+/// that file system, else the file system's own "$top/.Trash/$uid" (when ".Trash" is a sticky folder, not a
+/// link) or "$top/.Trash-$uid", as file managers look for them. Made when missing; nothing when none can be.
+std::optional<TrashFolder> trashFor(dev_t device, const fs::path &parent)
+{
+    // the home Trash: the user's data folder's "Trash"
+    if (const auto home = StoreFolders::groupContainer("Trash");
+        home && Volumes::deviceOf(Volumes::nearestExisting(*home)) == device) {
+        std::error_code error;
+        fs::create_directories(home->parent_path(), error);
+        if (!error && makeTrash(*home) && Volumes::deviceOf(*home / "files") == device) {
+            return TrashFolder{*home, {}};
+        }
+        return std::nullopt;
+    }
+    std::error_code error;
+    const fs::path top = topFolderOf(fs::canonical(parent, error));
+    if (error) {
+        return std::nullopt;
+    }
+    const std::string uid = std::to_string(::getuid());
+    struct stat shared {
+    };
+    if (::lstat((top / ".Trash").c_str(), &shared) == 0 && S_ISDIR(shared.st_mode) && (shared.st_mode & S_ISVTX) != 0
+        && makeTrash(top / ".Trash" / uid)) {
+        return TrashFolder{top / ".Trash" / uid, top};
+    }
+    if (makeTrash(top / (".Trash-" + uid))) {
+        return TrashFolder{top / (".Trash-" + uid), top};
+    }
+    return std::nullopt;
+}
+
+/// The Trash for the item, after the checks `hasSystemTrash` answers for.
+std::optional<TrashFolder> systemTrashFor(const fs::path &path)
+{
+    struct statvfs volume {
+    };
+    if (::statvfs(path.parent_path().c_str(), &volume) != 0 || (volume.f_flag & ST_RDONLY) != 0) {
+        return std::nullopt;
+    }
+    const auto device = lexists(path) ? Volumes::deviceOf(path, false) : Volumes::deviceOf(path.parent_path());
+    if (!device) {
+        return std::nullopt;
+    }
+    return trashFor(*device, path.parent_path());
 }
 
 /// The original path as a trash record holds it: percent-encoded except for unreserved characters and "/".
@@ -160,42 +229,26 @@ bool sameVolume(const fs::path &item, const fs::path &folder)
 
 bool hasSystemTrash(const fs::path &item)
 {
-    const fs::path path = itemPath(item);
-    struct statvfs volume {
-    };
-    if (::statvfs(path.parent_path().c_str(), &volume) != 0 || (volume.f_flag & ST_RDONLY) != 0) {
-        return false;
-    }
-    const std::optional<fs::path> trash = homeTrash();
-    if (!trash) {
-        return false;
-    }
-    // the home Trash serves only its own file system: a move into it must be a rename, never a copy
-    const auto itemDevice = lexists(path) ? Volumes::deviceOf(path, false) : Volumes::deviceOf(path.parent_path());
-    if (!itemDevice || itemDevice != Volumes::deviceOf(Volumes::nearestExisting(*trash))) {
-        return false;
-    }
-    try {
-        fs::create_directories(trash->parent_path());
-        makeTrashFolder(*trash);
-        makeTrashFolder(*trash / "files");
-        makeTrashFolder(*trash / "info");
-    } catch (const std::exception &) {
-        return false;
-    }
-    return itemDevice == Volumes::deviceOf(*trash / "files");
+    return systemTrashFor(itemPath(item)).has_value();
 }
 
 fs::path toSystemTrash(const fs::path &item)
 {
-    if (!hasSystemTrash(item)) {
+    const fs::path path = itemPath(item);
+    const std::optional<TrashFolder> found = systemTrashFor(path);
+    if (!found) {
         throw Failure(Failure::NoTrash{});
     }
-    const fs::path path = itemPath(item);
-    const fs::path trash = *homeTrash();
+    const fs::path &trash = found->folder;
     const std::string name = path.filename().string();
+    // a per-volume Trash records where the item was relative to the volume's top, so that it restores wherever
+    // the volume is mounted next time
+    std::error_code error;
+    const fs::path original = found->topFolder.empty()
+        ? path
+        : (fs::canonical(path.parent_path(), error) / name).lexically_relative(found->topFolder);
     const std::string record =
-        "[Trash Info]\nPath=" + encodedPath(path.string()) + "\nDeletionDate=" + localDeletionDate() + "\n";
+        "[Trash Info]\nPath=" + encodedPath(original.string()) + "\nDeletionDate=" + localDeletionDate() + "\n";
     // a name is ours once its record exists: the record is made exclusively first, the item follows it
     int collisions = 0;
     for (std::int64_t n = 1;; ++n) {
@@ -222,7 +275,6 @@ fs::path toSystemTrash(const fs::path &item)
             ::unlink(info.c_str());
             continue;
         }
-        std::error_code error;
         moveWithoutReplacing(path, target, error);
         if (!error) {
             Volumes::flushFolder(trash / "files");

@@ -115,9 +115,11 @@ std::vector<Change> diff(const std::vector<std::string> &oldWords, const std::ve
         return table[j * width + i];
     };
     for (std::size_t j = a; j-- > 0;) {
+        std::uint16_t *row = &table[j * width];
+        const std::uint16_t *below = row + width;
+        const std::uint32_t word = old[j];
         for (std::size_t i = n; i-- > 0;) {
-            at(j, i) = old[j] == fresh[i] ? static_cast<std::uint16_t>(at(j + 1, i + 1) + 1)
-                                          : std::max(at(j + 1, i), at(j, i + 1));
+            row[i] = word == fresh[i] ? static_cast<std::uint16_t>(below[i + 1] + 1) : std::max(below[i], row[i + 1]);
         }
     }
 

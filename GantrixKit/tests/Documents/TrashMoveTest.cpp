@@ -198,15 +198,49 @@ TEST_F(TrashMoveTest, SystemTrashKeepsARecordFileManagersRestoreFrom)
     EXPECT_FALSE(TrashMove::lexists(trash / "info" / "Missing.trashinfo"));
 }
 
-TEST_F(TrashMoveTest, NoSystemTrashOnAReadOnlyOrForeignFileSystem)
+TEST_F(TrashMoveTest, NoSystemTrashWhereNoneCanBeMade)
 {
-    // /proc is read-only for such files and never on the home Trash's file system
+    // /proc takes no Trash folder of its own, and the home Trash is on another file system
     EXPECT_FALSE(TrashMove::hasSystemTrash("/proc/version"));
     expectFailure(
         [] {
             (void)TrashMove::toSystemTrash("/proc/version");
         },
         Failure(Failure::NoTrash{}));
+    EXPECT_FALSE(TrashMove::lexists(root / "data" / "Trash"));
+}
+
+TEST_F(TrashMoveTest, ItemsOnAnotherFileSystemGoToThatVolumesTrash)
+{
+    const fs::path shm = "/dev/shm";
+    struct stat here {
+    };
+    struct stat there {
+    };
+    if (::stat(shm.c_str(), &there) != 0 || ::stat(root.c_str(), &here) != 0 || here.st_dev == there.st_dev) {
+        GTEST_SKIP() << "no second writable file system";
+    }
+    const fs::path folder = shm / ("trash-move-test-" + root.filename().string());
+    fs::create_directories(folder);
+    writeFileAtomically(folder / "On Stick.txt", "stick");
+    const fs::path trash = shm / (".Trash-" + std::to_string(::getuid()));
+    const bool hadTrash = TrashMove::lexists(trash);
+
+    const fs::path moved = TrashMove::toSystemTrash(folder / "On Stick.txt");
+    const fs::path info = trash / "info" / (moved.filename().string() + ".trashinfo");
+    const std::string record = content(info);
+    std::error_code ignored;
+    fs::remove(moved, ignored);
+    fs::remove(info, ignored);
+    fs::remove(folder, ignored);
+    if (!hadTrash) {
+        fs::remove(trash / "files", ignored);
+        fs::remove(trash / "info", ignored);
+        fs::remove(trash, ignored);
+    }
+    EXPECT_EQ(moved.parent_path(), trash / "files");
+    // relative to the volume's top, so that it restores wherever the volume is mounted
+    EXPECT_TRUE(record.starts_with("[Trash Info]\nPath=" + folder.filename().string() + "/On%20Stick.txt\n")) << record;
     EXPECT_FALSE(TrashMove::lexists(root / "data" / "Trash"));
 }
 
