@@ -149,7 +149,10 @@ fs::path writeNear(const fs::path &near,
     const std::optional<fs::path> &folder,
     const Body &body)
 {
-    const fs::path destination = folder ? *folder : near.parent_path();
+    fs::path destination = folder ? *folder : near.parent_path();
+    if (destination.empty()) {
+        destination = ".";
+    }
     return detail::write(
         destination,
         [&](const OutputNaming::Exists &exists) {

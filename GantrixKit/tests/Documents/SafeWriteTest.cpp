@@ -1,6 +1,7 @@
 #include "GantrixKit/Documents/SafeWrite.h"
 
-#include <fstream>
+#include <cstdlib>
+#include <optional>
 #include <set>
 #include <stdexcept>
 
@@ -23,9 +24,25 @@ protected:
     void SetUp() override
     {
         KitTemporaryHome::SetUp();
+        // a temporary folder of this test's own, so that tests running side by side never see each other's scratch
+        if (const char *tmpdir = std::getenv("TMPDIR")) {
+            savedTmpdir = tmpdir;
+        }
+        fs::create_directories(root / "tmp");
+        ::setenv("TMPDIR", (root / "tmp").c_str(), 1);
         docs = root / "Docs";
         fs::create_directories(docs);
         writeFileAtomically(docs / "Report.pdf", "original");
+    }
+
+    void TearDown() override
+    {
+        if (savedTmpdir) {
+            ::setenv("TMPDIR", savedTmpdir->c_str(), 1);
+        } else {
+            ::unsetenv("TMPDIR");
+        }
+        KitTemporaryHome::TearDown();
     }
 
     /// Every name in a folder.
@@ -44,23 +61,21 @@ protected:
         return readFile(path, error);
     }
 
-    /// The scratch folders left behind anywhere a scratch folder can be made for `docs`.
+    /// The scratch folders left behind where this test's scratch folders can be made.
     std::set<std::string> leftScratch() const
     {
         std::set<std::string> found;
-        for (const fs::path &folder : {fs::temp_directory_path(), fs::path("/var/tmp"), root / "cache", docs}) {
+        for (const fs::path &folder : {root / "tmp", root / "cache", docs}) {
             std::error_code error;
             for (const auto &entry : fs::directory_iterator(folder, error)) {
                 const std::string name = entry.path().filename().string();
-                if (name.find("gantrix-scratch-") != std::string::npos && !before.contains(entry.path().string())) {
+                if (name.find("gantrix-scratch-") != std::string::npos) {
                     found.insert(entry.path().string());
                 }
             }
         }
         return found;
     }
-
-    void rememberScratch() { before = leftScratch(); }
 
     static SafeWrite::Body writing(std::string text)
     {
@@ -70,12 +85,11 @@ protected:
     }
 
     fs::path docs;
-    std::set<std::string> before;
+    std::optional<std::string> savedTmpdir;
 };
 
 TEST_F(SafeWriteTest, StoresBesideTheSourceUnderAFreeName)
 {
-    rememberScratch();
     fs::path written;
     const fs::path stored =
         SafeWrite::writeNear(docs / "Report.pdf", "pdf", std::nullopt, std::nullopt, [&written](const fs::path &path) {
@@ -109,7 +123,6 @@ TEST_F(SafeWriteTest, CreatesAMissingDestinationAndCountsNamedFiles)
 
 TEST_F(SafeWriteTest, FailuresLeaveTheOriginalAndNoStrayFiles)
 {
-    rememberScratch();
     const auto near = [this](const SafeWrite::Body &body) {
         return SafeWrite::writeNear(docs / "Report.pdf", "pdf", std::nullopt, std::nullopt, body);
     };
@@ -133,7 +146,7 @@ TEST_F(SafeWriteTest, FailuresLeaveTheOriginalAndNoStrayFiles)
         EXPECT_THROW(SafeWrite::writeNamed(name, ext, docs, writing("x")), SafeWriteError);
     }
     EXPECT_EQ(names(docs), std::set<std::string>{"Report.pdf"});
-    EXPECT_EQ(names(root), (std::set<std::string>{"Docs"}));
+    EXPECT_EQ(names(root), (std::set<std::string>{"Docs", "tmp"}));
     EXPECT_EQ(content(docs / "Report.pdf"), "original");
     EXPECT_TRUE(leftScratch().empty());
 }
@@ -169,6 +182,37 @@ TEST_F(SafeWriteTest, ADanglingLinkIsATakenName)
     fs::create_symlink(root / "nowhere", docs / "Scan.png");
     EXPECT_EQ(SafeWrite::writeNamed("Scan", "png", docs, writing("x")), docs / "Scan 2.png");
     EXPECT_TRUE(fs::is_symlink(docs / "Scan.png"));
+}
+
+TEST_F(SafeWriteTest, WritesOntoAFileSystemWithoutATemporaryFolder)
+{
+    // like a removable disk: no temporary or cache folder shares /dev/shm's file system
+    struct stat shm {
+    };
+    struct stat here {
+    };
+    if (::stat("/dev/shm", &shm) != 0 || ::stat(root.c_str(), &here) != 0 || shm.st_dev == here.st_dev) {
+        GTEST_SKIP() << "no second writable file system";
+    }
+    const fs::path out = fs::path("/dev/shm") / ("safe-write-test-" + root.filename().string());
+    fs::path stored;
+    fs::path written;
+    try {
+        stored = SafeWrite::writeNamed("Scan", "png", out, [&written](const fs::path &path) {
+            written = path;
+            writeFileAtomically(path, "png");
+        });
+    } catch (...) {
+        fs::remove_all(out);
+        throw;
+    }
+    const std::set<std::string> left = names(out);
+    fs::remove_all(out);
+    EXPECT_EQ(stored, out / "Scan.png");
+    // the scratch folder was a hidden one beside the destination (its nearest existing folder), and is gone
+    EXPECT_TRUE(written.parent_path().filename().string().starts_with(".gantrix-scratch-")) << written;
+    EXPECT_FALSE(fs::exists(written.parent_path()));
+    EXPECT_EQ(left, std::set<std::string>{"Scan.png"});
 }
 
 TEST_F(SafeWriteTest, ScratchFolderIsPrivateAndOnTheDestinationsFileSystem)
