@@ -1,5 +1,6 @@
-// Word differences of long texts: splitting two 100 KB texts that differ in 1% of their words and comparing
-// them, and the largest comparison that still builds the full table (2,000 by 2,000 words).
+// Word differences of long texts: splitting two 100 KB texts that differ in 1% of their words and comparing them
+// (about 14,000 words each, past the table limit, so the lists are compared whole), and the largest comparison that
+// still builds the full table (2,000 by 2,000 words).
 #include <cstddef>
 #include <random>
 #include <string>

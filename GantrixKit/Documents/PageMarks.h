@@ -52,11 +52,13 @@ struct PageMark {
         /// Reads the one case member (others ignored); throws DecodingError, typeMismatch "Invalid number of keys
         /// found, expected one." when there is not exactly one.
         static Content fromJson(const nlohmann::json &value);
+        /// {"<case>":{...}}, an unlabelled value under "_0", picture bytes as Base64.
         nlohmann::json toJson() const;
 
         bool operator==(const Content &) const = default;
     };
 
+    /// What kind of mark it is.
     enum class Role {
         header,
         footer,
@@ -66,6 +68,7 @@ struct PageMark {
         pageNumber,
     };
 
+    /// Where on the page the mark sits.
     enum class Slot {
         topLeft,
         topCenter,
@@ -104,6 +107,7 @@ struct PageMark {
 
     /// Reads the ten members, all required; throws DecodingError.
     static PageMark fromJson(const nlohmann::json &value);
+    /// All ten members.
     nlohmann::json toJson() const;
 
     bool operator==(const PageMark &) const = default;
@@ -122,12 +126,14 @@ std::string_view toString(PageMark::Slot slot);
 namespace PageMarks
 {
 
+/// Every role, in declared order.
 inline constexpr std::array<PageMark::Role, 6> allRoles{PageMark::Role::header,
     PageMark::Role::footer,
     PageMark::Role::watermark,
     PageMark::Role::lineNumbers,
     PageMark::Role::bates,
     PageMark::Role::pageNumber};
+/// Every slot, in declared order.
 inline constexpr std::array<PageMark::Slot, 7> allSlots{PageMark::Slot::topLeft,
     PageMark::Slot::topCenter,
     PageMark::Slot::topRight,
@@ -144,12 +150,13 @@ struct NumberedLine {
     bool operator==(const NumberedLine &) const = default;
 };
 
-/// A page size or a point, in PDF page coordinates (y grows upwards).
+/// A page size in points.
 struct Size {
     double w = 0;
     double h = 0;
     bool operator==(const Size &) const = default;
 };
+/// A point in PDF page coordinates (y grows upwards from the lower-left corner).
 struct Point {
     double x = 0;
     double y = 0;

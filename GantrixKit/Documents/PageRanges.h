@@ -84,6 +84,7 @@ public:
     };
     using Case = std::variant<Unreadable, OutOfRange, Backwards, Empty>;
 
+    /// An error of that case.
     explicit PageRangeError(Case value);
 
     /// Which failure, with its values.

@@ -19,6 +19,7 @@ struct ParagraphSettings {
 
     /// Reads {"gap","joinHyphens","keepLines"}, all required; throws DecodingError.
     static ParagraphSettings fromJson(const nlohmann::json &value);
+    /// The three members.
     nlohmann::json toJson() const;
 
     bool operator==(const ParagraphSettings &) const = default;

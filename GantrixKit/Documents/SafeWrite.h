@@ -27,6 +27,7 @@ public:
     {
     }
 
+    /// Always `cantSave`.
     Code code() const { return m_code; }
     bool operator==(const SafeWriteError &other) const { return m_code == other.m_code; }
 

@@ -38,8 +38,10 @@ public:
     };
     using Case = std::variant<Failed, NoTrash, OtherVolume, Occupied>;
 
+    /// A failure of that case.
     explicit Failure(Case value);
 
+    /// Which failure, with its number for `Failed`.
     const Case &value() const { return m_value; }
     /// The case name: "failed", "noTrash", "otherVolume" or "occupied".
     std::string_view name() const;
