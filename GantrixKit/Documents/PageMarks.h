@@ -164,7 +164,8 @@ struct Point {
 };
 
 /// The page positions (from 0) the mark goes on, ascending without repeats; every page for blank page text;
-/// nothing when the page text cannot be read. A count below 1 is a document without pages.
+/// nothing when the page text cannot be read. A count below 1 is a document without pages. The list holds one entry
+/// per chosen page, so the count must be a real document's.
 std::optional<std::vector<std::int64_t>> pages(const PageMark &mark, std::int64_t count);
 
 /// The template with "{page}" (the label, else position + 1), "{pages}", "{date}" and "{file}" filled in, in that
