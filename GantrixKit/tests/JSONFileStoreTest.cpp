@@ -57,7 +57,7 @@ class JSONFileStoreFile : public KitTemporaryHome
 protected:
     void SetUp() override
     {
-        KitTemporaryHome::SetUp();
+        gantrix::testing::KitTemporaryHome::SetUp();
         store = {root / "settings.json", subsystem};
         gantrix::Log::setStderr(false);
         gantrix::Log::clearRecent();

@@ -51,7 +51,7 @@ class QuibCatalogLoad : public gantrix::testing::KitTemporaryHome
 protected:
     void SetUp() override
     {
-        KitTemporaryHome::SetUp();
+        gantrix::testing::KitTemporaryHome::SetUp();
         fs::create_directories(root / "empty-bundle");
         gantrix::testing::writeText(root / "bundle" / "quib-apps.json",
             document({row("com.example.Built", "Built In", "https://built.example.com/")}));

@@ -23,7 +23,7 @@ class SafeWriteTest : public testing::KitTemporaryHome
 protected:
     void SetUp() override
     {
-        KitTemporaryHome::SetUp();
+        gantrix::testing::KitTemporaryHome::SetUp();
         // a temporary folder of this test's own, so that tests running side by side never see each other's scratch
         if (const char *tmpdir = std::getenv("TMPDIR")) {
             savedTmpdir = tmpdir;
@@ -42,7 +42,7 @@ protected:
         } else {
             ::unsetenv("TMPDIR");
         }
-        KitTemporaryHome::TearDown();
+        gantrix::testing::KitTemporaryHome::TearDown();
     }
 
     /// Every name in a folder.

@@ -21,7 +21,7 @@ class TrashMoveTest : public testing::KitTemporaryHome
 protected:
     void SetUp() override
     {
-        KitTemporaryHome::SetUp();
+        gantrix::testing::KitTemporaryHome::SetUp();
         docs = root / "Docs";
         bin = root / "Bin";
         fs::create_directories(docs);
