@@ -259,6 +259,10 @@ QVariant MotionAnimation::interpolated(const QVariant &from, const QVariant &to,
 {
     const double a = from.toDouble();
     const double b = to.toDouble();
+    // at the end a spring rests exactly on its target, not within its settling tolerance
+    if (progress >= 1) {
+        return b;
+    }
     return a + (b - a) * m_anim.progress(progress * duration() / 1000.0);
 }
 

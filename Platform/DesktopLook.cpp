@@ -30,6 +30,9 @@ const QString portalSettings = QStringLiteral("org.freedesktop.portal.Settings")
 const QString appearanceGroup = QStringLiteral("org.freedesktop.appearance");
 const QString colorSchemeKey = QStringLiteral("color-scheme");
 
+// the whole message: its value argument is a variant whatever the setting's type
+constexpr const char *settingChangedSlot = "1onSettingChanged(QDBusMessage)";
+
 constexpr const char *gnomeInterface = "org.gnome.desktop.interface";
 constexpr const char *enableAnimations = "enable-animations";
 
@@ -71,6 +74,15 @@ QVariant unwrapped(QVariant value)
         value = qvariant_cast<QDBusVariant>(value).variant();
     }
     return value;
+}
+
+// The palette's scheme; light without a Gui application (a core-only program has no palette).
+ColorScheme paletteScheme()
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        return ColorScheme::light;
+    }
+    return DesktopLook::schemeFromWindowLightness(QGuiApplication::palette().color(QPalette::Window).lightness());
 }
 
 std::optional<ColorScheme> schemeOf(const QVariant &value)
@@ -181,7 +193,7 @@ DesktopAppearance::DesktopAppearance(QObject *parent)
     : QObject(parent)
     , m_watch(std::make_unique<Watch>())
 {
-    m_palette = DesktopLook::schemeFromWindowLightness(QGuiApplication::palette().color(QPalette::Window).lightness());
+    m_palette = paletteScheme();
     if (QCoreApplication::instance()) {
         QCoreApplication::instance()->installEventFilter(this);
     }
@@ -220,7 +232,7 @@ DesktopAppearance::DesktopAppearance(QObject *parent)
             portalSettings,
             QStringLiteral("SettingChanged"),
             this,
-            SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+            settingChangedSlot);
         askPortal();
     }
 }
@@ -246,8 +258,7 @@ bool DesktopAppearance::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange) {
         const ColorScheme before = colorScheme();
-        m_palette =
-            DesktopLook::schemeFromWindowLightness(QGuiApplication::palette().color(QPalette::Window).lightness());
+        m_palette = paletteScheme();
         if (colorScheme() != before) {
             Q_EMIT changed();
         }
@@ -271,10 +282,12 @@ void DesktopAppearance::askPortal()
     });
 }
 
-void DesktopAppearance::onSettingChanged(const QString &group, const QString &key, const QDBusVariant &value)
+void DesktopAppearance::onSettingChanged(const QDBusMessage &message)
 {
-    if (group == appearanceGroup && key == colorSchemeKey) {
-        setPortal(schemeOf(value.variant()));
+    const QList<QVariant> arguments = message.arguments();
+    if (arguments.size() == 3 && arguments[0].toString() == appearanceGroup
+        && arguments[1].toString() == colorSchemeKey) {
+        setPortal(schemeOf(arguments[2]));
     }
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include <QDBusVariant>
+#include <QDBusMessage>
 #include <QObject>
 
 namespace platform
@@ -72,7 +72,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private Q_SLOTS:
-    void onSettingChanged(const QString &group, const QString &key, const QDBusVariant &value);
+    void onSettingChanged(const QDBusMessage &message);
 
 private:
     explicit DesktopAppearance(QObject *parent = nullptr);

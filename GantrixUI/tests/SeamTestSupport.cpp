@@ -30,7 +30,9 @@ void ensureApplication()
     static int argc = 1;
     static char name[] = "GantrixUITests";
     static char *argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
+    // kept to the end of the process: destroyed at exit it would outlive Qt's own globals (icons, fonts)
+    static QApplication *app = new QApplication(argc, argv);
+    (void)app;
 }
 
 TempHome::TempHome()
