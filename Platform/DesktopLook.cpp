@@ -76,6 +76,17 @@ QVariant unwrapped(QVariant value)
     return value;
 }
 
+bool hasBoolKey(GSettingsSchema *schema, const char *key)
+{
+    if (!g_settings_schema_has_key(schema, key)) {
+        return false;
+    }
+    GSettingsSchemaKey *schemaKey = g_settings_schema_get_key(schema, key);
+    const bool isBool = g_variant_type_equal(g_settings_schema_key_get_value_type(schemaKey), G_VARIANT_TYPE_BOOLEAN);
+    g_settings_schema_key_unref(schemaKey);
+    return isBool;
+}
+
 // The palette's scheme; light without a Gui application (a core-only program has no palette).
 ColorScheme paletteScheme()
 {
@@ -148,16 +159,10 @@ std::optional<bool> DesktopLook::gsettingsBool(const char *schemaId, const char 
         return std::nullopt;
     }
     std::optional<bool> result;
-    if (g_settings_schema_has_key(schema, key)) {
-        GSettingsSchemaKey *schemaKey = g_settings_schema_get_key(schema, key);
-        const bool isBool =
-            g_variant_type_equal(g_settings_schema_key_get_value_type(schemaKey), G_VARIANT_TYPE_BOOLEAN);
-        g_settings_schema_key_unref(schemaKey);
-        if (isBool) {
-            GSettings *settings = g_settings_new_full(schema, nullptr, nullptr);
-            result = g_settings_get_boolean(settings, key) != FALSE;
-            g_object_unref(settings);
-        }
+    if (hasBoolKey(schema, key)) {
+        GSettings *settings = g_settings_new_full(schema, nullptr, nullptr);
+        result = g_settings_get_boolean(settings, key) != FALSE;
+        g_object_unref(settings);
     }
     g_settings_schema_unref(schema);
     return result;
@@ -200,7 +205,7 @@ DesktopAppearance::DesktopAppearance(QObject *parent)
 
     if (GSettingsSchemaSource *source = g_settings_schema_source_get_default()) {
         if (GSettingsSchema *schema = g_settings_schema_source_lookup(source, gnomeInterface, TRUE)) {
-            if (g_settings_schema_has_key(schema, enableAnimations)) {
+            if (hasBoolKey(schema, enableAnimations)) {
                 m_watch->gnome = g_settings_new_full(schema, nullptr, nullptr);
                 m_watch->handler = g_signal_connect_swapped(m_watch->gnome,
                     "changed::enable-animations",
@@ -302,8 +307,11 @@ void DesktopAppearance::setPortal(std::optional<ColorScheme> scheme)
 
 void DesktopAppearance::readMotion()
 {
-    const bool reduce =
-        DesktopLook::reduceMotionFrom(DesktopLook::gsettingsBool(gnomeInterface, enableAnimations), readKdeFactor());
+    // read through the watched object: GSettings reports changes only of keys read since the handler was connected
+    const std::optional<bool> gnome = m_watch->gnome
+        ? std::optional<bool>(g_settings_get_boolean(m_watch->gnome, enableAnimations) != FALSE)
+        : DesktopLook::gsettingsBool(gnomeInterface, enableAnimations);
+    const bool reduce = DesktopLook::reduceMotionFrom(gnome, readKdeFactor());
     if (reduce != m_reduceMotion) {
         m_reduceMotion = reduce;
         Q_EMIT changed();

@@ -52,6 +52,47 @@ public Q_SLOTS:
     }
 };
 
+/// GNOME's interface schema, cut down, compiled into a folder of the test and kept in memory; it is this process's
+/// schema source only when nothing read schemas before.
+struct TestSchemas {
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("desktop-look-" + std::to_string(getpid()));
+    bool ready = false;
+    std::string why;
+
+    TestSchemas()
+    {
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "org.gnome.desktop.interface.gschema.xml")
+            << "<schemalist><schema id=\"org.gnome.desktop.interface\" path=\"/org/gnome/desktop/interface/\">"
+               "<key name=\"enable-animations\" type=\"b\"><default>true</default></key>"
+               "<key name=\"gtk-theme\" type=\"s\"><default>'Adwaita'</default></key>"
+               "</schema></schemalist>";
+        const std::string compile = "glib-compile-schemas '" + folder.string() + "' 2>/dev/null";
+        if (std::system(compile.c_str()) != 0) {
+            why = "glib-compile-schemas is not installed";
+            return;
+        }
+        setenv("GSETTINGS_SCHEMA_DIR", folder.c_str(), 1);
+        setenv("GSETTINGS_BACKEND", "memory", 1);
+        GSettingsSchema *schema = g_settings_schema_source_lookup(g_settings_schema_source_get_default(),
+            "org.gnome.desktop.interface",
+            TRUE);
+        if (!schema) {
+            why = "this process read its schemas before the test (run it on its own)";
+            return;
+        }
+        g_settings_schema_unref(schema);
+        ready = true;
+    }
+    ~TestSchemas()
+    {
+        unsetenv("GSETTINGS_SCHEMA_DIR");
+        unsetenv("GSETTINGS_BACKEND");
+        std::filesystem::remove_all(folder);
+    }
+};
+
 } // namespace
 
 TEST(DesktopLook, ReadsThePortalsColourScheme)
@@ -106,28 +147,10 @@ TEST(DesktopLook, EitherDesktopCanAskForLessMotion)
 
 TEST(DesktopLook, ReadsGnomeSettingsOnlyFromInstalledSchemas)
 {
-    // GNOME's interface schema, cut down, compiled into a folder of this test and read from memory
-    const auto folder = std::filesystem::temp_directory_path() / ("desktop-look-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder / "org.gnome.desktop.interface.gschema.xml")
-        << "<schemalist><schema id=\"org.gnome.desktop.interface\" path=\"/org/gnome/desktop/interface/\">"
-           "<key name=\"enable-animations\" type=\"b\"><default>true</default></key>"
-           "<key name=\"gtk-theme\" type=\"s\"><default>'Adwaita'</default></key>"
-           "</schema></schemalist>";
-    const std::string compile = "glib-compile-schemas '" + folder.string() + "' 2>/dev/null";
-    if (std::system(compile.c_str()) != 0) {
-        std::filesystem::remove_all(folder);
-        GTEST_SKIP() << "glib-compile-schemas is not installed";
+    const TestSchemas schemas;
+    if (!schemas.ready) {
+        GTEST_SKIP() << schemas.why;
     }
-    setenv("GSETTINGS_SCHEMA_DIR", folder.c_str(), 1);
-    setenv("GSETTINGS_BACKEND", "memory", 1);
-    GSettingsSchema *schema =
-        g_settings_schema_source_lookup(g_settings_schema_source_get_default(), "org.gnome.desktop.interface", TRUE);
-    if (!schema) {
-        std::filesystem::remove_all(folder);
-        GTEST_SKIP() << "this process read its schemas before the test (run it on its own)";
-    }
-    g_settings_schema_unref(schema);
 
     // opening a schema that is not installed would end the process
     EXPECT_EQ(DesktopLook::gsettingsBool("org.example.not.installed", "enable-animations"), std::nullopt);
@@ -139,14 +162,12 @@ TEST(DesktopLook, ReadsGnomeSettingsOnlyFromInstalledSchemas)
     g_settings_set_boolean(settings, "enable-animations", FALSE);
     EXPECT_EQ(DesktopLook::gsettingsBool("org.gnome.desktop.interface", "enable-animations"), false);
     g_object_unref(settings);
-    unsetenv("GSETTINGS_SCHEMA_DIR");
-    unsetenv("GSETTINGS_BACKEND");
-    std::filesystem::remove_all(folder);
 }
 
-TEST(DesktopAppearance, FollowsThePortalWhenOneAnswers)
+TEST(DesktopAppearance, FollowsThePortalAndGnomesAnimationSetting)
 {
     ensureApplication();
+    const TestSchemas schemas;
     // the portal is another client of the bus, as the real one is
     QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-portal"));
     if (!bus.isConnected()) {
@@ -190,6 +211,21 @@ TEST(DesktopAppearance, FollowsThePortalWhenOneAnswers)
     }));
     bus.unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
     QDBusConnection::disconnectFromBus(QStringLiteral("fake-portal"));
+
+    if (!schemas.ready) {
+        GTEST_SKIP() << schemas.why;
+    }
+    EXPECT_FALSE(appearance.reduceMotion());
+    GSettings *settings = g_settings_new("org.gnome.desktop.interface");
+    g_settings_set_boolean(settings, "enable-animations", FALSE);
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        return appearance.reduceMotion();
+    }));
+    g_settings_set_boolean(settings, "enable-animations", TRUE);
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        return !appearance.reduceMotion();
+    }));
+    g_object_unref(settings);
 }
 
 #include "DesktopLookTest.moc"
