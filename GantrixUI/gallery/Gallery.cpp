@@ -158,6 +158,7 @@ void paintTokens(QPainter &painter, ColorScheme scheme)
         x += 64;
     }
     painter.setPen(Ink::primary().resolve(scheme));
+    painter.setFont(Font::system13Semibold());
     painter.drawText(QPointF(24, 230), QStringLiteral("Accents"));
     x = 24;
     for (const AccentPair &pair : AccentPair::table()) {
@@ -280,19 +281,19 @@ void paintSymbols(QPainter &painter, ColorScheme scheme)
     for (const char *name : names) {
         const QColor color = Symbol::inTheme(name) ? Ink::primary().resolve(scheme) : accent.ink.resolve(scheme);
         Symbol::paint(painter, QRectF(x, y, 20, 20), name, color);
-        painter.setPen(Ink::tertiary().resolve(scheme));
+        painter.setPen(Ink::secondary().resolve(scheme));
         painter.setFont(Font::plain11_5());
-        painter.setFont(Font::system11Semibold());
-        painter.drawText(QRectF(x - 40, y + 24, 100, 14), Qt::AlignHCenter, QLatin1String(name));
-        x += 110;
-        if (x > 600) {
-            x = 24;
-            y += 56;
+        painter.drawText(QRectF(x + 28, y, 160, 20), Qt::AlignLeft | Qt::AlignVCenter, QLatin1String(name));
+        y += 30;
+        if (y > 300) {
+            y = 24;
+            x += 210;
         }
     }
     // the painted stand-ins, forced: drawn in the accent where the theme had none
     painter.setPen(Ink::secondary().resolve(scheme));
-    painter.drawText(QPointF(24, y + 76), QStringLiteral("painted stand-ins are drawn in the accent ink"));
+    painter.drawText(QPointF(24, 362),
+        QStringLiteral("Symbols the icon theme lacks are painted, here in the accent ink."));
 }
 
 struct Render {
@@ -335,7 +336,7 @@ std::vector<Render> renders()
                         return std::make_unique<Stage>(QSize(580, 330), s, paintShapes);
                     }});
     list.push_back({"look", "symbols", [](ColorScheme s) {
-                        return std::make_unique<Stage>(QSize(680, 340), s, paintSymbols);
+                        return std::make_unique<Stage>(QSize(680, 380), s, paintSymbols);
                     }});
     list.push_back({"shortcut-field", "not-set", [](ColorScheme s) {
                         return fieldStage(s, std::nullopt, false, {});
