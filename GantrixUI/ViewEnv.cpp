@@ -26,6 +26,7 @@ public:
     std::optional<bool> settingsGlass;
     std::optional<ColorScheme> colorScheme;
     std::optional<bool> reduceTransparency;
+    std::optional<bool> labelsHidden;
 };
 
 Overrides *overridesOf(const QWidget *widget)
@@ -100,7 +101,7 @@ ViewEnv ViewEnv::of(const QWidget *widget)
     env.systemReduceMotion = desktop.reduceMotion();
 
     std::optional<Accent> accent;
-    std::optional<bool> offscreen, shows, glass, transparency;
+    std::optional<bool> offscreen, shows, glass, transparency, labels;
     std::optional<std::optional<bool>> reduce;
     std::shared_ptr<const MacCalls> calls;
     std::optional<ColorScheme> scheme;
@@ -118,6 +119,7 @@ ViewEnv ViewEnv::of(const QWidget *widget)
         glass = glass ? glass : set->settingsGlass;
         scheme = scheme ? scheme : set->colorScheme;
         transparency = transparency ? transparency : set->reduceTransparency;
+        labels = labels ? labels : set->labelsHidden;
     }
     if (accent) {
         env.accent = *accent;
@@ -129,6 +131,7 @@ ViewEnv ViewEnv::of(const QWidget *widget)
     env.settingsGlass = glass.value_or(false);
     env.colorScheme = scheme.value_or(env.colorScheme);
     env.reduceTransparency = transparency.value_or(false);
+    env.labelsHidden = labels.value_or(false);
     return env;
 }
 
@@ -171,6 +174,11 @@ void ViewEnv::setColorScheme(QWidget *widget, ColorScheme scheme)
 void ViewEnv::setReduceTransparency(QWidget *widget, bool reduce)
 {
     store(widget, &Overrides::reduceTransparency, reduce, &ViewEnv::reduceTransparency);
+}
+
+void ViewEnv::setLabelsHidden(QWidget *widget, bool hidden)
+{
+    store(widget, &Overrides::labelsHidden, hidden, &ViewEnv::labelsHidden);
 }
 
 QEvent::Type ViewEnv::changeType()

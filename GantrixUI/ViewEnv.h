@@ -24,6 +24,7 @@ struct ViewEnv {
     bool settingsGlass = false;
     ColorScheme colorScheme = ColorScheme::light;
     bool reduceTransparency = false;
+    bool labelsHidden = false; ///< controls show their labels unless a container hides them
     bool systemReduceMotion = false; ///< the desktop's reduce-motion setting
 
     /// The override when set, else the system setting.
@@ -42,6 +43,7 @@ struct ViewEnv {
     static void setSettingsGlass(QWidget *widget, bool glass);
     static void setColorScheme(QWidget *widget, ColorScheme scheme);
     static void setReduceTransparency(QWidget *widget, bool reduce);
+    static void setLabelsHidden(QWidget *widget, bool hidden);
 
     /// The event type sent to a widget whose settings changed; the desktop's changes are sent to every widget.
     static QEvent::Type changeType();

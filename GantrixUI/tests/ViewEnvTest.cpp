@@ -56,6 +56,7 @@ TEST(ViewEnv, TheNearestSettingWinsForEachValue)
     ViewEnv::setColorScheme(&root, ColorScheme::dark);
     ViewEnv::setColorScheme(middle, ColorScheme::light);
     ViewEnv::setOffscreen(middle, true);
+    ViewEnv::setLabelsHidden(middle, true);
     MacCalls fake;
     fake.isLive = false;
     ViewEnv::setMacCalls(middle, fake);
@@ -64,6 +65,7 @@ TEST(ViewEnv, TheNearestSettingWinsForEachValue)
     EXPECT_EQ(env.accent.name, "brantle");
     EXPECT_EQ(env.colorScheme, ColorScheme::light);
     EXPECT_TRUE(env.offscreen);
+    EXPECT_TRUE(env.labelsHidden);
     EXPECT_FALSE(env.macCalls->isLive);
     EXPECT_EQ(ViewEnv::of(&root).colorScheme, ColorScheme::dark);
     EXPECT_FALSE(ViewEnv::of(&root).offscreen);
