@@ -4,6 +4,8 @@
 #include <utility>
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
@@ -168,6 +170,65 @@ protected:
     }
 };
 
+/// What assistive technology sees of the field: one button named by its title, whose value is the shortcut (or the
+/// recording text), with the press action (record or stop) and, with a shortcut while idle, "Clear shortcut".
+class FieldAccessible final : public QAccessibleWidget
+{
+public:
+    explicit FieldAccessible(ShortcutField *field)
+        : QAccessibleWidget(field, QAccessible::Button)
+    {
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        switch (kind) {
+        case QAccessible::Name:
+            return qt(field()->title());
+        case QAccessible::Value:
+            return qt(field()->accessibleValue());
+        case QAccessible::Description:
+        case QAccessible::Help:
+            return qt(Copy::Shortcuts::help());
+        default:
+            return QAccessibleWidget::text(kind);
+        }
+    }
+
+    int childCount() const override { return 0; }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+
+    QStringList actionNames() const override
+    {
+        QStringList names{pressAction()};
+        if (offersClear()) {
+            names << qt(Copy::Shortcuts::clear());
+        }
+        return names;
+    }
+
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction()) {
+            field()->toggle();
+        } else if (offersClear() && name == qt(Copy::Shortcuts::clear())) {
+            field()->clear();
+        }
+    }
+
+private:
+    ShortcutField *field() const { return static_cast<ShortcutField *>(widget()); }
+    bool offersClear() const { return field()->shortcut() && !field()->isRecording(); }
+};
+
+QAccessibleInterface *fieldAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("gantrix::ShortcutField") && object && object->isWidgetType()) {
+        return new FieldAccessible(static_cast<ShortcutField *>(object));
+    }
+    return nullptr;
+}
+
 QColor withOpacity(QColor color, double opacity)
 {
     color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
@@ -200,6 +261,8 @@ ShortcutField::ShortcutField(std::string title,
     , m_onChange(std::move(onChange))
     , m_allowAny(allowAny)
 {
+    static const bool accessible = (QAccessible::installFactory(&fieldAccessible), true);
+    (void)accessible;
     setFixedSize(fieldWidth, fieldHeight);
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::TabFocus);
@@ -207,11 +270,7 @@ ShortcutField::ShortcutField(std::string title,
     m_clear = new ClearButton(this);
     m_clear->setToolTip(qt(Copy::Shortcuts::clear()));
     m_clear->setAccessibleName(qt(Copy::Shortcuts::clear()));
-    connect(m_clear, &QAbstractButton::clicked, this, [this] {
-        if (m_onChange) {
-            m_onChange(std::nullopt);
-        }
-    });
+    connect(m_clear, &QAbstractButton::clicked, this, &ShortcutField::clear);
     layoutClear();
     refreshAccessibility();
 }
@@ -309,6 +368,13 @@ std::string ShortcutField::accessibleValue() const
         return Copy::Shortcuts::recording();
     }
     return m_shortcut ? displayText(*m_shortcut) : Copy::Shortcuts::notSet();
+}
+
+void ShortcutField::clear()
+{
+    if (m_onChange) {
+        m_onChange(std::nullopt);
+    }
 }
 
 void ShortcutField::toggle()
@@ -501,7 +567,10 @@ void ShortcutField::refreshAccessibility()
 {
     setAccessibleName(qt(m_title));
     setAccessibleDescription(qt(Copy::Shortcuts::help()));
-    setWhatsThis(qt(accessibleValue()));
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent changed(this, qt(accessibleValue()));
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 void ShortcutField::paintEvent(QPaintEvent *)
@@ -592,11 +661,7 @@ void ShortcutField::contextMenuEvent(QContextMenuEvent *event)
         return;
     }
     QMenu menu(this);
-    menu.addAction(qt(Copy::Shortcuts::clear()), this, [this] {
-        if (m_onChange) {
-            m_onChange(std::nullopt);
-        }
-    });
+    menu.addAction(qt(Copy::Shortcuts::clear()), this, &ShortcutField::clear);
     menu.exec(event->globalPos());
 }
 

@@ -87,6 +87,8 @@ public:
     /// The value told to assistive technology.
     std::string accessibleValue() const;
 
+    /// Tells the owner the shortcut is cleared (the clear button, its menu item and accessibility action).
+    void clear();
     /// Stops recording when recording, else starts it.
     void toggle();
     /// Starts recording; a field recording elsewhere stops first.

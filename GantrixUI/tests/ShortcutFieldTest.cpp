@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -258,4 +259,32 @@ TEST(ShortcutField, ShowsTheRecordingTextWhenAskedWithoutRecording)
     EXPECT_EQ(field->accessibleValue(), Copy::Shortcuts::recording());
     EXPECT_FALSE(field->isRecording());
     EXPECT_TRUE(recorder.holds.empty());
+}
+
+TEST(ShortcutField, IsOneButtonToAssistiveTechnology)
+{
+    Recorder recorder;
+    QWidget window;
+    auto *field =
+        new ShortcutField("Open the link on the clipboard", ctrlAltB, false, recorder.onChange(), false, &window);
+    window.show();
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(field);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Button);
+    EXPECT_EQ(accessible->text(QAccessible::Name).toStdString(), "Open the link on the clipboard");
+    EXPECT_EQ(accessible->text(QAccessible::Value).toStdString(), "Ctrl+Alt+B");
+    EXPECT_EQ(accessible->text(QAccessible::Description).toStdString(), Copy::Shortcuts::help());
+    EXPECT_EQ(accessible->childCount(), 0);
+
+    QAccessibleActionInterface *actions = accessible->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    EXPECT_EQ(actions->actionNames().size(), 2);
+    actions->doAction(QString::fromStdString(Copy::Shortcuts::clear()));
+    EXPECT_EQ(recorder.changes, (std::vector<std::optional<Shortcut>>{std::nullopt}));
+
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(field->isRecording());
+    EXPECT_EQ(accessible->text(QAccessible::Value).toStdString(), Copy::Shortcuts::recording());
+    EXPECT_EQ(actions->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    field->stop();
 }
