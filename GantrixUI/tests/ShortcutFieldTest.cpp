@@ -194,6 +194,12 @@ TEST(ShortcutField, SwallowsKeysAndStopsOnClicksElsewhere)
     EXPECT_FALSE(field->isRecording());
     EXPECT_EQ(clicks, 1) << "the click still reaches its target";
     EXPECT_EQ(ShortcutField::active(), nullptr);
+
+    // switching to another application ends recording and gives the hot keys back
+    field->record();
+    Q_EMIT qApp->applicationStateChanged(Qt::ApplicationInactive);
+    EXPECT_FALSE(field->isRecording());
+    EXPECT_EQ(recorder.holds.back(), std::make_pair(std::string("recording"), false));
     EXPECT_TRUE(recorder.changes.empty());
 }
 
