@@ -282,6 +282,9 @@ ShortcutField::~ShortcutField()
 
 ShortcutField::Services &ShortcutField::services()
 {
+    // TODO(key adapter, hot keys): point readKey at platform::KeyAdapter (physical keys, any layout), holdHotKeys at
+    // HotKeys::shared().hold and keyName at KeyboardLayout::keyName once those are in the tree; until then keys are
+    // read from Qt's key table and nothing is held.
     static Services services{
         &ShortcutField::standInKey,
         [](const std::string &, bool) {},
