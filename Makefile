@@ -3,7 +3,7 @@ PRESET ?= $(if $(CI),ci,default)
 BUILD_DIR := build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build test run fuzz bench clean
+.PHONY: all deps configure build test run fuzz bench gallery clean
 
 all: build
 
@@ -19,6 +19,11 @@ build: configure
 # Tests run headless inside their own D-Bus session; nothing touches the real home.
 test: build
 	cd $(BUILD_DIR) && dbus-run-session -- ctest --output-on-failure --no-tests=error -j $(JOBS)
+
+# Every interface piece in its states, light and dark: PNG files in $(BUILD_DIR)/gallery.
+gallery: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target GantrixUIGallery
+	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/GantrixUI/GantrixUIGallery $(BUILD_DIR)/gallery
 
 # as the desktop starts it: `brantle` becomes the application `brantle-app` beside it when none runs
 run: build

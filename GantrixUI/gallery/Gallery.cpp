@@ -1,0 +1,496 @@
+// Renders every piece of the interface kit in its named states, light and dark, to
+// <out>/<piece>-<state>-<light|dark>.png, and fails when a render is empty or has the wrong size.
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QVBoxLayout>
+
+#include "BuildPaths.h"
+#include "GantrixKit/Copy.h"
+#include "GantrixUI/Look.h"
+#include "GantrixUI/LoopLayerView.h"
+#include "GantrixUI/Motion.h"
+#include "GantrixUI/PanelMotion.h"
+#include "GantrixUI/ShortcutField.h"
+#include "GantrixUI/Symbol.h"
+#include "GantrixUI/Tokens.h"
+#include "GantrixUI/ViewEnv.h"
+
+using namespace gantrix;
+
+namespace
+{
+
+/// A window-coloured backdrop that paints its own content on top.
+class Stage final : public QWidget
+{
+public:
+    using Paint = std::function<void(QPainter &, ColorScheme)>;
+
+    Stage(QSize size, ColorScheme scheme, Paint paint = {})
+        : m_paint(std::move(paint))
+    {
+        setFixedSize(size);
+        ViewEnv::setColorScheme(this, scheme);
+        ViewEnv::setAccent(this, Accent(AccentPair::brantle()));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const ColorScheme scheme = ViewEnv::of(this).colorScheme;
+        QPainter painter(this);
+        QLinearGradient window(0, 0, 0, height());
+        window.setColorAt(0, Surface::windowTop().resolve(scheme));
+        window.setColorAt(1, Surface::windowBottom().resolve(scheme));
+        painter.fillRect(rect(), window);
+        if (m_paint) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            m_paint(painter, scheme);
+        }
+    }
+
+private:
+    Paint m_paint;
+};
+
+/// A floating panel as the kit's panels draw it: a card that follows its entrance and exit.
+class DemoPanel final : public QWidget
+{
+public:
+    explicit DemoPanel(ColorScheme scheme)
+    {
+        setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        setAttribute(Qt::WA_TranslucentBackground);
+        setFixedSize(280, 150);
+        ViewEnv::setColorScheme(this, scheme);
+        ViewEnv::setAccent(this, Accent(AccentPair::brantle()));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const ViewEnv env = ViewEnv::of(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (const PanelLayer *layer = PanelLayer::of(this, false)) {
+            painter.setOpacity(layer->presentationOpacity());
+            painter.setTransform(layer->transform());
+        }
+        const QRectF card = QRectF(rect()).adjusted(12, 8, -12, -16);
+        Look::paintShadow(painter, card, Radius::r24, softShadow(Surface::shadow().resolve(env.colorScheme)));
+        const QPainterPath shape = Look::continuousRoundedRect(card, Radius::r24);
+        QLinearGradient fill(card.topLeft(), card.bottomLeft());
+        fill.setColorAt(0, Surface::windowTop().resolve(env.colorScheme));
+        fill.setColorAt(1, Surface::windowBottom().resolve(env.colorScheme));
+        painter.fillPath(shape, fill);
+        Look::strokeInside(painter, card, Radius::r24, 1, Surface::cardStroke().resolve(env.colorScheme));
+        painter.setPen(Ink::primary().resolve(env.colorScheme));
+        painter.setFont(Font::system15Semibold());
+        painter.drawText(card.adjusted(Space::s24, Space::s18, -Space::s24, 0),
+            Qt::AlignLeft | Qt::AlignTop,
+            QStringLiteral("Brantle"));
+        painter.setPen(Ink::secondary().resolve(env.colorScheme));
+        Look::ElidedText::paint(painter,
+            card.adjusted(Space::s24, Space::s18 + 26, -Space::s24, 0),
+            QStringLiteral("Links open where your rules send them. This panel grows from the middle of its top edge."),
+            Font::plain13(),
+            2);
+        const QRectF button(card.right() - Space::s24 - 90, card.bottom() - Space::s16 - 26, 90, 26);
+        Look::fillAccent(painter, Look::capsule(button), env.accent, env.colorScheme);
+        painter.setPen(Ink::onAccent().resolve(env.colorScheme));
+        painter.setFont(Font::system13Semibold());
+        painter.drawText(button, Qt::AlignCenter, QStringLiteral("Open"));
+    }
+};
+
+void paintTokens(QPainter &painter, ColorScheme scheme)
+{
+    const auto swatch = [&](double x, double y, const QString &name, const QColor &color) {
+        const QRectF box(x, y, 36, 36);
+        painter.fillPath(Look::continuousRoundedRect(box, Radius::r8), color);
+        Look::strokeInside(painter, box, Radius::r8, 1, Surface::hairline().resolve(scheme));
+        painter.setPen(Ink::secondary().resolve(scheme));
+        painter.setFont(Font::plain11_5());
+        painter.drawText(QRectF(x - 12, y + 40, 60, 16), Qt::AlignHCenter | Qt::AlignTop, name);
+    };
+    const std::vector<std::pair<QString, const DynamicColor *>> inks{
+        {QStringLiteral("primary"), &Ink::primary()},
+        {QStringLiteral("secondary"), &Ink::secondary()},
+        {QStringLiteral("tertiary"), &Ink::tertiary()},
+        {QStringLiteral("onAccent"), &Ink::onAccent()},
+        {QStringLiteral("danger"), &Ink::danger()},
+    };
+    const std::vector<std::pair<QString, const DynamicColor *>> surfaces{
+        {QStringLiteral("card"), &Surface::card()},
+        {QStringLiteral("stroke"), &Surface::cardStroke()},
+        {QStringLiteral("hairline"), &Surface::hairline()},
+        {QStringLiteral("subtle"), &Surface::subtle()},
+        {QStringLiteral("raised"), &Surface::raised()},
+        {QStringLiteral("strong"), &Surface::strong()},
+        {QStringLiteral("edgeLight"), &Surface::edgeLight()},
+        {QStringLiteral("shadow"), &Surface::shadow()},
+    };
+    painter.setPen(Ink::primary().resolve(scheme));
+    painter.setFont(Font::system13Semibold());
+    painter.drawText(QPointF(24, 30), QStringLiteral("Ink"));
+    double x = 24;
+    for (const auto &[name, color] : inks) {
+        swatch(x, 42, name, color->resolve(scheme));
+        x += 64;
+    }
+    painter.setPen(Ink::primary().resolve(scheme));
+    painter.setFont(Font::system13Semibold());
+    painter.drawText(QPointF(24, 130), QStringLiteral("Surface"));
+    x = 24;
+    for (const auto &[name, color] : surfaces) {
+        swatch(x, 142, name, color->resolve(scheme));
+        x += 64;
+    }
+    painter.setPen(Ink::primary().resolve(scheme));
+    painter.setFont(Font::system13Semibold());
+    painter.drawText(QPointF(24, 230), QStringLiteral("Accents"));
+    x = 24;
+    for (const AccentPair &pair : AccentPair::table()) {
+        const QRectF box(x, 242, 36, 36);
+        Look::fillAccent(painter, Look::continuousRoundedRect(box, Radius::r8), Accent(pair), scheme);
+        x += 42;
+    }
+    struct FontRow {
+        const QFont &font;
+        const char *name;
+    };
+    const std::vector<FontRow> fonts{
+        {Font::rounded26Bold(), "rounded26Bold"},
+        {Font::rounded15Semibold(), "rounded15Semibold"},
+        {Font::system15Semibold(), "system15Semibold"},
+        {Font::system13Semibold(), "system13Semibold"},
+        {Font::system12Medium(), "system12Medium"},
+        {Font::system11Semibold(), "system11Semibold"},
+        {Font::plain13(), "plain13"},
+        {Font::plain11_5(), "plain11_5"},
+    };
+    double y = 320;
+    painter.setPen(Ink::primary().resolve(scheme));
+    for (const FontRow &row : fonts) {
+        painter.setFont(row.font);
+        painter.drawText(QPointF(24, y), QStringLiteral("%1  Open links").arg(QLatin1String(row.name)));
+        y += Font::pixelSize(row.font) + 10;
+    }
+}
+
+void paintShapes(QPainter &painter, ColorScheme scheme)
+{
+    const Accent accent(AccentPair::brantle());
+    double x = 24;
+    for (const double radius : {Radius::r8, Radius::r14, Radius::r18, Radius::r24}) {
+        const QRectF card(x, 30, 110, 90);
+        Look::paintShadow(painter, card, radius, softShadow(Surface::shadow().resolve(scheme)));
+        painter.fillPath(Look::continuousRoundedRect(card, radius), Surface::card().resolve(scheme));
+        Look::strokeInside(painter, card, radius, 1, Surface::cardStroke().resolve(scheme));
+        painter.setPen(Ink::secondary().resolve(scheme));
+        painter.setFont(Font::plain11_5());
+        painter.drawText(card, Qt::AlignCenter, QStringLiteral("radius %1").arg(radius));
+        x += 130;
+    }
+    const QRectF glowing(24, 160, 150, 44);
+    Look::paintShadow(painter, glowing, 22, glow(accent.top.resolve(scheme)));
+    Look::fillAccent(painter, Look::capsule(glowing), accent, scheme);
+    Look::strokeInside(painter, glowing, 22, 1, Surface::edgeLight().resolve(scheme));
+    painter.setPen(Ink::onAccent().resolve(scheme));
+    painter.setFont(Font::system13Semibold());
+    painter.drawText(glowing, Qt::AlignCenter, QStringLiteral("Accent glow"));
+
+    const QRectF danger(200, 160, 150, 44);
+    painter.fillPath(Look::capsule(danger), Ink::danger().resolve(scheme));
+    painter.setPen(Surface::dangerLabel().resolve(scheme));
+    painter.drawText(danger, Qt::AlignCenter, QStringLiteral("Remove"));
+
+    const QRectF border(376, 160, 150, 44);
+    Look::strokeInside(painter, border, 22, 1.5, Ink::danger().resolve(scheme));
+    Symbol::paint(painter,
+        QRectF(border.left() + 14, border.top() + 14, 16, 16),
+        "exclamationmark.triangle.fill",
+        DangerIconLabelStyle::iconColor(scheme));
+    painter.setPen(Ink::primary().resolve(scheme));
+    painter.drawText(border.adjusted(26, 0, 0, 0), Qt::AlignCenter, QStringLiteral("Danger icon"));
+
+    const QString longText = QStringLiteral(
+        "A long note that does not fit in two lines is cut at the end of the second line, so that the card keeps "
+        "its size whatever the text says and nothing spills out of it.");
+    const QRectF text(24, 240, 260, 60);
+    painter.fillPath(Look::continuousRoundedRect(text.adjusted(-8, -6, 8, 6), Radius::r8),
+        Surface::subtle().resolve(scheme));
+    painter.setPen(Ink::primary().resolve(scheme));
+    Look::ElidedText::paint(painter, text, longText, Font::plain13(), 2);
+    const QRectF middle(320, 240, 220, 60);
+    painter.fillPath(Look::continuousRoundedRect(middle.adjusted(-8, -6, 8, 6), Radius::r8),
+        Surface::subtle().resolve(scheme));
+    Look::ElidedText::paint(painter,
+        middle,
+        QStringLiteral("/home/someone/Documents/projects/a/very/deep/folder/notes.txt"),
+        Font::plain13(),
+        1,
+        Qt::AlignLeft,
+        Qt::ElideMiddle);
+}
+
+void paintSymbols(QPainter &painter, ColorScheme scheme)
+{
+    const std::vector<const char *> names{"checkmark",
+        "checkmark.circle.fill",
+        "xmark.circle.fill",
+        "chevron.down",
+        "chevron.right",
+        "chevron.up",
+        "magnifyingglass",
+        "link",
+        "globe",
+        "folder",
+        "trash",
+        "doc.on.doc",
+        "minus",
+        "plus",
+        "ellipsis",
+        "pause.circle.fill",
+        "person.2.fill",
+        "person.crop.circle",
+        "lock.shield.fill",
+        "exclamationmark.triangle.fill",
+        "arrow.uturn.backward",
+        "arrow.triangle.branch",
+        "key.fill",
+        "replace",
+        "cursorarrow.click.2",
+        "chevron.up.chevron.down",
+        "exclamationmark.circle.fill",
+        "safari"};
+    const Accent accent(AccentPair::brantle());
+    double x = 24;
+    double y = 24;
+    for (const char *name : names) {
+        const QColor color = Symbol::inTheme(name) ? Ink::primary().resolve(scheme) : accent.ink.resolve(scheme);
+        Symbol::paint(painter, QRectF(x, y, 20, 20), name, color);
+        painter.setPen(Ink::secondary().resolve(scheme));
+        painter.setFont(Font::plain11_5());
+        painter.drawText(QRectF(x + 28, y, 160, 20), Qt::AlignLeft | Qt::AlignVCenter, QLatin1String(name));
+        y += 30;
+        if (y > 300) {
+            y = 24;
+            x += 210;
+        }
+    }
+    // the painted stand-ins, forced: drawn in the accent where the theme had none
+    painter.setPen(Ink::secondary().resolve(scheme));
+    painter.drawText(QPointF(24, 362),
+        QStringLiteral("Symbols the icon theme lacks are painted, here in the accent ink."));
+}
+
+struct Render {
+    std::string piece;
+    std::string state;
+    std::function<std::unique_ptr<QWidget>(ColorScheme)> make;
+    std::function<void(QWidget &)> after = {};
+};
+
+std::unique_ptr<QWidget> fieldStage(ColorScheme scheme,
+    std::optional<Shortcut> shortcut,
+    bool clashes,
+    const std::function<void(ShortcutField &, QWidget &)> &prepare)
+{
+    auto stage = std::make_unique<Stage>(QSize(200, 60), scheme);
+    auto *field = new ShortcutField(
+        Copy::Shortcuts::recording(),
+        shortcut,
+        clashes,
+        [](std::optional<Shortcut>) {},
+        false,
+        stage.get());
+    field->move(36, 17);
+    stage->show();
+    if (prepare) {
+        prepare(*field, *stage);
+    }
+    return stage;
+}
+
+const Shortcut ctrlAltB{11, Shortcut::Modifiers::command | Shortcut::Modifiers::option};
+
+std::vector<Render> renders()
+{
+    std::vector<Render> list;
+    list.push_back({"tokens", "sheet", [](ColorScheme s) {
+                        return std::make_unique<Stage>(QSize(600, 520), s, paintTokens);
+                    }});
+    list.push_back({"look", "shapes", [](ColorScheme s) {
+                        return std::make_unique<Stage>(QSize(580, 330), s, paintShapes);
+                    }});
+    list.push_back({"look", "symbols", [](ColorScheme s) {
+                        return std::make_unique<Stage>(QSize(680, 380), s, paintSymbols);
+                    }});
+    list.push_back({"shortcut-field", "not-set", [](ColorScheme s) {
+                        return fieldStage(s, std::nullopt, false, {});
+                    }});
+    list.push_back({"shortcut-field", "set", [](ColorScheme s) {
+                        return fieldStage(s, ctrlAltB, false, {});
+                    }});
+    list.push_back({"shortcut-field", "hover", [](ColorScheme s) {
+                        return fieldStage(s, ctrlAltB, false, [](ShortcutField &f, QWidget &) {
+                            f.setHovered(true);
+                        });
+                    }});
+    list.push_back({"shortcut-field", "clashes", [](ColorScheme s) {
+                        return fieldStage(s, ctrlAltB, true, {});
+                    }});
+    list.push_back({"shortcut-field",
+        "recording",
+        [](ColorScheme s) {
+            return fieldStage(s, ctrlAltB, false, [](ShortcutField &f, QWidget &) {
+                f.record();
+            });
+        },
+        [](QWidget &stage) {
+            stage.findChild<ShortcutField *>()->stop();
+        }});
+    list.push_back({"shortcut-field",
+        "refused",
+        [](ColorScheme s) {
+            return fieldStage(s, std::nullopt, false, [](ShortcutField &f, QWidget &) {
+                f.record();
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+                QCoreApplication::sendEvent(&f, &press);
+            });
+        },
+        [](QWidget &stage) {
+            stage.findChild<ShortcutField *>()->stop();
+        }});
+    list.push_back({"shortcut-field", "shows-recording", [](ColorScheme s) {
+                        return fieldStage(s, ctrlAltB, false, [](ShortcutField &, QWidget &stage) {
+                            ViewEnv::setShowsShortcutRecording(&stage, true);
+                        });
+                    }});
+    list.push_back(
+        {"loop-layer-view", "resting", [](ColorScheme s) {
+             auto stage = std::make_unique<Stage>(QSize(120, 60), s);
+             auto *view = new LoopLayerView(Loop{0.9, MotionSpec::Curve::easeInOut(), true}, false, stage.get());
+             view->setGeometry(40, 10, 40, 40);
+             view->setPaint([](QPainter &painter, const LoopLayerView &v, std::optional<double> value) {
+                 const ViewEnv env = ViewEnv::of(&v);
+                 painter.setOpacity(value ? 1 - 0.65 * *value : 1.0);
+                 painter.setPen(Qt::NoPen);
+                 painter.setBrush(env.accent.ink.resolve(env.colorScheme));
+                 painter.drawEllipse(QRectF(v.rect()).adjusted(12, 12, -12, -12));
+             });
+             stage->show();
+             return stage;
+         }});
+    const auto panel = [](ColorScheme s, bool reduced, const std::function<void(DemoPanel &, PanelMotion &)> &step) {
+        auto widget = std::make_unique<DemoPanel>(s);
+        auto *motion = new PanelMotion(widget.get());
+        motion->show(widget.get(), false, reduced, 0.96, QPointF(0.5, 0));
+        if (step) {
+            step(*widget, *motion);
+        }
+        return std::unique_ptr<QWidget>(std::move(widget));
+    };
+    list.push_back({"panel-motion", "shown", [panel](ColorScheme s) {
+                        return panel(s, false, {});
+                    }});
+    list.push_back({"panel-motion", "growing", [panel](ColorScheme s) {
+                        Motion::setStillOverride(false);
+                        auto widget = panel(s, false, [](DemoPanel &p, PanelMotion &) {
+                            PanelLayer *layer = PanelLayer::of(&p, false);
+                            layer->animation(PanelLayer::growKey)->pause();
+                            layer->animation(PanelLayer::growKey)->setCurrentTime(35);
+                            layer->animation(PanelLayer::fadeInKey)->pause();
+                            layer->animation(PanelLayer::fadeInKey)->setCurrentTime(50);
+                        });
+                        Motion::setStillOverride(std::nullopt);
+                        return widget;
+                    }});
+    list.push_back({"panel-motion", "fading-out", [panel](ColorScheme s) {
+                        Motion::setStillOverride(false);
+                        auto widget = panel(s, false, [](DemoPanel &p, PanelMotion &m) {
+                            // the entrance has finished before the exit starts
+                            PanelLayer *shown = PanelLayer::of(&p, false);
+                            for (const char *key : {PanelLayer::fadeInKey, PanelLayer::growKey}) {
+                                shown->animation(key)->setCurrentTime(shown->animation(key)->duration());
+                            }
+                            m.hide(&p, false);
+                            PanelLayer *layer = PanelLayer::of(&p, false);
+                            layer->animation(PanelLayer::fadeOutKey)->pause();
+                            layer->animation(PanelLayer::fadeOutKey)->setCurrentTime(120);
+                        });
+                        Motion::setStillOverride(std::nullopt);
+                        return widget;
+                    }});
+    return list;
+}
+
+// Empty: nothing drawn (one colour everywhere) or no image at all.
+bool isEmpty(const QImage &image)
+{
+    if (image.isNull()) {
+        return true;
+    }
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != first) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    const std::filesystem::path out =
+        argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::path(BRANTLE_BUILD_DIR) / "gallery";
+    std::filesystem::create_directories(out);
+    ShortcutField::services().beep = [] {};
+
+    int failures = 0;
+    for (const Render &render : renders()) {
+        for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+            const std::string name =
+                render.piece + "-" + render.state + "-" + (scheme == ColorScheme::dark ? "dark" : "light") + ".png";
+            std::unique_ptr<QWidget> widget = render.make(scheme);
+            QCoreApplication::processEvents();
+            const QImage image = widget->grab().toImage();
+            if (render.after) {
+                render.after(*widget);
+            }
+            const QSize expected = widget->size() * widget->devicePixelRatioF();
+            if (isEmpty(image) || image.size() != expected) {
+                std::cerr << "FAIL " << name << ": " << (image.isNull() ? "no image" : "empty or wrong size") << " ("
+                          << image.width() << "x" << image.height() << ", expected " << expected.width() << "x"
+                          << expected.height() << ")\n";
+                ++failures;
+                continue;
+            }
+            if (!image.save(QString::fromStdString((out / name).string()))) {
+                std::cerr << "FAIL " << name << ": cannot write " << (out / name) << "\n";
+                ++failures;
+                continue;
+            }
+            std::cout << "wrote " << (out / name).string() << "\n";
+        }
+    }
+    return failures == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
+}
