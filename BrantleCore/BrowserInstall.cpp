@@ -90,13 +90,22 @@ std::vector<std::string> BrowserInstall::dataFolders(std::string_view bundleId) 
             return row.snap == name && row.bundleId == bundleId;
         });
         if (common != std::end(commonFolders) && !folders.empty()) {
-            return {"snap/" + name + "/" + std::string(common->folder)};
+            folders = {std::string(common->folder)};
+        } else {
+            // a Snap's home folder is its current revision's folder
+            for (std::string &folder : folders) {
+                folder = "current/" + folder;
+            }
         }
-        // a Snap's home folder is its current revision's folder
-        for (std::string &folder : folders) {
-            folder = "snap/" + name + "/current/" + folder;
+        // snapd's hidden layout first (it moves a Snap's folder there), then the usual one, where a fresh install
+        // puts it
+        std::vector<std::string> inSandbox;
+        for (const std::string &root : sandboxFolders()) {
+            for (const std::string &folder : folders) {
+                inSandbox.push_back(root + "/" + folder);
+            }
         }
-        break;
+        return inSandbox;
     }
     case Kind::flatpak:
         // the sandbox's own configuration folder stands for ".config"; other folders of the home are kept there as
@@ -116,7 +125,7 @@ std::vector<std::string> BrowserInstall::sandboxFolders() const
     case Kind::native:
         return {};
     case Kind::snap:
-        return {"snap/" + name};
+        return {".snap/data/" + name, "snap/" + name};
     case Kind::flatpak:
         return {".var/app/" + name};
     }

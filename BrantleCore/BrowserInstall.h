@@ -38,8 +38,8 @@ struct BrowserInstall {
     /// are not read from files.
     std::vector<std::string> dataFolders(std::string_view bundleId) const;
 
-    /// The folders, relative to the home folder, that hold this sandbox's own files ("snap/<name>",
-    /// ".var/app/<id>"); empty for a native install, which reaches every folder.
+    /// The folders, relative to the home folder, that hold this sandbox's own files (".snap/data/<name>" where
+    /// snapd hides them, "snap/<name>", ".var/app/<id>"); empty for a native install, which reaches every folder.
     std::vector<std::string> sandboxFolders() const;
 
     /// The target with a profile the browser can be started with. A native browser takes any profile. A sandboxed
