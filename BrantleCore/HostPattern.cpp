@@ -201,6 +201,11 @@ bool HostPattern::matches(std::string_view other) const
     return isAtOrBelow(other, m_form->of == host ? m_form->ascii : comparable(host), subdomains);
 }
 
+bool HostPattern::sameSite(const HostPattern &other) const
+{
+    return subdomains == other.subdomains && comparable(host) == comparable(other.host);
+}
+
 HostPattern HostPattern::fromJson(const nlohmann::json &json)
 {
     // kept exactly as stored: a pattern stored in capitals stays so

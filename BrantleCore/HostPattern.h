@@ -39,6 +39,10 @@ struct HostPattern {
     /// stored host is compared in its `comparable` form, ASCII text exactly as stored.
     bool matches(std::string_view host) const;
 
+    /// True when both patterns name one site: the same subdomains flag and hosts equal in their `comparable` form
+    /// ("bücher.de" and "xn--bcher-kva.de").
+    bool sameSite(const HostPattern &other) const;
+
     /// Reads {"host","subdomains"}, both required, the host kept as stored; throws gantrix::DecodingError.
     static HostPattern fromJson(const nlohmann::json &json);
     /// The stored form {"host":..., "subdomains":...}.
