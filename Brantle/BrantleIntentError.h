@@ -5,10 +5,12 @@
 #include <utility>
 #include <variant>
 
+#include "BrantleCore/WordsActions.h"
+
 namespace brantle
 {
 
-/// Why an action asked of the running application failed; `what()` is the English text shown to the user.
+/// Why an action asked of the running application failed; `what()` is the text shown to the user.
 class BrantleIntentError final : public std::runtime_error
 {
 public:
@@ -74,28 +76,28 @@ public:
     /// "That browser isn't on this Mac."
     static BrantleIntentError noBrowser() { return BrantleIntentError(NoBrowser{}); }
 
-    /// The English text of a case.
+    /// The text of a case, from the core's text table (English by default).
     static std::string text(const Case &value)
     {
         if (const auto *app = std::get_if<NoApp>(&value)) {
-            return "There's no app named " + app->text + " on this Mac.";
+            return Words::noAppNamed(app->text);
         }
         if (const auto *profile = std::get_if<NoProfile>(&value)) {
-            return profile->browser + " has no profile named " + profile->profile + ". Add it in Settings > Browsers.";
+            return Words::noProfileNamed(profile->browser, profile->profile);
         }
         if (std::holds_alternative<NotReady>(value)) {
-            return "Brantle is still starting. Try again in a moment.";
+            return Words::stillStarting();
         }
         if (std::holds_alternative<NotALink>(value)) {
-            return "That isn't a web or email link.";
+            return Words::notAWebOrEmailLink();
         }
         if (std::holds_alternative<NothingToMatch>(value)) {
-            return "Give a site, an app, or both.";
+            return Words::giveSiteOrApp();
         }
         if (std::holds_alternative<NotASite>(value)) {
-            return std::string("Brantle can't read that site. Type it like ") + exampleSite + ".";
+            return Words::cannotReadSite(exampleSite);
         }
-        return "That browser isn't on this Mac.";
+        return Words::browserNotHere();
     }
 
     /// Which case this is, with its values.

@@ -11,6 +11,7 @@
 #include "Brantle/BrantleModel.h"
 #include "Brantle/DebugLog.h"
 #include "Brantle/Opener.h"
+#include "BrantleCore/BrowserInstall.h"
 #include "BrantleCore/LaunchPlan.h"
 #include "GantrixKit/Text.h"
 #include "Platform/AppRegistry.h"
@@ -41,7 +42,11 @@ void handOver(BrantleModel &model,
     const std::string &appFile,
     FollowUp followUp)
 {
-    const LaunchPlan plan = Launch::plan(target, link, model.debug().isolate);
+    const LaunchPlan plan = Launch::plan(BrowserInstall::fromDesktopFile(appFile).usable(target,
+                                             model.browserData().string(),
+                                             model.settings().browsers),
+        link,
+        model.debug().isolate);
     const double start = gantrix::uptimeSeconds();
     Opener::launch(plan,
         appFile,

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "Brantle/BrantleModel.h"
+#include "BrantleCore/BrowserInstall.h"
 #include "BrantleCore/ChromiumProfiles.h"
 #include "BrantleCore/FirefoxProfiles.h"
 #include "BrantleCore/Profiles.h"
@@ -177,7 +178,8 @@ fs::path BrantleModel::dataFolderOf(const std::string &id, const KnownBrowser &b
 {
     // of the folders a browser may use, the first that exists is its data folder; with none yet, the last one,
     // where a fresh install of the browser puts it
-    const std::vector<std::string> candidates = Browsers::dataFolderCandidates(id);
+    const std::vector<std::string> candidates =
+        BrowserInstall::fromDesktopFile(appURL(id).value_or(std::string())).dataFolders(id);
     for (const std::string &candidate : candidates) {
         std::error_code error;
         if (fs::exists(m_browserData / candidate, error)) {
@@ -323,7 +325,8 @@ void BrantleModel::chooseProfileFolder(const std::string &id)
 
     // the chosen folder itself, or the home folder above the browser's data folder
     std::vector<fs::path> candidates{chosen.front()};
-    for (const std::string &candidate : Browsers::dataFolderCandidates(id)) {
+    for (const std::string &candidate :
+        BrowserInstall::fromDesktopFile(appURL(id).value_or(std::string())).dataFolders(id)) {
         candidates.push_back(chosen.front() / candidate);
     }
     const ProfileRead read = readProfiles(id, browser, candidates);

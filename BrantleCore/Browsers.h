@@ -44,8 +44,9 @@ const std::map<std::string, KnownBrowser, std::less<>> &known();
 /// Display names of well-known browsers, for naming a browser that is not installed.
 const std::map<std::string, std::string, std::less<>> &knownNames();
 
-/// The data folders to try for a browser, relative to the home folder, in order; the first that exists is its
-/// data folder. Empty when its profiles are not read from files.
+/// The data folders to try for a natively installed browser, relative to the home folder, in order; the first that
+/// exists is its data folder. Empty when its profiles are not read from files. `BrowserInstall::dataFolders` gives
+/// those of a Snap or Flatpak install.
 std::vector<std::string> dataFolderCandidates(std::string_view bundleId);
 
 /// The table's family, `other` outside the table.

@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 
 #include <sqlite3.h>
 
@@ -210,9 +210,10 @@ std::vector<Profile>
 read(std::string_view ini, const std::vector<std::filesystem::path> &databases, const std::filesystem::path &root)
 {
     std::vector<Profile> profiles = parse(ini, root);
-    std::unordered_set<std::string> listed;
-    for (const auto &profile : profiles) {
-        listed.insert(profile.id);
+    // where each id is listed, and whether a group database has named it yet
+    std::unordered_map<std::string, std::pair<std::size_t, bool>> listed;
+    for (std::size_t i = 0; i < profiles.size(); ++i) {
+        listed.try_emplace(profiles[i].id, i, false);
     }
     for (const auto &database : databases) {
         std::vector<Profile> more;
@@ -222,8 +223,14 @@ read(std::string_view ini, const std::vector<std::filesystem::path> &databases, 
             continue;
         }
         for (auto &profile : more) {
-            if (listed.insert(profile.id).second) {
+            const auto [at, added] = listed.try_emplace(profile.id, profiles.size(), true);
+            if (added) {
                 profiles.push_back(std::move(profile));
+            } else if (!at->second.second) {
+                // profiles.ini keeps the group's first folder name for its current profile; the database holds the
+                // name the user gave it
+                profiles[at->second.first].name = std::move(profile.name);
+                at->second.second = true;
             }
         }
     }

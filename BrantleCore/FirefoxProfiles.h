@@ -17,8 +17,9 @@ namespace brantle::FirefoxProfiles
 /// Throws ProfileReadError: unreadable when it cannot be opened, notAList when it cannot be queried.
 [[nodiscard]] std::vector<Profile> groups(const std::filesystem::path &database, const std::filesystem::path &root);
 
-/// The "profiles.ini" profiles, then each database's profiles whose id is not listed yet; a database that is
-/// missing, locked or damaged adds nothing and never stops the others.
+/// The "profiles.ini" profiles, then each database's profiles whose id is not listed yet; a profile a database
+/// lists takes the name the first such database gives it (the one the user chose in the profile group). A database
+/// that is missing, locked or damaged adds nothing and never stops the others.
 [[nodiscard]] std::vector<Profile>
 read(std::string_view ini, const std::vector<std::filesystem::path> &databases, const std::filesystem::path &root);
 

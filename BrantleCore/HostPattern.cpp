@@ -1,8 +1,10 @@
 #include "BrantleCore/HostPattern.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include <nlohmann/json.hpp>
+#include <unicode/uidna.h>
 
 #include "GantrixKit/Json.h"
 #include "GantrixKit/Text.h"
@@ -36,12 +38,77 @@ std::string_view firstSegment(std::string_view text)
     return {};
 }
 
+bool isAscii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x80;
+    });
+}
+
+// Browsers' profile of UTS #46 (the URL standard's "domain to ASCII"): nontransitional, bidi and joiner rules
+// checked, hyphen positions and DNS lengths not
+const UIDNA *uts46()
+{
+    static const UIDNA *const idna = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        const UIDNA *made =
+            uidna_openUTS46(UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII, &status);
+        return U_SUCCESS(status) ? made : nullptr;
+    }();
+    return idna;
+}
+
+constexpr std::uint32_t ignoredErrors = UIDNA_ERROR_LEADING_HYPHEN | UIDNA_ERROR_TRAILING_HYPHEN
+    | UIDNA_ERROR_HYPHEN_3_4 | UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG | UIDNA_ERROR_DOMAIN_NAME_TOO_LONG;
+
+// the ASCII form of a name, nothing when IDNA refuses it
+std::optional<std::string> toAscii(std::string_view name)
+{
+    const UIDNA *idna = uts46();
+    if (idna == nullptr || name.size() > static_cast<std::size_t>(INT32_MAX / 4)) {
+        return std::nullopt;
+    }
+    const auto length = static_cast<std::int32_t>(name.size());
+    std::string ascii(name.size() * 4 + 16, '\0');
+    UIDNAInfo info = UIDNA_INFO_INITIALIZER;
+    UErrorCode status = U_ZERO_ERROR;
+    std::int32_t written = uidna_nameToASCII_UTF8(idna,
+        name.data(),
+        length,
+        ascii.data(),
+        static_cast<std::int32_t>(ascii.size()),
+        &info,
+        &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+        ascii.assign(static_cast<std::size_t>(written), '\0');
+        status = U_ZERO_ERROR;
+        info = UIDNA_INFO_INITIALIZER;
+        written = uidna_nameToASCII_UTF8(idna, name.data(), length, ascii.data(), written, &info, &status);
+    }
+    if (U_FAILURE(status) || (info.errors & ~ignoredErrors) != 0) {
+        return std::nullopt;
+    }
+    ascii.resize(static_cast<std::size_t>(written));
+    return ascii;
+}
+
+// the host itself or, with subdomains, a host a whole label below it: "a.example.com", never "badexample.com"
+bool isAtOrBelow(std::string_view other, std::string_view host, bool subdomains)
+{
+    if (other == host) {
+        return true;
+    }
+    return subdomains && other.size() > host.size() && other.ends_with(host)
+        && other[other.size() - host.size() - 1] == '.';
+}
+
 } // namespace
 
 HostPattern::HostPattern(std::string_view host, bool subdomains)
     : host(normalize(host))
     , subdomains(subdomains)
 {
+    keepForm();
 }
 
 HostPattern HostPattern::stored(std::string host, bool subdomains)
@@ -49,7 +116,22 @@ HostPattern HostPattern::stored(std::string host, bool subdomains)
     HostPattern pattern;
     pattern.host = std::move(host);
     pattern.subdomains = subdomains;
+    pattern.keepForm();
     return pattern;
+}
+
+void HostPattern::keepForm()
+{
+    m_form = isAscii(host) ? nullptr : std::make_shared<const Form>(Form{comparable(host), host});
+}
+
+std::string HostPattern::comparable(std::string_view host)
+{
+    // only a name with letters beyond ASCII has another form; ASCII text stays exactly as it is
+    if (isAscii(host)) {
+        return std::string(host);
+    }
+    return toAscii(host).value_or(std::string(host));
 }
 
 std::optional<HostPattern> HostPattern::parse(std::string_view typed)
@@ -97,9 +179,7 @@ std::string HostPattern::normalize(std::string_view text)
 
 bool HostPattern::hasBadCharacter(std::string_view text)
 {
-    if (std::all_of(text.begin(), text.end(), [](char c) {
-            return static_cast<unsigned char>(c) < 0x80;
-        })) {
+    if (isAscii(text)) {
         return !std::all_of(text.begin(), text.end(), isHostByte);
     }
     const auto codePoints = gantrix::Text::toCodePoints(text);
@@ -114,12 +194,16 @@ bool HostPattern::hasBadCharacter(std::string_view text)
 
 bool HostPattern::matches(std::string_view other) const
 {
-    if (other == host) {
-        return true;
+    if (!m_form) {
+        // made from ASCII text, compared exactly as it is
+        return isAtOrBelow(other, host, subdomains);
     }
-    // below the host means a whole label more: "a.example.com", never "badexample.com"
-    return subdomains && other.size() > host.size() && other.ends_with(host)
-        && other[other.size() - host.size() - 1] == '.';
+    return isAtOrBelow(other, m_form->of == host ? m_form->ascii : comparable(host), subdomains);
+}
+
+bool HostPattern::sameSite(const HostPattern &other) const
+{
+    return subdomains == other.subdomains && comparable(host) == comparable(other.host);
 }
 
 HostPattern HostPattern::fromJson(const nlohmann::json &json)

@@ -20,12 +20,19 @@ std::string_view withoutTrailingSlashes(std::string_view path)
     return path;
 }
 
-// a pasted path to a profile folder inside a Chromium-family data folder
+// a pasted path to a profile folder inside a Chromium-family data folder: a native one, or one inside a Snap's or
+// a Flatpak's own folder
 bool isChromiumProfilePath(std::string_view id)
 {
+    constexpr std::string_view dataFolders[] = {"/Application Support/",
+        "/.config/",
+        "/snap/",
+        "/.snap/data/",
+        "/.var/app/"};
     return id.starts_with('/')
-        && (id.find("/Application Support/") != std::string_view::npos
-            || id.find("/.config/") != std::string_view::npos);
+        && std::any_of(std::begin(dataFolders), std::end(dataFolders), [id](std::string_view folder) {
+               return id.find(folder) != std::string_view::npos;
+           });
 }
 
 } // namespace

@@ -60,6 +60,15 @@ const std::optional<std::string> &Rule::Probe::host() const
     return *m_host;
 }
 
+const std::optional<std::string> &Rule::Probe::comparableHost() const
+{
+    if (!m_comparableHost) {
+        const auto &linkHost = host();
+        m_comparableHost = linkHost ? std::optional(HostPattern::comparable(*linkHost)) : std::nullopt;
+    }
+    return *m_comparableHost;
+}
+
 const std::string &Rule::Probe::path() const
 {
     if (!m_path) {
@@ -88,7 +97,7 @@ bool Rule::matches(const Probe &probe) const
         return false;
     }
     if (kind == LinkKind::web()) {
-        if (!hosts.empty() && !hostsMatch(hosts, probe.host())) {
+        if (!hosts.empty() && !hostsMatch(hosts, probe.comparableHost())) {
             return false;
         }
         if (!paths.empty() && !pathsMatch(paths, probe.path())) {

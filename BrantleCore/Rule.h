@@ -56,6 +56,8 @@ struct Rule {
         const LinkKind &kind() const { return m_kind; }
         /// The link's host lower-cased, trimmed, without trailing dots; nothing when the link has no host.
         const std::optional<std::string> &host() const;
+        /// `host` in the form host patterns compare (`HostPattern::comparable`).
+        const std::optional<std::string> &comparableHost() const;
         /// The link's path percent-decoded and lower-cased.
         const std::string &path() const;
         /// The extension of the link's last path component, lower-cased.
@@ -65,6 +67,7 @@ struct Rule {
         Request m_request;
         LinkKind m_kind;
         mutable std::optional<std::optional<std::string>> m_host;
+        mutable std::optional<std::optional<std::string>> m_comparableHost;
         mutable std::optional<std::string> m_path;
         mutable std::optional<std::string> m_extension;
     };

@@ -27,9 +27,9 @@ const char *describe(NewRuleProblem::Case problem)
 // a rule made for one site alone and nothing else, so remembering again may take it over
 bool isSiteRule(const Rule &rule, const HostPattern &site)
 {
-    return rule.kind == LinkKind::web() && rule.hosts.size() == 1 && rule.hosts.front() == site && rule.sources.empty()
-        && rule.keys.isEmpty() && rule.paths.empty() && rule.contains.empty() && !rule.rewrite.has_value()
-        && !rule.preset.has_value();
+    return rule.kind == LinkKind::web() && rule.hosts.size() == 1 && rule.hosts.front().sameSite(site)
+        && rule.sources.empty() && rule.keys.isEmpty() && rule.paths.empty() && rule.contains.empty()
+        && !rule.rewrite.has_value() && !rule.preset.has_value();
 }
 
 Rule webRule(std::vector<HostPattern> hosts, std::vector<Source> sources, const Target &target)

@@ -11,6 +11,7 @@
 #include "BrantleCore/Rule.h"
 #include "BrantleCore/Source.h"
 #include "BrantleCore/Target.h"
+#include "GantrixKit/KeyNames.h"
 #include "GantrixKit/Text.h"
 
 namespace brantle::Words
@@ -25,6 +26,17 @@ constexpr Entry kKeyControl{"key.control", "Control"};
 constexpr Entry kKeyOption{"key.option", "Option"};
 constexpr Entry kKeyCommand{"key.command", "Command"};
 constexpr Entry kKeyFn{"key.fn", "Fn"};
+// the held keys as rule sentences show them, in the order of `Keys::symbols`, each with its name in the order text
+constexpr std::array<Entry, 5> kKeySymbols{{
+    {"key.symbol.fn", Keys::symbols[0].second},
+    {"key.symbol.control", Keys::symbols[1].second},
+    {"key.symbol.option", Keys::symbols[2].second},
+    {"key.symbol.shift", Keys::symbols[3].second},
+    {"key.symbol.command", Keys::symbols[4].second},
+}};
+constexpr std::array<std::string_view, 5> kKeySymbolNames{"fn", "control", "option", "shift", "command"};
+constexpr Entry kKeySymbolOrder{"key.symbol.order", "fn control option shift command"};
+constexpr Entry kKeySymbolSeparator{"key.symbol.separator", ""};
 constexpr Entry kKindWeb{"kind.web", "Web links"};
 constexpr Entry kKindMail{"kind.mail", "Email links"};
 constexpr Entry kKindFile{"kind.file", "Files"};
@@ -73,6 +85,13 @@ constexpr std::array kEntries{
     &kKeyOption,
     &kKeyCommand,
     &kKeyFn,
+    &kKeySymbols[0],
+    &kKeySymbols[1],
+    &kKeySymbols[2],
+    &kKeySymbols[3],
+    &kKeySymbols[4],
+    &kKeySymbolOrder,
+    &kKeySymbolSeparator,
     &kKindWeb,
     &kKindMail,
     &kKindFile,
@@ -174,6 +193,17 @@ std::string keyName(Keys key)
     default:
         return text(kKeyFn);
     }
+}
+
+std::string heldKeys(Keys keys)
+{
+    std::vector<std::pair<std::string_view, std::string>> held;
+    for (std::size_t i = 0; i < Keys::symbols.size(); ++i) {
+        if (keys.contains(Keys::symbols[i].first)) {
+            held.emplace_back(kKeySymbolNames[i], text(kKeySymbols[i]));
+        }
+    }
+    return gantrix::KeyNames::joinHeld(held, text(kKeySymbolOrder), text(kKeySymbolSeparator));
 }
 
 std::string kindName(const LinkKind &kind)
@@ -341,7 +371,7 @@ std::string summary(const Rule &rule, const Names &names)
         conditions.push_back(format(kRuleFrom, {orList(sources)}));
     }
     if (!rule.keys.isEmpty()) {
-        conditions.push_back(format(kRuleKeys, {rule.keys.symbolText()}));
+        conditions.push_back(format(kRuleKeys, {heldKeys(rule.keys)}));
     }
 
     std::string result = subject(rule.kind);

@@ -46,6 +46,9 @@ std::span<const Entry *const> sentenceEntries();
 std::string profileOf(std::string_view profile, std::string_view app);
 /// The name of one held key: Shift (1), Control (2), Option (4), Command (8), else Fn.
 std::string keyName(Keys key);
+/// The held keys as a rule's summary shows them: their symbols run together ("\u2325\u2318") by default, or as the
+/// table writes them ("Ctrl+Alt").
+std::string heldKeys(Keys keys);
 /// The name of a kind of link: "Web links", "Email links", "Files", "Phone numbers", else "<raw>: links".
 std::string kindName(const LinkKind &kind);
 /// The subject that opens a rule summary: "Links", "Email links", "Files", else "<raw>: links" ("tel" too).

@@ -84,6 +84,8 @@ namespace Permission
 {
 /// "Go to <pane path>."
 std::string goTo(const gantrix::Permission &permission);
+/// Where the permission is switched on: key "permission.pane.<id>", the pane names joined with " > " by default.
+std::string pane(const gantrix::Permission &permission);
 /// "Turn on <name> in the list."
 std::string turnOn(const Product &product);
 /// What to do when the product is not in the list.
@@ -259,6 +261,21 @@ std::string shift();
 std::string command();
 /// The spoken name of a named key by its virtual key code ("Return", "Left Arrow"); absent for other keys.
 std::optional<std::string> name(int keyCode);
+/// The shown name of a named key by its virtual key code (a symbol such as "\u2190", or "Space"); absent for other
+/// keys.
+std::optional<std::string> symbol(int keyCode);
+/// The shown name of the Control modifier ("\u2303").
+std::string controlSymbol();
+/// The shown name of the Option modifier ("\u2325").
+std::string optionSymbol();
+/// The shown name of the Shift modifier ("\u21E7").
+std::string shiftSymbol();
+/// The shown name of the Command modifier ("\u2318").
+std::string commandSymbol();
+/// The order of the shown modifiers, their names between blanks ("control option shift command").
+std::string symbolOrder();
+/// What stands between the shown modifiers and the key ("" in the symbols' own form).
+std::string symbolSeparator();
 } // namespace Keys
 
 /// Texts of the support-report sheet.

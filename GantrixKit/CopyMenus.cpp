@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 
 #include "GantrixKit/Copy.h"
@@ -90,29 +91,40 @@ namespace Keys
 namespace
 {
 
+/// A key named rather than shown by what it types: its spoken name and its shown name, each with its key.
 struct NamedKey {
     int code;
     std::string_view key;
     std::string_view english;
+    std::string_view symbolKey;
+    std::string_view symbol;
 };
 
 constexpr std::array<NamedKey, 15> namedKeys{{
-    {36, "key.return", "Return"},
-    {48, "key.tab", "Tab"},
-    {49, "key.space", "Space"},
-    {51, "key.delete", "Delete"},
-    {53, "key.escape", "Escape"},
-    {76, "key.enter", "Enter"},
-    {115, "key.home", "Home"},
-    {116, "key.pageUp", "Page Up"},
-    {117, "key.forwardDelete", "Forward Delete"},
-    {119, "key.end", "End"},
-    {121, "key.pageDown", "Page Down"},
-    {123, "key.left", "Left Arrow"},
-    {124, "key.right", "Right Arrow"},
-    {125, "key.down", "Down Arrow"},
-    {126, "key.up", "Up Arrow"},
+    {36, "key.return", "Return", "key.symbol.return", "\u21A9"},
+    {48, "key.tab", "Tab", "key.symbol.tab", "\u21E5"},
+    {49, "key.space", "Space", "key.symbol.space", "Space"},
+    {51, "key.delete", "Delete", "key.symbol.delete", "\u232B"},
+    {53, "key.escape", "Escape", "key.symbol.escape", "\u238B"},
+    {76, "key.enter", "Enter", "key.symbol.enter", "\u2324"},
+    {115, "key.home", "Home", "key.symbol.home", "\u2196"},
+    {116, "key.pageUp", "Page Up", "key.symbol.pageUp", "\u21DE"},
+    {117, "key.forwardDelete", "Forward Delete", "key.symbol.forwardDelete", "\u2326"},
+    {119, "key.end", "End", "key.symbol.end", "\u2198"},
+    {121, "key.pageDown", "Page Down", "key.symbol.pageDown", "\u21DF"},
+    {123, "key.left", "Left Arrow", "key.symbol.left", "\u2190"},
+    {124, "key.right", "Right Arrow", "key.symbol.right", "\u2192"},
+    {125, "key.down", "Down Arrow", "key.symbol.down", "\u2193"},
+    {126, "key.up", "Up Arrow", "key.symbol.up", "\u2191"},
 }};
+
+const NamedKey *namedKey(int keyCode)
+{
+    const auto *found = std::find_if(namedKeys.begin(), namedKeys.end(), [keyCode](const NamedKey &named) {
+        return named.code == keyCode;
+    });
+    return found == namedKeys.end() ? nullptr : found;
+}
 
 } // namespace
 
@@ -138,12 +150,44 @@ std::string command()
 
 std::optional<std::string> name(int keyCode)
 {
-    for (const NamedKey &named : namedKeys) {
-        if (named.code == keyCode) {
-            return text(named.key, named.english);
-        }
-    }
-    return std::nullopt;
+    const NamedKey *named = namedKey(keyCode);
+    return named != nullptr ? std::optional(text(named->key, named->english)) : std::nullopt;
+}
+
+std::optional<std::string> symbol(int keyCode)
+{
+    const NamedKey *named = namedKey(keyCode);
+    return named != nullptr ? std::optional(text(named->symbolKey, named->symbol)) : std::nullopt;
+}
+
+std::string controlSymbol()
+{
+    return text("key.symbol.control", "\u2303");
+}
+
+std::string optionSymbol()
+{
+    return text("key.symbol.option", "\u2325");
+}
+
+std::string shiftSymbol()
+{
+    return text("key.symbol.shift", "\u21E7");
+}
+
+std::string commandSymbol()
+{
+    return text("key.symbol.command", "\u2318");
+}
+
+std::string symbolOrder()
+{
+    return text("key.symbol.order", "control option shift command");
+}
+
+std::string symbolSeparator()
+{
+    return text("key.symbol.separator", "");
 }
 
 } // namespace Keys

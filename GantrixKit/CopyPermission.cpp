@@ -7,7 +7,12 @@ namespace gantrix::Copy::Permission
 
 std::string goTo(const gantrix::Permission &permission)
 {
-    return format("permission.goTo", "Go to %@.", {permission.path()});
+    return format("permission.goTo", "Go to %@.", {pane(permission)});
+}
+
+std::string pane(const gantrix::Permission &permission)
+{
+    return text("permission.pane." + permission.id, permission.path());
 }
 
 std::string turnOn(const Product &product)

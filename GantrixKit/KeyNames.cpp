@@ -1,8 +1,10 @@
 #include "GantrixKit/KeyNames.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
+#include "GantrixKit/Copy.h"
 #include "GantrixKit/Text.h"
 
 namespace gantrix::KeyNames
@@ -11,25 +13,6 @@ namespace
 {
 
 using Row = std::pair<std::uint16_t, std::string_view>;
-
-/// Keys shown by a symbol or a word rather than by what they type.
-constexpr std::array<Row, 15> namedKeys{{
-    {123, "\u2190"},
-    {124, "\u2192"},
-    {125, "\u2193"},
-    {126, "\u2191"},
-    {36, "\u21A9"},
-    {76, "\u2324"},
-    {48, "\u21E5"},
-    {49, "Space"},
-    {51, "\u232B"},
-    {117, "\u2326"},
-    {53, "\u238B"},
-    {115, "\u2196"},
-    {119, "\u2198"},
-    {116, "\u21DE"},
-    {121, "\u21DF"},
-}};
 
 /// F1 to F20, in order.
 constexpr std::array<std::uint16_t, 20>
@@ -116,8 +99,9 @@ bool isModifierKey(std::uint16_t keyCode)
 
 std::string keyName(std::uint16_t keyCode, std::optional<std::string_view> characters)
 {
-    if (const auto named = lookUp(namedKeys, keyCode)) {
-        return std::string(*named);
+    // keys shown by a symbol or a word rather than by what they type, as the kit's table shows them
+    if (auto named = Copy::Keys::symbol(keyCode)) {
+        return std::move(*named);
     }
     if (auto function = functionName(keyCode)) {
         return *function;
@@ -130,6 +114,35 @@ std::string keyName(std::uint16_t keyCode, std::optional<std::string_view> chara
         return std::string(*ansi);
     }
     return "#" + std::to_string(keyCode);
+}
+
+std::string joinHeld(const std::vector<std::pair<std::string_view, std::string>> &held,
+    std::string_view order,
+    std::string_view separator)
+{
+    std::vector<std::string_view> names;
+    for (std::size_t start = 0; start < order.size();) {
+        const std::size_t end = std::min(order.find(' ', start), order.size());
+        if (end > start) {
+            names.push_back(order.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    const auto place = [&names](std::string_view name) {
+        return static_cast<std::size_t>(std::find(names.begin(), names.end(), name) - names.begin());
+    };
+    std::vector<const std::pair<std::string_view, std::string> *> sorted;
+    for (const auto &key : held) {
+        sorted.push_back(&key);
+    }
+    std::stable_sort(sorted.begin(), sorted.end(), [&place](const auto *a, const auto *b) {
+        return place(a->first) < place(b->first);
+    });
+    std::string text;
+    for (const auto *key : sorted) {
+        text += (text.empty() ? "" : std::string(separator)) + key->second;
+    }
+    return text;
 }
 
 } // namespace gantrix::KeyNames

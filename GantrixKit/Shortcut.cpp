@@ -15,20 +15,22 @@ namespace
 
 using Modifiers = Shortcut::Modifiers;
 
-/// One modifier with its Carbon mask, event flag, symbol and spoken word, in display order.
+/// One modifier with its Carbon mask, event flag, name in the table's order, shown symbol and spoken word, in
+/// display order.
 struct Member {
     Modifiers modifier;
     std::uint32_t carbon;
     std::uint64_t eventFlag;
-    std::string_view symbol;
+    std::string_view name;
+    std::string (*symbol)();
     std::string (*word)();
 };
 
 constexpr std::array<Member, 4> members{{
-    {Modifiers::control, 0x1000, 0x40000, "\u2303", &Copy::Keys::control},
-    {Modifiers::option, 0x0800, 0x80000, "\u2325", &Copy::Keys::option},
-    {Modifiers::shift, 0x0200, 0x20000, "\u21E7", &Copy::Keys::shift},
-    {Modifiers::command, 0x0100, 0x100000, "\u2318", &Copy::Keys::command},
+    {Modifiers::control, 0x1000, 0x40000, "control", &Copy::Keys::controlSymbol, &Copy::Keys::control},
+    {Modifiers::option, 0x0800, 0x80000, "option", &Copy::Keys::optionSymbol, &Copy::Keys::option},
+    {Modifiers::shift, 0x0200, 0x20000, "shift", &Copy::Keys::shiftSymbol, &Copy::Keys::shift},
+    {Modifiers::command, 0x0100, 0x100000, "command", &Copy::Keys::commandSymbol, &Copy::Keys::command},
 }};
 
 /// Control, option or command: what makes a key press a shortcut.
@@ -75,13 +77,13 @@ Modifiers Modifiers::fromEventFlags(std::uint64_t flags)
 
 std::string Modifiers::symbols() const
 {
-    std::string text;
+    std::vector<std::pair<std::string_view, std::string>> held;
     for (const auto &member : members) {
         if (contains(member.modifier)) {
-            text += member.symbol;
+            held.emplace_back(member.name, member.symbol());
         }
     }
-    return text;
+    return KeyNames::joinHeld(held, Copy::Keys::symbolOrder(), Copy::Keys::symbolSeparator());
 }
 
 std::optional<Shortcut> Shortcut::fromSystem(std::int64_t systemKeyCode, std::int64_t carbonModifiers)
@@ -120,7 +122,9 @@ Shortcut::Recording Shortcut::record(std::uint16_t keyCode, Modifiers modifiers,
 
 std::string Shortcut::display(std::optional<std::string_view> characters) const
 {
-    return modifiers.symbols() + KeyNames::keyName(keyCode, characters);
+    const std::string held = modifiers.symbols();
+    return held + (held.empty() ? std::string() : Copy::Keys::symbolSeparator())
+        + KeyNames::keyName(keyCode, characters);
 }
 
 std::string Shortcut::spoken(std::optional<std::string_view> characters) const

@@ -44,7 +44,8 @@ struct Shortcut {
         [[nodiscard]] static Modifiers fromCarbon(std::int64_t mask);
         /// The members whose event modifier flag is set; caps lock, function, keypad and help are ignored.
         [[nodiscard]] static Modifiers fromEventFlags(std::uint64_t flags);
-        /// The members' symbols in the order control, option, shift, command, with nothing between ("" for none).
+        /// The members' symbols in the order control, option, shift, command, with nothing between ("" for none);
+        /// shown, order and separator as the kit's text table writes them ("Ctrl+Alt" where keys are words).
         std::string symbols() const;
 
         bool operator==(const Modifiers &) const = default;
@@ -67,7 +68,8 @@ struct Shortcut {
     /// key or when any key is allowed, else it needs a modifier.
     [[nodiscard]] static Recording record(std::uint16_t keyCode, Modifiers modifiers, bool allowAny);
 
-    /// The modifier symbols followed by the key's name; `characters` is what the key types in the current layout.
+    /// The modifier symbols followed by the key's name (with the table's separator between them, none in the
+    /// symbols' own form); `characters` is what the key types in the current layout.
     std::string display(std::optional<std::string_view> characters = std::nullopt) const;
     /// The modifier words and the key's name joined by "-", e.g. "Control-Option-Space".
     std::string spoken(std::optional<std::string_view> characters = std::nullopt) const;

@@ -30,6 +30,7 @@ constexpr std::array aliases{
     Alias{"microsoft-edge-beta", "com.microsoft.edgemac.Beta"},
     Alias{"microsoft-edge-dev", "com.microsoft.edgemac.Dev"},
     Alias{"brave-browser", "com.brave.Browser"},
+    Alias{"brave_brave", "com.brave.Browser"},
     Alias{"brave-browser-beta", "com.brave.Browser.beta"},
     Alias{"brave-browser-nightly", "com.brave.Browser.nightly"},
     Alias{"vivaldi-stable", "com.vivaldi.Vivaldi"},

@@ -343,7 +343,7 @@ TEST_F(CliEndToEnd, ListsTheBrowsersAndAddsRules)
 
     const Run missing = run({"new-rule", "--site", "x.example", "--browser", "org.example.Nope"});
     EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.err, "That browser isn't on this Mac.\n");
+    EXPECT_EQ(missing.err, "That browser isn't on this computer.\n");
     const Run added = run({"new-rule", "--site", "beta.example", "--browser", "org.example.Beta"});
     EXPECT_EQ(added.status, 0) << added.err;
     EXPECT_FALSE(added.out.empty());

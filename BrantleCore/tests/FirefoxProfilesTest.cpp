@@ -312,11 +312,33 @@ TEST_F(ProfileGroups, ReadAddsEachGroupsNewProfilesAndSkipsBrokenDatabases)
         path("broken.sqlite"),
         path("def.sqlite")};
     const std::vector<std::pair<std::string, std::string>> expected{
-        {"/home/u/.mozilla/firefox/Profiles/main", "main"},
+        {"/home/u/.mozilla/firefox/Profiles/main", "main again"},
         {"/home/u/.mozilla/firefox/Profiles/second", "Second"},
         {"/abs/third", "Third"},
     };
     EXPECT_EQ(idsAndNames(FirefoxProfiles::read(ini, databases, root)), expected);
+}
+
+TEST_F(ProfileGroups, AGroupsProfilesShowTheNamesTheUserChose)
+{
+    // The group was made from "default-esr"; the user then switched to a second profile and named it "Work".
+    // profiles.ini names the group's current profile with the first profile's old name, the database as chosen.
+    const std::string ini = "[General]\nStartWithLastProfile=1\nVersion=2\n\n"
+                            "[Profile0]\nName=default-esr\nIsRelative=1\nPath=Profiles/x7.work\nDefault=1\n"
+                            "StoreID=5f1c\n\n[Install4F96D1932A9F858E]\nDefault=Profiles/x7.work\nLocked=1\n";
+    const auto group = write(path("5f1c.sqlite"),
+        {{"Personal", "Profiles/a1.default-esr"}, {"Work", "Profiles/x7.work"}, {"Renamed twice", "/elsewhere/x"}},
+        true);
+    const std::vector<std::pair<std::string, std::string>> expected{
+        {"/home/u/.mozilla/firefox/Profiles/x7.work", "Work"},
+        {"/elsewhere/x", "Renamed twice"},
+        {"/home/u/.mozilla/firefox/Profiles/a1.default-esr", "Personal"},
+    };
+    EXPECT_EQ(idsAndNames(FirefoxProfiles::read(ini, {path("5f1c.sqlite")}, root)), expected);
+    // without the database, profiles.ini's name is all there is
+    EXPECT_EQ(idsAndNames(FirefoxProfiles::read(ini, {}, root)),
+        (std::vector<std::pair<std::string, std::string>>{
+            {"/home/u/.mozilla/firefox/Profiles/x7.work", "default-esr"}}));
 }
 
 } // namespace

@@ -126,6 +126,55 @@ TEST(HostPattern, MatchesItsHostAndWithSubdomainsWholeLabelsBelow)
     }
 }
 
+TEST(HostPattern, ComparesInternationalHostsInTheirAsciiForm)
+{
+    // "bücher.de", and "pаypal.com" whose second letter is Cyrillic
+    const std::string buecher = "b\u00FCcher.de";
+    const std::string mixed = "p\u0430ypal.com";
+    struct Case {
+        std::string_view what;
+        HostPattern pattern;
+        std::string linkHost;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"typed form, link in ASCII form", HostPattern(buecher, false), "xn--bcher-kva.de", true},
+        {"ASCII form, link typed", HostPattern("xn--bcher-kva.de", false), buecher, true},
+        {"typed form both sides", HostPattern(buecher, false), buecher, true},
+        {"subdomain in ASCII form", HostPattern(buecher, true), "shop.xn--bcher-kva.de", true},
+        {"subdomain typed", HostPattern("xn--bcher-kva.de", true), "shop." + buecher, true},
+        {"read from settings",
+            HostPattern::fromJson({{"host", buecher}, {"subdomains", false}}),
+            "xn--bcher-kva.de",
+            true},
+        {"other name", HostPattern(buecher, false), "xn--bcher-kva.com", false},
+        {"mixed script, ASCII form", HostPattern(mixed, false), "xn--pypal-4ve.com", true},
+        {"mixed script is not the Latin name", HostPattern("paypal.com", true), mixed, false},
+        {"Latin name is not the mixed script", HostPattern(mixed, false), "paypal.com", false},
+        // a label may not start with a combining mark: IDNA refuses it, so it is compared as typed
+        {"refused name as typed", HostPattern("\u0301a.com", false), "\u0301a.com", true},
+        {"refused name has no other form", HostPattern("\u0301a.com", false), "xn--a-ssa.com", false},
+        // ASCII is never converted: a pattern stored in capitals stays unmatched
+        {"stored in capitals", HostPattern::stored("XN--BCHER-KVA.DE", false), "xn--bcher-kva.de", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.pattern.matches(HostPattern::comparable(c.linkHost)), c.matches);
+    }
+    EXPECT_EQ(HostPattern::comparable(buecher), "xn--bcher-kva.de");
+    EXPECT_EQ(HostPattern::comparable("Example.COM"), "Example.COM");
+    EXPECT_EQ(HostPattern::comparable("\u0301a.com"), "\u0301a.com");
+
+    // a host changed after the pattern was made is compared in its own form, never the one made before
+    HostPattern changed(buecher, false);
+    changed.host = "example.com";
+    EXPECT_TRUE(changed.matches("example.com"));
+    EXPECT_FALSE(changed.matches("xn--bcher-kva.de"));
+    changed.host = "m\u00FCller.de";
+    EXPECT_TRUE(changed.matches("xn--mller-kva.de"));
+    EXPECT_EQ(changed, HostPattern("m\u00FCller.de", false));
+}
+
 TEST(HostPattern, ReadsAndWritesTheHostAsStored)
 {
     const auto pattern = HostPattern::fromJson(nlohmann::json::parse(R"({"host":"Example.COM.","subdomains":true})"));

@@ -109,6 +109,25 @@ TEST(RuleBook, RememberTakesOverTheSitesOwnRule)
     }
 }
 
+TEST(RuleBook, RememberKnowsASiteInEitherForm)
+{
+    // a rule typed as "bücher.de" is the site of a link that carries the ASCII form, and the other way round
+    for (const auto &[ruleHost, linkHost] :
+        {std::pair{"b\u00FCcher.de", "www.xn--bcher-kva.de"}, std::pair{"xn--bcher-kva.de", "B\u00DCCHER.de"}}) {
+        SCOPED_TRACE(ruleHost);
+        const std::vector<Rule> rules{siteRule(ruleHost, chrome)};
+        const std::vector<Rule> after = RuleBook::remember(linkHost, firefox, rules);
+        ASSERT_EQ(after.size(), 1U);
+        EXPECT_EQ(after[0].hosts, rules[0].hosts);
+        EXPECT_EQ(after[0].destination, Destination{Destination::Open{firefox}});
+    }
+    // another site, or the same one without its subdomains, gets its own rule
+    EXPECT_EQ(RuleBook::remember("xn--bcher-kva.com", firefox, {siteRule("b\u00FCcher.de", chrome)}).size(), 2U);
+    Rule exact = siteRule("b\u00FCcher.de", chrome);
+    exact.hosts.front().subdomains = false;
+    EXPECT_EQ(RuleBook::remember("xn--bcher-kva.de", firefox, {exact}).size(), 2U);
+}
+
 TEST(RuleBook, RememberLeavesRulesWithMoreConditionsAlone)
 {
     struct Case {

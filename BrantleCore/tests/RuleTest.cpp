@@ -94,6 +94,25 @@ TEST(Rule, MatchesHostsOfWebLinks)
     });
 }
 
+TEST(Rule, MatchesInternationalHostsWhicheverFormTheLinkCarries)
+{
+    const auto site = [](std::string_view typed) {
+        return ruleOf(LinkKind::web(), [typed](Rule &r) {
+            r.hosts = {HostPattern::parse(typed).value()};
+        });
+    };
+    const auto link = [](std::string_view text) {
+        return Request{gantrix::Url::parseEncoding(text).value(), Source{}, Keys{}};
+    };
+    expectMatches({
+        {"typed rule, ASCII link", site("b\u00FCcher.de"), link("https://xn--bcher-kva.de/"), true},
+        {"ASCII rule, typed link", site("xn--bcher-kva.de"), link("https://b\u00FCcher.de/x"), true},
+        {"capitals in the typed link", site("*.xn--bcher-kva.de"), link("https://SHOP.B\u00DCCHER.DE/"), true},
+        {"mixed script is another site", site("paypal.com"), link("https://p\u0430ypal.com/"), false},
+        {"mixed-script rule", site("p\u0430ypal.com"), link("https://xn--pypal-4ve.com/"), true},
+    });
+}
+
 TEST(Rule, MatchesPathPrefixesOfWebLinks)
 {
     const auto paths = [](std::vector<std::string> entries) {

@@ -1,5 +1,6 @@
 #include "BrantleCore/WordsSentences.h"
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "BrantleCore/Decision.h"
 #include "BrantleCore/Rule.h"
 #include "BrantleCore/tests/WordsFixture.h"
+#include "GantrixKit/KeyNames.h"
 
 using brantle::Destination;
 using brantle::HostPattern;
@@ -224,12 +226,62 @@ TEST_F(WordsSentences, SummaryListsConditionsInFixedOrder)
         {"every condition",
             everything,
             "tel: links to k.com, with a path starting /a or /B, ending in .doc, containing \u201Cx\u201D, from the "
-            "clipboard shortcut or Mail, with \u21E7\u2318 held, aren't opened"},
+            "clipboard shortcut or Mail, with Ctrl+Shift held, aren't opened"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Words::summary(c.rule, names()), c.expected);
         EXPECT_EQ(Words::ruleSentence(c.rule, names()), c.expected);
+    }
+}
+
+TEST_F(WordsSentences, HeldKeysReadAsLinuxWritesThem)
+{
+    struct Case {
+        Keys keys;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {Keys::option, "Alt"},
+        {Keys::option | Keys::command, "Ctrl+Alt"},
+        {Keys::control | Keys::shift, "Shift+Super"},
+        {Keys{31}, "Ctrl+Alt+Shift+Super+Fn"},
+        {Keys{}, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(Words::heldKeys(c.keys), c.expected);
+    }
+    Rule starter = rule(LinkKind::web(), Destination{Destination::Picker{}});
+    starter.keys = Keys::option | Keys::command;
+    EXPECT_EQ(Words::summary(starter, names()), "Links with Ctrl+Alt held show the picker");
+}
+
+TEST(WordsHeldKeys, DefaultsRunTheSymbolsTogetherAsKeysShowsThem)
+{
+    // the table's English defaults, as a table without Linux wording gives them
+    std::map<std::string_view, std::string_view> english;
+    for (const Words::Entry *entry : Words::sentenceEntries()) {
+        english.emplace(entry->key, entry->english);
+    }
+    const std::pair<std::string_view, std::string_view> names[] = {
+        {"fn", "key.symbol.fn"},
+        {"control", "key.symbol.control"},
+        {"option", "key.symbol.option"},
+        {"shift", "key.symbol.shift"},
+        {"command", "key.symbol.command"},
+    };
+    for (std::int64_t raw = 0; raw < 32; ++raw) {
+        SCOPED_TRACE(raw);
+        const Keys keys{raw};
+        std::vector<std::pair<std::string_view, std::string>> held;
+        for (std::size_t i = 0; i < Keys::symbols.size(); ++i) {
+            if (keys.contains(Keys::symbols[i].first)) {
+                held.emplace_back(names[i].first, std::string(english.at(names[i].second)));
+            }
+        }
+        EXPECT_EQ(gantrix::KeyNames::joinHeld(held, english.at("key.symbol.order"), english.at("key.symbol.separator")),
+            keys.symbolText());
     }
 }
 

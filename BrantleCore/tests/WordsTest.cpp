@@ -3,6 +3,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "BrantleCore/WordsActions.h"
 #include "BrantleCore/WordsSentences.h"
 #include "BrantleCore/tests/WordsFixture.h"
 #include "GantrixKit/Bundle.h"
@@ -94,6 +96,18 @@ TEST_F(WordsEnglish, TextsFillTheirValues)
         // the Linux wording for texts that name what only macOS has
         {"pickerNothing", Words::pickerNothing(), "No other app on this computer opens this."},
         {"copyLinkHelp", Words::copyLinkHelp(), "Copy the link and open nothing (Ctrl+C)"},
+        // the actions' errors
+        {"noAppNamed", Words::noAppNamed("Mial"), "There's no app named Mial on this computer."},
+        {"noProfileNamed",
+            Words::noProfileNamed("Firefox", "Wrok"),
+            "Firefox has no profile named Wrok. Add it in Settings > Browsers."},
+        {"stillStarting", Words::stillStarting(), "Brantle is still starting. Try again in a moment."},
+        {"notAWebOrEmailLink", Words::notAWebOrEmailLink(), "That isn't a web or email link."},
+        {"giveSiteOrApp", Words::giveSiteOrApp(), "Give a site, an app, or both."},
+        {"cannotReadSite",
+            Words::cannotReadSite("example.com"),
+            "Brantle can't read that site. Type it like example.com."},
+        {"browserNotHere", Words::browserNotHere(), "That browser isn't on this computer."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,7 +133,7 @@ TEST(Words, BundleIsTheCoreResourceFolderFoundOnce)
 TEST(Words, KeysAreUniqueAndUsePlainPlaceholders)
 {
     std::set<std::string_view> keys;
-    for (const auto entries : {Words::interfaceEntries(), Words::sentenceEntries()}) {
+    for (const auto entries : {Words::interfaceEntries(), Words::sentenceEntries(), Words::actionEntries()}) {
         for (const Words::Entry *entry : entries) {
             SCOPED_TRACE(entry->key);
             EXPECT_TRUE(keys.insert(entry->key).second);
@@ -133,7 +147,7 @@ TEST(Words, KeysAreUniqueAndUsePlainPlaceholders)
 TEST(Words, TranslationsKeepEachTextsValues)
 {
     std::map<std::string, std::string, std::less<>> english;
-    for (const auto entries : {Words::interfaceEntries(), Words::sentenceEntries()}) {
+    for (const auto entries : {Words::interfaceEntries(), Words::sentenceEntries(), Words::actionEntries()}) {
         for (const Words::Entry *entry : entries) {
             english.emplace(entry->key, entry->english);
         }
@@ -157,6 +171,33 @@ TEST(Words, TranslationsKeepEachTextsValues)
                 continue;
             }
             EXPECT_EQ(placeholderKinds(value.get<std::string>()), placeholderKinds(it->second));
+        }
+    }
+}
+
+TEST_F(WordsEnglish, EveryLinuxTextNamesNothingMacOnly)
+{
+    // every text of the table as a Linux user reads it: each entry's English, or its Linux wording where the
+    // English table has one, and every text the English table holds (also those the application looks up itself)
+    std::vector<std::pair<std::string, std::string>> texts;
+    for (const auto entries : {Words::interfaceEntries(), Words::sentenceEntries(), Words::actionEntries()}) {
+        for (const Words::Entry *entry : entries) {
+            texts.emplace_back(entry->key, Words::text(*entry));
+        }
+    }
+    const auto table = Words::bundle().resource("en.lproj/Localizable.json");
+    ASSERT_TRUE(table.has_value());
+    std::ifstream in(*table);
+    const nlohmann::json english = nlohmann::json::parse(in);
+    for (const auto &[key, value] : english.items()) {
+        texts.emplace_back(key, value.get<std::string>());
+    }
+    static const std::regex macWord(R"(\b(Mac|macOS|Finder|Dock)\b)");
+    for (const auto &[key, text] : texts) {
+        SCOPED_TRACE(key + ": " + text);
+        EXPECT_FALSE(std::regex_search(text, macWord));
+        for (const char *foreign : {"\u2318", "\u2325", "\u2303", "\u21E7", "System Settings", "Command-"}) {
+            EXPECT_EQ(text.find(foreign), std::string::npos) << foreign;
         }
     }
 }

@@ -14,6 +14,7 @@
 #include "GantrixKit/Formatting.h"
 #include "GantrixKit/OwnerConfig.h"
 #include "GantrixKit/Permission.h"
+#include "GantrixKit/Shortcut.h"
 
 using gantrix::FormatArg;
 using gantrix::Permission;
@@ -75,10 +76,31 @@ std::vector<Keyed> keyedTexts()
         {Copy::Settings::otherApps(product), "settings.otherApps", "Other apps in %@", {"Quib"}},
         {Copy::Settings::getAllInQuib(product), "settings.getAllInQuib", "Get them all in %@", {"Quib"}},
         {Copy::Settings::download(), "settings.download", "Download", {}},
-        {Copy::Permission::goTo(disk),
-            "permission.goTo",
-            "Go to %@.",
-            {"System Settings > Privacy & Security > Full Disk Access"}},
+        {Copy::Permission::goTo(disk), "permission.goTo", "Go to %@.", {Copy::Permission::pane(disk)}},
+        {Copy::Permission::pane(disk),
+            "permission.pane.fullDiskAccess",
+            "System Settings > Privacy & Security > Full Disk Access",
+            {}},
+        {Copy::Permission::pane(Permission::accessibility()),
+            "permission.pane.accessibility",
+            "System Settings > Privacy & Security > Accessibility",
+            {}},
+        {Copy::Permission::pane(Permission::screenRecording()),
+            "permission.pane.screenRecording",
+            "System Settings > Privacy & Security > Screen & System Audio Recording",
+            {}},
+        {Copy::Permission::pane(Permission::microphone()),
+            "permission.pane.microphone",
+            "System Settings > Privacy & Security > Microphone",
+            {}},
+        {Copy::Permission::pane(Permission::camera()),
+            "permission.pane.camera",
+            "System Settings > Privacy & Security > Camera",
+            {}},
+        {Copy::Permission::pane(Permission::inputMonitoring()),
+            "permission.pane.inputMonitoring",
+            "System Settings > Privacy & Security > Input Monitoring",
+            {}},
         {Copy::Permission::turnOn(product), "permission.turnOn", "Turn on %@ in the list.", {"Brantle"}},
         {Copy::Permission::notListed(product),
             "permission.notListed",
@@ -193,6 +215,27 @@ std::vector<Keyed> keyedTexts()
         {Copy::Keys::name(124).value_or(""), "key.right", "Right Arrow", {}},
         {Copy::Keys::name(125).value_or(""), "key.down", "Down Arrow", {}},
         {Copy::Keys::name(126).value_or(""), "key.up", "Up Arrow", {}},
+        {Copy::Keys::controlSymbol(), "key.symbol.control", "\u2303", {}},
+        {Copy::Keys::optionSymbol(), "key.symbol.option", "\u2325", {}},
+        {Copy::Keys::shiftSymbol(), "key.symbol.shift", "\u21E7", {}},
+        {Copy::Keys::commandSymbol(), "key.symbol.command", "\u2318", {}},
+        {Copy::Keys::symbolOrder(), "key.symbol.order", "control option shift command", {}},
+        {Copy::Keys::symbolSeparator(), "key.symbol.separator", "", {}},
+        {Copy::Keys::symbol(36).value_or(""), "key.symbol.return", "\u21A9", {}},
+        {Copy::Keys::symbol(48).value_or(""), "key.symbol.tab", "\u21E5", {}},
+        {Copy::Keys::symbol(49).value_or(""), "key.symbol.space", "Space", {}},
+        {Copy::Keys::symbol(51).value_or(""), "key.symbol.delete", "\u232B", {}},
+        {Copy::Keys::symbol(53).value_or(""), "key.symbol.escape", "\u238B", {}},
+        {Copy::Keys::symbol(76).value_or(""), "key.symbol.enter", "\u2324", {}},
+        {Copy::Keys::symbol(115).value_or(""), "key.symbol.home", "\u2196", {}},
+        {Copy::Keys::symbol(116).value_or(""), "key.symbol.pageUp", "\u21DE", {}},
+        {Copy::Keys::symbol(117).value_or(""), "key.symbol.forwardDelete", "\u2326", {}},
+        {Copy::Keys::symbol(119).value_or(""), "key.symbol.end", "\u2198", {}},
+        {Copy::Keys::symbol(121).value_or(""), "key.symbol.pageDown", "\u21DF", {}},
+        {Copy::Keys::symbol(123).value_or(""), "key.symbol.left", "\u2190", {}},
+        {Copy::Keys::symbol(124).value_or(""), "key.symbol.right", "\u2192", {}},
+        {Copy::Keys::symbol(125).value_or(""), "key.symbol.down", "\u2193", {}},
+        {Copy::Keys::symbol(126).value_or(""), "key.symbol.up", "\u2191", {}},
         {Copy::Diagnostics::button(), "diagnostics.button", "Send a report", {}},
         {Copy::Diagnostics::caption("help@example.com", product),
             "diagnostics.caption",
@@ -272,6 +315,30 @@ TEST_F(CopyTable, EnglishTableOnlyRewordsKnownKeysWithTheSamePlaceholders)
         EXPECT_EQ(placeholders(wording), placeholders(defaults[key]));
         for (const char *foreign : {"Mac", "Finder", "System Settings", "Login Items", "Option", "Command"}) {
             EXPECT_EQ(wording.find(foreign), std::string::npos) << foreign;
+        }
+    }
+}
+
+TEST_F(CopyTable, EveryLinuxTextNamesNothingMacOnly)
+{
+    // every text of the table as a Linux user reads it, and shortcuts as the shortcut field shows them
+    std::vector<std::string> texts;
+    for (const Keyed &text : keyedTexts()) {
+        texts.push_back(text.actual);
+    }
+    for (const int code : {36, 48, 49, 51, 53, 76, 115, 116, 117, 119, 121, 123, 124, 125, 126, 96, 0}) {
+        using Modifiers = gantrix::Shortcut::Modifiers;
+        const gantrix::Shortcut shortcut{static_cast<std::uint16_t>(code),
+            Modifiers::control | Modifiers::option | Modifiers::shift | Modifiers::command};
+        texts.push_back(shortcut.display());
+        texts.push_back(shortcut.spoken());
+    }
+    static const std::regex macWord(R"(\b(Mac|macOS|Finder|Dock)\b)");
+    for (const std::string &text : texts) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(std::regex_search(text, macWord));
+        for (const char *foreign : {"\u2318", "\u2325", "\u2303", "\u21E7", "System Settings"}) {
+            EXPECT_EQ(text.find(foreign), std::string::npos) << foreign;
         }
     }
 }

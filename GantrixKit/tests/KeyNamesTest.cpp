@@ -12,10 +12,13 @@ TEST(KeyNames, NamedKeysThenLayoutThenUsKeyThenNumber)
         std::string expected;
     };
     const Case cases[] = {
-        {123, std::nullopt, "\u2190"},
-        {36, "\r", "\u21A9"},
+        // named keys as Linux names them
+        {123, std::nullopt, "Left"},
+        {36, "\r", "Return"},
         {49, "x", "Space"},
-        {121, std::nullopt, "\u21DF"},
+        {121, std::nullopt, "Page Down"},
+        {51, std::nullopt, "Backspace"},
+        {117, std::nullopt, "Delete"},
         {96, "a", "F5"},
         {90, std::nullopt, "F20"},
         {12, "q", "Q"},
@@ -51,5 +54,33 @@ TEST(KeyNames, FunctionAndModifierKeys)
     for (std::uint16_t code = 50; code <= 66; ++code) {
         SCOPED_TRACE(code);
         EXPECT_EQ(KeyNames::isModifierKey(code), code >= 54 && code <= 63);
+    }
+}
+
+TEST(KeyNames, JoinsHeldKeysInTheTablesOrder)
+{
+    using Held = std::vector<std::pair<std::string_view, std::string>>;
+    const Held all{{"control", "\u2303"}, {"option", "\u2325"}, {"shift", "\u21E7"}, {"command", "\u2318"}};
+    struct Case {
+        Held held;
+        std::string_view order;
+        std::string_view separator;
+        std::string expected;
+    };
+    const Case cases[] = {
+        // the symbols' own form: the spec's order, nothing between
+        {all, "control option shift command", "", "\u2303\u2325\u21E7\u2318"},
+        {{{"command", "\u2318"}, {"option", "\u2325"}}, "control option shift command", "", "\u2325\u2318"},
+        {{{"control", "Super"}, {"option", "Alt"}, {"command", "Ctrl"}},
+            "command option shift control",
+            "+",
+            "Ctrl+Alt+Super"},
+        {{{"fn", "Fn"}, {"shift", "Shift"}}, "  shift  ", "+", "Shift+Fn"},
+        {{{"shift", "Shift"}}, "", "+", "Shift"},
+        {{}, "command", "+", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(KeyNames::joinHeld(c.held, c.order, c.separator), c.expected);
     }
 }

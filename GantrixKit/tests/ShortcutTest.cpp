@@ -100,7 +100,9 @@ TEST(ShortcutModifiers, ConvertsMasksAndShowsSymbols)
         EXPECT_EQ(c.actual, c.expected);
     }
 
-    EXPECT_EQ((command | shift | control | option).symbols(), "\u2303\u2325\u21E7\u2318");
+    // Linux writes the keys as words, in its own order, joined by "+"
+    EXPECT_EQ((command | shift | control | option).symbols(), "Ctrl+Alt+Shift+Super");
+    EXPECT_EQ(Modifiers{control | Modifiers{16}}.symbols(), "Super");
     EXPECT_EQ(none.symbols(), "");
     Modifiers edited = command;
     edited.insert(shift);
@@ -196,9 +198,12 @@ TEST(Shortcut, DisplaysSymbolsThenKeyName)
         std::string expected;
     };
     const Case cases[] = {
-        {{49, control | option}, std::nullopt, "\u2303\u2325Space"},
-        {{0, shift | command}, std::nullopt, "\u21E7\u2318A"},
-        {{12, command}, "q", "\u2318Q"},
+        {{49, control | option}, std::nullopt, "Alt+Super+Space"},
+        {{0, shift | command}, std::nullopt, "Ctrl+Shift+A"},
+        {{12, command}, "q", "Ctrl+Q"},
+        {{40, option | command}, std::nullopt, "Ctrl+Alt+K"},
+        {{51, command}, std::nullopt, "Ctrl+Backspace"},
+        {{123, shift}, std::nullopt, "Shift+Left"},
         {{96, none}, std::nullopt, "F5"},
         {{10, none}, std::nullopt, "#10"},
     };

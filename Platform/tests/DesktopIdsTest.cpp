@@ -19,6 +19,9 @@ TEST(DesktopIds, MapsDesktopFilesToApplicationIds)
         {"chromium.desktop", "org.chromium.Chromium"},
         {"org.chromium.Chromium.desktop", "org.chromium.Chromium"},
         {"brave-browser.desktop", "com.brave.Browser"},
+        {"brave_brave.desktop", "com.brave.Browser"},
+        {"chromium_chromium.desktop", "org.chromium.Chromium"},
+        {"com.google.Chrome.desktop", "com.google.Chrome"},
         {"microsoft-edge.desktop", "com.microsoft.edgemac"},
         {"vivaldi-stable.desktop", "com.vivaldi.Vivaldi"},
         {"opera.desktop", "com.operasoftware.Opera"},
@@ -46,7 +49,7 @@ TEST(DesktopIds, ListsDesktopFilesOfAnApplicationMostWantedFirst)
         {"org.mozilla.firefox",
             {"firefox.desktop", "firefox-esr.desktop", "firefox_firefox.desktop", "org.mozilla.firefox.desktop"}},
         {"com.google.Chrome", {"google-chrome.desktop", "com.google.Chrome.desktop"}},
-        {"com.brave.Browser", {"brave-browser.desktop", "com.brave.Browser.desktop"}},
+        {"com.brave.Browser", {"brave-browser.desktop", "brave_brave.desktop", "com.brave.Browser.desktop"}},
         {"org.gnome.Evolution", {"org.gnome.Evolution.desktop"}},
         // a desktop-file ID that is another application's alias never stands for itself
         {"firefox", {}},

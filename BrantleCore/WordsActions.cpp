@@ -1,0 +1,71 @@
+#include "BrantleCore/WordsActions.h"
+
+#include <array>
+
+namespace brantle::Words
+{
+
+namespace
+{
+
+constexpr Entry kNoApp{"intent.noApp", "There's no app named %@ on this Mac."};
+constexpr Entry kNoProfile{"intent.noProfile", "%@ has no profile named %@. Add it in Settings > Browsers."};
+constexpr Entry kNotReady{"intent.notReady", "Brantle is still starting. Try again in a moment."};
+constexpr Entry kNotALink{"intent.notALink", "That isn't a web or email link."};
+constexpr Entry kNothingToMatch{"intent.nothingToMatch", "Give a site, an app, or both."};
+constexpr Entry kNotASite{"intent.notASite", "Brantle can't read that site. Type it like %@."};
+constexpr Entry kNoBrowser{"intent.noBrowser", "That browser isn't on this Mac."};
+
+constexpr std::array kEntries{
+    &kNoApp,
+    &kNoProfile,
+    &kNotReady,
+    &kNotALink,
+    &kNothingToMatch,
+    &kNotASite,
+    &kNoBrowser,
+};
+
+} // namespace
+
+std::span<const Entry *const> actionEntries()
+{
+    return kEntries;
+}
+
+std::string noAppNamed(std::string_view text)
+{
+    return format(kNoApp, {text});
+}
+
+std::string noProfileNamed(std::string_view browser, std::string_view profile)
+{
+    return format(kNoProfile, {browser, profile});
+}
+
+std::string stillStarting()
+{
+    return Words::text(kNotReady);
+}
+
+std::string notAWebOrEmailLink()
+{
+    return Words::text(kNotALink);
+}
+
+std::string giveSiteOrApp()
+{
+    return Words::text(kNothingToMatch);
+}
+
+std::string cannotReadSite(std::string_view example)
+{
+    return format(kNotASite, {example});
+}
+
+std::string browserNotHere()
+{
+    return Words::text(kNoBrowser);
+}
+
+} // namespace brantle::Words

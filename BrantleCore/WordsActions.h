@@ -1,0 +1,31 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "BrantleCore/Words.h"
+
+/// The texts of the errors the application's actions (command line and D-Bus) answer with.
+namespace brantle::Words
+{
+
+/// Every keyed text of the actions' errors.
+std::span<const Entry *const> actionEntries();
+
+/// "There's no app named <text> on this Mac."
+std::string noAppNamed(std::string_view text);
+/// "<browser> has no profile named <profile>. Add it in Settings > Browsers."
+std::string noProfileNamed(std::string_view browser, std::string_view profile);
+/// "Brantle is still starting. Try again in a moment."
+std::string stillStarting();
+/// "That isn't a web or email link."
+std::string notAWebOrEmailLink();
+/// "Give a site, an app, or both."
+std::string giveSiteOrApp();
+/// "Brantle can't read that site. Type it like <example>."
+std::string cannotReadSite(std::string_view example);
+/// "That browser isn't on this Mac."
+std::string browserNotHere();
+
+} // namespace brantle::Words
