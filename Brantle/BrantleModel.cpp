@@ -62,7 +62,6 @@ BrantleModel::BrantleModel(const gantrix::AppContext &context,
     Desktop desktop,
     QObject *parent)
     : QObject(parent)
-    , system(std::move(system))
     , m_context(context)
     , m_debug(std::move(debug))
     , m_selfID(context.bundleId())
@@ -74,6 +73,7 @@ BrantleModel::BrantleModel(const gantrix::AppContext &context,
     // browsers keep their data under the home folder on this platform; the test host never reads real ones
     , m_browserData(
           gantrix::TestHost::active ? std::filesystem::temp_directory_path() / "brantle-no-browser-data" : homeFolder())
+    , m_system(std::move(system))
     , m_saveTimer(new QTimer(this))
 {
     fillDesktop();

@@ -20,6 +20,7 @@
 
 #include "Brantle/DebugOptions.h"
 #include "Brantle/DesktopServices.h"
+#include "Brantle/ModelViews.h"
 #include "Brantle/PickerRequest.h"
 #include "Brantle/SystemCalls.h"
 #include "BrantleCore/AppInfo.h"
@@ -58,7 +59,7 @@ struct WidgetState;
 /// interface shows about the program's state. Lives on the main thread for the whole run.
 ///
 /// Published properties (`settings`, `apps`, `history`, `status`, `profileProblem`, `accessGranted`, `draftRule`)
-/// announce `willChange()` and then their own signal on every assignment, equal or not; `subscribe` also hands a
+/// announce `willChange()` and then their own signal on every assignment, equal or not; each `subscribe<Name>` hands a
 /// new subscriber the current value at once.
 class BrantleModel final : public QObject
 {
@@ -130,29 +131,25 @@ public:
     bool settingsFileLocked() const { return m_settingsFileLocked; }
 
     /// Bundle identifiers the router may open.
-    std::set<std::string> installed;
+    const std::set<std::string> &installed() const { return m_installed; }
     /// Per link-kind raw value, the last-resort handler's bundle identifier.
-    std::map<std::string, std::string> safetyNets;
+    const std::map<std::string, std::string> &safetyNets() const { return m_safetyNets; }
     /// Recent hand-offs, for spotting links that bounce back.
-    HandOffLog handOffs;
+    const HandOffLog &handOffs() const { return m_handOffs; }
     /// Whether the program was the default browser at the last reading.
-    gantrix::GrantWatch defaultWatch;
-    /// True while the link that launched the program is handled.
-    bool coldLink = false;
-    /// The replaceable system operations.
-    SystemCalls system;
-    /// Shows the picker; set once by the application at the end of launch.
-    std::function<void(const PickerRequest &)> showPicker;
-    /// Shows the lost-default notice.
-    std::function<void()> lostDefault;
-    /// Shows the Accessibility request window.
-    std::function<void()> needsAccess;
-    /// Shows the settings window on its last tab.
-    std::function<void()> openSettings;
+    const gantrix::GrantWatch &defaultWatch() const { return m_defaultWatch; }
+    /// The replaceable system operations, fixed at construction.
+    const SystemCalls &system() const { return m_system; }
     /// True while web links are being handed back.
-    bool givingBack = false;
+    bool givingBack() const { return m_givingBack; }
     /// The widget state last written or tried; null when none.
-    std::shared_ptr<const WidgetState> lastWidget;
+    const std::shared_ptr<const WidgetState> &lastWidget() const { return m_lastWidget; }
+
+    /// The interface the model asks to show the picker, the lost-default notice, the Accessibility request and the
+    /// settings; null until the application delegate sets it at the end of launch.
+    ModelViews *views() const { return m_views; }
+    /// Sets (or, with null, removes) the interface; the caller keeps it alive while it is set.
+    void setViews(ModelViews *views) { m_views = views; }
 
     // ---- Published properties ----
 
@@ -194,13 +191,47 @@ public:
     /// Stores and publishes the draft.
     void setDraftRule(std::optional<Rule> rule);
 
-    /// Calls `slot` with the current value at once, then with every value assigned to the property whose change
-    /// signal is `signal`, for as long as `receiver` lives.
-    template<class T, class Slot>
-    QMetaObject::Connection subscribe(void (BrantleModel::*signal)(const T &), const QObject *receiver, Slot slot)
+    /// Calls `slot` with the current settings at once, then with every assigned record, while `receiver` lives.
+    template<class Slot>
+    QMetaObject::Connection subscribeSettings(const QObject *receiver, Slot slot)
     {
-        slot(currentValue<T>());
-        return connect(this, signal, receiver, std::move(slot));
+        return subscribeTo(m_settings, &BrantleModel::settingsChanged, receiver, std::move(slot));
+    }
+    /// The same for `apps`.
+    template<class Slot>
+    QMetaObject::Connection subscribeApps(const QObject *receiver, Slot slot)
+    {
+        return subscribeTo(m_apps, &BrantleModel::appsChanged, receiver, std::move(slot));
+    }
+    /// The same for `history`.
+    template<class Slot>
+    QMetaObject::Connection subscribeHistory(const QObject *receiver, Slot slot)
+    {
+        return subscribeTo(m_history, &BrantleModel::historyChanged, receiver, std::move(slot));
+    }
+    /// The same for `status`.
+    template<class Slot>
+    QMetaObject::Connection subscribeStatus(const QObject *receiver, Slot slot)
+    {
+        return subscribeTo(m_status, &BrantleModel::statusChanged, receiver, std::move(slot));
+    }
+    /// The same for `profileProblem`.
+    template<class Slot>
+    QMetaObject::Connection subscribeProfileProblem(const QObject *receiver, Slot slot)
+    {
+        return subscribeTo(m_profileProblem, &BrantleModel::profileProblemChanged, receiver, std::move(slot));
+    }
+    /// The same for `accessGranted`.
+    template<class Slot>
+    QMetaObject::Connection subscribeAccessGranted(const QObject *receiver, Slot slot)
+    {
+        return subscribeTo(m_accessGranted, &BrantleModel::accessGrantedChanged, receiver, std::move(slot));
+    }
+    /// The same for `draftRule`.
+    template<class Slot>
+    QMetaObject::Connection subscribeDraftRule(const QObject *receiver, Slot slot)
+    {
+        return subscribeTo(m_draftRule, &BrantleModel::draftRuleChanged, receiver, std::move(slot));
     }
 
     /// Announces a change of state that views read through the model's operations (`willChange`).
@@ -225,14 +256,15 @@ public:
     void handle(const Request &request, bool cold, double arrival);
     /// The facts the router needs, at `now`.
     Router::Context routerContext(gantrix::Date now) const;
-    /// Carries out a decision and records it.
-    void deliver(const Decision &decision, const Request &request, double arrival, double decided);
+    /// Carries out a decision and records it; `cold` when the link launched the program.
+    void deliver(const Decision &decision, const Request &request, double arrival, double decided, bool cold = false);
     /// The history entry and the "link" event of a decided request.
     void record(const Request &request,
         const Decision &decision,
         std::optional<double> handOff,
         double arrival,
-        double decided);
+        double decided,
+        bool cold = false);
     /// Follow-up of a failed first hand-off: one plain retry (Safari family) or a decision without rules.
     void
     handOffFailed(std::exception_ptr error, const Target &target, const Decision &decision, const Request &request);
@@ -370,8 +402,13 @@ Q_SIGNALS:
     void draftRuleChanged(const std::optional<brantle::Rule> &rule);
 
 private:
-    template<class T>
-    const T &currentValue() const;
+    template<class T, class Slot>
+    QMetaObject::Connection
+    subscribeTo(const T &current, void (BrantleModel::*signal)(const T &), const QObject *receiver, Slot slot)
+    {
+        slot(current);
+        return connect(this, signal, receiver, std::move(slot));
+    }
 
     void fillDesktop();
     void loadSettings();
@@ -400,6 +437,15 @@ private:
     bool m_accessGranted = false;
     std::optional<Rule> m_draftRule;
 
+    std::set<std::string> m_installed;
+    std::map<std::string, std::string> m_safetyNets;
+    HandOffLog m_handOffs;
+    gantrix::GrantWatch m_defaultWatch;
+    SystemCalls m_system;
+    bool m_givingBack = false;
+    std::shared_ptr<const WidgetState> m_lastWidget;
+    ModelViews *m_views = nullptr;
+
     QTimer *m_saveTimer = nullptr;
     std::optional<SaveWork> m_saveWork;
 
@@ -414,41 +460,5 @@ private:
     // ---- Widget state file: private helpers ----
     std::string widgetFallbackName() const;
 };
-
-template<>
-inline const BrantleSettings &BrantleModel::currentValue<BrantleSettings>() const
-{
-    return m_settings;
-}
-template<>
-inline const std::vector<AppInfo> &BrantleModel::currentValue<std::vector<AppInfo>>() const
-{
-    return m_apps;
-}
-template<>
-inline const LinkHistory &BrantleModel::currentValue<LinkHistory>() const
-{
-    return m_history;
-}
-template<>
-inline const DefaultStatus &BrantleModel::currentValue<DefaultStatus>() const
-{
-    return m_status;
-}
-template<>
-inline const std::map<std::string, std::string> &BrantleModel::currentValue<std::map<std::string, std::string>>() const
-{
-    return m_profileProblem;
-}
-template<>
-inline const bool &BrantleModel::currentValue<bool>() const
-{
-    return m_accessGranted;
-}
-template<>
-inline const std::optional<Rule> &BrantleModel::currentValue<std::optional<Rule>>() const
-{
-    return m_draftRule;
-}
 
 } // namespace brantle

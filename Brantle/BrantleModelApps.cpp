@@ -201,8 +201,8 @@ void BrantleModel::refreshInstalled()
             found.insert(*pick);
         }
     }
-    installed = std::move(found);
-    safetyNets = std::move(nets);
+    m_installed = std::move(found);
+    m_safetyNets = std::move(nets);
 }
 
 std::vector<AppInfo> BrantleModel::appsOpening(const gantrix::Url &url) const

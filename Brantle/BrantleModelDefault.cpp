@@ -59,9 +59,9 @@ void BrantleModel::refreshDefaultStatus()
         setStatus(now);
     }
     const bool isDefault = now.isBrantle();
-    if (const auto change = defaultWatch.observe(isDefault); change == gantrix::GrantWatch::Change::lost) {
-        if (m_settings.noticeLostDefault && !givingBack && lostDefault) {
-            lostDefault();
+    if (const auto change = m_defaultWatch.observe(isDefault); change == gantrix::GrantWatch::Change::lost) {
+        if (m_settings.noticeLostDefault && !m_givingBack && m_views != nullptr) {
+            m_views->lostDefault();
         }
     }
 }
@@ -88,7 +88,7 @@ void BrantleModel::setHandlers(const std::string &app, std::vector<std::string> 
     }
     const std::string scheme = schemes.front();
     QPointer<BrantleModel> model(this);
-    system.setHandler(app,
+    m_system.setHandler(app,
         scheme,
         [model, scheme, app, schemes = std::move(schemes), done = std::move(done)](std::exception_ptr error) {
             handlerSet(model, error, scheme, app, schemes, done);
@@ -168,11 +168,11 @@ void BrantleModel::giveBackWeb(std::function<void()> done)
         }
         return;
     }
-    givingBack = true;
+    m_givingBack = true;
     QPointer<BrantleModel> model(this);
     setHandlers(*app, {"http", "https"}, [model, done = std::move(done)] {
         if (model) {
-            model->givingBack = false;
+            model->m_givingBack = false;
         }
         if (done) {
             done();
@@ -235,11 +235,11 @@ void BrantleModel::giveBackEach(std::vector<LinkKind> kinds)
 {
     if (kinds.empty()) {
         try {
-            system.mac.setLogin(false);
+            m_system.mac.setLogin(false);
         } catch (...) {
             // the login item stays as the system has it
         }
-        system.mac.quit();
+        m_system.mac.quit();
         return;
     }
     const LinkKind kind = kinds.front();
@@ -269,8 +269,8 @@ std::optional<std::string> BrantleModel::giveBackPick(const LinkKind &kind) cons
 std::string BrantleModel::webGiveBackTarget() const
 {
     if (const auto previous = storedHandler(m_settings, "web")) {
-        if (auto installed = ifInstalled(*previous)) {
-            return *installed;
+        if (auto found = ifInstalled(*previous)) {
+            return *found;
         }
     }
     // no such browser here: web links go back like every other kind, to the first other browser

@@ -56,32 +56,30 @@ void handOver(BrantleModel &model,
 
 void BrantleModel::handle(const Request &request, bool cold, double arrival)
 {
-    coldLink = cold;
-    const Decision decision = Router::decide(request, m_settings, routerContext(now()), handOffs);
+    const Decision decision = Router::decide(request, m_settings, routerContext(now()), m_handOffs);
     const double decided = gantrix::uptimeSeconds();
     m_log.info("link from {} kind {}: {}",
         DebugLog::describe(request.source),
         request.kind().rawValue,
         DebugLog::describe(decision.why));
     if (std::holds_alternative<Destination::Picker>(decision.destination.value)) {
-        if (showPicker) {
-            showPicker(PickerRequest{request, decision.url, choices(decision.url)});
+        if (m_views != nullptr) {
+            m_views->showPicker(PickerRequest{request, decision.url, choices(decision.url)});
         }
-        record(request, decision, std::nullopt, arrival, decided);
+        record(request, decision, std::nullopt, arrival, decided, cold);
     } else {
-        deliver(decision, request, arrival, decided);
+        deliver(decision, request, arrival, decided, cold);
     }
-    coldLink = false;
 }
 
 Router::Context BrantleModel::routerContext(gantrix::Date now) const
 {
-    return Router::Context{installed, m_selfID, m_settings.paused, safetyNets, now};
+    return Router::Context{m_installed, m_selfID, m_settings.paused, m_safetyNets, now};
 }
 
-void BrantleModel::deliver(const Decision &decision, const Request &request, double arrival, double decided)
+void BrantleModel::deliver(const Decision &decision, const Request &request, double arrival, double decided, bool cold)
 {
-    handOffs.record(decision, now());
+    m_handOffs.record(decision, now());
     const QPointer<BrantleModel> self(this);
     if (const auto *open = std::get_if<Destination::Open>(&decision.destination.value)) {
         const Target target = open->target;
@@ -103,14 +101,15 @@ void BrantleModel::deliver(const Decision &decision, const Request &request, dou
     } else if (std::holds_alternative<Destination::Nowhere>(decision.destination.value)) {
         openWithDefaultApp(decision);
     }
-    record(request, decision, gantrix::uptimeSeconds(), arrival, decided);
+    record(request, decision, gantrix::uptimeSeconds(), arrival, decided, cold);
 }
 
 void BrantleModel::record(const Request &request,
     const Decision &decision,
     std::optional<double> handOff,
     double arrival,
-    double decided)
+    double decided,
+    bool cold)
 {
     LinkHistory history = m_history;
     history.add(LinkHistory::Entry(now(), request.url.absoluteString(), request.source, decision),
@@ -133,7 +132,7 @@ void BrantleModel::record(const Request &request,
     if (handOff) {
         event["handOffMs"] = milliseconds(*handOff, arrival);
     }
-    if (coldLink) {
+    if (cold) {
         event["cold"] = true;
     }
     debugLog(event);
@@ -240,15 +239,15 @@ void BrantleModel::handed(QPointer<BrantleModel> model,
 
 void BrantleModel::openClipboard()
 {
-    const QClipboard *board = system.mac.pasteboard();
+    const QClipboard *board = m_system.mac.pasteboard();
     const std::string text = board ? gantrix::Text::trimmed(board->text(QClipboard::Clipboard).toStdString(),
                                  gantrix::Text::TrimSet::whitespacesAndNewlines)
                                    : std::string();
     const std::optional<gantrix::Url> url = text.empty() ? std::nullopt : gantrix::Url::parse(text);
     // only web and mail links are taken from the clipboard
     if (!url || (LinkKind::of(*url) != LinkKind::web() && LinkKind::of(*url) != LinkKind::mail())) {
-        if (system.beep) {
-            system.beep();
+        if (m_system.beep) {
+            m_system.beep();
         }
         return;
     }

@@ -313,7 +313,7 @@ void BrantleModel::chooseProfileFolder(const std::string &id)
     ask.message = chooseFolderMessage(name, productName());
     ask.prompt = chooseButton();
     ask.canCreateFolders = false;
-    const std::vector<fs::path> chosen = system.mac.openPanel ? system.mac.openPanel(ask) : std::vector<fs::path>{};
+    const std::vector<fs::path> chosen = m_system.mac.openPanel ? m_system.mac.openPanel(ask) : std::vector<fs::path>{};
     if (chosen.empty()) {
         if (!m_settings.browsers.folders.contains(id)) {
             setProblem(id, profilesRefused(name, productName()));

@@ -1,4 +1,6 @@
 // The default-browser role of the model: reading who handles web links, taking kinds over and giving them back.
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include "Brantle/tests/AppTestSupport.h"
@@ -33,11 +35,8 @@ protected:
     {
         if (!m_made) {
             m_made = true;
-            BrantleModel &made = fx.makeModel();
-            made.system = apptest::recordingCalls(calls, fx.registry);
-            made.lostDefault = [this] {
-                ++lostNotices;
-            };
+            BrantleModel &made = fx.makeModel({}, apptest::recordingCalls(calls, fx.registry));
+            made.setViews(&fx.views);
         }
         return fx.model();
     }
@@ -53,7 +52,6 @@ protected:
     std::string own;
     std::string fast;
     std::string slow;
-    int lostNotices = 0;
 
 private:
     bool m_made = false;
@@ -94,13 +92,22 @@ TEST_F(DefaultRole, PublishesChangesAndReportsALostRoleOnce)
         m.editSettings([&step](BrantleSettings &settings) {
             settings.noticeLostDefault = step.noticeWanted;
         });
-        m.givingBack = step.givingBack;
+        if (step.givingBack) {
+            // answers are held, so the hand-back is still under way while the reading below comes in
+            calls->holdAnswers = true;
+            m.giveBackWeb();
+        }
+        ASSERT_EQ(m.givingBack(), step.givingBack);
         published = 0;
-        lostNotices = 0;
+        fx.views.lostDefaults = 0;
         setDefaults(step.http, step.https);
         m.refreshDefaultStatus();
         EXPECT_EQ(published, step.published);
-        EXPECT_EQ(lostNotices, step.notices);
+        EXPECT_EQ(fx.views.lostDefaults, step.notices);
+        calls->holdAnswers = false;
+        for (const auto &answer : std::exchange(calls->held, {})) {
+            answer();
+        }
     }
 }
 
@@ -139,8 +146,7 @@ TEST_F(DefaultRole, MakeDefaultRemembersTheBrowserItReplaces)
         other.addApp("org.example.Slow", "Slow Browser");
         other.registry.defaults = {{"http", c.http}, {"https", c.https}};
         auto recorded = std::make_shared<Calls>();
-        BrantleModel &m = other.makeModel();
-        m.system = apptest::recordingCalls(recorded, other.registry);
+        BrantleModel &m = other.makeModel({}, apptest::recordingCalls(recorded, other.registry));
         m.editSettings([](BrantleSettings &settings) {
             settings.previousHandlers["web"] = "org.example.Earlier";
         });
@@ -224,23 +230,22 @@ TEST_F(DefaultRole, GivesBackToTheFirstOtherAppWhenThePreviousIsGone)
     m.giveBackWeb([&] {
         done = true;
     });
-    EXPECT_TRUE(m.givingBack);
+    EXPECT_TRUE(m.givingBack());
     while (!calls->held.empty()) {
         auto answer = calls->held.front();
         calls->held.erase(calls->held.begin());
         answer();
     }
     EXPECT_TRUE(done);
-    EXPECT_FALSE(m.givingBack);
+    EXPECT_FALSE(m.givingBack());
     EXPECT_EQ(calls->setHandler, (std::vector<std::pair<std::string, std::string>>{{fast, "http"}, {fast, "https"}}));
 }
 
 TEST_F(DefaultRole, NothingToGiveBackFinishesAtOnce)
 {
     ModelFixture bare;
-    BrantleModel &m = bare.makeModel();
     auto recorded = std::make_shared<Calls>();
-    m.system = apptest::recordingCalls(recorded, bare.registry);
+    BrantleModel &m = bare.makeModel({}, apptest::recordingCalls(recorded, bare.registry));
     for (const LinkKind &kind : {LinkKind::web(), LinkKind::mail(), LinkKind::file()}) {
         SCOPED_TRACE(kind.rawValue);
         bool done = false;
@@ -248,7 +253,7 @@ TEST_F(DefaultRole, NothingToGiveBackFinishesAtOnce)
             done = true;
         });
         EXPECT_TRUE(done);
-        EXPECT_FALSE(m.givingBack);
+        EXPECT_FALSE(m.givingBack());
     }
     EXPECT_TRUE(recorded->setHandler.empty());
 }
