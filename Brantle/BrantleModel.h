@@ -22,6 +22,7 @@
 #include "Brantle/DesktopServices.h"
 #include "Brantle/ModelViews.h"
 #include "Brantle/PickerRequest.h"
+#include "Brantle/ProfileReader.h"
 #include "Brantle/SystemCalls.h"
 #include "BrantleCore/AppInfo.h"
 #include "BrantleCore/BrantleSettings.h"
@@ -53,6 +54,9 @@ class AppContext;
 namespace brantle
 {
 
+class AppCatalog;
+class DefaultRole;
+class LinkRoad;
 struct WidgetState;
 
 /// The program's one central model: owns the user's settings and keeps them on disk, and holds everything the
@@ -71,24 +75,7 @@ public:
     using Desktop = DesktopServices;
 
     /// The outcome of one reading of a browser's profile list.
-    struct ProfileRead {
-        /// What the reading found.
-        enum class Kind {
-            /// A list was read in `folder` and merged into the settings.
-            found,
-            /// No candidate folder holds the list file, and nothing refused access.
-            missing,
-            /// The system refused access to the list file.
-            refused,
-            /// The list exists but could not be read or parsed, held no profiles, or the family has no list file.
-            unreadable,
-        };
-        Kind kind = Kind::missing;
-        /// The folder the list was read in (found only).
-        std::filesystem::path folder;
-
-        bool operator==(const ProfileRead &) const = default;
-    };
+    using ProfileRead = brantle::ProfileRead;
 
     /// A settings save waiting to run: copies taken when it was scheduled.
     struct SaveWork {
@@ -131,17 +118,17 @@ public:
     bool settingsFileLocked() const { return m_settingsFileLocked; }
 
     /// Bundle identifiers the router may open.
-    const std::set<std::string> &installed() const { return m_installed; }
+    const std::set<std::string> &installed() const;
     /// Per link-kind raw value, the last-resort handler's bundle identifier.
-    const std::map<std::string, std::string> &safetyNets() const { return m_safetyNets; }
+    const std::map<std::string, std::string> &safetyNets() const;
     /// Recent hand-offs, for spotting links that bounce back.
-    const HandOffLog &handOffs() const { return m_handOffs; }
+    const HandOffLog &handOffs() const;
     /// Whether the program was the default browser at the last reading.
-    const gantrix::GrantWatch &defaultWatch() const { return m_defaultWatch; }
+    const gantrix::GrantWatch &defaultWatch() const;
     /// The replaceable system operations, fixed at construction.
     const SystemCalls &system() const { return m_system; }
     /// True while web links are being handed back.
-    bool givingBack() const { return m_givingBack; }
+    bool givingBack() const;
     /// The widget state last written or tried; null when none.
     const std::shared_ptr<const WidgetState> &lastWidget() const { return m_lastWidget; }
 
@@ -361,13 +348,6 @@ public:
     void stopUsing();
     /// Makes the application of a desktop file the handler of each scheme in turn; then `done`.
     void setHandlers(const std::string &app, std::vector<std::string> schemes, std::function<void()> done = {});
-    /// The completion of one handler change of a `setHandlers` chain.
-    static void handlerSet(QPointer<BrantleModel> model,
-        std::exception_ptr error,
-        const std::string &scheme,
-        const std::string &app,
-        std::vector<std::string> schemes,
-        std::function<void()> done);
 
     // ---- Browser profiles on disk ----
 
@@ -412,11 +392,6 @@ private:
 
     void fillDesktop();
     void loadSettings();
-    std::optional<platform::DesktopApp> desktopAppOf(std::string_view id) const;
-    std::vector<platform::DesktopApp> handlersOf(const gantrix::Url &url) const;
-    std::filesystem::path dataFolderOf(const std::string &id, const KnownBrowser &browser) const;
-    void setProblem(const std::string &id, std::optional<std::string> text);
-    std::string productName() const;
 
     const gantrix::AppContext &m_context;
     DebugOptions m_debug;
@@ -437,25 +412,18 @@ private:
     bool m_accessGranted = false;
     std::optional<Rule> m_draftRule;
 
-    std::set<std::string> m_installed;
-    std::map<std::string, std::string> m_safetyNets;
-    HandOffLog m_handOffs;
-    gantrix::GrantWatch m_defaultWatch;
     SystemCalls m_system;
-    bool m_givingBack = false;
     std::shared_ptr<const WidgetState> m_lastWidget;
     ModelViews *m_views = nullptr;
 
     QTimer *m_saveTimer = nullptr;
     std::optional<SaveWork> m_saveWork;
 
-    // ---- Link handling and hand-off: private helpers ----
-
-    // ---- Default-browser role: private helpers ----
-    void giveBackEach(std::vector<LinkKind> kinds);
-    std::optional<std::string> giveBackPick(const LinkKind &kind) const;
-    std::string webGiveBackTarget() const;
-    std::string ownDesktopFile() const;
+    // the parts the model delegates to, one per area; they live as long as the model
+    std::unique_ptr<AppCatalog> m_catalog;
+    std::unique_ptr<DefaultRole> m_role;
+    std::unique_ptr<ProfileReader> m_profiles;
+    std::unique_ptr<LinkRoad> m_road;
 
     // ---- Widget state file: private helpers ----
     std::string widgetFallbackName() const;

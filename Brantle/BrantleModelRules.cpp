@@ -165,7 +165,7 @@ Words::Names BrantleModel::names() const
     for (const AppInfo &app : m_apps) {
         table->emplace(app.id, app.name);
     }
-    for (const std::string &id : m_installed) {
+    for (const std::string &id : installed()) {
         if (!table->contains(id)) {
             table->emplace(id, appName(id));
         }

@@ -66,7 +66,7 @@ std::string BrantleModel::widgetFallbackName() const
         return names().app(web->second.app->app);
     }
     // without a fallback browser, web links that no rule claims end at the safety net
-    if (const auto net = m_safetyNets.find(LinkKind::web().rawValue); net != m_safetyNets.end()) {
+    if (const auto net = safetyNets().find(LinkKind::web().rawValue); net != safetyNets().end()) {
         return names().app(net->second);
     }
     return "Safari";

@@ -18,10 +18,10 @@ constexpr const char *self = "com.gantrix.Brantle.desktop";
 
 // A fake desktop with this program, two browsers and two mail programs installed; its handler changes are
 // recorded and applied.
-class DefaultRole : public ::testing::Test
+class DefaultBrowserRole : public ::testing::Test
 {
 protected:
-    DefaultRole()
+    DefaultBrowserRole()
     {
         own = fx.addApp(ModelFixture::selfID, "Brantle", {"http", "https", "mailto", "tel"}).path;
         fast = fx.addApp("org.example.Fast", "Fast Browser").path;
@@ -59,7 +59,7 @@ private:
 
 } // namespace
 
-TEST_F(DefaultRole, PublishesChangesAndReportsALostRoleOnce)
+TEST_F(DefaultBrowserRole, PublishesChangesAndReportsALostRoleOnce)
 {
     BrantleModel &m = model();
     int published = 0;
@@ -111,7 +111,7 @@ TEST_F(DefaultRole, PublishesChangesAndReportsALostRoleOnce)
     }
 }
 
-TEST_F(DefaultRole, PretendedDefaultReplacesTheReading)
+TEST_F(DefaultBrowserRole, PretendedDefaultReplacesTheReading)
 {
     for (const bool pretend : {true, false}) {
         SCOPED_TRACE(pretend);
@@ -125,7 +125,7 @@ TEST_F(DefaultRole, PretendedDefaultReplacesTheReading)
     }
 }
 
-TEST_F(DefaultRole, MakeDefaultRemembersTheBrowserItReplaces)
+TEST_F(DefaultBrowserRole, MakeDefaultRemembersTheBrowserItReplaces)
 {
     struct Case {
         const char *label;
@@ -159,7 +159,7 @@ TEST_F(DefaultRole, MakeDefaultRemembersTheBrowserItReplaces)
     }
 }
 
-TEST_F(DefaultRole, SchemesAreAskedOneAfterTheOtherAndRefusalsLogged)
+TEST_F(DefaultBrowserRole, SchemesAreAskedOneAfterTheOtherAndRefusalsLogged)
 {
     BrantleModel &m = model();
     calls->holdAnswers = true;
@@ -189,7 +189,7 @@ TEST_F(DefaultRole, SchemesAreAskedOneAfterTheOtherAndRefusalsLogged)
             "default for https: not asked: a test run never changes a default app"}));
 }
 
-TEST_F(DefaultRole, TakesOverAndGivesBackOtherKinds)
+TEST_F(DefaultBrowserRole, TakesOverAndGivesBackOtherKinds)
 {
     fx.registry.defaults["mailto"] = "org.example.Post.desktop";
     BrantleModel &m = model();
@@ -214,7 +214,7 @@ TEST_F(DefaultRole, TakesOverAndGivesBackOtherKinds)
     EXPECT_EQ(m.settings().previousHandlers.at("mail"), "org.example.Post");
 }
 
-TEST_F(DefaultRole, GivesBackToTheFirstOtherAppWhenThePreviousIsGone)
+TEST_F(DefaultBrowserRole, GivesBackToTheFirstOtherAppWhenThePreviousIsGone)
 {
     BrantleModel &m = model();
     m.editSettings([](BrantleSettings &settings) {
@@ -241,7 +241,7 @@ TEST_F(DefaultRole, GivesBackToTheFirstOtherAppWhenThePreviousIsGone)
     EXPECT_EQ(calls->setHandler, (std::vector<std::pair<std::string, std::string>>{{fast, "http"}, {fast, "https"}}));
 }
 
-TEST_F(DefaultRole, NothingToGiveBackFinishesAtOnce)
+TEST_F(DefaultBrowserRole, NothingToGiveBackFinishesAtOnce)
 {
     ModelFixture bare;
     auto recorded = std::make_shared<Calls>();
@@ -258,7 +258,7 @@ TEST_F(DefaultRole, NothingToGiveBackFinishesAtOnce)
     EXPECT_TRUE(recorded->setHandler.empty());
 }
 
-TEST_F(DefaultRole, StopUsingGivesWebBackLastThenQuits)
+TEST_F(DefaultBrowserRole, StopUsingGivesWebBackLastThenQuits)
 {
     setDefaults(self, "org.example.Fast.desktop");
     fx.registry.defaults["mailto"] = "com.gantrix.Brantle.desktop";
@@ -277,7 +277,7 @@ TEST_F(DefaultRole, StopUsingGivesWebBackLastThenQuits)
     EXPECT_EQ(calls->quits, 1);
 }
 
-TEST_F(DefaultRole, StopUsingWithNothingHeldQuitsAtOnce)
+TEST_F(DefaultBrowserRole, StopUsingWithNothingHeldQuitsAtOnce)
 {
     BrantleModel &m = model();
     EXPECT_TRUE(m.kindsHeld().empty());
@@ -287,7 +287,7 @@ TEST_F(DefaultRole, StopUsingWithNothingHeldQuitsAtOnce)
     EXPECT_EQ(calls->quits, 1);
 }
 
-TEST_F(DefaultRole, AChainEndsQuietlyWhenTheModelIsGone)
+TEST_F(DefaultBrowserRole, AChainEndsQuietlyWhenTheModelIsGone)
 {
     BrantleModel &m = model();
     calls->holdAnswers = true;
