@@ -13,6 +13,7 @@
 #include "Brantle/DefaultRole.h"
 #include "Brantle/LinkRoad.h"
 #include "GantrixKit/Bundle.h"
+#include "GantrixKit/JSONFileStore.h"
 #include "GantrixKit/TestHost.h"
 #include "GantrixKit/Uuid.h"
 #include "GantrixUI/AppContext.h"
@@ -25,6 +26,11 @@
 
 namespace brantle
 {
+
+struct BrantleModel::SaveWork {
+    BrantleSettings settings;
+    gantrix::JSONFileStore<BrantleSettings> store;
+};
 
 namespace
 {
@@ -69,7 +75,8 @@ BrantleModel::BrantleModel(const gantrix::AppContext &context,
     , m_debug(std::move(debug))
     , m_selfID(context.bundleId())
     , m_scheme(ownScheme())
-    , m_store{context.folders().app / "settings.json", context.bundleId()}
+    , m_store(std::make_unique<const gantrix::JSONFileStore<BrantleSettings>>(
+          gantrix::JSONFileStore<BrantleSettings>{context.folders().app / "settings.json", context.bundleId()}))
     , m_log(context.bundleId(), "links")
     , m_desktop(std::move(desktop))
     , m_widgetKey(gantrix::Uuid::random().text())
@@ -103,6 +110,11 @@ BrantleModel::BrantleModel(const gantrix::AppContext &context,
 
 BrantleModel::~BrantleModel() = default;
 
+const gantrix::JSONFileStore<BrantleSettings> &BrantleModel::store() const
+{
+    return *m_store;
+}
+
 void BrantleModel::fillDesktop()
 {
     if (m_desktop.registry == nullptr) {
@@ -129,13 +141,13 @@ void BrantleModel::fillDesktop()
 void BrantleModel::loadSettings()
 {
     gantrix::StoreLoadOutcome outcome;
-    std::optional<BrantleSettings> loaded = m_store.load(outcome);
+    std::optional<BrantleSettings> loaded = m_store->load(outcome);
     using Status = gantrix::StoreLoadOutcome::Status;
     if (outcome.status == Status::unreadable || outcome.status == Status::undecodable) {
         // a file that is there but cannot be read (or set aside) holds the user's settings: never write over it
         m_settingsFileLocked = true;
         m_log.error("settings file {} cannot be read ({}); running on the defaults and never saving over it",
-            m_store.url.string(),
+            m_store->url.string(),
             outcome.error ? outcome.error.message() : std::string("cannot be decoded or moved aside"));
     }
     m_settings = loaded ? std::move(*loaded) : BrantleSettings{};
@@ -216,7 +228,7 @@ void BrantleModel::scheduleSave()
     }
     // a waiting save is replaced: a burst of changes writes once, with the last state
     m_saveTimer->stop();
-    m_saveWork = SaveWork{m_settings, m_store};
+    m_saveWork = std::make_unique<SaveWork>(SaveWork{m_settings, *m_store});
     m_saveTimer->start();
 }
 

@@ -38,18 +38,18 @@
 #include "BrantleCore/Rule.h"
 #include "BrantleCore/WordsSentences.h"
 #include "GantrixKit/Date.h"
-#include "GantrixKit/JSONFileStore.h"
 #include "GantrixKit/Log.h"
 #include "GantrixKit/Permission.h"
 #include "GantrixKit/Url.h"
-#include "Platform/DesktopApp.h"
 
 class QTimer;
 
 namespace gantrix
 {
 class AppContext;
-}
+template<class Record>
+struct JSONFileStore;
+} // namespace gantrix
 
 namespace brantle
 {
@@ -77,12 +77,6 @@ public:
     /// The outcome of one reading of a browser's profile list.
     using ProfileRead = brantle::ProfileRead;
 
-    /// A settings save waiting to run: copies taken when it was scheduled.
-    struct SaveWork {
-        BrantleSettings settings;
-        gantrix::JSONFileStore<BrantleSettings> store;
-    };
-
     /// Builds the model with the live system calls and desktop: loads the settings, lists the applications, reads
     /// the default handlers and the Accessibility grant. `context` must outlive the model. Cannot fail.
     BrantleModel(const gantrix::AppContext &context, DebugOptions debug, QObject *parent = nullptr);
@@ -105,7 +99,7 @@ public:
     /// The program's own URL scheme: the Info value `BrantleURLScheme` when it is text (even empty), else "brantle".
     const std::string &scheme() const { return m_scheme; }
     /// Where the settings live: "settings.json" in the application folder.
-    const gantrix::JSONFileStore<BrantleSettings> &store() const { return m_store; }
+    const gantrix::JSONFileStore<BrantleSettings> &store() const;
     /// The model's logger: subsystem `selfID`, category "links".
     const gantrix::Log &log() const { return m_log; }
     /// The desktop services in use (never null after construction).
@@ -397,7 +391,7 @@ private:
     DebugOptions m_debug;
     std::string m_selfID;
     std::string m_scheme;
-    gantrix::JSONFileStore<BrantleSettings> m_store;
+    std::unique_ptr<const gantrix::JSONFileStore<BrantleSettings>> m_store;
     gantrix::Log m_log;
     Desktop m_desktop;
     std::string m_widgetKey;
@@ -417,7 +411,9 @@ private:
     ModelViews *m_views = nullptr;
 
     QTimer *m_saveTimer = nullptr;
-    std::optional<SaveWork> m_saveWork;
+    // a settings save waiting to run: copies taken when it was scheduled
+    struct SaveWork;
+    std::unique_ptr<SaveWork> m_saveWork;
 
     // the parts the model delegates to, one per area; they live as long as the model
     std::unique_ptr<AppCatalog> m_catalog;
