@@ -12,6 +12,8 @@
 #include <QTimer>
 
 #include "Brantle/BrantleModel.h"
+#include "Brantle/HotKeys.h"
+#include "Brantle/Placeholders.h"
 #include "Brantle/Updater.h"
 #include "BrantleCore/Router.h"
 #include "BrantleCore/Words.h"
@@ -119,6 +121,9 @@ AppDelegate::~AppDelegate()
     m_settings.reset();
     m_status.reset();
     m_picker.model = nullptr;
+    if (m_model) {
+        m_model->setViews(nullptr);
+    }
 }
 
 AppDelegate *AppDelegate::shared()
@@ -170,32 +175,13 @@ void AppDelegate::didFinishLaunching()
     // 4. the picker gets the model (in a start without links this builds the model)
     m_picker.model = &model();
 
-    // 5. the model's callbacks, each holding the delegate weakly
-    QPointer<AppDelegate> self(this);
+    // 5. the model asks the delegate for its windows (the delegate outlives it and removes itself first)
     BrantleModel &m = model();
-    m.showPicker = [self](const PickerRequest &request) {
-        if (self) {
-            self->showPickerAtMouse(request);
-        }
-    };
-    m.lostDefault = [self] {
-        if (self) {
-            self->showLostDefault();
-        }
-    };
-    m.needsAccess = [self] {
-        if (self) {
-            self->showAccess();
-        }
-    };
-    m.openSettings = [self] {
-        if (self) {
-            self->showSettings();
-        }
-    };
+    m.setViews(this);
 
     // 6. the status item
-    m_status = std::make_unique<PlaceholderStatusController>(m, [self] {
+    QPointer<AppDelegate> self(this);
+    m_status = std::make_unique<StatusController>(m, [self] {
         if (self) {
             self->showSettings();
         }
@@ -255,7 +241,7 @@ void AppDelegate::subscribe()
 {
     QPointer<AppDelegate> self(this);
     BrantleModel &m = model();
-    m.subscribe(&BrantleModel::settingsChanged, this, [self](const BrantleSettings &settings) {
+    m.subscribeSettings(this, [self](const BrantleSettings &settings) {
         if (!self) {
             return;
         }
@@ -280,12 +266,12 @@ void AppDelegate::subscribe()
             self->model().refreshWidget();
         }
     });
-    m.subscribe(&BrantleModel::settingsChanged, this, [self](const BrantleSettings &) {
+    m.subscribeSettings(this, [self](const BrantleSettings &) {
         if (self) {
             self->m_widgetDebounce->start();
         }
     });
-    m.subscribe(&BrantleModel::statusChanged, this, [self](const DefaultStatus &) {
+    m.subscribeStatus(this, [self](const DefaultStatus &) {
         if (self) {
             self->m_widgetDebounce->start();
         }
@@ -324,7 +310,7 @@ void AppDelegate::willTerminate()
 void AppDelegate::showSettings(std::optional<SettingsTab> tab)
 {
     if (!m_settings) {
-        m_settings = std::make_unique<PlaceholderSettingsWindow>(model());
+        m_settings = std::make_unique<SettingsWindowController>(model());
     }
     if (tab) {
         m_settings->tab = *tab;
@@ -381,7 +367,7 @@ void AppDelegate::setClipboardShortcut(const std::optional<gantrix::Shortcut> &s
     }
     QPointer<AppDelegate> self(this);
     // the names the service refuses are its own to report
-    PlaceholderHotKeys::shared().bind(bindings, [self](const std::string &) {
+    HotKeys::shared().bind(bindings, [self](const std::string &) {
         if (self) {
             self->model().openClipboard();
         }
@@ -408,12 +394,12 @@ void AppDelegate::finishOnboarding(bool openAtLogin, bool toBrowsers)
     m.editSettings([](BrantleSettings &settings) {
         settings.onboarded = true;
     });
-    if (m.system.mac.loginStatus && m.system.mac.setLogin) {
-        const auto status = m.system.mac.loginStatus();
+    if (m.system().mac.loginStatus && m.system().mac.setLogin) {
+        const auto status = m.system().mac.loginStatus();
         const bool registered = status != gantrix::LoginItem::Status::off;
         if (openAtLogin != registered) {
             try {
-                m.system.mac.setLogin(openAtLogin);
+                m.system().mac.setLogin(openAtLogin);
             } catch (...) {
                 // the setting stays as the system has it
             }

@@ -12,8 +12,12 @@
 #include <QObject>
 #include <QPointer>
 
+#include "Brantle/GlassWindow.h"
+#include "Brantle/ModelViews.h"
+#include "Brantle/PickerPanel.h"
 #include "Brantle/PickerRequest.h"
-#include "Brantle/Placeholders.h"
+#include "Brantle/SettingsWindowController.h"
+#include "Brantle/StatusController.h"
 #include "BrantleCore/Keys.h"
 #include "BrantleCore/Request.h"
 #include "BrantleCore/Source.h"
@@ -40,14 +44,14 @@ class BrantleModel;
 /// The application delegate: owns every long-lived object of the program for the whole run, wires the model to
 /// the interface at launch, takes links in (from other processes over the session bus and from its own command
 /// line) and answers the application's life-cycle events. Lives on the main thread.
-class AppDelegate final : public QObject
+class AppDelegate final : public QObject, public ModelViews
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AppDelegate)
 
 public:
     /// The settings tabs.
-    using SettingsTab = PlaceholderSettingsWindow::Tab;
+    using SettingsTab = SettingsWindowController::Tab;
 
     /// The process that sent links, as the kernel names it.
     struct Sender {
@@ -138,6 +142,18 @@ public:
     void showLostDefault();
     /// Shows the window that asks for the Accessibility permission.
     void showAccess();
+
+    // ---- What the model asks of the interface ----
+
+    /// The picker at the pointer.
+    void showPicker(const PickerRequest &request) override { showPickerAtMouse(request); }
+    /// The lost-default notice.
+    void lostDefault() override { showLostDefault(); }
+    /// The Accessibility request.
+    void needsAccess() override { showAccess(); }
+    /// The settings window on its last tab.
+    void openSettings() override { showSettings(); }
+
     /// Registers the clipboard hot key, or removes it when none.
     void setClipboardShortcut(const std::optional<gantrix::Shortcut> &shortcut);
     /// The onboarding window's content.
@@ -149,18 +165,18 @@ public:
     /// The open-at-login choice last made in onboarding.
     bool loginChoice = true;
 
-    /// The picker (placeholder until the picker panel exists).
-    PlaceholderPickerPanel &picker() { return m_picker; }
-    /// The status item, once launch has finished.
-    PlaceholderStatusController *status() const { return m_status.get(); }
-    /// The settings window, once first shown.
-    PlaceholderSettingsWindow *settings() const { return m_settings.get(); }
+    /// The picker panel.
+    PickerPanel &picker() { return m_picker; }
+    /// The status controller, once launch has finished.
+    StatusController *status() const { return m_status.get(); }
+    /// The settings window controller, once first shown.
+    SettingsWindowController *settings() const { return m_settings.get(); }
     /// The first-run window.
-    PlaceholderGlassWindow &onboarding() { return m_onboarding; }
+    GlassWindow &onboarding() { return m_onboarding; }
     /// The Accessibility window.
-    PlaceholderGlassWindow &access() { return m_access; }
+    GlassWindow &access() { return m_access; }
     /// The lost-default notice.
-    PlaceholderGlassWindow &notice() { return m_notice; }
+    GlassWindow &notice() { return m_notice; }
 
 protected:
     /// Notes the application's quit request: windows it closes are not closed by the user.
@@ -174,12 +190,12 @@ private:
     Services m_services;
     std::unique_ptr<gantrix::AppContext> m_context;
     std::unique_ptr<BrantleModel> m_model;
-    PlaceholderPickerPanel m_picker;
-    std::unique_ptr<PlaceholderStatusController> m_status;
-    std::unique_ptr<PlaceholderSettingsWindow> m_settings;
-    PlaceholderGlassWindow m_onboarding{false, false};
-    PlaceholderGlassWindow m_access{false, false};
-    PlaceholderGlassWindow m_notice{false, false};
+    PickerPanel m_picker;
+    std::unique_ptr<StatusController> m_status;
+    std::unique_ptr<SettingsWindowController> m_settings;
+    GlassWindow m_onboarding{false, false};
+    GlassWindow m_access{false, false};
+    GlassWindow m_notice{false, false};
     bool m_launched = false;
     bool m_quitting = false;
     std::vector<std::pair<Request, double>> m_pending;

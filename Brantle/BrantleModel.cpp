@@ -9,7 +9,11 @@
 
 #include <QTimer>
 
+#include "Brantle/AppCatalog.h"
+#include "Brantle/DefaultRole.h"
+#include "Brantle/LinkRoad.h"
 #include "GantrixKit/Bundle.h"
+#include "GantrixKit/JSONFileStore.h"
 #include "GantrixKit/TestHost.h"
 #include "GantrixKit/Uuid.h"
 #include "GantrixUI/AppContext.h"
@@ -22,6 +26,11 @@
 
 namespace brantle
 {
+
+struct BrantleModel::SaveWork {
+    BrantleSettings settings;
+    gantrix::JSONFileStore<BrantleSettings> store;
+};
 
 namespace
 {
@@ -62,21 +71,26 @@ BrantleModel::BrantleModel(const gantrix::AppContext &context,
     Desktop desktop,
     QObject *parent)
     : QObject(parent)
-    , system(std::move(system))
     , m_context(context)
     , m_debug(std::move(debug))
     , m_selfID(context.bundleId())
     , m_scheme(ownScheme())
-    , m_store{context.folders().app / "settings.json", context.bundleId()}
+    , m_store(std::make_unique<const gantrix::JSONFileStore<BrantleSettings>>(
+          gantrix::JSONFileStore<BrantleSettings>{context.folders().app / "settings.json", context.bundleId()}))
     , m_log(context.bundleId(), "links")
     , m_desktop(std::move(desktop))
     , m_widgetKey(gantrix::Uuid::random().text())
     // browsers keep their data under the home folder on this platform; the test host never reads real ones
     , m_browserData(
           gantrix::TestHost::active ? std::filesystem::temp_directory_path() / "brantle-no-browser-data" : homeFolder())
+    , m_system(std::move(system))
     , m_saveTimer(new QTimer(this))
 {
     fillDesktop();
+    m_catalog = std::make_unique<AppCatalog>(*this);
+    m_role = std::make_unique<DefaultRole>(*this);
+    m_profiles = std::make_unique<ProfileReader>(*this);
+    m_road = std::make_unique<LinkRoad>(*this);
     m_saveTimer->setSingleShot(true);
     m_saveTimer->setInterval(saveDelay);
     connect(m_saveTimer, &QTimer::timeout, this, [this] {
@@ -95,6 +109,11 @@ BrantleModel::BrantleModel(const gantrix::AppContext &context,
 }
 
 BrantleModel::~BrantleModel() = default;
+
+const gantrix::JSONFileStore<BrantleSettings> &BrantleModel::store() const
+{
+    return *m_store;
+}
 
 void BrantleModel::fillDesktop()
 {
@@ -122,13 +141,13 @@ void BrantleModel::fillDesktop()
 void BrantleModel::loadSettings()
 {
     gantrix::StoreLoadOutcome outcome;
-    std::optional<BrantleSettings> loaded = m_store.load(outcome);
+    std::optional<BrantleSettings> loaded = m_store->load(outcome);
     using Status = gantrix::StoreLoadOutcome::Status;
     if (outcome.status == Status::unreadable || outcome.status == Status::undecodable) {
         // a file that is there but cannot be read (or set aside) holds the user's settings: never write over it
         m_settingsFileLocked = true;
         m_log.error("settings file {} cannot be read ({}); running on the defaults and never saving over it",
-            m_store.url.string(),
+            m_store->url.string(),
             outcome.error ? outcome.error.message() : std::string("cannot be decoded or moved aside"));
     }
     m_settings = loaded ? std::move(*loaded) : BrantleSettings{};
@@ -209,7 +228,7 @@ void BrantleModel::scheduleSave()
     }
     // a waiting save is replaced: a burst of changes writes once, with the last state
     m_saveTimer->stop();
-    m_saveWork = SaveWork{m_settings, m_store};
+    m_saveWork = std::make_unique<SaveWork>(SaveWork{m_settings, *m_store});
     m_saveTimer->start();
 }
 
@@ -236,6 +255,245 @@ void BrantleModel::performPendingSave()
 bool BrantleModel::savePending() const
 {
     return m_saveTimer->isActive();
+}
+
+// ---- Delegated to the parts ----
+
+const std::set<std::string> &BrantleModel::installed() const
+{
+    return m_catalog->installed();
+}
+
+const std::map<std::string, std::string> &BrantleModel::safetyNets() const
+{
+    return m_catalog->safetyNets();
+}
+
+const HandOffLog &BrantleModel::handOffs() const
+{
+    return m_road->handOffs();
+}
+
+const gantrix::GrantWatch &BrantleModel::defaultWatch() const
+{
+    return m_role->defaultWatch();
+}
+
+bool BrantleModel::givingBack() const
+{
+    return m_role->givingBack();
+}
+
+void BrantleModel::handle(const Request &request, bool cold, double arrival)
+{
+    m_road->handle(request, cold, arrival);
+}
+
+Router::Context BrantleModel::routerContext(gantrix::Date now) const
+{
+    return m_road->routerContext(now);
+}
+
+void BrantleModel::deliver(const Decision &decision, const Request &request, double arrival, double decided, bool cold)
+{
+    m_road->deliver(decision, request, arrival, decided, cold);
+}
+
+void BrantleModel::record(const Request &request,
+    const Decision &decision,
+    std::optional<double> handOff,
+    double arrival,
+    double decided,
+    bool cold)
+{
+    m_road->record(request, decision, handOff, arrival, decided, cold);
+}
+
+void BrantleModel::handOffFailed(std::exception_ptr error,
+    const Target &target,
+    const Decision &decision,
+    const Request &request)
+{
+    m_road->handOffFailed(std::move(error), target, decision, request);
+}
+
+void BrantleModel::deliverFallback(const Decision &decision,
+    const Request &request,
+    const std::optional<std::string> &failedApp)
+{
+    m_road->deliverFallback(decision, request, failedApp);
+}
+
+void BrantleModel::openWithDefaultApp(const Decision &decision)
+{
+    m_road->openWithDefaultApp(decision);
+}
+
+void BrantleModel::handed(QPointer<BrantleModel> model,
+    std::exception_ptr error,
+    const Target &target,
+    const gantrix::Url &link,
+    double start,
+    const std::function<void(std::exception_ptr)> &followUp)
+{
+    LinkRoad::handed(std::move(model), std::move(error), target, link, start, followUp);
+}
+
+void BrantleModel::openClipboard()
+{
+    m_road->openClipboard();
+}
+
+void BrantleModel::debugLog(const nlohmann::json &event) const
+{
+    m_road->debugLog(event);
+}
+
+const std::vector<LinkKind> &BrantleModel::kindList()
+{
+    return AppCatalog::kindList();
+}
+
+const QIcon &BrantleModel::placeholderIcon()
+{
+    return AppCatalog::placeholderIcon();
+}
+
+void BrantleModel::refreshApps()
+{
+    m_catalog->refreshApps();
+}
+
+std::vector<AppInfo> BrantleModel::scanApps(const gantrix::Url &url, std::string_view selfID) const
+{
+    return m_catalog->scanApps(url, selfID);
+}
+
+void BrantleModel::refreshInstalled()
+{
+    m_catalog->refreshInstalled();
+}
+
+std::vector<AppInfo> BrantleModel::appsOpening(const gantrix::Url &url) const
+{
+    return m_catalog->appsOpening(url);
+}
+
+std::optional<std::string> BrantleModel::appURL(std::string_view id) const
+{
+    return m_catalog->appURL(id);
+}
+
+std::string BrantleModel::appName(std::string_view id) const
+{
+    return m_catalog->appName(id);
+}
+
+std::string BrantleModel::nameOnDisk(std::string_view id) const
+{
+    return m_catalog->nameOnDisk(id);
+}
+
+std::optional<std::string> BrantleModel::findApp(std::string_view text) const
+{
+    return m_catalog->findApp(text);
+}
+
+QIcon BrantleModel::icon(std::string_view id) const
+{
+    return m_catalog->icon(id);
+}
+
+void BrantleModel::refreshDefaultStatus()
+{
+    m_role->refreshDefaultStatus();
+}
+
+std::optional<std::string> BrantleModel::handlerID(std::string_view scheme) const
+{
+    return m_role->handlerID(scheme);
+}
+
+std::optional<std::string> BrantleModel::currentHandler(const LinkKind &kind) const
+{
+    return m_role->currentHandler(kind);
+}
+
+void BrantleModel::makeDefault()
+{
+    m_role->makeDefault();
+}
+
+void BrantleModel::takeOver(const LinkKind &kind)
+{
+    m_role->takeOver(kind);
+}
+
+void BrantleModel::giveBack(const LinkKind &kind, std::function<void()> done)
+{
+    m_role->giveBack(kind, std::move(done));
+}
+
+void BrantleModel::giveBackWeb(std::function<void()> done)
+{
+    m_role->giveBackWeb(std::move(done));
+}
+
+std::string BrantleModel::giveBackName(const LinkKind &kind) const
+{
+    return m_role->giveBackName(kind);
+}
+
+std::string BrantleModel::previousBrowserName() const
+{
+    return m_role->previousBrowserName();
+}
+
+std::optional<std::string> BrantleModel::ifInstalled(const std::string &id) const
+{
+    return m_role->ifInstalled(id);
+}
+
+std::vector<LinkKind> BrantleModel::kindsHeld() const
+{
+    return m_role->kindsHeld();
+}
+
+void BrantleModel::stopUsing()
+{
+    m_role->stopUsing();
+}
+
+void BrantleModel::setHandlers(const std::string &app, std::vector<std::string> schemes, std::function<void()> done)
+{
+    m_role->setHandlers(app, std::move(schemes), std::move(done));
+}
+
+void BrantleModel::refreshProfiles(const std::string &id)
+{
+    m_profiles->refreshProfiles(id);
+}
+
+void BrantleModel::chooseProfileFolder(const std::string &id)
+{
+    m_profiles->chooseProfileFolder(id);
+}
+
+void BrantleModel::addProfile(const std::string &id, std::string_view folder, std::string_view name)
+{
+    m_profiles->addProfile(id, folder, name);
+}
+
+BrantleModel::ProfileRead BrantleModel::readProfiles(const std::string &id,
+    const KnownBrowser &browser,
+    const std::vector<std::filesystem::path> &folders)
+{
+    return m_profiles->readProfiles(id, browser, folders);
+}
+
+std::optional<std::filesystem::path> BrantleModel::grantedFolder(const std::string &id)
+{
+    return m_profiles->grantedFolder(id);
 }
 
 } // namespace brantle

@@ -20,7 +20,9 @@
 
 #include "Brantle/DebugOptions.h"
 #include "Brantle/DesktopServices.h"
+#include "Brantle/ModelViews.h"
 #include "Brantle/PickerRequest.h"
+#include "Brantle/ProfileReader.h"
 #include "Brantle/SystemCalls.h"
 #include "BrantleCore/AppInfo.h"
 #include "BrantleCore/BrantleSettings.h"
@@ -36,29 +38,32 @@
 #include "BrantleCore/Rule.h"
 #include "BrantleCore/WordsSentences.h"
 #include "GantrixKit/Date.h"
-#include "GantrixKit/JSONFileStore.h"
 #include "GantrixKit/Log.h"
 #include "GantrixKit/Permission.h"
 #include "GantrixKit/Url.h"
-#include "Platform/DesktopApp.h"
 
 class QTimer;
 
 namespace gantrix
 {
 class AppContext;
-}
+template<class Record>
+struct JSONFileStore;
+} // namespace gantrix
 
 namespace brantle
 {
 
+class AppCatalog;
+class DefaultRole;
+class LinkRoad;
 struct WidgetState;
 
 /// The program's one central model: owns the user's settings and keeps them on disk, and holds everything the
 /// interface shows about the program's state. Lives on the main thread for the whole run.
 ///
 /// Published properties (`settings`, `apps`, `history`, `status`, `profileProblem`, `accessGranted`, `draftRule`)
-/// announce `willChange()` and then their own signal on every assignment, equal or not; `subscribe` also hands a
+/// announce `willChange()` and then their own signal on every assignment, equal or not; each `subscribe<Name>` hands a
 /// new subscriber the current value at once.
 class BrantleModel final : public QObject
 {
@@ -70,30 +75,7 @@ public:
     using Desktop = DesktopServices;
 
     /// The outcome of one reading of a browser's profile list.
-    struct ProfileRead {
-        /// What the reading found.
-        enum class Kind {
-            /// A list was read in `folder` and merged into the settings.
-            found,
-            /// No candidate folder holds the list file, and nothing refused access.
-            missing,
-            /// The system refused access to the list file.
-            refused,
-            /// The list exists but could not be read or parsed, held no profiles, or the family has no list file.
-            unreadable,
-        };
-        Kind kind = Kind::missing;
-        /// The folder the list was read in (found only).
-        std::filesystem::path folder;
-
-        bool operator==(const ProfileRead &) const = default;
-    };
-
-    /// A settings save waiting to run: copies taken when it was scheduled.
-    struct SaveWork {
-        BrantleSettings settings;
-        gantrix::JSONFileStore<BrantleSettings> store;
-    };
+    using ProfileRead = brantle::ProfileRead;
 
     /// Builds the model with the live system calls and desktop: loads the settings, lists the applications, reads
     /// the default handlers and the Accessibility grant. `context` must outlive the model. Cannot fail.
@@ -117,7 +99,7 @@ public:
     /// The program's own URL scheme: the Info value `BrantleURLScheme` when it is text (even empty), else "brantle".
     const std::string &scheme() const { return m_scheme; }
     /// Where the settings live: "settings.json" in the application folder.
-    const gantrix::JSONFileStore<BrantleSettings> &store() const { return m_store; }
+    const gantrix::JSONFileStore<BrantleSettings> &store() const;
     /// The model's logger: subsystem `selfID`, category "links".
     const gantrix::Log &log() const { return m_log; }
     /// The desktop services in use (never null after construction).
@@ -130,29 +112,25 @@ public:
     bool settingsFileLocked() const { return m_settingsFileLocked; }
 
     /// Bundle identifiers the router may open.
-    std::set<std::string> installed;
+    const std::set<std::string> &installed() const;
     /// Per link-kind raw value, the last-resort handler's bundle identifier.
-    std::map<std::string, std::string> safetyNets;
+    const std::map<std::string, std::string> &safetyNets() const;
     /// Recent hand-offs, for spotting links that bounce back.
-    HandOffLog handOffs;
+    const HandOffLog &handOffs() const;
     /// Whether the program was the default browser at the last reading.
-    gantrix::GrantWatch defaultWatch;
-    /// True while the link that launched the program is handled.
-    bool coldLink = false;
-    /// The replaceable system operations.
-    SystemCalls system;
-    /// Shows the picker; set once by the application at the end of launch.
-    std::function<void(const PickerRequest &)> showPicker;
-    /// Shows the lost-default notice.
-    std::function<void()> lostDefault;
-    /// Shows the Accessibility request window.
-    std::function<void()> needsAccess;
-    /// Shows the settings window on its last tab.
-    std::function<void()> openSettings;
+    const gantrix::GrantWatch &defaultWatch() const;
+    /// The replaceable system operations, fixed at construction.
+    const SystemCalls &system() const { return m_system; }
     /// True while web links are being handed back.
-    bool givingBack = false;
+    bool givingBack() const;
     /// The widget state last written or tried; null when none.
-    std::shared_ptr<const WidgetState> lastWidget;
+    const std::shared_ptr<const WidgetState> &lastWidget() const { return m_lastWidget; }
+
+    /// The interface the model asks to show the picker, the lost-default notice, the Accessibility request and the
+    /// settings; null until the application delegate sets it at the end of launch.
+    ModelViews *views() const { return m_views; }
+    /// Sets (or, with null, removes) the interface; the caller keeps it alive while it is set.
+    void setViews(ModelViews *views) { m_views = views; }
 
     // ---- Published properties ----
 
@@ -194,13 +172,47 @@ public:
     /// Stores and publishes the draft.
     void setDraftRule(std::optional<Rule> rule);
 
-    /// Calls `slot` with the current value at once, then with every value assigned to the property whose change
-    /// signal is `signal`, for as long as `receiver` lives.
-    template<class T, class Slot>
-    QMetaObject::Connection subscribe(void (BrantleModel::*signal)(const T &), const QObject *receiver, Slot slot)
+    /// Calls `slot` with the current settings at once, then with every assigned record, while `receiver` lives.
+    template<class Slot>
+    QMetaObject::Connection subscribeSettings(const QObject *receiver, Slot slot)
     {
-        slot(currentValue<T>());
-        return connect(this, signal, receiver, std::move(slot));
+        return subscribeTo(m_settings, &BrantleModel::settingsChanged, receiver, std::move(slot));
+    }
+    /// The same for `apps`.
+    template<class Slot>
+    QMetaObject::Connection subscribeApps(const QObject *receiver, Slot slot)
+    {
+        return subscribeTo(m_apps, &BrantleModel::appsChanged, receiver, std::move(slot));
+    }
+    /// The same for `history`.
+    template<class Slot>
+    QMetaObject::Connection subscribeHistory(const QObject *receiver, Slot slot)
+    {
+        return subscribeTo(m_history, &BrantleModel::historyChanged, receiver, std::move(slot));
+    }
+    /// The same for `status`.
+    template<class Slot>
+    QMetaObject::Connection subscribeStatus(const QObject *receiver, Slot slot)
+    {
+        return subscribeTo(m_status, &BrantleModel::statusChanged, receiver, std::move(slot));
+    }
+    /// The same for `profileProblem`.
+    template<class Slot>
+    QMetaObject::Connection subscribeProfileProblem(const QObject *receiver, Slot slot)
+    {
+        return subscribeTo(m_profileProblem, &BrantleModel::profileProblemChanged, receiver, std::move(slot));
+    }
+    /// The same for `accessGranted`.
+    template<class Slot>
+    QMetaObject::Connection subscribeAccessGranted(const QObject *receiver, Slot slot)
+    {
+        return subscribeTo(m_accessGranted, &BrantleModel::accessGrantedChanged, receiver, std::move(slot));
+    }
+    /// The same for `draftRule`.
+    template<class Slot>
+    QMetaObject::Connection subscribeDraftRule(const QObject *receiver, Slot slot)
+    {
+        return subscribeTo(m_draftRule, &BrantleModel::draftRuleChanged, receiver, std::move(slot));
     }
 
     /// Announces a change of state that views read through the model's operations (`willChange`).
@@ -225,14 +237,15 @@ public:
     void handle(const Request &request, bool cold, double arrival);
     /// The facts the router needs, at `now`.
     Router::Context routerContext(gantrix::Date now) const;
-    /// Carries out a decision and records it.
-    void deliver(const Decision &decision, const Request &request, double arrival, double decided);
+    /// Carries out a decision and records it; `cold` when the link launched the program.
+    void deliver(const Decision &decision, const Request &request, double arrival, double decided, bool cold = false);
     /// The history entry and the "link" event of a decided request.
     void record(const Request &request,
         const Decision &decision,
         std::optional<double> handOff,
         double arrival,
-        double decided);
+        double decided,
+        bool cold = false);
     /// Follow-up of a failed first hand-off: one plain retry (Safari family) or a decision without rules.
     void
     handOffFailed(std::exception_ptr error, const Target &target, const Decision &decision, const Request &request);
@@ -329,13 +342,6 @@ public:
     void stopUsing();
     /// Makes the application of a desktop file the handler of each scheme in turn; then `done`.
     void setHandlers(const std::string &app, std::vector<std::string> schemes, std::function<void()> done = {});
-    /// The completion of one handler change of a `setHandlers` chain.
-    static void handlerSet(QPointer<BrantleModel> model,
-        std::exception_ptr error,
-        const std::string &scheme,
-        const std::string &app,
-        std::vector<std::string> schemes,
-        std::function<void()> done);
 
     // ---- Browser profiles on disk ----
 
@@ -370,22 +376,22 @@ Q_SIGNALS:
     void draftRuleChanged(const std::optional<brantle::Rule> &rule);
 
 private:
-    template<class T>
-    const T &currentValue() const;
+    template<class T, class Slot>
+    QMetaObject::Connection
+    subscribeTo(const T &current, void (BrantleModel::*signal)(const T &), const QObject *receiver, Slot slot)
+    {
+        slot(current);
+        return connect(this, signal, receiver, std::move(slot));
+    }
 
     void fillDesktop();
     void loadSettings();
-    std::optional<platform::DesktopApp> desktopAppOf(std::string_view id) const;
-    std::vector<platform::DesktopApp> handlersOf(const gantrix::Url &url) const;
-    std::filesystem::path dataFolderOf(const std::string &id, const KnownBrowser &browser) const;
-    void setProblem(const std::string &id, std::optional<std::string> text);
-    std::string productName() const;
 
     const gantrix::AppContext &m_context;
     DebugOptions m_debug;
     std::string m_selfID;
     std::string m_scheme;
-    gantrix::JSONFileStore<BrantleSettings> m_store;
+    std::unique_ptr<const gantrix::JSONFileStore<BrantleSettings>> m_store;
     gantrix::Log m_log;
     Desktop m_desktop;
     std::string m_widgetKey;
@@ -400,55 +406,23 @@ private:
     bool m_accessGranted = false;
     std::optional<Rule> m_draftRule;
 
+    SystemCalls m_system;
+    std::shared_ptr<const WidgetState> m_lastWidget;
+    ModelViews *m_views = nullptr;
+
     QTimer *m_saveTimer = nullptr;
-    std::optional<SaveWork> m_saveWork;
+    // a settings save waiting to run: copies taken when it was scheduled
+    struct SaveWork;
+    std::unique_ptr<SaveWork> m_saveWork;
 
-    // ---- Link handling and hand-off: private helpers ----
-
-    // ---- Default-browser role: private helpers ----
-    void giveBackEach(std::vector<LinkKind> kinds);
-    std::optional<std::string> giveBackPick(const LinkKind &kind) const;
-    std::string webGiveBackTarget() const;
-    std::string ownDesktopFile() const;
+    // the parts the model delegates to, one per area; they live as long as the model
+    std::unique_ptr<AppCatalog> m_catalog;
+    std::unique_ptr<DefaultRole> m_role;
+    std::unique_ptr<ProfileReader> m_profiles;
+    std::unique_ptr<LinkRoad> m_road;
 
     // ---- Widget state file: private helpers ----
     std::string widgetFallbackName() const;
 };
-
-template<>
-inline const BrantleSettings &BrantleModel::currentValue<BrantleSettings>() const
-{
-    return m_settings;
-}
-template<>
-inline const std::vector<AppInfo> &BrantleModel::currentValue<std::vector<AppInfo>>() const
-{
-    return m_apps;
-}
-template<>
-inline const LinkHistory &BrantleModel::currentValue<LinkHistory>() const
-{
-    return m_history;
-}
-template<>
-inline const DefaultStatus &BrantleModel::currentValue<DefaultStatus>() const
-{
-    return m_status;
-}
-template<>
-inline const std::map<std::string, std::string> &BrantleModel::currentValue<std::map<std::string, std::string>>() const
-{
-    return m_profileProblem;
-}
-template<>
-inline const bool &BrantleModel::currentValue<bool>() const
-{
-    return m_accessGranted;
-}
-template<>
-inline const std::optional<Rule> &BrantleModel::currentValue<std::optional<Rule>>() const
-{
-    return m_draftRule;
-}
 
 } // namespace brantle

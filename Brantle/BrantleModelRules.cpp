@@ -165,7 +165,7 @@ Words::Names BrantleModel::names() const
     for (const AppInfo &app : m_apps) {
         table->emplace(app.id, app.name);
     }
-    for (const std::string &id : installed) {
+    for (const std::string &id : installed()) {
         if (!table->contains(id)) {
             table->emplace(id, appName(id));
         }
@@ -207,8 +207,8 @@ void BrantleModel::makeRule(const LinkHistory::Entry &entry)
     draft.hosts = {HostPattern::remembering(*host)};
     draft.destination = Destination{Destination::Picker{}};
     setDraftRule(std::move(draft));
-    if (openSettings) {
-        openSettings();
+    if (m_views != nullptr) {
+        m_views->openSettings();
     }
 }
 

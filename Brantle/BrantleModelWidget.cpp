@@ -26,7 +26,7 @@ void BrantleModel::refreshWidget()
     });
     state.key = m_widgetKey;
 
-    if (lastWidget && *lastWidget == state) {
+    if (m_lastWidget && *m_lastWidget == state) {
         return;
     }
     const std::optional<fs::path> &shared = m_context.folders().shared;
@@ -34,7 +34,7 @@ void BrantleModel::refreshWidget()
         return;
     }
     // remembered before writing: a write that fails is not tried again until the state changes
-    lastWidget = std::make_shared<const WidgetState>(state);
+    m_lastWidget = std::make_shared<const WidgetState>(state);
 
     std::error_code ignored;
     // the file holds the key that pauses routing: only this user may read the folder
@@ -66,7 +66,7 @@ std::string BrantleModel::widgetFallbackName() const
         return names().app(web->second.app->app);
     }
     // without a fallback browser, web links that no rule claims end at the safety net
-    if (const auto net = safetyNets.find(LinkKind::web().rawValue); net != safetyNets.end()) {
+    if (const auto net = safetyNets().find(LinkKind::web().rawValue); net != safetyNets().end()) {
         return names().app(net->second);
     }
     return "Safari";

@@ -73,10 +73,10 @@ void OpenLinkIntent::perform() const
     BrantleModel &model = readyModel();
     if (showPicker) {
         // before launch has finished there is no picker yet: saying so beats reporting a success that did nothing
-        if (!model.showPicker) {
+        if (model.views() == nullptr) {
             throw BrantleIntentError::notReady();
         }
-        model.showPicker(PickerRequest{shortcutRequest(link), link, model.choices(link)});
+        model.views()->showPicker(PickerRequest{shortcutRequest(link), link, model.choices(link)});
         return;
     }
     model.handle(shortcutRequest(link), false, gantrix::uptimeSeconds());

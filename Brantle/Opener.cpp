@@ -261,8 +261,8 @@ Reach reachOf(BrantleModel &model)
     };
     reach.accessGranted = model.accessGranted();
     reach.needsAccess = [weak] {
-        if (weak && weak->needsAccess) {
-            weak->needsAccess();
+        if (weak && weak->views() != nullptr) {
+            weak->views()->needsAccess();
         }
     };
     // timers belong to the model, so none of them runs once it is gone

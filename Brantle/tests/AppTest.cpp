@@ -8,6 +8,7 @@
 #include <QEvent>
 
 #include "Brantle/AppDelegate.h"
+#include "Brantle/HotKeys.h"
 #include "Brantle/tests/AppTestSupport.h"
 #include "Brantle/tests/ModelFixture.h"
 
@@ -43,15 +44,15 @@ TEST(AppDelegate, LaunchWiresTheModelToTheInterface)
     // a start without links builds the model for the picker
     ASSERT_TRUE(delegate.hasModel());
     EXPECT_EQ(delegate.picker().model.data(), &h.model());
-    EXPECT_TRUE(h.model().showPicker && h.model().lostDefault && h.model().needsAccess && h.model().openSettings);
+    EXPECT_EQ(h.model().views(), &delegate);
     EXPECT_NE(delegate.status(), nullptr);
     EXPECT_TRUE(delegate.launched());
 
     // the callbacks reach the windows, at their sizes
-    h.model().lostDefault();
+    h.model().views()->lostDefault();
     ASSERT_TRUE(delegate.notice().isVisible());
     EXPECT_EQ(delegate.notice().window()->size(), QSize(460, 230));
-    h.model().needsAccess();
+    h.model().views()->needsAccess();
     ASSERT_TRUE(delegate.access().isVisible());
     EXPECT_EQ(delegate.access().window()->size(), QSize(560, 520));
     EXPECT_EQ(delegate.access().window()->windowTitle().toStdString(),
@@ -96,10 +97,10 @@ TEST(AppDelegate, StatusItemAndHotKeyFollowTheSettings)
         settings.showIcon = false;
     });
     h.delegate().didFinishLaunching();
-    PlaceholderStatusController *status = h.delegate().status();
+    StatusController *status = h.delegate().status();
     ASSERT_NE(status, nullptr);
     EXPECT_FALSE(status->isVisible());
-    EXPECT_TRUE(PlaceholderHotKeys::shared().bindings().empty());
+    EXPECT_TRUE(HotKeys::shared().bindings().empty());
 
     const gantrix::Shortcut shortcut{9, gantrix::Shortcut::Modifiers::command};
     struct Step {
@@ -122,7 +123,7 @@ TEST(AppDelegate, StatusItemAndHotKeyFollowTheSettings)
         });
         EXPECT_EQ(status->isVisible(), step.showIcon);
         std::vector<std::string> bound;
-        for (const auto &[name, key] : PlaceholderHotKeys::shared().bindings()) {
+        for (const auto &[name, key] : HotKeys::shared().bindings()) {
             bound.push_back(name);
         }
         EXPECT_EQ(bound, step.bound);

@@ -50,7 +50,7 @@ TEST(BrantleModelApps, ListsOneCopyPerBrowserWithoutItself)
     EXPECT_EQ(model.apps().front().path, preferred.path);
     EXPECT_NE(model.apps().front().path, first.path);
     for (const char *self : {"com.gantrix.Brantle", "com.gantrix.Brantle.debug"}) {
-        EXPECT_FALSE(model.installed.contains(self)) << self;
+        EXPECT_FALSE(model.installed().contains(self)) << self;
     }
 }
 
@@ -71,7 +71,7 @@ TEST(BrantleModelApps, InstalledHoldsTargetsThatCanBeFound)
     settings.fallbacks["mail"].app = Target{"thunderbird", std::nullopt, false, false};
     model.setSettings(settings);
 
-    EXPECT_EQ(model.installed,
+    EXPECT_EQ(model.installed(),
         (std::set<std::string>{"org.mozilla.firefox", "com.vivaldi.Vivaldi", "com.apple.Safari", "thunderbird"}));
 }
 
@@ -103,7 +103,7 @@ TEST(BrantleModelApps, SafetyNetsFollowThePreviousHandlerElseTheFirstOther)
             s.previousHandlers = c.previous;
         });
         // tel is opened only by this application: no safety net
-        EXPECT_EQ(model.safetyNets, c.expected);
+        EXPECT_EQ(model.safetyNets(), c.expected);
     }
 }
 

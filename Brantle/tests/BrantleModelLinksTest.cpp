@@ -163,8 +163,8 @@ TEST(BrantleModelLinks, HandsARuleTargetOverAndRecordsIt)
         EXPECT_EQ(entry.source, request.source);
         EXPECT_EQ(entry.decision.destination, openIn(c.target));
         EXPECT_EQ(entry.decision.why, Why{Why::Rule{rule.id}});
-        ASSERT_EQ(road.model.handOffs.entries().size(), 1U);
-        EXPECT_EQ(road.model.handOffs.entries().front().app, c.target.app);
+        ASSERT_EQ(road.model.handOffs().entries().size(), 1U);
+        EXPECT_EQ(road.model.handOffs().entries().front().app, c.target.app);
 
         const auto links = road.events("link");
         ASSERT_EQ(links.size(), 1U);
@@ -207,17 +207,15 @@ TEST(BrantleModelLinks, PickerDecisionShowsThePickerWhenItCanAndAlwaysRecords)
         SCOPED_TRACE(callback ? "picker set" : "no picker yet");
         Road road;
         road.route({}, Fallback{true, std::nullopt});
-        std::vector<PickerRequest> shown;
+        const std::vector<PickerRequest> &shown = road.f.views.pickers;
         if (callback) {
-            road.model.showPicker = [&](const PickerRequest &request) {
-                shown.push_back(request);
-            };
+            road.model.setViews(&road.f.views);
         }
         const Request request = fromMail("https://nowhere.test/");
         road.model.handle(request, false, gantrix::uptimeSeconds());
 
         EXPECT_TRUE(road.f.launcher.calls.empty());
-        EXPECT_TRUE(road.model.handOffs.entries().empty());
+        EXPECT_TRUE(road.model.handOffs().entries().empty());
         ASSERT_EQ(road.model.history().entries.size(), 1U);
         EXPECT_EQ(road.model.history().entries.front().decision.destination, Destination{Destination::Picker{}});
         const auto links = road.events("link");
@@ -240,7 +238,6 @@ TEST(BrantleModelLinks, ColdMarksOnlyItsOwnLinkEvent)
     Road road;
     road.route({});
     road.model.handle(fromMail("https://first.test/"), true, gantrix::uptimeSeconds());
-    EXPECT_FALSE(road.model.coldLink);
     road.model.handle(fromMail("https://second.test/"), false, gantrix::uptimeSeconds());
 
     const auto links = road.events("link");
@@ -321,7 +318,10 @@ TEST(BrantleModelLinks, FailedHandOffIsRetriedOrDecidedAgainWithoutRules)
         const Rule rule = siteRule("site.test", openIn(c.target));
         road.route({rule}, c.web);
         if (c.safetyNet) {
-            road.model.safetyNets["web"] = *c.safetyNet;
+            // the browser web links had before is their safety net
+            road.model.editSettings([&c](BrantleSettings &s) {
+                s.previousHandlers["web"] = *c.safetyNet;
+            });
         }
         if (c.chromeGone) {
             road.f.registry.apps.erase(road.f.registry.apps.begin());
@@ -339,7 +339,7 @@ TEST(BrantleModelLinks, FailedHandOffIsRetriedOrDecidedAgainWithoutRules)
         EXPECT_TRUE(failureLines().front().starts_with("hand-off to " + c.target.app + " failed: "));
         ASSERT_EQ(road.model.history().entries.size(), 1U);
         EXPECT_EQ(road.model.history().entries.front().decision.why, Why{Why::Rule{rule.id}});
-        EXPECT_EQ(road.model.handOffs.entries().size(), 1U);
+        EXPECT_EQ(road.model.handOffs().entries().size(), 1U);
         EXPECT_EQ(road.events("link").size(), 1U);
         EXPECT_EQ(road.model.settings().rules, std::vector<Rule>{rule}) << "the second decision changes no setting";
     }
@@ -405,7 +405,9 @@ TEST(BrantleModelLinks, NowhereOpensOnlyFilesAndNeverWithItself)
         road.model.editSettings([](BrantleSettings &s) {
             s.fallbacks["file"] = Fallback{false, std::nullopt};
         });
-        road.model.safetyNets.clear();
+        // no application is left to open links of a kind, so no kind has a safety net either
+        road.f.registry.schemes.clear();
+        road.model.refreshInstalled();
         road.model.handle(Request{url(c.link), Source{}, Keys{}}, false, gantrix::uptimeSeconds());
         EXPECT_EQ(road.calls(), c.calls);
         EXPECT_EQ(road.events("link").front().at("app"), "nowhere");
@@ -430,7 +432,6 @@ TEST(BrantleModelLinks, ClipboardLinkIsTrimmedOrBeeps)
         SCOPED_TRACE(c.text);
         Road road;
         road.route({});
-        road.model.system.mac.board = QGuiApplication::clipboard();
         QGuiApplication::clipboard()->setText(QString::fromStdString(c.text));
         road.model.openClipboard();
         EXPECT_EQ(road.f.recorded->beeps, c.link ? 0 : 1);

@@ -90,7 +90,7 @@ TEST(BrantleModelRules, TestReadsTypedTextAsALink)
         }
     }
     EXPECT_TRUE(d.model.history().entries.empty()) << "a test records nothing";
-    EXPECT_TRUE(d.model.handOffs.entries().empty());
+    EXPECT_TRUE(d.model.handOffs().entries().empty());
     EXPECT_TRUE(d.f.launcher.calls.empty());
 }
 
@@ -264,7 +264,6 @@ TEST(BrantleModelRules, NamesAreASnapshotWithTheFirstNameOfARepeatedApp)
 {
     Desk d;
     d.model.setApps({{"org.mozilla.firefox", "First Fox", "/x"}, {"org.mozilla.firefox", "Second Fox", "/y"}});
-    d.model.installed.insert("org.chromium.Chromium");
     const auto names = d.model.names();
     d.model.setApps({});
 
@@ -289,10 +288,8 @@ TEST(BrantleModelRules, NamesAreASnapshotWithTheFirstNameOfARepeatedApp)
 TEST(BrantleModelRules, MakeRuleDraftsAPickerRuleForTheSite)
 {
     Desk d;
-    int opened = 0;
-    d.model.openSettings = [&opened] {
-        ++opened;
-    };
+    const int &opened = d.f.views.settingsOpened;
+    d.model.setViews(&d.f.views);
     const brantle::Decision decision{url("https://www.example.org/x"), Destination{}, brantle::Why{}};
     d.model.makeRule(brantle::LinkHistory::Entry({}, "mailto:someone@example.org", Source{}, decision));
     EXPECT_FALSE(d.model.draftRule().has_value());

@@ -106,17 +106,20 @@ TEST(BrantleModel, PublishesEveryAssignmentButSavesAndRecomputesOnlyRealChanges)
     QObject::connect(&model, &brantle::BrantleModel::willChange, &receiver, [&] {
         ++willChange;
     });
-    model.subscribe(&brantle::BrantleModel::settingsChanged, &receiver, [&](const BrantleSettings &s) {
+    model.subscribeSettings(&receiver, [&](const BrantleSettings &s) {
         seen.push_back(s);
     });
     ASSERT_EQ(seen.size(), 1U) << "a new subscriber gets the current value at once";
 
-    model.installed = {"sentinel"};
+    // the browser goes away; only a recomputation of the installed set can notice
+    f.registry.apps.clear();
+    model.setApps({});
+    willChange = 0;
     model.setSettings(model.settings());
     EXPECT_EQ(seen.size(), 2U) << "an equal assignment is still published";
     EXPECT_EQ(willChange, 1);
     EXPECT_FALSE(model.savePending());
-    EXPECT_EQ(model.installed, std::set<std::string>{"sentinel"});
+    EXPECT_EQ(model.installed(), std::set<std::string>{"org.mozilla.firefox"});
 
     model.editSettings([](BrantleSettings &s) {
         s.showIcon = false;
@@ -124,7 +127,7 @@ TEST(BrantleModel, PublishesEveryAssignmentButSavesAndRecomputesOnlyRealChanges)
     EXPECT_EQ(seen.size(), 3U);
     EXPECT_FALSE(seen.back().showIcon);
     EXPECT_TRUE(model.savePending());
-    EXPECT_EQ(model.installed, std::set<std::string>{"org.mozilla.firefox"});
+    EXPECT_TRUE(model.installed().empty());
 }
 
 TEST(BrantleModel, QuitWritesAWaitingSaveAtOnceAndOnlyOnce)

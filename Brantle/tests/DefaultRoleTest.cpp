@@ -1,4 +1,6 @@
 // The default-browser role of the model: reading who handles web links, taking kinds over and giving them back.
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include "Brantle/tests/AppTestSupport.h"
@@ -16,10 +18,10 @@ constexpr const char *self = "com.gantrix.Brantle.desktop";
 
 // A fake desktop with this program, two browsers and two mail programs installed; its handler changes are
 // recorded and applied.
-class DefaultRole : public ::testing::Test
+class DefaultBrowserRole : public ::testing::Test
 {
 protected:
-    DefaultRole()
+    DefaultBrowserRole()
     {
         own = fx.addApp(ModelFixture::selfID, "Brantle", {"http", "https", "mailto", "tel"}).path;
         fast = fx.addApp("org.example.Fast", "Fast Browser").path;
@@ -33,11 +35,8 @@ protected:
     {
         if (!m_made) {
             m_made = true;
-            BrantleModel &made = fx.makeModel();
-            made.system = apptest::recordingCalls(calls, fx.registry);
-            made.lostDefault = [this] {
-                ++lostNotices;
-            };
+            BrantleModel &made = fx.makeModel({}, apptest::recordingCalls(calls, fx.registry));
+            made.setViews(&fx.views);
         }
         return fx.model();
     }
@@ -53,7 +52,6 @@ protected:
     std::string own;
     std::string fast;
     std::string slow;
-    int lostNotices = 0;
 
 private:
     bool m_made = false;
@@ -61,7 +59,7 @@ private:
 
 } // namespace
 
-TEST_F(DefaultRole, PublishesChangesAndReportsALostRoleOnce)
+TEST_F(DefaultBrowserRole, PublishesChangesAndReportsALostRoleOnce)
 {
     BrantleModel &m = model();
     int published = 0;
@@ -94,17 +92,26 @@ TEST_F(DefaultRole, PublishesChangesAndReportsALostRoleOnce)
         m.editSettings([&step](BrantleSettings &settings) {
             settings.noticeLostDefault = step.noticeWanted;
         });
-        m.givingBack = step.givingBack;
+        if (step.givingBack) {
+            // answers are held, so the hand-back is still under way while the reading below comes in
+            calls->holdAnswers = true;
+            m.giveBackWeb();
+        }
+        ASSERT_EQ(m.givingBack(), step.givingBack);
         published = 0;
-        lostNotices = 0;
+        fx.views.lostDefaults = 0;
         setDefaults(step.http, step.https);
         m.refreshDefaultStatus();
         EXPECT_EQ(published, step.published);
-        EXPECT_EQ(lostNotices, step.notices);
+        EXPECT_EQ(fx.views.lostDefaults, step.notices);
+        calls->holdAnswers = false;
+        for (const auto &answer : std::exchange(calls->held, {})) {
+            answer();
+        }
     }
 }
 
-TEST_F(DefaultRole, PretendedDefaultReplacesTheReading)
+TEST_F(DefaultBrowserRole, PretendedDefaultReplacesTheReading)
 {
     for (const bool pretend : {true, false}) {
         SCOPED_TRACE(pretend);
@@ -118,7 +125,7 @@ TEST_F(DefaultRole, PretendedDefaultReplacesTheReading)
     }
 }
 
-TEST_F(DefaultRole, MakeDefaultRemembersTheBrowserItReplaces)
+TEST_F(DefaultBrowserRole, MakeDefaultRemembersTheBrowserItReplaces)
 {
     struct Case {
         const char *label;
@@ -139,8 +146,7 @@ TEST_F(DefaultRole, MakeDefaultRemembersTheBrowserItReplaces)
         other.addApp("org.example.Slow", "Slow Browser");
         other.registry.defaults = {{"http", c.http}, {"https", c.https}};
         auto recorded = std::make_shared<Calls>();
-        BrantleModel &m = other.makeModel();
-        m.system = apptest::recordingCalls(recorded, other.registry);
+        BrantleModel &m = other.makeModel({}, apptest::recordingCalls(recorded, other.registry));
         m.editSettings([](BrantleSettings &settings) {
             settings.previousHandlers["web"] = "org.example.Earlier";
         });
@@ -153,7 +159,7 @@ TEST_F(DefaultRole, MakeDefaultRemembersTheBrowserItReplaces)
     }
 }
 
-TEST_F(DefaultRole, SchemesAreAskedOneAfterTheOtherAndRefusalsLogged)
+TEST_F(DefaultBrowserRole, SchemesAreAskedOneAfterTheOtherAndRefusalsLogged)
 {
     BrantleModel &m = model();
     calls->holdAnswers = true;
@@ -183,7 +189,7 @@ TEST_F(DefaultRole, SchemesAreAskedOneAfterTheOtherAndRefusalsLogged)
             "default for https: not asked: a test run never changes a default app"}));
 }
 
-TEST_F(DefaultRole, TakesOverAndGivesBackOtherKinds)
+TEST_F(DefaultBrowserRole, TakesOverAndGivesBackOtherKinds)
 {
     fx.registry.defaults["mailto"] = "org.example.Post.desktop";
     BrantleModel &m = model();
@@ -208,7 +214,7 @@ TEST_F(DefaultRole, TakesOverAndGivesBackOtherKinds)
     EXPECT_EQ(m.settings().previousHandlers.at("mail"), "org.example.Post");
 }
 
-TEST_F(DefaultRole, GivesBackToTheFirstOtherAppWhenThePreviousIsGone)
+TEST_F(DefaultBrowserRole, GivesBackToTheFirstOtherAppWhenThePreviousIsGone)
 {
     BrantleModel &m = model();
     m.editSettings([](BrantleSettings &settings) {
@@ -224,23 +230,22 @@ TEST_F(DefaultRole, GivesBackToTheFirstOtherAppWhenThePreviousIsGone)
     m.giveBackWeb([&] {
         done = true;
     });
-    EXPECT_TRUE(m.givingBack);
+    EXPECT_TRUE(m.givingBack());
     while (!calls->held.empty()) {
         auto answer = calls->held.front();
         calls->held.erase(calls->held.begin());
         answer();
     }
     EXPECT_TRUE(done);
-    EXPECT_FALSE(m.givingBack);
+    EXPECT_FALSE(m.givingBack());
     EXPECT_EQ(calls->setHandler, (std::vector<std::pair<std::string, std::string>>{{fast, "http"}, {fast, "https"}}));
 }
 
-TEST_F(DefaultRole, NothingToGiveBackFinishesAtOnce)
+TEST_F(DefaultBrowserRole, NothingToGiveBackFinishesAtOnce)
 {
     ModelFixture bare;
-    BrantleModel &m = bare.makeModel();
     auto recorded = std::make_shared<Calls>();
-    m.system = apptest::recordingCalls(recorded, bare.registry);
+    BrantleModel &m = bare.makeModel({}, apptest::recordingCalls(recorded, bare.registry));
     for (const LinkKind &kind : {LinkKind::web(), LinkKind::mail(), LinkKind::file()}) {
         SCOPED_TRACE(kind.rawValue);
         bool done = false;
@@ -248,12 +253,12 @@ TEST_F(DefaultRole, NothingToGiveBackFinishesAtOnce)
             done = true;
         });
         EXPECT_TRUE(done);
-        EXPECT_FALSE(m.givingBack);
+        EXPECT_FALSE(m.givingBack());
     }
     EXPECT_TRUE(recorded->setHandler.empty());
 }
 
-TEST_F(DefaultRole, StopUsingGivesWebBackLastThenQuits)
+TEST_F(DefaultBrowserRole, StopUsingGivesWebBackLastThenQuits)
 {
     setDefaults(self, "org.example.Fast.desktop");
     fx.registry.defaults["mailto"] = "com.gantrix.Brantle.desktop";
@@ -272,7 +277,7 @@ TEST_F(DefaultRole, StopUsingGivesWebBackLastThenQuits)
     EXPECT_EQ(calls->quits, 1);
 }
 
-TEST_F(DefaultRole, StopUsingWithNothingHeldQuitsAtOnce)
+TEST_F(DefaultBrowserRole, StopUsingWithNothingHeldQuitsAtOnce)
 {
     BrantleModel &m = model();
     EXPECT_TRUE(m.kindsHeld().empty());
@@ -282,7 +287,7 @@ TEST_F(DefaultRole, StopUsingWithNothingHeldQuitsAtOnce)
     EXPECT_EQ(calls->quits, 1);
 }
 
-TEST_F(DefaultRole, AChainEndsQuietlyWhenTheModelIsGone)
+TEST_F(DefaultBrowserRole, AChainEndsQuietlyWhenTheModelIsGone)
 {
     BrantleModel &m = model();
     calls->holdAnswers = true;

@@ -200,8 +200,8 @@ TEST(EndToEnd, RuleSendsTheLinkToItsBrowserWithTheRightSwitches)
         ASSERT_FALSE(road.model->history().entries.empty());
         EXPECT_EQ(road.model->history().entries.front().link, link);
         EXPECT_EQ(road.model->history().entries.front().decision.why, Why{Why::Rule{rules[i].id}});
-        ASSERT_FALSE(road.model->handOffs.entries().empty());
-        EXPECT_EQ(road.model->handOffs.entries().back().app, c.target.app);
+        ASSERT_FALSE(road.model->handOffs().entries().empty());
+        EXPECT_EQ(road.model->handOffs().entries().back().app, c.target.app);
         ASSERT_TRUE(road.handedOver(i + 1));
         const auto handed = linkLogEvents(road.logFile, "handed").back();
         EXPECT_EQ(handed.at("app"), c.target.app);

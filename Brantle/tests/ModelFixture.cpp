@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include "GantrixKit/Palette.h"
 #include "testsupport/DesktopEntries.h"
 #include "testsupport/QtApplication.h"
@@ -72,6 +75,7 @@ SystemCalls ModelFixture::recordingCalls()
     const std::shared_ptr<Recorded> log = recorded;
     SystemCalls calls;
     calls.mac.isLive = false;
+    calls.mac.board = QGuiApplication::clipboard();
     calls.mac.loginStatus = [] {
         return gantrix::LoginItem::Status::off;
     };
@@ -107,7 +111,7 @@ SystemCalls ModelFixture::recordingCalls()
     return calls;
 }
 
-BrantleModel &ModelFixture::makeModel(DebugOptions debug)
+BrantleModel &ModelFixture::makeModel(DebugOptions debug, std::optional<SystemCalls> calls)
 {
     if (!m_model) {
         if (!m_context) {
@@ -127,7 +131,10 @@ BrantleModel &ModelFixture::makeModel(DebugOptions debug)
         desktop.runningApps = [this] {
             return running;
         };
-        m_model = std::make_unique<BrantleModel>(*m_context, std::move(debug), recordingCalls(), std::move(desktop));
+        m_model = std::make_unique<BrantleModel>(*m_context,
+            std::move(debug),
+            calls ? std::move(*calls) : recordingCalls(),
+            std::move(desktop));
     }
     return *m_model;
 }

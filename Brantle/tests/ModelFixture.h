@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,19 @@ struct Recorded {
     std::vector<std::string> opened; ///< links given to `mac.open`
     /// When set, `setHandler` answers with this error text (synchronously); else it succeeds, also synchronously.
     std::optional<std::string> refuseWith;
+};
+
+/// The interface as the model sees it: records what it was asked.
+struct RecordingViews final : ModelViews {
+    std::vector<PickerRequest> pickers;
+    int lostDefaults = 0;
+    int accessAsked = 0;
+    int settingsOpened = 0;
+
+    void showPicker(const PickerRequest &request) override { pickers.push_back(request); }
+    void lostDefault() override { ++lostDefaults; }
+    void needsAccess() override { ++accessAsked; }
+    void openSettings() override { ++settingsOpened; }
 };
 
 /// One throw-away desktop for a model test: HOME and the XDG folders point into a fresh temporary folder, fake
@@ -78,8 +92,8 @@ public:
     /// The whole text of a file; empty when it cannot be read.
     static std::string readFile(const std::filesystem::path &path) { return testsupport::readText(path); }
 
-    /// Builds the model (once) over the fakes with the recording system calls.
-    BrantleModel &makeModel(DebugOptions debug = {});
+    /// Builds the model (once) over the fakes with the recording system calls, or with `calls` when given.
+    BrantleModel &makeModel(DebugOptions debug = {}, std::optional<SystemCalls> calls = std::nullopt);
     /// The model built by `makeModel`.
     BrantleModel &model() { return *m_model; }
     /// Drops the model, as at the end of a run (a pending save is not performed).
@@ -96,6 +110,8 @@ public:
     std::vector<std::string> running;
     /// What the recording system calls were asked.
     std::shared_ptr<Recorded> recorded = std::make_shared<Recorded>();
+    /// An interface a test may hand to the model (`setViews`).
+    RecordingViews views;
 
 private:
     SystemCalls recordingCalls();

@@ -1,4 +1,6 @@
 // The default-browser role: who handles web links, taking kinds of link over and giving them back.
+#include "Brantle/DefaultRole.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
@@ -26,16 +28,21 @@ std::optional<std::string> storedHandler(const BrantleSettings &settings, const 
 
 } // namespace
 
-std::optional<std::string> BrantleModel::handlerID(std::string_view scheme) const
+DefaultRole::DefaultRole(BrantleModel &model)
+    : m_model(model)
 {
-    const auto app = m_desktop.registry->defaultForScheme(scheme);
+}
+
+std::optional<std::string> DefaultRole::handlerID(std::string_view scheme) const
+{
+    const auto app = m_model.desktop().registry->defaultForScheme(scheme);
     if (!app || app->id.empty()) {
         return std::nullopt;
     }
     return app->id;
 }
 
-std::optional<std::string> BrantleModel::currentHandler(const LinkKind &kind) const
+std::optional<std::string> DefaultRole::currentHandler(const LinkKind &kind) const
 {
     const auto scheme = kind.scheme();
     if (!scheme || !gantrix::Url::parse(*scheme + ":x")) {
@@ -44,32 +51,33 @@ std::optional<std::string> BrantleModel::currentHandler(const LinkKind &kind) co
     return handlerID(*scheme);
 }
 
-void BrantleModel::refreshDefaultStatus()
+void DefaultRole::refreshDefaultStatus()
 {
     std::optional<std::string> http = handlerID("http");
     std::optional<std::string> https = handlerID("https");
-    if (m_debug.pretendDefault) {
-        const std::string pretended = *m_debug.pretendDefault ? m_selfID : std::string(lastResortBrowser);
+    if (m_model.debug().pretendDefault) {
+        const std::string pretended =
+            *m_model.debug().pretendDefault ? m_model.selfID() : std::string(lastResortBrowser);
         http = pretended;
         https = pretended;
     }
-    DefaultStatus now{http, https, m_selfID};
+    DefaultStatus now{http, https, m_model.selfID()};
     // observers hear of the status only when it changed
-    if (!(now == m_status)) {
-        setStatus(now);
+    if (!(now == m_model.status())) {
+        m_model.setStatus(now);
     }
     const bool isDefault = now.isBrantle();
-    if (const auto change = defaultWatch.observe(isDefault); change == gantrix::GrantWatch::Change::lost) {
-        if (m_settings.noticeLostDefault && !givingBack && lostDefault) {
-            lostDefault();
+    if (const auto change = m_defaultWatch.observe(isDefault); change == gantrix::GrantWatch::Change::lost) {
+        if (m_model.settings().noticeLostDefault && !m_givingBack && m_model.views() != nullptr) {
+            m_model.views()->lostDefault();
         }
     }
 }
 
-void BrantleModel::makeDefault()
+void DefaultRole::makeDefault()
 {
-    if (const auto other = m_status.other()) {
-        editSettings([&other](BrantleSettings &settings) {
+    if (const auto other = m_model.status().other()) {
+        m_model.editSettings([&other](BrantleSettings &settings) {
             settings.previousHandlers["web"] = *other;
         });
     }
@@ -77,7 +85,7 @@ void BrantleModel::makeDefault()
     setHandlers(ownDesktopFile(), {"http", "https"});
 }
 
-void BrantleModel::setHandlers(const std::string &app, std::vector<std::string> schemes, std::function<void()> done)
+void DefaultRole::setHandlers(const std::string &app, std::vector<std::string> schemes, std::function<void()> done)
 {
     if (schemes.empty()) {
         refreshDefaultStatus();
@@ -87,15 +95,15 @@ void BrantleModel::setHandlers(const std::string &app, std::vector<std::string> 
         return;
     }
     const std::string scheme = schemes.front();
-    QPointer<BrantleModel> model(this);
-    system.setHandler(app,
+    QPointer<BrantleModel> model(&m_model);
+    m_model.system().setHandler(app,
         scheme,
         [model, scheme, app, schemes = std::move(schemes), done = std::move(done)](std::exception_ptr error) {
             handlerSet(model, error, scheme, app, schemes, done);
         });
 }
 
-void BrantleModel::handlerSet(QPointer<BrantleModel> model,
+void DefaultRole::handlerSet(QPointer<BrantleModel> model,
     std::exception_ptr error,
     const std::string &scheme,
     const std::string &app,
@@ -126,29 +134,29 @@ void BrantleModel::handlerSet(QPointer<BrantleModel> model,
     model->setHandlers(app, std::move(schemes), std::move(done));
 }
 
-void BrantleModel::takeOver(const LinkKind &kind)
+void DefaultRole::takeOver(const LinkKind &kind)
 {
     const auto scheme = kind.scheme();
     if (!scheme) {
         return;
     }
-    if (const auto current = currentHandler(kind); current && !Router::isSelf(*current, m_selfID)) {
-        editSettings([&kind, &current](BrantleSettings &settings) {
+    if (const auto current = currentHandler(kind); current && !Router::isSelf(*current, m_model.selfID())) {
+        m_model.editSettings([&kind, &current](BrantleSettings &settings) {
             settings.previousHandlers[kind.rawValue] = *current;
         });
     }
     setHandlers(ownDesktopFile(), {*scheme});
-    sendChangeNotice();
+    m_model.sendChangeNotice();
 }
 
-void BrantleModel::giveBack(const LinkKind &kind, std::function<void()> done)
+void DefaultRole::giveBack(const LinkKind &kind, std::function<void()> done)
 {
     if (kind == LinkKind::web()) {
         giveBackWeb(std::move(done));
         return;
     }
     const auto pick = giveBackPick(kind);
-    const auto app = pick ? appURL(*pick) : std::nullopt;
+    const auto app = pick ? m_model.appURL(*pick) : std::nullopt;
     if (!app) {
         if (done) {
             done();
@@ -156,23 +164,24 @@ void BrantleModel::giveBack(const LinkKind &kind, std::function<void()> done)
         return;
     }
     setHandlers(*app, {*kind.scheme()}, std::move(done));
-    sendChangeNotice();
+    m_model.sendChangeNotice();
 }
 
-void BrantleModel::giveBackWeb(std::function<void()> done)
+void DefaultRole::giveBackWeb(std::function<void()> done)
 {
-    const auto app = appURL(webGiveBackTarget());
+    const auto app = m_model.appURL(webGiveBackTarget());
     if (!app) {
         if (done) {
             done();
         }
         return;
     }
-    givingBack = true;
-    QPointer<BrantleModel> model(this);
-    setHandlers(*app, {"http", "https"}, [model, done = std::move(done)] {
+    m_givingBack = true;
+    // the role lives as long as its model
+    QPointer<BrantleModel> model(&m_model);
+    setHandlers(*app, {"http", "https"}, [model, role = this, done = std::move(done)] {
         if (model) {
-            model->givingBack = false;
+            role->m_givingBack = false;
         }
         if (done) {
             done();
@@ -180,38 +189,38 @@ void BrantleModel::giveBackWeb(std::function<void()> done)
     });
 }
 
-std::string BrantleModel::giveBackName(const LinkKind &kind) const
+std::string DefaultRole::giveBackName(const LinkKind &kind) const
 {
     if (kind == LinkKind::web()) {
         return previousBrowserName();
     }
     if (const auto pick = giveBackPick(kind)) {
-        return names().app(*pick);
+        return m_model.names().app(*pick);
     }
     return Words::text(Words::Entry{"ui.theUsualApp", "the app it had before"});
 }
 
-std::string BrantleModel::previousBrowserName() const
+std::string DefaultRole::previousBrowserName() const
 {
-    return appName(webGiveBackTarget());
+    return m_model.appName(webGiveBackTarget());
 }
 
-std::optional<std::string> BrantleModel::ifInstalled(const std::string &id) const
+std::optional<std::string> DefaultRole::ifInstalled(const std::string &id) const
 {
-    return appURL(id) ? std::optional(id) : std::nullopt;
+    return m_model.appURL(id) ? std::optional(id) : std::nullopt;
 }
 
-std::vector<LinkKind> BrantleModel::kindsHeld() const
+std::vector<LinkKind> DefaultRole::kindsHeld() const
 {
     std::vector<LinkKind> held;
     const auto isOwn = [this](const std::optional<std::string> &id) {
-        return id && Router::isSelf(*id, m_selfID);
+        return id && Router::isSelf(*id, m_model.selfID());
     };
     // either web scheme is enough: wider than being the default browser
-    if (isOwn(m_status.http) || isOwn(m_status.https)) {
+    if (isOwn(m_model.status().http) || isOwn(m_model.status().https)) {
         held.push_back(LinkKind::web());
     }
-    for (const LinkKind &kind : kindList()) {
+    for (const LinkKind &kind : BrantleModel::kindList()) {
         if (kind != LinkKind::web() && isOwn(currentHandler(kind))) {
             held.push_back(kind);
         }
@@ -219,7 +228,7 @@ std::vector<LinkKind> BrantleModel::kindsHeld() const
     return held;
 }
 
-void BrantleModel::stopUsing()
+void DefaultRole::stopUsing()
 {
     std::vector<LinkKind> kinds = kindsHeld();
     // web goes back last, after every other kind
@@ -231,28 +240,28 @@ void BrantleModel::stopUsing()
 
 // ---- private helpers ----
 
-void BrantleModel::giveBackEach(std::vector<LinkKind> kinds)
+void DefaultRole::giveBackEach(std::vector<LinkKind> kinds)
 {
     if (kinds.empty()) {
         try {
-            system.mac.setLogin(false);
+            m_model.system().mac.setLogin(false);
         } catch (...) {
             // the login item stays as the system has it
         }
-        system.mac.quit();
+        m_model.system().mac.quit();
         return;
     }
     const LinkKind kind = kinds.front();
     kinds.erase(kinds.begin());
-    QPointer<BrantleModel> model(this);
-    giveBack(kind, [model, kinds = std::move(kinds)]() mutable {
+    QPointer<BrantleModel> model(&m_model);
+    giveBack(kind, [model, role = this, kinds = std::move(kinds)]() mutable {
         if (model) {
-            model->giveBackEach(std::move(kinds));
+            role->giveBackEach(std::move(kinds));
         }
     });
 }
 
-std::optional<std::string> BrantleModel::giveBackPick(const LinkKind &kind) const
+std::optional<std::string> DefaultRole::giveBackPick(const LinkKind &kind) const
 {
     const auto scheme = kind.scheme();
     const auto probe = scheme ? gantrix::Url::parse(*scheme + ":x") : std::nullopt;
@@ -260,35 +269,35 @@ std::optional<std::string> BrantleModel::giveBackPick(const LinkKind &kind) cons
         return std::nullopt;
     }
     std::vector<std::string> candidates;
-    for (const AppInfo &app : appsOpening(*probe)) {
+    for (const AppInfo &app : m_model.appsOpening(*probe)) {
         candidates.push_back(app.id);
     }
-    return SafetyNet::pick(kind, storedHandler(m_settings, kind.rawValue), candidates, m_selfID);
+    return SafetyNet::pick(kind, storedHandler(m_model.settings(), kind.rawValue), candidates, m_model.selfID());
 }
 
-std::string BrantleModel::webGiveBackTarget() const
+std::string DefaultRole::webGiveBackTarget() const
 {
-    if (const auto previous = storedHandler(m_settings, "web")) {
-        if (auto installed = ifInstalled(*previous)) {
-            return *installed;
+    if (const auto previous = storedHandler(m_model.settings(), "web")) {
+        if (auto found = ifInstalled(*previous)) {
+            return *found;
         }
     }
     // no such browser here: web links go back like every other kind, to the first other browser
     if (const auto probe = gantrix::Url::parse("http://example.com")) {
         std::vector<std::string> candidates;
-        for (const AppInfo &app : appsOpening(*probe)) {
+        for (const AppInfo &app : m_model.appsOpening(*probe)) {
             candidates.push_back(app.id);
         }
-        if (auto pick = SafetyNet::pick(LinkKind::web(), std::nullopt, candidates, m_selfID)) {
+        if (auto pick = SafetyNet::pick(LinkKind::web(), std::nullopt, candidates, m_model.selfID())) {
             return *pick;
         }
     }
     return lastResortBrowser;
 }
 
-std::string BrantleModel::ownDesktopFile() const
+std::string DefaultRole::ownDesktopFile() const
 {
-    if (const auto own = m_desktop.registry->appById(m_selfID); own && !own->path.empty()) {
+    if (const auto own = m_model.desktop().registry->appById(m_model.selfID()); own && !own->path.empty()) {
         return own->path;
     }
     // not installed: the place a user installation would use; the desktop then reports it missing
@@ -297,7 +306,7 @@ std::string BrantleModel::ownDesktopFile() const
     const std::filesystem::path folder = data != nullptr && *data != '\0'
         ? std::filesystem::path(data)
         : std::filesystem::path(home != nullptr ? home : "/") / ".local/share";
-    return (folder / "applications" / (m_selfID + ".desktop")).string();
+    return (folder / "applications" / (m_model.selfID() + ".desktop")).string();
 }
 
 } // namespace brantle

@@ -1,4 +1,6 @@
 // Installed applications and names: the model's picture of the applications that matter for routing.
+#include "Brantle/AppCatalog.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -85,7 +87,12 @@ public:
 
 } // namespace
 
-const std::vector<LinkKind> &BrantleModel::kindList()
+AppCatalog::AppCatalog(BrantleModel &model)
+    : m_model(model)
+{
+}
+
+const std::vector<LinkKind> &AppCatalog::kindList()
 {
     static const std::vector<LinkKind> kinds = [] {
         std::vector<LinkKind> list{LinkKind::web(), LinkKind::mail()};
@@ -97,35 +104,35 @@ const std::vector<LinkKind> &BrantleModel::kindList()
     return kinds;
 }
 
-const QIcon &BrantleModel::placeholderIcon()
+const QIcon &AppCatalog::placeholderIcon()
 {
     static const QIcon icon(new PlaceholderEngine);
     return icon;
 }
 
-std::vector<platform::DesktopApp> BrantleModel::handlersOf(const gantrix::Url &url) const
+std::vector<platform::DesktopApp> AppCatalog::handlersOf(const gantrix::Url &url) const
 {
     if (url.isFileUrl()) {
-        return m_desktop.registry->appsForFile(url.path());
+        return m_model.desktop().registry->appsForFile(url.path());
     }
-    return m_desktop.registry->appsForScheme(gantrix::Text::lowercased(url.scheme()));
+    return m_model.desktop().registry->appsForScheme(gantrix::Text::lowercased(url.scheme()));
 }
 
-std::optional<platform::DesktopApp> BrantleModel::desktopAppOf(std::string_view id) const
+std::optional<platform::DesktopApp> AppCatalog::desktopAppOf(std::string_view id) const
 {
     if (!isSafeId(id)) {
         return std::nullopt;
     }
-    return m_desktop.registry->appById(id);
+    return m_model.desktop().registry->appById(id);
 }
 
-void BrantleModel::refreshApps()
+void AppCatalog::refreshApps()
 {
-    setApps(scanApps(*gantrix::Url::parse(httpsProbe), m_selfID));
+    m_model.setApps(scanApps(*gantrix::Url::parse(httpsProbe), m_model.selfID()));
     refreshInstalled();
 }
 
-std::vector<AppInfo> BrantleModel::scanApps(const gantrix::Url &url, std::string_view selfID) const
+std::vector<AppInfo> AppCatalog::scanApps(const gantrix::Url &url, std::string_view selfID) const
 {
     std::vector<AppInfo> copies;
     for (const platform::DesktopApp &app : handlersOf(url)) {
@@ -146,30 +153,30 @@ std::vector<AppInfo> BrantleModel::scanApps(const gantrix::Url &url, std::string
     return Browsers::list(copies, preferred, selfID);
 }
 
-void BrantleModel::refreshInstalled()
+void AppCatalog::refreshInstalled()
 {
     std::vector<std::string> candidates;
-    for (const AppInfo &app : m_apps) {
+    for (const AppInfo &app : m_model.apps()) {
         candidates.push_back(app.id);
     }
     candidates.emplace_back("com.apple.Safari");
-    for (const Rule &rule : m_settings.rules) {
+    for (const Rule &rule : m_model.settings().rules) {
         if (const auto target = rule.destination.target()) {
             candidates.push_back(target->app);
         }
     }
-    for (const auto &[kind, fallback] : m_settings.fallbacks) {
+    for (const auto &[kind, fallback] : m_model.settings().fallbacks) {
         if (fallback.app) {
             candidates.push_back(fallback.app->app);
         }
     }
-    for (const auto &[kind, handler] : m_settings.previousHandlers) {
+    for (const auto &[kind, handler] : m_model.settings().previousHandlers) {
         candidates.push_back(handler);
     }
 
     std::set<std::string> found;
     for (const std::string &id : candidates) {
-        if (!found.contains(id) && !Router::isSelf(id, m_selfID) && appURL(id)) {
+        if (!found.contains(id) && !Router::isSelf(id, m_model.selfID()) && appURL(id)) {
             found.insert(id);
         }
     }
@@ -191,38 +198,38 @@ void BrantleModel::refreshInstalled()
                 handlers.push_back(app.id);
             }
         }
-        const auto previous = m_settings.previousHandlers.find(kind.rawValue);
+        const auto previous = m_model.settings().previousHandlers.find(kind.rawValue);
         const auto pick = SafetyNet::pick(kind,
-            previous == m_settings.previousHandlers.end() ? std::nullopt : std::optional(previous->second),
+            previous == m_model.settings().previousHandlers.end() ? std::nullopt : std::optional(previous->second),
             handlers,
-            m_selfID);
+            m_model.selfID());
         if (pick) {
             nets[kind.rawValue] = *pick;
             found.insert(*pick);
         }
     }
-    installed = std::move(found);
-    safetyNets = std::move(nets);
+    m_installed = std::move(found);
+    m_safetyNets = std::move(nets);
 }
 
-std::vector<AppInfo> BrantleModel::appsOpening(const gantrix::Url &url) const
+std::vector<AppInfo> AppCatalog::appsOpening(const gantrix::Url &url) const
 {
     if (LinkKind::of(url) == LinkKind::web()) {
-        return Browsers::visible(m_apps, m_settings.browsers);
+        return Browsers::visible(m_model.apps(), m_model.settings().browsers);
     }
-    std::vector<AppInfo> apps = Browsers::ordered(scanApps(url, m_selfID), m_settings.browsers);
+    std::vector<AppInfo> apps = Browsers::ordered(scanApps(url, m_model.selfID()), m_model.settings().browsers);
     std::erase_if(apps, [](const AppInfo &app) {
         return Browsers::isStrayCopy(app.path);
     });
     return apps;
 }
 
-std::optional<std::string> BrantleModel::appURL(std::string_view id) const
+std::optional<std::string> AppCatalog::appURL(std::string_view id) const
 {
-    const auto listed = std::find_if(m_apps.begin(), m_apps.end(), [id](const AppInfo &app) {
+    const auto listed = std::find_if(m_model.apps().begin(), m_model.apps().end(), [id](const AppInfo &app) {
         return app.id == id;
     });
-    if (listed != m_apps.end()) {
+    if (listed != m_model.apps().end()) {
         return listed->path;
     }
     if (const auto app = desktopAppOf(id)) {
@@ -231,12 +238,12 @@ std::optional<std::string> BrantleModel::appURL(std::string_view id) const
     return std::nullopt;
 }
 
-std::string BrantleModel::appName(std::string_view id) const
+std::string AppCatalog::appName(std::string_view id) const
 {
-    const auto listed = std::find_if(m_apps.begin(), m_apps.end(), [id](const AppInfo &app) {
+    const auto listed = std::find_if(m_model.apps().begin(), m_model.apps().end(), [id](const AppInfo &app) {
         return app.id == id;
     });
-    if (listed != m_apps.end()) {
+    if (listed != m_model.apps().end()) {
         return listed->name;
     }
     if (const auto app = desktopAppOf(id)) {
@@ -245,7 +252,7 @@ std::string BrantleModel::appName(std::string_view id) const
     return std::string(id);
 }
 
-std::string BrantleModel::nameOnDisk(std::string_view id) const
+std::string AppCatalog::nameOnDisk(std::string_view id) const
 {
     if (const auto app = desktopAppOf(id)) {
         return withoutAppEnding(app->name);
@@ -257,7 +264,7 @@ std::string BrantleModel::nameOnDisk(std::string_view id) const
     return std::string(id);
 }
 
-std::optional<std::string> BrantleModel::findApp(std::string_view text) const
+std::optional<std::string> AppCatalog::findApp(std::string_view text) const
 {
     // a NUL never names anything, and it would cut the text short further down
     if (text.empty() || text.find('\0') != std::string_view::npos) {
@@ -272,7 +279,7 @@ std::optional<std::string> BrantleModel::findApp(std::string_view text) const
     if (name.size() > 4 && name.ends_with(".app")) {
         name.remove_suffix(4);
     }
-    for (const platform::DesktopApp &app : m_desktop.registry->allApps()) {
+    for (const platform::DesktopApp &app : m_model.desktop().registry->allApps()) {
         std::string fileName = app.desktopId;
         if (fileName.ends_with(".desktop")) {
             fileName.resize(fileName.size() - 8);
@@ -281,7 +288,7 @@ std::optional<std::string> BrantleModel::findApp(std::string_view text) const
             return app.id;
         }
     }
-    for (const std::string &running : m_desktop.runningApps()) {
+    for (const std::string &running : m_model.desktop().runningApps()) {
         const auto app = desktopAppOf(running);
         if (app && sameIgnoringCase(app->name, text)) {
             return app->id.empty() ? std::nullopt : std::optional(app->id);
@@ -290,12 +297,12 @@ std::optional<std::string> BrantleModel::findApp(std::string_view text) const
     return std::nullopt;
 }
 
-QIcon BrantleModel::icon(std::string_view id) const
+QIcon AppCatalog::icon(std::string_view id) const
 {
     std::optional<platform::DesktopApp> app = desktopAppOf(id);
     if (!app) {
         if (const auto path = appURL(id)) {
-            app = m_desktop.registry->appAtPath(*path);
+            app = m_model.desktop().registry->appAtPath(*path);
         }
     }
     // theme icons need the desktop's GUI application

@@ -1,5 +1,7 @@
 // The road of one link through the model: decide, hand over, record, and recover when a hand-off fails.
 
+#include "Brantle/LinkRoad.h"
+
 #include <chrono>
 #include <utility>
 #include <variant>
@@ -53,45 +55,48 @@ void handOver(BrantleModel &model,
         model,
         [model = QPointer<BrantleModel>(&model), target, link, start, followUp = std::move(followUp)](
             std::exception_ptr error) {
-            BrantleModel::handed(model, std::move(error), target, link, start, followUp);
+            LinkRoad::handed(model, std::move(error), target, link, start, followUp);
         });
 }
 
 } // namespace
 
-void BrantleModel::handle(const Request &request, bool cold, double arrival)
+LinkRoad::LinkRoad(BrantleModel &model)
+    : m_model(model)
 {
-    coldLink = cold;
-    const Decision decision = Router::decide(request, m_settings, routerContext(now()), handOffs);
+}
+
+void LinkRoad::handle(const Request &request, bool cold, double arrival)
+{
+    const Decision decision = Router::decide(request, m_model.settings(), routerContext(now()), m_handOffs);
     const double decided = gantrix::uptimeSeconds();
-    m_log.info("link from {} kind {}: {}",
+    m_model.log().info("link from {} kind {}: {}",
         DebugLog::describe(request.source),
         request.kind().rawValue,
         DebugLog::describe(decision.why));
     if (std::holds_alternative<Destination::Picker>(decision.destination.value)) {
-        if (showPicker) {
-            showPicker(PickerRequest{request, decision.url, choices(decision.url)});
+        if (m_model.views() != nullptr) {
+            m_model.views()->showPicker(PickerRequest{request, decision.url, m_model.choices(decision.url)});
         }
-        record(request, decision, std::nullopt, arrival, decided);
+        record(request, decision, std::nullopt, arrival, decided, cold);
     } else {
-        deliver(decision, request, arrival, decided);
+        deliver(decision, request, arrival, decided, cold);
     }
-    coldLink = false;
 }
 
-Router::Context BrantleModel::routerContext(gantrix::Date now) const
+Router::Context LinkRoad::routerContext(gantrix::Date now) const
 {
-    return Router::Context{installed, m_selfID, m_settings.paused, safetyNets, now};
+    return Router::Context{m_model.installed(), m_model.selfID(), m_model.settings().paused, m_model.safetyNets(), now};
 }
 
-void BrantleModel::deliver(const Decision &decision, const Request &request, double arrival, double decided)
+void LinkRoad::deliver(const Decision &decision, const Request &request, double arrival, double decided, bool cold)
 {
-    handOffs.record(decision, now());
-    const QPointer<BrantleModel> self(this);
+    m_handOffs.record(decision, now());
+    const QPointer<BrantleModel> self(&m_model);
     if (const auto *open = std::get_if<Destination::Open>(&decision.destination.value)) {
         const Target target = open->target;
-        if (const std::optional<std::string> app = appURL(target.app)) {
-            handOver(*this, target, decision.url, *app, [self, target, decision, request](std::exception_ptr error) {
+        if (const std::optional<std::string> app = m_model.appURL(target.app)) {
+            handOver(m_model, target, decision.url, *app, [self, target, decision, request](std::exception_ptr error) {
                 if (self) {
                     self->handOffFailed(std::move(error), target, decision, request);
                 }
@@ -100,7 +105,7 @@ void BrantleModel::deliver(const Decision &decision, const Request &request, dou
             handOffFailed(std::make_exception_ptr(OpenError(OpenError::Kind::missing)), target, decision, request);
         }
     } else if (const auto *script = std::get_if<Destination::Script>(&decision.destination.value)) {
-        Opener::runScript(script->path, decision.url, *m_desktop.launcher, [self, decision, request](bool) {
+        Opener::runScript(script->path, decision.url, *m_model.desktop().launcher, [self, decision, request](bool) {
             if (self) {
                 self->deliverFallback(decision, request, std::nullopt);
             }
@@ -108,19 +113,20 @@ void BrantleModel::deliver(const Decision &decision, const Request &request, dou
     } else if (std::holds_alternative<Destination::Nowhere>(decision.destination.value)) {
         openWithDefaultApp(decision);
     }
-    record(request, decision, gantrix::uptimeSeconds(), arrival, decided);
+    record(request, decision, gantrix::uptimeSeconds(), arrival, decided, cold);
 }
 
-void BrantleModel::record(const Request &request,
+void LinkRoad::record(const Request &request,
     const Decision &decision,
     std::optional<double> handOff,
     double arrival,
-    double decided)
+    double decided,
+    bool cold)
 {
-    LinkHistory history = m_history;
+    LinkHistory history = m_model.history();
     history.add(LinkHistory::Entry(now(), request.url.absoluteString(), request.source, decision),
-        m_settings.keepHistory);
-    setHistory(std::move(history));
+        m_model.settings().keepHistory);
+    m_model.setHistory(std::move(history));
 
     nlohmann::json event = {
         {"event", "link"},
@@ -138,13 +144,13 @@ void BrantleModel::record(const Request &request,
     if (handOff) {
         event["handOffMs"] = milliseconds(*handOff, arrival);
     }
-    if (coldLink) {
+    if (cold) {
         event["cold"] = true;
     }
     debugLog(event);
 }
 
-void BrantleModel::handOffFailed(std::exception_ptr error,
+void LinkRoad::handOffFailed(std::exception_ptr error,
     const Target &target,
     const Decision &decision,
     const Request &request)
@@ -152,7 +158,7 @@ void BrantleModel::handOffFailed(std::exception_ptr error,
     if (!error) {
         return;
     }
-    m_log.error("hand-off to {} failed: {}", target.app, describe(error));
+    m_model.log().error("hand-off to {} failed: {}", target.app, describe(error));
     // a Safari-family profile or private window goes through its menus, which can fail where a plain start works
     const bool plainRetry =
         Browsers::family(target.app) == BrowserFamily::safari && (target.profile.has_value() || target.privateWindow);
@@ -161,25 +167,25 @@ void BrantleModel::handOffFailed(std::exception_ptr error,
         return;
     }
     const Target plain{target.app, std::nullopt, false, target.background};
-    const std::optional<std::string> app = appURL(plain.app);
+    const std::optional<std::string> app = m_model.appURL(plain.app);
     if (!app) {
         deliverFallback(decision, request, target.app);
         return;
     }
-    const QPointer<BrantleModel> self(this);
-    handOver(*this, plain, decision.url, *app, [self, decision, request, failed = target.app](std::exception_ptr e) {
+    const QPointer<BrantleModel> self(&m_model);
+    handOver(m_model, plain, decision.url, *app, [self, decision, request, failed = target.app](std::exception_ptr e) {
         if (e && self) {
             self->deliverFallback(decision, request, failed);
         }
     });
 }
 
-void BrantleModel::deliverFallback(const Decision &decision,
+void LinkRoad::deliverFallback(const Decision &decision,
     const Request &request,
     const std::optional<std::string> &failedApp)
 {
     // the second decision sees no rules and no picker, and never the application that just failed
-    BrantleSettings settings = m_settings;
+    BrantleSettings settings = m_model.settings();
     settings.rules.clear();
     const std::string kind = request.kind().rawValue;
     std::optional<Target> app;
@@ -201,28 +207,28 @@ void BrantleModel::deliverFallback(const Decision &decision,
         openWithDefaultApp(decision);
         return;
     }
-    if (const std::optional<std::string> file = appURL(target->app)) {
-        handOver(*this, *target, decision.url, *file, {});
+    if (const std::optional<std::string> file = m_model.appURL(target->app)) {
+        handOver(m_model, *target, decision.url, *file, {});
     }
 }
 
-void BrantleModel::openWithDefaultApp(const Decision &decision)
+void LinkRoad::openWithDefaultApp(const Decision &decision)
 {
     // only files have a handler of their own besides the browsers; any other link is dropped here
     if (!decision.url.isFileUrl()) {
         return;
     }
-    const std::optional<platform::DesktopApp> handler = m_desktop.registry->defaultForFile(decision.url.path());
-    if (!handler || handler->id.empty() || Router::isSelf(handler->id, m_selfID)) {
+    const std::optional<platform::DesktopApp> handler = m_model.desktop().registry->defaultForFile(decision.url.path());
+    if (!handler || handler->id.empty() || Router::isSelf(handler->id, m_model.selfID())) {
         return;
     }
     const Target target{handler->id, std::nullopt, false, false};
-    if (const std::optional<std::string> file = appURL(target.app)) {
-        handOver(*this, target, decision.url, *file, {});
+    if (const std::optional<std::string> file = m_model.appURL(target.app)) {
+        handOver(m_model, target, decision.url, *file, {});
     }
 }
 
-void BrantleModel::handed(QPointer<BrantleModel> model,
+void LinkRoad::handed(QPointer<BrantleModel> model,
     std::exception_ptr error,
     const Target &target,
     const gantrix::Url &link,
@@ -243,27 +249,27 @@ void BrantleModel::handed(QPointer<BrantleModel> model,
     }
 }
 
-void BrantleModel::openClipboard()
+void LinkRoad::openClipboard()
 {
-    const QClipboard *board = system.mac.pasteboard();
+    const QClipboard *board = m_model.system().mac.pasteboard();
     const std::string text = board ? gantrix::Text::trimmed(board->text(QClipboard::Clipboard).toStdString(),
                                  gantrix::Text::TrimSet::whitespacesAndNewlines)
                                    : std::string();
     const std::optional<gantrix::Url> url = text.empty() ? std::nullopt : gantrix::Url::parse(text);
     // only web and mail links are taken from the clipboard
     if (!url || (LinkKind::of(*url) != LinkKind::web() && LinkKind::of(*url) != LinkKind::mail())) {
-        if (system.beep) {
-            system.beep();
+        if (m_model.system().beep) {
+            m_model.system().beep();
         }
         return;
     }
     handle(Request{*url, Source{Source::Clipboard{}}, Keys{}}, false, gantrix::uptimeSeconds());
 }
 
-void BrantleModel::debugLog(const nlohmann::json &event) const
+void LinkRoad::debugLog(const nlohmann::json &event) const
 {
-    if (m_debug.logFile) {
-        DebugLog::append(*m_debug.logFile, event);
+    if (m_model.debug().logFile) {
+        DebugLog::append(*m_model.debug().logFile, event);
     }
 }
 

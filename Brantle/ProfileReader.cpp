@@ -1,5 +1,7 @@
 // Browser profiles on disk: reading a browser's profile list, the folder the
 // user grants, profiles typed by hand.
+#include "Brantle/ProfileReader.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <fstream>
@@ -174,39 +176,45 @@ gantrix::Bytes grantOf(const fs::path &folder)
 
 } // namespace
 
-fs::path BrantleModel::dataFolderOf(const std::string &id, const KnownBrowser &browser) const
+ProfileReader::ProfileReader(BrantleModel &model)
+    : m_model(model)
+{
+}
+
+fs::path ProfileReader::dataFolderOf(const std::string &id, const KnownBrowser &browser) const
 {
     // of the folders a browser may use, the first that exists is its data folder; with none yet, the last one,
     // where a fresh install of the browser puts it
     const std::vector<std::string> candidates =
-        BrowserInstall::fromDesktopFile(appURL(id).value_or(std::string())).dataFolders(id);
+        BrowserInstall::fromDesktopFile(m_model.appURL(id).value_or(std::string())).dataFolders(id);
     for (const std::string &candidate : candidates) {
         std::error_code error;
-        if (fs::exists(m_browserData / candidate, error)) {
-            return m_browserData / candidate;
+        if (fs::exists(m_model.browserData() / candidate, error)) {
+            return m_model.browserData() / candidate;
         }
     }
-    return m_browserData / (candidates.empty() ? browser.dataFolder.value_or(std::string()) : candidates.back());
+    return m_model.browserData()
+        / (candidates.empty() ? browser.dataFolder.value_or(std::string()) : candidates.back());
 }
 
-void BrantleModel::setProblem(const std::string &id, std::optional<std::string> text)
+void ProfileReader::setProblem(const std::string &id, std::optional<std::string> text)
 {
-    std::map<std::string, std::string> problems = m_profileProblem;
+    std::map<std::string, std::string> problems = m_model.profileProblem();
     if (text) {
         problems[id] = std::move(*text);
     } else {
         problems.erase(id);
     }
-    setProfileProblem(std::move(problems));
+    m_model.setProfileProblem(std::move(problems));
 }
 
-std::string BrantleModel::productName() const
+std::string ProfileReader::productName() const
 {
-    return m_context.product().name;
+    return m_model.context().product().name;
 }
 
-BrantleModel::ProfileRead
-BrantleModel::readProfiles(const std::string &id, const KnownBrowser &browser, const std::vector<fs::path> &folders)
+ProfileRead
+ProfileReader::readProfiles(const std::string &id, const KnownBrowser &browser, const std::vector<fs::path> &folders)
 {
     const bool firefox = browser.family == BrowserFamily::firefox;
     const std::string listName = firefox ? "profiles.ini" : "Local State";
@@ -235,22 +243,22 @@ BrantleModel::readProfiles(const std::string &id, const KnownBrowser &browser, c
 
     try {
         const std::vector<Profile> found = firefox ? readFirefox(*listFolder) : readChromium(*listFolder);
-        editSettings([&](BrantleSettings &settings) {
+        m_model.editSettings([&](BrantleSettings &settings) {
             auto &known = settings.browsers.profiles[id];
             known = Profiles::merge(known, found);
         });
         setProblem(id, std::nullopt);
         return ProfileRead{ProfileRead::Kind::found, *listFolder};
     } catch (const RefusedRead &error) {
-        m_log.info("profiles for {}: {}", id, error.what());
+        m_model.log().info("profiles for {}: {}", id, error.what());
         return ProfileRead{ProfileRead::Kind::refused, {}};
     } catch (const std::exception &error) {
-        m_log.info("profiles for {}: {}", id, error.what());
+        m_model.log().info("profiles for {}: {}", id, error.what());
         return ProfileRead{ProfileRead::Kind::unreadable, {}};
     }
 }
 
-void BrantleModel::refreshProfiles(const std::string &id)
+void ProfileReader::refreshProfiles(const std::string &id)
 {
     const auto row = readableBrowser(id);
     if (!row) {
@@ -268,21 +276,21 @@ void BrantleModel::refreshProfiles(const std::string &id)
     }
     switch (first.kind) {
     case ProfileRead::Kind::missing:
-        setProblem(id, noProfileListYet(appName(id)));
+        setProblem(id, noProfileListYet(m_model.appName(id)));
         break;
     case ProfileRead::Kind::refused:
         chooseProfileFolder(id);
         break;
     case ProfileRead::Kind::unreadable:
     case ProfileRead::Kind::found:
-        setProblem(id, profilesRefused(appName(id), productName()));
+        setProblem(id, profilesRefused(m_model.appName(id), productName()));
         break;
     }
 }
 
-std::optional<fs::path> BrantleModel::grantedFolder(const std::string &id)
+std::optional<fs::path> ProfileReader::grantedFolder(const std::string &id)
 {
-    const auto &folders = m_settings.browsers.folders;
+    const auto &folders = m_model.settings().browsers.folders;
     const auto stored = folders.find(id);
     if (stored == folders.end()) {
         return std::nullopt;
@@ -299,14 +307,14 @@ std::optional<fs::path> BrantleModel::grantedFolder(const std::string &id)
     return folder;
 }
 
-void BrantleModel::chooseProfileFolder(const std::string &id)
+void ProfileReader::chooseProfileFolder(const std::string &id)
 {
     const auto row = readableBrowser(id);
     if (!row) {
         return;
     }
     const KnownBrowser &browser = *row;
-    const std::string name = appName(id);
+    const std::string name = m_model.appName(id);
 
     gantrix::OpenAsk ask;
     ask.folders = true;
@@ -315,9 +323,10 @@ void BrantleModel::chooseProfileFolder(const std::string &id)
     ask.message = chooseFolderMessage(name, productName());
     ask.prompt = chooseButton();
     ask.canCreateFolders = false;
-    const std::vector<fs::path> chosen = system.mac.openPanel ? system.mac.openPanel(ask) : std::vector<fs::path>{};
+    const std::vector<fs::path> chosen =
+        m_model.system().mac.openPanel ? m_model.system().mac.openPanel(ask) : std::vector<fs::path>{};
     if (chosen.empty()) {
-        if (!m_settings.browsers.folders.contains(id)) {
+        if (!m_model.settings().browsers.folders.contains(id)) {
             setProblem(id, profilesRefused(name, productName()));
         }
         return;
@@ -326,20 +335,20 @@ void BrantleModel::chooseProfileFolder(const std::string &id)
     // the chosen folder itself, or the home folder above the browser's data folder
     std::vector<fs::path> candidates{chosen.front()};
     for (const std::string &candidate :
-        BrowserInstall::fromDesktopFile(appURL(id).value_or(std::string())).dataFolders(id)) {
+        BrowserInstall::fromDesktopFile(m_model.appURL(id).value_or(std::string())).dataFolders(id)) {
         candidates.push_back(chosen.front() / candidate);
     }
     const ProfileRead read = readProfiles(id, browser, candidates);
     switch (read.kind) {
     case ProfileRead::Kind::found:
-        editSettings([&](BrantleSettings &settings) {
+        m_model.editSettings([&](BrantleSettings &settings) {
             settings.browsers.folders[id] = grantOf(read.folder.lexically_normal());
         });
         break;
     case ProfileRead::Kind::missing: {
         // where the list lives, as a user finds it from the home folder
         std::vector<std::string> parts{"Home"};
-        for (const fs::path &part : dataFolderOf(id, browser).lexically_relative(m_browserData)) {
+        for (const fs::path &part : dataFolderOf(id, browser).lexically_relative(m_model.browserData())) {
             if (!part.empty() && part != "/") {
                 parts.push_back(part.string());
             }
@@ -358,14 +367,14 @@ void BrantleModel::chooseProfileFolder(const std::string &id)
     }
 }
 
-void BrantleModel::addProfile(const std::string &id, std::string_view folder, std::string_view name)
+void ProfileReader::addProfile(const std::string &id, std::string_view folder, std::string_view name)
 {
     const BrowserFamily family = Browsers::family(id);
     const auto profile = Profiles::manual(folder, name, family);
     if (!profile || !isSafeProfileId(profile->id, family) || profile->name.find('\0') != std::string::npos) {
         return;
     }
-    editSettings([&](BrantleSettings &settings) {
+    m_model.editSettings([&](BrantleSettings &settings) {
         auto &list = settings.browsers.profiles[id];
         const auto known = std::find_if(list.begin(), list.end(), [&profile](const Profile &entry) {
             return entry.id == profile->id;

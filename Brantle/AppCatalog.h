@@ -1,0 +1,74 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QIcon>
+
+#include "BrantleCore/AppInfo.h"
+#include "BrantleCore/LinkKind.h"
+#include "Platform/DesktopApp.h"
+
+namespace gantrix
+{
+class Url;
+}
+
+namespace brantle
+{
+
+class BrantleModel;
+
+/// The catalogue of installed applications: which ones open which links, which the router may open, their names and
+/// icons. Belongs to the model, reads the desktop through the model's services.
+class AppCatalog final
+{
+public:
+    /// A catalogue for `model`, which owns it; empty until `refreshApps`.
+    explicit AppCatalog(BrantleModel &model);
+    AppCatalog(const AppCatalog &) = delete;
+    AppCatalog &operator=(const AppCatalog &) = delete;
+
+    /// The link kinds offered: web, mail, tel, ssh, sftp, ftp, vnc, webcal, magnet.
+    static const std::vector<LinkKind> &kindList();
+    /// The icon of an application that cannot be found: a grey rounded square with a globe.
+    static const QIcon &placeholderIcon();
+
+    /// Lists the applications that open web links as the model's `apps`, then `refreshInstalled`.
+    void refreshApps();
+    /// The applications that open `url`, one per identifier, this application left out.
+    std::vector<AppInfo> scanApps(const gantrix::Url &url, std::string_view selfID) const;
+    /// Recomputes `installed` and `safetyNets` from the applications and the settings.
+    void refreshInstalled();
+    /// The applications that can open a link, in display order.
+    std::vector<AppInfo> appsOpening(const gantrix::Url &url) const;
+    /// The desktop file of the application with this identifier, or none.
+    std::optional<std::string> appURL(std::string_view id) const;
+    /// The application's display name; the identifier when it cannot be found.
+    std::string appName(std::string_view id) const;
+    /// The installed application's display name, else a known browser's name, else the identifier.
+    std::string nameOnDisk(std::string_view id) const;
+    /// The identifier of the application named by `text` (an identifier or a display name), or none.
+    std::optional<std::string> findApp(std::string_view text) const;
+    /// The application's icon, else the placeholder.
+    QIcon icon(std::string_view id) const;
+
+    /// Bundle identifiers the router may open.
+    const std::set<std::string> &installed() const { return m_installed; }
+    /// Per link-kind raw value, the last-resort handler's bundle identifier.
+    const std::map<std::string, std::string> &safetyNets() const { return m_safetyNets; }
+
+private:
+    std::optional<platform::DesktopApp> desktopAppOf(std::string_view id) const;
+    std::vector<platform::DesktopApp> handlersOf(const gantrix::Url &url) const;
+
+    BrantleModel &m_model;
+    std::set<std::string> m_installed;
+    std::map<std::string, std::string> m_safetyNets;
+};
+
+} // namespace brantle

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QPointer>
+
+#include "BrantleCore/LinkKind.h"
+#include "GantrixKit/Permission.h"
+
+namespace brantle
+{
+
+class BrantleModel;
+
+/// The default-browser role: reads who handles web links, makes the program the handler, takes other kinds of link
+/// over and gives them back. Belongs to the model and publishes through it.
+class DefaultRole final
+{
+public:
+    /// The role of `model`, which owns it; nothing read yet.
+    explicit DefaultRole(BrantleModel &model);
+    DefaultRole(const DefaultRole &) = delete;
+    DefaultRole &operator=(const DefaultRole &) = delete;
+
+    /// Reads the http and https handlers, publishes a changed status, and reports a lost default-browser role.
+    void refreshDefaultStatus();
+    /// The identifier of the handler of a web scheme, or none.
+    std::optional<std::string> handlerID(std::string_view scheme) const;
+    /// The identifier of the handler of a kind, or none.
+    std::optional<std::string> currentHandler(const LinkKind &kind) const;
+    /// Makes the program the handler of http, then https.
+    void makeDefault();
+    /// Makes the program the handler of a kind other than web.
+    void takeOver(const LinkKind &kind);
+    /// Gives a kind back to its previous handler; `done` runs when finished or not possible.
+    void giveBack(const LinkKind &kind, std::function<void()> done = {});
+    /// Gives web links back to the previous browser.
+    void giveBackWeb(std::function<void()> done = {});
+    /// The name of the application a kind would go back to.
+    std::string giveBackName(const LinkKind &kind) const;
+    /// The name of the browser web links would go back to.
+    std::string previousBrowserName() const;
+    /// The identifier when the application can be found, else none.
+    std::optional<std::string> ifInstalled(const std::string &id) const;
+    /// The kinds the program handles now: web first when held, then the others in list order.
+    std::vector<LinkKind> kindsHeld() const;
+    /// Gives every kind back, removes the login item and quits.
+    void stopUsing();
+    /// Makes the application of a desktop file the handler of each scheme in turn; then `done`.
+    void setHandlers(const std::string &app, std::vector<std::string> schemes, std::function<void()> done = {});
+
+    /// Whether the program was the default browser at the last reading.
+    const gantrix::GrantWatch &defaultWatch() const { return m_defaultWatch; }
+    /// True while web links are being handed back.
+    bool givingBack() const { return m_givingBack; }
+
+private:
+    static void handlerSet(QPointer<BrantleModel> model,
+        std::exception_ptr error,
+        const std::string &scheme,
+        const std::string &app,
+        std::vector<std::string> schemes,
+        std::function<void()> done);
+    void giveBackEach(std::vector<LinkKind> kinds);
+    std::optional<std::string> giveBackPick(const LinkKind &kind) const;
+    std::string webGiveBackTarget() const;
+    std::string ownDesktopFile() const;
+
+    BrantleModel &m_model;
+    gantrix::GrantWatch m_defaultWatch;
+    bool m_givingBack = false;
+};
+
+} // namespace brantle

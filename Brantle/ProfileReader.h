@@ -1,0 +1,64 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brantle
+{
+
+class BrantleModel;
+struct KnownBrowser;
+
+/// The outcome of one reading of a browser's profile list.
+struct ProfileRead {
+    /// What the reading found.
+    enum class Kind {
+        /// A list was read in `folder` and merged into the settings.
+        found,
+        /// No candidate folder holds the list file, and nothing refused access.
+        missing,
+        /// The system refused access to the list file.
+        refused,
+        /// The list exists but could not be read or parsed, held no profiles, or the family has no list file.
+        unreadable,
+    };
+    Kind kind = Kind::missing;
+    /// The folder the list was read in (found only).
+    std::filesystem::path folder;
+
+    bool operator==(const ProfileRead &) const = default;
+};
+
+/// Reads browsers' profile lists from their data folders into the model's settings, and records why it could not.
+class ProfileReader final
+{
+public:
+    /// The reader of `model`, which owns it.
+    explicit ProfileReader(BrantleModel &model);
+    ProfileReader(const ProfileReader &) = delete;
+    ProfileReader &operator=(const ProfileReader &) = delete;
+
+    /// Reads a browser's profile list into the settings, or records why it could not.
+    void refreshProfiles(const std::string &id);
+    /// Asks the user for a browser's data folder and reads the list there.
+    void chooseProfileFolder(const std::string &id);
+    /// Adds (or renames) a profile typed by hand.
+    void addProfile(const std::string &id, std::string_view folder, std::string_view name);
+    /// Reads the list file in the first candidate folder that holds it and merges it into the settings.
+    ProfileRead
+    readProfiles(const std::string &id, const KnownBrowser &browser, const std::vector<std::filesystem::path> &folders);
+    /// The folder the user granted for a browser, or none.
+    std::optional<std::filesystem::path> grantedFolder(const std::string &id);
+
+private:
+    std::filesystem::path dataFolderOf(const std::string &id, const KnownBrowser &browser) const;
+    void setProblem(const std::string &id, std::optional<std::string> text);
+    std::string productName() const;
+
+    BrantleModel &m_model;
+};
+
+} // namespace brantle
