@@ -1,9 +1,12 @@
 // Renders every piece of the interface kit in its named states, light and dark, to
 // <out>/<piece>-<state>-<light|dark>.png, and fails when a render is empty or has the wrong size.
+#include "GantrixUI/gallery/Gallery.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,42 +30,11 @@
 #include "GantrixUI/ViewEnv.h"
 
 using namespace gantrix;
+using gallery::Render;
+using gallery::Stage;
 
 namespace
 {
-
-/// A window-coloured backdrop that paints its own content on top.
-class Stage final : public QWidget
-{
-public:
-    using Paint = std::function<void(QPainter &, ColorScheme)>;
-
-    Stage(QSize size, ColorScheme scheme, Paint paint = {})
-        : m_paint(std::move(paint))
-    {
-        setFixedSize(size);
-        ViewEnv::setColorScheme(this, scheme);
-        ViewEnv::setAccent(this, Accent(AccentPair::brantle()));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const ColorScheme scheme = ViewEnv::of(this).colorScheme;
-        QPainter painter(this);
-        QLinearGradient window(0, 0, 0, height());
-        window.setColorAt(0, Surface::windowTop().resolve(scheme));
-        window.setColorAt(1, Surface::windowBottom().resolve(scheme));
-        painter.fillRect(rect(), window);
-        if (m_paint) {
-            painter.setRenderHint(QPainter::Antialiasing);
-            m_paint(painter, scheme);
-        }
-    }
-
-private:
-    Paint m_paint;
-};
 
 /// A floating panel as the kit's panels draw it: a card that follows its entrance and exit.
 class DemoPanel final : public QWidget
@@ -296,13 +268,6 @@ void paintSymbols(QPainter &painter, ColorScheme scheme)
         QStringLiteral("Symbols the icon theme lacks are painted, here in the accent ink."));
 }
 
-struct Render {
-    std::string piece;
-    std::string state;
-    std::function<std::unique_ptr<QWidget>(ColorScheme)> make;
-    std::function<void(QWidget &)> after = {};
-};
-
 std::unique_ptr<QWidget> fieldStage(ColorScheme scheme,
     std::optional<Shortcut> shortcut,
     bool clashes,
@@ -326,7 +291,7 @@ std::unique_ptr<QWidget> fieldStage(ColorScheme scheme,
 
 const Shortcut ctrlAltB{11, Shortcut::Modifiers::command | Shortcut::Modifiers::option};
 
-std::vector<Render> renders()
+std::vector<Render> foundationRenders()
 {
     std::vector<Render> list;
     list.push_back({"tokens", "sheet", [](ColorScheme s) {
@@ -466,7 +431,16 @@ int main(int argc, char **argv)
     ShortcutField::services().beep = [] {};
 
     int failures = 0;
-    for (const Render &render : renders()) {
+    std::vector<Render> all = foundationRenders();
+    for (auto *group : {gallery::glassWindowRenders,
+             gallery::glassControlRenders,
+             gallery::motionPieceRenders,
+             gallery::taskFlowRenders,
+             gallery::listRenders}) {
+        std::vector<Render> more = group();
+        std::move(more.begin(), more.end(), std::back_inserter(all));
+    }
+    for (const Render &render : all) {
         for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
             const std::string name =
                 render.piece + "-" + render.state + "-" + (scheme == ColorScheme::dark ? "dark" : "light") + ".png";

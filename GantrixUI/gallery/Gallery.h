@@ -1,0 +1,70 @@
+#pragma once
+
+// What the gallery's groups share: the stage a piece is drawn on and one render of a piece in a named state.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QWidget>
+
+#include "GantrixKit/Palette.h"
+#include "GantrixUI/Tokens.h"
+#include "GantrixUI/ViewEnv.h"
+
+namespace gallery
+{
+
+using gantrix::ColorScheme;
+
+/// A window-coloured backdrop that paints its own content on top.
+class Stage final : public QWidget
+{
+public:
+    using Paint = std::function<void(QPainter &, ColorScheme)>;
+
+    Stage(QSize size, ColorScheme scheme, Paint paint = {})
+        : m_paint(std::move(paint))
+    {
+        setFixedSize(size);
+        gantrix::ViewEnv::setColorScheme(this, scheme);
+        gantrix::ViewEnv::setAccent(this, gantrix::Accent(gantrix::AccentPair::brantle()));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const ColorScheme scheme = gantrix::ViewEnv::of(this).colorScheme;
+        QPainter painter(this);
+        QLinearGradient window(0, 0, 0, height());
+        window.setColorAt(0, gantrix::Surface::windowTop().resolve(scheme));
+        window.setColorAt(1, gantrix::Surface::windowBottom().resolve(scheme));
+        painter.fillRect(rect(), window);
+        if (m_paint) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            m_paint(painter, scheme);
+        }
+    }
+
+private:
+    Paint m_paint;
+};
+
+/// One picture: `make` builds the piece on its stage in a colour scheme; `after` runs once it was grabbed.
+struct Render {
+    std::string piece;
+    std::string state;
+    std::function<std::unique_ptr<QWidget>(ColorScheme)> make;
+    std::function<void(QWidget &)> after = {};
+};
+
+/// Each group of pieces lists its renders in a file of its own; the gallery draws them all, light and dark.
+std::vector<Render> glassWindowRenders();
+std::vector<Render> glassControlRenders();
+std::vector<Render> motionPieceRenders();
+std::vector<Render> taskFlowRenders();
+std::vector<Render> listRenders();
+
+} // namespace gallery
