@@ -33,9 +33,6 @@ namespace brantle
 namespace
 {
 
-// The application's own identifier when the main bundle names none.
-constexpr const char *builtInIdentifier = "com.gantrix.Brantle";
-
 constexpr auto widgetDebounce = std::chrono::milliseconds(300);
 constexpr auto statusInterval = std::chrono::seconds(300);
 
@@ -95,7 +92,8 @@ AppDelegate::AppDelegate(std::vector<std::string> arguments, Services services, 
     : QObject(parent)
     , m_services(std::move(services))
 {
-    const std::string bundleId = gantrix::Bundle::mainIdentifier().value_or(builtInIdentifier);
+    const std::string bundleId =
+        gantrix::Bundle::mainIdentifier().value_or(std::string(gantrix::Bundle::fallbackIdentifier));
     m_context = std::make_unique<gantrix::AppContext>(bundleId,
         gantrix::AccentPair::brantle(),
         gantrix::OwnerConfig::main(),

@@ -38,7 +38,7 @@ AppDelegate::Sender AppDelegate::senderOf(std::optional<int> pid)
     }
     BrantleModel &m = model();
     // only what the kernel says about the process counts, never what the caller says about itself
-    const platform::ProcessIdentity identity(*m.desktop().registry, m.selfID());
+    const platform::ProcessIdentity identity(m.desktop().registry, m.selfID());
     return Sender{pid, identity.senderApp(*pid)};
 }
 

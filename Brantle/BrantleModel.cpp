@@ -18,11 +18,6 @@
 #include "GantrixKit/Uuid.h"
 #include "GantrixUI/AppContext.h"
 #include "GantrixUI/PermissionMonitor.h"
-#include "Platform/Accessibility.h"
-#include "Platform/AppRegistry.h"
-#include "Platform/AppleScript.h"
-#include "Platform/Launcher.h"
-#include "Platform/RunningApps.h"
 
 namespace brantle
 {
@@ -61,7 +56,7 @@ std::filesystem::path homeFolder()
 } // namespace
 
 BrantleModel::BrantleModel(const gantrix::AppContext &context, DebugOptions debug, QObject *parent)
-    : BrantleModel(context, std::move(debug), SystemCalls::live(), Desktop{}, parent)
+    : BrantleModel(context, std::move(debug), SystemCalls::live(), DesktopServices::live(context.bundleId()), parent)
 {
 }
 
@@ -86,7 +81,6 @@ BrantleModel::BrantleModel(const gantrix::AppContext &context,
     , m_system(std::move(system))
     , m_saveTimer(new QTimer(this))
 {
-    fillDesktop();
     m_catalog = std::make_unique<AppCatalog>(*this);
     m_role = std::make_unique<DefaultRole>(*this);
     m_profiles = std::make_unique<ProfileReader>(*this);
@@ -113,29 +107,6 @@ BrantleModel::~BrantleModel() = default;
 const gantrix::JSONFileStore<BrantleSettings> &BrantleModel::store() const
 {
     return *m_store;
-}
-
-void BrantleModel::fillDesktop()
-{
-    if (m_desktop.registry == nullptr) {
-        m_desktop.registry = &platform::liveAppRegistry();
-    }
-    if (m_desktop.launcher == nullptr) {
-        m_desktop.launcher = &platform::liveLauncher();
-    }
-    if (m_desktop.accessibility == nullptr) {
-        m_desktop.accessibility = &platform::liveAccessibility();
-    }
-    if (m_desktop.appleScript == nullptr) {
-        m_desktop.appleScript = &platform::liveAppleScript();
-    }
-    if (!m_desktop.runningApps) {
-        platform::AppRegistry *registry = m_desktop.registry;
-        std::string self = m_selfID;
-        m_desktop.runningApps = [registry, self] {
-            return platform::runningApps(*registry, self);
-        };
-    }
 }
 
 void BrantleModel::loadSettings()

@@ -71,7 +71,7 @@ class BrantleModel final : public QObject
     Q_DISABLE_COPY_MOVE(BrantleModel)
 
 public:
-    /// The desktop services the model reads and drives; a null member means the live one.
+    /// The desktop services the model reads and drives.
     using Desktop = DesktopServices;
 
     /// The outcome of one reading of a browser's profile list.
@@ -102,7 +102,7 @@ public:
     const gantrix::JSONFileStore<BrantleSettings> &store() const;
     /// The model's logger: subsystem `selfID`, category "links".
     const gantrix::Log &log() const { return m_log; }
-    /// The desktop services in use (never null after construction).
+    /// The desktop services in use, as given.
     const Desktop &desktop() const { return m_desktop; }
     /// The key that the widget's pause and resume links must carry; new at every launch.
     const std::string &widgetKey() const { return m_widgetKey; }
@@ -384,7 +384,6 @@ private:
         return connect(this, signal, receiver, std::move(slot));
     }
 
-    void fillDesktop();
     void loadSettings();
 
     const gantrix::AppContext &m_context;

@@ -57,14 +57,9 @@ AppHarness::AppHarness(bool liveSenders)
 {
     AppDelegate::Services services;
     services.makeModel = [this](const gantrix::AppContext &context) {
-        BrantleModel::Desktop desktop;
-        desktop.registry = &fx.registry;
-        desktop.launcher = &fx.launcher;
-        desktop.accessibility = &fx.accessibility;
-        desktop.appleScript = &fx.appleScript;
-        desktop.runningApps = [this] {
-            return fx.running;
-        };
+        DesktopServices desktop{fx.registry, fx.launcher, fx.accessibility, fx.appleScript, [this] {
+                                    return fx.running;
+                                }};
         return std::make_unique<BrantleModel>(context, debug, recordingCalls(calls, fx.registry), std::move(desktop));
     };
     if (!liveSenders) {
