@@ -12,6 +12,8 @@
 #include "Brantle/AppCatalog.h"
 #include "Brantle/DefaultRole.h"
 #include "Brantle/LinkRoad.h"
+#include "Brantle/PickerChoices.h"
+#include "Brantle/WidgetWriter.h"
 #include "GantrixKit/Bundle.h"
 #include "GantrixKit/JSONFileStore.h"
 #include "GantrixKit/TestHost.h"
@@ -85,6 +87,8 @@ BrantleModel::BrantleModel(const gantrix::AppContext &context,
     m_role = std::make_unique<DefaultRole>(*this);
     m_profiles = std::make_unique<ProfileReader>(*this);
     m_road = std::make_unique<LinkRoad>(*this);
+    m_choices = std::make_unique<PickerChoices>(*this);
+    m_widget = std::make_unique<WidgetWriter>(*this);
     m_saveTimer->setSingleShot(true);
     m_saveTimer->setInterval(saveDelay);
     connect(m_saveTimer, &QTimer::timeout, this, [this] {
@@ -465,6 +469,50 @@ BrantleModel::ProfileRead BrantleModel::readProfiles(const std::string &id,
 std::optional<std::filesystem::path> BrantleModel::grantedFolder(const std::string &id)
 {
     return m_profiles->grantedFolder(id);
+}
+
+const std::shared_ptr<const WidgetState> &BrantleModel::lastWidget() const
+{
+    return m_widget->lastWidget();
+}
+
+void BrantleModel::refreshWidget()
+{
+    m_widget->refreshWidget();
+}
+
+std::vector<Browsers::Choice> BrantleModel::choices(const gantrix::Url &link) const
+{
+    return m_choices->choices(link);
+}
+
+void BrantleModel::choose(const Target &target, const PickerRequest &request, bool remember)
+{
+    m_choices->choose(target, request, remember);
+}
+
+std::optional<std::pair<Decision, std::string>>
+BrantleModel::test(std::string_view text, const Source &source, const Keys &keys) const
+{
+    return m_choices->test(text, source, keys);
+}
+
+std::string BrantleModel::newRule(const std::optional<std::string> &site,
+    const std::optional<std::string> &fromApp,
+    const std::string &browser,
+    const std::optional<std::string> &profile)
+{
+    return m_choices->newRule(site, fromApp, browser, profile);
+}
+
+Words::Names BrantleModel::names() const
+{
+    return m_choices->names();
+}
+
+void BrantleModel::makeRule(const LinkHistory::Entry &entry)
+{
+    m_choices->makeRule(entry);
 }
 
 } // namespace brantle
