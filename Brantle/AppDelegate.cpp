@@ -83,8 +83,24 @@ std::string interfaceLanguage(const std::vector<std::string> &shipped)
 
 } // namespace
 
+AppDelegate::Services AppDelegate::Services::live(const std::string &selfID)
+{
+    Services services;
+    services.makeModel = [](const gantrix::AppContext &context) {
+        return std::make_unique<BrantleModel>(context, DebugOptions{});
+    };
+    services.senderApp = [selfID](int pid) {
+        return platform::ProcessIdentity(platform::liveAppRegistry(), selfID).senderApp(pid);
+    };
+    services.modifierFlags = liveModifierFlags;
+    services.uptime = gantrix::uptimeSeconds;
+    return services;
+}
+
 AppDelegate::AppDelegate(std::vector<std::string> arguments, QObject *parent)
-    : AppDelegate(std::move(arguments), Services{}, parent)
+    : AppDelegate(std::move(arguments),
+        Services::live(gantrix::Bundle::mainIdentifier().value_or(std::string(gantrix::Bundle::fallbackIdentifier))),
+        parent)
 {
 }
 
@@ -132,23 +148,19 @@ AppDelegate *AppDelegate::shared()
 BrantleModel &AppDelegate::model()
 {
     if (!m_model) {
-        if (m_services.makeModel) {
-            m_model = m_services.makeModel(*m_context);
-        } else {
-            m_model = std::make_unique<BrantleModel>(*m_context, DebugOptions{});
-        }
+        m_model = m_services.makeModel(*m_context);
     }
     return *m_model;
 }
 
 double AppDelegate::uptime() const
 {
-    return m_services.uptime ? m_services.uptime() : gantrix::uptimeSeconds();
+    return m_services.uptime();
 }
 
 std::uint64_t AppDelegate::heldFlags() const
 {
-    return m_services.modifierFlags ? m_services.modifierFlags() : liveModifierFlags();
+    return m_services.modifierFlags();
 }
 
 void AppDelegate::willFinishLaunching()

@@ -9,7 +9,6 @@
 #include "BrantleCore/OwnURL.h"
 #include "GantrixKit/Text.h"
 #include "GantrixUI/AppContext.h"
-#include "Platform/ProcessIdentity.h"
 
 namespace brantle
 {
@@ -33,13 +32,8 @@ AppDelegate::Sender AppDelegate::senderOf(std::optional<int> pid)
     if (!pid || *pid <= 0) {
         return {};
     }
-    if (m_services.senderApp) {
-        return Sender{pid, m_services.senderApp(*pid)};
-    }
-    BrantleModel &m = model();
     // only what the kernel says about the process counts, never what the caller says about itself
-    const platform::ProcessIdentity identity(m.desktop().registry, m.selfID());
-    return Sender{pid, identity.senderApp(*pid)};
+    return Sender{pid, m_services.senderApp(*pid)};
 }
 
 void AppDelegate::openArrived(const std::vector<std::string> &uris, const Sender &sender)

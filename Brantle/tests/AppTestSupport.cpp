@@ -2,6 +2,7 @@
 
 #include "BrantleCore/WidgetFile.h"
 #include "GantrixKit/StoreFolders.h"
+#include "Platform/ProcessIdentity.h"
 
 namespace brantle::apptest
 {
@@ -62,7 +63,12 @@ AppHarness::AppHarness(bool liveSenders)
                                 }};
         return std::make_unique<BrantleModel>(context, debug, recordingCalls(calls, fx.registry), std::move(desktop));
     };
-    if (!liveSenders) {
+    if (liveSenders) {
+        // the processes themselves, named through the fake desktop's entries
+        services.senderApp = [this](int pid) {
+            return platform::ProcessIdentity(fx.registry, test::ModelFixture::selfID).senderApp(pid);
+        };
+    } else {
         services.senderApp = [this](int pid) -> std::optional<std::string> {
             const auto found = senders.find(pid);
             return found == senders.end() ? std::nullopt : std::optional(found->second);
