@@ -113,9 +113,9 @@ const QIcon &AppCatalog::placeholderIcon()
 std::vector<platform::DesktopApp> AppCatalog::handlersOf(const gantrix::Url &url) const
 {
     if (url.isFileUrl()) {
-        return m_model.desktop().registry->appsForFile(url.path());
+        return m_model.desktop().registry.appsForFile(url.path());
     }
-    return m_model.desktop().registry->appsForScheme(gantrix::Text::lowercased(url.scheme()));
+    return m_model.desktop().registry.appsForScheme(gantrix::Text::lowercased(url.scheme()));
 }
 
 std::optional<platform::DesktopApp> AppCatalog::desktopAppOf(std::string_view id) const
@@ -123,7 +123,7 @@ std::optional<platform::DesktopApp> AppCatalog::desktopAppOf(std::string_view id
     if (!isSafeId(id)) {
         return std::nullopt;
     }
-    return m_model.desktop().registry->appById(id);
+    return m_model.desktop().registry.appById(id);
 }
 
 void AppCatalog::refreshApps()
@@ -279,7 +279,7 @@ std::optional<std::string> AppCatalog::findApp(std::string_view text) const
     if (name.size() > 4 && name.ends_with(".app")) {
         name.remove_suffix(4);
     }
-    for (const platform::DesktopApp &app : m_model.desktop().registry->allApps()) {
+    for (const platform::DesktopApp &app : m_model.desktop().registry.allApps()) {
         std::string fileName = app.desktopId;
         if (fileName.ends_with(".desktop")) {
             fileName.resize(fileName.size() - 8);
@@ -302,7 +302,7 @@ QIcon AppCatalog::icon(std::string_view id) const
     std::optional<platform::DesktopApp> app = desktopAppOf(id);
     if (!app) {
         if (const auto path = appURL(id)) {
-            app = m_model.desktop().registry->appAtPath(*path);
+            app = m_model.desktop().registry.appAtPath(*path);
         }
     }
     // theme icons need the desktop's GUI application

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <utility>
 
 #include <QCoreApplication>
@@ -17,6 +18,7 @@
 #include "Brantle/Updater.h"
 #include "BrantleCore/Router.h"
 #include "BrantleCore/Words.h"
+#include "BrantleForward/Programs.h"
 #include "GantrixKit/Bundle.h"
 #include "GantrixKit/Date.h"
 #include "GantrixKit/Formatting.h"
@@ -32,9 +34,6 @@ namespace brantle
 
 namespace
 {
-
-// The application's own identifier when the main bundle names none.
-constexpr const char *builtInIdentifier = "com.gantrix.Brantle";
 
 constexpr auto widgetDebounce = std::chrono::milliseconds(300);
 constexpr auto statusInterval = std::chrono::seconds(300);
@@ -84,10 +83,38 @@ std::string interfaceLanguage(const std::vector<std::string> &shipped)
     return "en";
 }
 
+// This application's program files: this one and the forwarder beside it, which is the bus peer of a link clicked
+// elsewhere and passes it on for its parent.
+std::vector<std::string> ownPrograms()
+{
+    std::error_code ec;
+    const std::string self = std::filesystem::canonical("/proc/self/exe", ec).string();
+    if (ec) {
+        return {};
+    }
+    return {self, programs::beside(self, programs::forwarder)};
+}
+
 } // namespace
 
+AppDelegate::Services AppDelegate::Services::live(const std::string &selfID)
+{
+    Services services;
+    services.makeModel = [](const gantrix::AppContext &context) {
+        return std::make_unique<BrantleModel>(context, DebugOptions{});
+    };
+    services.senderApp = [selfID](int pid) {
+        return platform::ProcessIdentity(platform::liveAppRegistry(), selfID, "/proc", ownPrograms()).senderApp(pid);
+    };
+    services.modifierFlags = liveModifierFlags;
+    services.uptime = gantrix::uptimeSeconds;
+    return services;
+}
+
 AppDelegate::AppDelegate(std::vector<std::string> arguments, QObject *parent)
-    : AppDelegate(std::move(arguments), Services{}, parent)
+    : AppDelegate(std::move(arguments),
+        Services::live(gantrix::Bundle::mainIdentifier().value_or(std::string(gantrix::Bundle::fallbackIdentifier))),
+        parent)
 {
 }
 
@@ -95,7 +122,8 @@ AppDelegate::AppDelegate(std::vector<std::string> arguments, Services services, 
     : QObject(parent)
     , m_services(std::move(services))
 {
-    const std::string bundleId = gantrix::Bundle::mainIdentifier().value_or(builtInIdentifier);
+    const std::string bundleId =
+        gantrix::Bundle::mainIdentifier().value_or(std::string(gantrix::Bundle::fallbackIdentifier));
     m_context = std::make_unique<gantrix::AppContext>(bundleId,
         gantrix::AccentPair::brantle(),
         gantrix::OwnerConfig::main(),
@@ -134,23 +162,19 @@ AppDelegate *AppDelegate::shared()
 BrantleModel &AppDelegate::model()
 {
     if (!m_model) {
-        if (m_services.makeModel) {
-            m_model = m_services.makeModel(*m_context);
-        } else {
-            m_model = std::make_unique<BrantleModel>(*m_context, DebugOptions{});
-        }
+        m_model = m_services.makeModel(*m_context);
     }
     return *m_model;
 }
 
 double AppDelegate::uptime() const
 {
-    return m_services.uptime ? m_services.uptime() : gantrix::uptimeSeconds();
+    return m_services.uptime();
 }
 
 std::uint64_t AppDelegate::heldFlags() const
 {
-    return m_services.modifierFlags ? m_services.modifierFlags() : liveModifierFlags();
+    return m_services.modifierFlags();
 }
 
 void AppDelegate::willFinishLaunching()

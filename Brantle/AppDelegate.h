@@ -63,18 +63,22 @@ public:
         bool operator==(const Sender &) const = default;
     };
 
-    /// What the delegate reaches outside itself; an empty member means the live one.
+    /// What the delegate reaches outside itself, each member set: `live()` in a normal start, stand-ins in tests.
     struct Services {
-        /// Builds the central model (live: the model with no debug options).
+        /// Builds the central model.
         std::function<std::unique_ptr<BrantleModel>(const gantrix::AppContext &)> makeModel;
-        /// The application of a sending process, walking past launchers (live: from /proc and the desktop entries).
+        /// The application of a sending process, walking past launchers.
         std::function<std::optional<std::string>(int pid)> senderApp;
-        /// The modifier keys held now, as platform event flags (live: the keyboard on X11, none elsewhere).
+        /// The modifier keys held now, as platform event flags.
         std::function<std::uint64_t()> modifierFlags;
         /// Seconds of system uptime now.
         std::function<double()> uptime;
         /// Watch the desktop's default handlers (off in tests that drive refreshes themselves).
         bool watchDesktop = true;
+
+        /// The live set for the program `selfID`: the model with no debug options on the live desktop, senders
+        /// from /proc and the desktop entries, the keyboard on X11 (none elsewhere), the monotonic clock.
+        static Services live(const std::string &selfID);
     };
 
     /// Builds the context from the main bundle, the picker and the three windows; becomes `shared()`.

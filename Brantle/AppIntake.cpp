@@ -8,10 +8,8 @@
 #include "Brantle/AppDelegate.h"
 #include "Brantle/BrantleModel.h"
 #include "BrantleCore/OwnURL.h"
-#include "BrantleForward/Programs.h"
 #include "GantrixKit/Text.h"
 #include "GantrixUI/AppContext.h"
-#include "Platform/ProcessIdentity.h"
 
 namespace brantle
 {
@@ -28,18 +26,6 @@ bool isOwnWord(const std::string &scheme)
     return gantrix::Text::lowercased(scheme).starts_with(ownWord);
 }
 
-// This application's program files: this one and the forwarder beside it, which is the bus peer of a link clicked
-// elsewhere and passes it on for its parent.
-std::vector<std::string> ownPrograms()
-{
-    std::error_code ec;
-    const std::string self = std::filesystem::canonical("/proc/self/exe", ec).string();
-    if (ec) {
-        return {};
-    }
-    return {self, programs::beside(self, programs::forwarder)};
-}
-
 } // namespace
 
 AppDelegate::Sender AppDelegate::senderOf(std::optional<int> pid)
@@ -47,13 +33,8 @@ AppDelegate::Sender AppDelegate::senderOf(std::optional<int> pid)
     if (!pid || *pid <= 0) {
         return {};
     }
-    if (m_services.senderApp) {
-        return Sender{pid, m_services.senderApp(*pid)};
-    }
-    BrantleModel &m = model();
     // only what the kernel says about the process counts, never what the caller says about itself
-    const platform::ProcessIdentity identity(*m.desktop().registry, m.selfID(), "/proc", ownPrograms());
-    return Sender{pid, identity.senderApp(*pid)};
+    return Sender{pid, m_services.senderApp(*pid)};
 }
 
 void AppDelegate::openArrived(const std::vector<std::string> &uris, const Sender &sender)

@@ -28,8 +28,6 @@ namespace fs = std::filesystem;
 namespace
 {
 
-constexpr const char *builtInIdentifier = "com.gantrix.Brantle";
-
 // Hands the links to the running instance with the activation token of the click that started this process.
 platform::InstanceClient::Outcome forward(const platform::InstanceAddress &address,
     const std::vector<std::string> &links)
@@ -55,7 +53,8 @@ int runInstance(int argc, char **argv, const platform::InstanceAddress &address,
 {
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
-    const std::string appId = gantrix::Bundle::mainIdentifier().value_or(builtInIdentifier);
+    const std::string appId =
+        gantrix::Bundle::mainIdentifier().value_or(std::string(gantrix::Bundle::fallbackIdentifier));
     QGuiApplication::setDesktopFileName(QString::fromStdString(appId));
 
     AppDelegate delegate(platform::ProcessEnvironment::arguments());
@@ -143,7 +142,8 @@ int appMain(int argc, char **argv)
         std::cerr << "brantle: " << command.error << "\nTry `brantle --help`.\n";
         return 2;
     }
-    const std::string appId = gantrix::Bundle::mainIdentifier().value_or(builtInIdentifier);
+    const std::string appId =
+        gantrix::Bundle::mainIdentifier().value_or(std::string(gantrix::Bundle::fallbackIdentifier));
     const auto address = platform::InstanceAddress::forApp(appId, platform::ProcessEnvironment::current());
     if (!address) {
         std::cerr << "brantle: no valid bus name for " << appId << '\n';

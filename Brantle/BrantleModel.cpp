@@ -12,17 +12,14 @@
 #include "Brantle/AppCatalog.h"
 #include "Brantle/DefaultRole.h"
 #include "Brantle/LinkRoad.h"
+#include "Brantle/PickerChoices.h"
+#include "Brantle/WidgetWriter.h"
 #include "GantrixKit/Bundle.h"
 #include "GantrixKit/JSONFileStore.h"
 #include "GantrixKit/TestHost.h"
 #include "GantrixKit/Uuid.h"
 #include "GantrixUI/AppContext.h"
 #include "GantrixUI/PermissionMonitor.h"
-#include "Platform/Accessibility.h"
-#include "Platform/AppRegistry.h"
-#include "Platform/AppleScript.h"
-#include "Platform/Launcher.h"
-#include "Platform/RunningApps.h"
 
 namespace brantle
 {
@@ -61,7 +58,7 @@ std::filesystem::path homeFolder()
 } // namespace
 
 BrantleModel::BrantleModel(const gantrix::AppContext &context, DebugOptions debug, QObject *parent)
-    : BrantleModel(context, std::move(debug), SystemCalls::live(), Desktop{}, parent)
+    : BrantleModel(context, std::move(debug), SystemCalls::live(), DesktopServices::live(context.bundleId()), parent)
 {
 }
 
@@ -86,11 +83,12 @@ BrantleModel::BrantleModel(const gantrix::AppContext &context,
     , m_system(std::move(system))
     , m_saveTimer(new QTimer(this))
 {
-    fillDesktop();
     m_catalog = std::make_unique<AppCatalog>(*this);
     m_role = std::make_unique<DefaultRole>(*this);
     m_profiles = std::make_unique<ProfileReader>(*this);
     m_road = std::make_unique<LinkRoad>(*this);
+    m_choices = std::make_unique<PickerChoices>(*this);
+    m_widget = std::make_unique<WidgetWriter>(*this);
     m_saveTimer->setSingleShot(true);
     m_saveTimer->setInterval(saveDelay);
     connect(m_saveTimer, &QTimer::timeout, this, [this] {
@@ -113,29 +111,6 @@ BrantleModel::~BrantleModel() = default;
 const gantrix::JSONFileStore<BrantleSettings> &BrantleModel::store() const
 {
     return *m_store;
-}
-
-void BrantleModel::fillDesktop()
-{
-    if (m_desktop.registry == nullptr) {
-        m_desktop.registry = &platform::liveAppRegistry();
-    }
-    if (m_desktop.launcher == nullptr) {
-        m_desktop.launcher = &platform::liveLauncher();
-    }
-    if (m_desktop.accessibility == nullptr) {
-        m_desktop.accessibility = &platform::liveAccessibility();
-    }
-    if (m_desktop.appleScript == nullptr) {
-        m_desktop.appleScript = &platform::liveAppleScript();
-    }
-    if (!m_desktop.runningApps) {
-        platform::AppRegistry *registry = m_desktop.registry;
-        std::string self = m_selfID;
-        m_desktop.runningApps = [registry, self] {
-            return platform::runningApps(*registry, self);
-        };
-    }
 }
 
 void BrantleModel::loadSettings()
@@ -494,6 +469,50 @@ BrantleModel::ProfileRead BrantleModel::readProfiles(const std::string &id,
 std::optional<std::filesystem::path> BrantleModel::grantedFolder(const std::string &id)
 {
     return m_profiles->grantedFolder(id);
+}
+
+const std::shared_ptr<const WidgetState> &BrantleModel::lastWidget() const
+{
+    return m_widget->lastWidget();
+}
+
+void BrantleModel::refreshWidget()
+{
+    m_widget->refreshWidget();
+}
+
+std::vector<Browsers::Choice> BrantleModel::choices(const gantrix::Url &link) const
+{
+    return m_choices->choices(link);
+}
+
+void BrantleModel::choose(const Target &target, const PickerRequest &request, bool remember)
+{
+    m_choices->choose(target, request, remember);
+}
+
+std::optional<std::pair<Decision, std::string>>
+BrantleModel::test(std::string_view text, const Source &source, const Keys &keys) const
+{
+    return m_choices->test(text, source, keys);
+}
+
+std::string BrantleModel::newRule(const std::optional<std::string> &site,
+    const std::optional<std::string> &fromApp,
+    const std::string &browser,
+    const std::optional<std::string> &profile)
+{
+    return m_choices->newRule(site, fromApp, browser, profile);
+}
+
+Words::Names BrantleModel::names() const
+{
+    return m_choices->names();
+}
+
+void BrantleModel::makeRule(const LinkHistory::Entry &entry)
+{
+    m_choices->makeRule(entry);
 }
 
 } // namespace brantle

@@ -57,6 +57,8 @@ namespace brantle
 class AppCatalog;
 class DefaultRole;
 class LinkRoad;
+class PickerChoices;
+class WidgetWriter;
 struct WidgetState;
 
 /// The program's one central model: owns the user's settings and keeps them on disk, and holds everything the
@@ -71,7 +73,7 @@ class BrantleModel final : public QObject
     Q_DISABLE_COPY_MOVE(BrantleModel)
 
 public:
-    /// The desktop services the model reads and drives; a null member means the live one.
+    /// The desktop services the model reads and drives.
     using Desktop = DesktopServices;
 
     /// The outcome of one reading of a browser's profile list.
@@ -102,7 +104,7 @@ public:
     const gantrix::JSONFileStore<BrantleSettings> &store() const;
     /// The model's logger: subsystem `selfID`, category "links".
     const gantrix::Log &log() const { return m_log; }
-    /// The desktop services in use (never null after construction).
+    /// The desktop services in use, as given.
     const Desktop &desktop() const { return m_desktop; }
     /// The key that the widget's pause and resume links must carry; new at every launch.
     const std::string &widgetKey() const { return m_widgetKey; }
@@ -124,7 +126,7 @@ public:
     /// True while web links are being handed back.
     bool givingBack() const;
     /// The widget state last written or tried; null when none.
-    const std::shared_ptr<const WidgetState> &lastWidget() const { return m_lastWidget; }
+    const std::shared_ptr<const WidgetState> &lastWidget() const;
 
     /// The interface the model asks to show the picker, the lost-default notice, the Accessibility request and the
     /// settings; null until the application delegate sets it at the end of launch.
@@ -384,7 +386,6 @@ private:
         return connect(this, signal, receiver, std::move(slot));
     }
 
-    void fillDesktop();
     void loadSettings();
 
     const gantrix::AppContext &m_context;
@@ -407,7 +408,6 @@ private:
     std::optional<Rule> m_draftRule;
 
     SystemCalls m_system;
-    std::shared_ptr<const WidgetState> m_lastWidget;
     ModelViews *m_views = nullptr;
 
     QTimer *m_saveTimer = nullptr;
@@ -420,9 +420,8 @@ private:
     std::unique_ptr<DefaultRole> m_role;
     std::unique_ptr<ProfileReader> m_profiles;
     std::unique_ptr<LinkRoad> m_road;
-
-    // ---- Widget state file: private helpers ----
-    std::string widgetFallbackName() const;
+    std::unique_ptr<PickerChoices> m_choices;
+    std::unique_ptr<WidgetWriter> m_widget;
 };
 
 } // namespace brantle

@@ -35,7 +35,7 @@ DefaultRole::DefaultRole(BrantleModel &model)
 
 std::optional<std::string> DefaultRole::handlerID(std::string_view scheme) const
 {
-    const auto app = m_model.desktop().registry->defaultForScheme(scheme);
+    const auto app = m_model.desktop().registry.defaultForScheme(scheme);
     if (!app || app->id.empty()) {
         return std::nullopt;
     }
@@ -113,7 +113,8 @@ void DefaultRole::handlerSet(QPointer<BrantleModel> model,
     if (error) {
         const gantrix::Log log = model
             ? model->log()
-            : gantrix::Log(gantrix::Bundle::mainIdentifier().value_or("com.gantrix.Brantle"), "links");
+            : gantrix::Log(gantrix::Bundle::mainIdentifier().value_or(std::string(gantrix::Bundle::fallbackIdentifier)),
+                "links");
         // a refusing launch is a mistake worth seeing; a user who kept the current handler is not
         if (isRefused(error)) {
             log.error("default for {}: {}", scheme, describe(error));
@@ -297,7 +298,7 @@ std::string DefaultRole::webGiveBackTarget() const
 
 std::string DefaultRole::ownDesktopFile() const
 {
-    if (const auto own = m_model.desktop().registry->appById(m_model.selfID()); own && !own->path.empty()) {
+    if (const auto own = m_model.desktop().registry.appById(m_model.selfID()); own && !own->path.empty()) {
         return own->path;
     }
     // not installed: the place a user installation would use; the desktop then reports it missing

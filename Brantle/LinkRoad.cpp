@@ -3,12 +3,15 @@
 #include "Brantle/LinkRoad.h"
 
 #include <chrono>
+#include <memory>
+#include <thread>
 #include <utility>
 #include <variant>
 
 #include <nlohmann/json.hpp>
 
 #include <QClipboard>
+#include <QTimer>
 
 #include "Brantle/BrantleModel.h"
 #include "Brantle/DebugLog.h"
@@ -17,6 +20,8 @@
 #include "BrantleCore/LaunchPlan.h"
 #include "GantrixKit/Text.h"
 #include "Platform/AppRegistry.h"
+#include "Platform/MainQueue.h"
+#include "Platform/ProcessIdentity.h"
 
 namespace brantle
 {
@@ -36,6 +41,42 @@ double milliseconds(double later, double earlier)
     return (later - earlier) * 1000.0;
 }
 
+// Everything a hand-off reaches, from the model: its services, its grant and its interface, with timers that die
+// with it.
+Opener::Reach reachOf(BrantleModel &model)
+{
+    const DesktopServices &desktop = model.desktop();
+    const QPointer<BrantleModel> weak(&model);
+    Opener::Reach reach(desktop);
+    reach.pidsOf = [registry = &desktop.registry, self = model.selfID()](std::string_view appId) {
+        return platform::ProcessIdentity(*registry, self).pidsOf(appId);
+    };
+    reach.accessGranted = model.accessGranted();
+    reach.needsAccess = [weak] {
+        if (weak && weak->views() != nullptr) {
+            weak->views()->needsAccess();
+        }
+    };
+    // timers belong to the model, so none of them runs once it is gone
+    reach.after = [weak](std::chrono::milliseconds delay, std::function<void()> work) {
+        if (weak) {
+            QTimer::singleShot(delay, weak.data(), std::move(work));
+        }
+    };
+    reach.offMain = [](std::function<bool()> slow, std::function<void(bool)> then) {
+        std::thread([slow = std::move(slow), then = std::move(then)]() mutable {
+            const bool result = slow();
+            platform::MainQueue::post([then = std::move(then), result] {
+                then(result);
+            });
+        }).detach();
+    };
+    reach.alive = [weak] {
+        return !weak.isNull();
+    };
+    return reach;
+}
+
 // Plans and starts one hand-off to the application of `appFile`; its end writes the "handed" event, then runs the
 // follow-up (which receives no error on success).
 void handOver(BrantleModel &model,
@@ -52,7 +93,7 @@ void handOver(BrantleModel &model,
     const double start = gantrix::uptimeSeconds();
     Opener::launch(plan,
         appFile,
-        model,
+        std::make_shared<const Opener::Reach>(reachOf(model)),
         [model = QPointer<BrantleModel>(&model), target, link, start, followUp = std::move(followUp)](
             std::exception_ptr error) {
             LinkRoad::handed(model, std::move(error), target, link, start, followUp);
@@ -105,7 +146,7 @@ void LinkRoad::deliver(const Decision &decision, const Request &request, double 
             handOffFailed(std::make_exception_ptr(OpenError(OpenError::Kind::missing)), target, decision, request);
         }
     } else if (const auto *script = std::get_if<Destination::Script>(&decision.destination.value)) {
-        Opener::runScript(script->path, decision.url, *m_model.desktop().launcher, [self, decision, request](bool) {
+        Opener::runScript(script->path, decision.url, m_model.desktop().launcher, [self, decision, request](bool) {
             if (self) {
                 self->deliverFallback(decision, request, std::nullopt);
             }
@@ -218,7 +259,7 @@ void LinkRoad::openWithDefaultApp(const Decision &decision)
     if (!decision.url.isFileUrl()) {
         return;
     }
-    const std::optional<platform::DesktopApp> handler = m_model.desktop().registry->defaultForFile(decision.url.path());
+    const std::optional<platform::DesktopApp> handler = m_model.desktop().registry.defaultForFile(decision.url.path());
     if (!handler || handler->id.empty() || Router::isSelf(handler->id, m_model.selfID())) {
         return;
     }

@@ -1,24 +1,17 @@
 #include "Brantle/Opener.h"
 
 #include <algorithm>
-#include <thread>
 #include <utility>
 #include <variant>
 
 #include <fmt/format.h>
 
-#include <QPointer>
-#include <QTimer>
-
-#include "Brantle/BrantleModel.h"
 #include "BrantleCore/SafariMenu.h"
 #include "Platform/Accessibility.h"
 #include "Platform/AppRegistry.h"
 #include "Platform/AppleScript.h"
 #include "Platform/Launcher.h"
-#include "Platform/MainQueue.h"
 #include "Platform/PlatformError.h"
-#include "Platform/ProcessIdentity.h"
 
 namespace brantle
 {
@@ -89,7 +82,7 @@ void setTab(const ReachPtr &reach, const OncePtr &once, const std::string &appId
     if (!once->pending()) {
         return;
     }
-    platform::AppleScript *runner = reach->desktop.appleScript;
+    platform::AppleScript *runner = &reach->desktop.appleScript;
     std::string source = Opener::tabScript(appId, link.absoluteString());
     reach->offMain(
         [runner, source = std::move(source)] {
@@ -112,7 +105,7 @@ void waitForWindow(const ReachPtr &reach,
     if (!once->pending() || !alive(reach)) {
         return;
     }
-    if (reach->desktop.accessibility->windowCount(pid) > before) {
+    if (reach->desktop.accessibility.windowCount(pid) > before) {
         setTab(reach, once, appId, link);
         return;
     }
@@ -138,15 +131,14 @@ void pressSafariItem(const ReachPtr &reach,
     if (!once->pending() || !alive(reach)) {
         return;
     }
-    const std::vector<platform::MenuItem> items =
-        reach->desktop.accessibility->menuItems(pid, Opener::Timing::fileMenu);
+    const std::vector<platform::MenuItem> items = reach->desktop.accessibility.menuItems(pid, Opener::Timing::fileMenu);
     std::vector<SafariMenu::Item> plain;
     plain.reserve(items.size());
     for (const platform::MenuItem &item : items) {
         plain.push_back({item.title, item.key, item.shift, item.depth});
     }
     if (const auto index = SafariMenu::pick(plain, profile, privateWindow)) {
-        pressed(reach->desktop.accessibility->press(pid, items[*index]));
+        pressed(reach->desktop.accessibility.press(pid, items[*index]));
         return;
     }
     if (lookupsLeft <= 0) {
@@ -170,14 +162,14 @@ void safariRoute(const ReachPtr &reach, const OncePtr &once, const std::string &
     reach->after(Opener::Timing::deadline, [once] {
         once->fire(failure(OpenError::Kind::notHandedOff));
     });
-    const std::optional<platform::DesktopApp> desktopApp = reach->desktop.registry->appAtPath(app);
+    const std::optional<platform::DesktopApp> desktopApp = reach->desktop.registry.appAtPath(app);
     if (!desktopApp) {
         once->fire(failure(OpenError::Kind::missing));
         return;
     }
     const std::string appId = desktopApp->id;
     // started without the link: it goes into the new window once that is open
-    reach->desktop.launcher->open(*desktopApp,
+    reach->desktop.launcher.open(*desktopApp,
         {},
         true,
         [reach, once, appId, plan](const std::optional<platform::LaunchError> &error) {
@@ -194,7 +186,7 @@ void safariRoute(const ReachPtr &reach, const OncePtr &once, const std::string &
                 return;
             }
             const int pid = pids.front();
-            const int before = reach->desktop.accessibility->windowCount(pid);
+            const int before = reach->desktop.accessibility.windowCount(pid);
             pressSafariItem(reach,
                 pid,
                 plan.profile,
@@ -250,46 +242,6 @@ void Once::fire(std::exception_ptr error)
 namespace Opener
 {
 
-Reach reachOf(BrantleModel &model)
-{
-    const BrantleModel::Desktop &desktop = model.desktop();
-    const QPointer<BrantleModel> weak(&model);
-    Reach reach;
-    reach.desktop = desktop;
-    reach.pidsOf = [registry = desktop.registry, self = model.selfID()](std::string_view appId) {
-        return platform::ProcessIdentity(*registry, self).pidsOf(appId);
-    };
-    reach.accessGranted = model.accessGranted();
-    reach.needsAccess = [weak] {
-        if (weak && weak->views() != nullptr) {
-            weak->views()->needsAccess();
-        }
-    };
-    // timers belong to the model, so none of them runs once it is gone
-    reach.after = [weak](std::chrono::milliseconds delay, std::function<void()> work) {
-        if (weak) {
-            QTimer::singleShot(delay, weak.data(), std::move(work));
-        }
-    };
-    reach.offMain = [](std::function<bool()> slow, std::function<void(bool)> then) {
-        std::thread([slow = std::move(slow), then = std::move(then)]() mutable {
-            const bool result = slow();
-            platform::MainQueue::post([then = std::move(then), result] {
-                then(result);
-            });
-        }).detach();
-    };
-    reach.alive = [weak] {
-        return !weak.isNull();
-    };
-    return reach;
-}
-
-void launch(const LaunchPlan &plan, const std::string &app, BrantleModel &model, Completion done)
-{
-    launch(plan, app, std::make_shared<const Reach>(reachOf(model)), std::move(done));
-}
-
 void launch(const LaunchPlan &plan, const std::string &app, const std::shared_ptr<const Reach> &reach, Completion done)
 {
     const auto once = std::make_shared<Once>(std::move(done));
@@ -297,21 +249,21 @@ void launch(const LaunchPlan &plan, const std::string &app, const std::shared_pt
         safariRoute(reach, once, app, *safari);
         return;
     }
-    const std::optional<platform::DesktopApp> desktopApp = reach->desktop.registry->appAtPath(app);
+    const std::optional<platform::DesktopApp> desktopApp = reach->desktop.registry.appAtPath(app);
     if (!desktopApp) {
         once->fire(failure(OpenError::Kind::missing));
         return;
     }
     if (const auto *open = std::get_if<LaunchPlan::Open>(&plan.value)) {
         startChecked(reach, once, open->app, [&](platform::Launcher::Completion answer) {
-            reach->desktop.launcher->open(*desktopApp, {open->url.absoluteString()}, open->activate, std::move(answer));
+            reach->desktop.launcher.open(*desktopApp, {open->url.absoluteString()}, open->activate, std::move(answer));
         });
         return;
     }
     const auto &start = std::get<LaunchPlan::Launch>(plan.value);
     // always a new instance: a running browser takes the switches and the link from it and passes them on
     startChecked(reach, once, start.app, [&](platform::Launcher::Completion answer) {
-        reach->desktop.launcher->launch(*desktopApp, start.arguments, start.activate, std::move(answer));
+        reach->desktop.launcher.launch(*desktopApp, start.arguments, start.activate, std::move(answer));
     });
 }
 

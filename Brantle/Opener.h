@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Brantle/DesktopServices.h"
@@ -17,8 +18,6 @@
 
 namespace brantle
 {
-
-class BrantleModel;
 
 /// Why a hand-off did not reach its application. It has no text of its own: `what()` is the generic wording of an
 /// error without a description, naming the type and its case number.
@@ -94,6 +93,12 @@ struct Timing {
 /// Everything a hand-off reaches: desktop services, the Accessibility grant, timers and work off the main thread.
 /// The pointers must stay valid while `alive()` is true.
 struct Reach {
+    /// Reaches these services; every other member is empty until set.
+    explicit Reach(DesktopServices services)
+        : desktop(std::move(services))
+    {
+    }
+
     /// The registry, launcher, Accessibility, scripts and running applications.
     DesktopServices desktop;
     /// Process IDs of an application's running processes, ascending.
@@ -110,14 +115,9 @@ struct Reach {
     std::function<bool()> alive;
 };
 
-/// The model's desktop services, its grant and its callback, with timers that die with the model.
-Reach reachOf(BrantleModel &model);
-
 /// Starts handing a link over by `plan` with the application whose desktop file is `app` and returns; `done` is
 /// called exactly once on the main thread: before the return only when the hand-off cannot even start (no such
 /// application, no Accessibility grant for the menu route), else later.
-void launch(const LaunchPlan &plan, const std::string &app, BrantleModel &model, Completion done);
-/// The same with explicit services.
 void launch(const LaunchPlan &plan, const std::string &app, const std::shared_ptr<const Reach> &reach, Completion done);
 
 /// Runs a rule script with the link as its argument (an executable file directly, any other readable file through

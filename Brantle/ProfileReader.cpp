@@ -4,9 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <system_error>
 
 #include <sys/stat.h>
@@ -17,6 +14,7 @@
 #include "BrantleCore/FirefoxProfiles.h"
 #include "BrantleCore/Profiles.h"
 #include "BrantleCore/Words.h"
+#include "GantrixKit/FileIO.h"
 #include "GantrixKit/Text.h"
 #include "GantrixUI/AppContext.h"
 
@@ -74,22 +72,16 @@ bool holds(const fs::path &folder, std::string_view name)
     return fs::exists(folder / name, error);
 }
 
-// the whole file, or the errno of the failed open or read
+// the whole regular file, or the errno of the failed open or read; a pipe in its place cannot hang the reading
 std::optional<std::string> readWhole(const fs::path &path, int &failure)
 {
-    errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        failure = errno != 0 ? errno : EIO;
+    std::error_code error;
+    std::string text = gantrix::readFile(path, error);
+    if (error) {
+        failure = error.value();
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        failure = errno != 0 ? errno : EIO;
-        return std::nullopt;
-    }
-    return text.str();
+    return text;
 }
 
 // a read refused by the system's access control, as opposed to a file that is
@@ -103,7 +95,9 @@ std::vector<fs::path> sqliteFiles(const fs::path &folder)
     std::vector<fs::path> files;
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        if (it->path().extension() == ".sqlite") {
+        // only regular files: a pipe under a database's name would hang its opening
+        std::error_code kind;
+        if (it->path().extension() == ".sqlite" && it->is_regular_file(kind)) {
             files.push_back(it->path());
         }
     }

@@ -31,7 +31,7 @@ Updater &Updater::shared()
 }
 
 Updater::Updater(const gantrix::OwnerConfig &config,
-    platform::Updater::Fetch fetch,
+    platform::UpdateChecker::Fetch fetch,
     std::function<void(const UpdateNotice &)> present,
     QObject *parent)
     : QObject(parent)
@@ -42,7 +42,7 @@ Updater::Updater(const gantrix::OwnerConfig &config,
         return;
     }
     QPointer<Updater> self(this);
-    platform::Updater::Delegate delegate;
+    platform::UpdateChecker::Delegate delegate;
     delegate.bestUpdate = [self](const std::vector<platform::Appcast::Item> &items) {
         return self ? self->bestUpdate(items) : std::nullopt;
     };
@@ -66,8 +66,8 @@ Updater::Updater(const gantrix::OwnerConfig &config,
                                           : UpdateNotice{UpdateNotice::Kind::failed, {}, {}, error});
         }
     };
-    m_controller = new platform::Updater(*feed, std::move(delegate), std::move(fetch), this);
-    connect(m_controller, &platform::Updater::canCheckChanged, this, [self](bool canCheck) {
+    m_controller = new platform::UpdateChecker(*feed, std::move(delegate), std::move(fetch), this);
+    connect(m_controller, &platform::UpdateChecker::canCheckChanged, this, [self](bool canCheck) {
         if (self && self->m_canCheck != canCheck) {
             self->m_canCheck = canCheck;
             Q_EMIT self->canCheckChanged(canCheck);

@@ -11,7 +11,7 @@
 #include "GantrixKit/OwnerConfig.h"
 #include "GantrixKit/UpdateRules.h"
 #include "Platform/Appcast.h"
-#include "Platform/Updater.h"
+#include "Platform/UpdateChecker.h"
 
 namespace brantle
 {
@@ -50,7 +50,7 @@ public:
     /// An updater for the owner settings `config`: without a feed address and a signing key nothing starts.
     /// `fetch` reads the feed (live: the web); `present` shows a notice (live: a window offering the page).
     Updater(const gantrix::OwnerConfig &config,
-        platform::Updater::Fetch fetch,
+        platform::UpdateChecker::Fetch fetch,
         std::function<void(const UpdateNotice &)> present,
         QObject *parent = nullptr);
     ~Updater() override;
@@ -60,7 +60,7 @@ public:
     /// The display version of the release the last check found; none after a check that found nothing.
     const std::optional<std::string> &newerVersion() const { return m_newerVersion; }
     /// The running checker; none when updates are not set up.
-    platform::Updater *controller() const { return m_controller; }
+    platform::UpdateChecker *controller() const { return m_controller; }
 
     /// The check the user asks for; does nothing when updates are not set up.
     void checkForUpdatesAction();
@@ -86,7 +86,7 @@ private:
 
     bool m_canCheck = false;
     std::optional<std::string> m_newerVersion;
-    platform::Updater *m_controller = nullptr;
+    platform::UpdateChecker *m_controller = nullptr;
     std::function<void(const UpdateNotice &)> m_present;
 };
 

@@ -34,6 +34,8 @@ public:
     static void registerMainInfo(const nlohmann::json &info);
     /// `CFBundleIdentifier` of the main bundle's information, when it is a non-empty text.
     static std::optional<std::string> mainIdentifier();
+    /// The identifier the program goes by when its main bundle names none.
+    static constexpr std::string_view fallbackIdentifier = "com.gantrix.Brantle";
 
     /// The folders where the resources of `library` ("GantrixKit", "BrantleCore") may live, in search order.
     static std::vector<std::filesystem::path> candidates(std::string_view library);

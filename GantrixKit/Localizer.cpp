@@ -1,8 +1,6 @@
 #include "GantrixKit/Localizer.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -10,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "GantrixKit/Bundle.h"
+#include "GantrixKit/FileIO.h"
 
 namespace gantrix::Localizer
 {
@@ -83,12 +82,13 @@ std::string baseLanguage(std::string_view name)
 Table readTable(const std::filesystem::path &file)
 {
     Table table;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::error_code error;
+    const std::string text = readFile(file, error);
+    if (error) {
         return table;
     }
     // an unreadable or malformed table yields no texts: the English defaults still show
-    const nlohmann::json json = nlohmann::json::parse(in, nullptr, false);
+    const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
     if (!json.is_object()) {
         return table;
     }

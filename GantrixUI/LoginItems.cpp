@@ -17,11 +17,9 @@ namespace gantrix
 namespace
 {
 
-constexpr std::string_view fallbackId = "com.gantrix.Brantle";
-
 std::string mainId()
 {
-    return Bundle::mainIdentifier().value_or(std::string(fallbackId));
+    return Bundle::mainIdentifier().value_or(std::string(Bundle::fallbackIdentifier));
 }
 
 std::string ownProgram()

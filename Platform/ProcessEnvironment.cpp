@@ -1,8 +1,8 @@
 #include "Platform/ProcessEnvironment.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+
+#include "GantrixKit/FileIO.h"
 
 extern char **environ;
 
@@ -37,8 +37,8 @@ std::map<std::string, std::string> current()
 
 std::vector<std::string> arguments()
 {
-    std::ifstream in("/proc/self/cmdline", std::ios::binary);
-    const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::error_code error;
+    const std::string raw = gantrix::readFile("/proc/self/cmdline", error);
     std::vector<std::string> args;
     std::string::size_type start = 0;
     while (start < raw.size()) {

@@ -5,11 +5,10 @@
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include <sys/stat.h>
 
+#include "GantrixKit/FileIO.h"
 #include "Platform/AppRegistry.h"
 #include "Platform/AppScope.h"
 #include "Platform/DesktopIds.h"
@@ -27,11 +26,9 @@ constexpr int maxWalk = 32;
 
 std::optional<std::string> readText(const fs::path &file)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::error_code error;
+    std::string text = gantrix::readFile(file, error);
+    return error ? std::nullopt : std::optional<std::string>(std::move(text));
 }
 
 std::string resolvedPath(const fs::path &path)

@@ -32,6 +32,7 @@
 
 #include "Brantle/AppDelegate.h"
 #include "Brantle/BrantleModel.h"
+#include "Brantle/DesktopServices.h"
 #include "BrantleCore/BrantleSettings.h"
 #include "BuildPaths.h"
 #include "GantrixKit/Json.h"
@@ -373,14 +374,15 @@ void BM_InstanceBusToLauncher(benchmark::State &state)
     testsupport::FakeLauncher launcher;
     platform::UnavailableAccessibility accessibility;
     platform::UnavailableAppleScript appleScript;
-    AppDelegate::Services services;
+    // the live sender walk: it is part of what the instance does for each call
+    AppDelegate::Services services = AppDelegate::Services::live("com.gantrix.Brantle");
     services.makeModel = [&](const gantrix::AppContext &context) {
         SystemCalls system{gantrix::MacCalls{},
             [](const std::string &, const std::string &, HandlerCompletion) {},
             [] {}};
-        BrantleModel::Desktop parts{&registry, &launcher, &accessibility, &appleScript, [] {
-                                        return std::vector<std::string>{};
-                                    }};
+        DesktopServices parts{registry, launcher, accessibility, appleScript, [] {
+                                  return std::vector<std::string>{};
+                              }};
         return std::make_unique<BrantleModel>(context, DebugOptions{}, std::move(system), std::move(parts));
     };
     services.modifierFlags = [] {

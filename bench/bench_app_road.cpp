@@ -86,9 +86,9 @@ struct Road {
         SystemCalls system{gantrix::MacCalls{},
             [](const std::string &, const std::string &, HandlerCompletion) {},
             [] {}};
-        BrantleModel::Desktop desktop{&registry, &launcher, &accessibility, &appleScript, [] {
-                                          return std::vector<std::string>{};
-                                      }};
+        DesktopServices desktop{registry, launcher, accessibility, appleScript, [] {
+                                    return std::vector<std::string>{};
+                                }};
         model = std::make_unique<BrantleModel>(*context, DebugOptions{}, std::move(system), std::move(desktop));
         BrantleSettings settings;
         settings.rules.clear();

@@ -2,6 +2,7 @@
 
 #include "BrantleCore/WidgetFile.h"
 #include "GantrixKit/StoreFolders.h"
+#include "Platform/ProcessIdentity.h"
 
 namespace brantle::apptest
 {
@@ -57,17 +58,17 @@ AppHarness::AppHarness(bool liveSenders)
 {
     AppDelegate::Services services;
     services.makeModel = [this](const gantrix::AppContext &context) {
-        BrantleModel::Desktop desktop;
-        desktop.registry = &fx.registry;
-        desktop.launcher = &fx.launcher;
-        desktop.accessibility = &fx.accessibility;
-        desktop.appleScript = &fx.appleScript;
-        desktop.runningApps = [this] {
-            return fx.running;
-        };
+        DesktopServices desktop{fx.registry, fx.launcher, fx.accessibility, fx.appleScript, [this] {
+                                    return fx.running;
+                                }};
         return std::make_unique<BrantleModel>(context, debug, recordingCalls(calls, fx.registry), std::move(desktop));
     };
-    if (!liveSenders) {
+    if (liveSenders) {
+        // the processes themselves, named through the fake desktop's entries
+        services.senderApp = [this](int pid) {
+            return platform::ProcessIdentity(fx.registry, test::ModelFixture::selfID).senderApp(pid);
+        };
+    } else {
         services.senderApp = [this](int pid) -> std::optional<std::string> {
             const auto found = senders.find(pid);
             return found == senders.end() ? std::nullopt : std::optional(found->second);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "Brantle/BrantleModel.h"
@@ -171,6 +172,24 @@ TEST(BrantleModelProfiles, ProblemTextsWhenNoListCanBeRead)
             }));
         }
     }
+}
+
+TEST(BrantleModelProfiles, APipeInPlaceOfAListIsUnreadableAndNeverWaitedOn)
+{
+    // nothing writes to these pipes: a reading that opened them as files would wait for ever
+    Browsers b;
+    fs::create_directories(b.chromeData);
+    fs::create_directories(b.firefoxData / "Profile Groups");
+    for (const fs::path &pipe :
+        {b.chromeData / "Local State", b.firefoxData / "profiles.ini", b.firefoxData / "Profile Groups/store.sqlite"}) {
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0) << pipe;
+    }
+    b.model.refreshProfiles(chrome);
+    b.model.refreshProfiles(firefox);
+    EXPECT_EQ(b.problem(chrome), refusedText);
+    EXPECT_TRUE(b.problem(firefox).has_value());
+    EXPECT_FALSE(b.model.settings().browsers.profiles.contains(chrome));
+    EXPECT_FALSE(b.model.settings().browsers.profiles.contains(firefox));
 }
 
 TEST(BrantleModelProfiles, AGrantThatNoLongerResolvesCountsAsNone)

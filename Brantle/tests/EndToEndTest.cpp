@@ -19,6 +19,7 @@
 #include "GantrixUI/AppContext.h"
 #include "Platform/AppRegistry.h"
 #include "Platform/Launcher.h"
+#include "Platform/RunningApps.h"
 #include "testsupport/DesktopEntries.h"
 #include "testsupport/RecordingPrograms.h"
 #include "testsupport/TemporaryHome.h"
@@ -111,11 +112,14 @@ struct Road {
         calls.setHandler = [](const std::string &, const std::string &, HandlerCompletion done) {
             done(std::make_exception_ptr(DefaultHandlerSeam::Refused("a test run")));
         };
-        BrantleModel::Desktop desktop;
-        desktop.registry = &platform::liveAppRegistry();
-        desktop.launcher = &platform::liveLauncher();
-        desktop.accessibility = &f.accessibility;
-        desktop.appleScript = &f.appleScript;
+        // the desktop's own registry and launcher; menus and scripts of other programs do not exist here
+        DesktopServices desktop{platform::liveAppRegistry(),
+            platform::liveLauncher(),
+            f.accessibility,
+            f.appleScript,
+            [] {
+                return platform::runningApps(platform::liveAppRegistry(), ModelFixture::selfID);
+            }};
         DebugOptions debug;
         debug.logFile = logFile;
         model = std::make_unique<BrantleModel>(*context, debug, std::move(calls), std::move(desktop));

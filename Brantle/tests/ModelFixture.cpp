@@ -123,14 +123,9 @@ BrantleModel &ModelFixture::makeModel(DebugOptions debug, std::optional<SystemCa
                 std::vector<std::string>{"brantle"},
                 false);
         }
-        BrantleModel::Desktop desktop;
-        desktop.registry = &registry;
-        desktop.launcher = &launcher;
-        desktop.accessibility = &accessibility;
-        desktop.appleScript = &appleScript;
-        desktop.runningApps = [this] {
-            return running;
-        };
+        DesktopServices desktop{registry, launcher, accessibility, appleScript, [this] {
+                                    return running;
+                                }};
         m_model = std::make_unique<BrantleModel>(*m_context,
             std::move(debug),
             calls ? std::move(*calls) : recordingCalls(),

@@ -87,14 +87,10 @@ struct Rig {
 
     std::shared_ptr<const Opener::Reach> reach(bool granted)
     {
-        auto reach = std::make_shared<Opener::Reach>();
-        reach->desktop.registry = &registry;
-        reach->desktop.launcher = &launcher;
-        reach->desktop.accessibility = &accessibility;
-        reach->desktop.appleScript = &appleScript;
-        reach->desktop.runningApps = [this] {
-            return running;
-        };
+        auto reach =
+            std::make_shared<Opener::Reach>(DesktopServices{registry, launcher, accessibility, appleScript, [this] {
+                                                                return running;
+                                                            }});
         reach->pidsOf = [this](std::string_view) {
             return pids;
         };

@@ -1,4 +1,4 @@
-#include "Platform/Updater.h"
+#include "Platform/UpdateChecker.h"
 
 #include <stdexcept>
 
@@ -23,9 +23,9 @@ struct Told {
     bool userStarted = false;
 };
 
-Updater::Delegate recording(Told &told, std::optional<std::size_t> pick)
+UpdateChecker::Delegate recording(Told &told, std::optional<std::size_t> pick)
 {
-    Updater::Delegate delegate;
+    UpdateChecker::Delegate delegate;
     delegate.bestUpdate = [&told, pick](const std::vector<Appcast::Item> &items) {
         told.asked.push_back(items);
         return pick;
@@ -43,7 +43,7 @@ Updater::Delegate recording(Told &told, std::optional<std::size_t> pick)
 
 } // namespace
 
-TEST(Updater, OffersWhatTheDelegatePicks)
+TEST(UpdateChecker, OffersWhatTheDelegatePicks)
 {
     struct Case {
         const char *label;
@@ -59,12 +59,14 @@ TEST(Updater, OffersWhatTheDelegatePicks)
         SCOPED_TRACE(c.label);
         Told told;
         std::vector<std::string> fetched;
-        Updater updater("https://example.com/feed.xml", recording(told, c.pick), [&fetched](const std::string &url) {
-            fetched.push_back(url);
-            return std::string(twoReleases);
-        });
+        UpdateChecker updater("https://example.com/feed.xml",
+            recording(told, c.pick),
+            [&fetched](const std::string &url) {
+                fetched.push_back(url);
+                return std::string(twoReleases);
+            });
         std::vector<bool> canCheck;
-        QObject::connect(&updater, &Updater::canCheckChanged, [&](bool value) {
+        QObject::connect(&updater, &UpdateChecker::canCheckChanged, [&](bool value) {
             canCheck.push_back(value);
         });
         updater.checkForUpdates();
@@ -85,11 +87,11 @@ TEST(Updater, OffersWhatTheDelegatePicks)
     }
 }
 
-TEST(Updater, AFeedThatCannotBeReadFindsNothing)
+TEST(UpdateChecker, AFeedThatCannotBeReadFindsNothing)
 {
     struct Case {
         const char *label;
-        Updater::Fetch fetch;
+        UpdateChecker::Fetch fetch;
         std::string error;
     };
     const std::vector<Case> cases{
@@ -107,7 +109,7 @@ TEST(Updater, AFeedThatCannotBeReadFindsNothing)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
         Told told;
-        Updater updater("https://example.com/feed.xml", recording(told, 0), c.fetch);
+        UpdateChecker updater("https://example.com/feed.xml", recording(told, 0), c.fetch);
         updater.checkInBackground();
         ASSERT_TRUE(TempDesktop::waitUntil([&] {
             return told.nothing.has_value();

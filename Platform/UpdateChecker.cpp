@@ -1,4 +1,4 @@
-#include "Platform/Updater.h"
+#include "Platform/UpdateChecker.h"
 
 #include <exception>
 #include <memory>
@@ -20,7 +20,7 @@ struct FetchResult {
 
 } // namespace
 
-Updater::Updater(std::string feedUrl, Delegate delegate, Fetch fetch, QObject *parent)
+UpdateChecker::UpdateChecker(std::string feedUrl, Delegate delegate, Fetch fetch, QObject *parent)
     : QObject(parent)
     , m_feedUrl(std::move(feedUrl))
     , m_delegate(std::move(delegate))
@@ -35,26 +35,26 @@ Updater::Updater(std::string feedUrl, Delegate delegate, Fetch fetch, QObject *p
     });
 }
 
-Updater::~Updater() = default;
+UpdateChecker::~UpdateChecker() = default;
 
-void Updater::checkForUpdates()
+void UpdateChecker::checkForUpdates()
 {
     check(true);
 }
 
-void Updater::checkInBackground()
+void UpdateChecker::checkInBackground()
 {
     check(false);
 }
 
-void Updater::startSchedule(std::chrono::milliseconds first, std::chrono::milliseconds every)
+void UpdateChecker::startSchedule(std::chrono::milliseconds first, std::chrono::milliseconds every)
 {
     m_every = every;
     m_timer->setInterval(first);
     m_timer->start();
 }
 
-void Updater::check(bool userStarted)
+void UpdateChecker::check(bool userStarted)
 {
     if (m_checking) {
         return;
@@ -80,7 +80,7 @@ void Updater::check(bool userStarted)
     worker->start();
 }
 
-void Updater::finish(const std::vector<Appcast::Item> &items, const std::string &error, bool userStarted)
+void UpdateChecker::finish(const std::vector<Appcast::Item> &items, const std::string &error, bool userStarted)
 {
     m_checking = false;
     Q_EMIT canCheckChanged(true);

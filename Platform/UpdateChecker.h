@@ -18,10 +18,10 @@ namespace platform
 
 /// Checks an update feed once a day and when asked: fetches it away from the main thread, lets the delegate choose
 /// the release to offer and tells it the outcome on the main thread. It offers; it never downloads or runs anything.
-class Updater final : public QObject
+class UpdateChecker final : public QObject
 {
     Q_OBJECT
-    Q_DISABLE_COPY_MOVE(Updater)
+    Q_DISABLE_COPY_MOVE(UpdateChecker)
 
 public:
     /// What the application decides and is told; every call runs on the main thread.
@@ -42,8 +42,8 @@ public:
     static constexpr std::chrono::hours interval{24};
 
     /// An updater for the feed at `feedUrl`, read through `fetch` (the live one is `HttpFetch::get`).
-    Updater(std::string feedUrl, Delegate delegate, Fetch fetch, QObject *parent = nullptr);
-    ~Updater() override;
+    UpdateChecker(std::string feedUrl, Delegate delegate, Fetch fetch, QObject *parent = nullptr);
+    ~UpdateChecker() override;
 
     /// True while no check runs, so one can start now.
     bool canCheck() const { return !m_checking; }

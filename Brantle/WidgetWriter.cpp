@@ -1,4 +1,6 @@
 // The widget state file: what the desktop widget shows, written when it changed.
+#include "Brantle/WidgetWriter.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -15,21 +17,26 @@ namespace brantle
 
 namespace fs = std::filesystem;
 
-void BrantleModel::refreshWidget()
+WidgetWriter::WidgetWriter(BrantleModel &model)
+    : m_model(model)
+{
+}
+
+void WidgetWriter::refreshWidget()
 {
     WidgetState state;
-    state.paused = m_settings.paused;
-    state.isDefault = m_status.isBrantle();
+    state.paused = m_model.settings().paused;
+    state.isDefault = m_model.status().isBrantle();
     state.fallback = widgetFallbackName();
-    state.rules = std::count_if(m_settings.rules.begin(), m_settings.rules.end(), [](const Rule &rule) {
+    state.rules = std::count_if(m_model.settings().rules.begin(), m_model.settings().rules.end(), [](const Rule &rule) {
         return rule.on;
     });
-    state.key = m_widgetKey;
+    state.key = m_model.widgetKey();
 
     if (m_lastWidget && *m_lastWidget == state) {
         return;
     }
-    const std::optional<fs::path> &shared = m_context.folders().shared;
+    const std::optional<fs::path> &shared = m_model.context().folders().shared;
     if (!shared) {
         return;
     }
@@ -47,7 +54,7 @@ void BrantleModel::refreshWidget()
     } catch (const std::exception &) {
         return;
     }
-    const fs::path file = *shared / WidgetFile::name(m_scheme);
+    const fs::path file = *shared / WidgetFile::name(m_model.scheme());
     try {
         gantrix::writeFileAtomically(file, bytes);
         fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ignored);
@@ -59,15 +66,15 @@ void BrantleModel::refreshWidget()
 
 // ---- private helpers ----
 
-std::string BrantleModel::widgetFallbackName() const
+std::string WidgetWriter::widgetFallbackName() const
 {
-    const auto web = m_settings.fallbacks.find(LinkKind::web().rawValue);
-    if (web != m_settings.fallbacks.end() && web->second.app) {
-        return names().app(web->second.app->app);
+    const auto web = m_model.settings().fallbacks.find(LinkKind::web().rawValue);
+    if (web != m_model.settings().fallbacks.end() && web->second.app) {
+        return m_model.names().app(web->second.app->app);
     }
     // without a fallback browser, web links that no rule claims end at the safety net
-    if (const auto net = safetyNets().find(LinkKind::web().rawValue); net != safetyNets().end()) {
-        return names().app(net->second);
+    if (const auto net = m_model.safetyNets().find(LinkKind::web().rawValue); net != m_model.safetyNets().end()) {
+        return m_model.names().app(net->second);
     }
     return "Safari";
 }

@@ -1,4 +1,6 @@
 // Picker choices and rule operations: what the picker offers, a picked choice, the rule tester and new rules.
+#include "Brantle/PickerChoices.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -31,16 +33,21 @@ std::optional<std::string> given(const std::optional<std::string> &text)
 
 } // namespace
 
-std::vector<Browsers::Choice> BrantleModel::choices(const gantrix::Url &link) const
+PickerChoices::PickerChoices(BrantleModel &model)
+    : m_model(model)
 {
-    std::vector<AppInfo> apps = appsOpening(link);
+}
+
+std::vector<Browsers::Choice> PickerChoices::choices(const gantrix::Url &link) const
+{
+    std::vector<AppInfo> apps = m_model.appsOpening(link);
     // an application removed since the list was built is left out
     std::erase_if(apps, [](const AppInfo &app) {
         std::error_code error;
         return !std::filesystem::exists(app.path, error);
     });
     if (LinkKind::of(link) == LinkKind::web()) {
-        return Browsers::choices(apps, m_settings.browsers);
+        return Browsers::choices(apps, m_model.settings().browsers);
     }
     // profiles belong to web links only
     std::vector<Browsers::Choice> choices;
@@ -50,19 +57,19 @@ std::vector<Browsers::Choice> BrantleModel::choices(const gantrix::Url &link) co
     return choices;
 }
 
-void BrantleModel::choose(const Target &target, const PickerRequest &request, bool remember)
+void PickerChoices::choose(const Target &target, const PickerRequest &request, bool remember)
 {
     std::optional<gantrix::Uuid> remembered;
     const auto host = request.url.host();
     if (remember && LinkKind::of(request.url) == LinkKind::web() && host) {
         // a rule made from the picker never remembers a private window or a background opening
         const Target kept{target.app, target.profile, false, false};
-        editSettings([&](BrantleSettings &settings) {
+        m_model.editSettings([&](BrantleSettings &settings) {
             settings.rules = RuleBook::remember(*host, kept, std::move(settings.rules));
         });
         const HostPattern site = HostPattern::remembering(*host);
         const Destination opening{Destination::Open{kept}};
-        const auto &rules = m_settings.rules;
+        const auto &rules = m_model.settings().rules;
         const auto found = std::find_if(rules.rbegin(), rules.rend(), [&](const Rule &rule) {
             return rule.hosts.size() == 1 && rule.hosts.front() == site && rule.destination == opening;
         });
@@ -74,17 +81,17 @@ void BrantleModel::choose(const Target &target, const PickerRequest &request, bo
     const Decision decision{request.url, Destination{Destination::Open{target}}, Why{Why::Picked{}}};
     const double arrival = gantrix::uptimeSeconds();
     const double decided = gantrix::uptimeSeconds();
-    deliver(decision, request.request, arrival, decided);
+    m_model.deliver(decision, request.request, arrival, decided);
 
     if (remembered) {
-        LinkHistory history = m_history;
+        LinkHistory history = m_model.history();
         history.noteRemembered(*remembered);
-        setHistory(std::move(history));
+        m_model.setHistory(std::move(history));
     }
 }
 
 std::optional<std::pair<Decision, std::string>>
-BrantleModel::test(std::string_view text, const Source &source, const Keys &keys) const
+PickerChoices::test(std::string_view text, const Source &source, const Keys &keys) const
 {
     std::string typed = trimmedText(text);
     if (typed.find(':') == std::string::npos) {
@@ -99,27 +106,29 @@ BrantleModel::test(std::string_view text, const Source &source, const Keys &keys
     }
     const Request request{*url, source, keys};
     // an empty hand-off log: a test never counts as a bounce
-    const Decision decision =
-        Router::decide(request, m_settings, routerContext(std::chrono::system_clock::now()), HandOffLog{});
-    std::string explanation = Words::why(decision.why, decision.destination, m_settings.rules, names());
+    const Decision decision = Router::decide(request,
+        m_model.settings(),
+        m_model.routerContext(std::chrono::system_clock::now()),
+        HandOffLog{});
+    std::string explanation = Words::why(decision.why, decision.destination, m_model.settings().rules, names());
     return std::pair{decision, std::move(explanation)};
 }
 
-std::string BrantleModel::newRule(const std::optional<std::string> &site,
+std::string PickerChoices::newRule(const std::optional<std::string> &site,
     const std::optional<std::string> &fromApp,
     const std::string &browser,
     const std::optional<std::string> &profile)
 {
-    const auto app = std::find_if(m_apps.begin(), m_apps.end(), [&browser](const AppInfo &info) {
+    const auto app = std::find_if(m_model.apps().begin(), m_model.apps().end(), [&browser](const AppInfo &info) {
         return info.id == browser;
     });
-    if (app == m_apps.end()) {
+    if (app == m_model.apps().end()) {
         throw BrantleIntentError::noBrowser();
     }
 
     std::optional<std::string> profileId;
     if (const auto typed = given(profile)) {
-        const auto &lists = m_settings.browsers.profiles;
+        const auto &lists = m_model.settings().browsers.profiles;
         const auto list = lists.find(app->id);
         if (list != lists.end()) {
             // hidden profiles count: the picker hides them, a rule may still name them
@@ -131,13 +140,13 @@ std::string BrantleModel::newRule(const std::optional<std::string> &site,
             }
         }
         if (!profileId) {
-            throw BrantleIntentError::noProfile(appName(app->id), *typed);
+            throw BrantleIntentError::noProfile(m_model.appName(app->id), *typed);
         }
     }
 
     std::optional<std::string> sourceApp;
     if (const auto typed = given(fromApp)) {
-        sourceApp = findApp(*typed);
+        sourceApp = m_model.findApp(*typed);
         if (!sourceApp) {
             throw BrantleIntentError::noApp(*typed);
         }
@@ -153,25 +162,26 @@ std::string BrantleModel::newRule(const std::optional<std::string> &site,
         }
         throw BrantleIntentError::notASite();
     }
-    editSettings([&rule](BrantleSettings &settings) {
+    m_model.editSettings([&rule](BrantleSettings &settings) {
         settings.rules.push_back(rule);
     });
     return Words::ruleSentence(rule, names());
 }
 
-Words::Names BrantleModel::names() const
+Words::Names PickerChoices::names() const
 {
     auto table = std::make_shared<std::map<std::string, std::string>>();
-    for (const AppInfo &app : m_apps) {
+    for (const AppInfo &app : m_model.apps()) {
         table->emplace(app.id, app.name);
     }
-    for (const std::string &id : installed()) {
+    for (const std::string &id : m_model.installed()) {
         if (!table->contains(id)) {
-            table->emplace(id, appName(id));
+            table->emplace(id, m_model.appName(id));
         }
     }
-    auto profiles = std::make_shared<const std::map<std::string, std::vector<Profile>>>(m_settings.browsers.profiles);
-    const QPointer<const BrantleModel> self(this);
+    auto profiles =
+        std::make_shared<const std::map<std::string, std::vector<Profile>>>(m_model.settings().browsers.profiles);
+    const QPointer<const BrantleModel> self(&m_model);
 
     Words::Names names;
     names.app = [table, self](const std::string &id) {
@@ -193,7 +203,7 @@ Words::Names BrantleModel::names() const
     return names;
 }
 
-void BrantleModel::makeRule(const LinkHistory::Entry &entry)
+void PickerChoices::makeRule(const LinkHistory::Entry &entry)
 {
     const auto url = gantrix::Url::parse(entry.link);
     const auto host = url ? url->host() : std::nullopt;
@@ -206,9 +216,9 @@ void BrantleModel::makeRule(const LinkHistory::Entry &entry)
     draft.kind = LinkKind::web();
     draft.hosts = {HostPattern::remembering(*host)};
     draft.destination = Destination{Destination::Picker{}};
-    setDraftRule(std::move(draft));
-    if (m_views != nullptr) {
-        m_views->openSettings();
+    m_model.setDraftRule(std::move(draft));
+    if (m_model.views() != nullptr) {
+        m_model.views()->openSettings();
     }
 }
 

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "BrantleCore/Browsers.h"
+#include "BrantleCore/Decision.h"
+#include "BrantleCore/LinkHistory.h"
+#include "BrantleCore/WordsSentences.h"
+
+namespace gantrix
+{
+class Url;
+}
+
+namespace brantle
+{
+
+class BrantleModel;
+struct Keys;
+struct PickerRequest;
+struct Source;
+struct Target;
+
+/// What the picker offers and the rule operations built on it: carrying out a pick, testing a typed link, adding a
+/// rule from plain texts and drafting one from a past link. Belongs to the model and works through it.
+class PickerChoices final
+{
+public:
+    /// The choices of `model`, which owns them.
+    explicit PickerChoices(BrantleModel &model);
+    PickerChoices(const PickerChoices &) = delete;
+    PickerChoices &operator=(const PickerChoices &) = delete;
+
+    /// What the picker offers for a link.
+    std::vector<Browsers::Choice> choices(const gantrix::Url &link) const;
+    /// Carries out a picked choice, first remembering it as a rule for the link's site when asked.
+    void choose(const Target &target, const PickerRequest &request, bool remember);
+    /// Where a typed link would go and why, without opening anything; none when the text makes no usable link.
+    std::optional<std::pair<Decision, std::string>>
+    test(std::string_view text, const Source &source, const Keys &keys) const;
+    /// Adds a rule from plain texts and returns its summary; throws `BrantleIntentError`.
+    std::string newRule(const std::optional<std::string> &site,
+        const std::optional<std::string> &fromApp,
+        const std::string &browser,
+        const std::optional<std::string> &profile);
+    /// The naming functions for sentences, from copies taken now.
+    Words::Names names() const;
+    /// Prepares a draft rule for the entry's site and opens the settings window.
+    void makeRule(const LinkHistory::Entry &entry);
+
+private:
+    BrantleModel &m_model;
+};
+
+} // namespace brantle
