@@ -8,12 +8,14 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "GantrixKit/OptionSet.h"
+
 namespace brantle
 {
 
 /// The modifier keys held at a click, a bit set: shift 1, control 2, option 4, command 8, fn 16.
-struct Keys {
-    std::int64_t rawValue = 0;
+struct Keys : gantrix::OptionSet<Keys> {
+    using OptionSet::OptionSet;
 
     static const Keys shift;
     static const Keys control;
@@ -30,19 +32,6 @@ struct Keys {
     /// The symbol of one member ("" for anything else).
     static std::string_view symbol(Keys member);
 
-    /// True when no key is held.
-    constexpr bool isEmpty() const { return rawValue == 0; }
-    /// True when every key of `other` is held here.
-    constexpr bool contains(Keys other) const { return (rawValue & other.rawValue) == other.rawValue; }
-    /// The keys of both sets.
-    constexpr Keys unionWith(Keys other) const { return Keys{rawValue | other.rawValue}; }
-    /// The keys held in both sets.
-    constexpr Keys intersection(Keys other) const { return Keys{rawValue & other.rawValue}; }
-    /// Adds the keys of `other`.
-    constexpr void insert(Keys other) { rawValue |= other.rawValue; }
-    /// Removes the keys of `other`.
-    constexpr void remove(Keys other) { rawValue &= ~other.rawValue; }
-
     /// The symbols of the held keys in display order, joined without a separator.
     std::string symbolText() const;
 
@@ -55,17 +44,6 @@ struct Keys {
 };
 
 /// The keys of either set.
-constexpr Keys operator|(Keys a, Keys b)
-{
-    return a.unionWith(b);
-}
-
-/// The keys held in both sets.
-constexpr Keys operator&(Keys a, Keys b)
-{
-    return a.intersection(b);
-}
-
 inline constexpr Keys Keys::shift{1};
 inline constexpr Keys Keys::control{2};
 inline constexpr Keys Keys::option{4};

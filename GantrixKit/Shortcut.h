@@ -10,6 +10,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "GantrixKit/OptionSet.h"
+
 namespace gantrix
 {
 
@@ -17,26 +19,13 @@ namespace gantrix
 struct Shortcut {
     /// The modifier keys of a shortcut, a bit set: control 1, option 2, shift 4, command 8; other bits are kept
     /// in the raw value and in equality but ignored by every conversion and text.
-    struct Modifiers {
-        std::int64_t rawValue = 0;
+    struct Modifiers : OptionSet<Modifiers> {
+        using OptionSet::OptionSet;
 
         static const Modifiers control;
         static const Modifiers option;
         static const Modifiers shift;
         static const Modifiers command;
-
-        /// True when no bit is set.
-        constexpr bool isEmpty() const { return rawValue == 0; }
-        /// True when every bit of `other` is set here.
-        constexpr bool contains(Modifiers other) const { return (rawValue & other.rawValue) == other.rawValue; }
-        /// The bits of both sets.
-        constexpr Modifiers unionWith(Modifiers other) const { return Modifiers{rawValue | other.rawValue}; }
-        /// The bits set in both.
-        constexpr Modifiers intersection(Modifiers other) const { return Modifiers{rawValue & other.rawValue}; }
-        /// Adds the bits of `other`.
-        constexpr void insert(Modifiers other) { rawValue |= other.rawValue; }
-        /// Removes the bits of `other`.
-        constexpr void remove(Modifiers other) { rawValue &= ~other.rawValue; }
 
         /// The Carbon hot-key modifier mask of the members present (0 for none).
         std::uint32_t carbon() const;
@@ -81,18 +70,6 @@ struct Shortcut {
 
     bool operator==(const Shortcut &) const = default;
 };
-
-/// The modifiers of either set.
-constexpr Shortcut::Modifiers operator|(Shortcut::Modifiers a, Shortcut::Modifiers b)
-{
-    return a.unionWith(b);
-}
-
-/// The modifiers in both sets.
-constexpr Shortcut::Modifiers operator&(Shortcut::Modifiers a, Shortcut::Modifiers b)
-{
-    return a.intersection(b);
-}
 
 inline constexpr Shortcut::Modifiers Shortcut::Modifiers::control{1};
 inline constexpr Shortcut::Modifiers Shortcut::Modifiers::option{2};
