@@ -346,7 +346,8 @@ QSize fittingSize(QWidget *content)
         content->layout()->invalidate();
         content->layout()->activate();
     }
-    return fittingSize(QSizeF(content->sizeHint()));
+    // the hint within the content's own minimum and maximum, as a layout would give it
+    return fittingSize(QSizeF(QWidgetItem(content).sizeHint()));
 }
 
 } // namespace HostedPanel

@@ -1,0 +1,282 @@
+#include "GantrixUI/MenuBarPanel.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <utility>
+
+#include <xcb/xcb.h>
+
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QVBoxLayout>
+
+#include "GantrixUI/Backdrop.h"
+#include "GantrixUI/GlassWindow.h"
+#include "GantrixUI/Look.h"
+#include "GantrixUI/ViewEnv.h"
+
+namespace gantrix
+{
+
+namespace
+{
+
+/// Tells when the X11 desktop (workspace) changes: the root window's _NET_CURRENT_DESKTOP property.
+class DesktopSwitchWatch final : public QObject, public QAbstractNativeEventFilter
+{
+public:
+    explicit DesktopSwitchWatch(std::function<void()> switched)
+        : m_switched(std::move(switched))
+    {
+        auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        m_connection = x11 != nullptr ? x11->connection() : nullptr;
+        if (m_connection == nullptr) {
+            return;
+        }
+        static const char name[] = "_NET_CURRENT_DESKTOP";
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(m_connection,
+            xcb_intern_atom(m_connection, 0, static_cast<std::uint16_t>(sizeof(name) - 1), name),
+            nullptr);
+        if (reply != nullptr) {
+            m_atom = reply->atom;
+            std::free(reply);
+        }
+        // Qt's own connection already listens to the root window's property changes
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~DesktopSwitchWatch() override
+    {
+        if (m_connection != nullptr) {
+            QCoreApplication::instance()->removeNativeEventFilter(this);
+        }
+    }
+
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (type != "xcb_generic_event_t" || m_atom == XCB_ATOM_NONE) {
+            return false;
+        }
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY) {
+            const auto *property = static_cast<const xcb_property_notify_event_t *>(message);
+            if (property->atom == m_atom) {
+                // leave the event to Qt; close once it is done with it
+                QMetaObject::invokeMethod(this, m_switched, Qt::QueuedConnection);
+            }
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_switched;
+    xcb_connection_t *m_connection = nullptr;
+    xcb_atom_t m_atom = XCB_ATOM_NONE;
+};
+
+} // namespace
+
+MenuWindow::MenuWindow(QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setAttribute(Qt::WA_ShowWithoutActivating, false);
+    GlassSurface::prepare(this);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void MenuWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        onEscape();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void MenuWindow::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (const PanelLayer *layer = PanelLayer::of(this, false)) {
+        painter.setOpacity(layer->presentationOpacity());
+        painter.setTransform(layer->transform());
+    }
+    const QRectF shape(rect());
+    const Backdrop backdrop = Backdrop::of(this);
+    painter.save();
+    painter.setClipPath(Look::continuousRoundedRect(shape, cornerRadius));
+    backdrop.paint(painter, shape);
+    painter.restore();
+    Look::strokeInside(painter, shape, cornerRadius, 1, Surface::cardStroke().resolve(backdrop.scheme));
+}
+
+void MenuWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    GlassSurface::applyShape(this, cornerRadius);
+    Q_EMIT resized();
+}
+
+bool MenuWindow::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowDeactivate) {
+        Q_EMIT resignedKey();
+    } else if (event->type() == QEvent::ShortcutOverride) {
+        // Escape belongs to the panel before any shortcut
+        if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+MenuBarPanel::MenuBarPanel(QSystemTrayIcon *item, QWidget *content, QObject *parent)
+    : QObject(parent)
+    , m_item(item)
+    , m_panel(new MenuWindow)
+    , m_content(content)
+{
+    auto *layout = new QVBoxLayout(m_panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
+    if (content != nullptr) {
+        layout->addWidget(content);
+    }
+    m_panel->onEscape = [self = QPointer<MenuBarPanel>(this)] {
+        if (self != nullptr) {
+            self->close();
+        }
+    };
+    anchor = [this]() -> std::optional<QRect> {
+        if (m_item != nullptr && m_item->geometry().isValid() && !m_item->geometry().isEmpty()) {
+            return m_item->geometry();
+        }
+        // trays that do not say where their icon is: the click was on it, so the pointer is there
+        return QRect(QCursor::pos(), QSize(0, 0));
+    };
+    measure = [this] {
+        return m_content != nullptr ? HostedPanel::fittingSize(m_content) : HostedPanel::fittingSize(QSizeF(0, 0));
+    };
+    connect(m_panel, &MenuWindow::resignedKey, this, [this] {
+        if (m_isShown) {
+            m_resignedAt.start();
+            close();
+        }
+    });
+    connect(m_panel, &MenuWindow::resized, this, &MenuBarPanel::keepTop);
+    if (content != nullptr) {
+        // content that grows or shrinks while open resizes the panel, its top edge staying put
+        content->installEventFilter(this);
+        m_panel->installEventFilter(this);
+    }
+}
+
+bool MenuBarPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::LayoutRequest && m_isShown && (watched == m_content || watched == m_panel)) {
+        const QSize size = measure();
+        if (size != m_panel->size()) {
+            m_panel->resize(size);
+        }
+    }
+    return false;
+}
+
+MenuBarPanel::~MenuBarPanel()
+{
+    delete m_panel;
+}
+
+QPoint MenuBarPanel::origin(const QRect &button, const QSize &size, const QRect &visible)
+{
+    const double midX = button.x() + button.width() / 2.0;
+    double x = midX - size.width() / 2.0;
+    if (x <= visible.x() + 8) {
+        x = visible.x() + 8;
+    }
+    const double rightLimit = visible.x() + visible.width() - size.width() - 8;
+    if (rightLimit < x) {
+        x = rightLimit;
+    }
+    int top = button.y() + button.height() + 6;
+    if (top + size.height() > visible.y() + visible.height() && button.y() - 6 - size.height() >= visible.y()) {
+        top = button.y() - 6 - size.height();
+    }
+    return {static_cast<int>(std::lround(x)), top};
+}
+
+void MenuBarPanel::show()
+{
+    const std::optional<QRect> button = anchor ? anchor() : std::nullopt;
+    if (!button) {
+        return;
+    }
+    const QSize size = measure();
+    const QScreen *screen = QGuiApplication::screenAt(button->center());
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    const QRect visible = screen != nullptr ? screen->availableGeometry() : QRect(QPoint(0, 0), size * 4);
+    const QPoint at = origin(*button, size, visible);
+    m_top = at.y();
+    m_panel->setGeometry(QRect(at, size));
+    m_isShown = true;
+    m_motion.show(m_panel, true, ViewEnv::of(m_panel).reduceMotion(), 0.96, QPointF(0.5, 0));
+    m_panel->setFocus(Qt::ActiveWindowFocusReason);
+    watchDesktop(true);
+}
+
+void MenuBarPanel::close()
+{
+    if (!m_isShown) {
+        return;
+    }
+    m_isShown = false;
+    watchDesktop(false);
+    m_motion.hide(m_panel, ViewEnv::of(m_panel).reduceMotion());
+    if (onClose) {
+        onClose();
+    }
+}
+
+void MenuBarPanel::toggle()
+{
+    if (m_isShown) {
+        close();
+    } else if (m_resignedAt.isValid() && m_resignedAt.elapsed() < toggleGraceMs) {
+        m_resignedAt.invalidate();
+    } else {
+        show();
+    }
+}
+
+void MenuBarPanel::watchDesktop(bool watching)
+{
+    if (!watching) {
+        m_desktopWatch.reset();
+    } else if (m_desktopWatch == nullptr) {
+        m_desktopWatch = std::make_unique<DesktopSwitchWatch>([self = QPointer<MenuBarPanel>(this)] {
+            if (self != nullptr) {
+                self->close();
+            }
+        });
+    }
+}
+
+void MenuBarPanel::keepTop()
+{
+    if (m_isShown && m_panel->y() != m_top) {
+        m_panel->move(m_panel->x(), m_top);
+    }
+}
+
+} // namespace gantrix
