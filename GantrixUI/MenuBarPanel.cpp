@@ -48,7 +48,16 @@ public:
             m_atom = reply->atom;
             std::free(reply);
         }
-        // Qt's own connection already listens to the root window's property changes
+        // listen to the root window's property changes, keeping what Qt listens to there
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        xcb_get_window_attributes_reply_t *attributes =
+            xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, root), nullptr);
+        if (attributes != nullptr && (attributes->your_event_mask & XCB_EVENT_MASK_PROPERTY_CHANGE) == 0) {
+            const std::uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_PROPERTY_CHANGE;
+            xcb_change_window_attributes(m_connection, root, XCB_CW_EVENT_MASK, &mask);
+            xcb_flush(m_connection);
+        }
+        std::free(attributes);
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
     ~DesktopSwitchWatch() override

@@ -148,6 +148,8 @@ TEST(MenuBarPanelX11, ADesktopSwitchClosesIt)
     SKIP_WITHOUT_X11();
     OpenPanel open;
     ASSERT_TRUE(open.openWithKeyboard());
+    // let the activation requests settle before the other client changes the root window
+    QGuiApplication::sync();
     switchDesktop(1);
     EXPECT_TRUE(testsupport::waitUntil([&] {
         return !open.panel.isShown();
