@@ -255,7 +255,14 @@ void PillButton::paintEvent(QPaintEvent *)
     painter.drawText(QRectF(x, shape.top(), textWidth + 1, shape.height()), Qt::AlignLeft | Qt::AlignVCenter, text());
     if (hasFocus()) {
         painter.setOpacity(1);
-        paintFocusRing(painter, Look::capsule(shape.adjusted(-0.5, -0.5, 0.5, 0.5)), env.accent, env.colorScheme);
+        if (m_prominent) {
+            // an accent ring would vanish on the accent fill: a light ring inside it instead
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(Ink::onAccent().resolve(env.colorScheme), 1.5));
+            painter.drawPath(Look::capsule(shape.adjusted(2.5, 2.5, -2.5, -2.5)));
+        } else {
+            paintFocusRing(painter, Look::capsule(shape.adjusted(-0.5, -0.5, 0.5, 0.5)), env.accent, env.colorScheme);
+        }
     }
 }
 
@@ -404,7 +411,9 @@ QFont SectionLabel::font()
 
 bool SectionLabel::event(QEvent *event)
 {
-    if (event->type() == ViewEnv::changeType()) {
+    // the colour follows the scheme of wherever the label sits
+    if (event->type() == ViewEnv::changeType() || event->type() == QEvent::ParentChange
+        || event->type() == QEvent::Polish) {
         restyle();
     }
     return QLabel::event(event);

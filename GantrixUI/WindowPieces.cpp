@@ -136,11 +136,14 @@ void OverflowToolRow::relayout()
     const int shown = fittingCount(tools, pinned, buttonWidth(text(Copy::Tools::more())), width());
     if (shown != m_shown) {
         m_shown = shown;
+        // hidden at once: deletion waits for the event loop
         for (PillButton *button : m_buttons) {
+            button->hide();
             button->deleteLater();
         }
         m_buttons.clear();
         if (m_more != nullptr) {
+            m_more->hide();
             m_more->deleteLater();
             m_more = nullptr;
         }
@@ -341,7 +344,8 @@ void MenuBarIconCard::paintEvent(QPaintEvent *)
 
 bool MenuBarIconCard::event(QEvent *event)
 {
-    if (event->type() == ViewEnv::changeType()) {
+    if (event->type() == ViewEnv::changeType() || event->type() == QEvent::ParentChange
+        || event->type() == QEvent::Polish) {
         QPalette palette = m_detail->palette();
         palette.setColor(QPalette::WindowText, Ink::secondary().resolve(ViewEnv::of(this).colorScheme));
         m_detail->setPalette(palette);
