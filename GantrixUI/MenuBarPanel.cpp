@@ -7,13 +7,13 @@
 
 #include <xcb/xcb.h>
 
-#include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
@@ -28,18 +28,22 @@ namespace gantrix
 namespace
 {
 
-/// Tells when the X11 desktop (workspace) changes: the root window's _NET_CURRENT_DESKTOP property.
-class DesktopSwitchWatch final : public QObject, public QAbstractNativeEventFilter
+/// Tells when the X11 desktop (workspace) changes: the root window's _NET_CURRENT_DESKTOP property, watched over a
+/// connection of its own so that nothing Qt does with the root window's events can hide a change.
+class DesktopSwitchWatch final : public QObject
 {
 public:
     explicit DesktopSwitchWatch(std::function<void()> switched)
         : m_switched(std::move(switched))
     {
-        auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-        m_connection = x11 != nullptr ? x11->connection() : nullptr;
-        if (m_connection == nullptr) {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
             return;
         }
+        m_connection = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(m_connection) != 0) {
+            return;
+        }
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
         static const char name[] = "_NET_CURRENT_DESKTOP";
         xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(m_connection,
             xcb_intern_atom(m_connection, 0, static_cast<std::uint16_t>(sizeof(name) - 1), name),
@@ -48,45 +52,44 @@ public:
             m_atom = reply->atom;
             std::free(reply);
         }
-        // listen to the root window's property changes, keeping what Qt listens to there
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
-        xcb_get_window_attributes_reply_t *attributes =
-            xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, root), nullptr);
-        if (attributes != nullptr && (attributes->your_event_mask & XCB_EVENT_MASK_PROPERTY_CHANGE) == 0) {
-            const std::uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_PROPERTY_CHANGE;
-            xcb_change_window_attributes(m_connection, root, XCB_CW_EVENT_MASK, &mask);
-            xcb_flush(m_connection);
-        }
-        std::free(attributes);
-        QCoreApplication::instance()->installNativeEventFilter(this);
+        const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(m_connection, root, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(m_connection);
+        m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read, this);
+        connect(m_notifier, &QSocketNotifier::activated, this, &DesktopSwitchWatch::read);
     }
     ~DesktopSwitchWatch() override
     {
+        delete m_notifier;
         if (m_connection != nullptr) {
-            QCoreApplication::instance()->removeNativeEventFilter(this);
+            xcb_disconnect(m_connection);
         }
-    }
-
-    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
-    {
-        if (type != "xcb_generic_event_t" || m_atom == XCB_ATOM_NONE) {
-            return false;
-        }
-        const auto *event = static_cast<const xcb_generic_event_t *>(message);
-        if ((event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY) {
-            const auto *property = static_cast<const xcb_property_notify_event_t *>(message);
-            if (property->atom == m_atom) {
-                // leave the event to Qt; close once it is done with it
-                QMetaObject::invokeMethod(this, m_switched, Qt::QueuedConnection);
-            }
-        }
-        return false;
     }
 
 private:
+    void read()
+    {
+        bool switched = false;
+        while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+            if ((event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY) {
+                switched = switched || reinterpret_cast<xcb_property_notify_event_t *>(event)->atom == m_atom;
+            }
+            std::free(event);
+        }
+        if (xcb_connection_has_error(m_connection) != 0) {
+            m_notifier->setEnabled(false);
+        }
+        if (switched && m_atom != XCB_ATOM_NONE) {
+            // the callback may delete this watch: leave it last
+            const std::function<void()> switchedNow = m_switched;
+            switchedNow();
+        }
+    }
+
     std::function<void()> m_switched;
     xcb_connection_t *m_connection = nullptr;
     xcb_atom_t m_atom = XCB_ATOM_NONE;
+    QSocketNotifier *m_notifier = nullptr;
 };
 
 } // namespace

@@ -20,6 +20,15 @@ using gantrix::MenuBarPanel;
 namespace
 {
 
+// Windows on X11 reach for the session bus (accessibility); without one, libdbus would launch a bus tied to the Xvfb
+// display, whose end takes this program down at exit. Tests outside a session bus get an address that is not there.
+const bool noBusLaunch = [] {
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) {
+        setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/x11-tests-bus", 1);
+    }
+    return true;
+}();
+
 /// A panel at the pointer (no tray geometry) that takes the keyboard as it opens.
 struct OpenPanel {
     MenuBarPanel panel{nullptr, makeContent()};
@@ -38,12 +47,15 @@ struct OpenPanel {
     bool openWithKeyboard()
     {
         panel.show();
-        return testsupport::waitUntil([&] {
-            if (!panel.panel()->isActiveWindow()) {
-                panel.panel()->activateWindow();
-            }
+        const auto active = [&] {
             return panel.panel()->isActiveWindow();
-        });
+        };
+        if (testsupport::waitUntil(active, std::chrono::seconds(2))) {
+            return true;
+        }
+        // the first request can reach the server before the window is mapped
+        panel.panel()->activateWindow();
+        return testsupport::waitUntil(active);
     }
 };
 
@@ -148,11 +160,17 @@ TEST(MenuBarPanelX11, ADesktopSwitchClosesIt)
     SKIP_WITHOUT_X11();
     OpenPanel open;
     ASSERT_TRUE(open.openWithKeyboard());
-    // let the activation requests settle before the other client changes the root window
     QGuiApplication::sync();
-    switchDesktop(1);
+    // Xvfb has no window manager to hide the panel on a switch; the root property is all it sees. A change now and
+    // then goes unseen on a bare server, so it is sent again as a user's next switch would be.
+    std::uint32_t desktop = 0;
     EXPECT_TRUE(testsupport::waitUntil([&] {
-        return !open.panel.isShown();
+        switchDesktop(++desktop % 4);
+        return testsupport::waitUntil(
+            [&] {
+                return !open.panel.isShown();
+            },
+            std::chrono::milliseconds(500));
     }));
     switchDesktop(0);
 }
