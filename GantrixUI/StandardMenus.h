@@ -1,0 +1,107 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <QKeySequence>
+#include <QObject>
+#include <QPointer>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QWidget;
+
+namespace gantrix
+{
+
+/// One key per window reaches one Qt shortcut: the window's own handlers (hidden shortcut buttons of the kit's
+/// pieces) get the key first, the menu's action after them. So a piece and the menus that share a key never make
+/// Qt's shortcuts ambiguous. Text fields keep their own editing keys (they claim them before any shortcut).
+class ShortcutRouter final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ShortcutRouter)
+public:
+    /// The router of `widget`'s window, made on first use.
+    static ShortcutRouter *of(QWidget *widget);
+
+    /// A handler of `owner` for `key`: it takes the key while `owner` is visible and enabled. The latest added
+    /// goes first; it goes when `owner` goes.
+    void addLocal(QWidget *owner, const QKeySequence &key, std::function<void()> action);
+    /// The menu's action for `key`, run when no window handler takes it.
+    void setMenuAction(const QKeySequence &key, QAction *action);
+    /// Runs what `key` means in this window now; false when nothing took it.
+    bool dispatch(const QKeySequence &key);
+
+private:
+    explicit ShortcutRouter(QWidget *window);
+    void ensureShortcut(const QKeySequence &key);
+
+    struct Local {
+        QPointer<QWidget> owner;
+        std::function<void()> action;
+    };
+    struct Route {
+        std::vector<Local> locals;
+        QPointer<QAction> menu;
+    };
+    QWidget *m_window;
+    std::map<QString, Route> m_routes;
+};
+
+/// The application's standard menus: the application menu (Settings…, Quit), Edit, Window and, with a help action,
+/// Help; with Ctrl where the keys of other desktops take Command.
+namespace StandardMenus
+{
+/// The name of the find request.
+inline constexpr const char *findName = "gantrix.find";
+
+/// Where find requests go: each find field listens and reacts only to its own window.
+class FindCenter final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FindCenter)
+public:
+    static FindCenter &shared();
+Q_SIGNALS:
+    /// Find was asked for in `window` (none: no window had the keyboard).
+    void findRequested(QWidget *window);
+
+private:
+    FindCenter() = default;
+};
+
+/// A menu item titled `title` with `key` that runs `action`; the item keeps the action alive.
+QAction *menuItem(const QString &title, const QKeySequence &key, std::function<void()> action, QObject *parent);
+/// A new menu bar with the standard menus for the application `name`.
+QMenuBar *mainMenu(const QString &name, std::function<void()> settings, std::function<void()> help = {});
+/// Posts a find request for the active window (none when no window is active).
+void postFind();
+/// Gives `window` the menus' keys through its shortcut router; with `showBar` the menu bar sits at its top.
+void install(QWidget *window, QMenuBar *menu, bool showBar);
+} // namespace StandardMenus
+
+/// The same command set as a list, for hosts that build their own menus: Settings…, Quit <name>, Find, Close.
+struct StandardCommands {
+    QString name;
+    std::function<void()> settings;
+
+    struct Command {
+        QString title;
+        QKeySequence key;
+        std::function<void()> action;
+    };
+    /// The four commands in order.
+    std::vector<Command> commands() const;
+    /// Quits through the live system calls.
+    static void quitAction();
+    /// A find request for the active window, else the window with the keyboard focus.
+    static void findAction();
+    /// A user's close of the active window, else of the window with the keyboard focus; nothing without one.
+    static void closeAction();
+};
+
+} // namespace gantrix

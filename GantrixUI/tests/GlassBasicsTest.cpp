@@ -1,0 +1,130 @@
+#include "GantrixUI/GlassBasics.h"
+
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QSignalSpy>
+
+#include "GantrixUI/Backdrop.h"
+#include "GantrixUI/ViewEnv.h"
+#include "SeamTestSupport.h"
+
+using namespace gantrix;
+
+TEST(Backdrop, LayersFollowTransparencyOffscreenAndScheme)
+{
+    struct Case {
+        const char *name;
+        bool opaque;
+        bool offscreen;
+        ColorScheme scheme;
+        Backdrop::Layers expected;
+    };
+    const Case cases[] = {
+        {"live light",
+            false,
+            false,
+            ColorScheme::light,
+            {true, 0.86, 0.94, 0.22, QPainter::CompositionMode_SourceOver}},
+        {"live dark", false, false, ColorScheme::dark, {true, 0.86, 0.94, 0.30, QPainter::CompositionMode_Screen}},
+        {"reduce transparency",
+            true,
+            false,
+            ColorScheme::light,
+            {true, 1, 1, 0.22, QPainter::CompositionMode_SourceOver}},
+        {"offscreen", false, true, ColorScheme::dark, {false, 1, 1, 0.30, QPainter::CompositionMode_Screen}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Backdrop backdrop{Accent(AccentPair::brantle()), c.opaque, c.offscreen, c.scheme};
+        EXPECT_EQ(backdrop.layers(), c.expected);
+    }
+}
+
+TEST(PillButton, LookOfEachState)
+{
+    const auto light = ColorScheme::light;
+    const PillButton::Style disabledProminent = PillButton::look(true, false, false, false, light);
+    EXPECT_EQ(disabledProminent.opacity, 0.4);
+    EXPECT_EQ(disabledProminent.shadowOpacity, 0) << "no glow when disabled";
+    EXPECT_EQ(PillButton::look(true, false, true, false, light).shadowOpacity, 0.35);
+
+    const PillButton::Style pressed = PillButton::look(false, true, true, false, light);
+    EXPECT_EQ(pressed.fill, Surface::strong());
+    EXPECT_EQ(pressed.opacity, 0.85);
+    EXPECT_EQ(pressed.scale, 0.97);
+    const PillButton::Style pressedReduced = PillButton::look(false, true, true, true, light);
+    EXPECT_EQ(pressedReduced.scale, 1) << "no shrink under reduced motion";
+    EXPECT_EQ(pressedReduced.opacity, 0.85) << "but it still fades";
+    EXPECT_EQ(PillButton::look(false, false, true, false, light).fill, Surface::subtle());
+}
+
+TEST(PillButton, SizeAndDisabledPress)
+{
+    SeamTestSupport::ensureApplication();
+    PillButton normal(QStringLiteral("Open"), false, false);
+    PillButton large(QStringLiteral("Open"), true, true);
+    const QFontMetricsF small(PillButton::labelFont(false));
+    EXPECT_EQ(normal.sizeHint().width(),
+        static_cast<int>(std::ceil(small.horizontalAdvance(QStringLiteral("Open")))) + 28);
+    EXPECT_EQ(normal.sizeHint().height(), static_cast<int>(std::ceil(small.height())) + 12);
+    EXPECT_GT(large.sizeHint().height(), normal.sizeHint().height());
+    normal.setSymbol("ellipsis");
+    EXPECT_EQ(normal.sizeHint().width(),
+        static_cast<int>(std::ceil(small.horizontalAdvance(QStringLiteral("Open")))) + 16 + 6 + 28);
+
+    normal.resize(normal.sizeHint());
+    normal.setEnabled(false);
+    QSignalSpy clicked(&normal, &QAbstractButton::clicked);
+    normal.click();
+    EXPECT_EQ(clicked.count(), 0);
+    EXPECT_EQ(normal.pressProgress(), 0);
+}
+
+TEST(GlowSwitch, FlipsByClickAndKeyAndReadsOnOff)
+{
+    SeamTestSupport::ensureApplication();
+    QWidget host;
+    auto *toggle = new GlowSwitch(QStringLiteral("Keep history"), &host);
+    toggle->resize(toggle->sizeHint());
+    EXPECT_GE(toggle->sizeHint().width(), 38 + 8);
+    EXPECT_FALSE(toggle->isChecked());
+    toggle->click();
+    EXPECT_TRUE(toggle->isChecked());
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(toggle->travel(), 1) << "offscreen draws the end state";
+
+    toggle->setFocus();
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QKeyEvent spaceUp(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(toggle, &space);
+    QApplication::sendEvent(toggle, &spaceUp);
+    EXPECT_FALSE(toggle->isChecked());
+
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(toggle);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::CheckBox);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Keep history"));
+    EXPECT_EQ(accessible->text(QAccessible::Value), QStringLiteral("Off"));
+    toggle->click();
+    EXPECT_EQ(accessible->text(QAccessible::Value), QStringLiteral("On"));
+    EXPECT_TRUE(accessible->state().checked);
+
+    ViewEnv::setLabelsHidden(&host, true);
+    EXPECT_EQ(toggle->sizeHint(), QSize(38, 22));
+    EXPECT_DOUBLE_EQ(GlowSwitch::knobX(0), 2.5);
+    EXPECT_DOUBLE_EQ(GlowSwitch::knobX(1), 38 - 17 - 2.5);
+}
+
+TEST(SectionLabel, UpperCasedHeading)
+{
+    SeamTestSupport::ensureApplication();
+    SectionLabel label(QStringLiteral("Last links"));
+    EXPECT_EQ(label.text(), QStringLiteral("LAST LINKS"));
+    EXPECT_NEAR(label.font().letterSpacing(), 0.6, 1.0 / 64) << "Qt keeps spacing in 1/64 steps";
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&label);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Heading);
+}

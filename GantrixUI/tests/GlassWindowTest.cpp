@@ -1,0 +1,213 @@
+#include "GantrixUI/GlassWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "SeamTestSupport.h"
+
+using namespace gantrix;
+
+namespace
+{
+
+struct Shown {
+    bool application = (SeamTestSupport::ensureApplication(), true);
+    int built = 0;
+    int closes = 0;
+    std::vector<std::string> ran;
+
+    GlassWindow::Builder builder()
+    {
+        return [this](QWidget *) {
+            ++built;
+            auto *label = new QLabel(QStringLiteral("content"));
+            label->setFixedHeight(120);
+            return label;
+        };
+    }
+};
+
+void press(QWidget *window, int key, Qt::KeyboardModifiers modifiers)
+{
+    QKeyEvent event(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(window, &event);
+}
+
+} // namespace
+
+TEST(GlassWindow, SecondShowOnlyRetitlesAndKeepsContent)
+{
+    Shown s;
+    GlassWindow glass(false, false);
+    EXPECT_EQ(glass.window(), nullptr);
+    EXPECT_FALSE(glass.isVisible());
+    glass.show(QStringLiteral("One"), {}, {}, s.builder(), 400, 300);
+    ASSERT_NE(glass.window(), nullptr);
+    EXPECT_TRUE(glass.isVisible());
+    EXPECT_TRUE(glass.hosted());
+    EXPECT_EQ(glass.window()->width(), 400);
+    glass.show(QStringLiteral("Two"), {}, {}, s.builder(), 900, 900);
+    EXPECT_EQ(s.built, 1);
+    EXPECT_EQ(glass.window()->windowTitle(), QStringLiteral("Two"));
+    EXPECT_EQ(glass.window()->width(), 400);
+}
+
+TEST(GlassWindow, CloseActionRunsOnceAndContentIsBuiltAnew)
+{
+    Shown s;
+    GlassWindow glass(false, true);
+    glass.show(
+        QStringLiteral("W"),
+        [&] {
+            s.ran.push_back("A");
+        },
+        {},
+        s.builder(),
+        300,
+        200);
+    const QPoint placed(40, 50);
+    glass.window()->move(placed);
+    glass.close();
+    EXPECT_FALSE(glass.isVisible());
+    EXPECT_FALSE(glass.hosted());
+    EXPECT_EQ(s.ran, std::vector<std::string>{"A"});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(glass.window()->findChild<QLabel *>(), nullptr) << "the content goes with the close";
+
+    EscapeWindow *first = glass.window();
+    glass.show(QStringLiteral("W"), {}, {}, s.builder(), 300, 200);
+    EXPECT_EQ(glass.window(), first);
+    EXPECT_EQ(glass.window()->pos(), placed) << "a window shown again is not centred again";
+    EXPECT_EQ(s.built, 2);
+    glass.close();
+    EXPECT_EQ(s.ran, std::vector<std::string>{"A"});
+    glass.close(); // a closed window: nothing
+    glass.show(
+        QStringLiteral("W"),
+        [&] {
+            s.ran.push_back("B");
+        },
+        {},
+        s.builder(),
+        300,
+        200);
+    glass.window()->performClose();
+    EXPECT_EQ(s.ran, (std::vector<std::string>{"A", "B"}));
+}
+
+TEST(GlassWindow, GateAndEscapeDecideUserCloses)
+{
+    Shown s;
+    bool allow = false;
+    GlassWindow glass(false, true);
+    glass.show(
+        QStringLiteral("W"),
+        [&] {
+            ++s.closes;
+        },
+        [&] {
+            return allow;
+        },
+        s.builder(),
+        300,
+        200);
+    press(glass.window(), Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_TRUE(glass.isVisible()) << "the gate said no";
+    glass.window()->close(); // the desktop's close button
+    EXPECT_TRUE(glass.isVisible());
+    allow = true;
+    struct Case {
+        Qt::KeyboardModifiers modifiers;
+        bool closes;
+    };
+    for (const Case &c : {Case{Qt::ShiftModifier, false},
+             Case{Qt::AltModifier, false},
+             Case{Qt::ControlModifier, false},
+             Case{Qt::KeypadModifier, false},
+             Case{Qt::NoModifier, true}}) {
+        SCOPED_TRACE(static_cast<int>(c.modifiers));
+        glass.show(QStringLiteral("W"), {}, {}, s.builder(), 300, 200);
+        press(glass.window(), Qt::Key_Escape, c.modifiers);
+        EXPECT_EQ(glass.isVisible(), !c.closes);
+    }
+    allow = false;
+    glass.show(QStringLiteral("W"), {}, {}, s.builder(), 300, 200);
+    glass.close();
+    EXPECT_FALSE(glass.isVisible()) << "close() does not ask the gate";
+    EXPECT_EQ(s.closes, 1);
+}
+
+TEST(GlassWindow, EscapeDoesNothingUnlessAsked)
+{
+    Shown s;
+    GlassWindow glass(false, false);
+    glass.show(QStringLiteral("W"), {}, {}, s.builder(), 300, 200);
+    press(glass.window(), Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_TRUE(glass.isVisible());
+}
+
+TEST(GlassWindow, FittedFrameKeepsTopAndStaysOnScreen)
+{
+    const QRect available(0, 30, 1200, 1000);
+    struct Case {
+        const char *name;
+        QRect frame;
+        double content;
+        std::optional<QRect> expected;
+    };
+    const Case cases[] = {
+        // the content height is rounded up before the half-point tolerance applies
+        {"399.2 rounds to the same height", {100, 100, 400, 400}, 399.2, std::nullopt},
+        {"grows by 0.4: a whole point more", {100, 100, 400, 400}, 400.4, QRect(100, 100, 400, 401)},
+        {"grows by 0.6: top kept", {100, 100, 400, 400}, 400.6, QRect(100, 100, 400, 401)},
+        {"height 0: unchanged", {100, 100, 400, 400}, 0, std::nullopt},
+        {"taller than the screen", {100, 100, 400, 400}, 2000, QRect(100, 30, 400, 1000)},
+        {"near the bottom: moved up", {100, 800, 400, 200}, 300, QRect(100, 730, 400, 300)},
+        {"top above the screen: moved down", {100, 0, 400, 200}, 300, QRect(100, 30, 400, 300)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(GlassWindow::fittedFrame(c.frame, c.content, available), c.expected);
+    }
+    EXPECT_EQ(GlassWindow::fittedFrame({0, -500, 10, 10}, 40, std::nullopt), QRect(0, -500, 10, 40));
+}
+
+TEST(GlassWindow, FollowsContentHeightUnlessResizable)
+{
+    Shown s;
+    QLabel *label = nullptr;
+    const GlassWindow::Builder build = [&](QWidget *) {
+        label = new QLabel(QStringLiteral("grows"));
+        label->setFixedHeight(150);
+        return label;
+    };
+    GlassWindow fixed(false, false);
+    fixed.show(QStringLiteral("F"), {}, {}, build, 300, 500);
+    EXPECT_EQ(fixed.window()->height(), 150);
+    label->setFixedHeight(220);
+    QApplication::sendPostedEvents();
+    EXPECT_EQ(fixed.window()->height(), 220);
+
+    GlassWindow resizable(true, false);
+    resizable.show(QStringLiteral("R"), {}, {}, build, 300, 500);
+    label->setFixedHeight(100);
+    QApplication::sendPostedEvents();
+    EXPECT_EQ(resizable.window()->height(), 500);
+}
+
+TEST(HostedPanel, FittingSizeRoundsUpWithMinimum)
+{
+    EXPECT_EQ(HostedPanel::fittingSize(QSizeF(0, 0)), QSize(100, 60));
+    EXPECT_EQ(HostedPanel::fittingSize(QSizeF(230.2, 40)), QSize(231, 60));
+    EXPECT_EQ(HostedPanel::fittingSize(QSizeF(100.5, 60.01)), QSize(101, 61));
+}
+
+TEST(WindowPadding, MarginsAndHairline)
+{
+    EXPECT_EQ(WindowPadding::margins(false, 8), QMargins(18, 0, 18, 18));
+    EXPECT_EQ(WindowPadding::margins(true, 36), QMargins(36, 18, 36, 36));
+}

@@ -1,0 +1,97 @@
+#include "GantrixUI/MenuBarPanel.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+
+#include "GantrixUI/ViewEnv.h"
+#include "SeamTestSupport.h"
+
+using namespace gantrix;
+
+TEST(MenuBarPanel, OriginCentresUnderTheIconAndKeepsInside)
+{
+    const QRect visible(0, 28, 1280, 772);
+    struct Case {
+        const char *name;
+        QRect button;
+        QSize size;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {"centred, 6 below", {600, 4, 24, 20}, {300, 400}, {462, 30}},
+        {"near the right edge", {1260, 4, 16, 20}, {300, 400}, {972, 30}},
+        {"near the left edge", {2, 4, 16, 20}, {300, 400}, {8, 30}},
+        {"wider than the screen: the right limit wins", {600, 4, 24, 20}, {1300, 400}, {-28, 30}},
+        {"tray at the bottom: above the icon", {600, 780, 24, 20}, {300, 400}, {462, 374}},
+        {"pointer, no icon rectangle", {640, 10, 0, 0}, {200, 100}, {540, 16}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MenuBarPanel::origin(c.button, c.size, visible), c.expected);
+    }
+}
+
+TEST(MenuBarPanel, OpensClosesAndKeepsItsTop)
+{
+    SeamTestSupport::ensureApplication();
+    auto *content = new QLabel(QStringLiteral("panel"));
+    content->setFixedSize(280, 120);
+    MenuBarPanel panel(nullptr, content);
+    ViewEnv::setReduceMotionOverride(panel.panel(), true);
+    int closes = 0;
+    panel.onClose = [&] {
+        ++closes;
+    };
+
+    panel.anchor = [] {
+        return std::optional<QRect>();
+    };
+    panel.show();
+    EXPECT_FALSE(panel.isShown()) << "no icon: nothing opens";
+
+    panel.anchor = [] {
+        return std::optional<QRect>(QRect(300, 0, 24, 24));
+    };
+    panel.show();
+    ASSERT_TRUE(panel.isShown());
+    EXPECT_EQ(panel.openWindow(), panel.panel());
+    EXPECT_EQ(panel.panel()->size(), QSize(280, 120));
+    EXPECT_EQ(panel.top(), 30);
+    EXPECT_EQ(panel.panel()->geometry().top(), 30);
+
+    content->setFixedSize(280, 200);
+    QApplication::sendPostedEvents();
+    EXPECT_EQ(panel.panel()->height(), 200);
+    EXPECT_EQ(panel.panel()->y(), 30) << "content growth keeps the top edge";
+
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(panel.panel(), &escape);
+    EXPECT_FALSE(panel.isShown());
+    EXPECT_EQ(panel.openWindow(), nullptr);
+    EXPECT_FALSE(panel.panel()->isVisible()) << "reduced motion orders it out at once";
+    panel.close();
+    EXPECT_EQ(closes, 1) << "a second close does nothing";
+
+    panel.toggle();
+    EXPECT_TRUE(panel.isShown());
+    panel.toggle();
+    EXPECT_FALSE(panel.isShown());
+    EXPECT_EQ(closes, 2);
+}
+
+TEST(MenuBarPanel, EscapeActionIsTheWindowsAndOnlyCloses)
+{
+    SeamTestSupport::ensureApplication();
+    MenuBarPanel panel(nullptr, new QLabel(QStringLiteral("x")));
+    ViewEnv::setReduceMotionOverride(panel.panel(), true);
+    panel.anchor = [] {
+        return std::optional<QRect>(QRect(100, 0, 20, 20));
+    };
+    panel.show();
+    EXPECT_EQ(panel.panel()->size(), QSize(100, 60)) << "small content: the panel minimum";
+    panel.escape();
+    EXPECT_FALSE(panel.isShown());
+}

@@ -1,0 +1,158 @@
+#include "GantrixUI/StandardMenus.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QShortcut>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "SeamTestSupport.h"
+
+using namespace gantrix;
+
+namespace
+{
+
+struct Item {
+    QString title;
+    QString key;
+};
+
+std::vector<Item> items(QMenu *menu)
+{
+    std::vector<Item> found;
+    for (QAction *action : menu->actions()) {
+        if (!action->isSeparator()) {
+            found.push_back({action->text(), action->shortcut().toString(QKeySequence::PortableText)});
+        }
+    }
+    return found;
+}
+
+bool operator==(const Item &a, const Item &b)
+{
+    return a.title == b.title && a.key == b.key;
+}
+
+} // namespace
+
+TEST(StandardMenus, MenusTitlesAndKeys)
+{
+    SeamTestSupport::ensureApplication();
+    std::unique_ptr<QMenuBar> bar(StandardMenus::mainMenu(QStringLiteral("Brantle"), [] {}));
+    ASSERT_EQ(bar->actions().size(), 3) << "no help action: no Help menu";
+    EXPECT_EQ(bar->actions()[0]->text(), QStringLiteral("Brantle"));
+    EXPECT_EQ(bar->actions()[1]->text(), QStringLiteral("Edit"));
+    EXPECT_EQ(bar->actions()[2]->text(), QStringLiteral("Window"));
+    EXPECT_EQ(items(bar->actions()[0]->menu()),
+        (std::vector<Item>{{QStringLiteral("Settings…"), QStringLiteral("Ctrl+,")},
+            {QStringLiteral("Quit Brantle"), QStringLiteral("Ctrl+Q")}}));
+    EXPECT_EQ(items(bar->actions()[1]->menu()),
+        (std::vector<Item>{{QStringLiteral("Undo"), QStringLiteral("Ctrl+Z")},
+            {QStringLiteral("Redo"), QStringLiteral("Ctrl+Shift+Z")},
+            {QStringLiteral("Cut"), QStringLiteral("Ctrl+X")},
+            {QStringLiteral("Copy"), QStringLiteral("Ctrl+C")},
+            {QStringLiteral("Paste"), QStringLiteral("Ctrl+V")},
+            {QStringLiteral("Select All"), QStringLiteral("Ctrl+A")},
+            {QStringLiteral("Find"), QStringLiteral("Ctrl+F")}}));
+    EXPECT_EQ(items(bar->actions()[2]->menu()),
+        (std::vector<Item>{{QStringLiteral("Minimize"), QStringLiteral("Ctrl+M")},
+            {QStringLiteral("Close"), QStringLiteral("Ctrl+W")}}));
+
+    int helped = 0;
+    std::unique_ptr<QMenuBar> withHelp(StandardMenus::mainMenu(
+        QStringLiteral("Brantle"),
+        [] {},
+        [&] {
+            ++helped;
+        }));
+    ASSERT_EQ(withHelp->actions().size(), 4);
+    QMenu *help = withHelp->actions()[3]->menu();
+    EXPECT_EQ(withHelp->actions()[3]->text(), QStringLiteral("Help"));
+    ASSERT_EQ(help->actions().size(), 1);
+    EXPECT_EQ(help->actions()[0]->text(), QStringLiteral("Brantle Help"));
+    help->actions()[0]->trigger();
+    EXPECT_EQ(helped, 1);
+}
+
+TEST(StandardMenus, FindWithoutActiveWindowNamesNone)
+{
+    SeamTestSupport::ensureApplication();
+    QSignalSpy asked(&StandardMenus::FindCenter::shared(), &StandardMenus::FindCenter::findRequested);
+    StandardMenus::postFind();
+    ASSERT_EQ(asked.count(), 1);
+    EXPECT_EQ(asked[0][0].value<QWidget *>(), nullptr);
+}
+
+TEST(StandardMenus, KeysReachTheFieldThenTheWindowsOwnHandlerThenTheMenu)
+{
+    SeamTestSupport::ensureApplication();
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *field = new QLineEdit(&window);
+    auto *piece = new QWidget(&window);
+    layout->addWidget(field);
+    layout->addWidget(piece);
+    int settings = 0;
+    StandardMenus::install(&window,
+        StandardMenus::mainMenu(QStringLiteral("Brantle"),
+            [&] {
+                ++settings;
+            }),
+        true);
+    int undoLine = 0;
+    ShortcutRouter::of(piece)->addLocal(piece, QKeySequence(QStringLiteral("Ctrl+Z")), [&] {
+        ++undoLine;
+    });
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    // a text field keeps its own editing keys
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("ab"));
+    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), QString()) << "the field undid its typing";
+    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(field->text(), QStringLiteral("ab")) << "Ctrl+Shift+Z is redo";
+    EXPECT_EQ(undoLine, 0);
+
+    // elsewhere the window's own handler takes Ctrl+Z before the menu, and Qt never sees it twice
+    piece->setFocusPolicy(Qt::StrongFocus);
+    piece->setFocus();
+    QShortcut *undoKey = nullptr;
+    for (QShortcut *shortcut : window.findChildren<QShortcut *>()) {
+        if (shortcut->key() == QKeySequence(QStringLiteral("Ctrl+Z"))) {
+            undoKey = shortcut;
+        }
+    }
+    ASSERT_NE(undoKey, nullptr);
+    QSignalSpy ambiguous(undoKey, &QShortcut::activatedAmbiguously);
+    QTest::keyClick(piece, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(undoLine, 1);
+    EXPECT_EQ(ambiguous.count(), 0);
+    piece->hide();
+    EXPECT_TRUE(ShortcutRouter::of(&window)->dispatch(QKeySequence(QStringLiteral("Ctrl+Z"))))
+        << "with its owner hidden, the menu's Undo takes the key";
+    EXPECT_EQ(undoLine, 1);
+
+    QTest::keyClick(&window, Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_EQ(settings, 1);
+}
+
+TEST(StandardCommands, FourCommandsInOrder)
+{
+    const StandardCommands set{QStringLiteral("Brantle"), [] {}};
+    const auto commands = set.commands();
+    ASSERT_EQ(commands.size(), 4U);
+    EXPECT_EQ(commands[0].title, QStringLiteral("Settings…"));
+    EXPECT_EQ(commands[1].title, QStringLiteral("Quit Brantle"));
+    EXPECT_EQ(commands[2].key, QKeySequence(QStringLiteral("Ctrl+F")));
+    EXPECT_EQ(commands[3].title, QStringLiteral("Close"));
+}

@@ -1,0 +1,176 @@
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <QApplication>
+#include <QLabel>
+
+#include "GantrixUI/Backdrop.h"
+#include "GantrixUI/MenuBarPanel.h"
+#include "GantrixUI/ViewEnv.h"
+#include "Platform/tests/x11/XvfbSession.h"
+#include "testsupport/WaitUntil.h"
+
+using gantrix::MenuBarPanel;
+
+namespace
+{
+
+// Windows on X11 reach for the session bus (accessibility); without one, libdbus would launch a bus tied to the Xvfb
+// display, whose end takes this program down at exit. Tests outside a session bus get an address that is not there.
+const bool noBusLaunch = [] {
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) {
+        setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/x11-tests-bus", 1);
+    }
+    return true;
+}();
+
+/// A panel at the pointer (no tray geometry) that takes the keyboard as it opens.
+struct OpenPanel {
+    MenuBarPanel panel{nullptr, makeContent()};
+
+    static QWidget *makeContent()
+    {
+        auto *content = new QLabel(QStringLiteral("Last links"));
+        content->setFixedSize(260, 140);
+        return content;
+    }
+
+    OpenPanel() { gantrix::ViewEnv::setReduceMotionOverride(panel.panel(), true); }
+    ~OpenPanel() { panel.close(); }
+
+    /// Opens and waits until the panel holds the keyboard (without a window manager focus follows our request).
+    bool openWithKeyboard()
+    {
+        panel.show();
+        const auto active = [&] {
+            return panel.panel()->isActiveWindow();
+        };
+        if (testsupport::waitUntil(active, std::chrono::seconds(2))) {
+            return true;
+        }
+        // the first request can reach the server before the window is mapped
+        panel.panel()->activateWindow();
+        return testsupport::waitUntil(active);
+    }
+};
+
+/// Where the X server put a window's top-left corner, asked over a connection of our own.
+QPoint serverPosition(QWidget *window)
+{
+    xcb_connection_t *other = xcb_connect(nullptr, nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
+    xcb_translate_coordinates_reply_t *reply = xcb_translate_coordinates_reply(other,
+        xcb_translate_coordinates(other, static_cast<xcb_window_t>(window->winId()), root, 0, 0),
+        nullptr);
+    const QPoint at = reply != nullptr ? QPoint(reply->dst_x, reply->dst_y) : QPoint(-1, -1);
+    std::free(reply);
+    xcb_disconnect(other);
+    return at;
+}
+
+/// Another client moves the desktop to `desktop`, as a window manager does on a workspace switch.
+void switchDesktop(std::uint32_t desktop)
+{
+    xcb_connection_t *other = xcb_connect(nullptr, nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
+    const char *name = "_NET_CURRENT_DESKTOP";
+    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(other,
+        xcb_intern_atom(other, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+        nullptr);
+    xcb_change_property(other, XCB_PROP_MODE_REPLACE, root, atom->atom, XCB_ATOM_CARDINAL, 32, 1, &desktop);
+    std::free(atom);
+    xcb_flush(other);
+    xcb_disconnect(other);
+}
+
+} // namespace
+
+TEST(MenuBarPanelX11, OpensAtThePointerOnItsScreen)
+{
+    SKIP_WITHOUT_X11();
+    ASSERT_EQ(testsupport::runProgram({"xdotool", "mousemove", "700", "300"}), 0);
+    ASSERT_TRUE(testsupport::waitUntil([] {
+        return QCursor::pos() == QPoint(700, 300);
+    }));
+    OpenPanel open;
+    ASSERT_TRUE(open.openWithKeyboard());
+    EXPECT_EQ(open.panel.panel()->geometry(), QRect(570, 306, 260, 140));
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        return serverPosition(open.panel.panel()) == QPoint(570, 306);
+    }));
+    // a bare X server has no compositing manager: the panel is opaque, shaped to its rounded corners
+    EXPECT_FALSE(gantrix::GlassSurface::composited());
+    EXPECT_FALSE(open.panel.panel()->testAttribute(Qt::WA_TranslucentBackground));
+    EXPECT_FALSE(open.panel.panel()->mask().contains(QPoint(0, 0)));
+    EXPECT_TRUE(open.panel.panel()->mask().contains(QPoint(130, 70)));
+
+    // near the right edge of the 1280-wide screen it stays 8 inside
+    open.panel.close();
+    ASSERT_EQ(testsupport::runProgram({"xdotool", "mousemove", "1275", "300"}), 0);
+    ASSERT_TRUE(testsupport::waitUntil([] {
+        return QCursor::pos() == QPoint(1275, 300);
+    }));
+    open.panel.show();
+    EXPECT_EQ(open.panel.panel()->geometry().right() + 1, 1280 - 8);
+}
+
+TEST(MenuBarPanelX11, EscapeClosesIt)
+{
+    SKIP_WITHOUT_X11();
+    OpenPanel open;
+    ASSERT_TRUE(open.openWithKeyboard());
+    ASSERT_EQ(testsupport::runProgram({"xdotool", "key", "Escape"}), 0);
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        return !open.panel.isShown();
+    }));
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        return !open.panel.panel()->isVisible();
+    }));
+}
+
+TEST(MenuBarPanelX11, LosingTheKeyboardClosesItAndTheTogglingClickLeavesItClosed)
+{
+    SKIP_WITHOUT_X11();
+    OpenPanel open;
+    ASSERT_TRUE(open.openWithKeyboard());
+    QWidget other;
+    other.setGeometry(100, 500, 200, 100);
+    other.show();
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        if (!other.isActiveWindow()) {
+            other.activateWindow();
+        }
+        return other.isActiveWindow();
+    }));
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        return !open.panel.isShown();
+    }));
+    // the tray's click reaches us right after the loss of the keyboard it caused: it was the closing click
+    open.panel.toggle();
+    EXPECT_FALSE(open.panel.isShown());
+}
+
+TEST(MenuBarPanelX11, ADesktopSwitchClosesIt)
+{
+    SKIP_WITHOUT_X11();
+    OpenPanel open;
+    ASSERT_TRUE(open.openWithKeyboard());
+    QGuiApplication::sync();
+    // Xvfb has no window manager to hide the panel on a switch; the root property is all it sees. A change now and
+    // then goes unseen on a bare server, so it is sent again as a user's next switch would be.
+    std::uint32_t desktop = 0;
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        switchDesktop(++desktop % 4);
+        return testsupport::waitUntil(
+            [&] {
+                return !open.panel.isShown();
+            },
+            std::chrono::milliseconds(500));
+    }));
+    switchDesktop(0);
+}
