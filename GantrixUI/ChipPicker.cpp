@@ -38,6 +38,7 @@ public:
         , m_picker(picker)
         , m_index(index)
     {
+        AccessibleControl::adopt(this);
         setText(label);
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
@@ -112,7 +113,7 @@ ChipPicker::ChipPicker(QString title,
     , m_selected(std::move(selected))
     , m_choose(std::move(choose))
 {
-    AccessibleControl::install();
+    AccessibleControl::adopt(this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     for (std::size_t i = 0; i < labels.size(); ++i) {
         m_chips.push_back(new Chip(labels[i], this, static_cast<int>(i)));

@@ -115,6 +115,18 @@ void AccessibleControl::install()
     (void)installed;
 }
 
+void AccessibleControl::adopt(QObject *widget)
+{
+    install();
+    if (!QAccessible::isActive()) {
+        return;
+    }
+    QAccessibleInterface *made = QAccessible::queryAccessibleInterface(widget);
+    if (made && !dynamic_cast<ControlInterface *>(made)) {
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    }
+}
+
 void AccessibleControl::changed(QObject *widget)
 {
     if (!QAccessible::isActive()) {

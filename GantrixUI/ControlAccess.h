@@ -38,6 +38,9 @@ public:
 
     /// Makes Qt describe such widgets by their `AccessibleControl` (once per process).
     static void install();
+    /// Installs, and drops a plain description Qt may have made for `widget` while it was still being built; called
+    /// from the constructor of the widget's final class.
+    static void adopt(QObject *widget);
     /// Tells assistive technology that the value or state of `widget` changed.
     static void changed(QObject *widget);
 };

@@ -27,10 +27,10 @@ constexpr int maxLine = 340;
 class Heading final : public QLabel, public AccessibleControl
 {
 public:
-    Heading(const QString &text, QWidget *parent)
-        : QLabel(text, parent)
+    // the text is set once the heading is whole, so no description of a plain label is made and kept for it
+    explicit Heading(QWidget *parent)
+        : QLabel(parent)
     {
-        AccessibleControl::install();
     }
 
     QAccessible::Role accessRole() const override { return QAccessible::Heading; }
@@ -48,7 +48,9 @@ EmptyState::EmptyState(std::string symbol,
     : QWidget(parent)
     , m_symbol(std::move(symbol))
 {
-    m_title = new Heading(title, this);
+    m_title = new Heading(this);
+    AccessibleControl::adopt(m_title);
+    m_title->setText(title);
     m_title->setFont(Font::system15Semibold());
     m_title->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_title->setWordWrap(true);

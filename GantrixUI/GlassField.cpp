@@ -56,6 +56,8 @@ QFont fieldFont(GlassField::Kind kind)
         return Font::plain13();
     }
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
     font.setPixelSize(13);
     return font;
 }

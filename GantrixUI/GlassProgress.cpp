@@ -19,7 +19,7 @@ GlassProgress::GlassProgress(double value, QString title, double height, QWidget
     , m_height(height)
     , m_shown(fraction(value))
 {
-    AccessibleControl::install();
+    AccessibleControl::adopt(this);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(static_cast<int>(std::ceil(height)));
 }

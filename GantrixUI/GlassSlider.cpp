@@ -46,7 +46,7 @@ GlassSlider::GlassSlider(QString title,
     if (!(m_range.upper > m_range.lower)) {
         m_range.upper = m_range.lower + m_step;
     }
-    AccessibleControl::install();
+    AccessibleControl::adopt(this);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);

@@ -45,7 +45,7 @@ GlassStepper::GlassStepper(QString title,
         return QString::number(v);
     })
 {
-    AccessibleControl::install();
+    AccessibleControl::adopt(this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_shown = m_value.get();
     m_rolledFrom = m_shown;
@@ -63,6 +63,12 @@ GlassStepper::GlassStepper(QString title,
         setFocusPolicy(Qt::StrongFocus);
     }
     resize(sizeHint());
+    if (m_entry) {
+        m_entry->setGeometry(static_cast<int>(padding + buttonSize + spacing),
+            static_cast<int>(padding),
+            static_cast<int>(middleWidth()),
+            static_cast<int>(buttonSize));
+    }
     refresh();
 }
 
@@ -217,12 +223,6 @@ bool GlassStepper::event(QEvent *event)
             event->accept();
             return true;
         }
-    } else if (event->type() == QEvent::Resize && m_entry) {
-        const double x = padding + buttonSize + spacing;
-        m_entry->setGeometry(static_cast<int>(x),
-            static_cast<int>(padding),
-            static_cast<int>(middleWidth()),
-            static_cast<int>(buttonSize));
     } else if (event->type() == ViewEnv::changeType()) {
         update();
     }

@@ -38,7 +38,7 @@ MenuChip::MenuChip(QString title, Model model, QWidget *parent)
     , m_title(std::move(title))
     , m_model(std::move(model))
 {
-    AccessibleControl::install();
+    AccessibleControl::adopt(this);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

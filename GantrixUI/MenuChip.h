@@ -61,14 +61,13 @@ public:
         std::vector<Value> options,
         std::function<QString(const Value &)> label,
         QWidget *parent = nullptr)
-        : MenuChip(
-            std::move(title),
+        : MenuChip(std::move(title),
             std::move(selection),
             Sections<Value>{{std::nullopt, std::move(options)}},
             std::move(label),
-            [](const Value &) {
+            std::function<bool(const Value &)>([](const Value &) {
                 return false;
-            },
+            }),
             parent)
     {
     }

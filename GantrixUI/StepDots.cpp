@@ -27,7 +27,7 @@ StepDots::StepDots(int count, int current, QWidget *parent)
     , m_current(current)
     , m_previous(current)
 {
-    AccessibleControl::install();
+    AccessibleControl::adopt(this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     resize(sizeHint());
 }

@@ -123,7 +123,7 @@ TickBox::TickBox(std::optional<QString> label,
     , m_previous(state)
     , m_toggle(std::move(toggle))
 {
-    AccessibleControl::install();
+    AccessibleControl::adopt(this);
     setFixedSize(sizeHint());
     setFocusPolicy(Qt::StrongFocus);
     setEnabled(enabled);
@@ -178,7 +178,7 @@ TickToggle::TickToggle(const QString &label, bool isOn, QWidget *parent)
     : QAbstractButton(parent)
     , m_previous(isOn)
 {
-    AccessibleControl::install();
+    AccessibleControl::adopt(this);
     setText(label);
     setCheckable(true);
     setChecked(isOn);
