@@ -38,7 +38,8 @@ Render render(std::string piece, std::string state, QSize size, Build build)
                       ViewEnv::setOffscreen(stage.get(), true);
                       build(*stage);
                       stage->show();
-                      // only the "focused" states show a focus ring
+                      // the window takes focus once shown; only the "focused" states keep a focus ring
+                      QCoreApplication::processEvents();
                       if (!stage->property("focused").toBool() && stage->focusWidget()) {
                           stage->focusWidget()->clearFocus();
                       }
