@@ -1,0 +1,247 @@
+#include "GantrixUI/ChipPicker.h"
+
+#include <cmath>
+
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QPainter>
+
+#include "GantrixUI/ControlPaint.h"
+#include "GantrixUI/Look.h"
+#include "GantrixUI/Motion.h"
+#include "GantrixUI/ViewEnv.h"
+
+namespace gantrix
+{
+
+namespace
+{
+
+constexpr double outerPadding = 2;
+constexpr double spacing = 2;
+constexpr double chipPadding = 10;
+constexpr double chipHeight = 24;
+
+QFont chipFont(bool chosen)
+{
+    QFont font = Font::system12Medium();
+    font.setWeight(chosen ? QFont::DemiBold : QFont::Medium);
+    return font;
+}
+
+/// One chip: its text, as wide as the semibold text whether chosen or not.
+class Chip final : public QAbstractButton, public AccessibleControl
+{
+public:
+    Chip(const QString &label, ChipPicker *picker, int index)
+        : QAbstractButton(picker)
+        , m_picker(picker)
+        , m_index(index)
+    {
+        AccessibleControl::adopt(this);
+        setText(label);
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+        const QFontMetricsF metrics(chipFont(true));
+        setFixedSize(static_cast<int>(std::ceil(metrics.horizontalAdvance(label) + 2 * chipPadding)),
+            static_cast<int>(std::ceil(std::max(chipHeight, metrics.height()))));
+        connect(this, &QAbstractButton::clicked, picker, [picker, index] {
+            picker->choose(index);
+        });
+    }
+
+    bool chosen() const { return m_picker->selectedIndex() == m_index; }
+
+    QAccessible::Role accessRole() const override { return QAccessible::Button; }
+    QString accessName() const override { return text(); }
+    void addAccessStates(QAccessible::State &state) const override
+    {
+        state.selectable = true;
+        state.selected = chosen();
+    }
+    void press() override { click(); }
+
+protected:
+    bool hitButton(const QPoint &pos) const override { return Look::capsule(rect()).contains(QPointF(pos)); }
+
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        // arrows move between chips as in any segmented control
+        const int step = event->key() == Qt::Key_Left ? -1 : event->key() == Qt::Key_Right ? 1 : 0;
+        if (step != 0) {
+            const int next = m_index + step;
+            if (next >= 0 && next < m_picker->count()) {
+                m_picker->chip(next)->setFocus(Qt::TabFocusReason);
+                m_picker->choose(next);
+            }
+            return;
+        }
+        QAbstractButton::keyPressEvent(event);
+    }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        const ViewEnv env = ViewEnv::of(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        // a disabled control is drawn faint, as the kit's disabled buttons are
+        painter.setOpacity(isEnabled() ? 1.0 : 0.4);
+        const bool on = chosen();
+        painter.setFont(chipFont(on));
+        painter.setPen((on ? Ink::onAccent() : Ink::secondary()).resolve(env.colorScheme));
+        painter.drawText(QRectF(rect()), Qt::AlignCenter | Qt::TextSingleLine, text());
+        if (hasFocus()) {
+            const QRectF inner = QRectF(rect()).adjusted(1, 1, -1, -1);
+            Look::strokeInside(painter, inner, inner.height() / 2, 1.5, env.accent.top.resolve(env.colorScheme));
+        }
+    }
+
+private:
+    ChipPicker *m_picker;
+    int m_index;
+};
+
+} // namespace
+
+ChipPicker::ChipPicker(QString title,
+    std::vector<QString> labels,
+    std::function<std::optional<int>()> selected,
+    std::function<void(int)> choose,
+    QWidget *parent)
+    : QWidget(parent)
+    , m_title(std::move(title))
+    , m_selected(std::move(selected))
+    , m_choose(std::move(choose))
+{
+    AccessibleControl::adopt(this);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        m_chips.push_back(new Chip(labels[i], this, static_cast<int>(i)));
+    }
+    resize(sizeHint());
+    layoutChips();
+    m_shown = m_selected();
+    m_pill = pillTarget();
+}
+
+ChipPicker::~ChipPicker() = default;
+
+void ChipPicker::choose(int index)
+{
+    if (index < 0 || index >= count()) {
+        return;
+    }
+    m_choose(index);
+    refresh();
+}
+
+void ChipPicker::refresh()
+{
+    const std::optional<int> now = m_selected();
+    if (now != m_shown) {
+        m_shown = now;
+        slidePill();
+        for (QAbstractButton *chip : m_chips) {
+            AccessibleControl::changed(chip);
+        }
+    }
+    for (QAbstractButton *chip : m_chips) {
+        chip->update();
+    }
+    update();
+}
+
+QSize ChipPicker::sizeHint() const
+{
+    double width = 2 * outerPadding;
+    double height = 0;
+    for (const QAbstractButton *chip : m_chips) {
+        width += chip->width();
+        height = std::max(height, static_cast<double>(chip->height()));
+    }
+    width += spacing * std::max<double>(0, count() - 1);
+    return QSize(static_cast<int>(width), static_cast<int>(std::max(height, chipHeight) + 2 * outerPadding));
+}
+
+void ChipPicker::layoutChips()
+{
+    double x = outerPadding;
+    for (QAbstractButton *chip : m_chips) {
+        chip->move(static_cast<int>(x), static_cast<int>((height() - chip->height()) / 2));
+        x += chip->width() + spacing;
+    }
+}
+
+std::optional<QRectF> ChipPicker::pillTarget() const
+{
+    const std::optional<int> index = m_selected();
+    if (!index || *index < 0 || *index >= count()) {
+        return std::nullopt;
+    }
+    return QRectF(chip(*index)->geometry());
+}
+
+void ChipPicker::slidePill()
+{
+    if (m_slide) {
+        m_slide->stop();
+        m_slide->deleteLater();
+    }
+    const std::optional<QRectF> target = pillTarget();
+    // without a pill on screen there is nothing to slide from: it appears at its chip
+    if (!m_pill || !target) {
+        m_pill = target;
+        update();
+        return;
+    }
+    const QRectF from = *m_pill;
+    const QRectF to = *target;
+    ControlPaint::animate(this, m_slide, Motion::standardSpring(ReduceMotion::of(this)), [this, from, to](double t) {
+        const auto at = [t](double a, double b) {
+            return a + (b - a) * t;
+        };
+        m_pill = QRectF(at(from.x(), to.x()),
+            at(from.y(), to.y()),
+            at(from.width(), to.width()),
+            at(from.height(), to.height()));
+        update();
+    });
+}
+
+void ChipPicker::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutChips();
+    if (!m_slide) {
+        m_pill = pillTarget();
+    }
+}
+
+bool ChipPicker::event(QEvent *event)
+{
+    if (event->type() == ViewEnv::changeType()) {
+        update();
+    }
+    return QWidget::event(event);
+}
+
+void ChipPicker::paintEvent(QPaintEvent *)
+{
+    const ViewEnv env = ViewEnv::of(this);
+    const ColorScheme scheme = env.colorScheme;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // a disabled control is drawn faint, as the kit's disabled buttons are
+    painter.setOpacity(isEnabled() ? 1.0 : 0.4);
+    const QRectF bounds = rect();
+    painter.fillPath(Look::capsule(bounds), Surface::subtle().resolve(scheme));
+    if (m_pill) {
+        const QRectF pill = *m_pill;
+        Look::paintShadow(painter, pill, pill.height() / 2, colorShadow(env.accent.top.resolve(scheme), 0.3, 5, 1));
+        Look::fillAccent(painter, Look::capsule(pill), env.accent, scheme);
+        Look::strokeInside(painter, pill, pill.height() / 2, 1, QColor::fromRgbF(1, 1, 1, 0.25F));
+    }
+    Look::strokeInside(painter, bounds, bounds.height() / 2, 1, Surface::raised().resolve(scheme));
+}
+
+} // namespace gantrix

@@ -1,0 +1,146 @@
+#include "GantrixUI/ControlAccess.h"
+
+#include <QAccessibleWidget>
+#include <QWidget>
+
+namespace gantrix
+{
+
+namespace
+{
+
+class ControlInterface final : public QAccessibleWidget, public QAccessibleValueInterface
+{
+public:
+    ControlInterface(QWidget *widget, AccessibleControl *control)
+        : QAccessibleWidget(widget, control->accessRole())
+        , m_control(control)
+    {
+    }
+
+    QAccessible::Role role() const override { return m_control->accessRole(); }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface && m_control->accessNumeric()) {
+            return static_cast<QAccessibleValueInterface *>(this);
+        }
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QVariant currentValue() const override { return numeric().current; }
+    void setCurrentValue(const QVariant &) override { }
+    QVariant maximumValue() const override { return numeric().highest; }
+    QVariant minimumValue() const override { return numeric().lowest; }
+    QVariant minimumStepSize() const override { return 0; }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        switch (kind) {
+        case QAccessible::Name:
+            return m_control->accessName();
+        case QAccessible::Value:
+            return m_control->accessValue();
+        default:
+            return QAccessibleWidget::text(kind);
+        }
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        m_control->addAccessStates(state);
+        return state;
+    }
+
+    int childCount() const override { return m_control->hidesAccessChildren() ? 0 : QAccessibleWidget::childCount(); }
+    QAccessibleInterface *child(int index) const override
+    {
+        return m_control->hidesAccessChildren() ? nullptr : QAccessibleWidget::child(index);
+    }
+
+    QStringList actionNames() const override
+    {
+        if (m_control->isAdjustable()) {
+            return {increaseAction(), decreaseAction()};
+        }
+        if (role() == QAccessible::Button || role() == QAccessible::CheckBox) {
+            return {pressAction()};
+        }
+        return QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString &name) override
+    {
+        if (!widget()->isEnabled()) {
+            return;
+        }
+        if (m_control->isAdjustable() && name == increaseAction()) {
+            m_control->adjust(1);
+        } else if (m_control->isAdjustable() && name == decreaseAction()) {
+            m_control->adjust(-1);
+        } else if (name == pressAction()) {
+            m_control->press();
+        } else {
+            QAccessibleWidget::doAction(name);
+        }
+    }
+
+private:
+    AccessibleControl::Numeric numeric() const
+    {
+        return m_control->accessNumeric().value_or(AccessibleControl::Numeric{});
+    }
+
+    AccessibleControl *m_control;
+};
+
+QAccessibleInterface *controlInterface(const QString &, QObject *object)
+{
+    if (!object || !object->isWidgetType()) {
+        return nullptr;
+    }
+    auto *widget = static_cast<QWidget *>(object);
+    if (auto *control = dynamic_cast<AccessibleControl *>(widget)) {
+        return new ControlInterface(widget, control);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void AccessibleControl::install()
+{
+    static const bool installed = (QAccessible::installFactory(&controlInterface), true);
+    (void)installed;
+}
+
+void AccessibleControl::adopt(QObject *widget)
+{
+    install();
+    if (!QAccessible::isActive()) {
+        return;
+    }
+    QAccessibleInterface *made = QAccessible::queryAccessibleInterface(widget);
+    if (made && !dynamic_cast<ControlInterface *>(made)) {
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    }
+}
+
+void AccessibleControl::changed(QObject *widget)
+{
+    if (!QAccessible::isActive()) {
+        return;
+    }
+    if (auto *control = dynamic_cast<AccessibleControl *>(widget)) {
+        QAccessibleValueChangeEvent event(widget, control->accessValue());
+        QAccessible::updateAccessibility(&event);
+    }
+    QAccessible::State states;
+    states.checked = true;
+    states.selected = true;
+    QAccessibleStateChangeEvent stateEvent(widget, states);
+    QAccessible::updateAccessibility(&stateEvent);
+}
+
+} // namespace gantrix

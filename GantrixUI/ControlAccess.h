@@ -1,0 +1,48 @@
+#pragma once
+
+#include <optional>
+
+#include <QAccessible>
+#include <QString>
+
+namespace gantrix
+{
+
+/// What assistive technology is told about one of the kit's painted controls. A widget that also derives from this
+/// is described by it instead of by Qt's generic widget description.
+class AccessibleControl
+{
+public:
+    virtual ~AccessibleControl() = default;
+
+    virtual QAccessible::Role accessRole() const = 0;
+    virtual QString accessName() const = 0;
+    virtual QString accessValue() const { return {}; }
+    /// Adds the control's states (checked, selected, ...) to those of the widget.
+    virtual void addAccessStates(QAccessible::State &) const { }
+    /// True for a control whose value goes up and down by the increment and decrement actions.
+    virtual bool isAdjustable() const { return false; }
+    /// One step up (+1) or down (-1).
+    virtual void adjust(int) { }
+    /// The default action of a button-like control; nothing by default.
+    virtual void press() { }
+    /// A number assistive technology may read as the value: {current, lowest, highest}; none for most controls.
+    struct Numeric {
+        double current = 0;
+        double lowest = 0;
+        double highest = 0;
+    };
+    virtual std::optional<Numeric> accessNumeric() const { return std::nullopt; }
+    /// True when the control is one element: its child widgets are not shown to assistive technology.
+    virtual bool hidesAccessChildren() const { return true; }
+
+    /// Makes Qt describe such widgets by their `AccessibleControl` (once per process).
+    static void install();
+    /// Installs, and drops a plain description Qt may have made for `widget` while it was still being built; called
+    /// from the constructor of the widget's final class.
+    static void adopt(QObject *widget);
+    /// Tells assistive technology that the value or state of `widget` changed.
+    static void changed(QObject *widget);
+};
+
+} // namespace gantrix
