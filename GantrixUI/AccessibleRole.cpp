@@ -55,18 +55,28 @@ void installFactory()
     (void)installed;
 }
 
+// An interface made before the role was given (a text change makes one) would keep answering the old role.
+void forgetInterface(QWidget *widget)
+{
+    if (QAccessibleInterface *made = QAccessible::queryAccessibleInterface(widget)) {
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    }
+}
+
 } // namespace
 
 void AccessibleRole::hide(QWidget *widget)
 {
     installFactory();
     widget->setProperty(hiddenKey, true);
+    forgetInterface(widget);
 }
 
 void AccessibleRole::set(QWidget *widget, QAccessible::Role role)
 {
     installFactory();
     widget->setProperty(roleKey, static_cast<int>(role));
+    forgetInterface(widget);
 }
 
 bool AccessibleRole::isHidden(const QWidget *widget)

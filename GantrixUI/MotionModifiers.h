@@ -72,7 +72,7 @@ public:
     /// The stagger before the arrival of the item at `index`: none under reduced motion.
     static double delay(int index, bool reduced);
     /// The arrival under way (the stagger, then the fade and slide); none at rest.
-    QAbstractAnimation *animation() const { return m_animation; }
+    QAbstractAnimation *animation() const { return runningOrNull(m_animation); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -143,7 +143,7 @@ public:
 
     double scale() const { return m_scale; }
     /// The pulse under way; none at rest.
-    QVariantAnimation *pulse() const { return m_pulse; }
+    QVariantAnimation *pulse() const { return runningOrNull(m_pulse); }
 
 protected:
     /// Plays the pulse once, unless motion is reduced.

@@ -10,6 +10,7 @@
 
 #include "GantrixKit/OwnerConfig.h"
 #include "GantrixKit/Permission.h"
+#include "GantrixUI/Motion.h"
 
 class QLabel;
 class QPushButton;
@@ -18,7 +19,6 @@ class QShortcut;
 namespace gantrix
 {
 
-class MotionAnimation;
 class PermissionMonitor;
 
 /// Everything a permission step says, for one state of the grant.
