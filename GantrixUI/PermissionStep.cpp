@@ -395,7 +395,8 @@ void PermissionStep::build()
     const PermissionStepTexts words = texts();
     auto *page = new QVBoxLayout(this);
     page->setSpacing(0);
-    page->setAlignment(Qt::AlignHCenter);
+    // the page's content stays together in the middle of whatever height it is given
+    page->addStretch(1);
 
     // the icon's shadow margin stands in for part of the space above the title
     page->addWidget(new IconDisc(m_content.symbol), 0, Qt::AlignHCenter);
@@ -406,7 +407,11 @@ void PermissionStep::build()
     page->addSpacing(8);
     m_why = makeLabel(m_content.why, Font::plain13(), Qt::AlignHCenter);
     m_why->setMaximumWidth(420);
-    page->addWidget(m_why, 0, Qt::AlignHCenter);
+    auto *whyRow = new QHBoxLayout;
+    whyRow->addStretch(1);
+    whyRow->addWidget(m_why, 100);
+    whyRow->addStretch(1);
+    page->addLayout(whyRow);
     page->addSpacing(24);
 
     auto *card = new StepsCard;
@@ -455,6 +460,7 @@ void PermissionStep::build()
     actions->addWidget(m_reopen);
     actions->addWidget(m_open);
     page->addLayout(actions);
+    page->addStretch(1);
 
     connect(m_open, &QPushButton::clicked, this, [this] {
         if (m_content.open) {
