@@ -299,7 +299,7 @@ public:
         row->addWidget(m_text);
     }
 
-    void show(bool granted, ColorScheme scheme)
+    void present(bool granted, ColorScheme scheme)
     {
         dropPart(m_dot);
         dropPart(m_check);
@@ -503,7 +503,12 @@ void PermissionStep::restyle()
     }
     colorLabel(m_hintNotListed, Ink::tertiary(), scheme);
     colorLabel(m_hintStuck, Ink::tertiary(), scheme);
-    static_cast<Status *>(m_status)->show(m_content.granted, scheme);
+    static_cast<Status *>(m_status)->present(m_content.granted, scheme);
+}
+
+PulseDot *PermissionStep::statusDot() const
+{
+    return static_cast<Status *>(m_status)->dot();
 }
 
 bool PermissionStep::returnPressesOpen() const

@@ -20,6 +20,7 @@ namespace gantrix
 {
 
 class PermissionMonitor;
+class PulseDot;
 
 /// Everything a permission step says, for one state of the grant.
 struct PermissionStepTexts {
@@ -77,6 +78,8 @@ public:
     /// The buttons; the reopen button is hidden while granted or without a reopen action.
     QPushButton *openButton() const { return m_open; }
     QPushButton *reopenButton() const { return m_reopen; }
+    /// The breathing dot of the status while it waits; none once granted.
+    PulseDot *statusDot() const;
     /// True while Return presses Open System Settings.
     bool returnPressesOpen() const;
     /// The change of grant under way; none at rest.

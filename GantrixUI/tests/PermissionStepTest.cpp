@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "GantrixUI/MotionPieces.h"
 #include "GantrixUI/PermissionMonitor.h"
 #include "SeamTestSupport.h"
 
@@ -84,6 +85,7 @@ TEST(PermissionStep, WaitingOffersBothButtonsAndReturnOpens)
     step.show();
     EXPECT_FALSE(step.reopenButton()->isHidden());
     EXPECT_TRUE(step.returnPressesOpen());
+    EXPECT_NE(step.statusDot(), nullptr) << "the pulsing dot waits for the switch";
     EXPECT_EQ(step.openButton()->text().toStdString(), step.texts().openButton);
     step.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&step));
@@ -95,6 +97,8 @@ TEST(PermissionStep, WaitingOffersBothButtonsAndReturnOpens)
     step.setGranted(true);
     EXPECT_TRUE(step.reopenButton()->isHidden());
     EXPECT_FALSE(step.returnPressesOpen());
+    EXPECT_EQ(step.statusDot(), nullptr);
+    EXPECT_EQ(step.texts().status, "Turned on");
     QTest::keyClick(&step, Qt::Key_Return);
     EXPECT_EQ(opened, 2) << "Return does nothing once granted";
 }
