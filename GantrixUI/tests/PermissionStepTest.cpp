@@ -1,0 +1,157 @@
+#include "GantrixUI/PermissionStep.h"
+
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QPushButton>
+#include <QTest>
+
+#include "GantrixUI/MotionPieces.h"
+#include "GantrixUI/PermissionMonitor.h"
+#include "SeamTestSupport.h"
+
+using namespace gantrix;
+
+namespace
+{
+
+const Product brantle{"Brantle", "Quib"};
+
+PermissionStep::Content content(bool granted, bool withReopen, bool returnOpens, int *opened = nullptr)
+{
+    PermissionStep::Content c;
+    c.permission = Permission::accessibility();
+    c.product = brantle;
+    c.title = "Let Brantle open links in place";
+    c.why = "Brantle needs this to press the menu of the browser.";
+    c.symbol = "hand.point.up.left.fill";
+    c.granted = granted;
+    c.open = [opened] {
+        if (opened) {
+            ++*opened;
+        }
+    };
+    if (withReopen) {
+        c.reopen = [] {};
+    }
+    c.returnOpens = returnOpens;
+    return c;
+}
+
+} // namespace
+
+TEST(PermissionStepTexts, FollowTheGrantAndThePermission)
+{
+    const std::string addAgain =
+        "Switched on, but Brantle doesn't see it? Click Brantle in the list, click \u2212 under "
+        "it, then click + and choose Brantle again.";
+    const PermissionStepTexts waiting = PermissionStepTexts::of(Permission::accessibility(), brantle, false, true);
+    EXPECT_EQ(waiting.stepTurnOn, "Turn on Brantle in the list.");
+    EXPECT_EQ(waiting.hintStuck, addAgain);
+    EXPECT_EQ(waiting.status, "Waiting for the switch");
+    EXPECT_EQ(waiting.reopenButton, "Quit and Reopen");
+    EXPECT_EQ(waiting.stepGoTo, "Go to " + waiting.crumbs.front() + ".") << "the pane as this desktop words it";
+
+    const PermissionStepTexts granted = PermissionStepTexts::of(Permission::accessibility(), brantle, true, true);
+    EXPECT_EQ(granted.hintStuck, std::nullopt);
+    EXPECT_EQ(granted.reopenButton, std::nullopt);
+    EXPECT_EQ(granted.status, "Turned on");
+    EXPECT_EQ(granted.hintNotListed, waiting.hintNotListed);
+
+    const PermissionStepTexts recording = PermissionStepTexts::of(Permission::screenRecording(), brantle, false, false);
+    ASSERT_TRUE(recording.hintStuck);
+    EXPECT_NE(recording.hintStuck->find("again"), std::string::npos);
+    EXPECT_EQ(recording.hintStuck->find("choose Brantle again"), std::string::npos) << "screen recording: press again";
+    EXPECT_EQ(recording.reopenButton, std::nullopt) << "no reopen action";
+
+    // a pane of several names reads as one label joined with ", "
+    const PermissionStepTexts camera = PermissionStepTexts::of(Permission::camera(), brantle, false, false);
+    ASSERT_GE(camera.crumbs.size(), 2U);
+    EXPECT_EQ(camera.crumbsLabel, camera.crumbs[0] + ", " + camera.crumbs[1]);
+    for (const PermissionStepTexts &texts : {waiting, granted, recording, camera}) {
+        for (const std::string &text :
+            {texts.stepGoTo, texts.hintNotListed, texts.hintStuck.value_or(""), texts.openButton}) {
+            EXPECT_EQ(text.find("System Settings"), std::string::npos) << text;
+            EXPECT_EQ(text.find("Mac"), std::string::npos) << text;
+        }
+    }
+}
+
+TEST(PermissionStep, WaitingOffersBothButtonsAndReturnOpens)
+{
+    SeamTestSupport::ensureApplication();
+    int opened = 0;
+    PermissionStep step(content(false, true, true, &opened));
+    step.show();
+    EXPECT_FALSE(step.reopenButton()->isHidden());
+    EXPECT_TRUE(step.returnPressesOpen());
+    EXPECT_NE(step.statusDot(), nullptr) << "the pulsing dot waits for the switch";
+    EXPECT_EQ(step.openButton()->text().toStdString(), step.texts().openButton);
+    step.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&step));
+    QTest::keyClick(&step, Qt::Key_Return);
+    EXPECT_EQ(opened, 1);
+    step.openButton()->click();
+    EXPECT_EQ(opened, 2);
+
+    step.setGranted(true);
+    EXPECT_TRUE(step.reopenButton()->isHidden());
+    EXPECT_FALSE(step.returnPressesOpen());
+    EXPECT_EQ(step.statusDot(), nullptr);
+    EXPECT_EQ(step.texts().status, "Turned on");
+    QTest::keyClick(&step, Qt::Key_Return);
+    EXPECT_EQ(opened, 2) << "Return does nothing once granted";
+}
+
+TEST(PermissionStep, WithoutReturnOpensOrReopenTheyAreLeftOut)
+{
+    SeamTestSupport::ensureApplication();
+    PermissionStep step(content(false, false, false));
+    EXPECT_TRUE(step.reopenButton()->isHidden());
+    EXPECT_FALSE(step.returnPressesOpen());
+}
+
+TEST(PermissionStep, ShowsOnlyWhatTheMonitorFinds)
+{
+    SeamTestSupport::ensureApplication();
+    const SeamTestSupport::TempHome home;
+    bool switchedOn = false;
+    PermissionMonitor monitor(Permission::accessibility(), [&] {
+        return switchedOn;
+    });
+    PermissionStep step(content(true, true, true));
+    step.follow(monitor);
+    EXPECT_FALSE(step.granted()) << "the caller's claim gives way to the check";
+    switchedOn = true;
+    monitor.refresh();
+    EXPECT_TRUE(step.granted());
+
+    // the live check never claims Accessibility on this system
+    PermissionMonitor live(Permission::accessibility());
+    step.follow(live);
+    EXPECT_FALSE(step.granted());
+    EXPECT_EQ(step.texts().status, "Waiting for the switch");
+}
+
+TEST(PermissionStep, TitleIsAHeadingAndTheCrumbsReadAsOne)
+{
+    SeamTestSupport::ensureApplication();
+    PermissionStep step(content(false, true, true));
+    bool heading = false;
+    bool crumbs = false;
+    for (QWidget *child : step.findChildren<QWidget *>()) {
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(child);
+        if (!face) {
+            continue;
+        }
+        if (face->role() == QAccessible::Heading) {
+            heading = face->text(QAccessible::Name) == QStringLiteral("Let Brantle open links in place");
+        }
+        if (face->role() == QAccessible::StaticText
+            && face->text(QAccessible::Name).toStdString() == step.texts().crumbsLabel) {
+            crumbs = true;
+        }
+    }
+    EXPECT_TRUE(heading);
+    EXPECT_TRUE(crumbs);
+}
