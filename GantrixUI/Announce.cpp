@@ -1,9 +1,10 @@
 #include "GantrixUI/Announce.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QWidget>
+
+#include "GantrixUI/AccessibleMark.h"
 
 namespace gantrix
 {
@@ -25,42 +26,11 @@ public:
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
         setGeometry(0, 0, 1, 1);
+        AccessibleMark::set(this, {QAccessible::StaticText, false, false, false});
         lower();
         show();
     }
 };
-
-class AnnouncerAccessible final : public QAccessibleWidget
-{
-public:
-    explicit AnnouncerAccessible(QWidget *widget)
-        : QAccessibleWidget(widget, QAccessible::StaticText)
-    {
-    }
-
-    QString text(QAccessible::Text kind) const override
-    {
-        if (kind == QAccessible::Name) {
-            return widget()->accessibleName();
-        }
-        return {};
-    }
-    QAccessible::State state() const override
-    {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.focusable = false;
-        return state;
-    }
-};
-
-QAccessibleInterface *announcerAccessible(const QString &, QObject *object)
-{
-    auto *const widget = qobject_cast<QWidget *>(object);
-    if (widget != nullptr && widget->objectName() == QLatin1String(announcerName)) {
-        return new AnnouncerAccessible(widget);
-    }
-    return nullptr;
-}
 
 } // namespace
 
@@ -90,8 +60,6 @@ Announce::Poster &Announce::poster()
 
 void Announce::postThroughBridge(QObject *element, const std::string &text, int)
 {
-    static const bool factory = (QAccessible::installFactory(&announcerAccessible), true);
-    (void)factory;
     const QString spoken = QString::fromStdString(text);
     if (auto *const window = qobject_cast<QWidget *>(element)) {
         auto *announcer = window->findChild<QWidget *>(QLatin1String(announcerName), Qt::FindDirectChildrenOnly);

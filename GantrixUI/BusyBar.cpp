@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -12,6 +11,7 @@
 #include <QVariantAnimation>
 
 #include "GantrixKit/Copy.h"
+#include "GantrixUI/AccessibleMark.h"
 #include "GantrixUI/Look.h"
 #include "GantrixUI/Motion.h"
 #include "GantrixUI/TaskFlowStandIns.h"
@@ -66,7 +66,7 @@ public:
     explicit DashBar(QWidget *parent)
         : QWidget(parent)
     {
-        setObjectName(QStringLiteral("gantrix-busy-dashes"));
+        AccessibleMark::set(this, {QAccessible::NoRole, true});
         setFixedHeight(barHeight);
         m_loop.setStartValue(0.0);
         m_loop.setEndValue(1.0);
@@ -109,38 +109,12 @@ private:
     double m_phase = 0;
 };
 
-class HiddenAccessible final : public QAccessibleWidget
-{
-public:
-    explicit HiddenAccessible(QWidget *widget)
-        : QAccessibleWidget(widget, QAccessible::NoRole)
-    {
-    }
-    QAccessible::State state() const override
-    {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.invisible = true;
-        return state;
-    }
-};
-
-QAccessibleInterface *dashesAccessible(const QString &, QObject *object)
-{
-    auto *const widget = qobject_cast<QWidget *>(object);
-    if (widget != nullptr && widget->objectName() == QLatin1String("gantrix-busy-dashes")) {
-        return new HiddenAccessible(widget);
-    }
-    return nullptr;
-}
-
 } // namespace
 
 BusyBar::BusyBar(const std::string &sentence, std::optional<double> value, std::function<void()> stop, QWidget *parent)
     : QWidget(parent)
     , m_value(value)
 {
-    static const bool factory = (QAccessible::installFactory(&dashesAccessible), true);
-    (void)factory;
     setMinimumHeight(36);
     auto *const row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

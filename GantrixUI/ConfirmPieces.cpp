@@ -1,6 +1,5 @@
 #include "GantrixUI/ConfirmPieces.h"
 
-#include <QAccessibleWidget>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -9,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "GantrixKit/Copy.h"
+#include "GantrixUI/AccessibleMark.h"
 #include "GantrixUI/Look.h"
 #include "GantrixUI/Motion.h"
 #include "GantrixUI/TaskFlowStandIns.h"
@@ -54,31 +54,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override { event->accept(); }
     void mouseDoubleClickEvent(QMouseEvent *event) override { event->accept(); }
 };
-
-/// The layer is a modal dialog to assistive technology.
-class OverlayAccessible final : public QAccessibleWidget
-{
-public:
-    explicit OverlayAccessible(QWidget *widget)
-        : QAccessibleWidget(widget, QAccessible::Dialog)
-    {
-    }
-    QAccessible::State state() const override
-    {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.modal = true;
-        return state;
-    }
-};
-
-QAccessibleInterface *overlayAccessible(const QString &, QObject *object)
-{
-    auto *const widget = qobject_cast<QWidget *>(object);
-    if (widget != nullptr && widget->objectName() == QLatin1String("gantrix-confirm-layer")) {
-        return new OverlayAccessible(widget);
-    }
-    return nullptr;
-}
 
 } // namespace
 
@@ -284,8 +259,6 @@ ConfirmCount::ConfirmCount(QWidget *content, PendingConfirm *pending, bool inPla
     , m_pending(pending)
     , m_inPlace(inPlace)
 {
-    static const bool factory = (QAccessible::installFactory(&overlayAccessible), true);
-    (void)factory;
     auto *const layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(content);
@@ -323,7 +296,8 @@ void ConfirmCount::follow()
     };
     if (m_inPlace) {
         auto *const layer = new Scrim(this);
-        layer->setObjectName(QStringLiteral("gantrix-confirm-layer"));
+        AccessibleMark::set(layer, {QAccessible::Dialog, false, true});
+        layer->setAccessibleName(QString::fromStdString((*value)->title));
         layer->setGeometry(rect());
         m_sheet = new ConfirmSheet(**value, dismiss, layer);
         m_sheet->adjustSize();

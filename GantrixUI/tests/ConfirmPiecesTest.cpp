@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -119,6 +120,11 @@ TEST(ConfirmCount, ScrimSwallowsClicksWithoutDismissing)
     EXPECT_EQ(contentClicks, 0);
     EXPECT_TRUE(pending.value().has_value());
     EXPECT_EQ(host.sheet()->width(), 380);
+    QAccessibleInterface *const layer = QAccessible::queryAccessibleInterface(host.overlay());
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->role(), QAccessible::Dialog);
+    EXPECT_TRUE(layer->state().modal);
+    EXPECT_EQ(layer->text(QAccessible::Name), QStringLiteral("t"));
 }
 
 TEST(ConfirmSheet, LongLineWrapsInsideTheFixedWidth)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -292,4 +293,37 @@ TEST(SelectionView, BadgeAndHintStayEightInsideTheScreen)
     EXPECT_EQ(hint, QRectF(960 - 116, 540 - 18, 232, 36));
     // too big: the right and top margins win
     EXPECT_EQ(SelectionView::hintFrame({3000, 2000}, screen).topLeft(), QPointF(1920 - 3032 - 8, 8));
+}
+
+TEST(BusyBar, TellsAssistiveTechnologyTheProgressAndHidesTheDashes)
+{
+    SeamTestSupport::ensureApplication();
+    BusyBar determinate("Copying", 0.25, {});
+    QAccessibleInterface *const bar = QAccessible::queryAccessibleInterface(determinate.bar());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->role(), QAccessible::ProgressBar);
+    EXPECT_EQ(bar->text(QAccessible::Name), QStringLiteral("Copying"));
+    ASSERT_NE(bar->valueInterface(), nullptr);
+    EXPECT_EQ(bar->valueInterface()->currentValue().toInt(), 250);
+    BusyBar moving("Looking", std::nullopt, {});
+    QAccessibleInterface *const dashes = QAccessible::queryAccessibleInterface(moving.bar());
+    ASSERT_NE(dashes, nullptr);
+    EXPECT_TRUE(dashes->state().invisible);
+}
+
+TEST(Announce, TheBridgeSpeaksThroughALiveLabelOfTheActiveWindow)
+{
+    SeamTestSupport::ensureApplication();
+    QWidget window;
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_EQ(Announce::element(), &window);
+    Announce::post("Rule removed");
+    Announce::post("Rule restored");
+    const QList<QWidget *> labels = window.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(labels.size(), 1);
+    QAccessibleInterface *const label = QAccessible::queryAccessibleInterface(labels.front());
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->role(), QAccessible::StaticText);
+    EXPECT_EQ(label->text(QAccessible::Name), QStringLiteral("Rule restored"));
 }
