@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -148,4 +149,27 @@ TEST(DangerButton, OpacityAndScaleFollowTheState)
     EXPECT_DOUBLE_EQ(DangerButton::scale(true, false), 0.97);
     EXPECT_DOUBLE_EQ(DangerButton::scale(true, true), 1.0);
     EXPECT_DOUBLE_EQ(DangerButton::scale(false, false), 1.0);
+}
+
+TEST(ConfirmCount, SheetFormClosedByTheSystemCountsAsCancelled)
+{
+    SeamTestSupport::ensureApplication();
+    QWidget window;
+    PendingConfirm pending;
+    auto *const host = new ConfirmCount(new QWidget, &pending, false, &window);
+    window.resize(500, 400);
+    window.show();
+    int runs = 0;
+    CountedConfirm(4, "t", "l", "Go", false, [&runs] {
+        ++runs;
+    }).ask(pending);
+    ASSERT_NE(host->sheet(), nullptr);
+    auto *const dialog = qobject_cast<QDialog *>(host->sheet()->window());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    dialog->reject();
+    EXPECT_FALSE(pending.value().has_value());
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(host->sheet(), nullptr);
 }

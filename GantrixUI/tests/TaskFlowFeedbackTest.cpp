@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QTest>
 
 #include "GantrixUI/Announce.h"
 #include "GantrixUI/AreaSelector.h"
@@ -326,4 +327,49 @@ TEST(Announce, TheBridgeSpeaksThroughALiveLabelOfTheActiveWindow)
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->role(), QAccessible::StaticText);
     EXPECT_EQ(label->text(QAccessible::Name), QStringLiteral("Rule restored"));
+}
+
+TEST(FindField, CtrlFFocusesTheFieldOfTheActiveWindow)
+{
+    SeamTestSupport::ensureApplication();
+    QWidget window;
+    auto *const other = new QLineEdit(&window);
+    auto *const field = new FindField("Search", std::nullopt, std::nullopt, &window);
+    other->move(0, 40);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    other->setFocus();
+    ASSERT_TRUE(other->hasFocus());
+    QTest::keyClick(other, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(field->edit()->hasFocus());
+    // Escape is the field's own: taken before any window shortcut sees it
+    QKeyEvent override(QEvent::ShortcutOverride, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(field->edit(), &override);
+    EXPECT_TRUE(override.isAccepted());
+}
+
+TEST(FileDropSurface, HoverLightsUpAndADropIsTakenAtOnce)
+{
+    SeamTestSupport::ensureApplication();
+    std::vector<QUrl> taken;
+    FileDrop drop(
+        [](const QUrl &) {
+            return true;
+        },
+        [&taken](const std::vector<QUrl> &urls) {
+            taken = urls;
+        });
+    FileDropSurface surface(&drop, "folder", "Drop", "line", "refusal", {});
+    surface.resize(300, 200);
+    QMimeData data;
+    data.setUrls({file("/tmp/a.json")});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&surface, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_TRUE(drop.targeted());
+    QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&surface, &dropped);
+    EXPECT_TRUE(dropped.isAccepted());
+    EXPECT_FALSE(drop.targeted());
+    EXPECT_EQ(taken, std::vector<QUrl>{file("/tmp/a.json")});
 }
