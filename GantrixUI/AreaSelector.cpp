@@ -9,7 +9,9 @@
 #include <QPainterPath>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
+#include "GantrixUI/AreaSelectorX11.h"
 #include "GantrixUI/Coordinates.h"
 #include "GantrixUI/Look.h"
 #include "Platform/KeyAdapter.h"
@@ -114,7 +116,9 @@ AreaSelector::Desktop &AreaSelector::desktop()
                            },
         [] {
             return QCursor::pos();
-        }};
+        },
+        &AreaSelectorX11::activeWindow,
+        &AreaSelectorX11::activate};
     return desktop;
 }
 
@@ -133,6 +137,7 @@ void AreaSelector::pick(const Look &look, Done done)
         return;
     }
     m_done = done ? std::move(done) : [](std::optional<ScreenArea::Rect>) {};
+    m_previous = desktop().activeWindow ? desktop().activeWindow() : std::nullopt;
     const QPoint pointer = desktop().pointer();
     const bool wayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
     SelectionView *key = nullptr;
@@ -284,15 +289,22 @@ void AreaSelector::finish(std::optional<ScreenArea::Rect> result)
     if (!done) {
         return;
     }
-    if (result) {
-        QTimer::singleShot(settleMs, [done = std::move(done), result] {
-            done(result);
-        });
-    } else {
-        QTimer::singleShot(0, [done = std::move(done)] {
-            done(std::nullopt);
-        });
-    }
+    // the focus goes back to where it was before the caller hears the answer
+    auto answer = [done = std::move(done), result, previous = m_previous] {
+        if (previous && !isOwnWindow(*previous) && desktop().activate) {
+            desktop().activate(*previous);
+        }
+        done(result);
+    };
+    QTimer::singleShot(result ? settleMs : 0, std::move(answer));
+}
+
+bool AreaSelector::isOwnWindow(quint64 window)
+{
+    const QWindowList windows = QGuiApplication::allWindows();
+    return std::any_of(windows.begin(), windows.end(), [window](const QWindow *own) {
+        return own->handle() != nullptr && quint64(own->winId()) == window;
+    });
 }
 
 SelectionView::SelectionView(QWidget *parent)

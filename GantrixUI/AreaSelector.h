@@ -39,7 +39,16 @@ public:
         std::function<std::vector<QRect>()> screens;
         /// The pointer in Qt's global coordinates.
         std::function<QPoint()> pointer;
+        /// The desktop's active window when the pick begins (X11's _NET_ACTIVE_WINDOW); none where unknown.
+        std::function<std::optional<quint64>()> activeWindow;
+        /// Gives a window of another program the focus back.
+        std::function<void(quint64)> activate;
     };
+
+    /// The active window of the desktop when the last pick began; kept until the next pick.
+    const std::optional<quint64> &previousWindow() const { return m_previous; }
+    /// True when `window` is one of this program's own windows.
+    static bool isOwnWindow(quint64 window);
 
     explicit AreaSelector(QObject *parent = nullptr);
     ~AreaSelector() override;
@@ -70,6 +79,7 @@ private:
     std::vector<SelectionView *> m_views;
     Done m_done;
     std::optional<QPointF> m_start;
+    std::optional<quint64> m_previous;
     bool m_monitoring = false;
 };
 

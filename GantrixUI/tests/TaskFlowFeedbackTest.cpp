@@ -215,11 +215,18 @@ TEST(AreaSelector, DragsGiveTheSameBottomUpRectangleEitherWayAndSmallOnesNothing
 {
     SeamTestSupport::ensureApplication();
     AreaSelector::Desktop saved = AreaSelector::desktop();
+    std::vector<quint64> activated;
     AreaSelector::desktop() = {[] {
                                    return std::vector<QRect>{QRect(0, 0, 1000, 800), QRect(1000, 0, 800, 600)};
                                },
         [] {
             return QPoint(50, 50);
+        },
+        [] {
+            return std::optional<quint64>(42);
+        },
+        [&activated](quint64 window) {
+            activated.push_back(window);
         }};
     struct Case {
         QPointF from;
@@ -258,7 +265,28 @@ TEST(AreaSelector, DragsGiveTheSameBottomUpRectangleEitherWayAndSmallOnesNothing
             return answer.has_value();
         }));
         EXPECT_EQ(*answer, c.expected);
+        // the window that was active before gets the focus back, whatever the answer
+        EXPECT_EQ(activated, std::vector<quint64>{42});
+        activated.clear();
     }
+    // this program's own window is not activated again
+    QWidget own;
+    own.show();
+    const auto ownId = quint64(own.winId());
+    AreaSelector::desktop().activeWindow = [ownId] {
+        return std::optional<quint64>(ownId);
+    };
+    bool answered = false;
+    AreaSelector selector;
+    selector.pick({}, [&answered](std::optional<ScreenArea::Rect>) {
+        answered = true;
+    });
+    EXPECT_EQ(selector.previousWindow(), std::optional<quint64>(ownId));
+    selector.cancel();
+    ASSERT_TRUE(SeamTestSupport::waitUntil([&answered] {
+        return answered;
+    }));
+    EXPECT_TRUE(activated.empty());
     AreaSelector::desktop() = saved;
 }
 
