@@ -236,8 +236,11 @@ void ConfirmSheet::keyPressEvent(QKeyEvent *event)
         cancel();
         return;
     }
-    if (key && (key->code == returnKey || key->code == enterKey) && m_confirm.returnConfirms) {
-        confirmNow();
+    if (key && (key->code == returnKey || key->code == enterKey)) {
+        // without returnConfirms, Return does nothing here, and never reaches a dialog's default button
+        if (m_confirm.returnConfirms) {
+            confirmNow();
+        }
         return;
     }
     QWidget::keyPressEvent(event);

@@ -17,6 +17,7 @@ PillButton::PillButton(const QString &title, QWidget *parent)
     setFont(Font::system12Medium());
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(title);
+    setAutoDefault(false);
 }
 
 QSize PillButton::sizeHint() const

@@ -168,6 +168,8 @@ TEST(ConfirmCount, SheetFormClosedByTheSystemCountsAsCancelled)
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    press(host->sheet(), Qt::Key_Return);
+    EXPECT_TRUE(pending.value().has_value());
     dialog->reject();
     EXPECT_FALSE(pending.value().has_value());
     EXPECT_EQ(runs, 0);
