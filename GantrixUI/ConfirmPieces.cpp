@@ -131,6 +131,11 @@ QSize DangerButton::sizeHint() const
     return {metrics.horizontalAdvance(text()) + 28, metrics.height() + 12};
 }
 
+bool DangerButton::hitButton(const QPoint &pos) const
+{
+    return Look::capsule(rect()).contains(QPointF(pos));
+}
+
 void DangerButton::animatePress(bool down)
 {
     auto *const animation = new MotionAnimation(Motion::animation(MotionSpec::press), this);

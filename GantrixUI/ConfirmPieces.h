@@ -78,6 +78,7 @@ public:
     double pressMix() const { return m_mix; }
 
 protected:
+    bool hitButton(const QPoint &pos) const override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "GantrixKit/Copy.h"
+#include "GantrixUI/AccessibleMark.h"
 #include "GantrixUI/Announce.h"
 #include "GantrixUI/Look.h"
 #include "GantrixUI/Symbol.h"
@@ -129,6 +130,8 @@ UndoLineView::UndoLineView(const std::string &text, std::function<void()> undo, 
         }
     });
     row->addWidget(m_button);
+    // one element holding the sentence and the button; the arrow is drawn, not a child
+    AccessibleMark::set(this, {QAccessible::Grouping});
     setAccessibleName(m_text->text());
     applyInk();
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QTest>
 
@@ -53,6 +54,10 @@ TEST(UndoLine, ShowsAnnouncesAndExpires)
     EXPECT_EQ(said.posted, std::vector<std::string>{"Rule removed"});
     EXPECT_EQ(said.observed, said.posted);
     EXPECT_LE(host.line()->width(), 420);
+    QAccessibleInterface *const capsule = QAccessible::queryAccessibleInterface(host.line());
+    ASSERT_NE(capsule, nullptr);
+    EXPECT_EQ(capsule->role(), QAccessible::Grouping);
+    EXPECT_EQ(capsule->childCount(), 2); // the sentence and the Undo button
     EXPECT_EQ(host.line()->geometry().bottom() + 1, 400 - 16);
     EXPECT_TRUE(SeamTestSupport::waitUntil([&] {
         return !slot.note().has_value();
