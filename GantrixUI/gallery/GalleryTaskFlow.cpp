@@ -1,11 +1,248 @@
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "GantrixUI/AreaSelector.h"
+#include "GantrixUI/BusyBar.h"
+#include "GantrixUI/ConfirmPieces.h"
+#include "GantrixUI/FileDrop.h"
+#include "GantrixUI/FindField.h"
+#include "GantrixUI/UndoLine.h"
 #include "GantrixUI/gallery/Gallery.h"
 
 namespace gallery
 {
 
+namespace
+{
+
+using namespace gantrix;
+
+/// A stage of `size` holding `piece` with a margin; the stage is marked offscreen so that nothing is announced.
+std::unique_ptr<Stage>
+stageWith(QSize size, ColorScheme scheme, const std::function<QWidget *(QWidget *)> &make, int margin = 24)
+{
+    auto stage = std::make_unique<Stage>(size, scheme);
+    ViewEnv::setOffscreen(stage.get(), true);
+    auto *const layout = new QVBoxLayout(stage.get());
+    layout->setContentsMargins(margin, margin, margin, margin);
+    layout->addWidget(make(stage.get()));
+    return stage;
+}
+
+/// Shows the stage as the active window and focuses `widget`, so focus rings are drawn.
+void focus(QWidget *stage, QWidget *widget)
+{
+    stage->show();
+    QApplication::setActiveWindow(stage);
+    widget->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+}
+
+CountedConfirm sampleConfirm(bool returnConfirms = true)
+{
+    return CountedConfirm(3,
+        "Remove 3 rules?",
+        "The links they sent to a browser will ask again. This cannot be taken back.",
+        "Remove",
+        returnConfirms,
+        [] {});
+}
+
+std::unique_ptr<QWidget> confirmSheet(ColorScheme scheme, int state)
+{
+    auto stage = stageWith({428, 220}, scheme, [state](QWidget *parent) {
+        auto *const sheet = new ConfirmSheet(
+            sampleConfirm(),
+            [] {},
+            parent);
+        sheet->dangerButton()->setEnabled(state != 2);
+        if (state == 3) {
+            Q_EMIT sheet->dangerButton()->pressed();
+        }
+        return sheet;
+    });
+    if (state == 1) {
+        focus(stage.get(), stage->findChild<DangerButton *>());
+    }
+    return stage;
+}
+
+std::unique_ptr<QWidget> confirmInPlace(ColorScheme scheme)
+{
+    auto stage = std::make_unique<Stage>(QSize(560, 360), scheme);
+    auto *const layout = new QVBoxLayout(stage.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *const content = new QWidget;
+    auto *const rows = new QVBoxLayout(content);
+    for (int i = 0; i < 4; ++i) {
+        rows->addWidget(new BusyBar("Rule " + std::to_string(i + 1), 0.25 * (i + 1), {}, content));
+    }
+    auto *const pending = new PendingConfirm(stage.get());
+    layout->addWidget(new ConfirmCount(content, pending, true, stage.get()));
+    stage->resize(560, 360);
+    layout->activate();
+    sampleConfirm().ask(*pending);
+    return stage;
+}
+
+std::unique_ptr<QWidget> undoLine(ColorScheme scheme, const std::string &text, bool focused)
+{
+    auto stage = std::make_unique<Stage>(QSize(520, 160), scheme);
+    ViewEnv::setOffscreen(stage.get(), true);
+    auto *const layout = new QVBoxLayout(stage.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *const slot = new UndoNoteSlot(stage.get());
+    auto *const line = new UndoLine(new QWidget, slot, true, false, stage.get());
+    layout->addWidget(line);
+    layout->activate();
+    slot->set(UndoNote(text, [] {}));
+    if (focused) {
+        focus(stage.get(), line->line()->undoButton());
+    }
+    return stage;
+}
+
+std::unique_ptr<QWidget> busyBar(ColorScheme scheme, std::optional<double> value, bool stop, bool enabled)
+{
+    auto stage = stageWith({420, 84}, scheme, [&](QWidget *parent) {
+        auto *const bar = new BusyBar(value ? "Copying 12 of 40 files" : "Looking for browsers",
+            value,
+            stop ? std::function<void()>([] {}) : std::function<void()>(),
+            parent);
+        bar->setEnabled(enabled);
+        return bar;
+    });
+    return stage;
+}
+
+std::unique_ptr<QWidget> fileDrop(ColorScheme scheme, int state)
+{
+    auto stage = stageWith({420, 300}, scheme, [state](QWidget *parent) {
+        auto *const drop = new FileDrop(
+            [](const QUrl &) {
+                return false;
+            },
+            [](const std::vector<QUrl> &) {},
+            parent);
+        auto *const surface = new FileDropSurface(drop,
+            "folder",
+            "Drop a settings file",
+            "Drag a file from your file manager here.",
+            "That is not a settings file. Try a .json file.",
+            std::make_pair(std::string("Choose File…"), std::function<void()>([] {})),
+            parent);
+        if (state == 1) {
+            drop->setTargeted(true);
+        } else if (state == 2) {
+            drop->deliver({QUrl::fromLocalFile(QStringLiteral("/home/user/notes.txt"))});
+        }
+        return surface;
+    });
+    return stage;
+}
+
+std::unique_ptr<QWidget> findField(ColorScheme scheme, int state)
+{
+    auto stage = stageWith({360, 80}, scheme, [state](QWidget *parent) {
+        auto *const field = new FindField("Search rules", std::nullopt, std::nullopt, parent);
+        if (state >= 1) {
+            field->setText(QStringLiteral("github"));
+        }
+        field->setEnabled(state != 3);
+        return field;
+    });
+    if (state == 2) {
+        focus(stage.get(), stage->findChild<FindField *>()->edit());
+    }
+    return stage;
+}
+
+std::unique_ptr<QWidget> nothingMatches(ColorScheme scheme)
+{
+    return stageWith({380, 260}, scheme, [](QWidget *parent) {
+        return new NothingMatches([] {}, parent);
+    });
+}
+
+std::unique_ptr<QWidget> areaSelector(ColorScheme scheme, int state)
+{
+    return stageWith(
+        {640, 400},
+        scheme,
+        [state](QWidget *parent) {
+            auto *const view = new SelectionView(parent);
+            view->look = {QColor(255, 45, 85), "Drag over the part of the screen to keep"};
+            if (state == 0) {
+                view->showsHint = true;
+            } else if (state == 1) {
+                view->selection = QRectF(140, 90, 300, 180);
+            } else {
+                view->selection = QRectF(420, 260, 300, 200); // beyond the corner: the badge stays inside
+            }
+            return view;
+        },
+        0);
+}
+
+} // namespace
+
 std::vector<Render> taskFlowRenders()
 {
-    return {};
+    std::vector<Render> list;
+    const std::vector<std::string> sheetStates = {"default", "focused", "disabled", "pressed"};
+    for (std::size_t i = 0; i < sheetStates.size(); ++i) {
+        list.push_back({"confirm-sheet", sheetStates[i], [i](ColorScheme s) {
+                            return confirmSheet(s, int(i));
+                        }});
+    }
+    list.push_back({"confirm-count", "in-place", [](ColorScheme s) {
+                        return confirmInPlace(s);
+                    }});
+    list.push_back({"undo-line", "default", [](ColorScheme s) {
+                        return undoLine(s, "Rule for github.com removed", false);
+                    }});
+    list.push_back({"undo-line", "long", [](ColorScheme s) {
+                        return undoLine(s,
+                            "Removed 12 rules for sites you have not opened in a year, and the browser order that went "
+                            "with them; everything else stays as it was before",
+                            false);
+                    }});
+    list.push_back({"undo-line", "focused", [](ColorScheme s) {
+                        return undoLine(s, "Rule removed", true);
+                    }});
+    list.push_back({"busy-bar", "determinate", [](ColorScheme s) {
+                        return busyBar(s, 0.3, true, true);
+                    }});
+    list.push_back({"busy-bar", "indeterminate", [](ColorScheme s) {
+                        return busyBar(s, std::nullopt, false, true);
+                    }});
+    list.push_back({"busy-bar", "disabled", [](ColorScheme s) {
+                        return busyBar(s, 0.6, true, false);
+                    }});
+    const std::vector<std::string> dropStates = {"idle", "targeted", "refused"};
+    for (std::size_t i = 0; i < dropStates.size(); ++i) {
+        list.push_back({"file-drop", dropStates[i], [i](ColorScheme s) {
+                            return fileDrop(s, int(i));
+                        }});
+    }
+    const std::vector<std::string> findStates = {"empty", "text", "focused", "disabled"};
+    for (std::size_t i = 0; i < findStates.size(); ++i) {
+        list.push_back({"find-field", findStates[i], [i](ColorScheme s) {
+                            return findField(s, int(i));
+                        }});
+    }
+    list.push_back({"nothing-matches", "default", [](ColorScheme s) {
+                        return nothingMatches(s);
+                    }});
+    const std::vector<std::string> areaStates = {"hint", "selection", "corner"};
+    for (std::size_t i = 0; i < areaStates.size(); ++i) {
+        list.push_back({"area-selector", areaStates[i], [i](ColorScheme s) {
+                            return areaSelector(s, int(i));
+                        }});
+    }
+    return list;
 }
 
 } // namespace gallery

@@ -1,0 +1,403 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTest>
+
+#include "GantrixUI/Announce.h"
+#include "GantrixUI/AreaSelector.h"
+#include "GantrixUI/BusyBar.h"
+#include "GantrixUI/FileDrop.h"
+#include "GantrixUI/FindField.h"
+#include "SeamTestSupport.h"
+
+using namespace gantrix;
+
+namespace
+{
+
+QUrl file(const char *path)
+{
+    return QUrl::fromLocalFile(QString::fromUtf8(path));
+}
+
+bool press(QWidget *target, Qt::Key key)
+{
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &event);
+    return event.isAccepted();
+}
+
+} // namespace
+
+TEST(FileDrop, DeliversAcceptedFilesInOrderAndRefusesOnlyWhenFilesCameAndNoneWasKept)
+{
+    SeamTestSupport::ensureApplication();
+    struct Case {
+        std::vector<QUrl> dropped;
+        std::vector<QUrl> taken;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {{file("/a.txt"), file("/b.png"), file("/c.txt")}, {file("/a.txt"), file("/c.txt")}, false},
+        {{file("/a.png"), file("/b.png"), file("/c.png")}, {}, true},
+        {{}, {}, false},
+    };
+    std::vector<std::vector<QUrl>> takes;
+    FileDrop drop(
+        [](const QUrl &url) {
+            return url.path().endsWith(QLatin1String(".txt"));
+        },
+        [&takes](const std::vector<QUrl> &urls) {
+            takes.push_back(urls);
+        });
+    for (const Case &c : cases) {
+        takes.clear();
+        drop.deliver(c.dropped);
+        EXPECT_EQ(drop.refused(), c.refused);
+        EXPECT_EQ(takes.size(), c.taken.empty() ? 0U : 1U);
+        if (!takes.empty()) {
+            EXPECT_EQ(takes.front(), c.taken);
+        }
+    }
+}
+
+TEST(FileDrop, ReadsFileUrlsFromAUriListAndTheSurfaceShowsTheRefusal)
+{
+    SeamTestSupport::ensureApplication();
+    QMimeData data;
+    data.setData(QStringLiteral("text/uri-list"),
+        QByteArrayLiteral("file:///home/u/a.txt\r\nhttps://example.com/x\r\nfile:///home/u/b%20c.png\r\n"));
+    EXPECT_EQ(FileDrop::fileUrls(data), (std::vector<QUrl>{file("/home/u/a.txt"), file("/home/u/b c.png")}));
+    FileDrop drop(
+        [](const QUrl &) {
+            return false;
+        },
+        [](const std::vector<QUrl> &) {});
+    FileDropSurface surface(&drop, "tray.and.arrow.down", "Drop files", "Drag files here.", "None of those fit.", {});
+    EXPECT_EQ(surface.shownLine(), QStringLiteral("Drag files here."));
+    drop.receive(data);
+    EXPECT_EQ(surface.shownLine(), QStringLiteral("None of those fit."));
+    drop.setTargeted(true);
+    EXPECT_EQ(surface.shownLine(), QStringLiteral("None of those fit.")); // hovering keeps the refusal
+    QMimeData text;
+    text.setText(QStringLiteral("just words"));
+    drop.receive(text);
+    EXPECT_EQ(surface.shownLine(), QStringLiteral("Drag files here."));
+}
+
+TEST(Announce, ObserverSeesTheTextAndThePostStillGoesToTheApplicationWithoutAWindow)
+{
+    SeamTestSupport::ensureApplication();
+    std::vector<std::string> observed;
+    std::vector<std::pair<QObject *, int>> posted;
+    const Announce::Poster saved = Announce::poster();
+    Announce::observer = [&observed](const std::string &text) {
+        observed.push_back(text);
+    };
+    Announce::poster() = [&posted](QObject *element, const std::string &, int priority) {
+        posted.emplace_back(element, priority);
+    };
+    Announce::post("Copied");
+    Announce::observer = nullptr;
+    Announce::poster() = saved;
+    EXPECT_EQ(observed, std::vector<std::string>{"Copied"});
+    ASSERT_EQ(posted.size(), 1U);
+    EXPECT_EQ(posted.front().first, QCoreApplication::instance());
+    EXPECT_EQ(posted.front().second, 90);
+    Announce::post("through the bridge"); // the live path must not fail without a window
+}
+
+TEST(BusyBar, ShowsTheBarItsValueAsksForAndStopOnlyWithAnAction)
+{
+    SeamTestSupport::ensureApplication();
+    int stops = 0;
+    BusyBar determinate("Copying", 0.4, [&stops] {
+        ++stops;
+    });
+    EXPECT_FALSE(determinate.isIndeterminate());
+    ASSERT_NE(determinate.stopButton(), nullptr);
+    determinate.stopButton()->click();
+    EXPECT_EQ(stops, 1);
+    BusyBar moving("Looking", std::nullopt, {});
+    EXPECT_TRUE(moving.isIndeterminate());
+    EXPECT_EQ(moving.stopButton(), nullptr);
+    EXPECT_GE(moving.minimumHeight(), 36);
+}
+
+TEST(FindField, EscapeClearsThenHandsFocusAwayAndDownMovesIntoTheList)
+{
+    SeamTestSupport::ensureApplication();
+    for (const bool withList : {false, true}) {
+        SCOPED_TRACE(withList);
+        bool fieldFocus = true;
+        bool listFocus = false;
+        std::optional<FocusBinding> list;
+        if (withList) {
+            list = FocusBinding{[&] {
+                                    return listFocus;
+                                },
+                [&](bool f) {
+                    listFocus = f;
+                }};
+        }
+        FindField field("Search",
+            list,
+            FocusBinding{[&] {
+                             return fieldFocus;
+                         },
+                [&](bool f) {
+                    fieldFocus = f;
+                }});
+        field.setText(QStringLiteral("abc"));
+        EXPECT_TRUE(press(field.edit(), Qt::Key_Escape));
+        EXPECT_TRUE(field.text().isEmpty());
+        EXPECT_TRUE(fieldFocus);
+        EXPECT_TRUE(press(field.edit(), Qt::Key_Escape));
+        EXPECT_FALSE(fieldFocus);
+        EXPECT_EQ(listFocus, withList);
+        fieldFocus = true;
+        listFocus = false;
+        field.setText(QStringLiteral("x"));
+        EXPECT_EQ(field.down(), withList);
+        EXPECT_EQ(listFocus, withList);
+        EXPECT_EQ(field.text(), QStringLiteral("x"));
+    }
+}
+
+TEST(FindField, FindCommandFocusesOnlyTheFieldOfItsOwnWindow)
+{
+    SeamTestSupport::ensureApplication();
+    bool focus = false;
+    QWidget window;
+    auto *const field = new FindField("Search",
+        std::nullopt,
+        FocusBinding{[&] {
+                         return focus;
+                     },
+            [&](bool f) {
+                focus = f;
+            }},
+        &window);
+    QWidget other;
+    FindRequests::center().post(&window); // not shown yet: no home
+    EXPECT_FALSE(focus);
+    window.show();
+    other.show();
+    EXPECT_EQ(field->home().window.data(), &window);
+    FindRequests::center().post(&other);
+    FindRequests::center().post(nullptr);
+    FindRequests::center().post(QCoreApplication::instance());
+    EXPECT_FALSE(focus);
+    FindRequests::center().post(&window);
+    EXPECT_TRUE(focus);
+}
+
+TEST(NothingMatches, ClearRunsOncePerClick)
+{
+    SeamTestSupport::ensureApplication();
+    int clears = 0;
+    NothingMatches empty([&clears] {
+        ++clears;
+    });
+    auto *const button = empty.findChild<QAbstractButton *>();
+    ASSERT_NE(button, nullptr);
+    button->click();
+    button->click();
+    EXPECT_EQ(clears, 2);
+}
+
+TEST(AreaSelector, DragsGiveTheSameBottomUpRectangleEitherWayAndSmallOnesNothing)
+{
+    SeamTestSupport::ensureApplication();
+    AreaSelector::Desktop saved = AreaSelector::desktop();
+    std::vector<quint64> activated;
+    AreaSelector::desktop() = {[] {
+                                   return std::vector<QRect>{QRect(0, 0, 1000, 800), QRect(1000, 0, 800, 600)};
+                               },
+        [] {
+            return QPoint(50, 50);
+        },
+        [] {
+            return std::optional<quint64>(42);
+        },
+        [&activated](quint64 window) {
+            activated.push_back(window);
+        }};
+    struct Case {
+        QPointF from;
+        QPointF to;
+        std::optional<ScreenArea::Rect> expected;
+    };
+    const std::vector<Case> cases = {
+        {{100, 100}, {300, 300}, ScreenArea::Rect{100, 500, 200, 200}},
+        {{300, 300}, {100, 100}, ScreenArea::Rect{100, 500, 200, 200}},
+        {{100, 100}, {102, 300}, std::nullopt},
+        {{100, 100}, {100, 100}, std::nullopt},
+        // across both screens and beyond the lower right one: clipped to what the screens cover
+        {{900, 500}, {1900, 700}, ScreenArea::Rect{900, 100, 900, 200}},
+    };
+    for (const Case &c : cases) {
+        std::optional<std::optional<ScreenArea::Rect>> answer;
+        AreaSelector selector;
+        selector.pick({QColor(Qt::red), "Drag over an area"}, [&answer](std::optional<ScreenArea::Rect> r) {
+            answer = r;
+        });
+        ASSERT_EQ(selector.views().size(), 2U);
+        EXPECT_TRUE(selector.views()[0]->showsHint);
+        EXPECT_FALSE(selector.views()[1]->showsHint);
+        std::optional<ScreenArea::Rect> second = ScreenArea::Rect{};
+        selector.pick({}, [&second](std::optional<ScreenArea::Rect> r) {
+            second = r;
+        });
+        EXPECT_FALSE(second.has_value());
+        selector.dragStart(c.from);
+        EXPECT_FALSE(selector.views()[0]->showsHint);
+        selector.dragMove(c.to);
+        EXPECT_EQ(*selector.views()[1]->selection, QRectF(c.from, c.to).normalized().translated(-1000, 0));
+        selector.dragEnd(c.to);
+        EXPECT_FALSE(selector.isPicking());
+        ASSERT_TRUE(SeamTestSupport::waitUntil([&answer] {
+            return answer.has_value();
+        }));
+        EXPECT_EQ(*answer, c.expected);
+        // the window that was active before gets the focus back, whatever the answer
+        EXPECT_EQ(activated, std::vector<quint64>{42});
+        activated.clear();
+    }
+    // this program's own window is not activated again
+    QWidget own;
+    own.show();
+    const auto ownId = quint64(own.winId());
+    AreaSelector::desktop().activeWindow = [ownId] {
+        return std::optional<quint64>(ownId);
+    };
+    bool answered = false;
+    AreaSelector selector;
+    selector.pick({}, [&answered](std::optional<ScreenArea::Rect>) {
+        answered = true;
+    });
+    EXPECT_EQ(selector.previousWindow(), std::optional<quint64>(ownId));
+    selector.cancel();
+    ASSERT_TRUE(SeamTestSupport::waitUntil([&answered] {
+        return answered;
+    }));
+    EXPECT_TRUE(activated.empty());
+    AreaSelector::desktop() = saved;
+}
+
+TEST(AreaSelector, EscapeOrARightClickCancelsOnce)
+{
+    SeamTestSupport::ensureApplication();
+    int answers = 0;
+    AreaSelector selector;
+    selector.pick({}, [&answers](std::optional<ScreenArea::Rect> r) {
+        EXPECT_FALSE(r.has_value());
+        ++answers;
+    });
+    ASSERT_FALSE(selector.views().empty());
+    SelectionView *const view = selector.views().front();
+    press(view, Qt::Key_Escape);
+    selector.cancel();
+    SeamTestSupport::waitUntil([&answers] {
+        return answers > 0;
+    });
+    EXPECT_EQ(answers, 1);
+    EXPECT_TRUE(selector.views().empty());
+}
+
+TEST(SelectionView, BadgeAndHintStayEightInsideTheScreen)
+{
+    const QRectF screen(0, 0, 1920, 1080);
+    // a selection in the bottom-right corner: the badge cannot go below it
+    const QRectF badge = SelectionView::badgeFrame(QRectF(1700, 900, 220, 180), {60, 16}, screen);
+    EXPECT_EQ(badge, QRectF(1920 - 76 - 8, 1080 - 24 - 8, 76, 24));
+    const QRectF normal = SelectionView::badgeFrame(QRectF(100, 100, 300, 200), {60, 16}, screen);
+    EXPECT_EQ(normal, QRectF(400 - 76, 308, 76, 24));
+    const QRectF hint = SelectionView::hintFrame({200, 18}, screen);
+    EXPECT_EQ(hint, QRectF(960 - 116, 540 - 18, 232, 36));
+    // too big: the right and top margins win
+    EXPECT_EQ(SelectionView::hintFrame({3000, 2000}, screen).topLeft(), QPointF(1920 - 3032 - 8, 8));
+}
+
+TEST(BusyBar, TellsAssistiveTechnologyTheProgressAndHidesTheDashes)
+{
+    SeamTestSupport::ensureApplication();
+    BusyBar determinate("Copying", 0.25, {});
+    QAccessibleInterface *const bar = QAccessible::queryAccessibleInterface(determinate.bar());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->role(), QAccessible::ProgressBar);
+    EXPECT_EQ(bar->text(QAccessible::Name), QStringLiteral("Copying"));
+    ASSERT_NE(bar->valueInterface(), nullptr);
+    EXPECT_EQ(bar->valueInterface()->currentValue().toInt(), 250);
+    BusyBar moving("Looking", std::nullopt, {});
+    QAccessibleInterface *const dashes = QAccessible::queryAccessibleInterface(moving.bar());
+    ASSERT_NE(dashes, nullptr);
+    EXPECT_TRUE(dashes->state().invisible);
+}
+
+TEST(Announce, TheBridgeSpeaksThroughALiveLabelOfTheActiveWindow)
+{
+    SeamTestSupport::ensureApplication();
+    QWidget window;
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_EQ(Announce::element(), &window);
+    Announce::post("Rule removed");
+    Announce::post("Rule restored");
+    const QList<QWidget *> labels = window.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(labels.size(), 1);
+    QAccessibleInterface *const label = QAccessible::queryAccessibleInterface(labels.front());
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->role(), QAccessible::StaticText);
+    EXPECT_EQ(label->text(QAccessible::Name), QStringLiteral("Rule restored"));
+}
+
+TEST(FindField, CtrlFFocusesTheFieldOfTheActiveWindow)
+{
+    SeamTestSupport::ensureApplication();
+    QWidget window;
+    auto *const other = new QLineEdit(&window);
+    auto *const field = new FindField("Search", std::nullopt, std::nullopt, &window);
+    other->move(0, 40);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    other->setFocus();
+    ASSERT_TRUE(other->hasFocus());
+    QTest::keyClick(other, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(field->edit()->hasFocus());
+    // Escape is the field's own: taken before any window shortcut sees it
+    QKeyEvent override(QEvent::ShortcutOverride, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(field->edit(), &override);
+    EXPECT_TRUE(override.isAccepted());
+}
+
+TEST(FileDropSurface, HoverLightsUpAndADropIsTakenAtOnce)
+{
+    SeamTestSupport::ensureApplication();
+    std::vector<QUrl> taken;
+    FileDrop drop(
+        [](const QUrl &) {
+            return true;
+        },
+        [&taken](const std::vector<QUrl> &urls) {
+            taken = urls;
+        });
+    FileDropSurface surface(&drop, "folder", "Drop", "line", "refusal", {});
+    surface.resize(300, 200);
+    QMimeData data;
+    data.setUrls({file("/tmp/a.json")});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&surface, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_TRUE(drop.targeted());
+    QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&surface, &dropped);
+    EXPECT_TRUE(dropped.isAccepted());
+    EXPECT_FALSE(drop.targeted());
+    EXPECT_EQ(taken, std::vector<QUrl>{file("/tmp/a.json")});
+}

@@ -1,0 +1,150 @@
+#include "GantrixUI/UndoLine.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QTest>
+
+#include "GantrixUI/Announce.h"
+#include "GantrixUI/ViewEnv.h"
+#include "SeamTestSupport.h"
+
+using namespace gantrix;
+using namespace std::chrono_literals;
+
+namespace
+{
+
+/// Records announcements instead of posting them.
+struct Announcements {
+    std::vector<std::string> observed;
+    std::vector<std::string> posted;
+    Announce::Poster saved = Announce::poster();
+    Announcements()
+    {
+        Announce::observer = [this](const std::string &text) {
+            observed.push_back(text);
+        };
+        Announce::poster() = [this](QObject *, const std::string &text, int) {
+            posted.push_back(text);
+        };
+    }
+    ~Announcements()
+    {
+        Announce::observer = nullptr;
+        Announce::poster() = saved;
+    }
+};
+
+} // namespace
+
+TEST(UndoLine, ShowsAnnouncesAndExpires)
+{
+    SeamTestSupport::ensureApplication();
+    Announcements said;
+    UndoNoteSlot slot;
+    UndoLine host(new QWidget, &slot, true, false);
+    host.resize(600, 400);
+    host.setLifetime(50ms);
+    EXPECT_EQ(host.line(), nullptr);
+    slot.set(UndoNote("Rule removed", [] {}));
+    ASSERT_NE(host.line(), nullptr);
+    EXPECT_EQ(said.posted, std::vector<std::string>{"Rule removed"});
+    EXPECT_EQ(said.observed, said.posted);
+    EXPECT_LE(host.line()->width(), 420);
+    QAccessibleInterface *const capsule = QAccessible::queryAccessibleInterface(host.line());
+    ASSERT_NE(capsule, nullptr);
+    EXPECT_EQ(capsule->role(), QAccessible::Grouping);
+    EXPECT_EQ(capsule->childCount(), 2); // the sentence and the Undo button
+    EXPECT_EQ(host.line()->geometry().bottom() + 1, 400 - 16);
+    EXPECT_TRUE(SeamTestSupport::waitUntil([&] {
+        return !slot.note().has_value();
+    }));
+    EXPECT_EQ(host.line(), nullptr);
+}
+
+TEST(UndoLine, UndoClearsFirstAndANoteSetByTheUndoStays)
+{
+    SeamTestSupport::ensureApplication();
+    Announcements said;
+    UndoNoteSlot slot;
+    UndoLine host(new QWidget, &slot, true, true);
+    bool clearedFirst = false;
+    slot.set(UndoNote("Deleted", [&] {
+        clearedFirst = !slot.note().has_value();
+        slot.set(UndoNote("Restored", [] {}));
+    }));
+    host.line()->undoButton()->click();
+    EXPECT_TRUE(clearedFirst);
+    ASSERT_TRUE(slot.note().has_value());
+    EXPECT_EQ(slot.note()->text, "Restored");
+    EXPECT_EQ(host.line()->text(), QStringLiteral("Restored"));
+}
+
+TEST(UndoLine, AReplacedNoteKeepsItsOwnTimeAndClearingCancelsTheClock)
+{
+    SeamTestSupport::ensureApplication();
+    Announcements said;
+    UndoNoteSlot slot;
+    UndoLine host(new QWidget, &slot, false, false);
+    host.setLifetime(10s);
+    slot.set(UndoNote("A", [] {}));
+    slot.set(UndoNote("B", [] {}));
+    EXPECT_EQ(said.posted, (std::vector<std::string>{"A", "B"}));
+    EXPECT_TRUE(host.clock().isRunning());
+    slot.set(std::nullopt);
+    EXPECT_FALSE(host.clock().isRunning());
+    EXPECT_EQ(host.line(), nullptr);
+}
+
+TEST(UndoLine, ReservedStripKeepsTheContentStill)
+{
+    SeamTestSupport::ensureApplication();
+    Announcements said;
+    UndoNoteSlot slot;
+    auto *const content = new QWidget;
+    UndoLine host(content, &slot, false, true);
+    host.resize(500, 300);
+    host.show();
+    const QRect before = content->geometry();
+    EXPECT_EQ(before.height(), 240);
+    slot.set(UndoNote("Gone", [] {}));
+    EXPECT_EQ(content->geometry(), before);
+}
+
+TEST(UndoLine, OffscreenDrawsButDoesNotAnnounce)
+{
+    SeamTestSupport::ensureApplication();
+    Announcements said;
+    UndoNoteSlot slot;
+    UndoLine host(new QWidget, &slot, false, false);
+    ViewEnv::setOffscreen(&host, true);
+    slot.set(UndoNote("Quiet", [] {}));
+    EXPECT_NE(host.line(), nullptr);
+    EXPECT_TRUE(said.observed.empty());
+    EXPECT_TRUE(said.posted.empty());
+}
+
+TEST(UndoLine, CtrlZUndoesOnlyWithCommandZAndANote)
+{
+    SeamTestSupport::ensureApplication();
+    Announcements said;
+    for (const bool commandZ : {false, true}) {
+        SCOPED_TRACE(commandZ);
+        UndoNoteSlot slot;
+        UndoLine host(new QWidget, &slot, commandZ, false);
+        EXPECT_FALSE(host.takesCommandZ());
+        int undone = 0;
+        slot.set(UndoNote("x", [&undone] {
+            ++undone;
+        }));
+        EXPECT_EQ(host.takesCommandZ(), commandZ);
+        host.show();
+        QApplication::setActiveWindow(&host);
+        QTest::keyClick(&host, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(undone, commandZ ? 1 : 0);
+        EXPECT_EQ(slot.note().has_value(), !commandZ);
+    }
+}
