@@ -1,6 +1,7 @@
 #include "GantrixUI/InkLabel.h"
 
 #include <QEvent>
+#include <QPainter>
 
 #include "GantrixUI/ViewEnv.h"
 
@@ -34,6 +35,36 @@ void InkLabel::setInk(DynamicColor ink, double opacity)
     m_ink = ink;
     m_opacity = opacity;
     refresh();
+}
+
+void InkLabel::setElided(bool elided)
+{
+    m_elided = elided;
+    setSizePolicy(elided ? QSizePolicy::Ignored : QSizePolicy::Preferred, QSizePolicy::Preferred);
+    updateGeometry();
+}
+
+QSize InkLabel::minimumSizeHint() const
+{
+    if (m_elided) {
+        return {0, QLabel::minimumSizeHint().height()};
+    }
+    return QLabel::minimumSizeHint();
+}
+
+void InkLabel::paintEvent(QPaintEvent *event)
+{
+    if (!m_elided) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(palette().color(QPalette::WindowText));
+    const QRect box = contentsRect();
+    painter.drawText(box,
+        Qt::AlignLeft | Qt::AlignVCenter,
+        fontMetrics().elidedText(text(), Qt::ElideRight, box.width()));
 }
 
 bool InkLabel::event(QEvent *event)

@@ -17,15 +17,20 @@ public:
     InkLabel(const QString &text, const QFont &font, DynamicColor ink, QWidget *parent = nullptr);
     /// A new colour, drawn at `opacity`.
     void setInk(DynamicColor ink, double opacity = 1);
+    /// Keeps the text on one line, cut at its end when it does not fit (the label then never asks for more width).
+    void setElided(bool elided);
+    QSize minimumSizeHint() const override;
 
 protected:
     bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void refresh();
 
     DynamicColor m_ink;
     double m_opacity = 1;
+    bool m_elided = false;
 };
 
 /// Gives `widget`'s text the ink colour of its tree's appearance (for widgets the kit does not paint itself).
