@@ -3,9 +3,12 @@
 #include <QColorDialog>
 #include <QHBoxLayout>
 #include <QHideEvent>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
+#include <QRegularExpression>
 
+#include "GantrixUI/InkLabel.h"
 #include "GantrixUI/Look.h"
 #include "GantrixUI/ViewEnv.h"
 
@@ -51,6 +54,8 @@ DateField::DateField(QWidget *parent)
     font.setPixelSize(13);
     setFont(font);
     setTimeSpec(Qt::LocalTime);
+    followInk(this, Ink::primary());
+    followInk(lineEdit(), Ink::primary());
     connect(this, &QDateTimeEdit::dateTimeChanged, this, [this] {
         // only the user's edits go back to the host
         if (!m_setting) {
@@ -76,7 +81,10 @@ void DateField::updateView(const std::string &title,
     const QLocale locale;
     QString format = locale.dateFormat(QLocale::ShortFormat);
     if (time) {
-        format += QLatin1Char(' ') + locale.timeFormat(QLocale::ShortFormat);
+        // hours and minutes only, as the field edits them
+        QString clock = locale.timeFormat(QLocale::ShortFormat);
+        clock.remove(QRegularExpression(QStringLiteral("[:.]ss?")));
+        format += QLatin1Char(' ') + clock;
     }
     if (displayFormat() != format) {
         setDisplayFormat(format);

@@ -354,7 +354,7 @@ ActionBar::ActionBar(Content content, QWidget *parent)
             link->setAccessibleDescription(qs(note.hint));
             link->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; text-align: left; }"));
             link->setObjectName(QStringLiteral("note"));
-            applyInk(link, ViewEnv::of(this).accent.ink);
+            followInk(link, std::nullopt);
             connect(link, &QPushButton::clicked, this, [run = note.run] {
                 run();
             });
@@ -437,7 +437,7 @@ WayBack::WayBack(std::function<void()> run, QWidget *parent)
     row->addStretch(1);
     if (run) {
         m_button = button;
-        applyInk(button, ViewEnv::of(this).accent.ink);
+        followInk(button, std::nullopt);
         connect(button, &QPushButton::clicked, this, [run = std::move(run)] {
             run();
         });

@@ -1,11 +1,18 @@
 #pragma once
 
+#include <optional>
+
 #include <QLabel>
 
 #include "GantrixUI/Tokens.h"
 
 namespace gantrix
 {
+
+/// Keeps a widget's text in one of the kit's ink colours (or the accent's ink when none is given) for the
+/// appearance of the tree it is shown in, checked again whenever it is polished, shown, moved to another parent,
+/// told of a settings change, or painted.
+void followInk(QWidget *widget, std::optional<DynamicColor> ink, double opacity = 1);
 
 /// A text in one of the kit's ink colours, resolved for the appearance of the tree it is shown in.
 class InkLabel final : public QLabel
@@ -22,18 +29,10 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
-    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void refresh();
-
-    DynamicColor m_ink;
-    double m_opacity = 1;
     bool m_elided = false;
 };
-
-/// Gives `widget`'s text the ink colour of its tree's appearance (for widgets the kit does not paint itself).
-void applyInk(QWidget *widget, const DynamicColor &ink, double opacity = 1);
 
 } // namespace gantrix

@@ -112,6 +112,7 @@ SuggestionCard::SuggestionCard(Content content, QWidget *parent)
     column->addLayout(titleRow);
     auto *reason = new InkLabel(qs(m_content.reason), Font::plain11_5(), Ink::secondary());
     reason->setWordWrap(true);
+    reason->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::MinimumExpanding);
     reason->setObjectName(QStringLiteral("reason"));
     column->addWidget(reason);
     if (m_content.detail && !m_content.detail->empty()) {
