@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QClipboard>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -38,6 +40,58 @@ QFont titleFont()
     QFont font = Font::system11Semibold();
     font.setWeight(QFont::Medium);
     return font;
+}
+
+/// What assistive technology sees of a tile: a button named by the area's title, selected while its area is, whose
+/// value tells the busy state and the count.
+class TileAccessible final : public QAccessibleWidget
+{
+public:
+    explicit TileAccessible(AreaTile *tile)
+        : QAccessibleWidget(tile, QAccessible::Button)
+    {
+        addControllingSignal(QStringLiteral("clicked(bool)"));
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        switch (kind) {
+        case QAccessible::Name:
+            return qs(tile()->look().title);
+        case QAccessible::Value:
+            return qs(tile()->look().accessibleValue());
+        default:
+            return QAccessibleWidget::text(kind);
+        }
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.selectable = true;
+        state.selected = tile()->look().selected;
+        return state;
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction()) {
+            tile()->click();
+        }
+    }
+
+private:
+    AreaTile *tile() const { return static_cast<AreaTile *>(widget()); }
+};
+
+QAccessibleInterface *tileAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("gantrix::AreaTile") && object && object->isWidgetType()) {
+        return new TileAccessible(static_cast<AreaTile *>(object));
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -84,6 +138,8 @@ std::string AreaTileLook::accessibleValue() const
 AreaTile::AreaTile(QWidget *parent)
     : QAbstractButton(parent)
 {
+    static const bool accessible = (QAccessible::installFactory(&tileAccessible), true);
+    Q_UNUSED(accessible)
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
 }
@@ -94,9 +150,6 @@ void AreaTile::setLook(AreaTileLook look)
     m_look = std::move(look);
     m_shown = true;
     setAccessibleName(qs(m_look.title));
-    setAccessibleDescription(qs(m_look.accessibleValue()));
-    setCheckable(true);
-    setChecked(m_look.selected);
     updateGeometry();
     update();
     if (bumped && !ReduceMotion::of(this)) {

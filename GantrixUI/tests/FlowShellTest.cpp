@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
@@ -109,7 +110,24 @@ TEST(AreaSidebar, ClicksAndCtrlDigitsSelect)
     const int before = writes;
     QTest::mouseClick(sidebar.tiles()[9], Qt::LeftButton); // selects again even when selected
     EXPECT_EQ(writes, before + 1);
-    EXPECT_EQ(sidebar.tiles()[9]->accessibleName(), QStringLiteral("Area 9"));
+    QAccessibleInterface *tile = QAccessible::queryAccessibleInterface(sidebar.tiles()[9]);
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(tile->role(), QAccessible::Button);
+    EXPECT_EQ(tile->text(QAccessible::Name), QStringLiteral("Area 9"));
+    EXPECT_TRUE(tile->state().selected);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(sidebar.tiles()[0])->state().selected);
+}
+
+TEST(AreaSidebar, TilesSayTheirBusyStateAndCount)
+{
+    SeamTestSupport::ensureApplication();
+    int selection = 0;
+    std::vector<FlowArea<int>> areas{{0, "Scan", "magnifyingglass", AreaBusy::fraction(0.42), 3, "3 files", 0},
+        {1, "Trash", "trash", std::nullopt, 0, "no files", 0}};
+    AreaSidebar<int> sidebar(areas, Binding<int>::to(selection));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(sidebar.tiles()[0])->text(QAccessible::Value),
+        QStringLiteral("42% done, 3 files"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(sidebar.tiles()[1])->text(QAccessible::Value), QString());
 }
 
 TEST(AreaSidebar, ReportsTileFramesOnlyWithADockSpace)
