@@ -147,7 +147,14 @@ AreaTile::AreaTile(QWidget *parent)
 void AreaTile::setLook(AreaTileLook look)
 {
     const bool bumped = m_shown && look.bumps != m_look.bumps;
+    const bool changed = m_shown && (look.selected != m_look.selected || look.busy != m_look.busy);
     m_look = std::move(look);
+    if (!m_shown || !changed) {
+        m_selectedMix = m_look.selected ? 1 : 0;
+        m_busyMix = m_look.busy ? 1 : 0;
+    } else {
+        animateLook();
+    }
     m_shown = true;
     setAccessibleName(qs(m_look.title));
     updateGeometry();
@@ -169,6 +176,21 @@ void AreaTile::setLook(AreaTileLook look)
         }
         m_pulseAnimation->start();
     }
+}
+
+void AreaTile::animateLook()
+{
+    delete m_lookAnimation.data();
+    m_fromSelected = m_selectedMix;
+    m_fromBusy = m_busyMix;
+    auto *animation = new MotionAnimation(Motion::spring(ReduceMotion::of(this)), this);
+    m_lookAnimation = animation;
+    connect(animation, &QVariantAnimation::valueChanged, this, [this, animation] {
+        m_selectedMix = animation->at(m_fromSelected, m_look.selected ? 1 : 0);
+        m_busyMix = animation->at(m_fromBusy, m_look.busy ? 1 : 0);
+        update();
+    });
+    animation->run();
 }
 
 QRectF AreaTile::iconRect() const
@@ -250,15 +272,28 @@ void AreaTile::paintEvent(QPaintEvent *)
         painter.scale(scale, scale);
         painter.translate(-icon.center());
     }
-    if (selected) {
+    const double mix = std::clamp(m_selectedMix, 0.0, 1.0);
+    if (mix > 0) {
+        painter.save();
+        painter.setOpacity(mix);
         Look::paintShadow(painter, icon, 8, colorShadow(env.accent.top.resolve(env.colorScheme), 0.35, 6, 2));
         Look::fillAccent(painter, Look::continuousRoundedRect(icon, 8), env.accent, env.colorScheme);
+        painter.restore();
     }
-    const QColor ink = selected ? Ink::onAccent().resolve(env.colorScheme) : Ink::secondary().resolve(env.colorScheme);
-    const double lift = m_look.busy ? 3 : 0;
+    const QColor from = Ink::secondary().resolve(env.colorScheme);
+    const QColor to = Ink::onAccent().resolve(env.colorScheme);
+    const QColor ink = QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * static_cast<float>(mix),
+        from.greenF() + (to.greenF() - from.greenF()) * static_cast<float>(mix),
+        from.blueF() + (to.blueF() - from.blueF()) * static_cast<float>(mix),
+        from.alphaF() + (to.alphaF() - from.alphaF()) * static_cast<float>(mix));
+    // the icon makes room for the busy bar while there is one
+    const double lift = 3 * m_busyMix;
     Symbol::paint(painter, QRectF(icon.center().x() - 9, icon.center().y() - 9 - lift, 18, 18), m_look.symbol, ink);
     if (m_look.busy) {
+        painter.save();
+        painter.setOpacity(std::clamp(m_busyMix, 0.0, 1.0));
         paintBusy(painter, QRectF(icon.center().x() - 12, icon.bottom() - 3 - 3, 24, 3));
+        painter.restore();
     }
     painter.restore();
     if (hasFocus()) {

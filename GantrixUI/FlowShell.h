@@ -109,9 +109,17 @@ protected:
 private:
     void paintBusy(QPainter &painter, const QRectF &bar) const;
 
+    /// Runs the standard spring (or its reduced form) from the look drawn now to the new one.
+    void animateLook();
+
     AreaTileLook m_look;
     bool m_shown = false;
     double m_pulse = 0;
+    double m_selectedMix = 0; ///< 0 unselected look, 1 selected look
+    double m_busyMix = 0; ///< 0 no busy bar, 1 busy bar shown and the icon lifted
+    double m_fromSelected = 0;
+    double m_fromBusy = 0;
+    QPointer<QVariantAnimation> m_lookAnimation;
     QPointer<QVariantAnimation> m_pulseAnimation;
 };
 
