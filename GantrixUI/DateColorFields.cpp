@@ -154,6 +154,8 @@ QColorDialog &ColorLink::panel()
         dialog->setOption(QColorDialog::DontUseNativeDialog);
         dialog->setOption(QColorDialog::NoButtons);
         dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+        // brought to the front without taking the focus from the window of the well
+        dialog->setAttribute(Qt::WA_ShowWithoutActivating);
         return dialog;
     }();
     return *shared;

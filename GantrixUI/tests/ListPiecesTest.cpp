@@ -246,3 +246,28 @@ TEST(BulkBar, CountingAndSelectingForms)
     selecting->buttons()[2]->click();
     EXPECT_EQ(ran, (std::vector<std::string>{"Three"}));
 }
+
+TEST(SelectableList, KeyCodesAndRepeats)
+{
+    struct Case {
+        platform::MacKey key;
+        bool repeat;
+        std::optional<ListKey> expected;
+    };
+    const Case cases[] = {
+        {{51, "\b", 0}, false, ListKey::deleteKey},
+        {{117, "", 0}, true, ListKey::deleteKey},
+        {{999, "\x7f", 0}, false, ListKey::deleteKey},
+        {{0, "a", 0}, true, ListKey::letterA},
+        {{125, "", 0}, true, ListKey::down},
+        {{49, " ", 0}, true, std::nullopt},
+        {{36, "\r", 0}, true, std::nullopt},
+        {{53, "\x1b", 0}, true, std::nullopt},
+        {{76, "\x03", 0}, false, std::nullopt}, // keypad Enter is not Return here
+        {{11, "b", 0}, false, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key.code);
+        EXPECT_EQ(listKey(c.key, c.repeat), c.expected);
+    }
+}
