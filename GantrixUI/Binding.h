@@ -25,6 +25,17 @@ struct Binding {
                 *value = next;
             }};
     }
+
+    /// A binding to a variable that outlives it.
+    static Binding to(T &value)
+    {
+        return Binding{[&value] {
+                           return value;
+                       },
+            [&value](const T &next) {
+                value = next;
+            }};
+    }
 };
 
 } // namespace gantrix
