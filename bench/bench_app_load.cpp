@@ -33,6 +33,7 @@
 #include "BrantleCore/BrantleSettings.h"
 #include "BuildPaths.h"
 #include "GantrixKit/Json.h"
+#include "bench/BenchDesktop.h"
 
 extern char **environ;
 
@@ -41,6 +42,11 @@ namespace fs = std::filesystem;
 
 namespace
 {
+
+using bench::fail;
+using bench::finish;
+using bench::start;
+using bench::writeText;
 
 constexpr int clients = 8;
 
@@ -64,23 +70,11 @@ const fs::path forwarder = buildDir / "Brantle" / "brantle";
 const fs::path application = buildDir / "Brantle" / "brantle-app";
 const fs::path browser = buildDir / "bench" / "load_fake_browser";
 
-[[noreturn]] void fail(const std::string &why)
-{
-    std::fprintf(stderr, "bench_app_load: %s\n", why.c_str());
-    std::exit(1);
-}
-
 long long nowNs()
 {
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-}
-
-void writeText(const fs::path &file, const std::string &text)
-{
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
 }
 
 std::string readText(const fs::path &file)
@@ -89,46 +83,6 @@ std::string readText(const fs::path &file)
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-pid_t start(const std::vector<std::string> &arguments, int *out = nullptr, const char *errFile = "/dev/null")
-{
-    std::vector<char *> argv;
-    for (const std::string &a : arguments) {
-        argv.push_back(const_cast<char *>(a.c_str()));
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    int pipeFds[2] = {-1, -1};
-    if (out != nullptr) {
-        if (::pipe(pipeFds) != 0) {
-            fail("no pipe");
-        }
-        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    } else {
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    }
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile, O_WRONLY | O_CREAT | O_APPEND, 0600);
-    pid_t pid = 0;
-    const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (out != nullptr) {
-        ::close(pipeFds[1]);
-        *out = pipeFds[0];
-    }
-    if (error != 0) {
-        fail("cannot start " + arguments.front());
-    }
-    return pid;
-}
-
-int finish(pid_t pid)
-{
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // Resident memory of a process in KiB, from /proc.
@@ -191,33 +145,10 @@ class Desktop
 {
 public:
     Desktop()
+        : m_session("bench-load", busName)
+        , m_root(m_session.root())
+        , m_address(m_session.address())
     {
-        std::string pattern = (fs::temp_directory_path() / "bench-load-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            fail("no temporary folder");
-        }
-        m_root = pattern;
-        for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-            fs::create_directories(m_root / name);
-            ::setenv(name, (m_root / name).c_str(), 1);
-        }
-        fs::permissions(m_root / "XDG_RUNTIME_DIR", fs::perms::owner_all);
-        ::setenv("GANTRIX_TEST_DESKTOP", "1", 1);
-        ::setenv("GANTRIX_TEST_BUS_NAME", busName, 1);
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        ::unsetenv("XDG_ACTIVATION_TOKEN");
-        ::unsetenv("DESKTOP_STARTUP_ID");
-        int out = -1;
-        m_bus = start({"dbus-daemon", "--session", "--nofork", "--print-address"}, &out);
-        char c = 0;
-        while (::read(out, &c, 1) == 1 && c != '\n') {
-            m_address.push_back(c);
-        }
-        ::close(out);
-        if (m_address.empty()) {
-            fail("the private bus did not start");
-        }
-        ::setenv("DBUS_SESSION_BUS_ADDRESS", m_address.c_str(), 1);
         const fs::path applications = m_root / "XDG_DATA_HOME" / "applications";
         writeText(applications / "org.example.Fast.desktop",
             "[Desktop Entry]\nType=Application\nName=Fast Browser\nExec=" + browser.string() + " "
@@ -237,10 +168,6 @@ public:
             ::kill(m_instance, SIGTERM);
             finish(m_instance);
         }
-        ::kill(m_bus, SIGTERM);
-        finish(m_bus);
-        std::error_code ignored;
-        fs::remove_all(m_root, ignored);
     }
     Desktop(const Desktop &) = delete;
     Desktop &operator=(const Desktop &) = delete;
@@ -302,9 +229,9 @@ private:
         return owned != FALSE;
     }
 
+    bench::PrivateSession m_session;
     fs::path m_root;
     std::string m_address;
-    pid_t m_bus = 0;
     pid_t m_instance = 0;
 };
 
