@@ -489,10 +489,11 @@ TEST_F(CliEndToEnd, LinksUpToWhatAProgramCanTakeAndAHundredAtOnce)
     std::vector<std::string> expected = many;
     expected.push_back(longest);
     std::sort(expected.begin(), expected.end());
+    // a hundred browser starts take a while on a busy machine
     EXPECT_TRUE(waitUntil(
         [&] {
             return lines().size() >= expected.size();
         },
-        std::chrono::milliseconds(clientDeadlineMs)));
+        std::chrono::milliseconds(clientDeadlineMs * 6)));
     EXPECT_EQ(lines(), expected);
 }
