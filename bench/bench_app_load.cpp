@@ -402,6 +402,8 @@ void instanceState(const char *when, const Desktop &desktop)
 
 void BM_LoadOnTheInstance(benchmark::State &state)
 {
+    // each line as soon as it is known, also when the run is cut short
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     for (auto _ : state) {
         Desktop desktop;
         desktop.startApplication();
