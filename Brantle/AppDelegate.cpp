@@ -22,7 +22,9 @@
 #include "GantrixKit/Bundle.h"
 #include "GantrixKit/Date.h"
 #include "GantrixKit/Formatting.h"
+#include "GantrixKit/Log.h"
 #include "GantrixKit/Palette.h"
+#include "GantrixKit/StoreFolders.h"
 #include "GantrixUI/AppContext.h"
 #include "GantrixUI/PermissionMonitor.h"
 #include "Platform/AppRegistry.h"
@@ -129,6 +131,15 @@ AppDelegate::AppDelegate(std::vector<std::string> arguments, Services services, 
         gantrix::OwnerConfig::main(),
         arguments,
         false);
+    m_handOffs = new HandOffQueue(
+        [this](const HandOffQueue::Item &item) {
+            model().handle(item.request, item.cold, item.arrivalUptime);
+        },
+        this);
+    // what saves killed midway left behind (never a file being written now, nor one of another user)
+    for (const auto &removed : m_context->folders().removeStaleTemporaries()) {
+        gantrix::Log(bundleId, "store").info("removed a temporary file an interrupted save left: {}", removed.string());
+    }
     sharedDelegate() = this;
     if (QCoreApplication *app = QCoreApplication::instance()) {
         app->installEventFilter(this);
@@ -239,7 +250,7 @@ void AppDelegate::didFinishLaunching()
     std::vector<std::pair<Request, double>> held = std::move(m_pending);
     m_pending.clear();
     for (const auto &[request, arrival] : held) {
-        model().handle(request, true, arrival);
+        m_handOffs->push(HandOffQueue::Item{request, true, arrival});
     }
 
     // 12. first run
@@ -326,6 +337,8 @@ bool AppDelegate::shouldHandleReopen(bool hasVisibleWindows)
 
 void AppDelegate::willTerminate()
 {
+    // every link the senders were told was taken is handed off before the end
+    m_handOffs->drain();
     if (m_model) {
         m_model->performPendingSave();
     }

@@ -13,6 +13,7 @@
 #include <QPointer>
 
 #include "Brantle/GlassWindow.h"
+#include "Brantle/HandOffQueue.h"
 #include "Brantle/ModelViews.h"
 #include "Brantle/PickerPanel.h"
 #include "Brantle/PickerRequest.h"
@@ -100,6 +101,8 @@ public:
     bool launched() const { return m_launched; }
     /// Links that arrived before launch finished, with their arrival uptime, in arrival order.
     const std::vector<std::pair<Request, double>> &pending() const { return m_pending; }
+    /// Requests accepted after launch (and those held until then), waiting for their road.
+    HandOffQueue &handOffs() { return *m_handOffs; }
 
     // ---- Life cycle ----
 
@@ -119,7 +122,8 @@ public:
     // ---- Link intake ----
 
     /// Links handed over by another process or given on the first process's command line: file links take the
-    /// open-files road, every other text the link road; the sender is named once for all of them.
+    /// open-files road, every other text the link road; the sender is named once for all of them. Takes all or
+    /// none: throws `BrantleIntentError` (see `LinkIntake::acceptedAll`) before anything is routed.
     void openArrived(const std::vector<std::string> &uris, const Sender &sender);
     /// The sender of a process ID.
     Sender senderOf(std::optional<int> pid);
@@ -127,7 +131,7 @@ public:
     void eventArrived(const Sender &sender, const gantrix::Url &url, Keys keys, double arrivalUptime);
     /// An own-scheme command acts now; any other link is delivered.
     void routeURL(const gantrix::Url &url, const Source &source, Keys keys, double arrivalUptime);
-    /// Hands a request to the model now, or holds it until launch has finished.
+    /// Queues a request for its road at a later turn of the event loop, or holds it until launch has finished.
     void deliver(const Request &request, double arrivalUptime);
     /// A web page continued from another device; false when there is none.
     bool continueUserActivity(const std::optional<gantrix::Url> &webpageURL);
@@ -203,6 +207,7 @@ private:
     bool m_launched = false;
     bool m_quitting = false;
     std::vector<std::pair<Request, double>> m_pending;
+    HandOffQueue *m_handOffs = nullptr;
     QTimer *m_statusTimer = nullptr;
     QTimer *m_widgetDebounce = nullptr;
     platform::HandlerWatch *m_handlerWatch = nullptr;

@@ -7,6 +7,8 @@
 
 #include "Brantle/AppDelegate.h"
 #include "Brantle/BrantleModel.h"
+#include "Brantle/HandOffQueue.h"
+#include "Brantle/LinkIntake.h"
 #include "BrantleCore/OwnURL.h"
 #include "GantrixKit/Text.h"
 #include "GantrixUI/AppContext.h"
@@ -39,19 +41,16 @@ AppDelegate::Sender AppDelegate::senderOf(std::optional<int> pid)
 
 void AppDelegate::openArrived(const std::vector<std::string> &uris, const Sender &sender)
 {
-    for (const std::string &text : uris) {
+    // all or none, before anything is routed or held
+    const std::vector<gantrix::Url> links = LinkIntake::acceptedAll(uris);
+    for (const gantrix::Url &url : links) {
         const double arrival = uptime();
         const Keys keys = Keys::fromEventFlags(heldFlags());
-        // text from other programs may hold spaces and other bytes a link must escape
-        const std::optional<gantrix::Url> url = gantrix::Url::parseEncoding(text);
-        if (!url) {
+        if (url.isFileUrl()) {
+            openURLs({url});
             continue;
         }
-        if (url->isFileUrl()) {
-            openURLs({*url});
-            continue;
-        }
-        eventArrived(sender, *url, keys, arrival);
+        eventArrived(sender, url, keys, arrival);
     }
 }
 
@@ -99,8 +98,9 @@ void AppDelegate::routeURL(const gantrix::Url &url, const Source &source, Keys k
 
 void AppDelegate::deliver(const Request &request, double arrivalUptime)
 {
+    // the road starts at a later turn of the event loop, so the sender has its answer at once
     if (m_launched) {
-        model().handle(request, false, arrivalUptime);
+        m_handOffs->push(HandOffQueue::Item{request, false, arrivalUptime});
         return;
     }
     m_pending.emplace_back(request, arrivalUptime);

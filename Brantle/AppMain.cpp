@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "Brantle/AppDelegate.h"
+#include "Brantle/BrantleIntentError.h"
 #include "Brantle/IntentsBus.h"
 #include "Brantle/IntentsCli.h"
 #include "GantrixKit/Bundle.h"
@@ -62,9 +63,13 @@ int runInstance(int argc, char **argv, const platform::InstanceAddress &address,
     QObject::connect(&instance,
         &platform::SingleInstance::opened,
         &delegate,
-        [&delegate](const platform::InstanceCall &call) {
+        [&delegate, &instance](const platform::InstanceCall &call) {
             // the caller waits for the reply, so its process is still there to be looked at
-            delegate.openArrived(call.uris, delegate.senderOf(call.senderPid));
+            try {
+                delegate.openArrived(call.uris, delegate.senderOf(call.senderPid));
+            } catch (const BrantleIntentError &refused) {
+                IntentsBus::refuse(*instance.node(), refused);
+            }
         });
     QObject::connect(&instance,
         &platform::SingleInstance::activated,
@@ -95,7 +100,11 @@ int runInstance(int argc, char **argv, const platform::InstanceAddress &address,
 
     delegate.willFinishLaunching();
     // the links this process was started with come from whoever started it
-    delegate.openArrived(links, delegate.senderOf(static_cast<int>(::getppid())));
+    try {
+        delegate.openArrived(links, delegate.senderOf(static_cast<int>(::getppid())));
+    } catch (const BrantleIntentError &refused) {
+        std::cerr << "brantle: " << refused.what() << '\n';
+    }
     QTimer::singleShot(0, &delegate, &AppDelegate::didFinishLaunching);
     return app.exec();
 }

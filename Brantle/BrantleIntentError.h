@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -46,7 +47,43 @@ public:
         bool operator==(const NoBrowser &) const = default;
     };
 
-    using Case = std::variant<NoApp, NoProfile, NotReady, NotALink, NothingToMatch, NotASite, NoBrowser>;
+    /// A text handed over is neither a link with a scheme nor a file path.
+    struct NotALinkOrFile {
+        /// The text as shown back: shortened, control characters replaced.
+        std::string text;
+        bool operator==(const NotALinkOrFile &) const = default;
+    };
+    /// A link is longer than a program can take as one argument.
+    struct LinkTooLong {
+        bool operator==(const LinkTooLong &) const = default;
+    };
+    /// More links in one hand-over than are taken at once.
+    struct TooManyLinks {
+        bool operator==(const TooManyLinks &) const = default;
+    };
+    /// A change could not be saved, so it was undone.
+    struct NotSaved {
+        std::string reason;
+        bool operator==(const NotSaved &) const = default;
+    };
+
+    using Case = std::variant<NoApp,
+        NoProfile,
+        NotReady,
+        NotALink,
+        NothingToMatch,
+        NotASite,
+        NoBrowser,
+        NotALinkOrFile,
+        LinkTooLong,
+        TooManyLinks,
+        NotSaved>;
+
+    /// The longest link a program can be handed: the kernel's limit of one argument (MAX_ARG_STRLEN, 32 pages of
+    /// 4 KiB) less its terminating NUL.
+    static constexpr std::size_t maxLinkBytes = 128 * 1024 - 1;
+    /// The most links one hand-over may carry.
+    static constexpr std::size_t maxLinksAtOnce = 100;
 
     /// The host name the not-a-site text gives as an example.
     static constexpr const char *exampleSite = "example.com";
@@ -76,9 +113,33 @@ public:
     /// "That browser isn't on this Mac."
     static BrantleIntentError noBrowser() { return BrantleIntentError(NoBrowser{}); }
 
+    /// "<text> isn't a link or a file: ..."
+    static BrantleIntentError notALinkOrFile(std::string text)
+    {
+        return BrantleIntentError(NotALinkOrFile{std::move(text)});
+    }
+    /// "That link is too long to hand to a program: at most 131071 bytes."
+    static BrantleIntentError linkTooLong() { return BrantleIntentError(LinkTooLong{}); }
+    /// "That's too many links at once: at most 100 in one go."
+    static BrantleIntentError tooManyLinks() { return BrantleIntentError(TooManyLinks{}); }
+    /// "Brantle couldn't save its settings, so nothing changed: <reason>"
+    static BrantleIntentError notSaved(std::string reason) { return BrantleIntentError(NotSaved{std::move(reason)}); }
+
     /// The text of a case, from the core's text table (English by default).
     static std::string text(const Case &value)
     {
+        if (const auto *bad = std::get_if<NotALinkOrFile>(&value)) {
+            return Words::notALinkOrFile(bad->text);
+        }
+        if (std::holds_alternative<LinkTooLong>(value)) {
+            return Words::linkTooLong(std::to_string(maxLinkBytes));
+        }
+        if (std::holds_alternative<TooManyLinks>(value)) {
+            return Words::tooManyLinks(std::to_string(maxLinksAtOnce));
+        }
+        if (const auto *save = std::get_if<NotSaved>(&value)) {
+            return Words::settingsNotSaved(save->reason);
+        }
         if (const auto *app = std::get_if<NoApp>(&value)) {
             return Words::noAppNamed(app->text);
         }

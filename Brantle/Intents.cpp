@@ -1,12 +1,17 @@
 #include "Brantle/Intents.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+#include <type_traits>
 
 #include "Brantle/AppDelegate.h"
 #include "Brantle/BrantleModel.h"
 #include "BrantleCore/Browsers.h"
 #include "BrantleCore/LinkKind.h"
 #include "GantrixKit/Date.h"
+#include "GantrixKit/JSONFileStore.h"
+#include "GantrixKit/Log.h"
 #include "GantrixKit/Text.h"
 
 namespace brantle
@@ -30,6 +35,50 @@ void requireWebOrMail(const gantrix::Url &link)
     const LinkKind kind = LinkKind::of(link);
     if (kind != LinkKind::web() && kind != LinkKind::mail()) {
         throw BrantleIntentError::notALink();
+    }
+}
+
+// Why a save failed, in the file system's words where it has them.
+std::string reasonOf(const std::exception &error)
+{
+    if (const auto *file = dynamic_cast<const std::filesystem::filesystem_error *>(&error)) {
+        return file->code().message() + " (" + file->path1().string() + ")";
+    }
+    return error.what();
+}
+
+// Runs an action that changes the settings and writes them before the caller hears of it: a change that cannot be
+// written is undone, logged, put before the user and reported as the action's failure.
+template<class Change>
+auto savedChange(BrantleModel &model, Change &&change) -> decltype(change())
+{
+    const BrantleSettings before = model.settings();
+    auto saved = [&] {
+        if (model.settings() == before) {
+            return;
+        }
+        try {
+            if (model.settingsFileLocked()) {
+                throw std::runtime_error("the settings file could not be read at start and is not written over");
+            }
+            model.store().save(model.settings());
+        } catch (const std::exception &error) {
+            model.setSettings(before);
+            const BrantleIntentError failed = BrantleIntentError::notSaved(reasonOf(error));
+            model.log().error("{}", failed.what());
+            if (AppDelegate *delegate = AppDelegate::shared(); delegate != nullptr && delegate->status() != nullptr) {
+                delegate->status()->showNotice(failed.what());
+            }
+            throw failed;
+        }
+    };
+    if constexpr (std::is_void_v<decltype(change())>) {
+        change();
+        saved();
+    } else {
+        auto result = change();
+        saved();
+        return result;
     }
 }
 
@@ -125,15 +174,19 @@ std::string WhereWillItOpenIntent::perform() const
 void PauseIntent::perform() const
 {
     BrantleModel &model = readyModel();
-    model.editSettings([pause = pause](BrantleSettings &settings) {
-        settings.paused = pause;
+    savedChange(model, [&] {
+        model.editSettings([pause = pause](BrantleSettings &settings) {
+            settings.paused = pause;
+        });
     });
 }
 
 std::string NewRuleIntent::perform() const
 {
     BrantleModel &model = readyModel();
-    return model.newRule(site, fromApp, browser.id, profile);
+    return savedChange(model, [&] {
+        return model.newRule(site, fromApp, browser.id, profile);
+    });
 }
 
 } // namespace brantle

@@ -75,7 +75,7 @@ struct PauseIntent {
     /// True pauses, false resumes.
     bool pause = true;
 
-    /// Stores the setting (saved after the usual wait); throws notReady.
+    /// Stores the setting and saves it before returning; throws notReady, or notSaved (the change undone).
     void perform() const;
 };
 
@@ -86,7 +86,8 @@ struct NewRuleIntent {
     BrowserEntity browser;
     std::optional<std::string> profile;
 
-    /// Adds the rule and returns its summary; throws the model's new-rule errors or notReady.
+    /// Adds the rule, saves it and returns its summary; throws the model's new-rule errors, notReady or notSaved
+    /// (the rule not added).
     std::string perform() const;
 };
 

@@ -19,7 +19,12 @@ namespace
 
 gantrix::Url linkOf(const QString &text)
 {
-    const auto url = gantrix::Url::parseEncoding(text.toStdString());
+    const std::string bytes = text.toStdString();
+    // measured before it is parsed: a link no program can take is refused at once
+    if (bytes.size() > BrantleIntentError::maxLinkBytes) {
+        throw BrantleIntentError::linkTooLong();
+    }
+    const auto url = gantrix::Url::parseEncoding(bytes);
     if (!url) {
         throw BrantleIntentError::notALink();
     }
@@ -42,10 +47,24 @@ IntentsBus::IntentsBus(platform::BusNode *node)
 
 std::string IntentsBus::errorName(const BrantleIntentError &error)
 {
-    static constexpr std::array<std::string_view, 7>
-        cases{"NoApp", "NoProfile", "NotReady", "NotALink", "NothingToMatch", "NotASite", "NoBrowser"};
+    static constexpr std::array<std::string_view, 11> cases{"NoApp",
+        "NoProfile",
+        "NotReady",
+        "NotALink",
+        "NothingToMatch",
+        "NotASite",
+        "NoBrowser",
+        "NotALinkOrFile",
+        "LinkTooLong",
+        "TooManyLinks",
+        "NotSaved"};
     static_assert(cases.size() == std::variant_size_v<BrantleIntentError::Case>);
     return std::string(errorPrefix) + std::string(cases.at(error.value().index()));
+}
+
+void IntentsBus::refuse(platform::BusNode &node, const BrantleIntentError &error)
+{
+    node.sendErrorReply(QString::fromStdString(errorName(error)), QString::fromStdString(error.what()));
 }
 
 template<class Action>
@@ -56,7 +75,7 @@ auto IntentsBus::guarded(Action &&action) -> decltype(action())
     try {
         return action();
     } catch (const BrantleIntentError &error) {
-        m_node->sendErrorReply(QString::fromStdString(errorName(error)), QString::fromStdString(error.what()));
+        refuse(*m_node, error);
     } catch (const std::exception &error) {
         m_node->sendErrorReply(QDBusError::Failed, QString::fromStdString(error.what()));
     }

@@ -35,6 +35,8 @@ public:
     explicit IntentsBus(platform::BusNode *node);
     /// The error name of an action error ("com.gantrix.Brantle.Error.NoProfile").
     static std::string errorName(const BrantleIntentError &error);
+    /// Answers the call `node` is handling with the error's name and text.
+    static void refuse(platform::BusNode &node, const BrantleIntentError &error);
 
 public Q_SLOTS:
     /// Routes a web or mail link, or shows the picker for it.

@@ -96,6 +96,16 @@ void StatusController::setVisible(bool visible)
     }
 }
 
+void StatusController::showNotice(std::string text)
+{
+    m_notice = std::move(text);
+    if (m_tray->isVisible() && m_model) {
+        m_tray->showMessage(QString::fromStdString(productName(*m_model)),
+            QString::fromStdString(*m_notice),
+            QSystemTrayIcon::Warning);
+    }
+}
+
 void StatusController::showPanel()
 {
     ++m_panelShown;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <string>
 
 #include <QPointer>
 
@@ -30,6 +32,11 @@ public:
     void showPanel();
     /// How often the panel was opened (tests).
     int panelShown() const { return m_panelShown; }
+    /// Tells the user something went wrong that they should know of (a change that could not be saved): kept for
+    /// the panel to show, and shown by the tray item while it is visible.
+    void showNotice(std::string text);
+    /// The notice last given; none before the first.
+    const std::optional<std::string> &notice() const { return m_notice; }
 
 private:
     QPointer<BrantleModel> m_model;
@@ -37,6 +44,7 @@ private:
     QMenu *m_menu = nullptr;
     bool m_visible = false;
     int m_panelShown = 0;
+    std::optional<std::string> m_notice;
 };
 
 } // namespace brantle

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
-#include <system_error>
 
 #include "Brantle/BrantleModel.h"
 #include "Brantle/WidgetState.h"
@@ -43,23 +42,20 @@ void WidgetWriter::refreshWidget()
     // remembered before writing: a write that fails is not tried again until the state changes
     m_lastWidget = std::make_shared<const WidgetState>(state);
 
-    std::error_code ignored;
-    // the file holds the key that pauses routing: only this user may read the folder
-    if (fs::create_directories(*shared, ignored)) {
-        fs::permissions(*shared, fs::perms::owner_all, fs::perm_options::replace, ignored);
-    }
-    std::string bytes;
+    // the file holds the key that pauses routing: only this user may read the folder and the file, from the
+    // file's first byte on
     try {
-        bytes = state.encoded();
-    } catch (const std::exception &) {
-        return;
-    }
-    const fs::path file = *shared / WidgetFile::name(m_model.scheme());
-    try {
-        gantrix::writeFileAtomically(file, bytes);
-        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ignored);
-    } catch (const std::exception &) {
+        if (gantrix::makePrivateFolder(*shared) != gantrix::FolderPrivacy::ownerOnly) {
+            m_model.log().error("widget state not written: {} belongs to another user, who could read the pause key",
+                shared->string());
+            return;
+        }
+        gantrix::writeFileAtomically(*shared / WidgetFile::name(m_model.scheme()),
+            state.encoded(),
+            gantrix::secretFileMode);
+    } catch (const std::exception &error) {
         // the widget keeps showing the last state it read
+        m_model.log().error("widget state not written: {}", error.what());
     }
     // the widget watches the file, so writing it is what makes it reload
 }

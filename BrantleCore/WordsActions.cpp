@@ -15,6 +15,11 @@ constexpr Entry kNotALink{"intent.notALink", "That isn't a web or email link."};
 constexpr Entry kNothingToMatch{"intent.nothingToMatch", "Give a site, an app, or both."};
 constexpr Entry kNotASite{"intent.notASite", "Brantle can't read that site. Type it like %@."};
 constexpr Entry kNoBrowser{"intent.noBrowser", "That browser isn't on this Mac."};
+constexpr Entry kNotALinkOrFile{"intent.notALinkOrFile",
+    "%@ isn't a link or a file: a link starts with its scheme, like https:."};
+constexpr Entry kLinkTooLong{"intent.linkTooLong", "That link is too long to hand to a program: at most %@ bytes."};
+constexpr Entry kTooManyLinks{"intent.tooManyLinks", "That's too many links at once: at most %@ in one go."};
+constexpr Entry kNotSaved{"intent.notSaved", "Brantle couldn't save its settings, so nothing changed: %@"};
 
 constexpr std::array kEntries{
     &kNoApp,
@@ -24,6 +29,10 @@ constexpr std::array kEntries{
     &kNothingToMatch,
     &kNotASite,
     &kNoBrowser,
+    &kNotALinkOrFile,
+    &kLinkTooLong,
+    &kTooManyLinks,
+    &kNotSaved,
 };
 
 } // namespace
@@ -66,6 +75,26 @@ std::string cannotReadSite(std::string_view example)
 std::string browserNotHere()
 {
     return Words::text(kNoBrowser);
+}
+
+std::string notALinkOrFile(std::string_view text)
+{
+    return format(kNotALinkOrFile, {text});
+}
+
+std::string linkTooLong(std::string_view limit)
+{
+    return format(kLinkTooLong, {limit});
+}
+
+std::string tooManyLinks(std::string_view limit)
+{
+    return format(kTooManyLinks, {limit});
+}
+
+std::string settingsNotSaved(std::string_view reason)
+{
+    return format(kNotSaved, {reason});
 }
 
 } // namespace brantle::Words

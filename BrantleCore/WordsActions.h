@@ -27,5 +27,13 @@ std::string giveSiteOrApp();
 std::string cannotReadSite(std::string_view example);
 /// "That browser isn't on this Mac."
 std::string browserNotHere();
+/// "<text> isn't a link or a file: a link starts with its scheme, like https:."
+std::string notALinkOrFile(std::string_view text);
+/// "That link is too long to hand to a program: at most <limit> bytes."
+std::string linkTooLong(std::string_view limit);
+/// "That's too many links at once: at most <limit> in one go."
+std::string tooManyLinks(std::string_view limit);
+/// "Brantle couldn't save its settings, so nothing changed: <reason>"
+std::string settingsNotSaved(std::string_view reason);
 
 } // namespace brantle::Words

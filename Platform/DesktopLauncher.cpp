@@ -1,5 +1,6 @@
 #include "Platform/DesktopLauncher.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <thread>
@@ -78,6 +79,10 @@ spawn(std::vector<std::string> argv, const std::string &workingDir, GSpawnFlags 
 
 void DesktopLauncher::open(const DesktopApp &app, const std::vector<std::string> &uris, bool, Completion done)
 {
+    if (!std::all_of(uris.begin(), uris.end(), isLinkArgument)) {
+        tell(std::move(done), refusedLink());
+        return;
+    }
     std::unique_ptr<GDesktopAppInfo, decltype(&g_object_unref)> info(
         g_desktop_app_info_new_from_filename(app.path.c_str()),
         &g_object_unref);
@@ -107,6 +112,10 @@ void DesktopLauncher::open(const DesktopApp &app, const std::vector<std::string>
 
 void DesktopLauncher::launch(const DesktopApp &app, const std::vector<std::string> &arguments, bool, Completion done)
 {
+    if (arguments.empty() || !isLinkArgument(arguments.back())) {
+        tell(std::move(done), refusedLink());
+        return;
+    }
     auto argv = ExecLine::program(app.exec);
     if (!argv) {
         tell(std::move(done), LaunchError{LaunchError::Kind::missing, "no program to start in " + app.path});
@@ -118,6 +127,10 @@ void DesktopLauncher::launch(const DesktopApp &app, const std::vector<std::strin
 
 void DesktopLauncher::runScript(const std::string &path, const std::string &link, ScriptEnd ended)
 {
+    if (!isLinkArgument(link)) {
+        ended(false);
+        return;
+    }
     const auto argv =
         scriptCommand(path, link, access(path.c_str(), R_OK) == 0, access(path.c_str(), X_OK) == 0, scriptShell());
     if (!argv) {
@@ -143,6 +156,25 @@ void DesktopLauncher::runScript(const std::string &path, const std::string &link
             ended(ok);
         });
     }).detach();
+}
+
+bool isLinkArgument(std::string_view text)
+{
+    const auto isLetter = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    };
+    const auto colon = text.find(':');
+    if (colon == std::string_view::npos || colon == 0 || !isLetter(text.front())) {
+        return false;
+    }
+    return std::all_of(text.begin() + 1, text.begin() + static_cast<std::ptrdiff_t>(colon), [&](char c) {
+        return isLetter(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+    });
+}
+
+LaunchError refusedLink()
+{
+    return LaunchError{LaunchError::Kind::notStarted, "refused a link that does not begin with its scheme"};
 }
 
 std::optional<std::vector<std::string>> scriptCommand(const std::string &path,

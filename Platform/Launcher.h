@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Platform/DesktopApp.h"
@@ -37,13 +38,21 @@ public:
     /// Opens links with an application as its desktop entry says; `activate` asks to bring it to the front (best
     /// effort: the desktop decides).
     virtual void open(const DesktopApp &app, const std::vector<std::string> &uris, bool activate, Completion done) = 0;
-    /// Starts a new instance of the application's program with these arguments after its own (field codes dropped).
+    /// Starts a new instance of the application's program with these arguments after its own (field codes dropped);
+    /// the last argument is the link.
     virtual void
     launch(const DesktopApp &app, const std::vector<std::string> &arguments, bool activate, Completion done) = 0;
     /// Runs a script with the link as its argument: an executable file directly, any other readable file through
     /// the shell; output goes to the null device. `ended` is told false at once when the script cannot be started.
     virtual void runScript(const std::string &path, const std::string &link, ScriptEnd ended) = 0;
 };
+
+/// True when `text` begins with a scheme and its colon ("https:", "mailto:"): a letter, then letters, digits, "+",
+/// "-" or ".". Only such text is handed to a program as a link, so a link can never be read as one of its options.
+bool isLinkArgument(std::string_view text);
+
+/// The error of a link argument refused by `isLinkArgument`.
+LaunchError refusedLink();
 
 /// The argument vector that runs a script with a link: the script itself when executable, else the shell
 /// (`shell`) with the script's path; none when the file is not readable.

@@ -39,6 +39,7 @@
 #include "GantrixUI/AppContext.h"
 #include "Platform/Accessibility.h"
 #include "Platform/AppleScript.h"
+#include "bench/BenchDesktop.h"
 #include "testsupport/FakeAppRegistry.h"
 #include "testsupport/FakeLauncher.h"
 
@@ -49,6 +50,11 @@ namespace fs = std::filesystem;
 
 namespace
 {
+
+using bench::fail;
+using bench::finish;
+using bench::start;
+using bench::writeText;
 
 constexpr int ruleCount = 100;
 constexpr const char *busName = "org.gantrix.Bench.Forward";
@@ -72,59 +78,6 @@ std::map<std::string, std::vector<double>> &samples()
 {
     static std::map<std::string, std::vector<double>> all;
     return all;
-}
-
-[[noreturn]] void fail(const std::string &why)
-{
-    std::fprintf(stderr, "bench_app_forward: %s\n", why.c_str());
-    std::exit(1);
-}
-
-void writeText(const fs::path &file, const std::string &text)
-{
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
-}
-
-// Starts a program with this process's environment, its output thrown away (or read through `out`).
-pid_t start(const std::vector<std::string> &arguments, int *out = nullptr)
-{
-    std::vector<char *> argv;
-    for (const std::string &a : arguments) {
-        argv.push_back(const_cast<char *>(a.c_str()));
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    int pipeFds[2] = {-1, -1};
-    if (out != nullptr) {
-        if (::pipe(pipeFds) != 0) {
-            fail("no pipe");
-        }
-        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    } else {
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    }
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (out != nullptr) {
-        ::close(pipeFds[1]);
-        *out = pipeFds[0];
-    }
-    if (error != 0) {
-        fail("cannot start " + arguments.front());
-    }
-    return pid;
-}
-
-int finish(pid_t pid)
-{
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 Rule siteRule(int i, const std::string &browser)
@@ -152,36 +105,9 @@ class Desktop
 {
 public:
     Desktop()
+        : m_session("bench-forward", busName)
+        , m_root(m_session.root())
     {
-        std::string pattern = (fs::temp_directory_path() / "bench-forward-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            fail("no temporary folder");
-        }
-        m_root = pattern;
-        for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-            fs::create_directories(m_root / name);
-            ::setenv(name, (m_root / name).c_str(), 1);
-        }
-        fs::permissions(m_root / "XDG_RUNTIME_DIR", fs::perms::owner_all);
-        ::setenv("GANTRIX_TEST_DESKTOP", "1", 1);
-        ::setenv("GANTRIX_TEST_BUS_NAME", busName, 1);
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        ::unsetenv("XDG_ACTIVATION_TOKEN");
-        ::unsetenv("DESKTOP_STARTUP_ID");
-
-        int out = -1;
-        m_bus = start({"dbus-daemon", "--session", "--nofork", "--print-address"}, &out);
-        std::string address;
-        char c = 0;
-        while (::read(out, &c, 1) == 1 && c != '\n') {
-            address.push_back(c);
-        }
-        ::close(out);
-        if (address.empty()) {
-            fail("the private bus did not start");
-        }
-        ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
-
         const fs::path applications = m_root / "XDG_DATA_HOME" / "applications";
         writeText(applications / "org.example.Quiet.desktop",
             "[Desktop Entry]\nType=Application\nName=Quiet Browser\nExec=/bin/true %U\n"
@@ -199,10 +125,6 @@ public:
                 finish(child);
             }
         }
-        ::kill(m_bus, SIGTERM);
-        finish(m_bus);
-        std::error_code ignored;
-        fs::remove_all(m_root, ignored);
     }
 
     Desktop(const Desktop &) = delete;
@@ -246,8 +168,8 @@ public:
     }
 
 private:
+    bench::PrivateSession m_session;
     fs::path m_root;
-    pid_t m_bus = 0;
     pid_t m_instance = 0;
     pid_t m_standIn = 0;
 };

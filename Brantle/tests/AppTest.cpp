@@ -76,6 +76,11 @@ TEST(AppDelegate, LinksHeldUntilLaunchAreHandledColdInOrder)
     delegate.didFinishLaunching();
     EXPECT_TRUE(delegate.pending().empty());
     delegate.routeURL(url("https://a.example/3"), Source{}, Keys{}, h.now);
+    // each takes its road at a later turn of the event loop
+    EXPECT_TRUE(h.fx.launcher.calls.empty());
+    ASSERT_TRUE(waitUntil([&] {
+        return delegate.handOffs().size() == 0;
+    }));
 
     ASSERT_EQ(h.fx.launcher.calls.size(), 3U);
     std::vector<std::string> opened;

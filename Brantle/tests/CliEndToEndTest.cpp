@@ -2,10 +2,12 @@
 // which becomes the application when none runs and hands links over when one does. An instance started as a child
 // process, second processes that hand it links or ask it actions over the session bus, and fake browsers that
 // write down what they were given.
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,13 +18,17 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QProcess>
 
+#include "Brantle/BrantleIntentError.h"
 #include "BrantleCore/BrantleSettings.h"
 #include "BrantleCore/Decision.h"
 #include "BrantleCore/Rule.h"
 #include "BrantleCore/WordsSentences.h"
 #include "GantrixKit/Json.h"
+#include "GantrixKit/Url.h"
+#include "Platform/InstanceAddress.h"
 #include "testsupport/DesktopEntries.h"
 #include "testsupport/Files.h"
 #include "testsupport/QtApplication.h"
@@ -148,11 +154,13 @@ protected:
     };
 
     // Runs the program as a second process and waits for it to end.
-    Run run(const std::vector<std::string> &arguments)
+    Run run(const std::vector<std::string> &arguments) { return run(m_program, arguments); }
+
+    Run run(const fs::path &program, const std::vector<std::string> &arguments)
     {
         QProcess client;
         client.setProcessEnvironment(m_environment);
-        client.start(QString::fromStdString(m_program.string()), qtArguments(arguments));
+        client.start(QString::fromStdString(program.string()), qtArguments(arguments));
         client.waitForFinished(clientDeadlineMs);
         Run result;
         result.status = client.exitStatus() == QProcess::NormalExit ? client.exitCode() : -1;
@@ -165,6 +173,22 @@ protected:
     {
         const std::string text = readText(logOf(id));
         return text.find(link + "\n") != std::string::npos;
+    }
+
+    // Hands texts to the instance over the bus, as any program may.
+    QDBusMessage openCall(const std::vector<std::string> &texts) const
+    {
+        return busCall("org.freedesktop.Application", "Open", {qtArguments(texts), QVariantMap()});
+    }
+
+    QDBusMessage busCall(const char *interface, const char *method, const QList<QVariant> &arguments) const
+    {
+        QDBusMessage call = QDBusMessage::createMethodCall(QString::fromStdString(m_busName),
+            QString::fromStdString(platform::InstanceAddress::pathFor(m_busName)),
+            QString::fromLatin1(interface),
+            QString::fromLatin1(method));
+        call.setArguments(arguments);
+        return QDBusConnection::sessionBus().call(call, QDBus::Block, clientDeadlineMs);
     }
 
     std::string where(const std::string &link)
@@ -309,7 +333,6 @@ TEST_F(CliEndToEnd, BadInputLeavesTheInstanceAnswering)
         "brantle://",
         "brantle://pause?key=",
         "brantle-beta://open?url=https%3A%2F%2Fa.example",
-        "::::",
         // the kernel takes arguments of up to 128 KiB each
         "https://other.example/" + std::string(120 * 1024, 'x')};
     for (const std::string &argument : bad) {
@@ -381,4 +404,96 @@ TEST_F(CliEndToEnd, TheSenderIsTheAppThatRanTheForwarder)
         },
         std::chrono::milliseconds(clientDeadlineMs)));
     EXPECT_FALSE(logged("org.example.Beta", "https://sent.example/"));
+}
+
+TEST_F(CliEndToEnd, OptionsAndOtherNonLinksNeverReachABrowser)
+{
+    startInstance();
+    // over the bus, as any program may call: the whole hand-over is refused
+    for (const std::string text : {"--renderer-cmd-prefix=/tmp/x", "-P evil", "plain words", "relative/path"}) {
+        SCOPED_TRACE(text);
+        const QDBusMessage reply = openCall({"https://other.example/first", text});
+        EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage);
+        EXPECT_EQ(reply.errorName().toStdString(), "com.gantrix.Brantle.Error.NotALinkOrFile");
+        EXPECT_NE(reply.errorMessage().toStdString().find(text), std::string::npos) << "the error names the text";
+    }
+    // on the command line, through the forwarder and through the application's own client
+    const fs::path application = m_program.parent_path() / "brantle-app";
+    for (const fs::path &program : {m_program, application}) {
+        for (const std::vector<std::string> &arguments :
+            std::vector<std::vector<std::string>>{{"--", "-P evil"}, {"-P"}}) {
+            SCOPED_TRACE(program.filename().string() + " " + arguments.back());
+            const Run refused = run(program, arguments);
+            EXPECT_NE(refused.status, 0);
+            EXPECT_FALSE(refused.err.empty());
+        }
+        // switches are never links: at most the application is shown
+        run(program, {"--", "--renderer-cmd-prefix=/tmp/x"});
+    }
+    EXPECT_EQ(run({"https://other.example/after"}).status, 0);
+    ASSERT_TRUE(waitUntil(
+        [this] {
+            return logged("org.example.Beta", "https://other.example/after");
+        },
+        std::chrono::milliseconds(clientDeadlineMs)));
+    // nothing else reached any browser
+    EXPECT_EQ(readText(logOf("org.example.Beta")), "https://other.example/after\n");
+    EXPECT_FALSE(fs::exists(logOf("org.example.Alpha")));
+}
+
+TEST_F(CliEndToEnd, LinksUpToWhatAProgramCanTakeAndAHundredAtOnce)
+{
+    startInstance();
+    const std::string base = "https://other.example/";
+    const std::string longest = base + std::string(BrantleIntentError::maxLinkBytes - base.size(), 'x');
+    const Run handed = run({longest});
+    EXPECT_EQ(handed.status, 0) << handed.err;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return logged("org.example.Beta", longest);
+        },
+        std::chrono::milliseconds(clientDeadlineMs)));
+
+    // one byte more is refused before it is parsed, over the bus, as the own scheme's open and as an action
+    const QDBusMessage tooLong = openCall({longest + "x"});
+    EXPECT_EQ(tooLong.errorName().toStdString(), "com.gantrix.Brantle.Error.LinkTooLong");
+    const std::string own =
+        "brantle://open?url=" + gantrix::percentEncode(longest, gantrix::CharacterSet::urlQueryItemAllowed());
+    EXPECT_EQ(openCall({own}).errorName().toStdString(), "com.gantrix.Brantle.Error.LinkTooLong");
+    // (the command line cannot even carry it: the kernel refuses to start a program with it)
+    const QDBusMessage whereTooLong =
+        busCall("com.gantrix.Brantle.Actions", "WhereWillItOpen", {QString::fromStdString(longest + "x")});
+    EXPECT_EQ(whereTooLong.errorName().toStdString(), "com.gantrix.Brantle.Error.LinkTooLong");
+    EXPECT_EQ(whereTooLong.errorMessage().toStdString(), BrantleIntentError::linkTooLong().what());
+
+    std::vector<std::string> many;
+    for (std::size_t i = 0; i <= BrantleIntentError::maxLinksAtOnce; ++i) {
+        many.push_back(base + "many/" + std::to_string(i));
+    }
+    const Run tooMany = run(many);
+    EXPECT_EQ(tooMany.status, 1);
+    EXPECT_NE(tooMany.err.find(BrantleIntentError::tooManyLinks().what()), std::string::npos) << tooMany.err;
+    many.pop_back();
+    // a hundred are taken at once and then handed off in order
+    const Run hundred = run(many);
+    EXPECT_EQ(hundred.status, 0) << hundred.err;
+    const auto lines = [this] {
+        std::vector<std::string> found;
+        std::istringstream in(readText(logOf("org.example.Beta")));
+        for (std::string line; std::getline(in, line);) {
+            found.push_back(line);
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    std::vector<std::string> expected = many;
+    expected.push_back(longest);
+    std::sort(expected.begin(), expected.end());
+    // a hundred browser starts take a while on a busy machine
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return lines().size() >= expected.size();
+        },
+        std::chrono::milliseconds(clientDeadlineMs * 6)));
+    EXPECT_EQ(lines(), expected);
 }

@@ -6,9 +6,14 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <QCoreApplication>
+
 #include "Brantle/AppDelegate.h"
+#include "Brantle/BrantleIntentError.h"
 #include "Brantle/tests/AppTestSupport.h"
 #include "Brantle/tests/ModelFixture.h"
+#include "testsupport/Files.h"
+#include "testsupport/WaitUntil.h"
 
 extern char **environ;
 
@@ -34,6 +39,15 @@ std::vector<std::string> pendingLinks(AppDelegate &delegate)
         links.push_back(text.size() > 40 ? text.substr(0, 40) + "...(" + std::to_string(text.size()) + ")" : text);
     }
     return links;
+}
+
+// Web links no rule claims go to one installed browser.
+void openWebLinksWithABrowser(AppHarness &h)
+{
+    h.fx.addApp("org.example.Fast", "Fast Browser");
+    h.model().editSettings([](BrantleSettings &settings) {
+        settings.fallbacks["web"] = apptest::openWith("org.example.Fast");
+    });
 }
 
 } // namespace
@@ -220,20 +234,118 @@ TEST(Intake, ContinuedPagesCarryNoKeys)
     EXPECT_TRUE(h.delegate().pending().front().first.keys.isEmpty());
 }
 
-TEST(Intake, BadInputNeverStopsTheInstance)
+TEST(Intake, OnlyLinksWithASchemeAndFilePathsAreTaken)
+{
+    const std::size_t limit = BrantleIntentError::maxLinkBytes;
+    const std::string web = "https://a.example/";
+    struct Case {
+        const char *label;
+        std::vector<std::string> texts;
+        std::optional<BrantleIntentError> refused; ///< none: every text taken
+    };
+    const std::vector<Case> cases{
+        {"a switch for a browser",
+            {"--renderer-cmd-prefix=/tmp/x"},
+            BrantleIntentError::notALinkOrFile("“--renderer-cmd-prefix=/tmp/x”")},
+        {"a short switch with its value", {"-P evil"}, BrantleIntentError::notALinkOrFile("“-P evil”")},
+        {"words", {"hello world"}, BrantleIntentError::notALinkOrFile("“hello world”")},
+        {"a relative path", {"docs/a.html"}, BrantleIntentError::notALinkOrFile("“docs/a.html”")},
+        {"empty text", {""}, BrantleIntentError::notALinkOrFile("“”")},
+        {"control bytes, shown safely", {"\x01\x1b[2J"}, BrantleIntentError::notALinkOrFile("“??[2J”")},
+        {"a colon first", {"::::"}, BrantleIntentError::notALinkOrFile("“::::”")},
+        {"one bad text refuses the whole hand-over", {web, "-P", web}, BrantleIntentError::notALinkOrFile("“-P”")},
+        {"at the limit", {web + std::string(limit - web.size(), 'a')}, std::nullopt},
+        {"one byte over the limit",
+            {web + std::string(limit + 1 - web.size(), 'a')},
+            BrantleIntentError::linkTooLong()},
+        {"eight megabytes", {web + std::string(8 << 20, 'a')}, BrantleIntentError::linkTooLong()},
+        {"escaping makes it too long",
+            {web + std::string(limit - web.size() - 2, ' ')},
+            BrantleIntentError::linkTooLong()},
+        {"an own-scheme link over the limit",
+            {"brantle://open?url=" + std::string(limit, 'a')},
+            BrantleIntentError::linkTooLong()},
+        {"as many as may come at once",
+            std::vector<std::string>(BrantleIntentError::maxLinksAtOnce, web),
+            std::nullopt},
+        {"one more than that",
+            std::vector<std::string>(BrantleIntentError::maxLinksAtOnce + 1, web),
+            BrantleIntentError::tooManyLinks()},
+        {"other schemes and an absolute path", {"mailto:a@b.example", "tel:123", "/tmp/a b.html"}, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        AppHarness h;
+        AppDelegate &delegate = h.delegate();
+        std::optional<BrantleIntentError> refused;
+        try {
+            delegate.openArrived(c.texts, delegate.senderOf(std::nullopt));
+        } catch (const BrantleIntentError &error) {
+            refused = error;
+        }
+        EXPECT_EQ(refused, c.refused);
+        EXPECT_EQ(delegate.pending().size(), c.refused ? 0U : c.texts.size());
+    }
+}
+
+TEST(Intake, AFilePathBecomesItsFileLink)
 {
     AppHarness h;
-    const std::string huge = "https://a.example/" + std::string(2 << 20, 'a');
     AppDelegate &delegate = h.delegate();
-    delegate.openArrived({"", "hello world", huge, "\x01\x02", "brantle://open?url=", "brantle://%%%", "::::"},
-        delegate.senderOf(std::nullopt));
-    // text without a scheme is a link like any other; what makes no link, own-scheme junk and empty text are
-    // dropped
-    EXPECT_EQ(pendingLinks(delegate),
-        (std::vector<std::string>{"hello%20world",
-            huge.substr(0, 40) + "...(" + std::to_string(huge.size()) + ")",
-            "%01%02"}));
+    delegate.openArrived({"/tmp/a b.html", "/tmp/%41"}, delegate.senderOf(std::nullopt));
+    EXPECT_EQ(pendingLinks(delegate), (std::vector<std::string>{"file:///tmp/a%20b.html", "file:///tmp/%2541"}));
+}
+
+TEST(Intake, ManyLinksAreAnsweredAtOnceAndHandedOffOnePerTurn)
+{
+    AppHarness h;
+    openWebLinksWithABrowser(h);
+    AppDelegate &delegate = h.delegate();
     delegate.didFinishLaunching();
-    EXPECT_TRUE(delegate.pending().empty());
-    EXPECT_EQ(h.model().history().entries.size(), 3U);
+    std::vector<std::string> links;
+    for (std::size_t i = 0; i < BrantleIntentError::maxLinksAtOnce; ++i) {
+        links.push_back("https://a.example/" + std::to_string(i));
+    }
+    delegate.openArrived(links, delegate.senderOf(std::nullopt));
+    // nothing was handed off while the sender waited
+    EXPECT_TRUE(h.fx.launcher.calls.empty());
+    EXPECT_EQ(delegate.handOffs().size(), links.size());
+    QCoreApplication::processEvents();
+    EXPECT_LT(h.fx.launcher.calls.size(), links.size()) << "one turn hands off a few, not all";
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return h.fx.launcher.calls.size() == links.size();
+    }));
+    for (std::size_t i = 0; i < links.size(); ++i) {
+        EXPECT_EQ(h.fx.launcher.calls[i].arguments.back(), links[i]);
+    }
+}
+
+TEST(Intake, QuittingHandsOffWhatWasTaken)
+{
+    AppHarness h;
+    openWebLinksWithABrowser(h);
+    AppDelegate &delegate = h.delegate();
+    delegate.openArrived({"https://a.example/1", "https://a.example/2"}, delegate.senderOf(std::nullopt));
+    delegate.didFinishLaunching();
+    EXPECT_TRUE(h.fx.launcher.calls.empty());
+    delegate.willTerminate();
+    EXPECT_EQ(h.fx.launcher.calls.size(), 2U);
+}
+
+TEST(Intake, StaleTemporariesOfKilledSavesAreRemovedAtStart)
+{
+    test::ModelFixture fx;
+    const std::filesystem::path folder = fx.appFolder();
+    std::filesystem::create_directories(folder);
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    const std::vector<std::string> names{".settings.json.tmp-abcd1234", "settings.json", ".other.tmp-zz"};
+    for (const std::string &name : names) {
+        testsupport::writeText(folder / name, "{}");
+        std::filesystem::last_write_time(folder / name, old);
+    }
+    const AppDelegate delegate(std::vector<std::string>{"brantle"}, AppDelegate::Services{});
+    ASSERT_EQ(delegate.context().folders().app, folder);
+    EXPECT_FALSE(std::filesystem::exists(folder / names[0]));
+    EXPECT_TRUE(std::filesystem::exists(folder / names[1]));
+    EXPECT_TRUE(std::filesystem::exists(folder / names[2]));
 }

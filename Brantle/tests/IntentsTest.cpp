@@ -1,11 +1,17 @@
 // The scripting actions, their bus errors and the command line that asks for them.
 #include "Brantle/Intents.h"
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "Brantle/IntentsBus.h"
 #include "Brantle/IntentsCli.h"
 #include "Brantle/tests/AppTestSupport.h"
+#include "GantrixKit/Json.h"
+#include "GantrixKit/Log.h"
+#include "testsupport/Files.h"
 
 using namespace brantle;
 using brantle::apptest::AppHarness;
@@ -165,18 +171,95 @@ TEST(Intents, WhereWillItOpenAnswersWithASentence)
     EXPECT_TRUE(h.model().history().entries.empty());
 }
 
-TEST(Intents, PauseStoresTheSetting)
+TEST(Intents, PauseStoresTheSettingOnDiskBeforeItAnswers)
 {
     AppHarness h;
+    h.fx.addApp("org.example.Fast", "Fast Browser");
+    const auto onDisk = [&h] {
+        return BrantleSettings::fromJson(nlohmann::json::parse(testsupport::readText(h.fx.settingsFile())));
+    };
     PauseIntent{true}.perform();
     EXPECT_TRUE(h.model().settings().paused);
-    EXPECT_TRUE(h.model().savePending());
-    h.model().performPendingSave();
+    EXPECT_TRUE(onDisk().paused);
     // the value routing already has changes nothing
     PauseIntent{true}.perform();
-    EXPECT_FALSE(h.model().savePending());
     PauseIntent{false}.perform();
     EXPECT_FALSE(h.model().settings().paused);
+    EXPECT_FALSE(onDisk().paused);
+
+    NewRuleIntent{"saved.example", std::nullopt, BrowserEntity{"org.example.Fast", "Fast"}, std::nullopt}.perform();
+    EXPECT_EQ(onDisk().rules, h.model().settings().rules);
+}
+
+TEST(Intents, AChangeThatCannotBeSavedFailsAndIsUndone)
+{
+    AppHarness h;
+    h.fx.addApp("org.example.Fast", "Fast Browser");
+    h.delegate().didFinishLaunching();
+    // the settings folder cannot be made: a file stands in its place
+    std::filesystem::remove_all(h.fx.appFolder());
+    testsupport::writeText(h.fx.appFolder(), "in the way");
+    const BrantleSettings before = h.model().settings();
+    gantrix::Log::clearRecent();
+
+    struct Case {
+        const char *label;
+        std::function<void()> action;
+    };
+    const std::vector<Case> cases{
+        {"pause",
+            [] {
+                PauseIntent{true}.perform();
+            }},
+        {"new rule",
+            [] {
+                NewRuleIntent{"a.example", std::nullopt, BrowserEntity{"org.example.Fast", "Fast"}, std::nullopt}
+                    .perform();
+            }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto error = errorOf(c.action);
+        ASSERT_TRUE(error);
+        ASSERT_TRUE(std::holds_alternative<BrantleIntentError::NotSaved>(error->value()));
+        EXPECT_TRUE(std::string(error->what()).starts_with("Brantle couldn't save its settings, so nothing changed: "))
+            << error->what();
+        EXPECT_EQ(h.model().settings(), before);
+        // the user hears of it where the status item shows notices, and the log says it
+        ASSERT_NE(h.delegate().status(), nullptr);
+        EXPECT_EQ(h.delegate().status()->notice(), std::optional<std::string>(error->what()));
+        bool logged = false;
+        for (const auto &entry : gantrix::Log::recentEntries()) {
+            logged = logged || entry.message == error->what();
+        }
+        EXPECT_TRUE(logged);
+    }
+    EXPECT_EQ(IntentsBus::errorName(BrantleIntentError::notSaved("x")), "com.gantrix.Brantle.Error.NotSaved");
+}
+
+TEST(Intents, ASymlinkedSettingsFileStaysALink)
+{
+    AppHarness h;
+    const std::filesystem::path dotfiles = h.fx.home() / "dotfiles";
+    std::filesystem::create_directories(dotfiles);
+    std::filesystem::create_directories(h.fx.appFolder());
+    testsupport::writeText(dotfiles / "settings.json", gantrix::Json::writeStoreJson(h.model().settings().toJson()));
+    std::filesystem::create_symlink(dotfiles / "settings.json", h.fx.settingsFile());
+
+    PauseIntent{true}.perform();
+    EXPECT_TRUE(std::filesystem::is_symlink(h.fx.settingsFile()));
+    EXPECT_TRUE(nlohmann::json::parse(testsupport::readText(dotfiles / "settings.json")).at("paused").get<bool>());
+
+    // a link to nothing is reported and left as it is
+    std::filesystem::remove(dotfiles / "settings.json");
+    const auto error = errorOf([] {
+        PauseIntent{false}.perform();
+    });
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(std::holds_alternative<BrantleIntentError::NotSaved>(error->value()));
+    EXPECT_TRUE(std::filesystem::is_symlink(h.fx.settingsFile()));
+    EXPECT_FALSE(std::filesystem::exists(dotfiles / "settings.json"));
+    EXPECT_TRUE(h.model().settings().paused);
 }
 
 TEST(Intents, NewRulePassesTheModelsAnswer)

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <unistd.h>
 
 #include "Brantle/tests/ModelFixture.h"
 #include "BrantleCore/WidgetFile.h"
 #include "GantrixKit/Bundle.h"
 #include "GantrixKit/DecodingError.h"
+#include "GantrixKit/FileIO.h"
+#include "GantrixKit/Log.h"
 
 using namespace brantle;
 using brantle::test::ModelFixture;
@@ -195,4 +198,36 @@ TEST(WidgetFile, NamedAfterTheOwnScheme)
         EXPECT_TRUE(fs::exists(*model.context().folders().shared / "brantle-beta-widget.json"));
     }
     gantrix::Bundle::registerMainInfo(saved);
+}
+
+TEST(WidgetFile, TheKeyNeverLiesWhereOthersCanReadIt)
+{
+    ModelFixture fx;
+    BrantleModel &model = fx.makeModel();
+    const fs::path folder = *model.context().folders().shared;
+    // a folder that is already there, open to everyone
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms(0755), fs::perm_options::replace);
+    model.refreshWidget();
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(fs::status(widgetFile(model)).permissions() & fs::perms::all, gantrix::secretFileMode);
+
+    // a folder of another user cannot be closed: nothing is written into it, and the log says why
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "handing a folder to another user needs root";
+    }
+    fs::remove(widgetFile(model));
+    ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+    fs::permissions(folder, fs::perms(0755), fs::perm_options::replace);
+    gantrix::Log::clearRecent();
+    model.editSettings([](BrantleSettings &settings) {
+        settings.paused = true;
+    });
+    model.refreshWidget();
+    EXPECT_FALSE(fs::exists(widgetFile(model)));
+    bool logged = false;
+    for (const auto &entry : gantrix::Log::recentEntries()) {
+        logged = logged || entry.message.find("belongs to another user") != std::string::npos;
+    }
+    EXPECT_TRUE(logged);
 }

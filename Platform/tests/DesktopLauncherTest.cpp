@@ -187,3 +187,34 @@ TEST(DesktopLauncher, ChoosesTheScriptCommand)
     }
     EXPECT_TRUE(scriptShell() == "/bin/zsh" || scriptShell() == "/bin/sh");
 }
+
+TEST(DesktopLauncher, RefusesALinkThatCouldBeReadAsAnOption)
+{
+    const auto fake = TempDesktop::writeFakeApp("option-link", "Options", "", "%u");
+    const fs::path script = TempDesktop::root() / "option-script.sh";
+    std::ofstream(script) << "#!/bin/sh\ntouch '" << fake.argsFile.string() << "'\n";
+    fs::permissions(script, fs::perms::owner_all);
+    for (const std::string link : {"--renderer-cmd-prefix=/tmp/x", "-P evil", "", " https://a.example", "1http:x"}) {
+        SCOPED_TRACE(link);
+        Outcome opened;
+        DesktopLauncher().open(appOf(fake), {"https://a.example/", link}, true, record(opened));
+        Outcome launched;
+        DesktopLauncher().launch(appOf(fake), {"--incognito", link}, true, record(launched));
+        std::optional<bool> ended;
+        DesktopLauncher().runScript(script.string(), link, [&](bool ok) {
+            ended = ok;
+        });
+        ASSERT_TRUE(TempDesktop::waitUntil([&] {
+            return opened.told && launched.told && ended.has_value();
+        }));
+        ASSERT_TRUE(opened.error);
+        ASSERT_TRUE(launched.error);
+        EXPECT_EQ(opened.error->kind, LaunchError::Kind::notStarted);
+        EXPECT_EQ(launched.error->kind, LaunchError::Kind::notStarted);
+        EXPECT_FALSE(*ended);
+        EXPECT_FALSE(fs::exists(fake.argsFile)) << "nothing was started";
+    }
+    for (const std::string link : {"https://a.example/-P", "mailto:a@b.example", "x-scheme+1.0:y"}) {
+        EXPECT_TRUE(isLinkArgument(link)) << link;
+    }
+}

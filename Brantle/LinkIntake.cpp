@@ -1,0 +1,75 @@
+#include "Brantle/LinkIntake.h"
+
+#include "Brantle/BrantleIntentError.h"
+#include "Platform/Launcher.h"
+
+namespace brantle::LinkIntake
+{
+
+namespace
+{
+
+constexpr std::size_t shownBytes = 60;
+
+bool isContinuationByte(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+} // namespace
+
+std::string shown(std::string_view text)
+{
+    std::size_t end = std::min(text.size(), shownBytes);
+    // never cut a character in two
+    while (end < text.size() && end > 0 && isContinuationByte(text[end])) {
+        --end;
+    }
+    std::string out = "\u201C";
+    for (const char c : text.substr(0, end)) {
+        const auto byte = static_cast<unsigned char>(c);
+        out.push_back(byte < 0x20 || byte == 0x7F ? '?' : c);
+    }
+    if (end < text.size()) {
+        out += "\u2026";
+    }
+    return out + "\u201D";
+}
+
+gantrix::Url accepted(std::string_view text)
+{
+    // judged before parsing: a huge text costs nothing more than its length
+    if (text.size() > BrantleIntentError::maxLinkBytes) {
+        throw BrantleIntentError::linkTooLong();
+    }
+    std::string link(text);
+    if (text.starts_with('/')) {
+        link = "file://" + gantrix::percentEncode(text, gantrix::CharacterSet::urlPathAllowed());
+    } else if (!platform::isLinkArgument(text)) {
+        throw BrantleIntentError::notALinkOrFile(shown(text));
+    }
+    const std::optional<gantrix::Url> url = gantrix::Url::parseEncoding(link);
+    if (!url || !platform::isLinkArgument(url->absoluteString())) {
+        throw BrantleIntentError::notALinkOrFile(shown(text));
+    }
+    // escaping what a link cannot hold makes it longer
+    if (url->absoluteString().size() > BrantleIntentError::maxLinkBytes) {
+        throw BrantleIntentError::linkTooLong();
+    }
+    return *url;
+}
+
+std::vector<gantrix::Url> acceptedAll(const std::vector<std::string> &texts)
+{
+    if (texts.size() > BrantleIntentError::maxLinksAtOnce) {
+        throw BrantleIntentError::tooManyLinks();
+    }
+    std::vector<gantrix::Url> links;
+    links.reserve(texts.size());
+    for (const std::string &text : texts) {
+        links.push_back(accepted(text));
+    }
+    return links;
+}
+
+} // namespace brantle::LinkIntake

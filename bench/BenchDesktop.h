@@ -1,0 +1,135 @@
+#pragma once
+
+// What the application benchmarks share: starting programs and a throw-away desktop of their own (a temporary
+// home and XDG tree, a private session bus, the test bus name) that nothing of the user's is touched by.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace bench
+{
+
+[[noreturn]] inline void fail(const std::string &why)
+{
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, why.c_str());
+    std::exit(1);
+}
+
+inline void writeText(const std::filesystem::path &file, const std::string &text)
+{
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+}
+
+/// Starts a program with this process's environment; its output is thrown away (or read through `out`), its errors
+/// go to `errFile`.
+inline pid_t start(const std::vector<std::string> &arguments, int *out = nullptr, const char *errFile = "/dev/null")
+{
+    std::vector<char *> argv;
+    for (const std::string &a : arguments) {
+        argv.push_back(const_cast<char *>(a.c_str()));
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    int pipeFds[2] = {-1, -1};
+    if (out != nullptr) {
+        if (::pipe(pipeFds) != 0) {
+            fail("no pipe");
+        }
+        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    }
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile, O_WRONLY | O_CREAT | O_APPEND, 0600);
+    pid_t pid = 0;
+    const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (out != nullptr) {
+        ::close(pipeFds[1]);
+        *out = pipeFds[0];
+    }
+    if (error != 0) {
+        fail("cannot start " + arguments.front());
+    }
+    return pid;
+}
+
+/// Waits for a program to end; its exit status, -1 when it did not exit.
+inline int finish(pid_t pid)
+{
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+/// A temporary home with its XDG folders and a private session bus, made this process's environment (with the
+/// test desktop's switches and `busName` as the instance's bus name); removed at its end.
+class PrivateSession
+{
+public:
+    PrivateSession(const std::string &prefix, const char *busName)
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            fail("no temporary folder");
+        }
+        m_root = pattern;
+        for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+            std::filesystem::create_directories(m_root / name);
+            ::setenv(name, (m_root / name).c_str(), 1);
+        }
+        std::filesystem::permissions(m_root / "XDG_RUNTIME_DIR", std::filesystem::perms::owner_all);
+        ::setenv("GANTRIX_TEST_DESKTOP", "1", 1);
+        ::setenv("GANTRIX_TEST_BUS_NAME", busName, 1);
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::unsetenv("XDG_ACTIVATION_TOKEN");
+        ::unsetenv("DESKTOP_STARTUP_ID");
+        int out = -1;
+        m_bus = start({"dbus-daemon", "--session", "--nofork", "--print-address"}, &out);
+        char c = 0;
+        while (::read(out, &c, 1) == 1 && c != '\n') {
+            m_address.push_back(c);
+        }
+        ::close(out);
+        if (m_address.empty()) {
+            fail("the private bus did not start");
+        }
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", m_address.c_str(), 1);
+    }
+
+    ~PrivateSession()
+    {
+        ::kill(m_bus, SIGTERM);
+        finish(m_bus);
+        std::error_code ignored;
+        std::filesystem::remove_all(m_root, ignored);
+    }
+    PrivateSession(const PrivateSession &) = delete;
+    PrivateSession &operator=(const PrivateSession &) = delete;
+
+    /// The temporary folder holding the home and the XDG folders.
+    const std::filesystem::path &root() const { return m_root; }
+    /// The private bus's address.
+    const std::string &address() const { return m_address; }
+
+private:
+    std::filesystem::path m_root;
+    std::string m_address;
+    pid_t m_bus = 0;
+};
+
+} // namespace bench
