@@ -41,23 +41,24 @@ RecordingProgram writeRecorder(const fs::path &folder, const std::string &name, 
     RecordingProgram program{folder / "bin" / (name + ".sh"), folder / "out", name};
     fs::create_directories(program.out);
     const std::string base = (program.out / name).string();
+    // the process number sits outside the quotes, so concurrent runs never share a temporary file
     writeText(program.script,
         "#!/bin/sh\n"
         "env > '"
-            + base + ".env.$$.tmp' && mv '" + base + ".env.$$.tmp' '" + base
+            + base + ".env.'$$'.tmp' && mv '" + base + ".env.'$$'.tmp' '" + base
             + ".env'\n"
               "printf '%s\\0' \"$@\" > '"
             + base
-            + ".$$.tmp'\n"
+            + ".'$$'.tmp'\n"
               "cp '"
-            + base + ".$$.tmp' '" + base + startPrefix + "$$.tmp' && mv '" + base + startPrefix + "$$.tmp' '" + base
-            + startPrefix
-            + "$$'\n"
+            + base + ".'$$'.tmp' '" + base + startPrefix + "'$$'.tmp' && mv '" + base + startPrefix + "'$$'.tmp' '"
+            + base + startPrefix
+            + "'$$''\n"
               "for a in \"$@\"; do printf '%s\\n' \"$a\" >> '"
             + base
             + ".log'; done\n"
               "mv '"
-            + base + ".$$.tmp' '" + base
+            + base + ".'$$'.tmp' '" + base
             + ".args'\n"
               "exit "
             + std::to_string(exitCode) + "\n");
