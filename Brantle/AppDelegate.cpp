@@ -29,6 +29,7 @@
 #include "GantrixUI/PermissionMonitor.h"
 #include "Platform/AppRegistry.h"
 #include "Platform/HandlerWatch.h"
+#include "Platform/KeyAdapter.h"
 #include "Platform/ProcessIdentity.h"
 
 namespace brantle
@@ -52,22 +53,7 @@ std::uint64_t liveModifierFlags()
     if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
         return 0;
     }
-    const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
-    std::uint64_t flags = 0;
-    // Ctrl stands for command, Super for control, Alt for option
-    if (held.testFlag(Qt::ShiftModifier)) {
-        flags |= 0x20000;
-    }
-    if (held.testFlag(Qt::MetaModifier)) {
-        flags |= 0x40000;
-    }
-    if (held.testFlag(Qt::AltModifier)) {
-        flags |= 0x80000;
-    }
-    if (held.testFlag(Qt::ControlModifier)) {
-        flags |= 0x100000;
-    }
-    return flags;
+    return platform::KeyAdapter::eventFlags(QGuiApplication::queryKeyboardModifiers());
 }
 
 // The first of the user's languages that the program has texts for (a region-less match counts), else "en".

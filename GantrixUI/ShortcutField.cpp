@@ -18,6 +18,7 @@
 
 #include "GantrixKit/Copy.h"
 #include "GantrixKit/KeyNames.h"
+#include "GantrixUI/HotKeys.h"
 #include "GantrixUI/Look.h"
 #include "GantrixUI/Motion.h"
 #include "GantrixUI/Symbol.h"
@@ -178,15 +179,13 @@ ShortcutField::~ShortcutField()
 
 ShortcutField::Services &ShortcutField::services()
 {
-    // TODO(key adapter, hot keys): point readKey at platform::KeyAdapter (physical keys, any layout), holdHotKeys at
-    // HotKeys::shared().hold and keyName at KeyboardLayout::keyName once those are in the tree; until then keys are
-    // read from Qt's key table and nothing is held.
     static Services services{
-        &ShortcutField::standInKey,
-        [](const std::string &, bool) {},
-        [](std::uint16_t) {
-            return std::optional<std::string>();
+        &ShortcutField::keyPressOf,
+        [](const std::string &name, bool on) {
+            // while a shortcut is recorded, pressing the current hot key must reach the field, not the handler
+            HotKeys::shared().hold(name, on);
         },
+        &KeyboardLayout::keyName,
         [] {
             QApplication::beep();
         },

@@ -60,11 +60,12 @@ public:
         QWidget *parent = nullptr);
     ~ShortcutField() override;
 
-    /// The services every field uses; by default a key table of its own, no hot-key holds and the desktop beep.
+    /// The services every field uses; by default the platform's key adapter, the shared hot keys' holds, key names
+    /// in the current keyboard layout and the desktop beep.
     static Services &services();
-    /// The stand-in key reading: the Qt key of the event mapped to its key code, Ctrl as Command, Alt as Option,
-    /// Super as Control. Replaced by the platform key adapter once that is connected.
-    static std::optional<KeyPress> standInKey(const QKeyEvent &event);
+    /// The key of an event by the physical key it was typed on, Ctrl as Command, Alt as Option, Super as Control;
+    /// none for a key without a code.
+    static std::optional<KeyPress> keyPressOf(const QKeyEvent &event);
     /// The field that records now, none when none does.
     static ShortcutField *active();
 

@@ -1,6 +1,9 @@
 #include "GantrixUI/ViewEnv.h"
 
+#include <vector>
+
 #include <QApplication>
+#include <QPointer>
 #include <QWidget>
 
 namespace gantrix
@@ -50,9 +53,16 @@ void tellSubtree(QWidget *widget)
 {
     QEvent event(ViewEnv::changeType());
     QCoreApplication::sendEvent(widget, &event);
+    // a widget may delete some of its children when told, so each is held weakly until its turn
+    std::vector<QPointer<QWidget>> children;
     for (QWidget *child : widget->findChildren<QWidget *>()) {
-        QEvent childEvent(ViewEnv::changeType());
-        QCoreApplication::sendEvent(child, &childEvent);
+        children.emplace_back(child);
+    }
+    for (const QPointer<QWidget> &child : children) {
+        if (child) {
+            QEvent childEvent(ViewEnv::changeType());
+            QCoreApplication::sendEvent(child, &childEvent);
+        }
     }
 }
 
@@ -62,9 +72,15 @@ void followDesktop()
     static const bool following = [] {
         auto &desktop = platform::DesktopAppearance::shared();
         QObject::connect(&desktop, &platform::DesktopAppearance::changed, &desktop, [] {
+            std::vector<QPointer<QWidget>> widgets;
             for (QWidget *widget : QApplication::allWidgets()) {
-                QEvent event(ViewEnv::changeType());
-                QCoreApplication::sendEvent(widget, &event);
+                widgets.emplace_back(widget);
+            }
+            for (const QPointer<QWidget> &widget : widgets) {
+                if (widget) {
+                    QEvent event(ViewEnv::changeType());
+                    QCoreApplication::sendEvent(widget, &event);
+                }
             }
         });
         return true;

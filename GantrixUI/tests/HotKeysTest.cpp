@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/FakeHotKeyGrabber.h"
+#include "testsupport/FakeHotKeyGrabber.h"
 
 using gantrix::HotKeys;
 using gantrix::Shortcut;
@@ -11,7 +11,7 @@ using M = gantrix::Shortcut::Modifiers;
 namespace
 {
 
-using FakeGrabber = platform::FakeHotKeyGrabber;
+using FakeGrabber = testsupport::FakeHotKeyGrabber;
 
 const Shortcut keyA{0, M::command | M::option};
 const Shortcut keyB{11, M::control | M::option};

@@ -83,11 +83,11 @@ TEST(ShortcutField, ReadsKeysByTheKeyTheyAreTypedOn)
         {Qt::Key_Escape, Qt::NoModifier, ShortcutField::KeyPress{53, {}}},
         {Qt::Key_Backspace, Qt::NoModifier, ShortcutField::KeyPress{51, {}}},
         {Qt::Key_Delete, Qt::NoModifier, ShortcutField::KeyPress{117, {}}},
-        {Qt::Key_VolumeUp, Qt::NoModifier, std::nullopt},
+        {Qt::Key_Print, Qt::NoModifier, std::nullopt},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.key);
-        EXPECT_EQ(ShortcutField::standInKey(QKeyEvent(QEvent::KeyPress, c.key, c.modifiers)), c.expected);
+        EXPECT_EQ(ShortcutField::keyPressOf(QKeyEvent(QEvent::KeyPress, c.key, c.modifiers)), c.expected);
     }
 }
 

@@ -1,13 +1,13 @@
-#include "Platform/FakeHotKeyGrabber.h"
+#include "testsupport/FakeHotKeyGrabber.h"
 
-namespace platform
+namespace testsupport
 {
 
-std::set<std::uint32_t> FakeHotKeyGrabber::replace(const std::vector<HotKeyBinding> &bindings)
+std::set<std::uint32_t> FakeHotKeyGrabber::replace(const std::vector<platform::HotKeyBinding> &bindings)
 {
     passes.push_back(bindings);
     std::set<std::uint32_t> refused;
-    for (const HotKeyBinding &binding : bindings) {
+    for (const platform::HotKeyBinding &binding : bindings) {
         if (refuse.contains(binding.name)) {
             refused.insert(binding.id);
         }
@@ -15,11 +15,11 @@ std::set<std::uint32_t> FakeHotKeyGrabber::replace(const std::vector<HotKeyBindi
     return refused;
 }
 
-std::vector<HotKeyBinding> FakeHotKeyGrabber::registered() const
+std::vector<platform::HotKeyBinding> FakeHotKeyGrabber::registered() const
 {
-    std::vector<HotKeyBinding> held;
+    std::vector<platform::HotKeyBinding> held;
     if (!passes.empty()) {
-        for (const HotKeyBinding &binding : passes.back()) {
+        for (const platform::HotKeyBinding &binding : passes.back()) {
             if (!refuse.contains(binding.name)) {
                 held.push_back(binding);
             }
@@ -30,7 +30,7 @@ std::vector<HotKeyBinding> FakeHotKeyGrabber::registered() const
 
 bool FakeHotKeyGrabber::press(const std::string &name) const
 {
-    for (const HotKeyBinding &binding : registered()) {
+    for (const platform::HotKeyBinding &binding : registered()) {
         if (binding.name == name) {
             deliver(binding.id);
             return true;
@@ -39,4 +39,4 @@ bool FakeHotKeyGrabber::press(const std::string &name) const
     return false;
 }
 
-} // namespace platform
+} // namespace testsupport
