@@ -26,6 +26,7 @@
 #include "Platform/AppRegistry.h"
 #include "Platform/HandlerWatch.h"
 #include "Platform/ProcessIdentity.h"
+#include "Platform/StartupNotification.h"
 
 namespace brantle
 {
@@ -143,6 +144,18 @@ BrantleModel &AppDelegate::model()
     return *m_model;
 }
 
+void AppDelegate::completeStartup(const platform::Activation &activation) const
+{
+    if (activation.startupId.empty()) {
+        return;
+    }
+    if (m_services.completeStartup) {
+        m_services.completeStartup(activation);
+        return;
+    }
+    platform::StartupNotification::complete(activation.startupId);
+}
+
 double AppDelegate::uptime() const
 {
     return m_services.uptime ? m_services.uptime() : gantrix::uptimeSeconds();
@@ -213,9 +226,22 @@ void AppDelegate::didFinishLaunching()
     // 10. and 11. launched; the links that came before are handled now, in order, as cold links
     m_launched = true;
     std::vector<std::pair<Request, double>> held = std::move(m_pending);
+    std::vector<platform::Activation> heldActivations = std::move(m_pendingActivations);
     m_pending.clear();
-    for (const auto &[request, arrival] : held) {
-        model().handle(request, true, arrival);
+    m_pendingActivations.clear();
+    for (std::size_t i = 0; i < held.size(); ++i) {
+        // the links of one click share its tokens: offered once, completed once when nothing took them
+        const platform::Activation activation =
+            i < heldActivations.size() ? heldActivations[i] : platform::Activation{};
+        const bool first = i == 0 || heldActivations[i - 1] != activation;
+        const bool last = i + 1 == held.size() || heldActivations[i + 1] != activation;
+        if (first) {
+            model().offerActivation(activation);
+        }
+        model().handle(held[i].first, true, held[i].second);
+        if (last && !model().withdrawActivation()) {
+            completeStartup(activation);
+        }
     }
 
     // 12. first run

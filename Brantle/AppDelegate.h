@@ -23,6 +23,7 @@
 #include "BrantleCore/Source.h"
 #include "GantrixKit/Shortcut.h"
 #include "GantrixKit/Url.h"
+#include "Platform/Launcher.h"
 
 class QTimer;
 
@@ -75,6 +76,9 @@ public:
         std::function<double()> uptime;
         /// Watch the desktop's default handlers (off in tests that drive refreshes themselves).
         bool watchDesktop = true;
+        /// Ends the desktop's startup feedback of a click that opened nothing in the front (live: the X11 "remove"
+        /// message for its startup ID).
+        std::function<void(const platform::Activation &)> completeStartup;
     };
 
     /// Builds the context from the main bundle, the picker and the three windows; becomes `shared()`.
@@ -116,7 +120,10 @@ public:
 
     /// Links handed over by another process or given on the first process's command line: file links take the
     /// open-files road, every other text the link road; the sender is named once for all of them.
-    void openArrived(const std::vector<std::string> &uris, const Sender &sender);
+    /// `activation`: the click's tokens, for the program a link is brought to the front in.
+    void openArrived(const std::vector<std::string> &uris,
+        const Sender &sender,
+        const platform::Activation &activation = {});
     /// The sender of a process ID.
     Sender senderOf(std::optional<int> pid);
     /// One link from a sender: its source, the debug event "arrived", then `routeURL`.
@@ -186,6 +193,7 @@ private:
     void subscribe();
     std::uint64_t heldFlags() const;
     double uptime() const;
+    void completeStartup(const platform::Activation &activation) const;
 
     Services m_services;
     std::unique_ptr<gantrix::AppContext> m_context;
@@ -199,6 +207,10 @@ private:
     bool m_launched = false;
     bool m_quitting = false;
     std::vector<std::pair<Request, double>> m_pending;
+    // the click's tokens of each held request, beside it
+    std::vector<platform::Activation> m_pendingActivations;
+    // the tokens of the click whose links arrive now
+    platform::Activation m_arriving;
     QTimer *m_statusTimer = nullptr;
     QTimer *m_widgetDebounce = nullptr;
     platform::HandlerWatch *m_handlerWatch = nullptr;

@@ -56,8 +56,17 @@ AppDelegate::Sender AppDelegate::senderOf(std::optional<int> pid)
     return Sender{pid, identity.senderApp(*pid)};
 }
 
-void AppDelegate::openArrived(const std::vector<std::string> &uris, const Sender &sender)
+void AppDelegate::openArrived(const std::vector<std::string> &uris,
+    const Sender &sender,
+    const platform::Activation &activation)
 {
+    // the click's tokens go with its links: to the model now, or held beside them until launch has finished
+    const bool now = m_launched;
+    const std::size_t held = m_pending.size();
+    m_arriving = activation;
+    if (now) {
+        model().offerActivation(activation);
+    }
     for (const std::string &text : uris) {
         const double arrival = uptime();
         const Keys keys = Keys::fromEventFlags(heldFlags());
@@ -71,6 +80,11 @@ void AppDelegate::openArrived(const std::vector<std::string> &uris, const Sender
             continue;
         }
         eventArrived(sender, *url, keys, arrival);
+    }
+    m_arriving = {};
+    const bool taken = now ? model().withdrawActivation() : m_pending.size() > held;
+    if (!taken) {
+        completeStartup(activation);
     }
 }
 
@@ -123,6 +137,7 @@ void AppDelegate::deliver(const Request &request, double arrivalUptime)
         return;
     }
     m_pending.emplace_back(request, arrivalUptime);
+    m_pendingActivations.push_back(m_arriving);
 }
 
 bool AppDelegate::continueUserActivity(const std::optional<gantrix::Url> &webpageURL)

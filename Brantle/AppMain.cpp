@@ -65,7 +65,7 @@ int runInstance(int argc, char **argv, const platform::InstanceAddress &address,
         &delegate,
         [&delegate](const platform::InstanceCall &call) {
             // the caller waits for the reply, so its process is still there to be looked at
-            delegate.openArrived(call.uris, delegate.senderOf(call.senderPid));
+            delegate.openArrived(call.uris, delegate.senderOf(call.senderPid), call.activation);
         });
     QObject::connect(&instance,
         &platform::SingleInstance::activated,
