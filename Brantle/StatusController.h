@@ -30,6 +30,10 @@ public:
     void showPanel();
     /// How often the panel was opened (tests).
     int panelShown() const { return m_panelShown; }
+    /// A tray appeared (late, or restarted): the item gets its icon and is shown there.
+    void trayAppeared();
+    /// How often a tray appeared (tests).
+    int trayAppearances() const { return m_trayAppearances; }
 
 private:
     QPointer<BrantleModel> m_model;
@@ -37,6 +41,7 @@ private:
     QMenu *m_menu = nullptr;
     bool m_visible = false;
     int m_panelShown = 0;
+    int m_trayAppearances = 0;
 };
 
 } // namespace brantle
