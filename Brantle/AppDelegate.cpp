@@ -31,6 +31,7 @@
 #include "Platform/HandlerWatch.h"
 #include "Platform/KeyAdapter.h"
 #include "Platform/ProcessIdentity.h"
+#include "Platform/StartupNotification.h"
 
 namespace brantle
 {
@@ -119,7 +120,17 @@ AppDelegate::AppDelegate(std::vector<std::string> arguments, Services services, 
         false);
     m_handOffs = new HandOffQueue(
         [this](const HandOffQueue::Item &item) {
+            const std::shared_ptr<HandOffQueue::Click> &click = item.click;
+            if (click && !click->taken) {
+                model().offerActivation(click->activation);
+            }
             model().handle(item.request, item.cold, item.arrivalUptime);
+            if (click) {
+                click->taken = model().withdrawActivation() || click->taken;
+                if (--click->waiting == 0 && !click->taken) {
+                    completeStartup(click->activation);
+                }
+            }
         },
         this);
     // what saves killed midway left behind (never a file being written now, nor one of another user)
@@ -162,6 +173,18 @@ BrantleModel &AppDelegate::model()
         m_model = m_services.makeModel(*m_context);
     }
     return *m_model;
+}
+
+void AppDelegate::completeStartup(const platform::Activation &activation) const
+{
+    if (activation.startupId.empty()) {
+        return;
+    }
+    if (m_services.completeStartup) {
+        m_services.completeStartup(activation);
+        return;
+    }
+    platform::StartupNotification::complete(activation.startupId);
 }
 
 double AppDelegate::uptime() const
@@ -235,8 +258,11 @@ void AppDelegate::didFinishLaunching()
     m_launched = true;
     std::vector<std::pair<Request, double>> held = std::move(m_pending);
     m_pending.clear();
-    for (const auto &[request, arrival] : held) {
-        m_handOffs->push(HandOffQueue::Item{request, true, arrival});
+    std::vector<std::shared_ptr<HandOffQueue::Click>> clicks = std::move(m_pendingClicks);
+    m_pendingClicks.clear();
+    for (std::size_t i = 0; i < held.size(); ++i) {
+        m_handOffs->push(
+            HandOffQueue::Item{held[i].first, true, held[i].second, i < clicks.size() ? clicks[i] : nullptr});
     }
 
     // 12. first run

@@ -24,6 +24,7 @@
 #include "BrantleCore/Source.h"
 #include "GantrixKit/Shortcut.h"
 #include "GantrixKit/Url.h"
+#include "Platform/Launcher.h"
 
 class QTimer;
 
@@ -76,6 +77,9 @@ public:
         std::function<double()> uptime;
         /// Watch the desktop's default handlers (off in tests that drive refreshes themselves).
         bool watchDesktop = true;
+        /// Ends the desktop's startup feedback of a click that opened nothing in the front (live: the X11 "remove"
+        /// message for its startup ID).
+        std::function<void(const platform::Activation &)> completeStartup;
 
         /// The live set for the program `selfID`: the model with no debug options on the live desktop, senders
         /// from /proc and the desktop entries, the keyboard on X11 (none elsewhere), the monotonic clock.
@@ -123,8 +127,13 @@ public:
 
     /// Links handed over by another process or given on the first process's command line: file links take the
     /// open-files road, every other text the link road; the sender is named once for all of them. Takes all or
-    /// none: throws `BrantleIntentError` (see `LinkIntake::acceptedAll`) before anything is routed.
-    void openArrived(const std::vector<std::string> &uris, const Sender &sender);
+    /// none: throws `BrantleIntentError` (see `LinkIntake::acceptedAll`) before anything is routed. `activation`:
+    /// the click's tokens, for the program a link is brought to the front in.
+    void openArrived(const std::vector<std::string> &uris,
+        const Sender &sender,
+        const platform::Activation &activation = {});
+    /// How many accepted links wait for their turn on the road.
+    std::size_t handOffsWaiting() const { return m_handOffs->size(); }
     /// The sender of a process ID.
     Sender senderOf(std::optional<int> pid);
     /// One link from a sender: its source, the debug event "arrived", then `routeURL`.
@@ -194,6 +203,7 @@ private:
     void subscribe();
     std::uint64_t heldFlags() const;
     double uptime() const;
+    void completeStartup(const platform::Activation &activation) const;
 
     Services m_services;
     std::unique_ptr<gantrix::AppContext> m_context;
@@ -208,6 +218,10 @@ private:
     bool m_quitting = false;
     std::vector<std::pair<Request, double>> m_pending;
     HandOffQueue *m_handOffs = nullptr;
+    // the click of each held request, beside it
+    std::vector<std::shared_ptr<HandOffQueue::Click>> m_pendingClicks;
+    // the click whose links arrive now; none when it brought no tokens
+    std::shared_ptr<HandOffQueue::Click> m_arriving;
     QTimer *m_statusTimer = nullptr;
     QTimer *m_widgetDebounce = nullptr;
     platform::HandlerWatch *m_handlerWatch = nullptr;

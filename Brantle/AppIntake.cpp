@@ -39,10 +39,14 @@ AppDelegate::Sender AppDelegate::senderOf(std::optional<int> pid)
     return Sender{pid, m_services.senderApp(*pid)};
 }
 
-void AppDelegate::openArrived(const std::vector<std::string> &uris, const Sender &sender)
+void AppDelegate::openArrived(const std::vector<std::string> &uris,
+    const Sender &sender,
+    const platform::Activation &activation)
 {
     // all or none, before anything is routed or held
     const std::vector<gantrix::Url> links = LinkIntake::acceptedAll(uris);
+    // the click's tokens go with its links, each of which waits for its turn on the road
+    m_arriving = std::make_shared<HandOffQueue::Click>(HandOffQueue::Click{activation});
     for (const gantrix::Url &url : links) {
         const double arrival = uptime();
         const Keys keys = Keys::fromEventFlags(heldFlags());
@@ -52,6 +56,11 @@ void AppDelegate::openArrived(const std::vector<std::string> &uris, const Sender
         }
         eventArrived(sender, url, keys, arrival);
     }
+    // nothing of this click waits for the road (a command, a file, a refused link): its feedback ends now
+    if (m_arriving->waiting == 0) {
+        completeStartup(activation);
+    }
+    m_arriving.reset();
 }
 
 void AppDelegate::eventArrived(const Sender &sender, const gantrix::Url &url, Keys keys, double arrivalUptime)
@@ -99,11 +108,15 @@ void AppDelegate::routeURL(const gantrix::Url &url, const Source &source, Keys k
 void AppDelegate::deliver(const Request &request, double arrivalUptime)
 {
     // the road starts at a later turn of the event loop, so the sender has its answer at once
+    if (m_arriving) {
+        ++m_arriving->waiting;
+    }
     if (m_launched) {
-        m_handOffs->push(HandOffQueue::Item{request, false, arrivalUptime});
+        m_handOffs->push(HandOffQueue::Item{request, false, arrivalUptime, m_arriving});
         return;
     }
     m_pending.emplace_back(request, arrivalUptime);
+    m_pendingClicks.push_back(m_arriving);
 }
 
 bool AppDelegate::continueUserActivity(const std::optional<gantrix::Url> &webpageURL)

@@ -66,7 +66,7 @@ int runInstance(int argc, char **argv, const platform::InstanceAddress &address,
         [&delegate, &instance](const platform::InstanceCall &call) {
             // the caller waits for the reply, so its process is still there to be looked at
             try {
-                delegate.openArrived(call.uris, delegate.senderOf(call.senderPid));
+                delegate.openArrived(call.uris, delegate.senderOf(call.senderPid), call.activation);
             } catch (const BrantleIntentError &refused) {
                 IntentsBus::refuse(*instance.node(), refused);
             }

@@ -118,12 +118,17 @@ void BrantleModel::loadSettings()
     gantrix::StoreLoadOutcome outcome;
     std::optional<BrantleSettings> loaded = m_store->load(outcome);
     using Status = gantrix::StoreLoadOutcome::Status;
-    if (outcome.status == Status::unreadable || outcome.status == Status::undecodable) {
-        // a file that is there but cannot be read (or set aside) holds the user's settings: never write over it
+    if (outcome.status == Status::unreadable) {
+        // a file that is there but cannot be read holds the user's settings: never write over it
         m_settingsFileLocked = true;
         m_log.error("settings file {} cannot be read ({}); running on the defaults and never saving over it",
             m_store->url.string(),
-            outcome.error ? outcome.error.message() : std::string("cannot be decoded or moved aside"));
+            outcome.error ? outcome.error.message() : std::string("unknown error"));
+    } else if (outcome.status == Status::undecodable) {
+        // its contents are lost either way; keeping it would lose every change of this run too
+        m_log.error("settings file {} cannot be decoded or moved aside ({}); the next save replaces it",
+            m_store->url.string(),
+            outcome.error ? outcome.error.message() : std::string("unknown error"));
     }
     m_settings = loaded ? std::move(*loaded) : BrantleSettings{};
 }
@@ -394,9 +399,29 @@ std::optional<std::string> BrantleModel::currentHandler(const LinkKind &kind) co
     return m_role->currentHandler(kind);
 }
 
-void BrantleModel::makeDefault()
+void BrantleModel::offerActivation(platform::Activation activation)
 {
-    m_role->makeDefault();
+    m_activation = std::move(activation);
+    m_activationTaken = false;
+}
+
+platform::Activation BrantleModel::takeActivation()
+{
+    if (!m_activation.empty()) {
+        m_activationTaken = true;
+    }
+    return std::exchange(m_activation, {});
+}
+
+bool BrantleModel::withdrawActivation()
+{
+    m_activation = {};
+    return std::exchange(m_activationTaken, false);
+}
+
+void BrantleModel::makeDefault(std::function<void(const std::string &reason)> failed)
+{
+    m_role->makeDefault(std::move(failed));
 }
 
 void BrantleModel::takeOver(const LinkKind &kind)

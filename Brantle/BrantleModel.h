@@ -41,6 +41,7 @@
 #include "GantrixKit/Log.h"
 #include "GantrixKit/Permission.h"
 #include "GantrixKit/Url.h"
+#include "Platform/Launcher.h"
 
 class QTimer;
 
@@ -237,6 +238,12 @@ public:
 
     /// The whole road of one request: decide, then show the picker or hand the link over, and record it.
     void handle(const Request &request, bool cold, double arrival);
+    /// The activation tokens of the click whose links are handled now, until `withdrawActivation`.
+    void offerActivation(platform::Activation activation);
+    /// The offered tokens for a program brought to the front; later calls get none.
+    platform::Activation takeActivation();
+    /// Forgets the offered tokens; true when a hand-off took them.
+    bool withdrawActivation();
     /// The facts the router needs, at `now`.
     Router::Context routerContext(gantrix::Date now) const;
     /// Carries out a decision and records it; `cold` when the link launched the program.
@@ -324,8 +331,9 @@ public:
     std::optional<std::string> handlerID(std::string_view scheme) const;
     /// The identifier of the handler of a kind, or none.
     std::optional<std::string> currentHandler(const LinkKind &kind) const;
-    /// Makes the program the handler of http, then https.
-    void makeDefault();
+    /// Makes the program the handler of http, then https; `failed` hears why when the program is not the default
+    /// browser afterwards.
+    void makeDefault(std::function<void(const std::string &reason)> failed = {});
     /// Makes the program the handler of a kind other than web.
     void takeOver(const LinkKind &kind);
     /// Gives a kind back to its previous handler; `done` runs when finished or not possible.
@@ -403,6 +411,8 @@ private:
     std::vector<AppInfo> m_apps;
     LinkHistory m_history;
     DefaultStatus m_status;
+    platform::Activation m_activation;
+    bool m_activationTaken = false;
     std::map<std::string, std::string> m_profileProblem;
     bool m_accessGranted = false;
     std::optional<Rule> m_draftRule;

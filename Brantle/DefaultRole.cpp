@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
 #include <utility>
 
 #include "Brantle/BrantleModel.h"
@@ -10,6 +12,10 @@
 #include "BrantleCore/Words.h"
 #include "GantrixKit/Bundle.h"
 #include "Platform/AppRegistry.h"
+#include "Platform/UserDesktopEntry.h"
+
+// Brantle/Resources/com.gantrix.Brantle.desktop, compiled in.
+extern const char *const brantleDesktopEntry;
 
 namespace brantle
 {
@@ -74,15 +80,32 @@ void DefaultRole::refreshDefaultStatus()
     }
 }
 
-void DefaultRole::makeDefault()
+void DefaultRole::makeDefault(std::function<void(const std::string &reason)> failed)
 {
     if (const auto other = m_model.status().other()) {
         m_model.editSettings([&other](BrantleSettings &settings) {
             settings.previousHandlers["web"] = *other;
         });
     }
+    std::string app;
+    try {
+        app = ownDesktopFile();
+    } catch (const std::exception &error) {
+        m_model.log().error("default for http: {}", error.what());
+        refreshDefaultStatus();
+        if (failed) {
+            failed(error.what());
+        }
+        return;
+    }
+    m_lastFailure.clear();
+    QPointer<BrantleModel> model(&m_model);
     // http first; https is asked only once the system has answered for http
-    setHandlers(ownDesktopFile(), {"http", "https"});
+    setHandlers(app, {"http", "https"}, [model, role = this, failed = std::move(failed)] {
+        if (model && failed && !model->status().isBrantle()) {
+            failed(role->m_lastFailure.empty() ? std::string("the desktop kept another browser") : role->m_lastFailure);
+        }
+    });
 }
 
 void DefaultRole::setHandlers(const std::string &app, std::vector<std::string> schemes, std::function<void()> done)
@@ -98,7 +121,11 @@ void DefaultRole::setHandlers(const std::string &app, std::vector<std::string> s
     QPointer<BrantleModel> model(&m_model);
     m_model.system().setHandler(app,
         scheme,
-        [model, scheme, app, schemes = std::move(schemes), done = std::move(done)](std::exception_ptr error) {
+        [model, role = this, scheme, app, schemes = std::move(schemes), done = std::move(done)](
+            std::exception_ptr error) {
+            if (model && error) {
+                role->m_lastFailure = describe(error);
+            }
             handlerSet(model, error, scheme, app, schemes, done);
         });
 }
@@ -301,13 +328,20 @@ std::string DefaultRole::ownDesktopFile() const
     if (const auto own = m_model.desktop().registry.appById(m_model.selfID()); own && !own->path.empty()) {
         return own->path;
     }
-    // not installed: the place a user installation would use; the desktop then reports it missing
-    const char *data = std::getenv("XDG_DATA_HOME");
-    const char *home = std::getenv("HOME");
-    const std::filesystem::path folder = data != nullptr && *data != '\0'
-        ? std::filesystem::path(data)
-        : std::filesystem::path(home != nullptr ? home : "/") / ".local/share";
-    return (folder / "applications" / (m_model.selfID() + ".desktop")).string();
+    return installUserEntry();
+}
+
+std::string DefaultRole::installUserEntry() const
+{
+    // never installed (run from the build tree): the user's own entry names the forwarder beside this program
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    const std::filesystem::path forwarder = self.parent_path() / "brantle";
+    if (error || !std::filesystem::is_regular_file(forwarder, error)) {
+        throw std::runtime_error("Brantle is not installed, and no brantle program lies beside " + self.string());
+    }
+    const std::string entry = platform::UserDesktopEntry::pointedAt(brantleDesktopEntry, "brantle", forwarder.string());
+    return platform::UserDesktopEntry::install(m_model.selfID(), entry);
 }
 
 } // namespace brantle

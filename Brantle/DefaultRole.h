@@ -33,8 +33,9 @@ public:
     std::optional<std::string> handlerID(std::string_view scheme) const;
     /// The identifier of the handler of a kind, or none.
     std::optional<std::string> currentHandler(const LinkKind &kind) const;
-    /// Makes the program the handler of http, then https.
-    void makeDefault();
+    /// Makes the program the handler of http, then https; `failed` hears why when the program is not the default
+    /// browser afterwards.
+    void makeDefault(std::function<void(const std::string &reason)> failed = {});
     /// Makes the program the handler of a kind other than web.
     void takeOver(const LinkKind &kind);
     /// Gives a kind back to its previous handler; `done` runs when finished or not possible.
@@ -70,10 +71,13 @@ private:
     std::optional<std::string> giveBackPick(const LinkKind &kind) const;
     std::string webGiveBackTarget() const;
     std::string ownDesktopFile() const;
+    std::string installUserEntry() const;
 
     BrantleModel &m_model;
     gantrix::GrantWatch m_defaultWatch;
     bool m_givingBack = false;
+    // the last error a handler change brought, for the caller who asked
+    std::string m_lastFailure;
 };
 
 } // namespace brantle

@@ -3,10 +3,12 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <memory>
 
 #include <QObject>
 
 #include "BrantleCore/Request.h"
+#include "Platform/Launcher.h"
 
 class QTimer;
 
@@ -21,11 +23,19 @@ class HandOffQueue final : public QObject
     Q_DISABLE_COPY_MOVE(HandOffQueue)
 
 public:
+    /// The activation tokens of one click, shared by the links it brought: offered to each in turn until a hand-off
+    /// takes them; when the last of them is done and none took them, the desktop's startup feedback is ended.
+    struct Click {
+        platform::Activation activation;
+        std::size_t waiting = 0;
+        bool taken = false;
+    };
     /// One waiting request.
     struct Item {
         Request request;
         bool cold = false;
         double arrivalUptime = 0;
+        std::shared_ptr<Click> click;
     };
     /// Takes one request to the end of its road.
     using Road = std::function<void(const Item &)>;

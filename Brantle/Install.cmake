@@ -7,15 +7,31 @@ include(GNUInstallDirs)
 install(TARGETS brantle-app RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 set(brantle_desktop_id com.gantrix.Brantle)
-file(READ ${CMAKE_CURRENT_LIST_DIR}/Resources/${brantle_desktop_id}.desktop brantle_entry)
-string(REPLACE "Exec=brantle" "Exec=${CMAKE_INSTALL_FULL_BINDIR}/brantle" brantle_entry "${brantle_entry}")
-string(REPLACE "TryExec=brantle" "TryExec=${CMAKE_INSTALL_FULL_BINDIR}/brantle" brantle_entry "${brantle_entry}")
-file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${brantle_desktop_id}.desktop "${brantle_entry}")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_LIST_DIR}/Resources/${brantle_desktop_id}.desktop)
 
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${brantle_desktop_id}.desktop
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The entry names the forwarder where this install really puts it: the prefix is the one `--prefix` gives at install
+# time, not the configure-time one (GIO hides an entry whose TryExec is missing). DESTDIR stays out of the path, as
+# the program runs from the prefix once staged files are in place; file(INSTALL) adds DESTDIR itself.
+install(CODE "
+    if(IS_ABSOLUTE \"${CMAKE_INSTALL_BINDIR}\")
+        set(brantle_bindir \"${CMAKE_INSTALL_BINDIR}\")
+    else()
+        set(brantle_bindir \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+    endif()
+    if(IS_ABSOLUTE \"${CMAKE_INSTALL_DATADIR}\")
+        set(brantle_datadir \"${CMAKE_INSTALL_DATADIR}\")
+    else()
+        set(brantle_datadir \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}\")
+    endif()
+    file(READ \"${CMAKE_CURRENT_LIST_DIR}/Resources/${brantle_desktop_id}.desktop\" brantle_entry)
+    foreach(key Exec TryExec)
+        string(REPLACE \"\\n\${key}=brantle\" \"\\n\${key}=\${brantle_bindir}/brantle\" brantle_entry \"\${brantle_entry}\")
+    endforeach()
+    file(WRITE \"${CMAKE_CURRENT_BINARY_DIR}/installed-entry/${brantle_desktop_id}.desktop\" \"\${brantle_entry}\")
+    file(INSTALL DESTINATION \"\${brantle_datadir}/applications\" TYPE FILE
+        FILES \"${CMAKE_CURRENT_BINARY_DIR}/installed-entry/${brantle_desktop_id}.desktop\")
+")
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/Resources/${brantle_desktop_id}.svg
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 # the application's own resource folder, where it finds its icon when the icon theme does not
@@ -32,6 +48,10 @@ install(CODE "
     find_program(BRANTLE_UPDATE_DESKTOP_DATABASE update-desktop-database)
     if(BRANTLE_UPDATE_DESKTOP_DATABASE)
         execute_process(COMMAND \${BRANTLE_UPDATE_DESKTOP_DATABASE} -q
-            \"\$ENV{DESTDIR}${CMAKE_INSTALL_FULL_DATADIR}/applications\")
+            \"\$ENV{DESTDIR}\${brantle_datadir}/applications\")
     endif()
 ")
+
+# the entry itself, compiled into the application: a build that was never installed writes the user's own copy
+# (naming the forwarder beside it) when asked to become the default browser
+brantle_embed_text(BrantleApp ${CMAKE_CURRENT_LIST_DIR}/Resources/${brantle_desktop_id}.desktop brantleDesktopEntry)

@@ -74,6 +74,9 @@ Opener::Reach reachOf(BrantleModel &model)
     reach.alive = [weak] {
         return !weak.isNull();
     };
+    reach.takeActivation = [weak] {
+        return weak ? weak->takeActivation() : platform::Activation{};
+    };
     return reach;
 }
 

@@ -53,6 +53,12 @@ std::string escaped(std::string_view text)
 }
 
 // Arms the started check, then starts the request; the desktop's answer or the check fires the hand-off.
+// The click's tokens for a program brought to the front; a program started in the background gets none.
+platform::Activation activationFor(const Opener::Reach &reach, bool activate)
+{
+    return activate && reach.takeActivation ? reach.takeActivation() : platform::Activation{};
+}
+
 void startChecked(const ReachPtr &reach,
     const OncePtr &once,
     const std::string &appId,
@@ -172,6 +178,7 @@ void safariRoute(const ReachPtr &reach, const OncePtr &once, const std::string &
     reach->desktop.launcher.open(*desktopApp,
         {},
         true,
+        activationFor(*reach, true),
         [reach, once, appId, plan](const std::optional<platform::LaunchError> &error) {
             if (!once->pending() || !alive(reach)) {
                 return;
@@ -256,14 +263,22 @@ void launch(const LaunchPlan &plan, const std::string &app, const std::shared_pt
     }
     if (const auto *open = std::get_if<LaunchPlan::Open>(&plan.value)) {
         startChecked(reach, once, open->app, [&](platform::Launcher::Completion answer) {
-            reach->desktop.launcher.open(*desktopApp, {open->url.absoluteString()}, open->activate, std::move(answer));
+            reach->desktop.launcher.open(*desktopApp,
+                {open->url.absoluteString()},
+                open->activate,
+                activationFor(*reach, open->activate),
+                std::move(answer));
         });
         return;
     }
     const auto &start = std::get<LaunchPlan::Launch>(plan.value);
     // always a new instance: a running browser takes the switches and the link from it and passes them on
     startChecked(reach, once, start.app, [&](platform::Launcher::Completion answer) {
-        reach->desktop.launcher.launch(*desktopApp, start.arguments, start.activate, std::move(answer));
+        reach->desktop.launcher.launch(*desktopApp,
+            start.arguments,
+            start.activate,
+            activationFor(*reach, start.activate),
+            std::move(answer));
     });
 }
 

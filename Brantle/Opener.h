@@ -15,6 +15,7 @@
 #include "Brantle/DesktopServices.h"
 #include "BrantleCore/LaunchPlan.h"
 #include "GantrixKit/Url.h"
+#include "Platform/Launcher.h"
 
 namespace brantle
 {
@@ -113,6 +114,9 @@ struct Reach {
     std::function<void(std::function<bool()> slow, std::function<void(bool)> then)> offMain;
     /// False once the owner of the services is gone; later steps then stop.
     std::function<bool()> alive;
+    /// The activation tokens of the link being handled, asked only for a plan that brings its program to the front
+    /// (which takes them: a second hand-off gets none); none when unset.
+    std::function<platform::Activation()> takeActivation;
 };
 
 /// Starts handing a link over by `plan` with the application whose desktop file is `app` and returns; `done` is

@@ -1,5 +1,6 @@
 #include "Brantle/Placeholders.h"
 
+#include <memory>
 #include <utility>
 
 #include <QHBoxLayout>
@@ -34,31 +35,56 @@ QWidget *placeholderCard(const std::vector<std::string> &texts,
         label->setWordWrap(true);
         column->addWidget(label);
     }
+    // where an action that failed says why
+    auto *reason = new QLabel;
+    reason->setObjectName(QStringLiteral("reason"));
+    reason->setWordWrap(true);
+    reason->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    reason->hide();
+    column->addWidget(reason);
     column->addStretch();
     auto *row = new QHBoxLayout;
     row->addStretch();
     for (const auto &[title, action] : buttons) {
         auto *button = new QPushButton(QString::fromStdString(title));
-        QObject::connect(button, &QPushButton::clicked, button, action);
+        QObject::connect(button, &QPushButton::clicked, button, [action, content] {
+            if (auto *reason = content->findChild<QLabel *>(QStringLiteral("reason"))) {
+                reason->hide();
+            }
+            action();
+        });
         row->addWidget(button);
     }
     column->addLayout(row);
     return content;
 }
 
+std::function<void()> makeDefaultAction(QPointer<BrantleModel> model, std::shared_ptr<QPointer<QWidget>> card)
+{
+    return [model, card] {
+        if (!model) {
+            return;
+        }
+        model->makeDefault([card](const std::string &why) {
+            if (*card == nullptr) {
+                return;
+            }
+            if (auto *reason = (*card)->findChild<QLabel *>(QStringLiteral("reason"))) {
+                reason->setText(QString::fromStdString(why));
+                reason->show();
+            }
+        });
+    };
+}
+
 QWidget *placeholderOnboardingView(BrantleModel &model, std::function<void(bool openAtLogin, bool toBrowsers)> finish)
 {
-    QPointer<BrantleModel> weak(&model);
-    return placeholderCard({productName(model), Words::isDefaultDetail()},
-        {{Words::makeDefault(),
-             [weak] {
-                 if (weak) {
-                     weak->makeDefault();
-                 }
-             }},
-            {Words::done(), [finish = std::move(finish)] {
-                 finish(true, false);
-             }}});
+    auto card = std::make_shared<QPointer<QWidget>>();
+    *card = placeholderCard({productName(model), Words::isDefaultDetail()},
+        {{Words::makeDefault(), makeDefaultAction(&model, card)}, {Words::done(), [finish = std::move(finish)] {
+                                                                       finish(true, false);
+                                                                   }}});
+    return card->data();
 }
 
 QWidget *placeholderLostDefaultView(BrantleModel &model, std::function<void()> close)

@@ -3,9 +3,12 @@
 // Stand-ins for the contents of the onboarding, lost-default and Accessibility windows, until their views exist.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <QPointer>
 
 class QWidget;
 
@@ -14,9 +17,12 @@ namespace brantle
 
 class BrantleModel;
 
-/// A column of texts and a row of buttons, the shape of every stand-in content.
+/// A column of texts and a row of buttons, the shape of every stand-in content; a hidden line named "reason" below
+/// the texts says why an action failed.
 QWidget *placeholderCard(const std::vector<std::string> &texts,
     const std::vector<std::pair<std::string, std::function<void()>>> &buttons);
+/// The Make Default button's action: a failure shows its reason on the card `card` will hold.
+std::function<void()> makeDefaultAction(QPointer<BrantleModel> model, std::shared_ptr<QPointer<QWidget>> card);
 
 /// Placeholder of the onboarding view: make default, then finish.
 QWidget *placeholderOnboardingView(BrantleModel &model, std::function<void(bool openAtLogin, bool toBrowsers)> finish);

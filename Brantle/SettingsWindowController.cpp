@@ -1,6 +1,8 @@
 // Stand-in of the settings window: the default-browser buttons only; the real piece replaces this file.
 #include "Brantle/SettingsWindowController.h"
 
+#include <memory>
+
 #include "Brantle/BrantleModel.h"
 #include "Brantle/Placeholders.h"
 #include "BrantleCore/Words.h"
@@ -38,18 +40,15 @@ void SettingsWindowController::show()
                 ? Words::isDefault(name)
                 : Words::otherIsDefault(
                     model->status().other() ? model->appName(*model->status().other()) : Words::noBrowser());
-            return placeholderCard({state},
-                {{Words::makeDefault(),
-                     [model] {
-                         if (model) {
-                             model->makeDefault();
-                         }
-                     }},
+            auto card = std::make_shared<QPointer<QWidget>>();
+            *card = placeholderCard({state},
+                {{Words::makeDefault(), makeDefaultAction(model, card)},
                     {Words::giveBack(model->previousBrowserName()), [model] {
                          if (model) {
                              model->giveBackWeb();
                          }
                      }}});
+            return card->data();
         },
         760,
         560);

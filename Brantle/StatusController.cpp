@@ -5,6 +5,8 @@
 #include <utility>
 
 #include <QCursor>
+#include <QDBusConnection>
+#include <QDBusServiceWatcher>
 #include <QIcon>
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -74,10 +76,24 @@ StatusController::StatusController(BrantleModel &model, std::function<void()> op
             m_model->system().mac.quit();
         }
     });
-    // without a tray (a headless session) there is nothing to draw
+    // without a tray (a headless session) there is nothing to draw until one appears
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         m_tray->setIcon(appIcon(model.selfID()));
+    } else {
+        static bool told = false;
+        if (!std::exchange(told, true)) {
+            model.log().info("no system tray: the icon appears when one does; start the program again to open "
+                             "Settings");
+        }
     }
+    // a panel started after this program, or restarted, brings a new StatusNotifierItem watcher
+    auto *watcher = new QDBusServiceWatcher(QStringLiteral("org.kde.StatusNotifierWatcher"),
+        QDBusConnection::sessionBus(),
+        QDBusServiceWatcher::WatchForRegistration,
+        m_menu);
+    QObject::connect(watcher, &QDBusServiceWatcher::serviceRegistered, m_menu, [this] {
+        trayAppeared();
+    });
     m_tray->setToolTip(QString::fromStdString(productName(model)));
     m_tray->setContextMenu(m_menu);
 }
@@ -103,6 +119,19 @@ void StatusController::showNotice(std::string text)
         m_tray->showMessage(QString::fromStdString(productName(*m_model)),
             QString::fromStdString(*m_notice),
             QSystemTrayIcon::Warning);
+    }
+}
+
+void StatusController::trayAppeared()
+{
+    ++m_trayAppearances;
+    if (m_tray->icon().isNull() && m_model) {
+        m_tray->setIcon(appIcon(m_model->selfID()));
+    }
+    if (m_visible) {
+        // shown afresh, so the new tray hears of the item
+        m_tray->hide();
+        m_tray->show();
     }
 }
 

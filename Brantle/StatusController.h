@@ -37,6 +37,10 @@ public:
     void showNotice(std::string text);
     /// The notice last given; none before the first.
     const std::optional<std::string> &notice() const { return m_notice; }
+    /// A tray appeared (late, or restarted): the item gets its icon and is shown there.
+    void trayAppeared();
+    /// How often a tray appeared (tests).
+    int trayAppearances() const { return m_trayAppearances; }
 
 private:
     QPointer<BrantleModel> m_model;
@@ -45,6 +49,7 @@ private:
     bool m_visible = false;
     int m_panelShown = 0;
     std::optional<std::string> m_notice;
+    int m_trayAppearances = 0;
 };
 
 } // namespace brantle

@@ -52,10 +52,16 @@ LaunchError fromGError(GError *error)
 }
 
 // Spawns without waiting; a program that is missing or cannot be executed is reported, not swallowed.
-std::optional<LaunchError>
-spawn(std::vector<std::string> argv, const std::string &workingDir, GSpawnFlags flags, GPid *pid)
+std::optional<LaunchError> spawn(std::vector<std::string> argv,
+    const std::string &workingDir,
+    GSpawnFlags flags,
+    GPid *pid,
+    const Activation &activation = {})
 {
     std::vector<std::string> env = ProcessEnvironment::forChild();
+    for (std::string &entry : activation.environment()) {
+        env.push_back(std::move(entry));
+    }
     std::vector<char *> cArgv = cArray(argv);
     std::vector<char *> cEnv = cArray(env);
     GError *error = nullptr;
@@ -77,7 +83,11 @@ spawn(std::vector<std::string> argv, const std::string &workingDir, GSpawnFlags 
 
 } // namespace
 
-void DesktopLauncher::open(const DesktopApp &app, const std::vector<std::string> &uris, bool, Completion done)
+void DesktopLauncher::open(const DesktopApp &app,
+    const std::vector<std::string> &uris,
+    bool activate,
+    const Activation &activation,
+    Completion done)
 {
     if (!std::all_of(uris.begin(), uris.end(), isLinkArgument)) {
         tell(std::move(done), refusedLink());
@@ -93,6 +103,15 @@ void DesktopLauncher::open(const DesktopApp &app, const std::vector<std::string>
     std::unique_ptr<GAppLaunchContext, decltype(&g_object_unref)> context(g_app_launch_context_new(), &g_object_unref);
     for (const std::string_view name : ProcessEnvironment::launcherVariables()) {
         g_app_launch_context_unsetenv(context.get(), std::string(name).c_str());
+    }
+    if (activate) {
+        // the click's own tokens, never the ones this process was started with
+        for (const std::string &entry : activation.environment()) {
+            const auto equals = entry.find('=');
+            g_app_launch_context_setenv(context.get(),
+                entry.substr(0, equals).c_str(),
+                entry.substr(equals + 1).c_str());
+        }
     }
     GList *list = nullptr;
     for (const std::string &uri : uris) {
@@ -110,7 +129,11 @@ void DesktopLauncher::open(const DesktopApp &app, const std::vector<std::string>
     tell(std::move(done), std::move(e));
 }
 
-void DesktopLauncher::launch(const DesktopApp &app, const std::vector<std::string> &arguments, bool, Completion done)
+void DesktopLauncher::launch(const DesktopApp &app,
+    const std::vector<std::string> &arguments,
+    bool activate,
+    const Activation &activation,
+    Completion done)
 {
     if (arguments.empty() || !isLinkArgument(arguments.back())) {
         tell(std::move(done), refusedLink());
@@ -122,7 +145,8 @@ void DesktopLauncher::launch(const DesktopApp &app, const std::vector<std::strin
         return;
     }
     argv->insert(argv->end(), arguments.begin(), arguments.end());
-    tell(std::move(done), spawn(std::move(*argv), app.workingDir, G_SPAWN_SEARCH_PATH, nullptr));
+    tell(std::move(done),
+        spawn(std::move(*argv), app.workingDir, G_SPAWN_SEARCH_PATH, nullptr, activate ? activation : Activation{}));
 }
 
 void DesktopLauncher::runScript(const std::string &path, const std::string &link, ScriptEnd ended)
@@ -175,6 +199,31 @@ bool isLinkArgument(std::string_view text)
 LaunchError refusedLink()
 {
     return LaunchError{LaunchError::Kind::notStarted, "refused a link that does not begin with its scheme"};
+}
+
+std::vector<std::string> Activation::environment() const
+{
+    std::vector<std::string> entries;
+    if (!token.empty()) {
+        entries.push_back("XDG_ACTIVATION_TOKEN=" + token);
+    }
+    if (!startupId.empty()) {
+        entries.push_back("DESKTOP_STARTUP_ID=" + startupId);
+    }
+    return entries;
+}
+
+std::string Activation::checked(std::string_view text)
+{
+    if (text.empty() || text.size() > 512) {
+        return {};
+    }
+    for (const char c : text) {
+        if (c < 0x21 || c > 0x7e) {
+            return {};
+        }
+    }
+    return std::string(text);
 }
 
 std::optional<std::vector<std::string>> scriptCommand(const std::string &path,

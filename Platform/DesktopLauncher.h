@@ -9,9 +9,16 @@ namespace platform
 class DesktopLauncher final : public Launcher
 {
 public:
-    void open(const DesktopApp &app, const std::vector<std::string> &uris, bool activate, Completion done) override;
-    void
-    launch(const DesktopApp &app, const std::vector<std::string> &arguments, bool activate, Completion done) override;
+    void open(const DesktopApp &app,
+        const std::vector<std::string> &uris,
+        bool activate,
+        const Activation &activation,
+        Completion done) override;
+    void launch(const DesktopApp &app,
+        const std::vector<std::string> &arguments,
+        bool activate,
+        const Activation &activation,
+        Completion done) override;
     void runScript(const std::string &path, const std::string &link, ScriptEnd ended) override;
 };
 

@@ -115,6 +115,38 @@ std::optional<std::string> contentType(const std::string &path)
     return ownedText(g_content_type_guess(path.c_str(), nullptr, 0, &uncertain));
 }
 
+// The first desktop-specific mimeapps.list ($XDG_CURRENT_DESKTOP) that names a default for a content type.
+std::optional<std::string> overridingList(const std::string &type)
+{
+    std::vector<std::string> folders{text(g_get_user_config_dir())};
+    for (const gchar *const *dir = g_get_system_config_dirs(); dir && *dir; ++dir) {
+        folders.emplace_back(*dir);
+    }
+    const char *desktops = g_getenv("XDG_CURRENT_DESKTOP");
+    GStrv names = g_strsplit(desktops ? desktops : "", ":", -1);
+    std::optional<std::string> found;
+    for (const std::string &folder : folders) {
+        for (GStrv name = names; !found && name && *name; ++name) {
+            if (**name == '\0') {
+                continue;
+            }
+            GString lower(g_ascii_strdown(*name, -1));
+            GString path(g_build_filename(folder.c_str(), (text(lower.get()) + "-mimeapps.list").c_str(), nullptr));
+            GKeyFile *list = g_key_file_new();
+            if (g_key_file_load_from_file(list, path.get(), G_KEY_FILE_NONE, nullptr)
+                && g_key_file_has_key(list, "Default Applications", type.c_str(), nullptr)) {
+                found = text(path.get());
+            }
+            g_key_file_unref(list);
+        }
+        if (found) {
+            break;
+        }
+    }
+    g_strfreev(names);
+    return found;
+}
+
 } // namespace
 
 bool isValidScheme(std::string_view scheme)
@@ -203,6 +235,16 @@ void GioAppRegistry::setDefaultForScheme(const std::string &desktopFile, std::st
         const std::string message = error ? text(error->message) : std::string("unknown error");
         g_clear_error(&error);
         throw PlatformError(message);
+    }
+    // GIO writes mimeapps.list and reports success even when a desktop-specific list still wins: read it back
+    GObjectPtr<GAppInfo> now(g_app_info_get_default_for_type(type->c_str(), FALSE));
+    const auto current = fromAppInfo(now.get());
+    const auto wanted = fromAppInfo(G_APP_INFO(info.get()));
+    if (!current || !wanted || current->desktopId != wanted->desktopId) {
+        const std::string who = current ? current->name : std::string("no application");
+        const auto file = overridingList(*type);
+        throw PlatformError("the desktop still opens " + std::string(scheme) + " links with " + who
+            + (file ? ": " + *file + " overrides the choice" : std::string()));
     }
 }
 

@@ -23,6 +23,22 @@ struct LaunchError {
     bool operator==(const LaunchError &) const = default;
 };
 
+/// The activation tokens of the click that brought a link (the forwarder hands them over with it): what lets the
+/// program that opens the link come to the front on Wayland (`token`) and X11 (`startupId`). Empty: none.
+struct Activation {
+    std::string token; ///< XDG_ACTIVATION_TOKEN
+    std::string startupId; ///< DESKTOP_STARTUP_ID
+
+    bool empty() const { return token.empty() && startupId.empty(); }
+    /// The "NAME=value" entries a started program's environment gets.
+    std::vector<std::string> environment() const;
+    /// Only a token a caller could really have been given: 1 to 512 visible ASCII characters; anything else is
+    /// dropped (it ends up in an environment, and a NUL or newline would cut or forge entries).
+    static std::string checked(std::string_view text);
+
+    bool operator==(const Activation &) const = default;
+};
+
 /// Starts other applications and rule scripts; every program gets an argument vector, never a shell line, and an
 /// environment without this process's launcher variables.
 class Launcher
@@ -36,12 +52,19 @@ public:
     virtual ~Launcher() = default;
 
     /// Opens links with an application as its desktop entry says; `activate` asks to bring it to the front (best
-    /// effort: the desktop decides).
-    virtual void open(const DesktopApp &app, const std::vector<std::string> &uris, bool activate, Completion done) = 0;
+    /// effort: the desktop decides) and hands it `activation`, which a program started in the background never gets.
+    virtual void open(const DesktopApp &app,
+        const std::vector<std::string> &uris,
+        bool activate,
+        const Activation &activation,
+        Completion done) = 0;
     /// Starts a new instance of the application's program with these arguments after its own (field codes dropped);
-    /// the last argument is the link.
-    virtual void
-    launch(const DesktopApp &app, const std::vector<std::string> &arguments, bool activate, Completion done) = 0;
+    /// the last argument is the link; `activate` and `activation` as for `open`.
+    virtual void launch(const DesktopApp &app,
+        const std::vector<std::string> &arguments,
+        bool activate,
+        const Activation &activation,
+        Completion done) = 0;
     /// Runs a script with the link as its argument: an executable file directly, any other readable file through
     /// the shell; output goes to the null device. `ended` is told false at once when the script cannot be started.
     virtual void runScript(const std::string &path, const std::string &link, ScriptEnd ended) = 0;

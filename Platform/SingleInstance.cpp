@@ -44,13 +44,15 @@ public Q_SLOTS:
     {
         // what the caller says about itself (platform data) is never used to name it
         Q_UNUSED(platformData);
-        Q_EMIT m_owner->activated(InstanceCall{{}, callingPid()});
+        Q_EMIT m_owner->activated(InstanceCall{{}, callingPid(), {}});
     }
 
     void Open(const QStringList &uris, const QVariantMap &platformData)
     {
-        Q_UNUSED(platformData);
         InstanceCall call;
+        // tokens only bring a window forward; they never name the caller
+        call.activation.token = tokenOf(platformData, QStringLiteral("activation-token"));
+        call.activation.startupId = tokenOf(platformData, QStringLiteral("desktop-startup-id"));
         call.uris.reserve(static_cast<std::size_t>(uris.size()));
         for (const QString &uri : uris) {
             call.uris.push_back(uri.toStdString());
@@ -69,6 +71,13 @@ public Q_SLOTS:
     }
 
 private:
+    static std::string tokenOf(const QVariantMap &platformData, const QString &key)
+    {
+        const QVariant value = platformData.value(key);
+        return value.typeId() == QMetaType::QString ? Activation::checked(value.toString().toStdString())
+                                                    : std::string();
+    }
+
     std::optional<int> callingPid() const
     {
         return m_node->calledFromDBus() ? callerPid(m_node->connection(), m_node->message().service()) : std::nullopt;

@@ -9,6 +9,7 @@
 #include <QObject>
 
 #include "Platform/InstanceAddress.h"
+#include "Platform/Launcher.h"
 
 namespace platform
 {
@@ -18,6 +19,9 @@ namespace platform
 struct InstanceCall {
     std::vector<std::string> uris;
     std::optional<int> senderPid;
+    /// The click's activation tokens from the platform data ("activation-token", "desktop-startup-id"); only a
+    /// token of a plausible form is kept.
+    Activation activation;
 
     bool operator==(const InstanceCall &) const = default;
 };

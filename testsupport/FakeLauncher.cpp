@@ -7,18 +7,25 @@ namespace testsupport
 
 using namespace platform;
 
-void FakeLauncher::open(const DesktopApp &app, const std::vector<std::string> &uris, bool activate, Completion done)
+void FakeLauncher::open(const DesktopApp &app,
+    const std::vector<std::string> &uris,
+    bool activate,
+    const Activation &activation,
+    Completion done)
 {
     calls.push_back({Call::Kind::open, app.path, uris, activate});
+    activations.push_back(activation);
     pending.push_back(std::move(done));
 }
 
 void FakeLauncher::launch(const DesktopApp &app,
     const std::vector<std::string> &arguments,
     bool activate,
+    const Activation &activation,
     Completion done)
 {
     calls.push_back({Call::Kind::launch, app.path, arguments, activate});
+    activations.push_back(activation);
     pending.push_back(std::move(done));
 }
 

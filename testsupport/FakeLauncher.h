@@ -33,12 +33,20 @@ public:
     };
 
     std::vector<Call> calls; ///< every request, in order
+    std::vector<platform::Activation> activations; ///< the tokens each open and launch request was handed, in order
     std::vector<Completion> pending; ///< completions of open and launch not yet told
     std::vector<ScriptEnd> scripts; ///< script ends not yet told
 
-    void open(const DesktopApp &app, const std::vector<std::string> &uris, bool activate, Completion done) override;
-    void
-    launch(const DesktopApp &app, const std::vector<std::string> &arguments, bool activate, Completion done) override;
+    void open(const DesktopApp &app,
+        const std::vector<std::string> &uris,
+        bool activate,
+        const platform::Activation &activation,
+        Completion done) override;
+    void launch(const DesktopApp &app,
+        const std::vector<std::string> &arguments,
+        bool activate,
+        const platform::Activation &activation,
+        Completion done) override;
     void runScript(const std::string &path, const std::string &link, ScriptEnd ended) override;
 
     /// Tells the oldest pending completion its answer; false when none is pending.

@@ -81,6 +81,9 @@ AppHarness::AppHarness(bool liveSenders)
         return now += 1.0;
     };
     services.watchDesktop = false;
+    services.completeStartup = [this](const platform::Activation &activation) {
+        completedStartups.push_back(activation);
+    };
     m_delegate = std::make_unique<AppDelegate>(std::vector<std::string>{"brantle"}, std::move(services));
 }
 

@@ -54,6 +54,8 @@ public:
     std::uint64_t flags = 0;
     /// The uptime: every reading is one second later than the one before.
     double now = 1000.0;
+    /// The clicks whose startup feedback the delegate ended itself, in order.
+    std::vector<platform::Activation> completedStartups;
     /// The debug options the model is built with.
     DebugOptions debug;
 

@@ -1,5 +1,6 @@
 #include "Brantle/BrantleModel.h"
 
+#include <ctime>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -166,6 +167,32 @@ TEST(BrantleModel, UndecodableFileIsMovedAsideAndTheNextChangeWritesAFreshOne)
         return fs::exists(f.settingsFile());
     }));
     EXPECT_TRUE(BrantleSettings::fromJson(nlohmann::json::parse(ModelFixture::readFile(f.settingsFile()))).paused);
+}
+
+TEST(BrantleModel, UndecodableFileThatCouldNotBeMovedAsideIsReplacedByTheNextSave)
+{
+    ModelFixture f;
+    ModelFixture::writeFile(f.settingsFile(), "{not json");
+    // every name the file could be moved to in the next seconds is taken
+    const std::time_t now = std::time(nullptr);
+    for (std::time_t t = now; t < now + 5; ++t) {
+        std::tm local{};
+        ::localtime_r(&t, &local);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+        ModelFixture::writeFile(f.appFolder() / ("settings.unreadable-" + std::string(stamp) + ".json"), "taken");
+    }
+    auto &model = f.makeModel();
+    EXPECT_FALSE(model.settingsFileLocked());
+    EXPECT_EQ(ModelFixture::readFile(f.settingsFile()), "{not json") << "still in place until a save";
+
+    model.editSettings([](BrantleSettings &s) {
+        s.paused = true;
+    });
+    EXPECT_TRUE(model.savePending());
+    model.performPendingSave();
+    EXPECT_TRUE(BrantleSettings::fromJson(nlohmann::json::parse(ModelFixture::readFile(f.settingsFile()))).paused);
+    EXPECT_FALSE(logLines("settings file").empty()) << "the reason is logged";
 }
 
 TEST(BrantleModel, SettingsFileThatCannotBeReadIsNeverSavedOver)

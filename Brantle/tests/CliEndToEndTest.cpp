@@ -26,9 +26,11 @@
 #include "BrantleCore/Decision.h"
 #include "BrantleCore/Rule.h"
 #include "BrantleCore/WordsSentences.h"
+#include "BuildPaths.h"
 #include "GantrixKit/Json.h"
 #include "GantrixKit/Url.h"
 #include "Platform/InstanceAddress.h"
+#include "Platform/UserDesktopEntry.h"
 #include "testsupport/DesktopEntries.h"
 #include "testsupport/Files.h"
 #include "testsupport/QtApplication.h"
@@ -196,6 +198,42 @@ protected:
         const Run answer = run({"where", link});
         EXPECT_EQ(answer.status, 0) << answer.err;
         return answer.out;
+    }
+
+    // Runs a program (not the forwarder) to its end; its exit status.
+    int runTool(const std::string &tool, const std::vector<std::string> &arguments, const QProcessEnvironment &env)
+    {
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.start(QString::fromStdString(tool), qtArguments(arguments));
+        if (!process.waitForFinished(clientDeadlineMs * 3)) {
+            process.kill();
+            process.waitForFinished();
+            return -1;
+        }
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+
+    // The desktop's generic opener (as a session without a desktop of its own has it) routes `link` through the
+    // entry `com.gantrix.Brantle.desktop` it finds as the https handler, whose forwarder hands it to the instance.
+    void xdgOpenReachesTheBrowser(const std::string &link)
+    {
+        writeText(m_home->configHome() / "mimeapps.list",
+            "[Default Applications]\nx-scheme-handler/https=com.gantrix.Brantle.desktop\n");
+        startInstance();
+        QProcessEnvironment env = m_environment;
+        // xdg-open hands links to scheme handlers only in a graphical session; the instance draws offscreen
+        env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":98"));
+        for (const char *name : {"KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID", "DESKTOP_SESSION", "BROWSER"}) {
+            env.remove(QString::fromLatin1(name));
+        }
+        EXPECT_EQ(runTool("xdg-open", {link}, env), 0);
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                return logged("org.example.Beta", link);
+            },
+            std::chrono::milliseconds(clientDeadlineMs)));
     }
 
     std::optional<testsupport::TemporaryHome> m_home;
@@ -496,4 +534,54 @@ TEST_F(CliEndToEnd, LinksUpToWhatAProgramCanTakeAndAHundredAtOnce)
         },
         std::chrono::milliseconds(clientDeadlineMs * 6)));
     EXPECT_EQ(lines(), expected);
+}
+
+TEST_F(CliEndToEnd, AnInstallIntoAnyPrefixRoutesLinksOpenedByTheDesktop)
+{
+    // the build tree this test program belongs to, installed as a user would with --prefix, and staged with DESTDIR
+    const fs::path build = m_program.parent_path().parent_path();
+    const fs::path prefix = m_root / "prefix";
+    QProcessEnvironment env = m_environment;
+    env.remove(QStringLiteral("DESTDIR"));
+    ASSERT_EQ(runTool("cmake", {"--install", build.string(), "--prefix", prefix.string()}, env), 0);
+    env.insert(QStringLiteral("DESTDIR"), QString::fromStdString((m_root / "stage").string()));
+    ASSERT_EQ(runTool("cmake", {"--install", build.string(), "--prefix", "/opt/brantle"}, env), 0);
+
+    struct Case {
+        fs::path applications; ///< where the entry lies
+        std::string program; ///< what it names
+    };
+    for (const Case &c : {Case{prefix / "share/applications", (prefix / "bin/brantle").string()},
+             Case{m_root / "stage/opt/brantle/share/applications", "/opt/brantle/bin/brantle"}}) {
+        SCOPED_TRACE(c.applications);
+        const fs::path entry = c.applications / "com.gantrix.Brantle.desktop";
+        const std::string text = readText(entry);
+        EXPECT_NE(text.find("\nExec=" + c.program + " %U\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("\nTryExec=" + c.program + "\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("\nExec=" + c.program + " resume\n"), std::string::npos) << text;
+        EXPECT_EQ(runTool("desktop-file-validate", {entry.string()}, env), 0);
+        // the folder's database, through which the desktop sees the link kinds, is the installed one
+        EXPECT_NE(
+            readText(c.applications / "mimeinfo.cache").find("x-scheme-handler/https=com.gantrix.Brantle.desktop"),
+            std::string::npos);
+    }
+
+    m_environment.insert(QStringLiteral("XDG_DATA_DIRS"),
+        QString::fromStdString((prefix / "share").string()) + QStringLiteral(":/usr/share"));
+    xdgOpenReachesTheBrowser("https://other.example/installed");
+}
+
+TEST_F(CliEndToEnd, TheUsersOwnEntryOfABuildThatWasNeverInstalledRoutesLinksOpenedByTheDesktop)
+{
+    // what Make Default writes when run from the build tree
+    const std::string entry = platform::UserDesktopEntry::pointedAt(
+        readText(fs::path(BRANTLE_SOURCE_DIR) / "Brantle/Resources/com.gantrix.Brantle.desktop"),
+        "brantle",
+        m_program.string());
+    // written here, not through the desktop layer of this process, which keeps the data folder it saw first
+    const std::string path = (m_home->applications() / "com.gantrix.Brantle.desktop").string();
+    writeText(path, entry);
+    ASSERT_TRUE(testsupport::updateDesktopDatabase(m_home->applications()));
+    EXPECT_EQ(runTool("desktop-file-validate", {path}, m_environment), 0);
+    xdgOpenReachesTheBrowser("https://other.example/from-the-build-tree");
 }

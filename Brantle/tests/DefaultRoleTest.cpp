@@ -1,8 +1,13 @@
 // The default-browser role of the model: reading who handles web links, taking kinds over and giving them back.
+#include <memory>
 #include <utility>
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
+#include <QPushButton>
+
+#include "Brantle/Placeholders.h"
 #include "Brantle/tests/AppTestSupport.h"
 #include "Brantle/tests/ModelFixture.h"
 #include "GantrixKit/Log.h"
@@ -300,4 +305,25 @@ TEST_F(DefaultBrowserRole, AChainEndsQuietlyWhenTheModelIsGone)
     calls->held.front()();
     EXPECT_FALSE(done);
     EXPECT_EQ(calls->setHandler.size(), 1U);
+}
+
+TEST_F(DefaultBrowserRole, AFailedMakeDefaultSaysWhyInTheWindowThatAsked)
+{
+    BrantleModel &m = model();
+    calls->refuseWith = "a test run";
+    auto card = std::make_shared<QPointer<QWidget>>();
+    std::unique_ptr<QWidget> owner(placeholderCard({"Brantle"}, {{"Make Default", makeDefaultAction(&m, card)}}));
+    *card = owner.get();
+    auto *reason = owner->findChild<QLabel *>(QStringLiteral("reason"));
+    ASSERT_NE(reason, nullptr);
+    EXPECT_TRUE(reason->isHidden());
+    owner->findChild<QPushButton *>()->click();
+    EXPECT_FALSE(reason->isHidden());
+    EXPECT_EQ(reason->text(), QStringLiteral("not asked: a test run never changes a default app"));
+
+    // once it works, the next click clears the old reason
+    calls->refuseWith.reset();
+    owner->findChild<QPushButton *>()->click();
+    EXPECT_TRUE(m.status().isBrantle());
+    EXPECT_TRUE(reason->isHidden());
 }

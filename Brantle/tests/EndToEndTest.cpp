@@ -98,7 +98,8 @@ struct Road {
     std::unique_ptr<gantrix::AppContext> context;
     std::unique_ptr<BrantleModel> model;
 
-    Road()
+    // `liveHandlers`: default-handler changes reach the desktop layer (its temporary mimeapps.list)
+    explicit Road(bool liveHandlers = false)
     {
         gantrix::OwnerConfig config;
         config.info = {{"CFBundleDisplayName", "Brantle"}, {"BrantleURLScheme", "brantle"}};
@@ -120,6 +121,11 @@ struct Road {
             [] {
                 return platform::runningApps(platform::liveAppRegistry(), ModelFixture::selfID);
             }};
+        if (liveHandlers) {
+            calls.setHandler = [](const std::string &app, const std::string &scheme, HandlerCompletion done) {
+                DefaultHandlerSeam::setDefault(platform::liveAppRegistry(), app, scheme, std::move(done));
+            };
+        }
         DebugOptions debug;
         debug.logFile = logFile;
         model = std::make_unique<BrantleModel>(*context, debug, std::move(calls), std::move(desktop));
@@ -289,4 +295,32 @@ TEST(EndToEnd, RuleScriptReceivesTheLinkUntouched)
             EXPECT_EQ(*fallback, std::vector<std::string>{link});
         }
     }
+}
+
+TEST(EndToEnd, MakeDefaultFromABuildThatWasNeverInstalledWritesTheUsersOwnEntry)
+{
+    ASSERT_EQ(g_desktop.problem, "");
+    Road road(true);
+    ASSERT_FALSE(platform::liveAppRegistry().appById(ModelFixture::selfID)) << "not installed";
+    std::vector<std::string> failures;
+    road.model->makeDefault([&](const std::string &why) {
+        failures.push_back(why);
+    });
+    ASSERT_TRUE(waitUntil([&] {
+        return road.model->status().isBrantle() || !failures.empty();
+    }));
+    EXPECT_EQ(failures, std::vector<std::string>{});
+    EXPECT_TRUE(road.model->status().isBrantle());
+
+    const fs::path entry = g_desktop.home->applications() / "com.gantrix.Brantle.desktop";
+    const std::string text = ModelFixture::readFile(entry);
+    // the forwarder beside this program, as `make run` leaves it in the build tree
+    const fs::path forwarder = fs::read_symlink("/proc/self/exe").parent_path() / "brantle";
+    EXPECT_NE(text.find("\nExec=" + forwarder.string() + " %U\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nTryExec=" + forwarder.string() + "\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nExec=" + forwarder.string() + " pause\n"), std::string::npos) << text;
+    EXPECT_EQ(std::system(("desktop-file-validate '" + entry.string() + "'").c_str()), 0);
+    const auto https = platform::liveAppRegistry().defaultForScheme("https");
+    ASSERT_TRUE(https);
+    EXPECT_EQ(https->path, entry.string());
 }

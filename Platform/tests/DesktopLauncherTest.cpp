@@ -58,6 +58,7 @@ TEST(DesktopLauncher, LaunchPassesEachArgumentUntouched)
     DesktopLauncher().launch(appOf(fake),
         {"--profile-directory=Profile 2", "--incognito", nastyLink},
         true,
+        {},
         record(outcome));
     // the answer never comes before the call returned
     EXPECT_FALSE(outcome.told);
@@ -82,7 +83,7 @@ TEST(DesktopLauncher, OpenHandsTheLinkToTheEntry)
     const auto fake = TempDesktop::writeFakeApp("open-link", "Opener", "", "%u");
     setenv("XDG_ACTIVATION_TOKEN", "stale-token", 1);
     Outcome outcome;
-    DesktopLauncher().open(appOf(fake), {"https://example.com/page?x=1"}, true, record(outcome));
+    DesktopLauncher().open(appOf(fake), {"https://example.com/page?x=1"}, true, {}, record(outcome));
     EXPECT_FALSE(outcome.told);
     ASSERT_TRUE(TempDesktop::waitUntil([&] {
         return outcome.told && fs::exists(fake.argsFile);
@@ -91,6 +92,59 @@ TEST(DesktopLauncher, OpenHandsTheLinkToTheEntry)
     EXPECT_EQ(TempDesktop::readArgs(fake.argsFile), (std::vector<std::string>{"https://example.com/page?x=1"}));
     EXPECT_EQ(TempDesktop::readText(fake.envFile).find("XDG_ACTIVATION_TOKEN="), std::string::npos);
     unsetenv("XDG_ACTIVATION_TOKEN");
+}
+
+TEST(DesktopLauncher, TheClicksTokensReachOnlyAProgramBroughtToTheFront)
+{
+    // the tokens this process was started with never pass on; the click's do, and only to the front
+    setenv("XDG_ACTIVATION_TOKEN", "stale-token", 1);
+    setenv("DESKTOP_STARTUP_ID", "stale-id", 1);
+    const Activation click{"wl-token-1", "host-brantle-1_TIME42"};
+    struct Case {
+        std::string name;
+        bool viaOpen;
+        bool activate;
+        std::string expectedToken; ///< "" when the variable must be absent
+        std::string expectedId;
+    };
+    const std::vector<Case> cases{
+        {"open-front", true, true, "wl-token-1", "host-brantle-1_TIME42"},
+        {"open-background", true, false, "", ""},
+        {"launch-front", false, true, "wl-token-1", "host-brantle-1_TIME42"},
+        {"launch-background", false, false, "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto fake = TempDesktop::writeFakeApp("tokens-" + c.name, "Tokens", "", "%u");
+        Outcome outcome;
+        if (c.viaOpen) {
+            DesktopLauncher().open(appOf(fake), {"https://example.com/"}, c.activate, click, record(outcome));
+        } else {
+            DesktopLauncher().launch(appOf(fake), {"https://example.com/"}, c.activate, click, record(outcome));
+        }
+        ASSERT_TRUE(TempDesktop::waitUntil([&] {
+            return outcome.told && fs::exists(fake.envFile) && !TempDesktop::readText(fake.envFile).empty();
+        }));
+        const std::string env = "\n" + TempDesktop::readText(fake.envFile);
+        const auto has = [&env](const std::string &entry) {
+            return env.find("\n" + entry + "\n") != std::string::npos;
+        };
+        EXPECT_EQ(env.find("stale-"), std::string::npos);
+        EXPECT_EQ(has("XDG_ACTIVATION_TOKEN=" + c.expectedToken), !c.expectedToken.empty());
+        EXPECT_EQ(has("DESKTOP_STARTUP_ID=" + c.expectedId), !c.expectedId.empty());
+    }
+    unsetenv("XDG_ACTIVATION_TOKEN");
+    unsetenv("DESKTOP_STARTUP_ID");
+
+    for (const std::string_view bad : {std::string_view(""),
+             std::string_view("a b"),
+             std::string_view("a\nB=c"),
+             std::string_view("a\0b", 3),
+             std::string_view("t\xc3\xa9")}) {
+        EXPECT_EQ(Activation::checked(bad), "");
+    }
+    EXPECT_EQ(Activation::checked(std::string(513, 'x')), "");
+    EXPECT_EQ(Activation::checked("gnome-shell/Firefox/1234-0-host_TIME99"), "gnome-shell/Firefox/1234-0-host_TIME99");
 }
 
 TEST(DesktopLauncher, ReportsWhatCouldNotStart)
@@ -109,7 +163,7 @@ TEST(DesktopLauncher, ReportsWhatCouldNotStart)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         Outcome launched;
-        DesktopLauncher().launch(c.app, {"https://example.com"}, true, record(launched));
+        DesktopLauncher().launch(c.app, {"https://example.com"}, true, {}, record(launched));
         ASSERT_TRUE(TempDesktop::waitUntil([&] {
             return launched.told;
         }));
@@ -117,7 +171,7 @@ TEST(DesktopLauncher, ReportsWhatCouldNotStart)
         EXPECT_EQ(launched.error->kind, c.expected) << launched.error->message;
     }
     Outcome opened;
-    DesktopLauncher().open(entry("/nowhere/gone.desktop", ""), {"https://example.com"}, true, record(opened));
+    DesktopLauncher().open(entry("/nowhere/gone.desktop", ""), {"https://example.com"}, true, {}, record(opened));
     ASSERT_TRUE(TempDesktop::waitUntil([&] {
         return opened.told;
     }));
@@ -197,9 +251,9 @@ TEST(DesktopLauncher, RefusesALinkThatCouldBeReadAsAnOption)
     for (const std::string link : {"--renderer-cmd-prefix=/tmp/x", "-P evil", "", " https://a.example", "1http:x"}) {
         SCOPED_TRACE(link);
         Outcome opened;
-        DesktopLauncher().open(appOf(fake), {"https://a.example/", link}, true, record(opened));
+        DesktopLauncher().open(appOf(fake), {"https://a.example/", link}, true, {}, record(opened));
         Outcome launched;
-        DesktopLauncher().launch(appOf(fake), {"--incognito", link}, true, record(launched));
+        DesktopLauncher().launch(appOf(fake), {"--incognito", link}, true, {}, record(launched));
         std::optional<bool> ended;
         DesktopLauncher().runScript(script.string(), link, [&](bool ok) {
             ended = ok;

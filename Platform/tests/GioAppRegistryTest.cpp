@@ -25,6 +25,8 @@ protected:
         if (s_ready) {
             return;
         }
+        // GIO reads the desktop names once, with its first look at the folders
+        setenv("XDG_CURRENT_DESKTOP", "Testdesk:GNOME", 1);
         s_alpha =
             TempDesktop::writeFakeApp("alpha-browser", "Alpha", "x-scheme-handler/http;x-scheme-handler/https;", "%u");
         s_beta =
@@ -116,6 +118,28 @@ TEST_F(GioAppRegistryTest, MakesAnApplicationTheDefaultOfAScheme)
     EXPECT_THROW(registry.setDefaultForScheme(s_alpha.desktopFile.string(), "not a scheme"), PlatformError);
 }
 
+TEST_F(GioAppRegistryTest, AChoiceADesktopSpecificListOverridesIsAFailureNamingTheList)
+{
+    ASSERT_TRUE(TempDesktop::waitUntil([&] {
+        return registry.appsForScheme("https").size() == 2;
+    }));
+    const fs::path desktopList = TempDesktop::configHome() / "gnome-mimeapps.list";
+    {
+        std::ofstream out(desktopList);
+        out << "[Default Applications]\nx-scheme-handler/https=beta-browser.desktop\n";
+    }
+    registry.setDefaultForScheme(s_beta.desktopFile.string(), "https");
+    try {
+        registry.setDefaultForScheme(s_alpha.desktopFile.string(), "https");
+        ADD_FAILURE() << "reported success while Beta stays the default";
+    } catch (const PlatformError &error) {
+        EXPECT_EQ(std::string(error.what()),
+            "the desktop still opens https links with Beta: " + desktopList.string() + " overrides the choice");
+    }
+    EXPECT_EQ(registry.defaultForScheme("https")->path, s_beta.desktopFile.string());
+    fs::remove(desktopList);
+}
+
 TEST_F(GioAppRegistryTest, TypesFilesByContent)
 {
     const fs::path page = TempDesktop::root() / "page.html";
@@ -144,6 +168,7 @@ TEST_F(GioAppRegistryTest, TheDefaultBrowserGetsALaunchedLinkUntouched)
     DesktopLauncher().launch(*browser,
         {"--profile-directory=Profile 1", link},
         true,
+        {},
         [&](const std::optional<LaunchError> &e) {
             told = true;
             error = e;

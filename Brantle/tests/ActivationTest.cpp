@@ -1,0 +1,93 @@
+// The click's activation tokens: kept with its links, handed only to a program brought to the front, and the
+// desktop's startup feedback ended by the instance itself when nothing was.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Brantle/AppDelegate.h"
+#include "Brantle/tests/AppTestSupport.h"
+#include "Brantle/tests/ModelFixture.h"
+
+using namespace brantle;
+using brantle::apptest::AppHarness;
+using brantle::test::siteRule;
+using brantle::test::waitUntil;
+
+namespace
+{
+
+const platform::Activation click{"wl-token-7", "host-brantle-7_TIME9"};
+
+Target to(const std::string &app, bool background = false, bool privateWindow = false)
+{
+    return Target{app, std::nullopt, privateWindow, background};
+}
+
+} // namespace
+
+TEST(Activation, TheClicksTokensGoOnlyToAProgramBroughtToTheFront)
+{
+    struct Case {
+        const char *label;
+        std::string link;
+        bool launched; ///< handled at once, or held until launch ends
+        std::vector<platform::Activation> handed; ///< what each launcher call was given
+        std::vector<platform::Activation> completed; ///< clicks whose feedback the instance ended
+    };
+    const std::vector<Case> cases{
+        {"front (open plan)", "https://front.example/", true, {click}, {}},
+        {"front (launch plan with switches)", "https://private.example/", true, {click}, {}},
+        {"background", "https://back.example/", true, {platform::Activation{}}, {click}},
+        {"picker", "https://other.example/", true, {}, {click}},
+        {"own command: nothing opened", "brantle://settings", true, {}, {click}},
+        {"held until launch: front", "https://front.example/", false, {click}, {}},
+        {"held until launch: picker", "https://other.example/", false, {}, {click}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        AppHarness h;
+        h.fx.addApp("org.example.Fast", "Fast Browser");
+        h.fx.addApp("org.mozilla.firefox", "Firefox");
+        AppDelegate &delegate = h.delegate();
+        h.model().editSettings([](BrantleSettings &settings) {
+            settings.rules = {siteRule("front.example", Destination{Destination::Open{to("org.example.Fast")}}),
+                siteRule("private.example", Destination{Destination::Open{to("org.mozilla.firefox", false, true)}}),
+                siteRule("back.example", Destination{Destination::Open{to("org.example.Fast", true)}})};
+            settings.onboarded = true;
+        });
+        if (c.launched) {
+            delegate.didFinishLaunching();
+        }
+        delegate.openArrived({c.link}, AppDelegate::Sender{}, click);
+        if (!c.launched) {
+            EXPECT_TRUE(h.completedStartups.empty()) << "held with its link";
+            delegate.didFinishLaunching();
+        }
+        // each link takes its road at a later turn of the event loop
+        ASSERT_TRUE(waitUntil([&] {
+            return delegate.handOffsWaiting() == 0;
+        }));
+        EXPECT_EQ(h.fx.launcher.activations, c.handed);
+        EXPECT_EQ(h.completedStartups, c.completed);
+    }
+}
+
+TEST(Activation, OneClicksTokensServeOneProgramOnly)
+{
+    AppHarness h;
+    h.fx.addApp("org.example.Fast", "Fast Browser");
+    h.model().editSettings([](BrantleSettings &settings) {
+        settings.fallbacks["web"] = apptest::openWith("org.example.Fast");
+    });
+    h.delegate().didFinishLaunching();
+    h.delegate().openArrived({"https://a.example/", "https://b.example/"}, AppDelegate::Sender{}, click);
+    // a later click without tokens gets none of the earlier one's
+    h.delegate().openArrived({"https://c.example/"}, AppDelegate::Sender{});
+    ASSERT_TRUE(waitUntil([&] {
+        return h.delegate().handOffsWaiting() == 0;
+    }));
+    EXPECT_EQ(h.fx.launcher.activations,
+        (std::vector<platform::Activation>{click, platform::Activation{}, platform::Activation{}}));
+    EXPECT_TRUE(h.completedStartups.empty());
+}
