@@ -11,7 +11,7 @@
 #include <QVariantAnimation>
 
 #include "GantrixKit/Copy.h"
-#include "GantrixUI/AccessibleMark.h"
+#include "GantrixUI/ControlAccess.h"
 #include "GantrixUI/Look.h"
 #include "GantrixUI/Motion.h"
 #include "GantrixUI/TaskFlowStandIns.h"
@@ -66,7 +66,7 @@ public:
     explicit DashBar(QWidget *parent)
         : QWidget(parent)
     {
-        AccessibleMark::set(this, {QAccessible::NoRole, true});
+        AccessibleMark::hide(this);
         setFixedHeight(barHeight);
         m_loop.setStartValue(0.0);
         m_loop.setEndValue(1.0);

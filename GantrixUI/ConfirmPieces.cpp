@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "GantrixKit/Copy.h"
-#include "GantrixUI/AccessibleMark.h"
+#include "GantrixUI/ControlAccess.h"
 #include "GantrixUI/Look.h"
 #include "GantrixUI/Motion.h"
 #include "GantrixUI/TaskFlowStandIns.h"

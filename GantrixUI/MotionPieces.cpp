@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "GantrixUI/AccessibleRole.h"
+#include "GantrixUI/ControlAccess.h"
 #include "GantrixUI/Motion.h"
 #include "GantrixUI/Symbol.h"
 #include "GantrixUI/ViewEnv.h"
@@ -103,7 +103,7 @@ MotionPiece::MotionPiece(QWidget *parent)
     : QWidget(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    AccessibleRole::hide(this);
+    AccessibleMark::hide(this);
 }
 
 MotionPiece::~MotionPiece() = default;
@@ -310,7 +310,7 @@ CheckDrawView::CheckDrawView(Colors colors, bool reduceMotion, QWidget *parent)
     , m_reduceMotion(reduceMotion)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    AccessibleRole::hide(this);
+    AccessibleMark::hide(this);
 }
 
 CheckDrawView::~CheckDrawView() = default;
@@ -481,7 +481,7 @@ RollingNumber::RollingNumber(double value, QString text, QFont font, QWidget *pa
     , m_text(std::move(text))
     , m_font(std::move(font))
 {
-    AccessibleRole::set(this, QAccessible::StaticText);
+    AccessibleMark::set(this, {QAccessible::StaticText});
     setAccessibleName(m_text);
 }
 

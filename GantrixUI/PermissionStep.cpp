@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "GantrixKit/Copy.h"
-#include "GantrixUI/AccessibleRole.h"
+#include "GantrixUI/ControlAccess.h"
 #include "GantrixUI/Look.h"
 #include "GantrixUI/Motion.h"
 #include "GantrixUI/MotionParts.h"
@@ -69,7 +69,7 @@ public:
         : m_symbol(std::move(symbol))
     {
         setFixedSize(60 + 2 * margin, 60 + 2 * margin);
-        AccessibleRole::hide(this);
+        AccessibleMark::hide(this);
     }
 
 protected:
@@ -97,7 +97,7 @@ public:
     explicit Crumbs(std::vector<std::string> names)
         : m_names(std::move(names))
     {
-        AccessibleRole::set(this, QAccessible::StaticText);
+        AccessibleMark::set(this, {QAccessible::StaticText});
     }
 
     QSize sizeHint() const override
@@ -171,7 +171,7 @@ public:
         : m_number(number)
     {
         setFixedSize(16, 16);
-        AccessibleRole::hide(this);
+        AccessibleMark::hide(this);
     }
 
 protected:
@@ -201,7 +201,7 @@ public:
     Divider()
     {
         setFixedHeight(1);
-        AccessibleRole::hide(this);
+        AccessibleMark::hide(this);
     }
 
 protected:
@@ -326,7 +326,7 @@ private:
         explicit CheckMark(QWidget *parent)
             : QWidget(parent)
         {
-            AccessibleRole::hide(this);
+            AccessibleMark::hide(this);
         }
 
     protected:
@@ -402,7 +402,7 @@ void PermissionStep::build()
     page->addWidget(new IconDisc(m_content.symbol), 0, Qt::AlignHCenter);
     m_title = makeLabel(m_content.title, Font::rounded26Bold(), Qt::AlignHCenter);
     m_title->setAccessibleName(qs(m_content.title));
-    AccessibleRole::set(m_title, QAccessible::Heading);
+    AccessibleMark::set(m_title, {QAccessible::Heading});
     page->addWidget(m_title);
     page->addSpacing(8);
     m_why = makeLabel(m_content.why, Font::plain13(), Qt::AlignHCenter);

@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 
 #include "GantrixKit/Copy.h"
-#include "GantrixUI/AccessibleMark.h"
 #include "GantrixUI/Announce.h"
+#include "GantrixUI/ControlAccess.h"
 #include "GantrixUI/Look.h"
 #include "GantrixUI/Symbol.h"
 #include "GantrixUI/TaskFlowStandIns.h"
