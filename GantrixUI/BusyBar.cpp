@@ -12,9 +12,9 @@
 
 #include "GantrixKit/Copy.h"
 #include "GantrixUI/ControlAccess.h"
+#include "GantrixUI/GlassBasics.h"
 #include "GantrixUI/Look.h"
 #include "GantrixUI/Motion.h"
-#include "GantrixUI/TaskFlowStandIns.h"
 #include "GantrixUI/ViewEnv.h"
 
 namespace gantrix
@@ -136,7 +136,7 @@ BusyBar::BusyBar(const std::string &sentence, std::optional<double> value, std::
     column->addWidget(m_bar);
     row->addLayout(column, 1);
     if (stop) {
-        m_stop = new StandIn::PillButton(QString::fromStdString(Copy::Doing::stop()), this);
+        m_stop = new PillButton(QString::fromStdString(Copy::Doing::stop()), false, false, this);
         connect(m_stop, &QAbstractButton::clicked, this, [stop = std::move(stop)] {
             stop();
         });

@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QGraphicsDropShadowEffect>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QPainter>
 
@@ -201,6 +202,15 @@ void PillButton::changeEvent(QEvent *event)
     if (event->type() == QEvent::EnabledChange) {
         update();
     }
+}
+
+void PillButton::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void PillButton::paintEvent(QPaintEvent *)

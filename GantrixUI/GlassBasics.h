@@ -53,6 +53,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     bool hitButton(const QPoint &pos) const override;
     void changeEvent(QEvent *event) override;
+    /// Return and Enter press a focused pill as Space does.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void animatePress(bool down);

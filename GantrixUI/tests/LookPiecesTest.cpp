@@ -57,8 +57,8 @@ TEST(NoticeCard, KeepsTwoActionsAtTheTrailingEdge)
     QAbstractButton *first = three.actionButtons()[0];
     QAbstractButton *second = three.actionButtons()[1];
     EXPECT_LT(first->x(), second->x());
-    // the last pill ends at the card's trailing padding (its 3 points of focus room aside)
-    EXPECT_NEAR(second->geometry().right() + 1 - 3, three.cardRect().right() - 16, 1);
+    // the last pill ends at the card's trailing padding
+    EXPECT_NEAR(second->geometry().right() + 1, three.cardRect().right() - 16, 1);
     QTest::mouseClick(second, Qt::LeftButton);
     QTest::mouseClick(first, Qt::LeftButton);
     EXPECT_EQ(runs, (std::vector<int>{1, 0}));
