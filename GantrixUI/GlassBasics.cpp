@@ -25,6 +25,8 @@ namespace
 
 constexpr double symbolWidth = 16;
 constexpr double symbolGap = 6;
+constexpr double chevronWidth = 11;
+constexpr double chevronGap = 4;
 
 /// Runs `anim` from `from` to `to`, reporting each value; replaces (and stops) the animation held in `slot`.
 void animate(QPointer<MotionAnimation> &slot,
@@ -170,6 +172,13 @@ void PillButton::setSymbol(std::string symbol)
     update();
 }
 
+void PillButton::setChevron(bool chevron)
+{
+    m_chevron = chevron;
+    updateGeometry();
+    update();
+}
+
 QSize PillButton::sizeHint() const
 {
     const QFontMetricsF metrics(labelFont(m_large));
@@ -177,6 +186,9 @@ QSize PillButton::sizeHint() const
     double width = std::ceil(metrics.horizontalAdvance(text())) + 2 * pad.width();
     if (!m_symbol.empty()) {
         width += symbolWidth + symbolGap;
+    }
+    if (m_chevron) {
+        width += chevronGap + chevronWidth;
     }
     const double height = std::ceil(metrics.height()) + 2 * pad.height();
     return {static_cast<int>(std::ceil(width)), static_cast<int>(height)};
@@ -254,7 +266,8 @@ void PillButton::paintEvent(QPaintEvent *)
     const QFont font = labelFont(m_large);
     const QFontMetricsF metrics(font);
     const double textWidth = std::ceil(metrics.horizontalAdvance(text()));
-    const double contentWidth = textWidth + (m_symbol.empty() ? 0 : symbolWidth + symbolGap);
+    const double contentWidth =
+        textWidth + (m_symbol.empty() ? 0 : symbolWidth + symbolGap) + (m_chevron ? chevronGap + chevronWidth : 0);
     double x = shape.center().x() - contentWidth / 2;
     if (!m_symbol.empty()) {
         Symbol::paint(painter, QRectF(x, shape.center().y() - 7, symbolWidth, 14), m_symbol, ink);
@@ -263,6 +276,13 @@ void PillButton::paintEvent(QPaintEvent *)
     painter.setFont(font);
     painter.setPen(ink);
     painter.drawText(QRectF(x, shape.top(), textWidth + 1, shape.height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+    if (m_chevron) {
+        const QRectF chevron(x + textWidth + chevronGap,
+            shape.center().y() - chevronWidth / 2,
+            chevronWidth,
+            chevronWidth);
+        Symbol::paint(painter, chevron, "chevron.right", ink);
+    }
     if (hasFocus()) {
         painter.setOpacity(1);
         if (m_prominent) {

@@ -43,6 +43,8 @@ public:
     bool large() const { return m_large; }
     /// A symbol (theme symbol name) drawn 16 points wide before the title; empty for none.
     void setSymbol(std::string symbol);
+    /// Draws a chevron after the title, for a button that leads somewhere.
+    void setChevron(bool chevron);
     /// How far the press has gone (0 up, 1 fully pressed), animated over 0.12 s.
     double pressProgress() const { return m_press; }
 
@@ -62,6 +64,7 @@ private:
     bool m_prominent;
     bool m_large;
     std::string m_symbol;
+    bool m_chevron = false;
     double m_press = 0;
     QPointer<MotionAnimation> m_pressAnimation;
 };

@@ -126,7 +126,8 @@ LoopLayerView *MotionPiece::liveView(bool live, std::optional<Loop> loop, bool r
 
 bool MotionPiece::event(QEvent *event)
 {
-    if (event->type() == ViewEnv::changeType()) {
+    // a piece built before it sits in its window reads the window's environment once it is shown there
+    if (event->type() == ViewEnv::changeType() || event->type() == QEvent::Show) {
         refresh();
         QWidget::update();
     }
@@ -487,6 +488,12 @@ RollingNumber::RollingNumber(double value, QString text, QFont font, QWidget *pa
 
 RollingNumber::~RollingNumber() = default;
 
+void RollingNumber::setInk(DynamicColor ink)
+{
+    m_ink = ink;
+    update();
+}
+
 void RollingNumber::setValue(double value, QString text)
 {
     const bool changed = value != m_value;
@@ -549,7 +556,7 @@ void RollingNumber::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(m_font);
-    painter.setPen(palette().color(foregroundRole()));
+    painter.setPen(m_ink ? m_ink->resolve(ViewEnv::of(this).colorScheme) : palette().color(foregroundRole()));
     const QFontMetricsF metrics(m_font);
     const double height = metrics.height();
     const double top = (this->height() - height) / 2;
