@@ -158,11 +158,30 @@ PillButton::PillButton(const QString &title, bool prominent, bool large, QWidget
         animatePress(false);
     });
     if (prominent) {
-        auto *glow = new QGraphicsDropShadowEffect(this);
-        glow->setBlurRadius(8);
-        glow->setOffset(0, 2);
-        setGraphicsEffect(glow);
+        addGlow();
     }
+}
+
+void PillButton::addGlow()
+{
+    auto *glow = new QGraphicsDropShadowEffect(this);
+    glow->setBlurRadius(8);
+    glow->setOffset(0, 2);
+    setGraphicsEffect(glow);
+}
+
+void PillButton::setProminent(bool prominent)
+{
+    if (prominent == m_prominent) {
+        return;
+    }
+    m_prominent = prominent;
+    if (prominent) {
+        addGlow();
+    } else {
+        setGraphicsEffect(nullptr);
+    }
+    update();
 }
 
 void PillButton::setSymbol(std::string symbol)

@@ -40,6 +40,8 @@ public:
     PillButton(const QString &title, bool prominent, bool large, QWidget *parent = nullptr);
 
     bool prominent() const { return m_prominent; }
+    /// Switches between the accent look (with its glow) and the quiet one.
+    void setProminent(bool prominent);
     bool large() const { return m_large; }
     /// A symbol (theme symbol name) drawn 16 points wide before the title; empty for none.
     void setSymbol(std::string symbol);
@@ -60,6 +62,7 @@ protected:
 
 private:
     void animatePress(bool down);
+    void addGlow();
 
     bool m_prominent;
     bool m_large;
