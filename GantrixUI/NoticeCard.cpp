@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include <QAbstractButton>
-#include <QAccessible>
 #include <QFontMetricsF>
 #include <QPainter>
 
 #include "GantrixKit/Copy.h"
+#include "GantrixUI/Announce.h"
 #include "GantrixUI/ControlPaint.h"
 #include "GantrixUI/GlassBasics.h"
 #include "GantrixUI/Look.h"
@@ -136,17 +136,6 @@ NoticeCard::NoticeCard(NoticeOutcome outcome,
 
 NoticeCard::~NoticeCard() = default;
 
-std::function<void(QWidget *, const QString &)> &NoticeCard::announcer()
-{
-    static std::function<void(QWidget *, const QString &)> announce = [](QWidget *card, const QString &) {
-        if (QAccessible::isActive()) {
-            QAccessibleEvent alert(card, QAccessible::Alert);
-            QAccessible::updateAccessibility(&alert);
-        }
-    };
-    return announce;
-}
-
 NoticeCard::Badge NoticeCard::badge(NoticeOutcome outcome, bool hasSymbol)
 {
     if (outcome == NoticeOutcome::failed) {
@@ -218,8 +207,8 @@ void NoticeCard::layoutContent()
 void NoticeCard::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!ViewEnv::of(this).offscreen && announcer()) {
-        announcer()(this, m_title);
+    if (!ViewEnv::of(this).offscreen) {
+        Announce::post(m_title.toStdString());
     }
 }
 

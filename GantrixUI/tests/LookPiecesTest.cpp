@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "GantrixKit/Copy.h"
+#include "GantrixUI/Announce.h"
 #include "GantrixUI/EmptyState.h"
 #include "GantrixUI/GlassProgress.h"
 #include "GantrixUI/KeyCap.h"
@@ -19,19 +20,19 @@ using namespace gantrix;
 namespace
 {
 
-/// Records what the cards announce while it lives.
+/// Records what the cards announce while it lives, instead of posting it.
 struct Announcements {
     std::vector<QString> said;
-    std::function<void(QWidget *, const QString &)> saved = NoticeCard::announcer();
+    Announce::Poster saved = Announce::poster();
 
     Announcements()
     {
         SeamTestSupport::ensureApplication();
-        NoticeCard::announcer() = [this](QWidget *, const QString &title) {
-            said.push_back(title);
+        Announce::poster() = [this](QObject *, const std::string &text, int) {
+            said.push_back(QString::fromStdString(text));
         };
     }
-    ~Announcements() { NoticeCard::announcer() = saved; }
+    ~Announcements() { Announce::poster() = saved; }
 };
 
 std::vector<NoticeCard::Action> actions(int count, std::vector<int> *runs)
