@@ -6,13 +6,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QProgressBar>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
 #include "GantrixKit/Copy.h"
 #include "GantrixUI/ControlAccess.h"
 #include "GantrixUI/GlassBasics.h"
+#include "GantrixUI/GlassProgress.h"
 #include "GantrixUI/Look.h"
 #include "GantrixUI/Motion.h"
 #include "GantrixUI/ViewEnv.h"
@@ -24,39 +24,6 @@ namespace
 {
 
 constexpr int barHeight = 6;
-
-/// The determinate bar: a progress bar to assistive technology, drawn as an accent capsule.
-class FilledBar final : public QProgressBar
-{
-public:
-    FilledBar(double value, const QString &title, QWidget *parent)
-        : QProgressBar(parent)
-    {
-        setRange(0, 1000);
-        setValue(qRound(std::clamp(value, 0.0, 1.0) * 1000));
-        setFixedHeight(barHeight);
-        setTextVisible(false);
-        setAccessibleName(title);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const ViewEnv env = ViewEnv::of(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF track = rect();
-        painter.fillPath(Look::capsule(track), Surface::subtle().resolve(env.colorScheme));
-        const double fraction = double(value() - minimum()) / double(maximum() - minimum());
-        if (fraction > 0) {
-            const QRectF filled(track.x(),
-                track.y(),
-                std::max(track.height(), track.width() * fraction),
-                track.height());
-            Look::fillAccent(painter, Look::capsule(filled), env.accent, env.colorScheme);
-        }
-    }
-};
 
 /// The indeterminate bar: dashes marching from the leading to the trailing edge at 0.8 cycles a second; still
 /// when drawn offscreen or with reduced motion. Hidden from assistive technology.
@@ -129,7 +96,7 @@ BusyBar::BusyBar(const std::string &sentence, std::optional<double> value, std::
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(label);
     if (value) {
-        m_bar = new FilledBar(*value, QString::fromStdString(sentence), this);
+        m_bar = new GlassProgress(*value, QString::fromStdString(sentence), barHeight, this);
     } else {
         m_bar = new DashBar(this);
     }
