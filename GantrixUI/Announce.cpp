@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <QWidget>
 
-#include "GantrixUI/AccessibleMark.h"
+#include "GantrixUI/ControlAccess.h"
 
 namespace gantrix
 {

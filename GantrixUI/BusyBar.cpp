@@ -6,15 +6,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QProgressBar>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
 #include "GantrixKit/Copy.h"
-#include "GantrixUI/AccessibleMark.h"
+#include "GantrixUI/ControlAccess.h"
+#include "GantrixUI/GlassBasics.h"
+#include "GantrixUI/GlassProgress.h"
 #include "GantrixUI/Look.h"
 #include "GantrixUI/Motion.h"
-#include "GantrixUI/TaskFlowStandIns.h"
 #include "GantrixUI/ViewEnv.h"
 
 namespace gantrix
@@ -25,39 +25,6 @@ namespace
 
 constexpr int barHeight = 6;
 
-/// The determinate bar: a progress bar to assistive technology, drawn as an accent capsule.
-class FilledBar final : public QProgressBar
-{
-public:
-    FilledBar(double value, const QString &title, QWidget *parent)
-        : QProgressBar(parent)
-    {
-        setRange(0, 1000);
-        setValue(qRound(std::clamp(value, 0.0, 1.0) * 1000));
-        setFixedHeight(barHeight);
-        setTextVisible(false);
-        setAccessibleName(title);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const ViewEnv env = ViewEnv::of(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF track = rect();
-        painter.fillPath(Look::capsule(track), Surface::subtle().resolve(env.colorScheme));
-        const double fraction = double(value() - minimum()) / double(maximum() - minimum());
-        if (fraction > 0) {
-            const QRectF filled(track.x(),
-                track.y(),
-                std::max(track.height(), track.width() * fraction),
-                track.height());
-            Look::fillAccent(painter, Look::capsule(filled), env.accent, env.colorScheme);
-        }
-    }
-};
-
 /// The indeterminate bar: dashes marching from the leading to the trailing edge at 0.8 cycles a second; still
 /// when drawn offscreen or with reduced motion. Hidden from assistive technology.
 class DashBar final : public QWidget
@@ -66,7 +33,7 @@ public:
     explicit DashBar(QWidget *parent)
         : QWidget(parent)
     {
-        AccessibleMark::set(this, {QAccessible::NoRole, true});
+        AccessibleMark::hide(this);
         setFixedHeight(barHeight);
         m_loop.setStartValue(0.0);
         m_loop.setEndValue(1.0);
@@ -129,14 +96,14 @@ BusyBar::BusyBar(const std::string &sentence, std::optional<double> value, std::
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(label);
     if (value) {
-        m_bar = new FilledBar(*value, QString::fromStdString(sentence), this);
+        m_bar = new GlassProgress(*value, QString::fromStdString(sentence), barHeight, this);
     } else {
         m_bar = new DashBar(this);
     }
     column->addWidget(m_bar);
     row->addLayout(column, 1);
     if (stop) {
-        m_stop = new StandIn::PillButton(QString::fromStdString(Copy::Doing::stop()), this);
+        m_stop = new PillButton(QString::fromStdString(Copy::Doing::stop()), false, false, this);
         connect(m_stop, &QAbstractButton::clicked, this, [stop = std::move(stop)] {
             stop();
         });

@@ -83,9 +83,7 @@ protected:
     {
         const ViewEnv env = ViewEnv::of(this);
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        // a disabled control is drawn faint, as the kit's disabled buttons are
-        painter.setOpacity(isEnabled() ? 1.0 : 0.4);
+        ControlPaint::prepare(painter, *this);
         const bool on = chosen();
         painter.setFont(chipFont(on));
         painter.setPen((on ? Ink::onAccent() : Ink::secondary()).resolve(env.colorScheme));
@@ -230,9 +228,7 @@ void ChipPicker::paintEvent(QPaintEvent *)
     const ViewEnv env = ViewEnv::of(this);
     const ColorScheme scheme = env.colorScheme;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    // a disabled control is drawn faint, as the kit's disabled buttons are
-    painter.setOpacity(isEnabled() ? 1.0 : 0.4);
+    ControlPaint::prepare(painter, *this);
     const QRectF bounds = rect();
     painter.fillPath(Look::capsule(bounds), Surface::subtle().resolve(scheme));
     if (m_pill) {

@@ -8,10 +8,10 @@
 #include <QVBoxLayout>
 
 #include "GantrixKit/Copy.h"
-#include "GantrixUI/AccessibleMark.h"
+#include "GantrixUI/ControlAccess.h"
+#include "GantrixUI/GlassBasics.h"
 #include "GantrixUI/Look.h"
 #include "GantrixUI/Motion.h"
-#include "GantrixUI/TaskFlowStandIns.h"
 #include "GantrixUI/ViewEnv.h"
 #include "Platform/KeyAdapter.h"
 
@@ -200,7 +200,7 @@ ConfirmSheet::ConfirmSheet(CountedConfirm confirm, std::function<void()> dismiss
     buttons->setSpacing(8);
     buttons->setContentsMargins(0, 12, 0, 0);
     buttons->addStretch(1);
-    m_cancel = new StandIn::PillButton(qt(Copy::Doing::cancel()), this);
+    m_cancel = new PillButton(qt(Copy::Doing::cancel()), false, false, this);
     m_danger = new DangerButton(qt(m_confirm.button), this);
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_danger);

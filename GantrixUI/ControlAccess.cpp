@@ -1,6 +1,7 @@
 #include "GantrixUI/ControlAccess.h"
 
 #include <QAccessibleWidget>
+#include <QVariant>
 #include <QWidget>
 
 namespace gantrix
@@ -95,6 +96,55 @@ private:
     AccessibleControl *m_control;
 };
 
+constexpr const char *markProperty = "gantrixAccessibleMark";
+
+QVariantList encode(const AccessibleMark &mark)
+{
+    return {static_cast<int>(mark.role), mark.hidden, mark.modal, mark.focusable};
+}
+
+AccessibleMark decode(const QVariantList &list)
+{
+    return {static_cast<QAccessible::Role>(list.value(0).toInt()),
+        list.value(1).toBool(),
+        list.value(2).toBool(),
+        list.value(3).toBool()};
+}
+
+class MarkedInterface final : public QAccessibleWidget
+{
+public:
+    MarkedInterface(QWidget *widget, AccessibleMark mark)
+        : QAccessibleWidget(widget, mark.role)
+        , m_mark(mark)
+    {
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name && !widget()->accessibleName().isEmpty()) {
+            return widget()->accessibleName();
+        }
+        return QAccessibleWidget::text(kind);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.invisible = state.invisible || m_mark.hidden;
+        state.modal = m_mark.modal;
+        state.focusable = state.focusable && m_mark.focusable;
+        return state;
+    }
+    int childCount() const override { return m_mark.hidden ? 0 : QAccessibleWidget::childCount(); }
+    QAccessibleInterface *child(int index) const override
+    {
+        return m_mark.hidden ? nullptr : QAccessibleWidget::child(index);
+    }
+
+private:
+    AccessibleMark m_mark;
+};
+
 QAccessibleInterface *controlInterface(const QString &, QObject *object)
 {
     if (!object || !object->isWidgetType()) {
@@ -103,6 +153,10 @@ QAccessibleInterface *controlInterface(const QString &, QObject *object)
     auto *widget = static_cast<QWidget *>(object);
     if (auto *control = dynamic_cast<AccessibleControl *>(widget)) {
         return new ControlInterface(widget, control);
+    }
+    const QVariant mark = widget->property(markProperty);
+    if (mark.isValid()) {
+        return new MarkedInterface(widget, decode(mark.toList()));
     }
     return nullptr;
 }
@@ -141,6 +195,21 @@ void AccessibleControl::changed(QObject *widget)
     states.selected = true;
     QAccessibleStateChangeEvent stateEvent(widget, states);
     QAccessible::updateAccessibility(&stateEvent);
+}
+
+// An interface made before the mark was given (a text change makes one) would keep answering the old role.
+void AccessibleMark::set(QWidget *widget, AccessibleMark mark)
+{
+    AccessibleControl::install();
+    widget->setProperty(markProperty, encode(mark));
+    if (QAccessibleInterface *made = QAccessible::queryAccessibleInterface(widget)) {
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    }
+}
+
+bool AccessibleMark::isHidden(const QWidget *widget)
+{
+    return decode(widget->property(markProperty).toList()).hidden;
 }
 
 } // namespace gantrix

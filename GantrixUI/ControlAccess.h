@@ -5,6 +5,8 @@
 #include <QAccessible>
 #include <QString>
 
+class QWidget;
+
 namespace gantrix
 {
 
@@ -43,6 +45,23 @@ public:
     static void adopt(QObject *widget);
     /// Tells assistive technology that the value or state of `widget` changed.
     static void changed(QObject *widget);
+};
+
+/// How a kit widget without an accessibility class of its own presents itself: its role, and whether it is hidden
+/// from assistive technology (then without children too), modal, or never focusable. The name is the widget's
+/// accessible name.
+struct AccessibleMark {
+    QAccessible::Role role = QAccessible::Client;
+    bool hidden = false;
+    bool modal = false;
+    bool focusable = true;
+
+    /// Marks `widget`, dropping a description Qt may already have made for it.
+    static void set(QWidget *widget, AccessibleMark mark);
+    /// Hides `widget` (and what it paints) from assistive technology.
+    static void hide(QWidget *widget) { set(widget, {QAccessible::NoRole, true}); }
+    /// True when `widget` was marked hidden.
+    static bool isHidden(const QWidget *widget);
 };
 
 } // namespace gantrix

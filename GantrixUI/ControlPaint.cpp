@@ -9,6 +9,12 @@
 namespace gantrix::ControlPaint
 {
 
+void prepare(QPainter &painter, const QWidget &control)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(control.isEnabled() ? 1.0 : 0.4);
+}
+
 QColor withOpacity(QColor color, double opacity)
 {
     color.setAlphaF(static_cast<float>(color.alphaF() * opacity));

@@ -19,6 +19,9 @@ namespace gantrix
 namespace ControlPaint
 {
 
+/// Readies `painter` for drawing `control`: antialiased, and faint while the control is disabled, as the kit's
+/// disabled buttons are.
+void prepare(QPainter &painter, const QWidget &control);
 /// `color` with its alpha multiplied by `opacity`.
 QColor withOpacity(QColor color, double opacity);
 /// The keyboard focus ring: a 2-point accent line just outside the capsule (or rounded rectangle of `radius`) of

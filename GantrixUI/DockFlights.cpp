@@ -5,7 +5,7 @@
 #include <QEvent>
 #include <QPainter>
 
-#include "GantrixUI/AccessibleRole.h"
+#include "GantrixUI/ControlAccess.h"
 #include "GantrixUI/Motion.h"
 
 namespace gantrix
@@ -45,7 +45,7 @@ DockFlights::DockFlights(QWidget *view, Face face, std::optional<double> frozen)
     , m_frozen(frozen)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    AccessibleRole::hide(this);
+    AccessibleMark::hide(this);
     setGeometry(view->rect());
     view->installEventFilter(this);
     raise();

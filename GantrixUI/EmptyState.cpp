@@ -6,8 +6,8 @@
 
 #include "GantrixUI/ControlAccess.h"
 #include "GantrixUI/ControlPaint.h"
+#include "GantrixUI/GlassBasics.h"
 #include "GantrixUI/Look.h"
-#include "GantrixUI/PillLookButton.h"
 #include "GantrixUI/Symbol.h"
 #include "GantrixUI/ViewEnv.h"
 
@@ -59,7 +59,7 @@ EmptyState::EmptyState(std::string symbol,
     m_line->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_line->setWordWrap(true);
     if (action) {
-        m_button = new PillLookButton(action->title, prominent, this);
+        m_button = new PillButton(action->title, prominent, false, this);
         connect(m_button, &QAbstractButton::clicked, this, [run = action->run] {
             if (run) {
                 run();
@@ -91,15 +91,21 @@ double EmptyState::layoutParts(int width, bool place) const
     }
     y += lineHeight;
     if (m_button) {
-        // the pill carries 3 points of room for its focus ring
         const QSize button = m_button->sizeHint();
-        y += 16 - 3;
+        y += 16;
         if (place) {
             m_button->setGeometry((width - button.width()) / 2, y, button.width(), button.height());
         }
-        y += button.height() - 3;
+        y += button.height();
     }
     return y + margin;
+}
+
+void EmptyState::setLine(const QString &line)
+{
+    m_line->setText(line);
+    updateGeometry();
+    layoutParts(width(), true);
 }
 
 QSize EmptyState::sizeHint() const

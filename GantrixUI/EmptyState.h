@@ -35,6 +35,8 @@ public:
 
     QLabel *titleLabel() const { return m_title; }
     QLabel *lineLabel() const { return m_line; }
+    /// Shows another explanatory line.
+    void setLine(const QString &line);
     /// The button; none without an action.
     QAbstractButton *actionButton() const { return m_button; }
     /// The illustration's 96-point frame.

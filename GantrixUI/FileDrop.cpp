@@ -1,12 +1,13 @@
 #include "GantrixUI/FileDrop.h"
 
 #include <QDragEnterEvent>
+#include <QLabel>
 #include <QMimeData>
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "GantrixUI/EmptyState.h"
 #include "GantrixUI/Look.h"
-#include "GantrixUI/TaskFlowStandIns.h"
 #include "GantrixUI/ViewEnv.h"
 
 namespace gantrix
@@ -77,7 +78,16 @@ FileDropSurface::FileDropSurface(FileDrop *drop,
     setAcceptDrops(true);
     auto *const layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_state = new StandIn::EmptyState(std::move(symbol), title, m_line, std::move(action), this);
+    std::optional<EmptyState::Action> button;
+    if (action) {
+        button = EmptyState::Action{QString::fromStdString(action->first), std::move(action->second)};
+    }
+    m_state = new EmptyState(std::move(symbol),
+        QString::fromStdString(title),
+        QString::fromStdString(m_line),
+        std::move(button),
+        false,
+        this);
     layout->addWidget(m_state);
     setAccessibleName(QString::fromStdString(title));
     connect(drop, &FileDrop::refusedChanged, this, &FileDropSurface::follow);
@@ -87,13 +97,13 @@ FileDropSurface::FileDropSurface(FileDrop *drop,
 
 QString FileDropSurface::shownLine() const
 {
-    return m_state->line();
+    return m_state->lineLabel()->text();
 }
 
 void FileDropSurface::follow()
 {
     const std::string &shown = m_drop->refused() ? m_refusal : m_line;
-    m_state->setLine(shown);
+    m_state->setLine(QString::fromStdString(shown));
     setAccessibleDescription(QString::fromStdString(shown));
 }
 

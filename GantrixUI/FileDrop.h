@@ -14,10 +14,7 @@ class QMimeData;
 namespace gantrix
 {
 
-namespace StandIn
-{
 class EmptyState;
-}
 
 /// The model of a drop zone: the caller's filter and receiver, whether the last drop was refused and whether a
 /// drag hovers now.
@@ -89,7 +86,7 @@ private:
     FileDrop *m_drop;
     std::string m_line;
     std::string m_refusal;
-    StandIn::EmptyState *m_state = nullptr;
+    EmptyState *m_state = nullptr;
 };
 
 } // namespace gantrix

@@ -7,9 +7,9 @@
 #include <QVBoxLayout>
 
 #include "GantrixKit/Copy.h"
+#include "GantrixUI/EmptyState.h"
 #include "GantrixUI/Look.h"
 #include "GantrixUI/Symbol.h"
-#include "GantrixUI/TaskFlowStandIns.h"
 #include "GantrixUI/ViewEnv.h"
 #include "Platform/KeyAdapter.h"
 
@@ -235,10 +235,11 @@ NothingMatches::NothingMatches(std::function<void()> clear, QWidget *parent)
 {
     auto *const layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_state = new StandIn::EmptyState("magnifyingglass",
-        Copy::Find::nothingMatches(),
-        Copy::Find::nothingMatchesLine(),
-        std::make_pair(Copy::Find::clearSearch(), std::move(clear)),
+    m_state = new EmptyState("magnifyingglass",
+        QString::fromStdString(Copy::Find::nothingMatches()),
+        QString::fromStdString(Copy::Find::nothingMatchesLine()),
+        EmptyState::Action{QString::fromStdString(Copy::Find::clearSearch()), std::move(clear)},
+        false,
         this);
     layout->addWidget(m_state);
 }

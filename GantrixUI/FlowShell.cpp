@@ -14,10 +14,12 @@
 #include <QVariantAnimation>
 
 #include "GantrixKit/Copy.h"
+#include "GantrixUI/BusyBar.h"
+#include "GantrixUI/GlassBasics.h"
 #include "GantrixUI/InkLabel.h"
-#include "GantrixUI/InterimPieces.h"
 #include "GantrixUI/Look.h"
 #include "GantrixUI/Motion.h"
+#include "GantrixUI/MotionPieces.h"
 #include "GantrixUI/Symbol.h"
 #include "GantrixUI/ViewEnv.h"
 
@@ -423,8 +425,7 @@ ActionBar::ActionBar(Content content, QWidget *parent)
         }
     };
     if (m_content.busy) {
-        row->addWidget(new interim::BusyBar(qs(m_content.busy->sentence), m_content.busy->value, m_content.busy->stop),
-            1);
+        row->addWidget(new BusyBar(m_content.busy->sentence, m_content.busy->value, m_content.busy->stop), 1);
         return;
     }
     auto *column = new QVBoxLayout;
@@ -456,7 +457,7 @@ ActionBar::ActionBar(Content content, QWidget *parent)
     row->addLayout(column);
     row->addStretch(1);
     row->addSpacing(12);
-    m_main = new interim::PillButton(qs(m_content.action), true, true);
+    m_main = new PillButton(qs(m_content.action), true, true);
     m_main->setEnabled(m_content.enabled);
     connect(m_main, &QAbstractButton::clicked, this, run);
     row->addWidget(m_main);
@@ -548,9 +549,10 @@ DoneCard::DoneCard(Content content, QWidget *parent)
     stack->setContentsMargins(24, 24, 24, 24);
     stack->setSpacing(8);
     setMaximumWidth(440);
-    stack->addWidget(new interim::CheckDraw(44), 0, Qt::AlignHCenter);
+    stack->addWidget(new CheckDraw(44), 0, Qt::AlignHCenter);
     stack->addSpacing(4);
-    m_number = new interim::RollingNumber(0, {}, Font::rounded42Bold(), Ink::primary());
+    m_number = new RollingNumber(0, {}, Font::rounded42Bold());
+    m_number->setInk(Ink::primary());
     stack->addWidget(m_number, 0, Qt::AlignHCenter);
     setShown(0);
     auto *line = new InkLabel(qs(m_content.line), Font::plain13(), Ink::secondary());
@@ -571,7 +573,7 @@ DoneCard::DoneCard(Content content, QWidget *parent)
         count->setObjectName(QStringLiteral("skippedHeader"));
         header->addWidget(count);
         header->addStretch(1);
-        auto *copy = new interim::PillButton(qs(Copy::Flow::copy()), false, false);
+        auto *copy = new PillButton(qs(Copy::Flow::copy()), false, false);
         copy->setObjectName(QStringLiteral("copy"));
         connect(copy, &QAbstractButton::clicked, this, &DoneCard::copySkipped);
         header->addWidget(copy);
@@ -584,7 +586,7 @@ DoneCard::DoneCard(Content content, QWidget *parent)
         stack->addWidget(card);
     }
     stack->addSpacing(16);
-    m_next = new interim::PillButton(qs(m_content.next.title), true, true);
+    m_next = new PillButton(qs(m_content.next.title), true, true);
     connect(m_next, &QAbstractButton::clicked, this, [this] {
         if (m_content.next.run) {
             m_content.next.run();
@@ -634,7 +636,7 @@ void DoneCard::copySkipped()
 void DoneCard::setShown(double value)
 {
     m_shown = value;
-    m_number->set(value, m_content.text ? qs(m_content.text(value)) : QString::number(value));
+    m_number->setValue(value, m_content.text ? qs(m_content.text(value)) : QString::number(value));
 }
 
 void DoneCard::showEvent(QShowEvent *event)

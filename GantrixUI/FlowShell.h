@@ -22,10 +22,7 @@ class QVariantAnimation;
 namespace gantrix
 {
 
-namespace interim
-{
 class RollingNumber;
-}
 
 /// The busy state of an area: known progress (0 to 1) or an unknown amount. A fraction that is not a number equals
 /// nothing.
@@ -324,7 +321,7 @@ private:
     Content m_content;
     double m_shown = 0;
     bool m_counted = false;
-    interim::RollingNumber *m_number = nullptr;
+    RollingNumber *m_number = nullptr;
     QAbstractButton *m_next = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QGraphicsDropShadowEffect>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QPainter>
 
@@ -24,6 +25,8 @@ namespace
 
 constexpr double symbolWidth = 16;
 constexpr double symbolGap = 6;
+constexpr double chevronWidth = 11;
+constexpr double chevronGap = 4;
 
 /// Runs `anim` from `from` to `to`, reporting each value; replaces (and stops) the animation held in `slot`.
 void animate(QPointer<MotionAnimation> &slot,
@@ -155,16 +158,42 @@ PillButton::PillButton(const QString &title, bool prominent, bool large, QWidget
         animatePress(false);
     });
     if (prominent) {
-        auto *glow = new QGraphicsDropShadowEffect(this);
-        glow->setBlurRadius(8);
-        glow->setOffset(0, 2);
-        setGraphicsEffect(glow);
+        addGlow();
     }
+}
+
+void PillButton::addGlow()
+{
+    auto *glow = new QGraphicsDropShadowEffect(this);
+    glow->setBlurRadius(8);
+    glow->setOffset(0, 2);
+    setGraphicsEffect(glow);
+}
+
+void PillButton::setProminent(bool prominent)
+{
+    if (prominent == m_prominent) {
+        return;
+    }
+    m_prominent = prominent;
+    if (prominent) {
+        addGlow();
+    } else {
+        setGraphicsEffect(nullptr);
+    }
+    update();
 }
 
 void PillButton::setSymbol(std::string symbol)
 {
     m_symbol = std::move(symbol);
+    updateGeometry();
+    update();
+}
+
+void PillButton::setChevron(bool chevron)
+{
+    m_chevron = chevron;
     updateGeometry();
     update();
 }
@@ -176,6 +205,9 @@ QSize PillButton::sizeHint() const
     double width = std::ceil(metrics.horizontalAdvance(text())) + 2 * pad.width();
     if (!m_symbol.empty()) {
         width += symbolWidth + symbolGap;
+    }
+    if (m_chevron) {
+        width += chevronGap + chevronWidth;
     }
     const double height = std::ceil(metrics.height()) + 2 * pad.height();
     return {static_cast<int>(std::ceil(width)), static_cast<int>(height)};
@@ -201,6 +233,15 @@ void PillButton::changeEvent(QEvent *event)
     if (event->type() == QEvent::EnabledChange) {
         update();
     }
+}
+
+void PillButton::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void PillButton::paintEvent(QPaintEvent *)
@@ -244,7 +285,8 @@ void PillButton::paintEvent(QPaintEvent *)
     const QFont font = labelFont(m_large);
     const QFontMetricsF metrics(font);
     const double textWidth = std::ceil(metrics.horizontalAdvance(text()));
-    const double contentWidth = textWidth + (m_symbol.empty() ? 0 : symbolWidth + symbolGap);
+    const double contentWidth =
+        textWidth + (m_symbol.empty() ? 0 : symbolWidth + symbolGap) + (m_chevron ? chevronGap + chevronWidth : 0);
     double x = shape.center().x() - contentWidth / 2;
     if (!m_symbol.empty()) {
         Symbol::paint(painter, QRectF(x, shape.center().y() - 7, symbolWidth, 14), m_symbol, ink);
@@ -253,6 +295,13 @@ void PillButton::paintEvent(QPaintEvent *)
     painter.setFont(font);
     painter.setPen(ink);
     painter.drawText(QRectF(x, shape.top(), textWidth + 1, shape.height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+    if (m_chevron) {
+        const QRectF chevron(x + textWidth + chevronGap,
+            shape.center().y() - chevronWidth / 2,
+            chevronWidth,
+            chevronWidth);
+        Symbol::paint(painter, chevron, "chevron.right", ink);
+    }
     if (hasFocus()) {
         painter.setOpacity(1);
         if (m_prominent) {

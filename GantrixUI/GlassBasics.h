@@ -40,9 +40,13 @@ public:
     PillButton(const QString &title, bool prominent, bool large, QWidget *parent = nullptr);
 
     bool prominent() const { return m_prominent; }
+    /// Switches between the accent look (with its glow) and the quiet one.
+    void setProminent(bool prominent);
     bool large() const { return m_large; }
     /// A symbol (theme symbol name) drawn 16 points wide before the title; empty for none.
     void setSymbol(std::string symbol);
+    /// Draws a chevron after the title, for a button that leads somewhere.
+    void setChevron(bool chevron);
     /// How far the press has gone (0 up, 1 fully pressed), animated over 0.12 s.
     double pressProgress() const { return m_press; }
 
@@ -53,13 +57,17 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     bool hitButton(const QPoint &pos) const override;
     void changeEvent(QEvent *event) override;
+    /// Return and Enter press a focused pill as Space does.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void animatePress(bool down);
+    void addGlow();
 
     bool m_prominent;
     bool m_large;
     std::string m_symbol;
+    bool m_chevron = false;
     double m_press = 0;
     QPointer<MotionAnimation> m_pressAnimation;
 };

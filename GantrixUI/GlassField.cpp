@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include "GantrixKit/Copy.h"
+#include "GantrixUI/ControlPaint.h"
 #include "GantrixUI/Look.h"
 #include "GantrixUI/Symbol.h"
 #include "GantrixUI/ViewEnv.h"
@@ -252,9 +253,7 @@ void GlassField::paintEvent(QPaintEvent *)
     const ViewEnv env = ViewEnv::of(this);
     const ColorScheme scheme = env.colorScheme;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    // a disabled control is drawn faint, as the kit's disabled buttons are
-    painter.setOpacity(isEnabled() ? 1.0 : 0.4);
+    ControlPaint::prepare(painter, *this);
     const QRectF bounds = rect();
     painter.fillPath(Look::continuousRoundedRect(bounds, radius), Surface::subtle().resolve(scheme));
     if (isFocused()) {

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "GantrixUI/ControlPaint.h"
 #include "GantrixUI/Look.h"
 #include "GantrixUI/ViewEnv.h"
 
@@ -176,9 +177,7 @@ void GlassSlider::paintEvent(QPaintEvent *)
     const ViewEnv env = ViewEnv::of(this);
     const ColorScheme scheme = env.colorScheme;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    // a disabled control is drawn faint, as the kit's disabled buttons are
-    painter.setOpacity(isEnabled() ? 1.0 : 0.4);
+    ControlPaint::prepare(painter, *this);
     const QRectF slider = sliderRect();
     const double travel = std::max(0.0, slider.width() - knob);
     const double x = travel * (value() - m_range.lower) / (m_range.upper - m_range.lower);

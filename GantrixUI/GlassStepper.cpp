@@ -252,9 +252,7 @@ void GlassStepper::paintEvent(QPaintEvent *)
     const ViewEnv env = ViewEnv::of(this);
     const ColorScheme scheme = env.colorScheme;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    // a disabled control is drawn faint, as the kit's disabled buttons are
-    painter.setOpacity(isEnabled() ? 1.0 : 0.4);
+    ControlPaint::prepare(painter, *this);
     const QRectF bounds = rect();
     const bool focused = hasFocus() || (m_entry && m_entry->hasFocus());
     QColor ring = focused ? env.accent.top.resolve(scheme) : Surface::raised().resolve(scheme);

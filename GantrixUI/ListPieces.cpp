@@ -3,8 +3,8 @@
 #include <QHBoxLayout>
 
 #include "GantrixKit/Copy.h"
+#include "GantrixUI/GlassBasics.h"
 #include "GantrixUI/InkLabel.h"
-#include "GantrixUI/InterimPieces.h"
 
 namespace gantrix
 {
@@ -103,7 +103,7 @@ BulkBar::BulkBar(std::string line,
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     auto addButton = [this, row](const std::string &title, std::function<void()> run) {
-        auto *button = new interim::PillButton(QString::fromStdString(title), false, false);
+        auto *button = new PillButton(QString::fromStdString(title), false, false);
         connect(button, &QAbstractButton::clicked, this, [run = std::move(run)] {
             run();
         });

@@ -154,9 +154,7 @@ void MenuChip::paintEvent(QPaintEvent *)
     const ViewEnv env = ViewEnv::of(this);
     const ColorScheme scheme = env.colorScheme;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    // a disabled control is drawn faint, as the kit's disabled buttons are
-    painter.setOpacity(isEnabled() ? 1.0 : 0.4);
+    ControlPaint::prepare(painter, *this);
     const QRectF bounds = rect();
     ControlPaint::glassCapsule(painter, bounds, scheme);
     const QRectF chevronRect(bounds.right() - padding - chevron, bounds.center().y() - chevron / 2, chevron, chevron);

@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "GantrixUI/AccessibleRole.h"
+#include "GantrixUI/ControlAccess.h"
 #include "GantrixUI/Motion.h"
 #include "GantrixUI/Symbol.h"
 #include "GantrixUI/ViewEnv.h"
@@ -103,7 +103,7 @@ MotionPiece::MotionPiece(QWidget *parent)
     : QWidget(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    AccessibleRole::hide(this);
+    AccessibleMark::hide(this);
 }
 
 MotionPiece::~MotionPiece() = default;
@@ -126,7 +126,8 @@ LoopLayerView *MotionPiece::liveView(bool live, std::optional<Loop> loop, bool r
 
 bool MotionPiece::event(QEvent *event)
 {
-    if (event->type() == ViewEnv::changeType()) {
+    // a piece built before it sits in its window reads the window's environment once it is shown there
+    if (event->type() == ViewEnv::changeType() || event->type() == QEvent::Show) {
         refresh();
         QWidget::update();
     }
@@ -310,7 +311,7 @@ CheckDrawView::CheckDrawView(Colors colors, bool reduceMotion, QWidget *parent)
     , m_reduceMotion(reduceMotion)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    AccessibleRole::hide(this);
+    AccessibleMark::hide(this);
 }
 
 CheckDrawView::~CheckDrawView() = default;
@@ -481,11 +482,17 @@ RollingNumber::RollingNumber(double value, QString text, QFont font, QWidget *pa
     , m_text(std::move(text))
     , m_font(std::move(font))
 {
-    AccessibleRole::set(this, QAccessible::StaticText);
+    AccessibleMark::set(this, {QAccessible::StaticText});
     setAccessibleName(m_text);
 }
 
 RollingNumber::~RollingNumber() = default;
+
+void RollingNumber::setInk(DynamicColor ink)
+{
+    m_ink = ink;
+    update();
+}
 
 void RollingNumber::setValue(double value, QString text)
 {
@@ -549,7 +556,7 @@ void RollingNumber::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(m_font);
-    painter.setPen(palette().color(foregroundRole()));
+    painter.setPen(m_ink ? m_ink->resolve(ViewEnv::of(this).colorScheme) : palette().color(foregroundRole()));
     const QFontMetricsF metrics(m_font);
     const double height = metrics.height();
     const double top = (this->height() - height) / 2;

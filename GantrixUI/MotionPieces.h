@@ -236,6 +236,8 @@ public:
     const QString &text() const { return m_text; }
     /// Shows `text` for `value`; a different value rolls the characters that changed.
     void setValue(double value, QString text);
+    /// Draws in `ink` for the view's colour scheme instead of the palette's text colour.
+    void setInk(DynamicColor ink);
     /// The roll under way; none at rest.
     MotionAnimation *roll() const { return runningOrNull(m_roll); }
 
@@ -250,6 +252,7 @@ private:
     QString m_previous;
     bool m_rising = true;
     QFont m_font;
+    std::optional<DynamicColor> m_ink;
     QPointer<MotionAnimation> m_roll;
 };
 

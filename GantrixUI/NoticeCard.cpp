@@ -3,14 +3,14 @@
 #include <cmath>
 
 #include <QAbstractButton>
-#include <QAccessible>
 #include <QFontMetricsF>
 #include <QPainter>
 
 #include "GantrixKit/Copy.h"
+#include "GantrixUI/Announce.h"
 #include "GantrixUI/ControlPaint.h"
+#include "GantrixUI/GlassBasics.h"
 #include "GantrixUI/Look.h"
-#include "GantrixUI/PillLookButton.h"
 #include "GantrixUI/Symbol.h"
 #include "GantrixUI/ViewEnv.h"
 
@@ -115,7 +115,7 @@ NoticeCard::NoticeCard(NoticeOutcome outcome,
     m_actions = std::move(actions);
     setAccessibleName(m_title);
     for (const Action &action : m_actions) {
-        auto *button = new PillLookButton(action.title, action.prominent, this);
+        auto *button = new PillButton(action.title, action.prominent, false, this);
         connect(button, &QAbstractButton::clicked, this, [run = action.run] {
             if (run) {
                 run();
@@ -135,17 +135,6 @@ NoticeCard::NoticeCard(NoticeOutcome outcome,
 }
 
 NoticeCard::~NoticeCard() = default;
-
-std::function<void(QWidget *, const QString &)> &NoticeCard::announcer()
-{
-    static std::function<void(QWidget *, const QString &)> announce = [](QWidget *card, const QString &) {
-        if (QAccessible::isActive()) {
-            QAccessibleEvent alert(card, QAccessible::Alert);
-            QAccessible::updateAccessibility(&alert);
-        }
-    };
-    return announce;
-}
 
 NoticeCard::Badge NoticeCard::badge(NoticeOutcome outcome, bool hasSymbol)
 {
@@ -202,15 +191,14 @@ void NoticeCard::layoutContent()
             button->resize(button->sizeHint());
             rowHeight = std::max(rowHeight, static_cast<double>(button->height()));
         }
-        // the pills carry 3 points of room for their focus ring
-        const double rowTop = marginTop + padY + content + gap - 3;
-        double right = marginX + m_width - padX + 3;
+        const double rowTop = marginTop + padY + content + gap;
+        double right = marginX + m_width - padX;
         for (auto it = m_buttons.rbegin(); it != m_buttons.rend(); ++it) {
             right -= (*it)->width();
             (*it)->move(static_cast<int>(right), static_cast<int>(rowTop));
-            right -= 8 - 6;
+            right -= 8;
         }
-        content += gap + rowHeight - 6;
+        content += gap + rowHeight;
     }
     setFixedSize(static_cast<int>(std::ceil(m_width + 2 * marginX)),
         static_cast<int>(std::ceil(content + 2 * padY + marginTop + marginBottom)));
@@ -219,8 +207,8 @@ void NoticeCard::layoutContent()
 void NoticeCard::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!ViewEnv::of(this).offscreen && announcer()) {
-        announcer()(this, m_title);
+    if (!ViewEnv::of(this).offscreen) {
+        Announce::post(m_title.toStdString());
     }
 }
 

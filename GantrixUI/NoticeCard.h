@@ -63,9 +63,6 @@ public:
         QWidget *parent = nullptr);
     ~NoticeCard() override;
 
-    /// Where the kit's announcements go: by default an alert event of the card for assistive technology.
-    static std::function<void(QWidget *, const QString &)> &announcer();
-
     static Badge badge(NoticeOutcome outcome, bool hasSymbol);
 
     Badge badge() const { return badge(m_outcome, m_symbol.has_value()); }

@@ -4,12 +4,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
 
 #include "GantrixKit/Copy.h"
-#include "GantrixUI/AccessibleRole.h"
+#include "GantrixUI/Backdrop.h"
+#include "GantrixUI/ControlAccess.h"
+#include "GantrixUI/GlassBasics.h"
 #include "GantrixUI/Look.h"
 #include "GantrixUI/Motion.h"
 #include "GantrixUI/MotionParts.h"
@@ -69,7 +70,7 @@ public:
         : m_symbol(std::move(symbol))
     {
         setFixedSize(60 + 2 * margin, 60 + 2 * margin);
-        AccessibleRole::hide(this);
+        AccessibleMark::hide(this);
     }
 
 protected:
@@ -97,7 +98,7 @@ public:
     explicit Crumbs(std::vector<std::string> names)
         : m_names(std::move(names))
     {
-        AccessibleRole::set(this, QAccessible::StaticText);
+        AccessibleMark::set(this, {QAccessible::StaticText});
     }
 
     QSize sizeHint() const override
@@ -171,7 +172,7 @@ public:
         : m_number(number)
     {
         setFixedSize(16, 16);
-        AccessibleRole::hide(this);
+        AccessibleMark::hide(this);
     }
 
 protected:
@@ -201,7 +202,7 @@ public:
     Divider()
     {
         setFixedHeight(1);
-        AccessibleRole::hide(this);
+        AccessibleMark::hide(this);
     }
 
 protected:
@@ -212,74 +213,15 @@ protected:
     }
 };
 
-/// The card the steps stand on: the card surface with its stroke, corner radius 14.
+/// The card the steps stand on, corner radius 14.
 class StepsCard final : public QWidget
 {
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const ColorScheme scheme = ViewEnv::of(this).colorScheme;
-        const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(Look::continuousRoundedRect(card, Radius::r14), Surface::card().resolve(scheme));
-        Look::strokeInside(painter, card, Radius::r14, 1, Surface::cardStroke().resolve(scheme));
+        GlassCard::paint(painter, QRectF(rect()), Radius::r14, ViewEnv::of(this).colorScheme);
     }
-};
-
-/// A large pill button: the accent gradient when prominent, a quiet surface otherwise.
-class Pill final : public QPushButton
-{
-public:
-    explicit Pill(const std::string &title)
-        : QPushButton(qs(title))
-    {
-        setFont(Font::system13Semibold());
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-    }
-
-    void setProminent(bool prominent)
-    {
-        m_prominent = prominent;
-        update();
-    }
-    bool prominent() const { return m_prominent; }
-
-    QSize sizeHint() const override
-    {
-        const QFontMetricsF metrics(font());
-        return QSize(static_cast<int>(std::ceil(metrics.horizontalAdvance(text()) + 36)), 32);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const ViewEnv env = ViewEnv::of(this);
-        const ColorScheme scheme = env.colorScheme;
-        const QRectF pill = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (isDown()) {
-            painter.setOpacity(0.85);
-        }
-        if (m_prominent) {
-            Look::fillAccent(painter, Look::capsule(pill), env.accent, scheme);
-            Look::strokeInside(painter, pill, pill.height() / 2, 1, Surface::edgeLight().resolve(scheme));
-        } else {
-            painter.fillPath(Look::capsule(pill), Surface::subtle().resolve(scheme));
-            Look::strokeInside(painter, pill, pill.height() / 2, 1, Surface::cardStroke().resolve(scheme));
-        }
-        if (hasFocus()) {
-            Look::strokeInside(painter, pill, pill.height() / 2, 2, env.accent.top.resolve(scheme));
-        }
-        painter.setPen(m_prominent ? Ink::onAccent().resolve(scheme) : Ink::primary().resolve(scheme));
-        painter.setFont(font());
-        painter.drawText(pill, Qt::AlignCenter, text());
-    }
-
-private:
-    bool m_prominent = false;
 };
 
 /// The live state: a breathing dot and "Waiting for the switch", or a check and "Turned on".
@@ -326,7 +268,7 @@ private:
         explicit CheckMark(QWidget *parent)
             : QWidget(parent)
         {
-            AccessibleRole::hide(this);
+            AccessibleMark::hide(this);
         }
 
     protected:
@@ -402,7 +344,7 @@ void PermissionStep::build()
     page->addWidget(new IconDisc(m_content.symbol), 0, Qt::AlignHCenter);
     m_title = makeLabel(m_content.title, Font::rounded26Bold(), Qt::AlignHCenter);
     m_title->setAccessibleName(qs(m_content.title));
-    AccessibleRole::set(m_title, QAccessible::Heading);
+    AccessibleMark::set(m_title, {QAccessible::Heading});
     page->addWidget(m_title);
     page->addSpacing(8);
     m_why = makeLabel(m_content.why, Font::plain13(), Qt::AlignHCenter);
@@ -455,19 +397,19 @@ void PermissionStep::build()
     m_status = new Status;
     actions->addWidget(m_status);
     actions->addStretch(1);
-    m_reopen = new Pill(Copy::Permission::quitAndReopen());
-    m_open = new Pill(words.openButton);
+    m_reopen = new PillButton(qs(Copy::Permission::quitAndReopen()), false, true);
+    m_open = new PillButton(qs(words.openButton), false, true);
     actions->addWidget(m_reopen);
     actions->addWidget(m_open);
     page->addLayout(actions);
     page->addStretch(1);
 
-    connect(m_open, &QPushButton::clicked, this, [this] {
+    connect(m_open, &QAbstractButton::clicked, this, [this] {
         if (m_content.open) {
             m_content.open();
         }
     });
-    connect(m_reopen, &QPushButton::clicked, this, [this] {
+    connect(m_reopen, &QAbstractButton::clicked, this, [this] {
         if (m_content.reopen) {
             m_content.reopen();
         }
@@ -475,7 +417,7 @@ void PermissionStep::build()
     for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
         auto *shortcut = new QShortcut(QKeySequence(key), this);
         shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, m_open, &QPushButton::click);
+        connect(shortcut, &QShortcut::activated, m_open, &QAbstractButton::click);
         m_returnKeys.push_back(shortcut);
     }
 }
@@ -486,7 +428,7 @@ void PermissionStep::apply()
     m_hintStuck->setText(qs(words.hintStuck.value_or(std::string())));
     m_hintStuck->setVisible(words.hintStuck.has_value());
     m_reopen->setVisible(words.reopenButton.has_value());
-    static_cast<Pill *>(m_open)->setProminent(!m_content.granted);
+    m_open->setProminent(!m_content.granted);
     for (QShortcut *shortcut : m_returnKeys) {
         shortcut->setEnabled(returnPressesOpen());
     }
@@ -509,6 +451,16 @@ void PermissionStep::restyle()
 PulseDot *PermissionStep::statusDot() const
 {
     return static_cast<Status *>(m_status)->dot();
+}
+
+QAbstractButton *PermissionStep::openButton() const
+{
+    return m_open;
+}
+
+QAbstractButton *PermissionStep::reopenButton() const
+{
+    return m_reopen;
 }
 
 bool PermissionStep::returnPressesOpen() const

@@ -13,11 +13,13 @@
 #include "GantrixUI/Motion.h"
 
 class QLabel;
-class QPushButton;
+class QAbstractButton;
 class QShortcut;
 
 namespace gantrix
 {
+
+class PillButton;
 
 class PermissionMonitor;
 class PulseDot;
@@ -76,8 +78,8 @@ public:
     /// What the page says now.
     PermissionStepTexts texts() const;
     /// The buttons; the reopen button is hidden while granted or without a reopen action.
-    QPushButton *openButton() const { return m_open; }
-    QPushButton *reopenButton() const { return m_reopen; }
+    QAbstractButton *openButton() const;
+    QAbstractButton *reopenButton() const;
     /// The breathing dot of the status while it waits; none once granted.
     PulseDot *statusDot() const;
     /// True while Return presses Open System Settings.
@@ -102,8 +104,8 @@ private:
     QLabel *m_hintNotListed = nullptr;
     QLabel *m_hintStuck = nullptr;
     QWidget *m_status = nullptr;
-    QPushButton *m_reopen = nullptr;
-    QPushButton *m_open = nullptr;
+    PillButton *m_reopen = nullptr;
+    PillButton *m_open = nullptr;
     std::vector<QShortcut *> m_returnKeys;
     QPointer<MotionAnimation> m_change;
     QMetaObject::Connection m_followed;

@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "GantrixUI/AccessibleRole.h"
+#include "GantrixUI/ControlAccess.h"
 #include "GantrixUI/Look.h"
 #include "GantrixUI/MotionPieces.h"
 #include "GantrixUI/Symbol.h"
@@ -40,7 +40,7 @@ ShimmerView::ShimmerView(bool reduceMotion, QWidget *parent)
     , m_reduceMotion(reduceMotion)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    AccessibleRole::hide(this);
+    AccessibleMark::hide(this);
 }
 
 ShimmerView::~ShimmerView() = default;
@@ -93,7 +93,7 @@ ShimmerBase::ShimmerBase(QWidget *parent)
     : QWidget(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    AccessibleRole::hide(this);
+    AccessibleMark::hide(this);
 }
 
 ShimmerBase::~ShimmerBase() = default;
@@ -205,7 +205,7 @@ TurningRing::TurningRing(QColor color, double line, double turnsFor, bool reduce
     , m_line(line)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    AccessibleRole::hide(this);
+    AccessibleMark::hide(this);
     m_view->setStopsAfter(turnsFor);
     m_view->setPaint([this](QPainter &painter, const LoopLayerView &v, std::optional<double> value) {
         const QPointF centre = QRectF(v.rect()).center();
@@ -246,7 +246,7 @@ StateSymbol::StateSymbol(StateFace face, double size, double turnsFor, QWidget *
     , m_turnsFor(turnsFor)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    AccessibleRole::hide(this);
+    AccessibleMark::hide(this);
     const int side = static_cast<int>(std::ceil(size));
     setFixedSize(side, side);
     rebuild();

@@ -5,10 +5,13 @@
 #include <QVBoxLayout>
 
 #include "GantrixKit/Formatting.h"
+#include "GantrixUI/GlassBasics.h"
 #include "GantrixUI/InkLabel.h"
-#include "GantrixUI/InterimPieces.h"
 #include "GantrixUI/Look.h"
+#include "GantrixUI/Motion.h"
+#include "GantrixUI/MotionPieces.h"
 #include "GantrixUI/Symbol.h"
+#include "GantrixUI/TickBox.h"
 #include "GantrixUI/ViewEnv.h"
 
 namespace gantrix
@@ -75,14 +78,8 @@ SuggestionCard::SuggestionCard(Content content, QWidget *parent)
     lead->setSpacing(0);
     if (m_content.tick) {
         const Tick &tick = *m_content.tick;
-        auto *box = new interim::TickBox(qs(tick.label.value_or(m_content.title)), tick.state);
-        box->setEnabled(tick.enabled);
+        auto *box = new TickBox(qs(tick.label.value_or(m_content.title)), tick.state, tick.enabled, tick.toggle);
         box->setObjectName(QStringLiteral("tick"));
-        connect(box, &QAbstractButton::clicked, this, [toggle = tick.toggle] {
-            if (toggle) {
-                toggle();
-            }
-        });
         lead->addSpacing(3);
         lead->addWidget(box);
     } else {
@@ -102,10 +99,10 @@ SuggestionCard::SuggestionCard(Content content, QWidget *parent)
     titleRow->addWidget(title, 0, Qt::AlignBottom);
     titleRow->addStretch(1);
     if (m_content.size) {
-        auto *size = new interim::RollingNumber(static_cast<double>(*m_content.size),
+        auto *size = new RollingNumber(static_cast<double>(*m_content.size),
             qs(Formatting::bytes(*m_content.size)),
-            Font::rounded24Bold(),
-            Ink::primary());
+            Font::rounded24Bold());
+        size->setInk(Ink::primary());
         size->setObjectName(QStringLiteral("size"));
         titleRow->addWidget(size, 0, Qt::AlignBottom);
     }
@@ -124,7 +121,7 @@ SuggestionCard::SuggestionCard(Content content, QWidget *parent)
     if (m_content.busy) {
         auto *busy = new QHBoxLayout;
         busy->setSpacing(8);
-        busy->addWidget(new interim::PulseDot(6), 0, Qt::AlignVCenter);
+        busy->addWidget(new PulseDot(6), 0, Qt::AlignVCenter);
         auto *line = new InkLabel(qs(*m_content.busy), Font::plain11_5(), Ink::tertiary());
         line->setObjectName(QStringLiteral("busy"));
         busy->addWidget(line, 1);
@@ -133,7 +130,7 @@ SuggestionCard::SuggestionCard(Content content, QWidget *parent)
     row->addLayout(column, 1);
 
     if (m_content.openTitle) {
-        auto *open = new interim::PillButton(qs(*m_content.openTitle), false, false);
+        auto *open = new PillButton(qs(*m_content.openTitle), false, false);
         open->setChevron(m_content.chevron);
         open->setAccessibleName(qs(openLabel(*m_content.openTitle, m_content.title)));
         open->setObjectName(QStringLiteral("open"));

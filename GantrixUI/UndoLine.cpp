@@ -10,11 +10,11 @@
 #include <QVBoxLayout>
 
 #include "GantrixKit/Copy.h"
-#include "GantrixUI/AccessibleMark.h"
 #include "GantrixUI/Announce.h"
+#include "GantrixUI/ControlAccess.h"
+#include "GantrixUI/GlassBasics.h"
 #include "GantrixUI/Look.h"
 #include "GantrixUI/Symbol.h"
-#include "GantrixUI/TaskFlowStandIns.h"
 #include "GantrixUI/ViewEnv.h"
 
 namespace gantrix
@@ -123,7 +123,7 @@ UndoLineView::UndoLineView(const std::string &text, std::function<void()> undo, 
     m_text = new TwoLineLabel(QString::fromStdString(text), this);
     row->addWidget(m_text, 1);
     row->addSpacing(8);
-    m_button = new StandIn::PillButton(QString::fromStdString(Copy::Doing::undo()), this);
+    m_button = new PillButton(QString::fromStdString(Copy::Doing::undo()), false, false, this);
     connect(m_button, &QAbstractButton::clicked, this, [undo = std::move(undo)] {
         if (undo) {
             undo();

@@ -4,7 +4,6 @@
 
 #include "GantrixUI/DateColorFields.h"
 #include "GantrixUI/FlowShell.h"
-#include "GantrixUI/InterimPieces.h"
 #include "GantrixUI/ListPieces.h"
 #include "GantrixUI/Look.h"
 #include "GantrixUI/SuggestionCard.h"

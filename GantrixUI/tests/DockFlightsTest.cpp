@@ -4,7 +4,7 @@
 
 #include <QPainter>
 
-#include "GantrixUI/AccessibleRole.h"
+#include "GantrixUI/ControlAccess.h"
 #include "GantrixUI/Motion.h"
 #include "MotionTestSupport.h"
 #include "SeamTestSupport.h"
@@ -80,7 +80,7 @@ TEST(DockFlights, LandingRemovesEveryFlightWithItsId)
     DockFlights *overlay = View::dockFlights(&view, square());
     EXPECT_EQ(overlay->size(), view.size());
     EXPECT_TRUE(overlay->testAttribute(Qt::WA_TransparentForMouseEvents));
-    EXPECT_TRUE(AccessibleRole::isHidden(overlay));
+    EXPECT_TRUE(AccessibleMark::isHidden(overlay));
     const DockFlight other = DockFlight::make(QRectF(0, 0, 10, 10), QRectF(50, 50, 10, 10), "o", true);
     std::vector<DockFlight> caller{out, other, out};
     QObject::connect(overlay, &DockFlights::flightsChanged, [&](const std::vector<DockFlight> &now) {

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "GantrixKit/Copy.h"
+#include "GantrixUI/Announce.h"
 #include "GantrixUI/EmptyState.h"
 #include "GantrixUI/GlassProgress.h"
 #include "GantrixUI/KeyCap.h"
@@ -19,19 +20,19 @@ using namespace gantrix;
 namespace
 {
 
-/// Records what the cards announce while it lives.
+/// Records what the cards announce while it lives, instead of posting it.
 struct Announcements {
     std::vector<QString> said;
-    std::function<void(QWidget *, const QString &)> saved = NoticeCard::announcer();
+    Announce::Poster saved = Announce::poster();
 
     Announcements()
     {
         SeamTestSupport::ensureApplication();
-        NoticeCard::announcer() = [this](QWidget *, const QString &title) {
-            said.push_back(title);
+        Announce::poster() = [this](QObject *, const std::string &text, int) {
+            said.push_back(QString::fromStdString(text));
         };
     }
-    ~Announcements() { NoticeCard::announcer() = saved; }
+    ~Announcements() { Announce::poster() = saved; }
 };
 
 std::vector<NoticeCard::Action> actions(int count, std::vector<int> *runs)
@@ -57,8 +58,8 @@ TEST(NoticeCard, KeepsTwoActionsAtTheTrailingEdge)
     QAbstractButton *first = three.actionButtons()[0];
     QAbstractButton *second = three.actionButtons()[1];
     EXPECT_LT(first->x(), second->x());
-    // the last pill ends at the card's trailing padding (its 3 points of focus room aside)
-    EXPECT_NEAR(second->geometry().right() + 1 - 3, three.cardRect().right() - 16, 1);
+    // the last pill ends at the card's trailing padding
+    EXPECT_NEAR(second->geometry().right() + 1, three.cardRect().right() - 16, 1);
     QTest::mouseClick(second, Qt::LeftButton);
     QTest::mouseClick(first, Qt::LeftButton);
     EXPECT_EQ(runs, (std::vector<int>{1, 0}));

@@ -5,7 +5,7 @@
 #include <QAccessible>
 #include <QImage>
 
-#include "GantrixUI/AccessibleRole.h"
+#include "GantrixUI/ControlAccess.h"
 #include "GantrixUI/ViewEnv.h"
 #include "MotionTestSupport.h"
 #include "SeamTestSupport.h"
@@ -81,7 +81,7 @@ TEST(MotionPieces, OffscreenTheyDrawStillPicturesWithoutLoopViews)
     EXPECT_EQ(glyph->size(), QSize(23, 23)) << "1.4 times the symbol";
     for (QWidget *piece : std::initializer_list<QWidget *>{dot, glyph, dashes, check}) {
         EXPECT_TRUE(anyInk(*piece));
-        EXPECT_TRUE(AccessibleRole::isHidden(piece));
+        EXPECT_TRUE(AccessibleMark::isHidden(piece));
         EXPECT_TRUE(piece->testAttribute(Qt::WA_TransparentForMouseEvents));
     }
     // back on screen they run live again

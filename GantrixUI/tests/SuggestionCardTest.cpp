@@ -5,7 +5,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 
-#include "GantrixUI/InterimPieces.h"
+#include "GantrixUI/TickBox.h"
 #include "SeamTestSupport.h"
 
 using namespace gantrix;
@@ -43,9 +43,9 @@ TEST(SuggestionCard, ShowsWhatItIsGiven)
     EXPECT_EQ(card.findChild<QWidget *>(QStringLiteral("detail")), nullptr);
     EXPECT_EQ(card.findChild<QWidget *>(QStringLiteral("symbol")), nullptr);
     EXPECT_NE(card.findChild<QWidget *>(QStringLiteral("busy")), nullptr);
-    auto *tick = card.findChild<interim::TickBox *>(QStringLiteral("tick"));
+    auto *tick = card.findChild<TickBox *>(QStringLiteral("tick"));
     ASSERT_NE(tick, nullptr);
-    EXPECT_EQ(tick->accessibleName(), QStringLiteral("Old downloads"));
+    EXPECT_EQ(tick->accessName(), QStringLiteral("Old downloads"));
     EXPECT_FALSE(tick->isEnabled()); // the card disables nothing beyond what it is told
     auto *open = card.findChild<QAbstractButton *>(QStringLiteral("open"));
     ASSERT_NE(open, nullptr);

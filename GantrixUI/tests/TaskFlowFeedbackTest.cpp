@@ -333,7 +333,8 @@ TEST(BusyBar, TellsAssistiveTechnologyTheProgressAndHidesTheDashes)
     EXPECT_EQ(bar->role(), QAccessible::ProgressBar);
     EXPECT_EQ(bar->text(QAccessible::Name), QStringLiteral("Copying"));
     ASSERT_NE(bar->valueInterface(), nullptr);
-    EXPECT_EQ(bar->valueInterface()->currentValue().toInt(), 250);
+    EXPECT_DOUBLE_EQ(bar->valueInterface()->currentValue().toDouble(), 0.25);
+    EXPECT_DOUBLE_EQ(bar->valueInterface()->maximumValue().toDouble(), 1);
     BusyBar moving("Looking", std::nullopt, {});
     QAccessibleInterface *const dashes = QAccessible::queryAccessibleInterface(moving.bar());
     ASSERT_NE(dashes, nullptr);
