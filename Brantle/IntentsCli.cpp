@@ -2,9 +2,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <ostream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -18,6 +24,7 @@
 
 #include "Brantle/IntentsBus.h"
 #include "Brantle/SystemCalls.h"
+#include "GantrixKit/Bundle.h"
 #include "Platform/DesktopIds.h"
 #include "Platform/InstanceAddress.h"
 
@@ -169,34 +176,97 @@ Command parseAction(Kind kind, std::string_view word, const std::vector<std::str
     return checked(std::move(command), word);
 }
 
-// Makes sure an instance answers at the address, starting this program when none does.
-bool ensureRunning(QDBusConnection &bus, const platform::InstanceAddress &address)
+// Where an instance started in the background writes its output: a file only this user reads, under the state
+// folder, where a desktop user finds it without a terminal.
+std::optional<std::filesystem::path> backgroundLog()
 {
+    namespace fs = std::filesystem;
+    fs::path folder;
+    if (const char *state = std::getenv("XDG_STATE_HOME"); state != nullptr && fs::path(state).is_absolute()) {
+        folder = state;
+    } else if (const char *home = std::getenv("HOME"); home != nullptr && fs::path(home).is_absolute()) {
+        folder = fs::path(home) / ".local/state";
+    } else {
+        return std::nullopt;
+    }
+    folder /= gantrix::Bundle::mainIdentifier().value_or(std::string(gantrix::Bundle::fallbackIdentifier));
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    const fs::path file = folder / "brantle.log";
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    ::fchmod(fd, 0600);
+    ::close(fd);
+    return file;
+}
+
+// The first lines the instance wrote to the log from the offset on.
+std::string firstLines(const std::filesystem::path &log, std::uintmax_t offset)
+{
+    constexpr int wanted = 3;
+    std::ifstream in(log);
+    in.seekg(static_cast<std::streamoff>(offset));
+    std::string lines;
+    std::string line;
+    for (int count = 0; count < wanted && std::getline(in, line);) {
+        if (!line.empty()) {
+            lines += (lines.empty() ? "" : "\n") + line;
+            ++count;
+        }
+    }
+    return lines;
+}
+
+// Makes sure an instance answers at the address, starting this program when none does; empty when it answers,
+// else why not.
+std::string ensureRunning(QDBusConnection &bus, const platform::InstanceAddress &address)
+{
+    const std::string didNotStart = "Brantle isn't running and didn't start.";
     const QString name = QString::fromStdString(address.busName);
     QDBusConnectionInterface *daemon = bus.interface();
     if (daemon == nullptr) {
-        return false;
+        return didNotStart;
     }
     if (daemon->isServiceRegistered(name).value()) {
-        return true;
+        return {};
     }
     QDBusServiceWatcher watcher(name, bus, QDBusServiceWatcher::WatchForRegistration);
     QEventLoop loop;
     QObject::connect(&watcher, &QDBusServiceWatcher::serviceRegistered, &loop, &QEventLoop::quit);
     QTimer::singleShot(startDeadlineMs, &loop, &QEventLoop::quit);
 
-    QProcess starter;
-    starter.setProgram(QCoreApplication::applicationFilePath());
-    starter.setStandardInputFile(QProcess::nullDevice());
-    starter.setStandardOutputFile(QProcess::nullDevice());
-    starter.setStandardErrorFile(QProcess::nullDevice());
-    if (!starter.startDetached()) {
-        return false;
-    }
-    if (!daemon->isServiceRegistered(name).value()) {
+    // left alive on purpose: its destructor would end the instance, which runs on after this client
+    auto *starter = new QProcess;
+    starter->setProgram(QCoreApplication::applicationFilePath());
+    starter->setStandardInputFile(QProcess::nullDevice());
+    const auto log = backgroundLog();
+    std::error_code ec;
+    const std::uintmax_t offset = log ? std::filesystem::file_size(*log, ec) : 0;
+    const QString output = log ? QString::fromStdString(log->string()) : QProcess::nullDevice();
+    starter->setStandardOutputFile(output, QIODevice::Append);
+    starter->setStandardErrorFile(output, QIODevice::Append);
+    // its own session: closing the terminal of this client does not end it
+    starter->setChildProcessModifier([] {
+        ::setsid();
+    });
+    QObject::connect(starter, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(starter, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    starter->start();
+    if (!daemon->isServiceRegistered(name).value() && starter->state() != QProcess::NotRunning) {
         loop.exec();
     }
-    return daemon->isServiceRegistered(name).value();
+    if (daemon->isServiceRegistered(name).value()) {
+        return {};
+    }
+    if (starter->state() == QProcess::NotRunning && log) {
+        const std::string first = firstLines(*log, ec ? 0 : offset);
+        if (!first.empty()) {
+            return "Brantle could not start:\n" + first + "\n(its output is in " + log->string() + ")";
+        }
+    }
+    return didNotStart;
 }
 
 QDBusMessage callAction(QDBusConnection &bus,
@@ -356,8 +426,8 @@ int run(const Command &command, const platform::InstanceAddress &address, std::o
         err << "There is no session bus to reach Brantle on.\n";
         return 1;
     }
-    if (!ensureRunning(bus, address)) {
-        err << "Brantle isn't running and didn't start.\n";
+    if (const std::string notRunning = ensureRunning(bus, address); !notRunning.empty()) {
+        err << notRunning << '\n';
         return 1;
     }
     qDBusRegisterMetaType<QList<QStringList>>();

@@ -299,6 +299,23 @@ TEST_F(CliEndToEnd, AnActionStartsTheApplicationWhenNoneRuns)
         std::chrono::milliseconds(clientDeadlineMs)));
 }
 
+TEST_F(CliEndToEnd, AnInstanceThatCannotStartSaysWhyAtOnce)
+{
+    const fs::path state = m_root / "state";
+    m_environment.insert(QStringLiteral("XDG_STATE_HOME"), QString::fromStdString(state.string()));
+    m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    m_environment.remove(QStringLiteral("DISPLAY"));
+    m_environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    const Run answer = run({"where", "https://alpha.example/"});
+    EXPECT_EQ(answer.status, 1);
+    EXPECT_NE(answer.err.find("could not connect to display"), std::string::npos) << answer.err;
+    const fs::path log = state / "com.gantrix.Brantle/brantle.log";
+    EXPECT_NE(answer.err.find(log.string()), std::string::npos) << answer.err;
+    EXPECT_NE(readText(log).find("could not connect to display"), std::string::npos);
+    EXPECT_EQ(fs::status(log).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_FALSE(instanceAnswers());
+}
+
 TEST_F(CliEndToEnd, WhereTellsTheRuleThatDecides)
 {
     startInstance();
