@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include <nlohmann/json.hpp>
 #include <unistd.h>
 
 #include <QApplication>
@@ -145,6 +146,16 @@ int appMain(int argc, char **argv)
     const Cli::Command command = Cli::parse(rest);
     if (command.kind == Cli::Command::Kind::help) {
         std::cout << Cli::helpText();
+        return 0;
+    }
+    if (command.kind == Cli::Command::Kind::version) {
+        const nlohmann::json info = gantrix::Bundle::mainInfo();
+        const auto version = info.find("CFBundleShortVersionString");
+        if (version == info.end() || !version->is_string()) {
+            std::cerr << "brantle: the version is not known (no Info.json beside the program)\n";
+            return 1;
+        }
+        std::cout << "Brantle " << version->get<std::string>() << '\n';
         return 0;
     }
     if (command.kind == Cli::Command::Kind::usageError) {

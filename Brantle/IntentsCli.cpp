@@ -1,7 +1,16 @@
 #include "Brantle/IntentsCli.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <ostream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -14,6 +23,9 @@
 #include <QTimer>
 
 #include "Brantle/IntentsBus.h"
+#include "Brantle/SystemCalls.h"
+#include "GantrixKit/Bundle.h"
+#include "Platform/DesktopIds.h"
 #include "Platform/InstanceAddress.h"
 
 namespace brantle::Cli
@@ -38,6 +50,12 @@ const std::map<std::string_view, Kind> &actionWords()
         {"browsers", Kind::browsers},
     };
     return words;
+}
+
+// "-" alone names no option.
+bool isOption(std::string_view arg)
+{
+    return arg.size() > 1 && arg.front() == '-';
 }
 
 Command usage(std::string error)
@@ -103,6 +121,10 @@ Command checked(Command command, std::string_view word)
         if (command.link.empty()) {
             return usage(std::string(word) + " needs a link");
         }
+        if (!isLink(command.link)) {
+            return usage(std::string(word) + ": not a link: " + command.link
+                + " (a link starts with its scheme, like https://)");
+        }
     }
     return command;
 }
@@ -113,9 +135,17 @@ Command parseAction(Kind kind, std::string_view word, const std::vector<std::str
     command.kind = kind;
     const Options options = optionsOf(kind);
     std::size_t positional = 0;
+    bool optionsEnded = false;
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string &arg = arguments[i];
-        if (!arg.starts_with("--")) {
+        if (arg == "--" && !optionsEnded) {
+            optionsEnded = true;
+            continue;
+        }
+        if (optionsEnded && isOption(arg)) {
+            return usage(std::string(word) + ": an option after --: " + arg);
+        }
+        if (optionsEnded || !isOption(arg)) {
             if (++positional > options.positional) {
                 return usage(std::string(word) + ": unexpected argument " + arg);
             }
@@ -124,6 +154,9 @@ Command parseAction(Kind kind, std::string_view word, const std::vector<std::str
         }
         const auto equals = arg.find('=');
         const std::string_view name = std::string_view(arg).substr(0, equals);
+        if (!arg.starts_with("--")) {
+            return usage(std::string(word) + ": unknown option " + arg);
+        }
         if (std::find(options.flags.begin(), options.flags.end(), name) != options.flags.end()
             && equals == std::string::npos) {
             store(command, name, {});
@@ -143,34 +176,97 @@ Command parseAction(Kind kind, std::string_view word, const std::vector<std::str
     return checked(std::move(command), word);
 }
 
-// Makes sure an instance answers at the address, starting this program when none does.
-bool ensureRunning(QDBusConnection &bus, const platform::InstanceAddress &address)
+// Where an instance started in the background writes its output: a file only this user reads, under the state
+// folder, where a desktop user finds it without a terminal.
+std::optional<std::filesystem::path> backgroundLog()
 {
+    namespace fs = std::filesystem;
+    fs::path folder;
+    if (const char *state = std::getenv("XDG_STATE_HOME"); state != nullptr && fs::path(state).is_absolute()) {
+        folder = state;
+    } else if (const char *home = std::getenv("HOME"); home != nullptr && fs::path(home).is_absolute()) {
+        folder = fs::path(home) / ".local/state";
+    } else {
+        return std::nullopt;
+    }
+    folder /= gantrix::Bundle::mainIdentifier().value_or(std::string(gantrix::Bundle::fallbackIdentifier));
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    const fs::path file = folder / "brantle.log";
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    ::fchmod(fd, 0600);
+    ::close(fd);
+    return file;
+}
+
+// The first lines the instance wrote to the log from the offset on.
+std::string firstLines(const std::filesystem::path &log, std::uintmax_t offset)
+{
+    constexpr int wanted = 3;
+    std::ifstream in(log);
+    in.seekg(static_cast<std::streamoff>(offset));
+    std::string lines;
+    std::string line;
+    for (int count = 0; count < wanted && std::getline(in, line);) {
+        if (!line.empty()) {
+            lines += (lines.empty() ? "" : "\n") + line;
+            ++count;
+        }
+    }
+    return lines;
+}
+
+// Makes sure an instance answers at the address, starting this program when none does; empty when it answers,
+// else why not.
+std::string ensureRunning(QDBusConnection &bus, const platform::InstanceAddress &address)
+{
+    const std::string didNotStart = "Brantle isn't running and didn't start.";
     const QString name = QString::fromStdString(address.busName);
     QDBusConnectionInterface *daemon = bus.interface();
     if (daemon == nullptr) {
-        return false;
+        return didNotStart;
     }
     if (daemon->isServiceRegistered(name).value()) {
-        return true;
+        return {};
     }
     QDBusServiceWatcher watcher(name, bus, QDBusServiceWatcher::WatchForRegistration);
     QEventLoop loop;
     QObject::connect(&watcher, &QDBusServiceWatcher::serviceRegistered, &loop, &QEventLoop::quit);
     QTimer::singleShot(startDeadlineMs, &loop, &QEventLoop::quit);
 
-    QProcess starter;
-    starter.setProgram(QCoreApplication::applicationFilePath());
-    starter.setStandardInputFile(QProcess::nullDevice());
-    starter.setStandardOutputFile(QProcess::nullDevice());
-    starter.setStandardErrorFile(QProcess::nullDevice());
-    if (!starter.startDetached()) {
-        return false;
-    }
-    if (!daemon->isServiceRegistered(name).value()) {
+    // left alive on purpose: its destructor would end the instance, which runs on after this client
+    auto *starter = new QProcess;
+    starter->setProgram(QCoreApplication::applicationFilePath());
+    starter->setStandardInputFile(QProcess::nullDevice());
+    const auto log = backgroundLog();
+    std::error_code ec;
+    const std::uintmax_t offset = log ? std::filesystem::file_size(*log, ec) : 0;
+    const QString output = log ? QString::fromStdString(log->string()) : QProcess::nullDevice();
+    starter->setStandardOutputFile(output, QIODevice::Append);
+    starter->setStandardErrorFile(output, QIODevice::Append);
+    // its own session: closing the terminal of this client does not end it
+    starter->setChildProcessModifier([] {
+        ::setsid();
+    });
+    QObject::connect(starter, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(starter, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    starter->start();
+    if (!daemon->isServiceRegistered(name).value() && starter->state() != QProcess::NotRunning) {
         loop.exec();
     }
-    return daemon->isServiceRegistered(name).value();
+    if (daemon->isServiceRegistered(name).value()) {
+        return {};
+    }
+    if (starter->state() == QProcess::NotRunning && log) {
+        const std::string first = firstLines(*log, ec ? 0 : offset);
+        if (!first.empty()) {
+            return "Brantle could not start:\n" + first + "\n(its output is in " + log->string() + ")";
+        }
+    }
+    return didNotStart;
 }
 
 QDBusMessage callAction(QDBusConnection &bus,
@@ -186,6 +282,21 @@ QDBusMessage callAction(QDBusConnection &bus,
     return bus.call(call, QDBus::Block, busTimeoutMs);
 }
 
+// The identifier and name of every browser the instance knows.
+std::vector<std::pair<std::string, std::string>> browserList(const QDBusMessage &reply)
+{
+    std::vector<std::pair<std::string, std::string>> browsers;
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+        return browsers;
+    }
+    for (const QStringList &browser : qdbus_cast<QList<QStringList>>(reply.arguments().front())) {
+        if (browser.size() == 2) {
+            browsers.emplace_back(browser.at(0).toStdString(), browser.at(1).toStdString());
+        }
+    }
+    return browsers;
+}
+
 QString text(const std::optional<std::string> &value)
 {
     return QString::fromStdString(value.value_or(std::string()));
@@ -193,7 +304,19 @@ QString text(const std::optional<std::string> &value)
 
 } // namespace
 
-Command parse(const std::vector<std::string> &arguments)
+bool isLink(std::string_view text)
+{
+    // only the scheme is checked here: the instance reads the rest and says what is wrong with a bad link
+    const auto colon = text.find(':');
+    if (colon == std::string_view::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(text.front()))) {
+        return false;
+    }
+    return std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(colon), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+    });
+}
+
+Command parse(const std::vector<std::string> &arguments, const FileCheck &isFile)
 {
     if (arguments.empty()) {
         return Command{};
@@ -204,17 +327,70 @@ Command parse(const std::vector<std::string> &arguments)
         command.kind = Kind::help;
         return command;
     }
+    if (first == "--version" && arguments.size() == 1) {
+        Command command;
+        command.kind = Kind::version;
+        return command;
+    }
     if (const auto action = actionWords().find(first); action != actionWords().end()) {
         return parseAction(action->second, first, arguments);
     }
     Command command;
+    bool optionsEnded = false;
     for (const std::string &arg : arguments) {
-        // launch switches are not links
-        if (!arg.starts_with("--")) {
-            command.links.push_back(arg);
+        if (arg.empty()) {
+            continue;
         }
+        if (arg == "--" && !optionsEnded) {
+            optionsEnded = true;
+            continue;
+        }
+        if (isOption(arg)) {
+            // the switches of render and check launches are not links
+            const std::string_view name = std::string_view(arg).substr(0, arg.find('='));
+            if (!optionsEnded && DefaultHandlerSeam::checkSwitches().contains(name)) {
+                continue;
+            }
+            return usage(optionsEnded ? "an option after --: " + arg : "unknown option " + arg);
+        }
+        if (!isLink(arg) && !isFile(arg)) {
+            return usage("not a link, a file or a command: " + arg);
+        }
+        command.links.push_back(arg);
     }
     return command;
+}
+
+Command parse(const std::vector<std::string> &arguments)
+{
+    return parse(arguments, [](const std::string &arg) {
+        std::error_code ec;
+        return std::filesystem::exists(std::filesystem::path(arg), ec);
+    });
+}
+
+std::optional<std::string> browserId(std::string_view typed,
+    const std::vector<std::pair<std::string, std::string>> &browsers)
+{
+    const auto find = [&](auto matches) -> std::optional<std::string> {
+        const auto found = std::find_if(browsers.begin(), browsers.end(), matches);
+        return found == browsers.end() ? std::nullopt : std::optional(found->first);
+    };
+    if (auto id = find([&](const auto &b) {
+            return b.first == typed;
+        })) {
+        return id;
+    }
+    const std::string aliased = platform::DesktopIds::appId(typed);
+    if (auto id = find([&](const auto &b) {
+            return b.first == aliased;
+        })) {
+        return id;
+    }
+    const QString name = QString::fromUtf8(typed.data(), static_cast<qsizetype>(typed.size()));
+    return find([&](const auto &b) {
+        return QString::fromStdString(b.second).compare(name, Qt::CaseInsensitive) == 0;
+    });
 }
 
 std::string helpText()
@@ -237,7 +413,10 @@ std::string helpText()
            "                           New rule: links from the site, the app or both open in the\n"
            "                           browser (a site like *.example.com takes every subdomain too)\n"
            "  browsers                 The browsers a command can name: ID, a tab, then the name\n"
-           "  --help                   Show this help\n";
+           "  --help                   Show this help\n"
+           "  --version                Show the version\n"
+           "\n"
+           "A browser ID is one `brantle browsers` prints, its desktop-file ID (firefox-esr) or its name.\n";
 }
 
 int run(const Command &command, const platform::InstanceAddress &address, std::ostream &out, std::ostream &err)
@@ -247,19 +426,25 @@ int run(const Command &command, const platform::InstanceAddress &address, std::o
         err << "There is no session bus to reach Brantle on.\n";
         return 1;
     }
-    if (!ensureRunning(bus, address)) {
-        err << "Brantle isn't running and didn't start.\n";
+    if (const std::string notRunning = ensureRunning(bus, address); !notRunning.empty()) {
+        err << notRunning << '\n';
         return 1;
     }
     qDBusRegisterMetaType<QList<QStringList>>();
     QDBusMessage reply;
     const QString link = QString::fromStdString(command.link);
+    Command resolved = command;
+    if (command.browser) {
+        // a desktop-file ID or a name stands for the identifier; an unknown one is refused by the instance
+        const auto id = browserId(*command.browser, browserList(callAction(bus, address, "Browsers", {})));
+        resolved.browser = id.value_or(*command.browser);
+    }
     switch (command.kind) {
     case Kind::open:
         reply = command.browser ? callAction(bus,
                     address,
                     "OpenIn",
-                    {link, text(command.browser), text(command.profile), command.privateWindow})
+                    {link, text(resolved.browser), text(command.profile), command.privateWindow})
                                 : callAction(bus, address, "OpenLink", {link, command.picker});
         break;
     case Kind::where:
@@ -273,7 +458,7 @@ int run(const Command &command, const platform::InstanceAddress &address, std::o
         reply = callAction(bus,
             address,
             "NewRule",
-            {text(command.site), text(command.fromApp), text(command.browser), text(command.profile)});
+            {text(command.site), text(command.fromApp), text(resolved.browser), text(command.profile)});
         break;
     case Kind::browsers:
         reply = callAction(bus, address, "Browsers", {});
@@ -290,10 +475,8 @@ int run(const Command &command, const platform::InstanceAddress &address, std::o
     if (command.kind == Kind::where || command.kind == Kind::newRule) {
         out << (values.isEmpty() ? std::string() : values.front().toString().toStdString()) << '\n';
     } else if (command.kind == Kind::browsers && !values.isEmpty()) {
-        for (const QStringList &browser : qdbus_cast<QList<QStringList>>(values.front())) {
-            if (browser.size() == 2) {
-                out << browser.at(0).toStdString() << '\t' << browser.at(1).toStdString() << '\n';
-            }
+        for (const auto &[id, name] : browserList(reply)) {
+            out << id << '\t' << name << '\n';
         }
     }
     return 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -23,6 +24,7 @@ struct Command {
         /// Hand links and files over (none: start or reopen the application).
         links,
         help,
+        version,
         open,
         where,
         pause,
@@ -48,10 +50,26 @@ struct Command {
     bool operator==(const Command &) const = default;
 };
 
+/// Tells whether a text typed on the command line names an existing file.
+using FileCheck = std::function<bool(const std::string &)>;
+
 /// Reads the arguments after the program path. A first word naming an action makes an action; "--help", "-h" or
-/// "help" asks for the help; anything else is links, where arguments that begin with "--" (launch switches) are
-/// left out. Options take their value as the next argument or after "=".
+/// "help" asks for the help, "--version" for the version; anything else is links: each a link with a scheme or an
+/// existing file, where the launch switches the program knows are left out. Any other word or option is a usage
+/// error, and so is an option after "--". Options take their value as the next argument or after "=".
+Command parse(const std::vector<std::string> &arguments, const FileCheck &isFile);
+
+/// As above, with files looked up from the current folder.
 Command parse(const std::vector<std::string> &arguments);
+
+/// Whether the text is a link with a scheme ("https://a.example", "mailto:a@b.c").
+bool isLink(std::string_view text);
+
+/// The identifier `brantle browsers` prints for what the user typed: that identifier itself, a desktop-file ID
+/// ("firefox-esr", "chromium.desktop") or the browser's name, in that order; nothing when none matches.
+/// `browsers` holds identifier and name pairs.
+std::optional<std::string> browserId(std::string_view typed,
+    const std::vector<std::pair<std::string, std::string>> &browsers);
 
 /// The help text, every action with its options.
 std::string helpText();

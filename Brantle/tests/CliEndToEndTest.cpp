@@ -299,6 +299,23 @@ TEST_F(CliEndToEnd, AnActionStartsTheApplicationWhenNoneRuns)
         std::chrono::milliseconds(clientDeadlineMs)));
 }
 
+TEST_F(CliEndToEnd, AnInstanceThatCannotStartSaysWhyAtOnce)
+{
+    const fs::path state = m_root / "state";
+    m_environment.insert(QStringLiteral("XDG_STATE_HOME"), QString::fromStdString(state.string()));
+    m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    m_environment.remove(QStringLiteral("DISPLAY"));
+    m_environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    const Run answer = run({"where", "https://alpha.example/"});
+    EXPECT_EQ(answer.status, 1);
+    EXPECT_NE(answer.err.find("could not connect to display"), std::string::npos) << answer.err;
+    const fs::path log = state / "com.gantrix.Brantle/brantle.log";
+    EXPECT_NE(answer.err.find(log.string()), std::string::npos) << answer.err;
+    EXPECT_NE(readText(log).find("could not connect to display"), std::string::npos);
+    EXPECT_EQ(fs::status(log).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_FALSE(instanceAnswers());
+}
+
 TEST_F(CliEndToEnd, WhereTellsTheRuleThatDecides)
 {
     startInstance();
@@ -411,6 +428,39 @@ TEST_F(CliEndToEnd, ListsTheBrowsersAndAddsRules)
     EXPECT_EQ(run({"resume"}).status, 0);
     const Run usage = run({"new-rule", "--site", "beta.example"});
     EXPECT_EQ(usage.status, 2);
+    // a browser's name or desktop-file ID stands for its identifier
+    for (const std::string typed : {"beta browser", "org.example.Beta.desktop"}) {
+        SCOPED_TRACE(typed);
+        const Run named = run({"new-rule", "--site", "named.example", "--browser", typed});
+        EXPECT_EQ(named.status, 0) << named.err;
+    }
+}
+
+TEST_F(CliEndToEnd, MistypedCommandsAreUsageErrorsThatStartNothing)
+{
+    const fs::path application = m_program.parent_path() / "brantle-app";
+    for (const std::vector<std::string> &arguments : std::vector<std::vector<std::string>>{{"pasue"},
+             {"stop"},
+             {"-v"},
+             {"--renderer-cmd-prefix=/tmp/x"},
+             {"--", "--renderer-cmd-prefix=/tmp/x"},
+             {"where", "not a link"},
+             {"open", "relative/path"}}) {
+        SCOPED_TRACE(arguments.back());
+        const Run refused = run(application, arguments);
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_NE(refused.err.find("Try `brantle --help`."), std::string::npos) << refused.err;
+        EXPECT_TRUE(refused.out.empty());
+    }
+    const Run version = run(application, {"--version"});
+    EXPECT_EQ(version.status, 0) << version.err;
+    EXPECT_EQ(version.out,
+        "Brantle "
+            + nlohmann::json::parse(readText(fs::path(BRANTLE_SOURCE_DIR) / "Brantle/Resources/Info.json"))
+                  .at("CFBundleShortVersionString")
+                  .get<std::string>()
+            + "\n");
+    EXPECT_FALSE(instanceAnswers());
 }
 
 TEST_F(CliEndToEnd, TheSenderIsTheAppThatRanTheForwarder)

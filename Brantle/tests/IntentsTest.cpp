@@ -405,6 +405,35 @@ TEST(Cli, ReadsTheCommandLine)
                     c.browser = "org.example.Fast";
                 })},
         {{"new-rule", "--site", "a.example"}, usage("new-rule needs --browser ID (see `brantle browsers`)")},
+        {{"--version"}, command(Kind::version, none)},
+        // words that are no link, file or command are mistakes, never links
+        {{"pasue"}, usage("not a link, a file or a command: pasue")},
+        {{"stop"}, usage("not a link, a file or a command: stop")},
+        {{"https://a.example", "plain words"}, usage("not a link, a file or a command: plain words")},
+        {{"-v"}, usage("unknown option -v")},
+        {{"brantle://open?url=%ZZ", "a b:c"}, usage("not a link, a file or a command: a b:c")},
+        {{"--version", "x"}, usage("unknown option --version")},
+        {{"--renderer-cmd-prefix=/tmp/x"}, usage("unknown option --renderer-cmd-prefix=/tmp/x")},
+        {{"--", "-P"}, usage("an option after --: -P")},
+        {{"--", "--render"}, usage("an option after --: --render")},
+        {{"--", "b.html", "mailto:a@b.c"},
+            command(Kind::links,
+                [](auto &c) {
+                    c.links = {"b.html", "mailto:a@b.c"};
+                })},
+        {{"where", "not a link"},
+            usage("where: not a link: not a link (a link starts with its scheme, like https://)")},
+        {{"open", "b.html"}, usage("open: not a link: b.html (a link starts with its scheme, like https://)")},
+        {{"open", "-P", "https://a.example"}, usage("open: unknown option -P")},
+        {{"where", "--", "-x"}, usage("where: an option after --: -x")},
+        {{"where", "--", "https://a.example"},
+            command(Kind::where,
+                [](auto &c) {
+                    c.link = "https://a.example";
+                })},
+    };
+    const Cli::FileCheck isFile = [](const std::string &arg) {
+        return arg == "b.html";
     };
     for (const auto &c : cases) {
         std::string joined;
@@ -412,7 +441,30 @@ TEST(Cli, ReadsTheCommandLine)
             joined += arg + " ";
         }
         SCOPED_TRACE(joined);
-        EXPECT_EQ(Cli::parse(c.args), c.expected);
+        EXPECT_EQ(Cli::parse(c.args, isFile), c.expected);
     }
     EXPECT_NE(Cli::helpText().find("new-rule"), std::string::npos);
+}
+
+TEST(Cli, ABrowserIsNamedByItsIdentifierDesktopFileIdOrName)
+{
+    const std::vector<std::pair<std::string, std::string>> browsers{{"org.mozilla.firefox", "Firefox ESR"},
+        {"org.chromium.Chromium", "Chromium"},
+        {"org.example.Fast", "Fast"}};
+    const std::vector<std::pair<std::string, std::optional<std::string>>> cases{
+        {"org.mozilla.firefox", "org.mozilla.firefox"},
+        {"firefox-esr", "org.mozilla.firefox"},
+        {"firefox-esr.desktop", "org.mozilla.firefox"},
+        {"chromium", "org.chromium.Chromium"},
+        {"chromium-browser.desktop", "org.chromium.Chromium"},
+        {"firefox esr", "org.mozilla.firefox"},
+        {"org.example.Fast.desktop", "org.example.Fast"},
+        {"Fast", "org.example.Fast"},
+        {"google-chrome", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto &[typed, expected] : cases) {
+        SCOPED_TRACE(typed);
+        EXPECT_EQ(Cli::browserId(typed, browsers), expected);
+    }
 }
