@@ -61,8 +61,11 @@ public:
         std::optional<int> pid;
         /// The application it belongs to; none when it is not running any more or belongs to none.
         std::optional<std::string> app;
+        /// When the hand-over arrived (system uptime), taken before the sender was looked up; none: when handled.
+        std::optional<double> arrivalUptime;
 
-        bool operator==(const Sender &) const = default;
+        /// The same process and application (whenever it arrived).
+        bool operator==(const Sender &other) const { return pid == other.pid && app == other.app; }
     };
 
     /// What the delegate reaches outside itself, each member set: `live()` in a normal start, stand-ins in tests.

@@ -32,11 +32,13 @@ bool isOwnWord(const std::string &scheme)
 
 AppDelegate::Sender AppDelegate::senderOf(std::optional<int> pid)
 {
+    // the link arrived now: looking at its sender's processes takes time that is not the link's
+    const double arrival = uptime();
     if (!pid || *pid <= 0) {
-        return {};
+        return Sender{std::nullopt, std::nullopt, arrival};
     }
     // only what the kernel says about the process counts, never what the caller says about itself
-    return Sender{pid, m_services.senderApp(*pid)};
+    return Sender{pid, m_services.senderApp(*pid), arrival};
 }
 
 void AppDelegate::openArrived(const std::vector<std::string> &uris,
@@ -47,8 +49,11 @@ void AppDelegate::openArrived(const std::vector<std::string> &uris,
     const std::vector<gantrix::Url> links = LinkIntake::acceptedAll(uris);
     // the click's tokens go with its links, each of which waits for its turn on the road
     m_arriving = std::make_shared<HandOffQueue::Click>(HandOffQueue::Click{activation});
+    // the first link arrived when the hand-over did, before its sender was looked up; each later one after it
+    bool first = true;
     for (const gantrix::Url &url : links) {
-        const double arrival = uptime();
+        const double arrival = first && sender.arrivalUptime ? *sender.arrivalUptime : uptime();
+        first = false;
         const Keys keys = Keys::fromEventFlags(heldFlags());
         if (url.isFileUrl()) {
             openURLs({url});

@@ -349,3 +349,20 @@ TEST(Intake, StaleTemporariesOfKilledSavesAreRemovedAtStart)
     EXPECT_TRUE(std::filesystem::exists(folder / names[1]));
     EXPECT_TRUE(std::filesystem::exists(folder / names[2]));
 }
+
+TEST(Intake, ALinkArrivesBeforeItsSenderIsLookedUp)
+{
+    AppHarness h;
+    h.senders[4242] = "org.example.Chat";
+    AppDelegate &delegate = h.delegate();
+    const double before = h.now;
+    const AppDelegate::Sender sender = delegate.senderOf(4242);
+    // a slow walk over the sender's processes
+    h.now += 60.0;
+    delegate.openArrived({"https://a.example/1", "https://a.example/2"}, sender);
+    ASSERT_EQ(delegate.pending().size(), 2U);
+    const double arrival = delegate.pending()[0].second;
+    EXPECT_GT(arrival, before);
+    EXPECT_LT(arrival, before + 60.0) << "the time of the hand-over, not of the end of the look-up";
+    EXPECT_LT(arrival, delegate.pending()[1].second);
+}
