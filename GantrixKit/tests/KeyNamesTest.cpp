@@ -68,7 +68,7 @@ TEST(KeyNames, JoinsHeldKeysInTheTablesOrder)
         std::string expected;
     };
     const Case cases[] = {
-        // the symbols' own form: the spec's order, nothing between
+        // the symbols' own form: the table's order, nothing between
         {all, "control option shift command", "", "\u2303\u2325\u21E7\u2318"},
         {{{"command", "\u2318"}, {"option", "\u2325"}}, "control option shift command", "", "\u2325\u2318"},
         {{{"control", "Super"}, {"option", "Alt"}, {"command", "Ctrl"}},
