@@ -62,7 +62,7 @@ struct TrashFolder {
     fs::path topFolder;
 };
 
-/// Makes a folder of the Trash with the owner-only mode the Trash specification asks for; true when it is there
+/// Makes a folder of the Trash with the owner-only mode file managers expect of it; true when it is there
 /// afterwards as a real folder of ours (a link or someone else's folder is never used).
 bool makeTrashFolder(const fs::path &folder)
 {

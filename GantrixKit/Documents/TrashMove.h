@@ -70,7 +70,7 @@ bool sameVolume(const std::filesystem::path &item, const std::filesystem::path &
 /// ($XDG_DATA_HOME/Trash) is on the item's file system and exists or can be made.
 bool hasSystemTrash(const std::filesystem::path &item);
 
-/// Moves the item into the home Trash as the freedesktop Trash specification lays it out (files/ and info/ with
+/// Moves the item into the home Trash as the desktop's file managers lay it out (files/ and info/ with
 /// the original path and the deletion date), so that file managers show and restore it; returns its new path.
 /// Throws Failure (noTrash; otherVolume, occupied or failed from the rename), or std::filesystem::filesystem_error
 /// when the Trash's records cannot be written. On failure the item stays where it was and no record is left.
