@@ -22,8 +22,9 @@ test: build
 
 # Every interface piece in its states, light and dark: PNG files in $(BUILD_DIR)/gallery.
 gallery: configure
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target GantrixUIGallery
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target GantrixUIGallery BrantleGallery
 	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/GantrixUI/GantrixUIGallery $(BUILD_DIR)/gallery
+	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/Brantle/BrantleGallery $(BUILD_DIR)/gallery
 
 # as the desktop starts it: `brantle` becomes the application `brantle-app` beside it when none runs
 run: build

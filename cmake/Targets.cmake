@@ -16,12 +16,12 @@ add_library(brantle_qt_options INTERFACE)
 target_compile_definitions(brantle_qt_options INTERFACE QT_NO_KEYWORDS QT_NO_CAST_FROM_ASCII
     QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
 
-# brantle_sources(<target> <dir>): every .cpp/.h of <dir> and its subfolders, except tests/ and any subfolder with
-# a CMakeLists.txt of its own (another target, such as an executable).
+# brantle_sources(<target> <dir>): every .cpp/.h of <dir> and its subfolders, except tests/, gallery/ and any
+# subfolder with a CMakeLists.txt of its own (another target, such as an executable).
 function(brantle_sources target dir)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
     file(GLOB_RECURSE own_targets CONFIGURE_DEPENDS ${dir}/*/CMakeLists.txt)
-    set(skipped ${dir}/tests/)
+    set(skipped ${dir}/tests/ ${dir}/gallery/)
     foreach(own ${own_targets})
         get_filename_component(own_dir ${own} DIRECTORY)
         list(APPEND skipped ${own_dir}/)

@@ -402,69 +402,21 @@ std::vector<Render> foundationRenders()
     return list;
 }
 
-// Empty: nothing drawn (one colour everywhere) or no image at all.
-bool isEmpty(const QImage &image)
-{
-    if (image.isNull()) {
-        return true;
-    }
-    const QRgb first = image.pixel(0, 0);
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (image.pixel(x, y) != first) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    const std::filesystem::path out =
-        argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::path(BRANTLE_BUILD_DIR) / "gallery";
-    std::filesystem::create_directories(out);
-    ShortcutField::services().beep = [] {};
-
-    int failures = 0;
-    std::vector<Render> all = foundationRenders();
-    for (auto *group : {gallery::glassWindowRenders,
-             gallery::glassControlRenders,
-             gallery::motionPieceRenders,
-             gallery::taskFlowRenders,
-             gallery::listRenders}) {
-        std::vector<Render> more = group();
-        std::move(more.begin(), more.end(), std::back_inserter(all));
-    }
-    for (const Render &render : all) {
-        for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
-            const std::string name =
-                render.piece + "-" + render.state + "-" + (scheme == ColorScheme::dark ? "dark" : "light") + ".png";
-            std::unique_ptr<QWidget> widget = render.make(scheme);
-            QCoreApplication::processEvents();
-            const QImage image = widget->grab().toImage();
-            if (render.after) {
-                render.after(*widget);
-            }
-            const QSize expected = widget->size() * widget->devicePixelRatioF();
-            if (isEmpty(image) || image.size() != expected) {
-                std::cerr << "FAIL " << name << ": " << (image.isNull() ? "no image" : "empty or wrong size") << " ("
-                          << image.width() << "x" << image.height() << ", expected " << expected.width() << "x"
-                          << expected.height() << ")\n";
-                ++failures;
-                continue;
-            }
-            if (!image.save(QString::fromStdString((out / name).string()))) {
-                std::cerr << "FAIL " << name << ": cannot write " << (out / name) << "\n";
-                ++failures;
-                continue;
-            }
-            std::cout << "wrote " << (out / name).string() << "\n";
+    return gallery::run(argc, argv, [] {
+        ShortcutField::services().beep = [] {};
+        std::vector<Render> all = foundationRenders();
+        for (auto *group : {gallery::glassWindowRenders,
+                 gallery::glassControlRenders,
+                 gallery::motionPieceRenders,
+                 gallery::taskFlowRenders,
+                 gallery::listRenders}) {
+            std::vector<Render> more = group();
+            std::move(more.begin(), more.end(), std::back_inserter(all));
         }
-    }
-    return failures == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
+        return all;
+    });
 }

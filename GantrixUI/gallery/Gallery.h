@@ -60,6 +60,10 @@ struct Render {
     std::function<void(QWidget &)> after = {};
 };
 
+/// Draws every render light and dark to <argv[1] or <build>/gallery>/<piece>-<state>-<light|dark>.png and fails
+/// when a picture is empty or has the wrong size. `renders` runs once the application exists.
+int run(int argc, char **argv, const std::function<std::vector<Render>()> &renders);
+
 /// Each group of pieces lists its renders in a file of its own; the gallery draws them all, light and dark.
 std::vector<Render> glassWindowRenders();
 std::vector<Render> glassControlRenders();
