@@ -14,6 +14,7 @@
 #include "BrantleCore/FirefoxProfiles.h"
 #include "BrantleCore/Profiles.h"
 #include "BrantleCore/Words.h"
+#include "BrantleCore/WordsSettings.h"
 #include "GantrixKit/FileIO.h"
 #include "GantrixKit/Text.h"
 #include "GantrixUI/AppContext.h"
@@ -25,41 +26,6 @@ namespace
 {
 
 namespace fs = std::filesystem;
-
-// The profile texts of the core's table, looked up by their keys (English defaults as the table gives them).
-std::string chooseButton()
-{
-    return Words::text(Words::Entry{"ui.choose", "Choose"});
-}
-
-std::string chooseFolderMessage(std::string_view browser, std::string_view app)
-{
-    return Words::format(Words::Entry{"ui.chooseFolderMessage",
-                             "Click Choose so %2$@ can read %1$@'s list of profiles. It reads only the profile names."},
-        {browser, app});
-}
-
-std::string noProfileListYet(std::string_view browser)
-{
-    return Words::format(Words::Entry{"ui.noProfileListYet",
-                             "%@ has no profile list yet. Open it once, then click Find Profiles again."},
-        {browser});
-}
-
-std::string profilesRefused(std::string_view browser, std::string_view app)
-{
-    return Words::format(Words::Entry{"ui.profilesRefused",
-                             "macOS didn't let %2$@ read %1$@'s profile list. Choose its folder to allow it, or add "
-                             "a profile by hand."},
-        {browser, app});
-}
-
-std::string folderHasNoProfiles(std::string_view browser, std::string_view folder)
-{
-    return Words::format(
-        Words::Entry{"ui.folderHasNoProfiles", "That folder has no profile list. Choose %@'s own folder: %@."},
-        {browser, folder});
-}
 
 bool isRefusal(int error)
 {
@@ -270,14 +236,14 @@ void ProfileReader::refreshProfiles(const std::string &id)
     }
     switch (first.kind) {
     case ProfileRead::Kind::missing:
-        setProblem(id, noProfileListYet(m_model.appName(id)));
+        setProblem(id, Words::noProfileListYet(m_model.appName(id)));
         break;
     case ProfileRead::Kind::refused:
         chooseProfileFolder(id);
         break;
     case ProfileRead::Kind::unreadable:
     case ProfileRead::Kind::found:
-        setProblem(id, profilesRefused(m_model.appName(id), productName()));
+        setProblem(id, Words::profilesRefused(m_model.appName(id), productName()));
         break;
     }
 }
@@ -314,14 +280,14 @@ void ProfileReader::chooseProfileFolder(const std::string &id)
     ask.folders = true;
     ask.multiple = false;
     ask.start = dataFolderOf(id, browser);
-    ask.message = chooseFolderMessage(name, productName());
-    ask.prompt = chooseButton();
+    ask.message = Words::chooseFolderMessage(name, productName());
+    ask.prompt = Words::choose();
     ask.canCreateFolders = false;
     const std::vector<fs::path> chosen =
         m_model.system().mac.openPanel ? m_model.system().mac.openPanel(ask) : std::vector<fs::path>{};
     if (chosen.empty()) {
         if (!m_model.settings().browsers.folders.contains(id)) {
-            setProblem(id, profilesRefused(name, productName()));
+            setProblem(id, Words::profilesRefused(name, productName()));
         }
         return;
     }
@@ -351,12 +317,12 @@ void ProfileReader::chooseProfileFolder(const std::string &id)
         for (const std::string &part : parts) {
             description += (description.empty() ? "" : " > ") + part;
         }
-        setProblem(id, folderHasNoProfiles(name, description));
+        setProblem(id, Words::folderHasNoProfiles(name, description));
         break;
     }
     case ProfileRead::Kind::refused:
     case ProfileRead::Kind::unreadable:
-        setProblem(id, profilesRefused(name, productName()));
+        setProblem(id, Words::profilesRefused(name, productName()));
         break;
     }
 }

@@ -12,7 +12,10 @@
 #include <nlohmann/json.hpp>
 
 #include "BrantleCore/WordsActions.h"
+#include "BrantleCore/WordsOnboarding.h"
+#include "BrantleCore/WordsRules.h"
 #include "BrantleCore/WordsSentences.h"
+#include "BrantleCore/WordsSettings.h"
 #include "BrantleCore/tests/WordsFixture.h"
 #include "GantrixKit/Bundle.h"
 
@@ -93,6 +96,18 @@ TEST_F(WordsEnglish, TextsFillTheirValues)
         {"settings", Words::settings(), "Settings\u2026"},
         {"settingsEllipsis", Words::settingsEllipsis(), "Settings\u2026"},
         {"historyOff", Words::historyOff(), "The list of recent links is off (Settings > General)."},
+        // settings texts whose sentence names its values in another order than the getter takes them
+        {"chooseFolderMessage",
+            Words::chooseFolderMessage("Firefox", "Brantle"),
+            "Click Choose so Brantle can read Firefox's list of profiles. It reads only the profile names."},
+        {"goesBackTo", Words::goesBackTo("Web links", "Safari"), "Web links go back to Safari."},
+        {"rulesShown", Words::rulesShown(3, 12), "3 of 12 rules"},
+        {"scriptDetail",
+            Words::scriptDetail(),
+            "Gets the link as $1. Brantle starts it and doesn't wait for it to finish."},
+        {"shortcutsDetail",
+            Words::shortcutsDetail("B"),
+            "Shortcuts has 4 actions: Open Link with B, Where Will This Link Open, Pause or Resume B, and New Rule."},
         // the Linux wording for texts that name what only macOS has
         {"pickerNothing", Words::pickerNothing(), "No other app on this computer opens this."},
         {"copyLinkHelp", Words::copyLinkHelp(), "Copy the link and open nothing (Ctrl+C)"},
@@ -133,12 +148,17 @@ TEST(Words, BundleIsTheCoreResourceFolderFoundOnce)
 TEST(Words, KeysAreUniqueAndUsePlainPlaceholders)
 {
     std::set<std::string_view> keys;
-    for (const auto entries : {Words::interfaceEntries(), Words::sentenceEntries(), Words::actionEntries()}) {
+    for (const auto entries : {Words::interfaceEntries(),
+             Words::sentenceEntries(),
+             Words::actionEntries(),
+             Words::settingsEntries(),
+             Words::rulesEntries(),
+             Words::onboardingEntries()}) {
         for (const Words::Entry *entry : entries) {
             SCOPED_TRACE(entry->key);
             EXPECT_TRUE(keys.insert(entry->key).second);
-            // defaults take their values in order, never by position
-            EXPECT_EQ(entry->english.find('$'), std::string_view::npos);
+            // defaults take their values in order, never by position ("$1" in a sentence is plain text)
+            EXPECT_FALSE(std::regex_search(std::string(entry->english), std::regex(R"(%[0-9]+\$)")));
             EXPECT_EQ(entry->english.find("..."), std::string_view::npos);
         }
     }
@@ -147,7 +167,12 @@ TEST(Words, KeysAreUniqueAndUsePlainPlaceholders)
 TEST(Words, TranslationsKeepEachTextsValues)
 {
     std::map<std::string, std::string, std::less<>> english;
-    for (const auto entries : {Words::interfaceEntries(), Words::sentenceEntries(), Words::actionEntries()}) {
+    for (const auto entries : {Words::interfaceEntries(),
+             Words::sentenceEntries(),
+             Words::actionEntries(),
+             Words::settingsEntries(),
+             Words::rulesEntries(),
+             Words::onboardingEntries()}) {
         for (const Words::Entry *entry : entries) {
             english.emplace(entry->key, entry->english);
         }
@@ -180,7 +205,12 @@ TEST_F(WordsEnglish, EveryLinuxTextNamesNothingMacOnly)
     // every text of the table as a Linux user reads it: each entry's English, or its Linux wording where the
     // English table has one, and every text the English table holds (also those the application looks up itself)
     std::vector<std::pair<std::string, std::string>> texts;
-    for (const auto entries : {Words::interfaceEntries(), Words::sentenceEntries(), Words::actionEntries()}) {
+    for (const auto entries : {Words::interfaceEntries(),
+             Words::sentenceEntries(),
+             Words::actionEntries(),
+             Words::settingsEntries(),
+             Words::rulesEntries(),
+             Words::onboardingEntries()}) {
         for (const Words::Entry *entry : entries) {
             texts.emplace_back(entry->key, Words::text(*entry));
         }
