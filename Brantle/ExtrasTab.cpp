@@ -1,0 +1,11 @@
+#include "Brantle/ExtrasTab.h"
+
+namespace brantle
+{
+
+ExtrasTab::ExtrasTab(BrantleModel &, QWidget *parent)
+    : QWidget(parent)
+{
+}
+
+} // namespace brantle
