@@ -218,7 +218,7 @@ ProfileReader::readProfiles(const std::string &id, const KnownBrowser &browser, 
     }
 }
 
-void ProfileReader::refreshProfiles(const std::string &id)
+void ProfileReader::refreshProfiles(const std::string &id, bool askOnRefusal)
 {
     const auto row = readableBrowser(id);
     if (!row) {
@@ -239,8 +239,12 @@ void ProfileReader::refreshProfiles(const std::string &id)
         setProblem(id, Words::noProfileListYet(m_model.appName(id)));
         break;
     case ProfileRead::Kind::refused:
-        chooseProfileFolder(id);
-        break;
+        if (askOnRefusal) {
+            chooseProfileFolder(id);
+            break;
+        }
+        // a reading nobody clicked for never opens a dialog: the problem line offers the folder instead
+        [[fallthrough]];
     case ProfileRead::Kind::unreadable:
     case ProfileRead::Kind::found:
         setProblem(id, Words::profilesRefused(m_model.appName(id), productName()));
