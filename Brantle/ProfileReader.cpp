@@ -331,11 +331,21 @@ void ProfileReader::chooseProfileFolder(const std::string &id)
     }
 }
 
-void ProfileReader::addProfile(const std::string &id, std::string_view folder, std::string_view name)
+std::optional<Profile>
+ProfileReader::typedProfile(const std::string &id, std::string_view folder, std::string_view name)
 {
     const BrowserFamily family = Browsers::family(id);
-    const auto profile = Profiles::manual(folder, name, family);
+    auto profile = Profiles::manual(folder, name, family);
     if (!profile || !isSafeProfileId(profile->id, family) || profile->name.find('\0') != std::string::npos) {
+        return std::nullopt;
+    }
+    return profile;
+}
+
+void ProfileReader::addProfile(const std::string &id, std::string_view folder, std::string_view name)
+{
+    const auto profile = typedProfile(id, folder, name);
+    if (!profile) {
         return;
     }
     m_model.editSettings([&](BrantleSettings &settings) {

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "BrantleCore/BrantleSettings.h"
+
 namespace brantle
 {
 
@@ -46,6 +48,9 @@ public:
     void refreshProfiles(const std::string &id, bool askOnRefusal = true);
     /// Asks the user for a browser's data folder and reads the list there.
     void chooseProfileFolder(const std::string &id);
+    /// The profile typed by hand for browser `id` as it would be stored: none when the id is empty after trimming
+    /// or names a folder outside the browser's own folders.
+    static std::optional<Profile> typedProfile(const std::string &id, std::string_view folder, std::string_view name);
     /// Adds (or renames) a profile typed by hand.
     void addProfile(const std::string &id, std::string_view folder, std::string_view name);
     /// Reads the list file in the first candidate folder that holds it and merges it into the settings.
