@@ -95,27 +95,33 @@ QFont sized(const QFont &base, double pixels, std::optional<QFont::Weight> weigh
     return font;
 }
 
-/// A centred, wrapping text at most `maxWidth` wide, in a row as wide as its column (so that it wraps to its full
-/// height).
-QWidget *centred(const QString &line, const QFont &font, const DynamicColor &ink, int maxWidth)
+/// `content` centred in a row as wide as its column, itself at most `maxWidth` wide (so that wrapping text in it
+/// wraps to its full height).
+QWidget *centredIn(QWidget *content, int maxWidth)
 {
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
+    content->setMaximumWidth(maxWidth);
+    // wider as room allows, keeping any height-for-width
+    QSizePolicy policy = content->sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Expanding);
+    content->setSizePolicy(policy);
+    // the content takes the width up to its limit; the spacers take what is left, half on each side
+    layout->addStretch(0);
+    layout->addWidget(content, 1);
+    layout->addStretch(0);
+    return row;
+}
+
+/// A centred, wrapping text at most `maxWidth` wide.
+QWidget *centred(const QString &line, const QFont &font, const DynamicColor &ink, int maxWidth)
+{
     auto *label = new InkLabel(line, font, ink);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignHCenter);
-    label->setMaximumWidth(maxWidth);
-    // wider as room allows, keeping the height-for-width of a wrapping label
-    QSizePolicy policy = label->sizePolicy();
-    policy.setHorizontalPolicy(QSizePolicy::Expanding);
-    label->setSizePolicy(policy);
-    // the text takes the width up to its limit; the spacers take what is left, half on each side
-    layout->addStretch(0);
-    layout->addWidget(label, 1);
-    layout->addStretch(0);
-    return row;
+    return centredIn(label, maxWidth);
 }
 
 /// The application's icon, `size` square; hidden from assistive technology.
@@ -428,8 +434,6 @@ QWidget *AboutSettingsTab::buildPlain()
         }
         for (const QuibCatalog::App &app : m_others) {
             auto *row = new QWidget;
-            row->setMaximumWidth(380);
-            row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
             auto *line = new QHBoxLayout(row);
             line->setContentsMargins(0, 0, 0, 0);
             auto *texts = new QVBoxLayout;
@@ -440,7 +444,7 @@ QWidget *AboutSettingsTab::buildPlain()
             texts->addWidget(about);
             line->addLayout(texts, 1);
             line->addWidget(link(fromCopy(Copy::Settings::download()), app.url, callout), 0, Qt::AlignTop);
-            column->addWidget(row, 0, Qt::AlignHCenter);
+            column->addWidget(centredIn(row, 380));
         }
     }
     return body;
