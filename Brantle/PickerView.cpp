@@ -332,7 +332,9 @@ PickerView::PickerView(PickerState &state, PickerActions actions, QWidget *paren
     m_chosenAnimation->setStartValue(0.0);
     m_chosenAnimation->setEndValue(1.0);
     connect(m_chosenAnimation, &QVariantAnimation::valueChanged, this, &PickerView::showChosen);
-    connect(&state, &PickerState::focusChanged, this, &PickerView::showFocus);
+    connect(&state, &PickerState::focusChanged, this, [this] {
+        showFocus(true);
+    });
     connect(&state, &PickerState::chosenChanged, this, [this] {
         m_chosenAnimation->stop();
         if (m_state.chosen() && !gantrix::ViewEnv::of(this).offscreen) {
@@ -340,7 +342,8 @@ PickerView::PickerView(PickerState &state, PickerActions actions, QWidget *paren
         }
         showChosen();
     });
-    showFocus();
+    // a new request starts at the top of its grid
+    showFocus(false);
     showChosen();
 }
 
@@ -420,13 +423,13 @@ int PickerView::gridWidth(int columns)
     return columns * ChoiceTile::width + (columns - 1) * columnSpacing + 2 * gridPadding;
 }
 
-void PickerView::showFocus()
+void PickerView::showFocus(bool scroll)
 {
     for (std::size_t i = 0; i < m_tiles.size(); ++i) {
         m_tiles[i]->setFocused(static_cast<int>(i) == m_state.focus());
     }
     const int focus = m_state.focus();
-    if (m_scroll != nullptr && focus >= 0 && focus < static_cast<int>(m_tiles.size())) {
+    if (scroll && m_scroll != nullptr && focus >= 0 && focus < static_cast<int>(m_tiles.size())) {
         m_scroll->ensureWidgetVisible(m_tiles[static_cast<std::size_t>(focus)], 0, 0);
     }
 }
@@ -476,6 +479,8 @@ void PickerRoot::rebuild()
     delete m_view;
     m_view = new PickerView(m_state, m_actions, this);
     layout()->addWidget(m_view);
+    // a card already on screen shows its new content at once
+    m_view->show();
 }
 
 QSize PickerRoot::fit(int maxWidth)

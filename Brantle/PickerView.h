@@ -76,7 +76,7 @@ public:
 
 private:
     void arrangeFooter();
-    void showFocus();
+    void showFocus(bool scroll);
     void showChosen();
     void showRemember();
 
