@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "Brantle/BrantleModel.h"
 #include "Brantle/PickerView.h"
@@ -105,8 +106,12 @@ PickerPanel::PickerPanel(std::function<bool()> reduceMotion, QObject *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetNoConstraint);
     layout->addWidget(m_root);
+    // The window the desktop gives the keys to is the key window; a panel shown again soon after it hid can hold
+    // the keys without Qt marking it active again (its focus never left in Qt's eyes).
     isKey = [panel = QPointer<KeyPanel>(m_panel)] {
-        return panel != nullptr && panel->isActiveWindow();
+        return panel != nullptr && panel->isVisible()
+            && (panel->isActiveWindow()
+                || (panel->windowHandle() != nullptr && QGuiApplication::focusWindow() == panel->windowHandle()));
     };
     shiftHeld = [] {
         // the keyboard can be asked only on X11; elsewhere the key event's own flags decide
@@ -114,6 +119,12 @@ PickerPanel::PickerPanel(std::function<bool()> reduceMotion, QObject *parent)
             && QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
     };
     connect(m_panel, &KeyPanel::resignedKey, this, &PickerPanel::cancel);
+    // the keys went elsewhere, even where Qt sends the panel no deactivation of its own
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focus) {
+        if (m_panel->isVisible() && m_panel->windowHandle() != nullptr && focus != m_panel->windowHandle()) {
+            cancel();
+        }
+    });
 }
 
 PickerPanel::~PickerPanel()
