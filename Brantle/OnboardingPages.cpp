@@ -44,7 +44,6 @@ InkLabel *wrapped(const std::string &value, const QFont &font, const gantrix::Dy
 {
     auto *label = new InkLabel(text(value), font, ink);
     label->setWordWrap(true);
-    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     return label;
 }
 

@@ -48,6 +48,52 @@ void paintPickerGrid(QPainter &painter, const QRectF &box, const QColor &color)
     painter.restore();
 }
 
+// one stem that splits into two arrows, pointing up; the desktop's icons have no such mark
+void paintBranch(QPainter &painter, const QRectF &box, const QColor &color)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(box.topLeft());
+    painter.scale(box.width() / 16.0, box.height() / 16.0);
+    painter.setPen(QPen(color, 1.7, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    QPainterPath lines;
+    lines.moveTo(8, 15);
+    lines.lineTo(8, 9.5);
+    lines.lineTo(4, 5.5);
+    lines.lineTo(4, 4);
+    lines.moveTo(8, 9.5);
+    lines.lineTo(12, 5.5);
+    lines.lineTo(12, 4);
+    painter.drawPath(lines);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    for (const double x : {4.0, 12.0}) {
+        QPainterPath head;
+        head.moveTo(x, 0.5);
+        head.lineTo(x + 2.6, 4.4);
+        head.lineTo(x - 2.6, 4.4);
+        head.closeSubpath();
+        painter.drawPath(head);
+    }
+    painter.restore();
+}
+
+// two chain links across the diagonal
+void paintLink(QPainter &painter, const QRectF &box, const QColor &color)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(box.center());
+    painter.scale(box.width() / 16.0, box.height() / 16.0);
+    painter.rotate(-45);
+    painter.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(-8, -3, 9.5, 6), 3, 3);
+    painter.drawRoundedRect(QRectF(-1.5, -3, 9.5, 6), 3, 3);
+    painter.restore();
+}
+
 double textHeight(const QFont &font, const QString &text, double width)
 {
     const QFontMetricsF metrics(font);
@@ -92,6 +138,14 @@ void paintPageSymbol(QPainter &painter, const QRectF &rect, std::string_view sym
     }
     if (symbol == "square.grid.3x1.below.line.grid.1x2") {
         paintPickerGrid(painter, box, color);
+        return;
+    }
+    if (symbol == "arrow.triangle.branch") {
+        paintBranch(painter, box, color);
+        return;
+    }
+    if (symbol == "link") {
+        paintLink(painter, box, color);
         return;
     }
     // the desktop has no such marks: the nearest the kit's table holds
@@ -332,8 +386,8 @@ void SplitIllustration::remakeDashes()
 {
     const gantrix::ViewEnv env = gantrix::ViewEnv::of(this);
     delete m_dashes;
-    m_dashes =
-        new gantrix::FlowDashes(QPointF(0, 0.5), QPointF(1, 0.5), env.accent.ink.resolve(env.colorScheme), 1, 2, this);
+    m_dashColor = env.accent.ink.resolve(env.colorScheme);
+    m_dashes = new gantrix::FlowDashes(QPointF(0, 0.5), QPointF(1, 0.5), m_dashColor, 1, 2, this);
     m_dashes->setGeometry(geometry().dashes.toAlignedRect());
     m_dashes->show();
 }
@@ -348,9 +402,15 @@ void SplitIllustration::resizeEvent(QResizeEvent *event)
 
 bool SplitIllustration::event(QEvent *event)
 {
-    // the dashes keep the colour they were made with: a new appearance or accent makes them afresh
-    if (event->type() == gantrix::ViewEnv::changeType()) {
-        remakeDashes();
+    // the dashes keep the colour they were made with: a new appearance or accent (or a new place in a tree that
+    // sets them) makes them afresh
+    const QEvent::Type type = event->type();
+    if (type == gantrix::ViewEnv::changeType() || type == QEvent::ParentChange || type == QEvent::Polish
+        || type == QEvent::Show) {
+        const gantrix::ViewEnv env = gantrix::ViewEnv::of(this);
+        if (env.accent.ink.resolve(env.colorScheme) != m_dashColor) {
+            remakeDashes();
+        }
         update();
     }
     return QWidget::event(event);

@@ -149,6 +149,7 @@ private:
     QPointer<BrantleModel> m_model;
     std::vector<AppInfo> m_browsers;
     QPointer<QWidget> m_dashes;
+    QColor m_dashColor;
 };
 
 } // namespace brantle
