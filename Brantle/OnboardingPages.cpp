@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "Brantle/BrantleModel.h"
+#include "Brantle/DefaultCard.h"
 #include "Brantle/OnboardingFlow.h"
 #include "Brantle/OnboardingPieces.h"
 #include "BrantleCore/Browsers.h"
@@ -159,32 +160,6 @@ private:
     QIcon m_icon;
 };
 
-// Stand-in until the default card arrives: the model's status and its Make Default action.
-QWidget *defaultCardStandIn(BrantleModel &model)
-{
-    auto *pane = new GlassPane(14);
-    auto *row = new QHBoxLayout(pane);
-    row->setContentsMargins(16, 16, 16, 16);
-    auto *state = wrapped(std::string(), Font::system13Semibold(), Ink::primary());
-    row->addWidget(state, 1);
-    auto *make = new gantrix::PillButton(text(Words::makeDefault()), true, false);
-    make->setObjectName(QStringLiteral("make default"));
-    row->addWidget(make);
-    QPointer<BrantleModel> weak(&model);
-    QObject::connect(make, &QAbstractButton::clicked, make, [weak] {
-        if (weak) {
-            weak->makeDefault();
-        }
-    });
-    model.subscribeStatus(pane, [state, make](const DefaultStatus &status) {
-        const bool isDefault = OnboardingFlow::isDefaultBrowser(status);
-        state->setText(isDefault ? QStringLiteral("Brantle is the default browser.")
-                                 : QStringLiteral("Brantle is not the default browser."));
-        make->setVisible(!isDefault);
-    });
-    return pane;
-}
-
 } // namespace
 
 QWidget *welcomePage(BrantleModel &model)
@@ -218,7 +193,7 @@ QWidget *defaultBrowserPage(BrantleModel &model)
     QVBoxLayout *column = pageColumn(page);
     column->addWidget(title(Words::defaultTitle(app)));
     column->addWidget(body(Words::defaultBody(app)));
-    column->addWidget(defaultCardStandIn(model));
+    column->addWidget(new DefaultCard(model, false));
 
     auto *steps = new GlassPane(14);
     auto *list = new QVBoxLayout(steps);

@@ -11,6 +11,7 @@
 #include <QLabel>
 
 #include "Brantle/AppDelegate.h"
+#include "Brantle/DefaultCard.h"
 #include "Brantle/OnboardingFlow.h"
 #include "Brantle/OnboardingPages.h"
 #include "Brantle/OnboardingPieces.h"
@@ -475,4 +476,32 @@ TEST(OnboardingShell, SetUpProfilesOpensTheBrowsersSettings)
     ASSERT_NE(delegate.settings(), nullptr);
     EXPECT_EQ(delegate.settings()->tab, AppDelegate::SettingsTab::browsers);
     EXPECT_EQ(h.calls->setLogin, std::vector<bool>{true});
+}
+
+TEST(OnboardingShell, MakeDefaultActsThroughTheModelAndHandsReturnOn)
+{
+    AppHarness h;
+    h.fx.addApp("firefox", "Firefox");
+    h.fx.addApp(ModelFixture::selfID, "Brantle");
+    h.fx.registry.defaults = {{"http", "firefox.desktop"}, {"https", "firefox.desktop"}};
+    AppDelegate &delegate = h.delegate();
+    delegate.didFinishLaunching();
+    auto *view = delegate.onboarding().window()->findChild<OnboardingView *>();
+    ASSERT_NE(view, nullptr);
+    view->press(Move::main);
+    auto *card = view->page()->findChild<DefaultCard *>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_FALSE(card->compact());
+    ASSERT_EQ(card->face().action, DefaultCardFace::Action::makeDefault);
+    card->button()->setFocus();
+    ASSERT_EQ(view->window()->focusWidget(), card->button());
+    card->button()->click();
+    ASSERT_TRUE(waitUntil([&] {
+        return view->mainButton().text() == qt(Words::next());
+    }));
+    EXPECT_EQ(h.calls->setHandler.size(), 2U);
+    EXPECT_TRUE(card->face().isDefault);
+    // the card's button now gives web links back: Return must not reach it
+    EXPECT_EQ(view->window()->focusWidget(), &view->mainButton());
+    EXPECT_EQ(view->flow().step, 1);
 }
