@@ -120,6 +120,15 @@ TEST(SettingsCard, PutsAHairlineBetweenRowsAndAHeadingOnlyWithATitle)
     EXPECT_EQ(titled.rowCount(), 3);
     EXPECT_EQ(titled.hairlineCount(), 2);
 
+    // a hidden row takes its hairline with it, first, middle or last
+    const auto rows = titled.findChildren<SettingsRow *>();
+    for (SettingsRow *row : rows) {
+        row->hide();
+        EXPECT_EQ(titled.hairlineCount(), 1);
+        row->show();
+        EXPECT_EQ(titled.hairlineCount(), 2);
+    }
+
     titled.clearRows();
     EXPECT_EQ(titled.rowCount(), 0);
     EXPECT_EQ(titled.hairlineCount(), 0);
