@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "GantrixUI/ChipPicker.h"
 #include "GantrixUI/GlassBasics.h"
@@ -105,6 +108,33 @@ TEST(TabScroll, FollowsItsContentAsItGrowsAndIsReplaced)
     EXPECT_EQ(scroll.height(), 120);
     EXPECT_FALSE(scroll.scrolls());
     EXPECT_FALSE(scroll.fades());
+}
+
+TEST(TabScroll, TurnsTheWheelOnlyWhileItScrolls)
+{
+    SeamTestSupport::ensureApplication();
+    for (const int content : {300, 800}) {
+        SCOPED_TRACE(content);
+        TabScroll scroll;
+        scroll.setScreenHeightsOverride(std::vector<double>{900});
+        scroll.setContent(block(content));
+        scroll.resize(320, scroll.height());
+        scroll.show();
+        auto *area = scroll.findChild<QAbstractScrollArea *>();
+        ASSERT_TRUE(area);
+        QWheelEvent wheel(QPointF(10, 10),
+            QPointF(10, 10),
+            QPoint(),
+            QPoint(0, -120),
+            Qt::NoButton,
+            Qt::NoModifier,
+            Qt::NoScrollPhase,
+            false);
+        QCoreApplication::sendEvent(area->viewport(), &wheel);
+        // a tab that fits leaves the wheel to whatever holds it
+        EXPECT_EQ(wheel.isAccepted(), content > 600);
+        EXPECT_EQ(area->verticalScrollBar()->value() > 0, content > 600);
+    }
 }
 
 TEST(SettingsCard, PutsAHairlineBetweenRowsAndAHeadingOnlyWithATitle)
