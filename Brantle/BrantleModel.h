@@ -59,6 +59,7 @@ class AppCatalog;
 class DefaultRole;
 class LinkRoad;
 class PickerChoices;
+class SettingsFileWatch;
 class WidgetWriter;
 struct WidgetState;
 
@@ -233,6 +234,14 @@ public:
     void performPendingSave();
     /// True while a save is waiting.
     bool savePending() const;
+    /// Starts watching the settings file for changes made by something else; each is read by `reloadSettingsFile`.
+    void watchSettingsFile();
+    /// Reads the settings file again: settings that decode and differ from the current and last saved ones are
+    /// published (not saved); a file that does not decode keeps the current settings, is told once through
+    /// `settingsFileProblem` and is not saved over until it decodes again or a setting is changed.
+    void reloadSettingsFile();
+    /// True while the settings file, changed by something else, does not decode.
+    bool settingsFileBroken() const { return m_settingsFileBroken; }
 
     // ---- Link handling and hand-off ----
 
@@ -385,6 +394,8 @@ Q_SIGNALS:
     void accessGrantedChanged(const bool &granted);
     /// `draftRule` was assigned.
     void draftRuleChanged(const std::optional<brantle::Rule> &rule);
+    /// The settings file was changed by something else and does not decode; `notice` tells the user.
+    void settingsFileProblem(const QString &notice);
 
 private:
     template<class T, class Slot>
@@ -396,6 +407,7 @@ private:
     }
 
     void loadSettings();
+    void saveNow(const BrantleSettings &settings);
 
     const gantrix::AppContext &m_context;
     DebugOptions m_debug;
@@ -407,6 +419,9 @@ private:
     std::string m_widgetKey;
     std::filesystem::path m_browserData;
     bool m_settingsFileLocked = false;
+    bool m_settingsFileBroken = false;
+    // what the file holds as far as the model knows: read at start or by a reload, or written by a save
+    std::optional<BrantleSettings> m_settingsOnDisk;
 
     BrantleSettings m_settings;
     std::vector<AppInfo> m_apps;
@@ -433,6 +448,7 @@ private:
     std::unique_ptr<LinkRoad> m_road;
     std::unique_ptr<PickerChoices> m_choices;
     std::unique_ptr<WidgetWriter> m_widget;
+    SettingsFileWatch *m_fileWatch = nullptr;
 };
 
 } // namespace brantle
