@@ -19,6 +19,7 @@
 #include "GantrixUI/PanelMotion.h"
 
 class QKeyEvent;
+class QWindow;
 
 namespace brantle
 {
@@ -129,6 +130,7 @@ Q_SIGNALS:
 
 private:
     void hide(bool immediately);
+    void focusMoved(QWindow *focus);
     PickerActions actions();
 
     std::function<bool()> m_reduceMotion;
@@ -140,6 +142,7 @@ private:
     std::optional<PickerRequest> m_waiting;
     std::int64_t m_leaving = 0;
     QSize m_size{0, 0};
+    bool m_hadKeys = false;
 };
 
 } // namespace brantle
