@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -101,6 +102,16 @@ bool KeyPanel::event(QEvent *event)
         Q_EMIT resignedKey();
     }
     return QWidget::event(event);
+}
+
+void KeyPanel::mousePressEvent(QMouseEvent *event)
+{
+    // a press on the card's background (not on a tile or button) moves the panel
+    if (event->button() == Qt::LeftButton && windowHandle() != nullptr && windowHandle()->startSystemMove()) {
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
 }
 
 void KeyPanel::resizeEvent(QResizeEvent *event)

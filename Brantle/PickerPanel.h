@@ -28,7 +28,7 @@ class BrantleModel;
 class PickerRoot;
 
 /// The picker's window: frameless, above other windows, off the taskbar, able to take the keyboard; shaped to the
-/// card where nothing composites. Tells when it loses the keyboard.
+/// card where nothing composites; dragged by its background. Tells when it loses the keyboard.
 class KeyPanel final : public QWidget
 {
     Q_OBJECT
@@ -43,6 +43,7 @@ Q_SIGNALS:
 
 protected:
     bool event(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 };
 

@@ -51,8 +51,8 @@ QString commandKey(char letter)
     return qs(gantrix::Copy::Keys::commandSymbol() + gantrix::Copy::Keys::symbolSeparator()) + QLatin1Char(letter);
 }
 
-// The kind of the link, drawn in the accent's ink. The icon theme has no document or envelope among the kit's
-// symbols, so those two are drawn here.
+// The kind of the link, drawn in the accent's ink. The kit's symbols have no document or envelope, and the
+// theme's link icon reads poorly this small, so the three are drawn here.
 class KindSymbol final : public QWidget
 {
 public:
@@ -71,10 +71,6 @@ protected:
         const QColor ink = env.accent.ink.resolve(env.colorScheme);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        if (m_symbol == "link") {
-            gantrix::Symbol::paint(painter, QRectF(rect()), m_symbol, ink);
-            return;
-        }
         painter.scale(width() / 16.0, height() / 16.0);
         painter.setPen(QPen(ink, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         QPainterPath mark;
@@ -85,6 +81,12 @@ protected:
             mark.lineTo(12.5, 14.5);
             mark.lineTo(3.5, 14.5);
             mark.closeSubpath();
+        } else if (m_symbol == "link") {
+            // two chain links, slanted
+            painter.translate(8, 8);
+            painter.rotate(-45);
+            mark.addRoundedRect(QRectF(-7.5, -2.75, 8.5, 5.5), 2.75, 2.75);
+            mark.addRoundedRect(QRectF(-1, -2.75, 8.5, 5.5), 2.75, 2.75);
         } else {
             mark.addRoundedRect(QRectF(1.5, 3.5, 13, 9), 1.5, 1.5);
             mark.moveTo(2, 4.5);
