@@ -291,9 +291,17 @@ PickerView::PickerView(PickerState &state, PickerActions actions, QWidget *paren
             m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
             m_scroll->setFocusPolicy(Qt::NoFocus);
+            // a thin grey bar that reads on light and dark glass alike
+            m_scroll->verticalScrollBar()->setStyleSheet(
+                QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
+                               "QScrollBar::handle:vertical { background: rgba(128, 128, 128, 0.5); border-radius: 3px;"
+                               " min-height: 24px; margin: 1px; }"
+                               "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
+                               "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"));
+            m_scroll->setWidget(grid);
+            // the glass shows through: the scroll view and the grid paint no background of their own
             m_scroll->viewport()->setAutoFillBackground(false);
             grid->setAutoFillBackground(false);
-            m_scroll->setWidget(grid);
             m_scroll->setFixedSize(gridWidth(columns) + m_scroll->verticalScrollBar()->sizeHint().width(),
                 scrollHeight);
             column->addWidget(m_scroll, 0, Qt::AlignHCenter);
@@ -492,12 +500,18 @@ QSize PickerRoot::fit(int maxWidth)
         return QSize(1, 1);
     }
     m_view->setFooterStacked(false);
-    QSize size = gantrix::HostedPanel::fittingSize(this);
-    if (size.width() > std::min(maxWidth, comfortableWidth)) {
-        m_view->setFooterStacked(true);
-        size = gantrix::HostedPanel::fittingSize(this);
+    const QSize oneLine = gantrix::HostedPanel::fittingSize(this);
+    if (oneLine.width() <= std::min(maxWidth, comfortableWidth)) {
+        return oneLine;
     }
-    return size;
+    m_view->setFooterStacked(true);
+    const QSize stacked = gantrix::HostedPanel::fittingSize(this);
+    // a footer that does not make the card wider (a wide grid) stays on one line
+    if (oneLine.width() <= stacked.width()) {
+        m_view->setFooterStacked(false);
+        return gantrix::HostedPanel::fittingSize(this);
+    }
+    return stacked;
 }
 
 void PickerRoot::paintEvent(QPaintEvent *)

@@ -108,8 +108,8 @@ public:
     /// The widest the card grows to keep its footer on one line.
     static constexpr int comfortableWidth = 720;
 
-    /// The size the card needs: the footer on one line unless that makes it wider than `maxWidth` (the screen's
-    /// room) or than `comfortableWidth`, then the switch above the key help.
+    /// The size the card needs: the footer on one line unless that alone makes it wider than `maxWidth` (the
+    /// screen's room) or than `comfortableWidth`, then the switch above the key help.
     QSize fit(int maxWidth);
     /// The view of the current request; none before the first.
     PickerView *view() const { return m_view; }

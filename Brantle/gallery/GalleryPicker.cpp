@@ -133,6 +133,7 @@ std::vector<gallery::Render> gallery::pickerRenders()
     renders.push_back(picker("choices-3", Ask{.choices = firstApps(3)}));
     renders.push_back(picker("choices-9", Ask{.choices = firstApps(9), .focus = 4}));
     renders.push_back(picker("choices-14", Ask{.choices = firstApps(14), .focus = 11}));
+    renders.push_back(picker("choices-30-scrolled", Ask{.choices = firstApps(30), .focus = 27}));
     renders.push_back(picker("long-names",
         Ask{"https://a-very-long-host-name.subdomain.of.an.example-company-with-a-long-name.com/path",
             {Choice{brantle::Target{"com.google.Chrome", std::nullopt, false, false},
