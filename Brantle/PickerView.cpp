@@ -226,6 +226,7 @@ KeyHints::KeyHints(QWidget *parent)
     cap(QStringLiteral("esc"), true);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(qs(Words::pickerKeys()));
+    gantrix::AccessibleControl::adopt(this);
 }
 
 PickerView::PickerView(PickerState &state, PickerActions actions, QWidget *parent)
@@ -240,7 +241,9 @@ PickerView::PickerView(PickerState &state, PickerActions actions, QWidget *paren
     // header: kind, subject, copy
     auto *header = new QHBoxLayout;
     header->setSpacing(8);
-    header->addWidget(new KindSymbol(symbol(request.url), this), 0, Qt::AlignVCenter);
+    auto *kind = new KindSymbol(symbol(request.url), this);
+    gantrix::AccessibleMark::hide(kind);
+    header->addWidget(kind, 0, Qt::AlignVCenter);
     const std::string subjectText = subject(request.url);
     auto *subjectLine = new SubjectLine(qs(subjectText), this);
     subjectLine->setAccessibleName(qs(Words::pickerOpening(subjectText)));
@@ -322,7 +325,7 @@ PickerView::PickerView(PickerState &state, PickerActions actions, QWidget *paren
         m_remember->setFocusPolicy(Qt::NoFocus);
         row->addWidget(m_remember, 0, Qt::AlignVCenter);
         auto *key = new gantrix::KeyCap(commandKey('R'), m_rememberRow);
-        key->setAccessibleName(QString());
+        gantrix::AccessibleMark::hide(key);
         row->addWidget(key, 0, Qt::AlignVCenter);
         m_rememberRow->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         connect(m_remember, &QAbstractButton::toggled, this, [this](bool on) {
