@@ -12,8 +12,10 @@
 #include <QLocale>
 #include <QTimer>
 
+#include "Brantle/AccessView.h"
 #include "Brantle/BrantleModel.h"
 #include "Brantle/HotKeys.h"
+#include "Brantle/LostDefaultView.h"
 #include "Brantle/Placeholders.h"
 #include "Brantle/Updater.h"
 #include "BrantleCore/Router.h"
@@ -384,7 +386,7 @@ void AppDelegate::showLostDefault()
         context().product().name,
         {},
         [self, close] {
-            return self ? placeholderLostDefaultView(self->model(), close) : nullptr;
+            return self ? new LostDefaultView(self->model(), close) : nullptr;
         },
         460,
         230);
@@ -402,7 +404,7 @@ void AppDelegate::showAccess()
         Words::accessTitle(context().product().name),
         {},
         [self, close] {
-            return self ? placeholderAccessView(self->model(), close) : nullptr;
+            return self ? new AccessView(self->model(), close) : nullptr;
         },
         560,
         520);

@@ -87,24 +87,4 @@ QWidget *placeholderOnboardingView(BrantleModel &model, std::function<void(bool 
     return card->data();
 }
 
-QWidget *placeholderLostDefaultView(BrantleModel &model, std::function<void()> close)
-{
-    QPointer<BrantleModel> weak(&model);
-    const std::string name = productName(model);
-    const auto other = model.status().other();
-    return placeholderCard(
-        {Words::lostTitle(other ? model.appName(*other) : Words::anotherApp()), Words::lostDetail(name)},
-        {{Words::notNow(), close}, {Words::askAgain(), [weak, close] {
-                                        if (weak) {
-                                            weak->makeDefault();
-                                        }
-                                        close();
-                                    }}});
-}
-
-QWidget *placeholderAccessView(BrantleModel &model, std::function<void()> close)
-{
-    return placeholderCard({Words::accessWhy(productName(model))}, {{Words::done(), std::move(close)}});
-}
-
 } // namespace brantle

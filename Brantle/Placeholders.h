@@ -1,6 +1,6 @@
 #pragma once
 
-// Stand-ins for the contents of the onboarding, lost-default and Accessibility windows, until their views exist.
+// Stand-in for the content of the onboarding window, until its view exists.
 
 #include <functional>
 #include <memory>
@@ -26,9 +26,5 @@ std::function<void()> makeDefaultAction(QPointer<BrantleModel> model, std::share
 
 /// Placeholder of the onboarding view: make default, then finish.
 QWidget *placeholderOnboardingView(BrantleModel &model, std::function<void(bool openAtLogin, bool toBrowsers)> finish);
-/// Placeholder of the lost-default notice: ask again or close.
-QWidget *placeholderLostDefaultView(BrantleModel &model, std::function<void()> close);
-/// Placeholder of the Accessibility request: why it is needed, and done.
-QWidget *placeholderAccessView(BrantleModel &model, std::function<void()> close);
 
 } // namespace brantle
