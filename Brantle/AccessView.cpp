@@ -50,7 +50,7 @@ AccessView::AccessView(BrantleModel &model,
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(28, 28, 28, 28);
     column->setSpacing(16);
-    column->addWidget(m_step, 0, Qt::AlignHCenter);
+    column->addWidget(m_step);
     auto *actions = new QHBoxLayout;
     actions->addStretch(1);
     actions->addWidget(m_done);
