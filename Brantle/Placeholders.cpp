@@ -9,21 +9,9 @@
 #include <QVBoxLayout>
 
 #include "Brantle/BrantleModel.h"
-#include "BrantleCore/Words.h"
-#include "GantrixUI/AppContext.h"
 
 namespace brantle
 {
-
-namespace
-{
-
-std::string productName(const BrantleModel &model)
-{
-    return model.context().product().name;
-}
-
-} // namespace
 
 QWidget *placeholderCard(const std::vector<std::string> &texts,
     const std::vector<std::pair<std::string, std::function<void()>>> &buttons)
@@ -75,16 +63,6 @@ std::function<void()> makeDefaultAction(QPointer<BrantleModel> model, std::share
             }
         });
     };
-}
-
-QWidget *placeholderOnboardingView(BrantleModel &model, std::function<void(bool openAtLogin, bool toBrowsers)> finish)
-{
-    auto card = std::make_shared<QPointer<QWidget>>();
-    *card = placeholderCard({productName(model), Words::isDefaultDetail()},
-        {{Words::makeDefault(), makeDefaultAction(&model, card)}, {Words::done(), [finish = std::move(finish)] {
-                                                                       finish(true, false);
-                                                                   }}});
-    return card->data();
 }
 
 } // namespace brantle

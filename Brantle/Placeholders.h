@@ -1,6 +1,6 @@
 #pragma once
 
-// Stand-in for the content of the onboarding window, until its view exists.
+// A stand-in card: texts over a row of buttons, with a line saying why an action failed.
 
 #include <functional>
 #include <memory>
@@ -23,8 +23,5 @@ QWidget *placeholderCard(const std::vector<std::string> &texts,
     const std::vector<std::pair<std::string, std::function<void()>>> &buttons);
 /// The Make Default button's action: a failure shows its reason on the card `card` will hold.
 std::function<void()> makeDefaultAction(QPointer<BrantleModel> model, std::shared_ptr<QPointer<QWidget>> card);
-
-/// Placeholder of the onboarding view: make default, then finish.
-QWidget *placeholderOnboardingView(BrantleModel &model, std::function<void(bool openAtLogin, bool toBrowsers)> finish);
 
 } // namespace brantle
