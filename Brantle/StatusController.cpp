@@ -61,6 +61,8 @@ StatusController::StatusController(BrantleModel &model, std::function<void()> op
     m_view = new PanelView(model, settings, close);
     m_panel = std::make_unique<gantrix::MenuBarPanel>(m_tray.get(), m_view);
     gantrix::ViewEnv::setAccent(m_panel->panel(), gantrix::Accent(model.context().accent()));
+    // the window lists and assistive technology name the panel after the program
+    m_panel->panel()->setWindowTitle(QString::fromStdString(productName(model)));
 
     // the tray reports clicks of either button as an activation; the middle button is no toggle
     connect(m_tray.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
