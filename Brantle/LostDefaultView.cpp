@@ -1,5 +1,6 @@
 #include "Brantle/LostDefaultView.h"
 
+#include <initializer_list>
 #include <utility>
 
 #include <QApplication>
@@ -40,9 +41,7 @@ LostDefaultView::LostDefaultView(BrantleModel &model, std::function<void()> clos
     , m_model(&model)
     , m_close(std::move(close))
     , m_title(new gantrix::InkLabel({}, gantrix::Font::system15Semibold(), gantrix::Ink::primary()))
-    , m_detail(new gantrix::InkLabel(qs(Words::lostDetail(model.context().product().name)),
-          gantrix::Font::plain13(),
-          gantrix::Ink::secondary()))
+    , m_detail(new gantrix::InkLabel({}, gantrix::Font::plain13(), gantrix::Ink::secondary()))
     , m_dontSayAgain(new QCheckBox(qs(Words::dontSayAgain())))
     , m_notNow(new gantrix::PillButton(qs(Words::notNow()), false, false))
     , m_askAgain(new gantrix::PillButton(qs(Words::askAgain()), true, false))
@@ -60,7 +59,7 @@ LostDefaultView::LostDefaultView(BrantleModel &model, std::function<void()> clos
     icon->setPixmap(own.pixmap(QSize(iconSide, iconSide), devicePixelRatioF()));
     gantrix::AccessibleMark::hide(icon);
     head->addWidget(icon, 0, Qt::AlignVCenter);
-    for (QLabel *label : {m_title, m_detail}) {
+    for (QLabel *label : std::initializer_list<QLabel *>{m_title, m_detail}) {
         label->setWordWrap(true);
         label->setTextFormat(Qt::PlainText);
     }
@@ -84,13 +83,19 @@ LostDefaultView::LostDefaultView(BrantleModel &model, std::function<void()> clos
             });
         }
     });
-    connect(m_notNow, &QAbstractButton::clicked, this, &LostDefaultView::close);
+    connect(m_notNow, &QAbstractButton::clicked, this, &LostDefaultView::dismiss);
     connect(m_askAgain, &QAbstractButton::clicked, this, &LostDefaultView::askAgain);
 
     // the window keeps its content between showings: the texts follow the model
     model.subscribeStatus(this, [this](const DefaultStatus &status) {
-        if (m_model) {
-            m_title->setText(qs(title(status, m_model->names())));
+        if (!m_model) {
+            return;
+        }
+        m_title->setText(qs(title(status, m_model->names())));
+        showDetail({});
+        if (m_asking && status.isBrantle()) {
+            m_asking = false;
+            dismiss();
         }
     });
     model.subscribeSettings(this, [this](const BrantleSettings &settings) {
@@ -109,13 +114,36 @@ std::string LostDefaultView::title(const DefaultStatus &status, const Words::Nam
 
 void LostDefaultView::askAgain()
 {
-    if (m_model) {
-        m_model->makeDefault();
+    if (!m_model) {
+        dismiss();
+        return;
     }
-    close();
+    // the window closes once the desktop took the change; a change it refused says why here instead
+    m_asking = true;
+    showDetail({});
+    QPointer<LostDefaultView> self(this);
+    m_model->makeDefault([self](const std::string &reason) {
+        if (self) {
+            self->m_asking = false;
+            self->showDetail(reason);
+        }
+    });
+    if (m_asking && m_model->status().isBrantle()) {
+        m_asking = false;
+        dismiss();
+    }
 }
 
-void LostDefaultView::close() const
+void LostDefaultView::showDetail(const std::string &failure)
+{
+    if (!m_model) {
+        return;
+    }
+    m_detail->setText(qs(failure.empty() ? Words::lostDetail(m_model->context().product().name) : failure));
+    m_detail->setInk(failure.empty() ? gantrix::Ink::secondary() : gantrix::Ink::danger());
+}
+
+void LostDefaultView::dismiss() const
 {
     if (m_close) {
         m_close();
@@ -134,7 +162,7 @@ void LostDefaultView::keyPressEvent(QKeyEvent *event)
         }
         if (key->code == KeyCodes::escape) {
             event->accept();
-            close();
+            dismiss();
             return;
         }
     }

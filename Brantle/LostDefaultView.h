@@ -8,6 +8,7 @@
 
 #include "BrantleCore/DefaultStatus.h"
 #include "BrantleCore/WordsSentences.h"
+#include "GantrixUI/InkLabel.h"
 
 class QCheckBox;
 class QLabel;
@@ -39,7 +40,8 @@ public:
     /// "<other program> took over web links", or "Another app took over web links" when no other program holds them.
     static std::string title(const DefaultStatus &status, const Words::Names &names);
 
-    /// Makes this program the default browser again, then closes.
+    /// Makes this program the default browser again and closes once it is; a refused change says why in the
+    /// window, which stays open.
     void askAgain();
 
     QLabel *titleLabel() const { return m_title; }
@@ -54,15 +56,17 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void close() const;
+    void dismiss() const;
+    void showDetail(const std::string &failure);
 
     QPointer<BrantleModel> m_model;
     std::function<void()> m_close;
     QLabel *m_title;
-    QLabel *m_detail;
+    gantrix::InkLabel *m_detail;
     QCheckBox *m_dontSayAgain;
     gantrix::PillButton *m_notNow;
     gantrix::PillButton *m_askAgain;
+    bool m_asking = false;
 };
 
 } // namespace brantle

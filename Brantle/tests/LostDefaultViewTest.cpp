@@ -90,6 +90,41 @@ TEST_F(NoticeOnModel, ReturnAsksAgainAndEscapeOnlyCloses)
     EXPECT_TRUE(m.status().isBrantle());
 }
 
+TEST_F(NoticeOnModel, ARefusedChangeStaysOpenAndSaysWhy)
+{
+    BrantleModel &m = model();
+    LostDefaultView view(m, close);
+    calls->refuseWith = "a test run";
+    view.askAgainButton()->click();
+    EXPECT_EQ(closes, 0);
+    EXPECT_EQ(view.detailLabel()->text().toStdString(), "not asked: a test run never changes a default app");
+
+    // asked again once the desktop lets it: the window closes
+    calls->refuseWith.reset();
+    view.askAgainButton()->click();
+    EXPECT_TRUE(m.status().isBrantle());
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(view.detailLabel()->text().toStdString(),
+        "Links now skip Brantle. Ask again to send them through your rules.");
+}
+
+TEST_F(NoticeOnModel, AnAnswerThatComesLaterClosesTheWindowThen)
+{
+    BrantleModel &m = model();
+    LostDefaultView view(m, close);
+    calls->holdAnswers = true;
+    QTest::keyClick(&view, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(closes, 0);
+    // http, then https, each answered in turn
+    while (!calls->held.empty()) {
+        const auto answer = calls->held.front();
+        calls->held.erase(calls->held.begin());
+        answer();
+    }
+    EXPECT_TRUE(m.status().isBrantle());
+    EXPECT_EQ(closes, 1);
+}
+
 TEST_F(NoticeOnModel, DontSayAgainTakesEffectAtOnce)
 {
     BrantleModel &m = model();
