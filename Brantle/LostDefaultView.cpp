@@ -69,6 +69,8 @@ LostDefaultView::LostDefaultView(BrantleModel &model, std::function<void()> clos
 
     auto *actions = new QHBoxLayout;
     m_dontSayAgain->setFont(gantrix::Font::plain11_5());
+    // the platform's tick, its label in the window's ink
+    gantrix::followInk(m_dontSayAgain, gantrix::Ink::primary());
     actions->addWidget(m_dontSayAgain);
     actions->addStretch(1);
     actions->addWidget(m_notNow);

@@ -176,6 +176,20 @@ QIcon StatusController::trayIcon(std::optional<gantrix::StatusGlyph::Mark> mark,
     return tray;
 }
 
+QColor StatusController::trayInk(const std::string &desktop, const QColor &text)
+{
+    // trays here show the pixels as given, and these desktops keep their top bar dark in every theme
+    const QStringList names = QString::fromStdString(desktop).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    for (const QString &name : names) {
+        for (const char *dark : {"GNOME", "Unity", "Pantheon"}) {
+            if (name.compare(QLatin1String(dark), Qt::CaseInsensitive) == 0) {
+                return Qt::white;
+            }
+        }
+    }
+    return text;
+}
+
 void StatusController::refreshIcon(bool paused, bool isDefault)
 {
     const std::pair<bool, bool> state{paused, isDefault};
@@ -189,7 +203,9 @@ void StatusController::refreshIcon(bool paused, bool isDefault)
 
 void StatusController::applyIcon()
 {
-    m_tray->setIcon(trayIcon(m_state.mark, QGuiApplication::palette().color(QPalette::WindowText)));
+    const QByteArray desktop = qgetenv("XDG_CURRENT_DESKTOP");
+    m_tray->setIcon(
+        trayIcon(m_state.mark, trayInk(desktop.toStdString(), QGuiApplication::palette().color(QPalette::WindowText))));
     m_tray->setToolTip(QString::fromStdString(m_state.tooltip));
 }
 

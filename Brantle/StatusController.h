@@ -57,6 +57,10 @@ public:
     /// The tray icon for a state: the glyph at the tray's usual sizes in `ink`, with the state's mark.
     static QIcon trayIcon(std::optional<gantrix::StatusGlyph::Mark> mark, const QColor &ink);
 
+    /// The glyph's colour on a desktop (`XDG_CURRENT_DESKTOP`): white on the always-dark top bars of GNOME and its
+    /// kin, else the desktop's text colour `text`, as its panels follow the desktop's colours.
+    static QColor trayInk(const std::string &desktop, const QColor &text);
+
     /// Sets the glyph and tooltip for a state.
     void refreshIcon(bool paused, bool isDefault);
     /// What the icon shows now.

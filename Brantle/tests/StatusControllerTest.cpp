@@ -15,6 +15,7 @@
 #include "Brantle/tests/ModelFixture.h"
 #include "GantrixUI/GlassBasics.h"
 #include "GantrixUI/MenuBarPanel.h"
+#include "testsupport/QtApplication.h"
 
 using namespace brantle;
 using brantle::test::ModelFixture;
@@ -71,6 +72,27 @@ TEST(StatusIcon, TheForkScalesWithItsSide)
             const int alpha = qAlpha(image.pixel(static_cast<int>(p.x * u), static_cast<int>(p.y * u)));
             EXPECT_EQ(alpha > 128, p.inked) << alpha;
         }
+    }
+}
+
+TEST(StatusIcon, TheGlyphIsWhiteOnTheDarkTopBarsElseInTheTextColour)
+{
+    const QColor text(Qt::darkBlue);
+    EXPECT_EQ(StatusController::trayInk("ubuntu:GNOME", text), QColor(Qt::white));
+    EXPECT_EQ(StatusController::trayInk("GNOME", text), QColor(Qt::white));
+    EXPECT_EQ(StatusController::trayInk("KDE", text), text);
+    EXPECT_EQ(StatusController::trayInk("X-Cinnamon", text), text);
+    EXPECT_EQ(StatusController::trayInk("", text), text);
+    // the tray gets the glyph at its sizes, drawn in that colour
+    testsupport::ensureApplication();
+    const QIcon icon = StatusController::trayIcon(std::nullopt, text);
+    for (const int side : {16, 22, 24, 32}) {
+        SCOPED_TRACE(side);
+        const QImage image = icon.pixmap(QSize(side, side)).toImage();
+        ASSERT_EQ(image.size(), QSize(side, side));
+        const QColor stem = image.pixelColor(8 * side / 18, 13 * side / 18);
+        EXPECT_GT(stem.alpha(), 128);
+        EXPECT_EQ(stem.rgb(), text.rgb());
     }
 }
 
