@@ -133,6 +133,8 @@ SettingsRoot::SettingsRoot(BrantleModel &model, Updater *updater, SettingsNav &n
     icon->setScaledContents(true);
     QIcon appIcon = QIcon::fromTheme(QString::fromStdString(model.selfID()));
     icon->setPixmap((appIcon.isNull() ? QApplication::windowIcon() : appIcon).pixmap(QSize(24, 24)));
+    // no icon to show (none installed in the theme): the name starts the header
+    icon->setVisible(!icon->pixmap().isNull());
     SettingsNav *navigation = &m_nav;
     m_chips = new gantrix::ChipPicker(QString::fromStdString(Words::settings()),
         SettingsWindowController::tabs(),

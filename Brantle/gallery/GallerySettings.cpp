@@ -1,4 +1,6 @@
 // The settings window's shell and its general and other-links tabs, and the stop-using sheet, in their named states.
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -6,6 +8,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QVBoxLayout>
 
 #include "Brantle/BrantleModel.h"
@@ -16,6 +19,7 @@
 #include "Brantle/gallery/AppGallery.h"
 #include "GantrixKit/Palette.h"
 #include "GantrixUI/AppContext.h"
+#include "testsupport/DesktopEntries.h"
 #include "testsupport/FakeAccessibility.h"
 #include "testsupport/FakeAppRegistry.h"
 #include "testsupport/FakeAppleScript.h"
@@ -33,23 +37,28 @@ class SettingsDesktop final
 public:
     SettingsDesktop()
     {
-        add("com.gantrix.Brantle", "Brantle", {"http", "https", "mailto", "tel"});
+        add("com.gantrix.Brantle", "Brantle", {"http", "https", "mailto", "tel"}, "web-browser");
         add("firefox", "Firefox", {"http", "https"}, "firefox");
         add("google-chrome", "Google Chrome", {"http", "https"}, "google-chrome");
         add("chromium", "Chromium", {"http", "https"}, "chromium");
         add("brave-browser", "Brave", {"http", "https"}, "brave-browser");
         add("vivaldi-stable", "Vivaldi", {"http", "https"}, "vivaldi");
-        add("org.mozilla.Thunderbird", "Thunderbird", {"mailto"}, "thunderbird");
-        add("org.gnome.Evolution", "Evolution", {"mailto", "webcal"}, "evolution");
-        add("org.gnome.Calls", "Calls", {"tel"}, "org.gnome.Calls");
-        add("org.remmina.Remmina", "Remmina", {"vnc", "ssh", "sftp"}, "org.remmina.Remmina");
+        add("org.mozilla.Thunderbird", "Thunderbird", {"mailto"}, "mail-send");
+        add("org.gnome.Evolution", "Evolution", {"mailto", "webcal"}, "x-office-calendar");
+        add("org.gnome.Calls", "Calls", {"tel"}, "call-start");
+        add("org.remmina.Remmina", "Remmina", {"vnc", "ssh", "sftp"}, "network-server");
         for (const char *scheme : {"http", "https", "mailto"}) {
             registry.defaults[scheme] = "com.gantrix.Brantle.desktop";
         }
         registry.defaults["tel"] = "org.gnome.Calls.desktop";
         registry.defaults["vnc"] = "org.remmina.Remmina.desktop";
+        registry.defaults["ssh"] = "org.remmina.Remmina.desktop";
         registry.defaults["webcal"] = "org.gnome.Evolution.desktop";
 
+        // the pictures show the icons of a desktop theme, as a user's desktop has one
+        if (QIcon::themeName().isEmpty() || QIcon::themeName() == QStringLiteral("hicolor")) {
+            QIcon::setThemeName(QStringLiteral("Adwaita"));
+        }
         gantrix::OwnerConfig config;
         config.info = {{"CFBundleDisplayName", "Brantle"}, {"BrantleURLScheme", "brantle"}};
         context = std::make_unique<gantrix::AppContext>("com.gantrix.Brantle",
@@ -104,12 +113,25 @@ private:
         const std::vector<std::string> &schemes,
         const std::string &icon = {})
     {
+        // a real entry in the gallery's own home, so the icon is looked up as the desktop does
+        const char *data = std::getenv("XDG_DATA_HOME");
+        std::string mime;
+        for (const std::string &scheme : schemes) {
+            mime += "x-scheme-handler/" + scheme + ";";
+        }
         platform::DesktopApp app;
         app.desktopId = desktopId + ".desktop";
         app.name = name;
-        app.path = "/usr/share/applications/" + desktopId + ".desktop";
+        app.path =
+            testsupport::writeDesktopEntry(std::filesystem::path(data != nullptr ? data : "/tmp") / "applications",
+                desktopId,
+                name,
+                "/bin/true",
+                "%u",
+                mime)
+                .string();
         app.icon = icon;
-        app.exec = "/usr/bin/" + desktopId + " %u";
+        app.exec = "/bin/true %u";
         registry.add(std::move(app), schemes);
     }
 };
