@@ -14,6 +14,7 @@
 
 #include "Brantle/BrantleModel.h"
 #include "Brantle/HotKeys.h"
+#include "Brantle/OnboardingView.h"
 #include "Brantle/Placeholders.h"
 #include "Brantle/Updater.h"
 #include "BrantleCore/Router.h"
@@ -244,6 +245,14 @@ void AppDelegate::didFinishLaunching()
         });
     }
 
+    // a hand edit of the settings file is read at once; one that does not decode is told in the tray
+    connect(&m, &BrantleModel::settingsFileProblem, this, [self](const QString &notice) {
+        if (self && self->m_status) {
+            self->m_status->showNotice(notice.toStdString());
+        }
+    });
+    m.watchSettingsFile();
+
     // 9. the default status is re-read every 300 seconds
     m_statusTimer = new QTimer(this);
     m_statusTimer->setInterval(statusInterval);
@@ -267,7 +276,8 @@ void AppDelegate::didFinishLaunching()
 
     // 12. first run
     if (!model().settings().onboarded) {
-        loginChoice = true;
+        // opening at login is a choice only once its switch has been on screen: the view reports it from then on
+        loginChoice = false;
         m_onboarding.show(
             context().product().name,
             [self] {
@@ -423,11 +433,18 @@ void AppDelegate::setClipboardShortcut(const std::optional<gantrix::Shortcut> &s
 QWidget *AppDelegate::showOnboarding()
 {
     QPointer<AppDelegate> self(this);
-    return placeholderOnboardingView(model(), [self](bool openAtLogin, bool toBrowsers) {
-        if (self) {
-            self->finishOnboarding(openAtLogin, toBrowsers);
-        }
-    });
+    return new OnboardingView(
+        model(),
+        [self](bool openAtLogin, bool toBrowsers) {
+            if (self) {
+                self->finishOnboarding(openAtLogin, toBrowsers);
+            }
+        },
+        [self](bool openAtLogin) {
+            if (self) {
+                self->loginChoice = openAtLogin;
+            }
+        });
 }
 
 void AppDelegate::finishOnboarding(bool openAtLogin, bool toBrowsers)
