@@ -474,7 +474,7 @@ TEST(OnboardingShell, SetUpProfilesOpensTheBrowsersSettings)
     EXPECT_TRUE(h.model().settings().onboarded);
     EXPECT_FALSE(delegate.onboarding().isVisible());
     ASSERT_NE(delegate.settings(), nullptr);
-    EXPECT_EQ(delegate.settings()->tab, AppDelegate::SettingsTab::browsers);
+    EXPECT_EQ(delegate.settings()->nav().tab(), AppDelegate::SettingsTab::browsers);
     EXPECT_EQ(h.calls->setLogin, std::vector<bool>{true});
 }
 
