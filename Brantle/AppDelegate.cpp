@@ -14,6 +14,7 @@
 
 #include "Brantle/BrantleModel.h"
 #include "Brantle/HotKeys.h"
+#include "Brantle/OnboardingView.h"
 #include "Brantle/Placeholders.h"
 #include "Brantle/Updater.h"
 #include "BrantleCore/Router.h"
@@ -275,7 +276,8 @@ void AppDelegate::didFinishLaunching()
 
     // 12. first run
     if (!model().settings().onboarded) {
-        loginChoice = true;
+        // opening at login is a choice only once its switch has been on screen: the view reports it from then on
+        loginChoice = false;
         m_onboarding.show(
             context().product().name,
             [self] {
@@ -434,11 +436,18 @@ void AppDelegate::setClipboardShortcut(const std::optional<gantrix::Shortcut> &s
 QWidget *AppDelegate::showOnboarding()
 {
     QPointer<AppDelegate> self(this);
-    return placeholderOnboardingView(model(), [self](bool openAtLogin, bool toBrowsers) {
-        if (self) {
-            self->finishOnboarding(openAtLogin, toBrowsers);
-        }
-    });
+    return new OnboardingView(
+        model(),
+        [self](bool openAtLogin, bool toBrowsers) {
+            if (self) {
+                self->finishOnboarding(openAtLogin, toBrowsers);
+            }
+        },
+        [self](bool openAtLogin) {
+            if (self) {
+                self->loginChoice = openAtLogin;
+            }
+        });
 }
 
 void AppDelegate::finishOnboarding(bool openAtLogin, bool toBrowsers)

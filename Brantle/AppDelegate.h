@@ -182,8 +182,8 @@ public:
     /// settings or, when the program is not the default browser, the status panel.
     void finishOnboarding(bool openAtLogin, bool toBrowsers);
 
-    /// The open-at-login choice last made in onboarding.
-    bool loginChoice = true;
+    /// The open-at-login choice last made in onboarding; off until the switch has been shown.
+    bool loginChoice = false;
 
     /// The picker panel.
     PickerPanel &picker() { return m_picker; }

@@ -553,9 +553,9 @@ void BrantleModel::setHandlers(const std::string &app, std::vector<std::string> 
     m_role->setHandlers(app, std::move(schemes), std::move(done));
 }
 
-void BrantleModel::refreshProfiles(const std::string &id)
+void BrantleModel::refreshProfiles(const std::string &id, bool askOnRefusal)
 {
-    m_profiles->refreshProfiles(id);
+    m_profiles->refreshProfiles(id, askOnRefusal);
 }
 
 void BrantleModel::chooseProfileFolder(const std::string &id)

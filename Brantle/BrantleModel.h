@@ -364,8 +364,9 @@ public:
 
     // ---- Browser profiles on disk ----
 
-    /// Reads a browser's profile list into the settings, or records why it could not.
-    void refreshProfiles(const std::string &id);
+    /// Reads a browser's profile list into the settings, or records why it could not; a refused reading asks for
+    /// the folder only when `askOnRefusal` (a user's click), else it becomes the browser's problem.
+    void refreshProfiles(const std::string &id, bool askOnRefusal = true);
     /// Asks the user for a browser's data folder and reads the list there.
     void chooseProfileFolder(const std::string &id);
     /// Adds (or renames) a profile typed by hand.

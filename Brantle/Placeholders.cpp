@@ -77,16 +77,6 @@ std::function<void()> makeDefaultAction(QPointer<BrantleModel> model, std::share
     };
 }
 
-QWidget *placeholderOnboardingView(BrantleModel &model, std::function<void(bool openAtLogin, bool toBrowsers)> finish)
-{
-    auto card = std::make_shared<QPointer<QWidget>>();
-    *card = placeholderCard({productName(model), Words::isDefaultDetail()},
-        {{Words::makeDefault(), makeDefaultAction(&model, card)}, {Words::done(), [finish = std::move(finish)] {
-                                                                       finish(true, false);
-                                                                   }}});
-    return card->data();
-}
-
 QWidget *placeholderLostDefaultView(BrantleModel &model, std::function<void()> close)
 {
     QPointer<BrantleModel> weak(&model);

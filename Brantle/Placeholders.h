@@ -1,6 +1,6 @@
 #pragma once
 
-// Stand-ins for the contents of the onboarding, lost-default and Accessibility windows, until their views exist.
+// Stand-ins for the contents of the lost-default and Accessibility windows, until their views exist.
 
 #include <functional>
 #include <memory>
@@ -24,8 +24,6 @@ QWidget *placeholderCard(const std::vector<std::string> &texts,
 /// The Make Default button's action: a failure shows its reason on the card `card` will hold.
 std::function<void()> makeDefaultAction(QPointer<BrantleModel> model, std::shared_ptr<QPointer<QWidget>> card);
 
-/// Placeholder of the onboarding view: make default, then finish.
-QWidget *placeholderOnboardingView(BrantleModel &model, std::function<void(bool openAtLogin, bool toBrowsers)> finish);
 /// Placeholder of the lost-default notice: ask again or close.
 QWidget *placeholderLostDefaultView(BrantleModel &model, std::function<void()> close);
 /// Placeholder of the Accessibility request: why it is needed, and done.

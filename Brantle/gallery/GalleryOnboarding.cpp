@@ -1,7 +1,151 @@
 // The first-run window's pages in their named states.
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QGuiApplication>
+
+#include "Brantle/BrantleModel.h"
+#include "Brantle/OnboardingView.h"
 #include "Brantle/gallery/AppGallery.h"
+#include "GantrixKit/Palette.h"
+#include "GantrixUI/AppContext.h"
+#include "GantrixUI/ViewEnv.h"
+#include "testsupport/FakeAccessibility.h"
+#include "testsupport/FakeAppRegistry.h"
+#include "testsupport/FakeAppleScript.h"
+#include "testsupport/FakeLauncher.h"
+
+namespace
+{
+
+using brantle::BrantleModel;
+using brantle::OnboardingView;
+
+constexpr const char *selfID = "com.gantrix.Brantle";
+
+// A desktop of its own for the window: a few browsers, this program, and calls that change nothing.
+class OnboardingStage final : public QWidget
+{
+public:
+    struct Setup {
+        std::vector<std::pair<std::string, std::string>> browsers; ///< desktop ID, name
+        bool isDefault = false;
+        int step = 0;
+        std::function<void(BrantleModel &)> change;
+    };
+
+    OnboardingStage(gantrix::ColorScheme scheme, const Setup &setup)
+    {
+        setFixedSize(600, 560);
+        gantrix::ViewEnv::setColorScheme(this, scheme);
+        for (const auto &[id, name] : setup.browsers) {
+            add(id, name, {"http", "https"});
+        }
+        add(selfID, "Brantle", {"http", "https"});
+        if (setup.isDefault) {
+            m_registry.defaults = {{"http", std::string(selfID) + ".desktop"},
+                {"https", std::string(selfID) + ".desktop"}};
+        } else if (!setup.browsers.empty()) {
+            const std::string first = setup.browsers.front().first + ".desktop";
+            m_registry.defaults = {{"http", first}, {"https", first}};
+        }
+        gantrix::OwnerConfig config;
+        config.info = {{"CFBundleDisplayName", "Brantle"}, {"BrantleURLScheme", "brantle"}};
+        m_context = std::make_unique<gantrix::AppContext>(selfID,
+            gantrix::AccentPair::brantle(),
+            config,
+            std::vector<std::string>{"brantle"},
+            false);
+        brantle::SystemCalls calls;
+        calls.mac.loginStatus = [] {
+            return gantrix::LoginItem::Status::off;
+        };
+        calls.mac.setLogin = [](bool) {};
+        calls.mac.board = QGuiApplication::clipboard();
+        calls.setHandler = [](const std::string &, const std::string &, brantle::HandlerCompletion done) {
+            done(nullptr);
+        };
+        calls.beep = [] {};
+        brantle::DesktopServices desktop{m_registry, m_launcher, m_accessibility, m_appleScript, [] {
+                                             return std::vector<std::string>{};
+                                         }};
+        m_model = std::make_unique<BrantleModel>(*m_context, brantle::DebugOptions{}, calls, std::move(desktop));
+        if (setup.change) {
+            setup.change(*m_model);
+        }
+        m_view = new OnboardingView(
+            *m_model,
+            [](bool, bool) {},
+            [](bool) {},
+            this);
+        m_view->setGeometry(rect());
+        for (int i = 0; i < setup.step; ++i) {
+            m_view->press(brantle::OnboardingFlow::Move::main);
+        }
+    }
+
+    ~OnboardingStage() override { delete m_view; }
+    OnboardingStage(const OnboardingStage &) = delete;
+    OnboardingStage &operator=(const OnboardingStage &) = delete;
+
+private:
+    void add(const std::string &id, const std::string &name, const std::vector<std::string> &schemes)
+    {
+        platform::DesktopApp app;
+        app.desktopId = id + ".desktop";
+        app.name = name;
+        app.path = "/usr/share/applications/" + id + ".desktop";
+        app.exec = "/bin/true %u";
+        m_registry.add(std::move(app), schemes);
+    }
+
+    testsupport::FakeAppRegistry m_registry;
+    testsupport::FakeLauncher m_launcher;
+    testsupport::FakeAccessibility m_accessibility;
+    testsupport::FakeAppleScript m_appleScript;
+    std::unique_ptr<gantrix::AppContext> m_context;
+    std::unique_ptr<BrantleModel> m_model;
+    OnboardingView *m_view = nullptr;
+};
+
+const std::vector<std::pair<std::string, std::string>> &fourBrowsers()
+{
+    static const std::vector<std::pair<std::string, std::string>> browsers{
+        {"firefox", "Firefox"},
+        {"google-chrome", "Google Chrome"},
+        {"brave-browser", "Brave"},
+        {"vivaldi-stable", "Vivaldi"},
+    };
+    return browsers;
+}
+
+gallery::Render page(std::string state, OnboardingStage::Setup setup)
+{
+    return {"onboarding", std::move(state), [setup = std::move(setup)](gantrix::ColorScheme scheme) {
+                return std::unique_ptr<QWidget>(new OnboardingStage(scheme, setup));
+            }};
+}
+
+} // namespace
 
 std::vector<gallery::Render> gallery::onboardingRenders()
 {
-    return {};
+    const auto browserChosen = [](BrantleModel &model) {
+        model.editSettings([](brantle::BrantleSettings &settings) {
+            settings.fallbacks["web"] =
+                brantle::Fallback{false, brantle::Target{"com.google.Chrome", std::nullopt, false, false}};
+        });
+    };
+    return {
+        page("welcome", {fourBrowsers(), false, 0, {}}),
+        page("welcome-no-browsers", {{}, false, 0, {}}),
+        page("default-not-yet", {fourBrowsers(), false, 1, {}}),
+        page("default-done", {fourBrowsers(), true, 1, {}}),
+        page("no-rule-picker", {fourBrowsers(), true, 2, {}}),
+        page("no-rule-browser", {fourBrowsers(), true, 2, browserChosen}),
+        page("last-step", {fourBrowsers(), true, 3, {}}),
+    };
 }

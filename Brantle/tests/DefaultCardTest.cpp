@@ -1,0 +1,199 @@
+// The default-browser card: what it says for each status, and that its buttons act through the model and the card
+// then shows the status the desktop really has.
+#include "Brantle/DefaultCard.h"
+
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+
+#include "Brantle/tests/AppTestSupport.h"
+#include "Brantle/tests/ModelFixture.h"
+#include "GantrixUI/GlassBasics.h"
+#include "GantrixUI/Motion.h"
+#include "GantrixUI/ViewEnv.h"
+
+using namespace brantle;
+using brantle::test::ModelFixture;
+
+namespace
+{
+
+constexpr const char *self = "com.gantrix.Brantle";
+
+TEST(DefaultCardFace, SaysWhoHoldsWebLinksInBothForms)
+{
+    Words::Names names;
+    names.app = [](const std::string &id) {
+        return id == "org.example.Fast" ? std::string("Fast Browser") : "Slow Browser";
+    };
+    using Action = DefaultCardFace::Action;
+    const auto held = [](bool compact) {
+        DefaultCardFace face;
+        face.isDefault = true;
+        face.symbol = "checkmark.circle.fill";
+        face.title = "Brantle is your default browser";
+        if (!compact) {
+            face.detail = "Every link you click comes here first.";
+            face.action = Action::giveBack;
+            face.actionTitle = "Give Back to Slow Browser";
+        }
+        return face;
+    };
+    const auto other = [](const std::string &name) {
+        return DefaultCardFace{false,
+            "exclamationmark.circle.fill",
+            name + " is your default browser",
+            "Links skip Brantle until it's the default browser.",
+            Action::makeDefault,
+            "Make Default",
+            true};
+    };
+    struct Case {
+        const char *label;
+        std::optional<std::string> http;
+        std::optional<std::string> https;
+        bool compact;
+        DefaultCardFace face;
+    };
+    const Case cases[] = {
+        {"default, compact: no detail, no button", self, self, true, held(true)},
+        {"default, full", self, self, false, held(false)},
+        {"only https held: the http handler is named", "org.example.Fast", self, true, other("Fast Browser")},
+        {"only http held: the https handler is named", self, "org.example.Slow", false, other("Slow Browser")},
+        {"http is named first", "org.example.Fast", "org.example.Slow", false, other("Fast Browser")},
+        {"no handler at all", std::nullopt, std::nullopt, true, other("No browser")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        const DefaultStatus status{c.http, c.https, self};
+        EXPECT_EQ(DefaultCardFace::of(status, c.compact, names, "Brantle", "Slow Browser"), c.face);
+    }
+}
+
+// This program and two browsers on a fake desktop; Fast Browser holds web links, Slow Browser held them before.
+// Handler changes are recorded and applied to the desktop.
+class DefaultCardOnModel : public ::testing::Test
+{
+protected:
+    DefaultCardOnModel()
+    {
+        fx.addApp(ModelFixture::selfID, "Brantle");
+        fx.addApp("org.example.Fast", "Fast Browser");
+        fx.addApp("org.example.Slow", "Slow Browser");
+        setDefaults("org.example.Fast.desktop");
+        fx.makeModel({}, apptest::recordingCalls(calls, fx.registry));
+    }
+
+    void setDefaults(const std::string &app)
+    {
+        fx.registry.defaults["http"] = app;
+        fx.registry.defaults["https"] = app;
+    }
+
+    /// Web links handed to `app` (or to nobody) behind the program's back; the model reads them again.
+    void hand(const std::optional<std::string> &app)
+    {
+        fx.registry.defaults.clear();
+        if (app) {
+            setDefaults(*app);
+        }
+        fx.model().refreshDefaultStatus();
+    }
+
+    /// "title | detail | [button]", each part only when shown.
+    static std::string shown(const DefaultCard &card)
+    {
+        std::string text = card.titleLabel()->text().toStdString();
+        if (!card.detailLabel()->isHidden()) {
+            text += " | " + card.detailLabel()->text().toStdString();
+        }
+        if (!card.button()->isHidden()) {
+            text += " | [" + card.button()->text().toStdString() + "]";
+        }
+        return text;
+    }
+
+    ModelFixture fx;
+    std::shared_ptr<apptest::Calls> calls = std::make_shared<apptest::Calls>();
+};
+
+TEST_F(DefaultCardOnModel, MakeDefaultAndGiveBackShowTheNewTruth)
+{
+    BrantleModel &m = fx.model();
+    DefaultCard full(m, false);
+    DefaultCard compact(m, true);
+    const std::string fastHolds = "Fast Browser is your default browser | Links skip Brantle until it's the default "
+                                  "browser. | [Make Default]";
+    EXPECT_EQ(shown(compact), fastHolds);
+    EXPECT_TRUE(compact.button()->prominent());
+
+    compact.button()->click();
+    ASSERT_EQ(calls->setHandler.size(), 2U);
+    EXPECT_TRUE(m.status().isBrantle());
+    // both cards follow the model, not only the one clicked
+    EXPECT_EQ(shown(compact), "Brantle is your default browser");
+    EXPECT_EQ(full.face().symbol, "checkmark.circle.fill");
+    EXPECT_EQ(shown(full),
+        "Brantle is your default browser | Every link you click comes here first. | [Give Back to Fast Browser]");
+    EXPECT_FALSE(full.button()->prominent());
+
+    full.button()->click();
+    EXPECT_EQ(calls->setHandler.size(), 4U);
+    EXPECT_FALSE(m.status().isBrantle());
+    EXPECT_EQ(shown(full), fastHolds);
+    EXPECT_EQ(shown(compact), fastHolds);
+}
+
+TEST_F(DefaultCardOnModel, FollowsAChangeMadeElsewhere)
+{
+    DefaultCard card(fx.model(), true);
+    hand("org.example.Slow.desktop");
+    EXPECT_EQ(card.titleLabel()->text().toStdString(), "Slow Browser is your default browser");
+    hand(std::nullopt);
+    EXPECT_EQ(card.titleLabel()->text().toStdString(), "No browser is your default browser");
+}
+
+TEST_F(DefaultCardOnModel, ARefusedChangeSaysWhyUntilTheStatusMoves)
+{
+    BrantleModel &m = fx.model();
+    DefaultCard card(m, true);
+    calls->refuseWith = "a test run";
+    card.button()->click();
+    EXPECT_FALSE(m.status().isBrantle());
+    EXPECT_EQ(shown(card),
+        "Fast Browser is your default browser | not asked: a test run never changes a default app | [Make Default]");
+
+    // another browser taking over is news: the old reason goes
+    hand("org.example.Slow.desktop");
+    EXPECT_EQ(card.failure(), "");
+    EXPECT_EQ(shown(card),
+        "Slow Browser is your default browser | Links skip Brantle until it's the default browser. | [Make Default]");
+
+    calls->refuseWith.reset();
+    card.button()->click();
+    EXPECT_TRUE(m.status().isBrantle());
+    EXPECT_EQ(shown(card), "Brantle is your default browser");
+}
+
+TEST_F(DefaultCardOnModel, TheSymbolCrossFadesUnlessMotionIsReduced)
+{
+    gantrix::Motion::setStillOverride(false);
+    BrantleModel &m = fx.model();
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced" : "full motion");
+        hand("org.example.Fast.desktop");
+        DefaultCard card(m, true);
+        gantrix::ViewEnv::setReduceMotionOverride(&card, reduced);
+        // the first symbol is simply there
+        EXPECT_EQ(card.symbolView()->fade(), nullptr);
+        hand("com.gantrix.Brantle.desktop");
+        EXPECT_EQ(card.symbolView()->symbol(), "checkmark.circle.fill");
+        EXPECT_EQ(card.symbolView()->fade() != nullptr, !reduced);
+    }
+    gantrix::Motion::setStillOverride(std::nullopt);
+}
+
+} // namespace

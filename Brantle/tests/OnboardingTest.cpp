@@ -1,0 +1,507 @@
+// The first-run window: its steps and buttons, the pages over the real model, and how the shell ends it.
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+
+#include "Brantle/AppDelegate.h"
+#include "Brantle/DefaultCard.h"
+#include "Brantle/OnboardingFlow.h"
+#include "Brantle/OnboardingPages.h"
+#include "Brantle/OnboardingPieces.h"
+#include "Brantle/OnboardingView.h"
+#include "Brantle/tests/AppTestSupport.h"
+#include "Brantle/tests/ModelFixture.h"
+#include "BrantleCore/Browsers.h"
+#include "BrantleCore/WordsOnboarding.h"
+#include "GantrixUI/ChipPicker.h"
+#include "GantrixUI/GlassBasics.h"
+#include "GantrixUI/StepDots.h"
+#include "GantrixUI/ViewEnv.h"
+
+using namespace brantle;
+using brantle::apptest::AppHarness;
+using brantle::test::ModelFixture;
+using brantle::test::waitUntil;
+using Move = OnboardingFlow::Move;
+using Outcome = gantrix::Onboarding::Outcome;
+
+namespace
+{
+
+QString qt(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
+
+Target alone(const std::string &app, std::optional<std::string> profile = std::nullopt)
+{
+    return Target{app, std::move(profile), false, false};
+}
+
+// A real model over a fake desktop with browsers installed; this program is the default browser or not.
+struct Desktop {
+    ModelFixture fx;
+    BrantleModel *model = nullptr;
+
+    explicit Desktop(std::vector<std::pair<std::string, std::string>> browsers = {{"firefox", "Firefox"},
+                         {"google-chrome", "Chrome"}},
+        bool isDefault = false)
+    {
+        for (const auto &[id, name] : browsers) {
+            fx.addApp(id, name);
+        }
+        fx.addApp(ModelFixture::selfID, "Brantle");
+        setDefault(isDefault);
+        model = &fx.makeModel();
+    }
+
+    void setDefault(bool isDefault)
+    {
+        const std::string handler = isDefault ? std::string(ModelFixture::selfID) + ".desktop" : "firefox.desktop";
+        fx.registry.defaults = {{"http", handler}, {"https", handler}};
+    }
+
+    std::vector<AppInfo> visible() const { return Browsers::visible(model->apps(), model->settings().browsers); }
+};
+
+// The view in a shown window, recording what it tells the shell.
+struct Window {
+    std::vector<std::pair<bool, bool>> finished;
+    std::vector<bool> chosen;
+    QWidget frame;
+    OnboardingView *view;
+
+    explicit Window(BrantleModel &model)
+    {
+        view = new OnboardingView(
+            model,
+            [this](bool openAtLogin, bool openSettings) {
+                finished.emplace_back(openAtLogin, openSettings);
+            },
+            [this](bool openAtLogin) {
+                chosen.push_back(openAtLogin);
+            },
+            &frame);
+        frame.resize(600, 560);
+        view->resize(600, 560);
+        frame.show();
+    }
+
+    template<class T>
+    T *find(const char *name) const
+    {
+        return view->page() ? view->page()->findChild<T *>(QString::fromLatin1(name)) : nullptr;
+    }
+
+    void goTo(std::int64_t step)
+    {
+        while (view->flow().step < step) {
+            view->press(Move::main);
+        }
+    }
+
+    // a key pressed where the window's focus is, travelling up as unused keys do
+    void key(int key)
+    {
+        QWidget *target = QApplication::focusWidget() && frame.isAncestorOf(QApplication::focusWidget())
+            ? QApplication::focusWidget()
+            : &frame;
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+    }
+};
+
+} // namespace
+
+TEST(OnboardingFlow, StepsButtonsAndMoves)
+{
+    struct Case {
+        std::int64_t step;
+        bool isDefault;
+        Move move;
+        bool back; ///< Back shows on this step
+        std::string text; ///< the main button's text on this step
+        std::int64_t after;
+        Outcome outcome;
+    };
+    const std::vector<Case> cases{
+        {0, false, Move::main, false, Words::next(), 1, Outcome::moved},
+        {0, false, Move::back, false, Words::next(), 0, Outcome::moved},
+        {1, false, Move::main, true, Words::later(), 2, Outcome::moved},
+        {1, true, Move::main, true, Words::next(), 2, Outcome::moved},
+        {1, false, Move::back, true, Words::later(), 0, Outcome::moved},
+        {2, false, Move::main, true, Words::next(), 3, Outcome::moved},
+        {2, true, Move::back, true, Words::next(), 1, Outcome::moved},
+        {3, false, Move::main, true, Words::done(), 3, Outcome::finished},
+        {3, true, Move::back, true, Words::done(), 2, Outcome::moved},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE("step " + std::to_string(c.step) + (c.move == Move::main ? " main" : " back")
+            + (c.isDefault ? " default" : ""));
+        gantrix::Onboarding flow(OnboardingFlow::steps);
+        flow.step = c.step;
+        EXPECT_EQ(OnboardingFlow::showsBack(flow), c.back);
+        EXPECT_EQ(OnboardingFlow::mainButtonText(flow, c.isDefault), c.text);
+        EXPECT_EQ(OnboardingFlow::apply(flow, c.move), c.outcome);
+        EXPECT_EQ(flow.step, c.after);
+    }
+    EXPECT_EQ(OnboardingFlow::page(0), OnboardingFlow::Page::welcome);
+    EXPECT_EQ(OnboardingFlow::page(1), OnboardingFlow::Page::defaultBrowser);
+    EXPECT_EQ(OnboardingFlow::page(2), OnboardingFlow::Page::noRule);
+    EXPECT_EQ(OnboardingFlow::page(7), OnboardingFlow::Page::lastStep);
+}
+
+TEST(OnboardingFlow, DefaultBrowserNeedsBothWebSchemes)
+{
+    struct Case {
+        std::optional<std::string> http;
+        std::optional<std::string> https;
+        bool expected;
+    };
+    const std::string self = ModelFixture::selfID;
+    const std::vector<Case> cases{
+        {self, self, true},
+        {self, std::nullopt, false},
+        {std::nullopt, self, false},
+        {self, "org.mozilla.firefox", false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(OnboardingFlow::isDefaultBrowser(DefaultStatus{c.http, c.https, self}), c.expected);
+    }
+}
+
+TEST(OnboardingFlow, WebFallbackChoices)
+{
+    const std::vector<AppInfo> visible{{"org.mozilla.firefox", "Firefox", "/f"}, {"com.google.Chrome", "Chrome", "/c"}};
+    BrantleSettings settings;
+    settings.fallbacks.erase("web");
+    EXPECT_EQ(OnboardingFlow::webFallback(settings), (Fallback{true, std::nullopt}));
+
+    struct Case {
+        const char *label;
+        Fallback before;
+        std::vector<AppInfo> visible;
+        Fallback browser; ///< after the browser card
+        Fallback picker; ///< after the picker card
+        std::string chip; ///< the chip shown as chosen
+    };
+    const std::vector<Case> cases{
+        {"no app: the first visible browser",
+            {true, std::nullopt},
+            visible,
+            {false, alone("org.mozilla.firefox")},
+            {true, std::nullopt},
+            "org.mozilla.firefox"},
+        {"a stored app keeps its profile",
+            {true, alone("com.google.Chrome", "Profile 1")},
+            visible,
+            {false, alone("com.google.Chrome", "Profile 1")},
+            {true, alone("com.google.Chrome", "Profile 1")},
+            "com.google.Chrome"},
+        {"no browser at all", {true, std::nullopt}, {}, {false, std::nullopt}, {true, std::nullopt}, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(OnboardingFlow::chooseBrowser(c.before, c.visible), c.browser);
+        EXPECT_EQ(OnboardingFlow::choosePicker(c.before), c.picker);
+        // the picker card keeps what the browser card chose
+        EXPECT_EQ(OnboardingFlow::choosePicker(c.browser).app, c.browser.app);
+        EXPECT_EQ(OnboardingFlow::chipSelection(c.before, c.visible), c.chip);
+    }
+    EXPECT_EQ(OnboardingFlow::chooseChip("com.google.Chrome"), (Fallback{false, alone("com.google.Chrome")}));
+}
+
+TEST(OnboardingView, WalksTheStepsWithTheirButtonsAndKeys)
+{
+    Desktop d;
+    Window w(*d.model);
+    OnboardingView &view = *w.view;
+    struct Expect {
+        const char *page;
+        bool back;
+        std::string text;
+    };
+    const std::vector<Expect> steps{
+        {"welcome", false, Words::next()},
+        {"default browser", true, Words::later()},
+        {"no rule", true, Words::next()},
+        {"last step", true, Words::done()},
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(steps[i].page);
+        EXPECT_EQ(view.flow().step, static_cast<std::int64_t>(i));
+        EXPECT_EQ(view.page()->objectName(), QString::fromLatin1(steps[i].page));
+        EXPECT_EQ(view.backButton().isVisible(), steps[i].back);
+        EXPECT_EQ(view.mainButton().text(), qt(steps[i].text));
+        EXPECT_EQ(view.dots().current(), static_cast<int>(i));
+        // Escape never closes the window nor moves
+        w.key(Qt::Key_Escape);
+        EXPECT_TRUE(w.frame.isVisible());
+        EXPECT_EQ(view.flow().step, static_cast<std::int64_t>(i));
+        // Return presses the main button
+        w.key(Qt::Key_Return);
+    }
+    EXPECT_EQ(view.flow().step, 3);
+    EXPECT_EQ(w.finished, (std::vector<std::pair<bool, bool>>{{true, false}}));
+
+    // Back goes one step back at a time
+    view.backButton().click();
+    EXPECT_EQ(view.flow().step, 2);
+    view.backButton().click();
+    view.backButton().click();
+    EXPECT_EQ(view.flow().step, 0);
+    EXPECT_FALSE(view.backButton().isVisible());
+}
+
+TEST(OnboardingView, DefaultPageFollowsTheSystemWithoutAClick)
+{
+    Desktop d;
+    Window w(*d.model);
+    EXPECT_FALSE(w.view->refreshing());
+    w.goTo(1);
+    EXPECT_TRUE(w.view->refreshing());
+    EXPECT_EQ(w.view->mainButton().text(), qt(Words::later()));
+    // the user confirms elsewhere; the page reads it again by itself
+    d.setDefault(true);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return w.view->mainButton().text() == qt(Words::next());
+        },
+        std::chrono::seconds(5)));
+    // Next and Later both go on; the reading stops with the page
+    w.view->press(Move::main);
+    EXPECT_EQ(w.view->flow().step, 2);
+    EXPECT_FALSE(w.view->refreshing());
+    w.view->press(Move::back);
+    EXPECT_TRUE(w.view->refreshing());
+    w.frame.hide();
+    EXPECT_FALSE(w.view->refreshing());
+}
+
+TEST(OnboardingView, OpenAtLoginAndTheWaysToFinish)
+{
+    struct Case {
+        const char *label;
+        bool flipOff;
+        bool profiles; ///< ends with Set Up Profiles instead of Done
+        std::vector<bool> chosen;
+        std::pair<bool, bool> finished;
+    };
+    const std::vector<Case> cases{
+        {"Done, switch left on", false, false, {true}, {true, false}},
+        {"Done, switch turned off", true, false, {true, false}, {false, false}},
+        {"Set Up Profiles, switch on", false, true, {true}, {true, true}},
+        {"Set Up Profiles, switch off", true, true, {true, false}, {false, true}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        Desktop d;
+        Window w(*d.model);
+        w.goTo(2);
+        // nothing is told before the switch is on screen
+        EXPECT_TRUE(w.chosen.empty());
+        w.goTo(3);
+        auto *toggle = w.find<gantrix::GlowSwitch>("open at login");
+        ASSERT_NE(toggle, nullptr);
+        EXPECT_TRUE(toggle->isChecked());
+        if (c.flipOff) {
+            toggle->click();
+        }
+        // the page made afresh shows the wish as last set
+        w.view->press(Move::back);
+        w.view->press(Move::main);
+        EXPECT_EQ(w.find<gantrix::GlowSwitch>("open at login")->isChecked(), !c.flipOff);
+        if (c.profiles) {
+            w.find<gantrix::PillButton>("set up profiles")->click();
+        } else {
+            w.view->mainButton().click();
+        }
+        EXPECT_EQ(w.chosen, c.chosen);
+        ASSERT_EQ(w.finished.size(), 1U);
+        EXPECT_EQ(w.finished.front(), c.finished);
+        EXPECT_EQ(w.view->openAtLogin(), !c.flipOff);
+    }
+}
+
+TEST(OnboardingView, NoRulePageStoresTheWebFallback)
+{
+    Desktop d({{"firefox", "Firefox"}, {"google-chrome", "Chrome"}, {"brave-browser", "Brave"}});
+    d.model->editSettings([](BrantleSettings &settings) {
+        settings.fallbacks.erase("web");
+    });
+    Window w(*d.model);
+    w.goTo(2);
+    auto *page = qobject_cast<NoRulePage *>(w.view->page());
+    ASSERT_NE(page, nullptr);
+    const std::vector<AppInfo> visible = d.visible();
+    ASSERT_EQ(visible.size(), 3U);
+    const auto web = [&] {
+        return OnboardingFlow::webFallback(d.model->settings());
+    };
+
+    EXPECT_TRUE(page->pickerCard().chosen());
+    EXPECT_FALSE(page->browserCard().chosen());
+    EXPECT_EQ(page->chips(), nullptr);
+    EXPECT_EQ(page->countText(), qt(Words::browsersFound(3)));
+
+    // the browser card stores the first visible browser alone
+    page->browserCard().click();
+    EXPECT_EQ(web(), (Fallback{false, alone(visible[0].id)}));
+    EXPECT_TRUE(page->browserCard().chosen());
+    ASSERT_NE(page->chips(), nullptr);
+    EXPECT_EQ(page->chips()->count(), 3);
+    EXPECT_EQ(page->chips()->selectedIndex(), 0);
+
+    // a chip picks another browser
+    page->chips()->choose(2);
+    EXPECT_EQ(web(), (Fallback{false, alone(visible[2].id)}));
+    EXPECT_EQ(page->chips()->selectedIndex(), 2);
+
+    // the picker card keeps that browser stored; the browser card shows it again
+    page->pickerCard().click();
+    EXPECT_EQ(web(), (Fallback{true, alone(visible[2].id)}));
+    EXPECT_EQ(page->chips(), nullptr);
+    page->browserCard().click();
+    EXPECT_EQ(page->chips()->selectedIndex(), 2);
+
+    // Back and Next make the page afresh from the settings
+    w.view->press(Move::back);
+    w.view->press(Move::main);
+    page = qobject_cast<NoRulePage *>(w.view->page());
+    EXPECT_TRUE(page->browserCard().chosen());
+    EXPECT_EQ(page->chips()->selectedIndex(), 2);
+
+    // a profile chosen elsewhere stays with the browser card and goes with a chip
+    d.model->editSettings([&](BrantleSettings &settings) {
+        settings.fallbacks["web"] = Fallback{true, alone(visible[1].id, "Profile 2")};
+    });
+    page->browserCard().click();
+    EXPECT_EQ(web(), (Fallback{false, alone(visible[1].id, "Profile 2")}));
+    page->chips()->choose(1);
+    EXPECT_EQ(web(), (Fallback{false, alone(visible[1].id)}));
+}
+
+TEST(OnboardingView, IllustrationShowsAtMostThreeBrowsers)
+{
+    Desktop d({{"firefox", "Firefox"},
+        {"google-chrome", "Chrome"},
+        {"brave-browser", "Brave"},
+        {"vivaldi-stable", "Vivaldi"},
+        {"chromium", "Chromium"}});
+    Window w(*d.model);
+    auto *illustration = w.view->page()->findChild<SplitIllustration *>();
+    ASSERT_NE(illustration, nullptr);
+    const std::vector<AppInfo> visible = d.visible();
+    ASSERT_EQ(visible.size(), 5U);
+    EXPECT_EQ(illustration->browsers(), std::vector<AppInfo>(visible.begin(), visible.begin() + 3));
+    // the drawing follows the browsers the user hides
+    d.model->editSettings([&](BrantleSettings &settings) {
+        settings.browsers.hidden = {visible[0].id, visible[1].id, visible[2].id, visible[3].id};
+    });
+    EXPECT_EQ(illustration->browsers(), std::vector<AppInfo>{visible[4]});
+    w.goTo(2);
+    EXPECT_EQ(qobject_cast<NoRulePage *>(w.view->page())->countText(), qt(Words::browsersFound(1)));
+}
+
+TEST(OnboardingView, PageChangesFollowReducedMotion)
+{
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced ? "reduced" : "full motion");
+        Desktop d;
+        Window w(*d.model);
+        gantrix::ViewEnv::setReduceMotionOverride(&w.frame, reduced);
+        w.view->press(Move::main);
+        ASSERT_TRUE(w.view->pageAnimation().has_value());
+        EXPECT_EQ(*w.view->pageAnimation(), gantrix::Motion::spring(reduced));
+    }
+}
+
+TEST(OnboardingShell, ClosingEarlyEndsOnboardingAndKeepsTheSeenChoice)
+{
+    using Status = gantrix::LoginItem::Status;
+    struct Case {
+        const char *label;
+        std::int64_t reach; ///< the furthest step shown before closing
+        bool flipOff;
+        std::vector<bool> setLogin;
+    };
+    const std::vector<Case> cases{
+        {"closed on the default page: no choice seen, nothing written", 1, false, {}},
+        {"closed after seeing the switch on", 3, false, {true}},
+        {"closed after turning the switch off", 3, true, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        AppHarness h;
+        h.calls->loginStatus = Status::off;
+        AppDelegate &delegate = h.delegate();
+        delegate.didFinishLaunching();
+        ASSERT_TRUE(delegate.onboarding().isVisible());
+        auto *view = delegate.onboarding().window()->findChild<OnboardingView *>();
+        ASSERT_NE(view, nullptr);
+        while (view->flow().step < c.reach) {
+            view->press(Move::main);
+        }
+        if (c.flipOff) {
+            view->page()->findChild<gantrix::GlowSwitch *>(QStringLiteral("open at login"))->click();
+        }
+        // going back does not take the choice away
+        view->press(Move::back);
+        delegate.onboarding().window()->close();
+        EXPECT_TRUE(h.model().settings().onboarded);
+        EXPECT_EQ(h.calls->setLogin, c.setLogin);
+    }
+}
+
+TEST(OnboardingShell, SetUpProfilesOpensTheBrowsersSettings)
+{
+    AppHarness h;
+    AppDelegate &delegate = h.delegate();
+    delegate.didFinishLaunching();
+    auto *view = delegate.onboarding().window()->findChild<OnboardingView *>();
+    ASSERT_NE(view, nullptr);
+    while (view->flow().step < 3) {
+        view->press(Move::main);
+    }
+    view->page()->findChild<gantrix::PillButton *>(QStringLiteral("set up profiles"))->click();
+    EXPECT_TRUE(h.model().settings().onboarded);
+    EXPECT_FALSE(delegate.onboarding().isVisible());
+    ASSERT_NE(delegate.settings(), nullptr);
+    EXPECT_EQ(delegate.settings()->tab, AppDelegate::SettingsTab::browsers);
+    EXPECT_EQ(h.calls->setLogin, std::vector<bool>{true});
+}
+
+TEST(OnboardingShell, MakeDefaultActsThroughTheModelAndHandsReturnOn)
+{
+    AppHarness h;
+    h.fx.addApp("firefox", "Firefox");
+    h.fx.addApp(ModelFixture::selfID, "Brantle");
+    h.fx.registry.defaults = {{"http", "firefox.desktop"}, {"https", "firefox.desktop"}};
+    AppDelegate &delegate = h.delegate();
+    delegate.didFinishLaunching();
+    auto *view = delegate.onboarding().window()->findChild<OnboardingView *>();
+    ASSERT_NE(view, nullptr);
+    view->press(Move::main);
+    auto *card = view->page()->findChild<DefaultCard *>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_FALSE(card->compact());
+    ASSERT_EQ(card->face().action, DefaultCardFace::Action::makeDefault);
+    card->button()->setFocus();
+    ASSERT_EQ(view->window()->focusWidget(), card->button());
+    card->button()->click();
+    ASSERT_TRUE(waitUntil([&] {
+        return view->mainButton().text() == qt(Words::next());
+    }));
+    EXPECT_EQ(h.calls->setHandler.size(), 2U);
+    EXPECT_TRUE(card->face().isDefault);
+    // the card's button now gives web links back: Return must not reach it
+    EXPECT_EQ(view->window()->focusWidget(), &view->mainButton());
+    EXPECT_EQ(view->flow().step, 1);
+}
