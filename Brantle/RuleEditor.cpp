@@ -4,18 +4,19 @@
 
 #include <QHBoxLayout>
 #include <QKeySequence>
-#include <QMetaObject>
 #include <QLabel>
+#include <QMetaObject>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QVBoxLayout>
 
 #include "Brantle/BrantleModel.h"
 #include "Brantle/RuleFields.h"
 #include "BrantleCore/WordsRules.h"
-#include "BrantleCore/WordsSettings.h"
 #include "BrantleCore/WordsSentences.h"
+#include "BrantleCore/WordsSettings.h"
 #include "GantrixUI/AppContext.h"
 #include "GantrixUI/Backdrop.h"
 #include "GantrixUI/ChipPicker.h"
@@ -184,6 +185,13 @@ void RuleEditor::later(std::function<void()> action)
     QMetaObject::invokeMethod(this, std::move(action), Qt::QueuedConnection);
 }
 
+void RuleEditor::reveal(QWidget *piece)
+{
+    if (auto *area = findChild<QScrollArea *>(); area != nullptr && piece != nullptr) {
+        area->ensureWidgetVisible(piece, 0, 18);
+    }
+}
+
 void RuleEditor::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -249,7 +257,8 @@ void RuleEditor::buildWhen()
     m_paths = nullptr;
     m_types = nullptr;
     if (m_rule.kind == LinkKind::web()) {
-        m_hosts = makeField(qt(Words::goesTo()), QStringLiteral("example.com, *.example.org"), &RuleEditing::Fields::hosts);
+        m_hosts =
+            makeField(qt(Words::goesTo()), QStringLiteral("example.com, *.example.org"), &RuleEditing::Fields::hosts);
         m_when->addRow(fieldBlock(qt(Words::goesTo()), qt(Words::goesToDetail()), m_hosts));
         m_paths = makeField(qt(Words::pathStarts()), QStringLiteral("/j/, /meet/"), &RuleEditing::Fields::paths);
         m_when->addRow(fieldBlock(qt(Words::pathStarts()), std::nullopt, m_paths));

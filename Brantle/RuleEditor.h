@@ -65,7 +65,11 @@ public:
     /// Save: builds the rule, hands it over and closes; nothing when Save is disabled.
     void trySave();
 
+    /// Scrolls the sheet so that `piece` is in view.
+    void reveal(QWidget *piece);
+
     /// Pieces tests and the gallery reach.
+    gantrix::SettingsCard *thenCard() const { return m_then; }
     gantrix::GlassField *hostsField() const { return m_hosts; }
     gantrix::GlassField *pathsField() const { return m_paths; }
     gantrix::GlassField *typesField() const { return m_types; }
@@ -94,7 +98,8 @@ private:
         std::optional<QString> detail,
         gantrix::GlassField *field,
         gantrix::RowTitle **titleOut = nullptr);
-    gantrix::GlassField *makeField(const QString &title, const QString &placeholder, std::string RuleEditing::Fields::*text);
+    gantrix::GlassField *
+    makeField(const QString &title, const QString &placeholder, std::string RuleEditing::Fields::*text);
     void buildWhen();
     void buildThen();
     void changed();

@@ -64,7 +64,8 @@ RuleRow::RuleRow(BrantleModel &model,
     row->setContentsMargins(0, 10, 0, 10);
     row->setSpacing(12);
 
-    auto *number = new gantrix::InkLabel(QString::number(n), gantrix::Font::rounded12Semibold(), gantrix::Ink::tertiary());
+    auto *number =
+        new gantrix::InkLabel(QString::number(n), gantrix::Font::rounded12Semibold(), gantrix::Ink::tertiary());
     number->setFixedWidth(18);
     number->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row->addWidget(number);
@@ -79,7 +80,10 @@ RuleRow::RuleRow(BrantleModel &model,
         gantrix::Font::plain13(),
         m_rule.on ? gantrix::Ink::primary() : gantrix::Ink::tertiary());
     m_summary->setWordWrap(true);
-    m_summary->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // the row grows with the lines the summary wraps onto
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    m_summary->setSizePolicy(policy);
     row->addWidget(m_summary, 1);
 
     if (!m_searching) {

@@ -46,10 +46,7 @@ QString qt(const std::string &text)
 class Hairline final : public QWidget
 {
 public:
-    Hairline()
-    {
-        setFixedHeight(1);
-    }
+    Hairline() { setFixedHeight(1); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -63,10 +60,7 @@ protected:
 class BranchMark final : public QWidget
 {
 public:
-    BranchMark()
-    {
-        setFixedSize(16, 16);
-    }
+    BranchMark() { setFixedSize(16, 16); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -139,7 +133,8 @@ RulesTab::RulesTab(BrantleModel &model, gantrix::UndoNoteSlot &undo, QWidget *pa
     new QVBoxLayout(m_testResult);
     m_testResult->layout()->setContentsMargins(0, 0, 0, 0);
     testLayout->addWidget(m_testResult);
-    auto *testFooter = new gantrix::InkLabel(qt(Words::testFooter()), gantrix::Font::plain11_5(), gantrix::Ink::tertiary());
+    auto *testFooter =
+        new gantrix::InkLabel(qt(Words::testFooter()), gantrix::Font::plain11_5(), gantrix::Ink::tertiary());
     testFooter->setWordWrap(true);
     testLayout->addWidget(testFooter);
     test->addRow(testColumn);
@@ -176,7 +171,8 @@ RulesTab::RulesTab(BrantleModel &model, gantrix::UndoNoteSlot &undo, QWidget *pa
     stack->addWidget(rulesCard);
 
     // 3. how the order works
-    auto *footer = new gantrix::InkLabel(qt(Words::rulesFooter()), gantrix::Font::plain11_5(), gantrix::Ink::tertiary());
+    auto *footer =
+        new gantrix::InkLabel(qt(Words::rulesFooter()), gantrix::Font::plain11_5(), gantrix::Ink::tertiary());
     footer->setWordWrap(true);
     footer->setContentsMargins(4, 0, 4, 0);
     stack->addWidget(footer);
@@ -208,6 +204,11 @@ RulesTab::~RulesTab()
     if (m_editor) {
         delete m_editor.data();
     }
+}
+
+RuleEditor *RulesTab::editor() const
+{
+    return m_editor;
 }
 
 void RulesTab::showEvent(QShowEvent *event)
@@ -242,7 +243,8 @@ void RulesTab::drawTest()
     auto *layout = qobject_cast<QVBoxLayout *>(m_testResult->layout());
     if (!result) {
         if (!m_testText.isEmpty()) {
-            layout->addWidget(new gantrix::InkLabel(qt(Words::notALink()), gantrix::Font::plain11_5(), gantrix::Ink::secondary()));
+            layout->addWidget(
+                new gantrix::InkLabel(qt(Words::notALink()), gantrix::Font::plain11_5(), gantrix::Ink::secondary()));
         }
         m_testResult->setVisible(!m_testText.isEmpty());
     } else {
@@ -254,15 +256,18 @@ void RulesTab::drawTest()
         row->addWidget(new BranchMark, 0, Qt::AlignTop);
         auto *lines = new QVBoxLayout;
         lines->setSpacing(2);
-        lines->addWidget(new gantrix::InkLabel(qt(Words::wouldGo(Words::destinationName(decision.destination, m_model->names()))),
-            gantrix::Font::system13Semibold(),
-            gantrix::Ink::primary()));
+        lines->addWidget(
+            new gantrix::InkLabel(qt(Words::wouldGo(Words::destinationName(decision.destination, m_model->names()))),
+                gantrix::Font::system13Semibold(),
+                gantrix::Ink::primary()));
         auto *whyLine = new gantrix::InkLabel(qt(why), gantrix::Font::plain11_5(), gantrix::Ink::secondary());
         whyLine->setWordWrap(true);
         lines->addWidget(whyLine);
         const std::string decided = decision.url.absoluteString();
         if (RuleList::showsOpensAs(decided, m_testText.toStdString())) {
-            auto *opensAs = new gantrix::InkLabel(qt(Words::opensAs(decided)), gantrix::Font::plain11_5(), gantrix::Ink::tertiary());
+            auto *opensAs = new gantrix::InkLabel(qt(Words::opensAs(decided)),
+                gantrix::Font::plain11_5(),
+                gantrix::Ink::tertiary());
             opensAs->setWordWrap(true);
             lines->addWidget(opensAs);
         }

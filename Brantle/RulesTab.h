@@ -64,7 +64,7 @@ public:
     void setPreset(const Presets::Preset &preset, const std::string &app, bool on);
 
     /// The editor while it is up, else none.
-    RuleEditor *editor() const { return m_editor; }
+    RuleEditor *editor() const;
     /// The search text; setting it filters the list.
     QString search() const { return m_search; }
     void setSearch(const QString &search);

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include <QApplication>
+#include <QLayout>
+#include <QLineEdit>
 
 #include "Brantle/BrantleModel.h"
 #include "Brantle/RuleEditor.h"
@@ -14,6 +16,7 @@
 #include "BrantleCore/HostPattern.h"
 #include "GantrixUI/AppContext.h"
 #include "GantrixUI/GlassField.h"
+#include "GantrixUI/SettingsCard.h"
 #include "GantrixUI/SettingsShell.h"
 #include "GantrixUI/UndoLine.h"
 #include "testsupport/DesktopEntries.h"
@@ -46,7 +49,8 @@ struct Desk {
     Desk()
     {
         const char *data = std::getenv("XDG_DATA_HOME");
-        const std::filesystem::path applications = std::filesystem::path(data != nullptr ? data : "/tmp") / "applications";
+        const std::filesystem::path applications =
+            std::filesystem::path(data != nullptr ? data : "/tmp") / "applications";
         const auto add = [&](const std::string &id, const std::string &name, std::vector<std::string> schemes) {
             platform::DesktopApp app;
             app.desktopId = id + ".desktop";
@@ -62,8 +66,11 @@ struct Desk {
         add("Zoom", "Zoom", {"http", "https", "zoommtg"});
         gantrix::OwnerConfig config;
         config.info = {{"CFBundleDisplayName", "Brantle"}, {"BrantleURLScheme", "brantle"}};
-        context = std::make_unique<gantrix::AppContext>(
-            "com.gantrix.Brantle", gantrix::AccentPair::brantle(), config, std::vector<std::string>{"brantle"}, false);
+        context = std::make_unique<gantrix::AppContext>("com.gantrix.Brantle",
+            gantrix::AccentPair::brantle(),
+            config,
+            std::vector<std::string>{"brantle"},
+            false);
     }
 
     // a model with these rules; the caller gives it a parent that outlives what shows it
@@ -109,7 +116,8 @@ std::vector<Rule> manyRules()
     std::vector<Rule> rules;
     const std::vector<std::string> browsers{"org.mozilla.firefox", "org.chromium.Chromium", "org.gnome.Epiphany"};
     for (int i = 0; i < 40; ++i) {
-        Rule rule = site("site" + std::to_string(i + 1) + ".example", target(browsers[static_cast<std::size_t>(i) % 3]));
+        Rule rule =
+            site("site" + std::to_string(i + 1) + ".example", target(browsers[static_cast<std::size_t>(i) % 3]));
         if (i % 5 == 1) {
             rule.keys = Keys::command;
         }
@@ -150,8 +158,11 @@ std::unique_ptr<QWidget> tabPicture(gallery::ColorScheme scheme,
     stage->setParent(holder.get());
     content->setParent(stage);
     content->move(20, 20);
-    content->adjustSize();
-    const int height = scrolls ? std::min(content->sizeHint().height(), 600) : content->sizeHint().height();
+    // measured once everything is polished and the replaced widgets are gone
+    holder->show();
+    QApplication::processEvents();
+    const int wanted = content->hasHeightForWidth() ? content->heightForWidth(600) : content->sizeHint().height();
+    const int height = scrolls ? std::min(wanted, 600) : wanted;
     content->resize(600, height);
     stage->setFixedSize(640, height + 40);
     holder->setFixedSize(stage->size());
@@ -161,19 +172,35 @@ std::unique_ptr<QWidget> tabPicture(gallery::ColorScheme scheme,
 
 std::unique_ptr<QWidget> editorPicture(gallery::ColorScheme scheme,
     Rule rule,
-    const std::function<void(brantle::RuleEditor &)> &prepare = {})
+    const std::function<void(brantle::RuleEditor &)> &prepare = {},
+    const std::function<QWidget *(brantle::RuleEditor &)> &reveal = {})
 {
+    // the sheet drawn inside a plain holder, as tall as its content asks
+    auto holder = std::make_unique<QWidget>();
+    gantrix::ViewEnv::setColorScheme(holder.get(), scheme);
     BrantleModel *model = desk().model({});
-    auto editor = std::make_unique<brantle::RuleEditor>(*model, std::move(rule), [](const Rule &) {});
-    gantrix::ViewEnv::setColorScheme(editor.get(), scheme);
-    model->setParent(editor.get());
+    auto *editor = new brantle::RuleEditor(*model, std::move(rule), [](const Rule &) {});
+    editor->setParent(holder.get(), Qt::Widget);
+    model->setParent(holder.get());
     if (prepare) {
         prepare(*editor);
     }
+    holder->show();
     QApplication::processEvents();
-    editor->adjustSize();
-    editor->setFixedSize(580, editor->sizeHint().height());
-    return editor;
+    editor->layout()->activate();
+    const int height = std::max(editor->sizeHint().height(), editor->minimumSizeHint().height());
+    editor->setGeometry(0, 0, 580, height);
+    holder->setFixedSize(580, height);
+    QApplication::processEvents();
+    if (reveal) {
+        editor->reveal(reveal(*editor));
+    }
+    return holder;
+}
+
+QWidget *thenOf(brantle::RuleEditor &editor)
+{
+    return editor.thenCard();
 }
 
 void type(gantrix::GlassField *field, const QString &text)
@@ -220,26 +247,32 @@ std::vector<gallery::Render> gallery::rulesRenders()
                            rule.keys = Keys::command;
                            return editorPicture(scheme, rule);
                        }});
+    renders.push_back({"rule-editor", "opens-in-browser-then", [](ColorScheme scheme) {
+                           Rule rule = site("docs.example", Target{"org.chromium.Chromium", "Profile 1", true, false});
+                           return editorPicture(scheme, rule, {}, [](brantle::RuleEditor &editor) -> QWidget * {
+                               return editor.thenCard();
+                           });
+                       }});
     renders.push_back({"rule-editor", "shows-picker", [](ColorScheme scheme) {
                            Rule rule;
                            rule.destination = Destination{Destination::Picker{}};
-                           return editorPicture(scheme, rule);
+                           return editorPicture(scheme, rule, {}, thenOf);
                        }});
     renders.push_back({"rule-editor", "runs-script", [](ColorScheme scheme) {
                            Rule rule = site("tickets.example", target("org.mozilla.firefox"));
                            rule.destination = Destination{Destination::Script{"/home/me/bin/file-ticket.sh"}};
-                           return editorPicture(scheme, rule);
+                           return editorPicture(scheme, rule, {}, thenOf);
                        }});
     renders.push_back({"rule-editor", "script-not-chosen", [](ColorScheme scheme) {
                            Rule rule = site("tickets.example", target("org.mozilla.firefox"));
                            rule.destination = Destination{Destination::Script{}};
-                           return editorPicture(scheme, rule);
+                           return editorPicture(scheme, rule, {}, thenOf);
                        }});
     renders.push_back({"rule-editor", "mail-app", [](ColorScheme scheme) {
                            Rule rule;
                            rule.kind = LinkKind::mail();
                            rule.destination = Destination{Destination::Open{target("thunderbird")}};
-                           return editorPicture(scheme, rule);
+                           return editorPicture(scheme, rule, {}, thenOf);
                        }});
     renders.push_back({"rule-editor", "files", [](ColorScheme scheme) {
                            Rule rule;
@@ -248,11 +281,15 @@ std::vector<gallery::Render> gallery::rulesRenders()
                            return editorPicture(scheme, rule);
                        }});
     renders.push_back({"rule-editor", "bad-pattern", [](ColorScheme scheme) {
-                           return editorPicture(scheme,
+                           return editorPicture(
+                               scheme,
                                site("old.example", target("org.mozilla.firefox")),
                                [](brantle::RuleEditor &editor) {
                                    type(editor.findField(), QStringLiteral("(old"));
                                    type(editor.replaceField(), QStringLiteral("new.example"));
+                               },
+                               [](brantle::RuleEditor &editor) -> QWidget * {
+                                   return editor.replaceField();
                                });
                        }});
     return renders;

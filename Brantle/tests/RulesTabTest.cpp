@@ -1,3 +1,5 @@
+#include "Brantle/RulesTab.h"
+
 #include <string>
 #include <vector>
 
@@ -13,7 +15,6 @@
 #include "Brantle/RuleEditor.h"
 #include "Brantle/RuleFields.h"
 #include "Brantle/RuleRow.h"
-#include "Brantle/RulesTab.h"
 #include "Brantle/tests/ModelFixture.h"
 #include "BrantleCore/WordsRules.h"
 #include "GantrixUI/FindField.h"
@@ -21,7 +22,9 @@
 #include "GantrixUI/GlassField.h"
 #include "GantrixUI/MenuChip.h"
 #include "GantrixUI/SettingsCard.h"
+#include "GantrixUI/TickBox.h"
 #include "GantrixUI/UndoLine.h"
+#include "GantrixUI/WindowPieces.h"
 
 using brantle::BrantleSettings;
 using brantle::Destination;
@@ -313,7 +316,7 @@ TEST(RulesTab, LinkTesterShowsTheDecisionAndMarksTheRow)
     EXPECT_EQ(lines[2], QString::fromStdString(Words::opensAs("https://new.example/a")));
     EXPECT_TRUE(t.tab->rows()[1]->marked());
 
-    t.tab->setTestText(QStringLiteral("not a link at all"));
+    t.tab->setTestText(QStringLiteral(":no scheme"));
     EXPECT_EQ(t.tab->testResult(), QStringList{QString::fromStdString(Words::notALink())});
     t.tab->setTestText(QString());
     EXPECT_TRUE(t.tab->testResult().isEmpty());
@@ -405,8 +408,8 @@ TEST(RuleEditor, FieldsFollowTheKindAndWarnAboutCatchAll)
     ASSERT_NE(editor.privateSwitch(), nullptr);
     editor.privateSwitch()->toggle().click();
     editor.chooseTarget(Target{"org.chromium.Chromium", std::nullopt, false, false});
-    EXPECT_EQ(editor.makeRule().destination,
-        Destination{Destination::Open{Target{"org.chromium.Chromium", std::nullopt, true, false}}});
+    const Destination chromium{Destination::Open{Target{"org.chromium.Chromium", std::nullopt, true, false}}};
+    EXPECT_EQ(editor.makeRule().destination, chromium);
     EXPECT_EQ(editor.targetMenu()->currentLabel(), QStringLiteral("Chromium"));
 }
 
