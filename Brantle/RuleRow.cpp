@@ -3,10 +3,14 @@
 #include <utility>
 
 #include <QAccessible>
+#include <QApplication>
 #include <QContextMenuEvent>
+#include <QDrag>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include "Brantle/BrantleModel.h"
@@ -74,6 +78,7 @@ RuleRow::RuleRow(BrantleModel &model,
         toggle();
     });
     m_tick->setAccessibleName(qt(Words::ruleOnOf(n)));
+    m_tick->setObjectName(QStringLiteral("tick"));
     row->addWidget(m_tick);
 
     m_summary = new gantrix::InkLabel(qt(Words::ruleSentence(m_rule, names)),
@@ -96,26 +101,56 @@ RuleRow::RuleRow(BrantleModel &model,
             moveDown();
         });
         m_down->setToolTip(qt(Words::moveDownHelp()));
+        m_up->setObjectName(QStringLiteral("up"));
+        m_down->setObjectName(QStringLiteral("down"));
         row->addWidget(m_up);
         row->addWidget(m_down);
     }
 
     auto *editButton = new gantrix::PillButton(qt(Words::edit()), false, false);
     editButton->setAccessibleName(qt(Words::editRule(n)));
+    editButton->setObjectName(QStringLiteral("edit"));
     connect(editButton, &QAbstractButton::clicked, this, [this] {
         if (m_edit) {
             m_edit();
         }
     });
     row->addWidget(editButton);
-    row->addWidget(new gantrix::RowIconButton("plus.square.on.square", qt(Words::duplicateRule(n)), true, [this] {
-        if (m_duplicate) {
-            m_duplicate();
-        }
-    }));
-    row->addWidget(new gantrix::RowIconButton("trash", qt(Words::deleteRule(n)), true, [this] {
+    auto *duplicateButton =
+        new gantrix::RowIconButton("plus.square.on.square", qt(Words::duplicateRule(n)), true, [this] {
+            if (m_duplicate) {
+                m_duplicate();
+            }
+        });
+    duplicateButton->setObjectName(QStringLiteral("duplicate"));
+    row->addWidget(duplicateButton);
+    auto *deleteButton = new gantrix::RowIconButton("trash", qt(Words::deleteRule(n)), true, [this] {
         remove();
-    }));
+    });
+    deleteButton->setObjectName(QStringLiteral("delete"));
+    row->addWidget(deleteButton);
+}
+
+QString RuleRow::focusedPart() const
+{
+    for (const QWidget *part = QApplication::focusWidget(); part != nullptr && part != this;
+         part = part->parentWidget()) {
+        if (part->parentWidget() == this && !part->objectName().isEmpty()) {
+            return part->objectName();
+        }
+    }
+    return {};
+}
+
+void RuleRow::focusPart(const QString &part)
+{
+    // a move button that no longer applies (the rule reached an end) hands the focus to the other one
+    for (const QString &name : {part, QStringLiteral("up"), QStringLiteral("down"), QStringLiteral("edit")}) {
+        if (auto *control = findChild<QWidget *>(name, Qt::FindDirectChildrenOnly); control && control->isEnabled()) {
+            control->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 std::size_t RuleRow::count() const
@@ -254,6 +289,37 @@ void RuleRow::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(tint);
     painter.drawRoundedRect(QRectF(rect()).adjusted(-6, 2, 6, -2), 8, 8);
+}
+
+QString RuleRow::dragType()
+{
+    return QStringLiteral("application/x-brantle-rule-place");
+}
+
+void RuleRow::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_pressedAt = event->position().toPoint();
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void RuleRow::mouseMoveEvent(QMouseEvent *event)
+{
+    // a filtered list has no order to drop into
+    if (m_searching || !m_pressedAt || !(event->buttons() & Qt::LeftButton)
+        || (event->position().toPoint() - *m_pressedAt).manhattanLength() < QApplication::startDragDistance()) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    m_pressedAt.reset();
+    auto *data = new QMimeData;
+    data->setData(dragType(), QByteArray::number(static_cast<qulonglong>(m_index)));
+    auto *drag = new QDrag(this);
+    drag->setMimeData(data);
+    drag->setPixmap(grab());
+    drag->setHotSpot(event->position().toPoint());
+    drag->exec(Qt::MoveAction);
 }
 
 void RuleRow::contextMenuEvent(QContextMenuEvent *event)

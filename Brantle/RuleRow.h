@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 
 #include <QPointer>
 #include <QWidget>
@@ -60,6 +61,10 @@ public:
 
     /// The row's context menu, as it is offered now (the caller owns it).
     QMenu *makeMenu();
+    /// The name of the row's control that has the keyboard focus; empty when none has.
+    QString focusedPart() const;
+    /// Gives the focus to the named control, or the nearest one that can take it.
+    void focusPart(const QString &part);
     /// Marks the row as the one that decides the tested link.
     void setMarked(bool marked);
     bool marked() const { return m_marked; }
@@ -70,8 +75,13 @@ public:
     gantrix::RowIconButton *upButton() const { return m_up; }
     gantrix::RowIconButton *downButton() const { return m_down; }
 
+    /// The kind of drag data a row carries: its place in the full list.
+    static QString dragType();
+
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
@@ -89,6 +99,7 @@ private:
     gantrix::RowIconButton *m_up = nullptr;
     gantrix::RowIconButton *m_down = nullptr;
     bool m_marked = false;
+    std::optional<QPoint> m_pressedAt;
 };
 
 } // namespace brantle

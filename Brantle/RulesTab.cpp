@@ -2,10 +2,12 @@
 
 #include <utility>
 
+#include <QDragEnterEvent>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPainter>
 #include <QShortcut>
 #include <QTimer>
@@ -16,6 +18,7 @@
 #include "Brantle/RuleList.h"
 #include "Brantle/RuleRow.h"
 #include "BrantleCore/BrantleSettings.h"
+#include "BrantleCore/RuleBook.h"
 #include "BrantleCore/WordsRules.h"
 #include "BrantleCore/WordsSentences.h"
 #include "GantrixUI/AppContext.h"
@@ -74,6 +77,65 @@ protected:
                 env.accent.ink.resolve(env.colorScheme),
                 devicePixelRatioF()));
     }
+};
+
+// the list's body: takes rows dropped onto it and shows where one would land
+class DropBody final : public QWidget
+{
+public:
+    /// Where a rule dropped at a height lands: its list-move offset and the height of the line that shows it.
+    std::function<std::optional<std::pair<std::size_t, int>>(int y)> place;
+    std::function<void(std::size_t from, std::size_t offset)> dropped;
+
+    DropBody() { setAcceptDrops(true); }
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override
+    {
+        if (event->mimeData()->hasFormat(RuleRow::dragType()) && place && place(0)) {
+            event->acceptProposedAction();
+        }
+    }
+    void dragMoveEvent(QDragMoveEvent *event) override
+    {
+        const auto at = place ? place(event->position().toPoint().y()) : std::nullopt;
+        m_line = at ? std::optional<int>(at->second) : std::nullopt;
+        update();
+        if (at) {
+            event->acceptProposedAction();
+        } else {
+            event->ignore();
+        }
+    }
+    void dragLeaveEvent(QDragLeaveEvent *) override
+    {
+        m_line.reset();
+        update();
+    }
+    void dropEvent(QDropEvent *event) override
+    {
+        m_line.reset();
+        update();
+        bool ok = false;
+        const auto from = event->mimeData()->data(RuleRow::dragType()).toULongLong(&ok);
+        const auto at = place ? place(event->position().toPoint().y()) : std::nullopt;
+        if (ok && at && dropped) {
+            event->acceptProposedAction();
+            dropped(static_cast<std::size_t>(from), at->first);
+        }
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!m_line) {
+            return;
+        }
+        const gantrix::ViewEnv env = gantrix::ViewEnv::of(this);
+        QPainter painter(this);
+        painter.fillRect(QRect(0, *m_line - 1, width(), 2), env.accent.ink.resolve(env.colorScheme));
+    }
+
+private:
+    std::optional<int> m_line;
 };
 
 void clearLayout(QLayout *layout)
@@ -163,7 +225,14 @@ RulesTab::RulesTab(BrantleModel &model, gantrix::UndoNoteSlot &undo, QWidget *pa
     newRule->setContext(Qt::WidgetWithChildrenShortcut);
     connect(newRule, &QShortcut::activated, this, &RulesTab::addRule);
     rulesCard->addRow(header);
-    m_body = new QWidget;
+    auto *body = new DropBody;
+    body->place = [this](int y) {
+        return dropPlace(y);
+    };
+    body->dropped = [this](std::size_t from, std::size_t offset) {
+        dropRule(from, offset);
+    };
+    m_body = body;
     new QVBoxLayout(m_body);
     m_body->layout()->setContentsMargins(0, 0, 0, 0);
     m_body->layout()->setSpacing(0);
@@ -290,6 +359,13 @@ void RulesTab::drawTest()
 
 void RulesTab::drawRules()
 {
+    // a row moved from the keyboard keeps the focus on the control that moved it
+    std::optional<std::pair<gantrix::Uuid, QString>> focused;
+    for (RuleRow *row : rows()) {
+        if (const QString part = row->focusedPart(); !part.isEmpty()) {
+            focused.emplace(row->rule().id, part);
+        }
+    }
     clearLayout(m_body->layout());
     const std::vector<Rule> &rules = m_model->settings().rules;
     const Words::Names names = m_model->names();
@@ -341,6 +417,13 @@ void RulesTab::drawRules()
                     self->duplicate(rule, index);
                 }
             }));
+    }
+    if (focused) {
+        for (RuleRow *row : rows()) {
+            if (row->rule().id == focused->first) {
+                row->focusPart(focused->second);
+            }
+        }
     }
     m_reset = nullptr;
     if (rules != BrantleSettings::starterRules() && !searching) {
@@ -471,6 +554,36 @@ void RulesTab::setPreset(const Presets::Preset &preset, const std::string &app, 
     if (m_model) {
         setRules(*m_model, RuleList::withPreset(m_model->settings().rules, preset, app, on));
     }
+}
+
+std::optional<std::pair<std::size_t, int>> RulesTab::dropPlace(int y) const
+{
+    if (!m_model || !RuleList::query(m_search.toStdString()).empty()) {
+        return std::nullopt;
+    }
+    const std::vector<RuleRow *> shown = rows();
+    if (shown.empty()) {
+        return std::nullopt;
+    }
+    std::vector<std::pair<int, std::size_t>> middles;
+    for (const RuleRow *row : shown) {
+        middles.emplace_back(row->geometry().center().y(), row->index());
+    }
+    const std::size_t offset = RuleList::dropOffset(middles, y, m_model->settings().rules.size());
+    for (const RuleRow *row : shown) {
+        if (row->index() == offset) {
+            return std::pair{offset, row->geometry().top()};
+        }
+    }
+    return std::pair{offset, shown.back()->geometry().bottom() + 1};
+}
+
+void RulesTab::dropRule(std::size_t from, std::size_t offset)
+{
+    if (!m_model || !RuleList::query(m_search.toStdString()).empty()) {
+        return;
+    }
+    setRules(*m_model, RuleBook::move(m_model->settings().rules, {from}, offset));
 }
 
 void RulesTab::setSearch(const QString &search)

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QPointer>
@@ -82,6 +83,11 @@ public:
     /// True when the empty list's line, or the nothing-matches state, is shown.
     bool showsNoRules() const { return m_noRules; }
     bool showsNothingMatches() const { return m_nothingMatches; }
+    /// Where a row dropped at height `y` of the list lands (its list-move offset and the height of the line that
+    /// shows it); none while searching.
+    std::optional<std::pair<std::size_t, int>> dropPlace(int y) const;
+    /// Moves the rule at `from` before the one at `offset`, as a drop does; nothing while searching.
+    void dropRule(std::size_t from, std::size_t offset);
     /// Draws the list again now rather than after the event that changed it.
     void redrawNow();
 

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QTest>
 
 #include "Brantle/BrantleModel.h"
 #include "Brantle/RuleEditor.h"
@@ -466,4 +468,40 @@ TEST(RuleEditor, SourcesAndKeys)
     EXPECT_EQ(editor.rule().keys.rawValue, 8);
     EXPECT_TRUE(chip(Keys::command)->held());
     EXPECT_EQ(chip(Keys::command)->text(), QString::fromStdString(Words::heldKeys(Keys::command)));
+}
+
+TEST(RulesTab, KeyboardAndDropReorder)
+{
+    Tab t(sites(3));
+    t.tab->show();
+    QApplication::setActiveWindow(t.tab.get());
+    t.settle();
+    // Space on a focused move button moves the rule, and the focus stays with it for the next press
+    QWidget *down = t.tab->rows()[0]->downButton();
+    down->setFocus();
+    ASSERT_TRUE(waitUntil([&] {
+        return down->hasFocus();
+    }));
+    QTest::keyClick(down, Qt::Key_Space);
+    t.settle();
+    EXPECT_EQ(hostsOf(t.rules()), (std::vector<std::string>{"site2.example", "site1.example", "site3.example"}));
+    ASSERT_TRUE(waitUntil([&] {
+        return t.tab->rows()[1]->downButton()->hasFocus();
+    }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    t.settle();
+    EXPECT_EQ(hostsOf(t.rules()), (std::vector<std::string>{"site2.example", "site3.example", "site1.example"}));
+    // at the bottom the focus falls back to the move that still applies
+    ASSERT_TRUE(waitUntil([&] {
+        return t.tab->rows()[2]->upButton()->hasFocus();
+    }));
+
+    // a row dropped above the first row's middle goes first
+    const auto place = t.tab->dropPlace(t.tab->rows()[0]->geometry().top() + 2);
+    ASSERT_TRUE(place);
+    EXPECT_EQ(place->first, 0u);
+    t.tab->dropRule(2, place->first);
+    EXPECT_EQ(hostsOf(t.rules()), (std::vector<std::string>{"site1.example", "site2.example", "site3.example"}));
+    t.tab->setSearch(QStringLiteral("site"));
+    EXPECT_FALSE(t.tab->dropPlace(0));
 }
