@@ -92,6 +92,7 @@ struct Window {
         frame.resize(600, 560);
         view->resize(600, 560);
         frame.show();
+        QCoreApplication::processEvents();
     }
 
     template<class T>
@@ -504,4 +505,19 @@ TEST(OnboardingShell, MakeDefaultActsThroughTheModelAndHandsReturnOn)
     // the card's button now gives web links back: Return must not reach it
     EXPECT_EQ(view->window()->focusWidget(), &view->mainButton());
     EXPECT_EQ(view->flow().step, 1);
+}
+
+TEST(OnboardingView, DuringAPageChangeOnlyTheArrivingPageTakesKeys)
+{
+    Desktop d;
+    Window w(*d.model);
+    gantrix::Motion::setStillOverride(false);
+    w.view->press(Move::main);
+    QPointer<QWidget> leaving = w.view->page();
+    w.view->press(Move::main);
+    // the fade is under way: the page that left is gone, the arriving one is there for Tab
+    EXPECT_EQ(leaving, nullptr);
+    EXPECT_EQ(w.view->page()->objectName(), QStringLiteral("no rule"));
+    EXPECT_TRUE(w.view->page()->isVisibleTo(&w.frame));
+    gantrix::Motion::setStillOverride(std::nullopt);
 }
