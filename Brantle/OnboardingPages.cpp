@@ -51,7 +51,6 @@ InkLabel *wrapped(const std::string &value, const QFont &font, const gantrix::Dy
 InkLabel *title(const std::string &value)
 {
     InkLabel *label = wrapped(value, Font::rounded26Bold(), Ink::primary());
-    label->setAccessibleDescription(QStringLiteral("heading"));
     return label;
 }
 
