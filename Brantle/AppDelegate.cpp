@@ -245,6 +245,14 @@ void AppDelegate::didFinishLaunching()
         });
     }
 
+    // a hand edit of the settings file is read at once; one that does not decode is told in the tray
+    connect(&m, &BrantleModel::settingsFileProblem, this, [self](const QString &notice) {
+        if (self && self->m_status) {
+            self->m_status->showNotice(notice.toStdString());
+        }
+    });
+    m.watchSettingsFile();
+
     // 9. the default status is re-read every 300 seconds
     m_statusTimer = new QTimer(this);
     m_statusTimer->setInterval(statusInterval);

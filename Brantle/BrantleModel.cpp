@@ -13,8 +13,11 @@
 #include "Brantle/DefaultRole.h"
 #include "Brantle/LinkRoad.h"
 #include "Brantle/PickerChoices.h"
+#include "Brantle/SettingsFileWatch.h"
 #include "Brantle/WidgetWriter.h"
+#include "BrantleCore/WordsSettingsFile.h"
 #include "GantrixKit/Bundle.h"
+#include "GantrixKit/FileIO.h"
 #include "GantrixKit/JSONFileStore.h"
 #include "GantrixKit/TestHost.h"
 #include "GantrixKit/Uuid.h"
@@ -93,7 +96,7 @@ BrantleModel::BrantleModel(const gantrix::AppContext &context,
     m_saveTimer->setInterval(saveDelay);
     connect(m_saveTimer, &QTimer::timeout, this, [this] {
         if (m_saveWork) {
-            save(m_saveWork->store, m_saveWork->settings, m_log);
+            saveNow(m_saveWork->settings);
         }
     });
 
@@ -130,7 +133,83 @@ void BrantleModel::loadSettings()
             m_store->url.string(),
             outcome.error ? outcome.error.message() : std::string("unknown error"));
     }
+    if (loaded) {
+        m_settingsOnDisk = *loaded;
+    }
     m_settings = loaded ? std::move(*loaded) : BrantleSettings{};
+}
+
+void BrantleModel::saveNow(const BrantleSettings &settings)
+{
+    save(*m_store, settings, m_log);
+    // the watch then sees this very record and leaves it alone
+    m_settingsOnDisk = settings;
+}
+
+void BrantleModel::watchSettingsFile()
+{
+    if (m_fileWatch != nullptr) {
+        return;
+    }
+    m_fileWatch = new SettingsFileWatch(m_store->url, this);
+    connect(m_fileWatch, &SettingsFileWatch::changed, this, &BrantleModel::reloadSettingsFile);
+}
+
+void BrantleModel::reloadSettingsFile()
+{
+    std::error_code readError;
+    const std::string text = gantrix::readFile(m_store->url, readError);
+    if (readError) {
+        // a removed file is written again by the next save; an unreadable one was never ours to judge
+        return;
+    }
+    auto decoded = decodeSettingsText(text);
+    if (auto *problem = std::get_if<SettingsFileProblem>(&decoded)) {
+        if (m_settingsFileBroken) {
+            return;
+        }
+        m_settingsFileBroken = true;
+        // a waiting save would write over the file the user is still fixing
+        m_saveTimer->stop();
+        m_saveWork.reset();
+        std::string notice;
+        if (problem->line && problem->column) {
+            m_log.error("settings file {} changed and cannot be decoded at line {}, column {}: {}; keeping the current "
+                        "settings and not saving over it until it is fixed or a setting is changed",
+                m_store->url.string(),
+                *problem->line,
+                *problem->column,
+                problem->message);
+            notice = Words::settingsFileBrokenAt(*problem->line, *problem->column);
+        } else {
+            m_log.error("settings file {} changed and cannot be decoded: {}; keeping the current settings and not "
+                        "saving over it until it is fixed or a setting is changed",
+                m_store->url.string(),
+                problem->message);
+            notice = Words::settingsFileBroken(problem->message);
+        }
+        Q_EMIT settingsFileProblem(QString::fromStdString(notice));
+        return;
+    }
+    BrantleSettings &settings = std::get<BrantleSettings>(decoded);
+    if (m_settingsFileBroken || m_settingsFileLocked) {
+        m_log.info("settings file {} can be read again", m_store->url.string());
+    }
+    m_settingsFileBroken = false;
+    m_settingsFileLocked = false;
+    // our own save, or a file that says what the model holds already
+    if (settings == m_settings || (m_settingsOnDisk && settings == *m_settingsOnDisk)) {
+        return;
+    }
+    m_log.info("settings file {} changed by something else; reloaded", m_store->url.string());
+    // the file is the newer word: a waiting save of older settings must not replace it
+    m_saveTimer->stop();
+    m_saveWork.reset();
+    m_settingsOnDisk = settings;
+    Q_EMIT willChange();
+    m_settings = std::move(settings);
+    Q_EMIT settingsChanged(m_settings);
+    refreshInstalled();
 }
 
 void BrantleModel::setSettings(BrantleSettings settings)
@@ -141,6 +220,11 @@ void BrantleModel::setSettings(BrantleSettings settings)
     Q_EMIT settingsChanged(m_settings);
     if (m_settings == previous) {
         return;
+    }
+    if (m_settingsFileBroken) {
+        // a changed setting is the user's word: it is saved over the broken file
+        m_settingsFileBroken = false;
+        m_log.info("a setting changed; saving over the settings file {} again", m_store->url.string());
     }
     scheduleSave();
     refreshInstalled();
@@ -202,8 +286,8 @@ void BrantleModel::sendChangeNotice()
 
 void BrantleModel::scheduleSave()
 {
-    // the reason was logged at start
-    if (m_settingsFileLocked) {
+    // the reason was logged at start, or when the file stopped decoding
+    if (m_settingsFileLocked || m_settingsFileBroken) {
         return;
     }
     // a waiting save is replaced: a burst of changes writes once, with the last state
@@ -227,7 +311,7 @@ void BrantleModel::performPendingSave()
 {
     if (m_saveTimer->isActive() && m_saveWork) {
         m_saveTimer->stop();
-        save(m_saveWork->store, m_saveWork->settings, m_log);
+        saveNow(m_saveWork->settings);
     }
     m_saveWork.reset();
 }
@@ -469,9 +553,9 @@ void BrantleModel::setHandlers(const std::string &app, std::vector<std::string> 
     m_role->setHandlers(app, std::move(schemes), std::move(done));
 }
 
-void BrantleModel::refreshProfiles(const std::string &id)
+void BrantleModel::refreshProfiles(const std::string &id, bool askOnRefusal)
 {
-    m_profiles->refreshProfiles(id);
+    m_profiles->refreshProfiles(id, askOnRefusal);
 }
 
 void BrantleModel::chooseProfileFolder(const std::string &id)

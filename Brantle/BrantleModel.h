@@ -59,6 +59,7 @@ class AppCatalog;
 class DefaultRole;
 class LinkRoad;
 class PickerChoices;
+class SettingsFileWatch;
 class WidgetWriter;
 struct WidgetState;
 
@@ -233,6 +234,14 @@ public:
     void performPendingSave();
     /// True while a save is waiting.
     bool savePending() const;
+    /// Starts watching the settings file for changes made by something else; each is read by `reloadSettingsFile`.
+    void watchSettingsFile();
+    /// Reads the settings file again: settings that decode and differ from the current and last saved ones are
+    /// published (not saved); a file that does not decode keeps the current settings, is told once through
+    /// `settingsFileProblem` and is not saved over until it decodes again or a setting is changed.
+    void reloadSettingsFile();
+    /// True while the settings file, changed by something else, does not decode.
+    bool settingsFileBroken() const { return m_settingsFileBroken; }
 
     // ---- Link handling and hand-off ----
 
@@ -355,8 +364,9 @@ public:
 
     // ---- Browser profiles on disk ----
 
-    /// Reads a browser's profile list into the settings, or records why it could not.
-    void refreshProfiles(const std::string &id);
+    /// Reads a browser's profile list into the settings, or records why it could not; a refused reading asks for
+    /// the folder only when `askOnRefusal` (a user's click), else it becomes the browser's problem.
+    void refreshProfiles(const std::string &id, bool askOnRefusal = true);
     /// Asks the user for a browser's data folder and reads the list there.
     void chooseProfileFolder(const std::string &id);
     /// Adds (or renames) a profile typed by hand.
@@ -384,6 +394,8 @@ Q_SIGNALS:
     void accessGrantedChanged(const bool &granted);
     /// `draftRule` was assigned.
     void draftRuleChanged(const std::optional<brantle::Rule> &rule);
+    /// The settings file was changed by something else and does not decode; `notice` tells the user.
+    void settingsFileProblem(const QString &notice);
 
 private:
     template<class T, class Slot>
@@ -395,6 +407,7 @@ private:
     }
 
     void loadSettings();
+    void saveNow(const BrantleSettings &settings);
 
     const gantrix::AppContext &m_context;
     DebugOptions m_debug;
@@ -406,6 +419,9 @@ private:
     std::string m_widgetKey;
     std::filesystem::path m_browserData;
     bool m_settingsFileLocked = false;
+    bool m_settingsFileBroken = false;
+    // what the file holds as far as the model knows: read at start or by a reload, or written by a save
+    std::optional<BrantleSettings> m_settingsOnDisk;
 
     BrantleSettings m_settings;
     std::vector<AppInfo> m_apps;
@@ -432,6 +448,7 @@ private:
     std::unique_ptr<LinkRoad> m_road;
     std::unique_ptr<PickerChoices> m_choices;
     std::unique_ptr<WidgetWriter> m_widget;
+    SettingsFileWatch *m_fileWatch = nullptr;
 };
 
 } // namespace brantle

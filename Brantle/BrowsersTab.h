@@ -1,13 +1,35 @@
 #pragma once
 
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QPointer>
 #include <QWidget>
+
+#include "BrantleCore/AppInfo.h"
+
+class QVBoxLayout;
+
+namespace gantrix
+{
+class InkLabel;
+} // namespace gantrix
 
 namespace brantle
 {
 
+class AddProfileSheet;
 class BrantleModel;
+class BrowserRow;
 
-/// The browsers tab: every browser and profile the picker offers, in order.
+/// The browsers tab: every browser and profile the picker offers, in order. Each browser can be moved by its buttons
+/// or dragged by its icon and name, switched into or out of the picker, and its profiles found, added, shown or
+/// hidden. Follows the model's applications, settings and profile problems; writes through the settings setter.
+/// Each time it comes on screen (not when drawn offscreen) it lists the applications again and reads every
+/// browser's profile list.
 class BrowsersTab final : public QWidget
 {
     Q_OBJECT
@@ -15,6 +37,49 @@ class BrowsersTab final : public QWidget
 
 public:
     explicit BrowsersTab(BrantleModel &model, QWidget *parent = nullptr);
+
+    /// The browsers in the picker's order, as shown now.
+    const std::vector<AppInfo> &ordered() const { return m_ordered; }
+    /// The row of a browser, none when it is not listed.
+    BrowserRow *row(const std::string &id) const;
+    /// The rows in the order shown.
+    std::vector<BrowserRow *> rows() const;
+    /// The footer's count line.
+    gantrix::InkLabel &countLine() const { return *m_count; }
+
+    /// Lists the applications again and reads the profile list of every browser that keeps one in files; a refused
+    /// reading becomes the browser's problem rather than a dialog.
+    void refreshFromDisk();
+    /// Opens the add-profile sheet for `app`.
+    void openAddProfile(const AppInfo &app);
+    /// The browser whose add-profile sheet is open.
+    const std::optional<AppInfo> &adding() const { return m_adding; }
+    /// The open add-profile sheet, none while closed.
+    AddProfileSheet *sheet() const { return m_sheet; }
+
+    /// Where a row dragged from `from` lands when dropped at `y` (list coordinates): its index once it is taken out.
+    std::size_t dropIndex(std::size_t from, int y) const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void refresh();
+    void chainFocus();
+    BrowserRow *rowAt(QObject *handle) const;
+
+    BrantleModel &m_model;
+    std::vector<AppInfo> m_ordered;
+    QWidget *m_list;
+    QVBoxLayout *m_rowsLayout;
+    std::map<std::string, BrowserRow *> m_rows;
+    gantrix::InkLabel *m_count;
+    std::optional<AppInfo> m_adding;
+    QPointer<AddProfileSheet> m_sheet;
+    // a drag by a row's handle: the row and where the press was, then whether it moved far enough to be a drag
+    QPointer<BrowserRow> m_pressed;
+    QPoint m_pressAt;
+    bool m_dragging = false;
 };
 
 } // namespace brantle

@@ -2,12 +2,20 @@
 
 #include <QWidget>
 
+namespace gantrix
+{
+class PillButton;
+class SettingsRow;
+class ShortcutField;
+} // namespace gantrix
+
 namespace brantle
 {
 
 class BrantleModel;
 
-/// The extras tab: the clipboard hot key, sending links by hand and the browser extension.
+/// The extras tab: the clipboard hot key, sending links by hand (the desktop's Open With and Share menus, and the
+/// browser extension, copied out for the user to load) and the widget and command line.
 class ExtrasTab final : public QWidget
 {
     Q_OBJECT
@@ -15,6 +23,24 @@ class ExtrasTab final : public QWidget
 
 public:
     explicit ExtrasTab(BrantleModel &model, QWidget *parent = nullptr);
+
+    /// Copies the shipped browser extension afresh into the application folder (in the application's own scheme)
+    /// and shows it in the file manager; nothing when the installation has no extension.
+    void exportBrowserExtension();
+
+    /// The clipboard shortcut's field, showing the stored shortcut.
+    gantrix::ShortcutField &shortcutField() const;
+    /// The browser extension's button.
+    gantrix::PillButton &exportButton() const { return *m_export; }
+
+private:
+    void refresh();
+    gantrix::ShortcutField *makeShortcutField();
+
+    BrantleModel &m_model;
+    bool m_replacePending = false;
+    gantrix::SettingsRow *m_shortcutRow;
+    gantrix::PillButton *m_export;
 };
 
 } // namespace brantle

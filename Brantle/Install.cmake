@@ -37,6 +37,9 @@ install(FILES ${CMAKE_CURRENT_LIST_DIR}/Resources/${brantle_desktop_id}.svg
 # the application's own resource folder, where it finds its icon when the icon theme does not
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/Resources/${brantle_desktop_id}.svg
     DESTINATION ${CMAKE_INSTALL_DATADIR}/brantle)
+# the browser extension the extras tab copies out for the user, found as <prefix>/share/brantle/Brantle/BrowserExtension
+install(DIRECTORY ${CMAKE_CURRENT_LIST_DIR}/Resources/BrowserExtension
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/brantle/Brantle)
 # the libraries' texts, which an installed program finds in <prefix>/share/brantle/<library>
 foreach(library GantrixKit BrantleCore)
     install(DIRECTORY ${CMAKE_CURRENT_LIST_DIR}/../${library}/Resources/

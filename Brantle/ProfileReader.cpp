@@ -218,7 +218,7 @@ ProfileReader::readProfiles(const std::string &id, const KnownBrowser &browser, 
     }
 }
 
-void ProfileReader::refreshProfiles(const std::string &id)
+void ProfileReader::refreshProfiles(const std::string &id, bool askOnRefusal)
 {
     const auto row = readableBrowser(id);
     if (!row) {
@@ -239,8 +239,12 @@ void ProfileReader::refreshProfiles(const std::string &id)
         setProblem(id, Words::noProfileListYet(m_model.appName(id)));
         break;
     case ProfileRead::Kind::refused:
-        chooseProfileFolder(id);
-        break;
+        if (askOnRefusal) {
+            chooseProfileFolder(id);
+            break;
+        }
+        // a reading nobody clicked for never opens a dialog: the problem line offers the folder instead
+        [[fallthrough]];
     case ProfileRead::Kind::unreadable:
     case ProfileRead::Kind::found:
         setProblem(id, Words::profilesRefused(m_model.appName(id), productName()));
@@ -327,11 +331,21 @@ void ProfileReader::chooseProfileFolder(const std::string &id)
     }
 }
 
-void ProfileReader::addProfile(const std::string &id, std::string_view folder, std::string_view name)
+std::optional<Profile>
+ProfileReader::typedProfile(const std::string &id, std::string_view folder, std::string_view name)
 {
     const BrowserFamily family = Browsers::family(id);
-    const auto profile = Profiles::manual(folder, name, family);
+    auto profile = Profiles::manual(folder, name, family);
     if (!profile || !isSafeProfileId(profile->id, family) || profile->name.find('\0') != std::string::npos) {
+        return std::nullopt;
+    }
+    return profile;
+}
+
+void ProfileReader::addProfile(const std::string &id, std::string_view folder, std::string_view name)
+{
+    const auto profile = typedProfile(id, folder, name);
+    if (!profile) {
         return;
     }
     m_model.editSettings([&](BrantleSettings &settings) {

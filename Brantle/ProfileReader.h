@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "BrantleCore/BrantleSettings.h"
+
 namespace brantle
 {
 
@@ -41,10 +43,14 @@ public:
     ProfileReader(const ProfileReader &) = delete;
     ProfileReader &operator=(const ProfileReader &) = delete;
 
-    /// Reads a browser's profile list into the settings, or records why it could not.
-    void refreshProfiles(const std::string &id);
+    /// Reads a browser's profile list into the settings, or records why it could not; a refused reading asks for
+    /// the folder only when `askOnRefusal` (a user's click), else it becomes the browser's problem.
+    void refreshProfiles(const std::string &id, bool askOnRefusal = true);
     /// Asks the user for a browser's data folder and reads the list there.
     void chooseProfileFolder(const std::string &id);
+    /// The profile typed by hand for browser `id` as it would be stored: none when the id is empty after trimming
+    /// or names a folder outside the browser's own folders.
+    static std::optional<Profile> typedProfile(const std::string &id, std::string_view folder, std::string_view name);
     /// Adds (or renames) a profile typed by hand.
     void addProfile(const std::string &id, std::string_view folder, std::string_view name);
     /// Reads the list file in the first candidate folder that holds it and merges it into the settings.

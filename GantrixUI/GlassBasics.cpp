@@ -460,9 +460,10 @@ QFont SectionLabel::font()
 
 bool SectionLabel::event(QEvent *event)
 {
-    // the colour follows the scheme of wherever the label sits
+    // the colour follows the scheme of wherever the label sits; a label polished before its tree was put in place
+    // learns the scheme when shown
     if (event->type() == ViewEnv::changeType() || event->type() == QEvent::ParentChange
-        || event->type() == QEvent::Polish) {
+        || event->type() == QEvent::Polish || event->type() == QEvent::Show) {
         restyle();
     }
     return QLabel::event(event);

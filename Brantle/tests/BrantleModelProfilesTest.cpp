@@ -213,6 +213,10 @@ TEST(BrantleModelProfiles, RefusedAccessOpensTheFolderChooser)
         ModelFixture::writeFile(b.chromeData / "Local State", localState);
         const fs::path locked = wholeFolder ? b.chromeData : b.chromeData / "Local State";
         fs::permissions(locked, fs::perms::none);
+        // a reading nobody clicked for (the browsers tab coming on screen) only records the problem
+        b.model.refreshProfiles(chrome, false);
+        EXPECT_EQ(b.f.recorded->openPanels.size(), 0U);
+        EXPECT_EQ(b.problem(chrome), refusedText);
         b.model.refreshProfiles(chrome);
         fs::permissions(locked, fs::perms::owner_all);
         EXPECT_EQ(b.f.recorded->openPanels.size(), 1U);

@@ -413,7 +413,8 @@ int main(int argc, char **argv)
                  gallery::glassControlRenders,
                  gallery::motionPieceRenders,
                  gallery::taskFlowRenders,
-                 gallery::listRenders}) {
+                 gallery::listRenders,
+                 gallery::kitSettingsRenders}) {
             std::vector<Render> more = group();
             std::move(more.begin(), more.end(), std::back_inserter(all));
         }

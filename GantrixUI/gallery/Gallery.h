@@ -70,5 +70,6 @@ std::vector<Render> glassControlRenders();
 std::vector<Render> motionPieceRenders();
 std::vector<Render> taskFlowRenders();
 std::vector<Render> listRenders();
+std::vector<Render> kitSettingsRenders();
 
 } // namespace gallery

@@ -1,0 +1,101 @@
+#include "Brantle/SettingsFileWatch.h"
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <new>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include <QFileSystemWatcher>
+#include <QTimer>
+
+#include "GantrixKit/DecodingError.h"
+
+namespace brantle
+{
+
+namespace
+{
+
+// a burst of events (a write, then a rename) is read once, after it has settled
+constexpr auto settleDelay = std::chrono::milliseconds(60);
+
+QString qtPath(const std::filesystem::path &path)
+{
+    return QString::fromStdString(path.string());
+}
+
+} // namespace
+
+std::variant<BrantleSettings, SettingsFileProblem> decodeSettingsText(std::string_view text)
+{
+    nlohmann::json document;
+    try {
+        document = nlohmann::json::parse(text.begin(), text.end());
+    } catch (const nlohmann::json::parse_error &error) {
+        // the parser counts bytes from 1 up to and including the one it stopped at
+        const std::size_t end = std::min<std::size_t>(error.byte == 0 ? 0 : error.byte - 1, text.size());
+        const std::string_view before = text.substr(0, end);
+        const long long line = 1 + std::count(before.begin(), before.end(), '\n');
+        const std::size_t lineStart = before.rfind('\n');
+        const long long column =
+            static_cast<long long>(lineStart == std::string_view::npos ? end + 1 : end - lineStart);
+        return SettingsFileProblem{line, column, error.what()};
+    } catch (const nlohmann::json::exception &error) {
+        return SettingsFileProblem{std::nullopt, std::nullopt, error.what()};
+    }
+    try {
+        return BrantleSettings::fromJson(document);
+    } catch (const std::bad_alloc &) {
+        throw;
+    } catch (const gantrix::DecodingError &error) {
+        return SettingsFileProblem{std::nullopt, std::nullopt, error.fullDescription()};
+    } catch (const std::exception &error) {
+        return SettingsFileProblem{std::nullopt, std::nullopt, error.what()};
+    }
+}
+
+SettingsFileWatch::SettingsFileWatch(std::filesystem::path file, QObject *parent)
+    : QObject(parent)
+    , m_file(std::move(file))
+    , m_watcher(new QFileSystemWatcher(this))
+    , m_settle(new QTimer(this))
+{
+    std::error_code ignored;
+    // a fresh home has no folder until the first save; a watch needs one now
+    std::filesystem::create_directories(m_file.parent_path(), ignored);
+    m_settle->setSingleShot(true);
+    m_settle->setInterval(settleDelay);
+    connect(m_settle, &QTimer::timeout, this, [this] {
+        rewatch();
+        Q_EMIT changed();
+    });
+    const auto restart = [this] {
+        m_settle->start();
+    };
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, restart);
+    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, restart);
+    rewatch();
+}
+
+void SettingsFileWatch::rewatch()
+{
+    // a file replaced by rename is a new file: the watch on the old one is gone
+    const QString folder = qtPath(m_file.parent_path());
+    const QString file = qtPath(m_file);
+    const QStringList watched = m_watcher->files() + m_watcher->directories();
+    if (!watched.contains(folder)) {
+        m_watcher->addPath(folder);
+    }
+    if (!m_watcher->files().isEmpty()) {
+        m_watcher->removePaths(m_watcher->files());
+    }
+    std::error_code ignored;
+    if (std::filesystem::exists(m_file, ignored)) {
+        m_watcher->addPath(file);
+    }
+}
+
+} // namespace brantle

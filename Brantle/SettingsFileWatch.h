@@ -1,0 +1,57 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include <QObject>
+
+#include "BrantleCore/BrantleSettings.h"
+
+class QFileSystemWatcher;
+class QTimer;
+
+namespace brantle
+{
+
+/// Why a settings file's text did not decode; `line` and `column` count from 1 and are present for a syntax error.
+struct SettingsFileProblem {
+    std::optional<long long> line;
+    std::optional<long long> column;
+    std::string message;
+
+    bool operator==(const SettingsFileProblem &) const = default;
+};
+
+/// The settings a file's text holds, or why it holds none.
+std::variant<BrantleSettings, SettingsFileProblem> decodeSettingsText(std::string_view text);
+
+/// Watches the settings file and its folder, so that a file replaced by rename (how saves and most editors write)
+/// and one written in place are both seen; reports each burst of changes once, a moment after the last one.
+class SettingsFileWatch final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SettingsFileWatch)
+
+public:
+    /// Watches `file`, creating its folder when it is missing.
+    explicit SettingsFileWatch(std::filesystem::path file, QObject *parent = nullptr);
+
+    /// The watched file.
+    const std::filesystem::path &file() const { return m_file; }
+
+Q_SIGNALS:
+    /// The file or its folder changed.
+    void changed();
+
+private:
+    void rewatch();
+
+    std::filesystem::path m_file;
+    QFileSystemWatcher *m_watcher;
+    QTimer *m_settle;
+};
+
+} // namespace brantle

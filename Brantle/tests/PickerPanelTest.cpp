@@ -1,0 +1,433 @@
+// The picker panel on the real model with a fake desktop: keys as the keyboard sends them (through the key
+// adapter), choosing, copying, dropping, remembering, a second link while one waits, and where the panel goes.
+#include "Brantle/PickerPanel.h"
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QTimer>
+
+#include "Brantle/BrantleModel.h"
+#include "Brantle/PickerTile.h"
+#include "Brantle/PickerView.h"
+#include "Brantle/tests/ModelFixture.h"
+
+using namespace brantle;
+using brantle::test::ModelFixture;
+using brantle::test::url;
+using brantle::test::waitUntil;
+
+namespace
+{
+
+// A key as an X11 keyboard sends it: the physical key (evdev code + 8), the Qt key, modifiers and typed text.
+struct Press {
+    quint32 scanCode;
+    int key;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    QString text = {};
+};
+
+const Press one{10, Qt::Key_1, Qt::NoModifier, QStringLiteral("1")};
+const Press two{11, Qt::Key_2, Qt::NoModifier, QStringLiteral("2")};
+const Press shiftOne{10, Qt::Key_Exclam, Qt::ShiftModifier, QStringLiteral("!")};
+const Press azertyOne{10, Qt::Key_Ampersand, Qt::NoModifier, QStringLiteral("&")};
+const Press shiftThree{12, Qt::Key_NumberSign, Qt::ShiftModifier, QStringLiteral("#")};
+const Press letterF{41, Qt::Key_F, Qt::NoModifier, QStringLiteral("f")};
+const Press enter{36, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")};
+const Press escape{9, Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b")};
+const Press tab{23, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t")};
+const Press backTab{23, Qt::Key_Backtab, Qt::ShiftModifier, {}};
+const Press left{113, Qt::Key_Left};
+const Press right{114, Qt::Key_Right};
+const Press down{116, Qt::Key_Down};
+const Press up{111, Qt::Key_Up};
+const Press ctrlC{54, Qt::Key_C, Qt::ControlModifier, QStringLiteral("\x03")};
+const Press ctrlR{27, Qt::Key_R, Qt::ControlModifier, QStringLiteral("\x12")};
+const Press comma{59, Qt::Key_Comma, Qt::NoModifier, QStringLiteral(",")};
+
+Browsers::Choice choice(std::string app, std::string title, std::optional<std::string> profile = std::nullopt)
+{
+    const std::string appName = profile ? "Chrome" : title;
+    return Browsers::Choice{Target{std::move(app), std::move(profile), false, false}, std::move(title), appName};
+}
+
+// Chrome and Firefox (known browsers, with private windows) and a browser nobody knows; Firefox is the fallback.
+struct Desk {
+    ModelFixture f;
+    BrantleModel &model = setUp(f);
+    bool reduce = false;
+    bool shift = false;
+    PickerPanel picker{[this] {
+        return reduce;
+    }};
+    std::vector<Browsers::Choice> choices{choice("com.google.Chrome", "Chrome"),
+        choice("org.mozilla.firefox", "Firefox"),
+        choice("otherweb", "Other")};
+
+    Desk()
+    {
+        picker.model = &model;
+        picker.isKey = [] {
+            return true;
+        };
+        picker.shiftHeld = [this] {
+            return shift;
+        };
+    }
+
+    static BrantleModel &setUp(ModelFixture &f)
+    {
+        f.addApp("google-chrome", "Chrome");
+        f.addApp("firefox", "Firefox", {"http", "https", "mailto"});
+        f.addApp("otherweb", "Other");
+        BrantleModel &model = f.makeModel();
+        model.editSettings([](BrantleSettings &s) {
+            s.fallbacks["web"] = Fallback{true, Target{"org.mozilla.firefox", std::nullopt, false, false}};
+        });
+        return model;
+    }
+
+    PickerRequest request(const std::string &link, std::optional<std::string> decided = std::nullopt)
+    {
+        return PickerRequest{Request{url(link), Source{}, {}}, url(decided.value_or(link)), choices};
+    }
+
+    void show(const std::string &link = "https://www.example.com/a") { picker.show(request(link), QPoint(300, 200)); }
+
+    // Sends the key to the panel's window as the application delivers it; true when the picker swallowed it.
+    bool press(const Press &p)
+    {
+        QKeyEvent event(QEvent::KeyPress, p.key, p.modifiers, p.scanCode, 0, 0, p.text);
+        // the key watch sees every key press of the application before the window, which ignores it
+        QCoreApplication::sendEvent(picker.panel(), &event);
+        return event.isAccepted();
+    }
+
+    std::optional<Decision> lastDecision() const
+    {
+        const auto &entries = model.history().entries;
+        return entries.empty() ? std::nullopt : std::optional<Decision>(entries.front().decision);
+    }
+};
+
+} // namespace
+
+TEST(PickerPanel, KeysPickAChoiceAsTheKeyboardSendsThem)
+{
+    struct Case {
+        const char *name;
+        std::vector<Press> keys;
+        std::string app;
+        bool privateWindow;
+    };
+    const std::vector<Case> cases{
+        {"digit 2", {two}, "org.mozilla.firefox", false},
+        {"Shift+1 types ! and still means 1, privately", {shiftOne}, "com.google.Chrome", true},
+        {"the key of 1 on AZERTY types &", {azertyOne}, "com.google.Chrome", false},
+        {"Shift never makes an unknown browser private", {shiftThree}, "otherweb", false},
+        {"a letter picks the only title it starts", {letterF}, "org.mozilla.firefox", false},
+        {"Return picks the focused choice", {tab, tab, enter}, "otherweb", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Desk d;
+        d.show();
+        for (const Press &key : c.keys) {
+            EXPECT_TRUE(d.press(key));
+        }
+        EXPECT_FALSE(d.picker.waiting());
+        EXPECT_FALSE(d.picker.watchingKeys());
+        const std::optional<Decision> decision = d.lastDecision();
+        ASSERT_TRUE(decision);
+        EXPECT_EQ(decision->why, Why{Why::Picked{}});
+        const std::optional<Target> target = decision->destination.target();
+        ASSERT_TRUE(target);
+        EXPECT_EQ(target->app, c.app);
+        EXPECT_EQ(target->privateWindow, c.privateWindow);
+        ASSERT_EQ(d.f.launcher.calls.size(), 1U);
+    }
+}
+
+TEST(PickerPanel, ArrowsAndTabMoveTheFocusOverTheGrid)
+{
+    struct Case {
+        const char *name;
+        std::vector<Press> keys;
+        int focus;
+    };
+    // seven choices: rows of four and three
+    const std::vector<Case> cases{
+        {"Tab", {tab}, 1},
+        {"right", {right, right}, 2},
+        {"left wraps to the last", {left}, 6},
+        {"Shift+Tab wraps too", {backTab}, 6},
+        {"down a row", {down}, 4},
+        {"down to the last of a short row", {right, right, right, down}, 6},
+        {"up stays in the first row", {right, up}, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Desk d;
+        for (int i = 0; i < 4; ++i) {
+            d.choices.push_back(choice("app" + std::to_string(i), "App " + std::to_string(i)));
+        }
+        d.show();
+        for (const Press &key : c.keys) {
+            EXPECT_TRUE(d.press(key));
+        }
+        EXPECT_EQ(d.picker.state().focus(), c.focus);
+        EXPECT_TRUE(d.picker.waiting());
+        EXPECT_TRUE(d.f.launcher.calls.empty());
+    }
+}
+
+TEST(PickerPanel, CtrlCCopiesTheDecidedLinkAndOpensNothing)
+{
+    Desk d;
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    d.picker.show(d.request("https://example.com/a?utm_source=x&id=1", "https://example.com/a?id=1"), QPoint(10, 10));
+    EXPECT_TRUE(d.press(ctrlC));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("https://example.com/a?id=1"));
+    EXPECT_FALSE(d.picker.waiting());
+    EXPECT_TRUE(d.f.launcher.calls.empty());
+    EXPECT_TRUE(d.model.history().entries.empty());
+}
+
+TEST(PickerPanel, EscapeOrLosingTheKeyboardDropsTheLink)
+{
+    for (const bool byEscape : {true, false}) {
+        SCOPED_TRACE(byEscape ? "Escape" : "a click elsewhere");
+        Desk d;
+        d.show();
+        if (byEscape) {
+            EXPECT_TRUE(d.press(escape));
+        } else {
+            Q_EMIT d.picker.panel()->resignedKey();
+        }
+        EXPECT_FALSE(d.picker.waiting());
+        EXPECT_FALSE(d.picker.watchingKeys());
+        EXPECT_TRUE(d.f.launcher.calls.empty());
+        EXPECT_TRUE(d.model.history().entries.empty());
+        // keys go on to whoever has them now
+        EXPECT_FALSE(d.press(two));
+    }
+}
+
+TEST(PickerPanel, LosingTheKeyboardAfterAChoiceChangesNothing)
+{
+    Desk d;
+    d.show();
+    EXPECT_TRUE(d.press(one));
+    Q_EMIT d.picker.panel()->resignedKey();
+    EXPECT_EQ(d.f.launcher.calls.size(), 1U);
+    EXPECT_EQ(d.model.history().entries.size(), 1U);
+}
+
+TEST(PickerPanel, CtrlRRemembersOnlyWhereTheLinkHasASite)
+{
+    Desk d;
+    d.show("mailto:someone@example.com");
+    EXPECT_FALSE(d.press(ctrlR));
+    EXPECT_FALSE(d.picker.state().remember());
+
+    d.show("https://www.example.com/a");
+    EXPECT_TRUE(d.press(ctrlR));
+    EXPECT_TRUE(d.press(ctrlR));
+    EXPECT_FALSE(d.picker.state().remember());
+    EXPECT_TRUE(d.press(ctrlR));
+    EXPECT_TRUE(d.picker.state().remember());
+    const std::size_t rulesBefore = d.model.settings().rules.size();
+    EXPECT_TRUE(d.press(two));
+    ASSERT_EQ(d.model.settings().rules.size(), rulesBefore + 1);
+    const Rule &rule = d.model.settings().rules.back();
+    ASSERT_EQ(rule.hosts.size(), 1U);
+    EXPECT_EQ(rule.hosts.front().host, "example.com");
+    EXPECT_EQ(rule.destination.target()->app, "org.mozilla.firefox");
+    EXPECT_TRUE(d.model.history().entries.front().rememberedRule);
+}
+
+TEST(PickerPanel, KeysThatMatchNothingBeepAndOthersPassOn)
+{
+    Desk d;
+    d.choices.clear();
+    d.show();
+    for (const Press &key : {one, letterF, enter, tab, down}) {
+        EXPECT_TRUE(d.press(key));
+    }
+    EXPECT_EQ(d.f.recorded->beeps, 5);
+    EXPECT_FALSE(d.press(comma));
+    EXPECT_EQ(d.f.recorded->beeps, 5);
+    EXPECT_TRUE(d.picker.waiting());
+
+    d.picker.isKey = [] {
+        return false;
+    };
+    EXPECT_FALSE(d.press(escape));
+    EXPECT_TRUE(d.picker.waiting());
+}
+
+TEST(PickerPanel, ASecondLinkSendsTheWaitingOneWhereItWouldGoPaused)
+{
+    Desk d;
+    d.show("https://first.example/a");
+    d.press(right);
+    d.press(ctrlR);
+    d.picker.show(d.request("https://second.example/b"), QPoint(600, 400));
+
+    ASSERT_EQ(d.model.history().entries.size(), 1U);
+    const LinkHistory::Entry &first = d.model.history().entries.front();
+    EXPECT_EQ(first.link, "https://first.example/a");
+    EXPECT_EQ(first.decision.why, Why{Why::Paused{}});
+    EXPECT_EQ(first.decision.destination.target()->app, "org.mozilla.firefox");
+    EXPECT_EQ(d.f.launcher.calls.size(), 1U);
+    // the second link waits, asked afresh
+    ASSERT_TRUE(d.picker.waiting());
+    EXPECT_EQ(d.picker.waiting()->url, url("https://second.example/b"));
+    EXPECT_EQ(d.picker.state().focus(), 0);
+    EXPECT_FALSE(d.picker.state().remember());
+    EXPECT_FALSE(d.picker.state().chosen());
+}
+
+TEST(PickerPanel, APickedTileIsMarkedWhileThePanelLeaves)
+{
+    Desk d;
+    d.show();
+    EXPECT_TRUE(d.press(two));
+    EXPECT_EQ(d.picker.state().chosen(), 1);
+    EXPECT_TRUE(d.picker.panel()->isVisible());
+    EXPECT_TRUE(waitUntil([&] {
+        return !d.picker.panel()->isVisible();
+    }));
+}
+
+TEST(PickerPanel, ALinkDuringTheLeavingKeepsThePanelUp)
+{
+    Desk d;
+    d.show();
+    EXPECT_TRUE(d.press(two));
+    d.show("https://second.example/");
+    EXPECT_FALSE(d.picker.state().chosen());
+    bool afterLeaving = false;
+    QTimer::singleShot(PickerPanel::leaveMs + 300, [&afterLeaving] {
+        afterLeaving = true;
+    });
+    EXPECT_TRUE(waitUntil([&] {
+        return afterLeaving;
+    }));
+    EXPECT_TRUE(d.picker.panel()->isVisible());
+    EXPECT_TRUE(d.picker.waiting());
+}
+
+TEST(PickerPanel, ReducedMotionHidesAtOnceWithoutTheMark)
+{
+    Desk d;
+    d.reduce = true;
+    d.show();
+    EXPECT_TRUE(d.press(one));
+    EXPECT_FALSE(d.picker.state().chosen());
+    EXPECT_FALSE(d.picker.panel()->isVisible());
+}
+
+TEST(PickerPanel, AClickWithShiftHeldAsksForAPrivateWindow)
+{
+    Desk d;
+    d.show();
+    d.shift = true;
+    PickerView *view = d.picker.root()->view();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->tiles().size(), 3U);
+    view->tiles()[0]->click();
+    const std::optional<Target> target = d.lastDecision()->destination.target();
+    EXPECT_EQ(target->app, "com.google.Chrome");
+    EXPECT_TRUE(target->privateWindow);
+}
+
+TEST(PickerPanel, WithoutTheModelNothingShowsOrOpens)
+{
+    Desk d;
+    d.show();
+    d.picker.model = nullptr;
+    EXPECT_TRUE(d.press(one));
+    EXPECT_TRUE(d.picker.waiting());
+    EXPECT_TRUE(d.f.launcher.calls.empty());
+    d.picker.dismiss();
+    d.show("https://other.example/");
+    EXPECT_FALSE(d.picker.waiting());
+}
+
+TEST(PickerPanel, IconsOnePerApplicationTheFirstWinning)
+{
+    Desk d;
+    d.choices = {choice("com.google.Chrome", "Work", "Profile 1"),
+        choice("com.google.Chrome", "Home", "Profile 2"),
+        choice("org.mozilla.firefox", "Firefox"),
+        choice("not.installed", "Gone")};
+    d.show();
+    EXPECT_EQ(d.picker.state().icons.size(), 3U);
+    EXPECT_FALSE(d.picker.state().icons.at("com.google.Chrome").isNull());
+}
+
+TEST(PickerPanel, PlacementTwelveBelowThePointerOrAboveNearTheBottom)
+{
+    const QRect area(0, 0, 1280, 800);
+    const QSize size(400, 200);
+    struct Case {
+        const char *name;
+        QPoint pointer;
+        QRect frame;
+        QPointF anchor;
+    };
+    const std::vector<Case> cases{
+        {"centred 12 below", {640, 300}, {440, 312, 400, 200}, {0.5, 0}},
+        {"above near the bottom edge", {640, 790}, {440, 578, 400, 200}, {0.5, 1}},
+        {"8 inside the right edge", {1275, 300}, {872, 312, 400, 200}, {1, 0}},
+        {"8 inside the left edge", {3, 300}, {8, 312, 400, 200}, {0, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const PickerPanel::Placement placed = PickerPanel::place(size, c.pointer, area);
+        EXPECT_EQ(placed.frame, c.frame);
+        EXPECT_NEAR(placed.anchor.x(), c.anchor.x(), 0.01);
+        EXPECT_EQ(placed.anchor.y(), c.anchor.y());
+    }
+    // a screen at the right of another, its panel kept on it
+    const QRect right(1280, 100, 1920, 1080);
+    const PickerPanel::Placement placed = PickerPanel::place(size, {1290, 300}, right);
+    EXPECT_EQ(placed.frame.topLeft(), QPoint(1288, 312));
+}
+
+TEST(PickerPanel, TheAreaIsThatOfTheScreenUnderThePointer)
+{
+    const std::vector<std::pair<QRect, QRect>> screens{
+        {QRect(0, 0, 1280, 800), QRect(0, 32, 1280, 768)},
+        {QRect(1280, 0, 1920, 1080), QRect(1280, 0, 1920, 1040)},
+    };
+    EXPECT_EQ(PickerPanel::area({1500, 10}, screens, QRect(0, 32, 1280, 768), {400, 200}), screens[1].second);
+    EXPECT_EQ(PickerPanel::area({100, 10}, screens, std::nullopt, {400, 200}), screens[0].second);
+    EXPECT_EQ(PickerPanel::area({-50, 10}, screens, QRect(0, 32, 1280, 768), {400, 200}), QRect(0, 32, 1280, 768));
+    EXPECT_EQ(PickerPanel::area({-50, 10}, {}, std::nullopt, {400, 200}), QRect(0, 0, 400, 200));
+}
+
+TEST(PickerPanel, ShowPutsTheCardUnderThePointer)
+{
+    Desk d;
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint pointer = available.center();
+    d.picker.show(d.request("https://www.example.com/"), pointer);
+    const QRect frame = d.picker.panel()->geometry();
+    EXPECT_EQ(frame.size(), d.picker.size());
+    EXPECT_GE(frame.width(), PickerRoot::minimumWidth);
+    EXPECT_EQ(frame.top(), pointer.y() + 12);
+    EXPECT_LE(std::abs(frame.center().x() - pointer.x()), 1);
+    EXPECT_TRUE(d.picker.panel()->isVisible());
+}

@@ -1,0 +1,203 @@
+// What the picker shows: the subject line, the grid of tiles and its scrolling, the tiles' numbers and names, the
+// remember switch and the footer's two arrangements.
+#include "Brantle/PickerView.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include "Brantle/PickerState.h"
+#include "Brantle/PickerTile.h"
+#include "Brantle/tests/ModelFixture.h"
+#include "GantrixUI/TickBox.h"
+#include "testsupport/QtApplication.h"
+
+using namespace brantle;
+using brantle::test::url;
+
+namespace
+{
+
+std::vector<Browsers::Choice> apps(int count)
+{
+    std::vector<Browsers::Choice> choices;
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "App " + std::to_string(i + 1);
+        choices.push_back({Target{"app" + std::to_string(i), std::nullopt, false, false}, name, name});
+    }
+    return choices;
+}
+
+// A card for a request in a window, as the panel builds it.
+struct Card {
+    const bool app = (testsupport::ensureApplication(), true);
+    PickerState state;
+    QWidget window;
+    PickerRoot &root = *new PickerRoot(state, PickerActions{}, &window);
+
+    Card(const std::string &link, std::vector<Browsers::Choice> choices)
+    {
+        state.setRequest(PickerRequest{Request{url(link), Source{}, {}}, url(link), std::move(choices)});
+        window.show();
+    }
+    PickerView &view() { return *root.view(); }
+};
+
+} // namespace
+
+TEST(PickerView, SubjectSymbolAndSiteFollowTheKindOfLink)
+{
+    struct Case {
+        std::string link;
+        std::string subject;
+        std::string symbol;
+        std::optional<std::string> site;
+    };
+    const std::vector<Case> cases{
+        {"https://www.example.com/a", "www.example.com", "link", "example.com"},
+        {"https://WWW.Example.co/", "WWW.Example.co", "link", "example.co"},
+        {"http://www.localhost/", "www.localhost", "link", "www.localhost"},
+        {"mailto:someone@example.com", "someone@example.com", "envelope", std::nullopt},
+        {"mailto:a@b?body=mailto:c", "a@b?body=c", "envelope", std::nullopt},
+        {"file:///tmp/report.pdf", "report.pdf", "doc", std::nullopt},
+        {"tel:+441234", "+441234", "link", std::nullopt},
+        {"https:/no-host", "https:/no-host", "link", std::nullopt},
+    };
+    testsupport::ensureApplication();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.link);
+        EXPECT_EQ(PickerView::subject(url(c.link)), c.subject);
+        EXPECT_EQ(PickerView::symbol(url(c.link)), c.symbol);
+        EXPECT_EQ(PickerView::rememberSite(url(c.link)), c.site);
+    }
+}
+
+TEST(PickerView, TheGridSpreadsChoicesOverRowsAndScrollsPastFour)
+{
+    struct Case {
+        int count;
+        std::vector<int> rowLengths;
+        bool scrolls;
+    };
+    const std::vector<Case> cases{
+        {1, {1}, false},
+        {6, {6}, false},
+        {7, {4, 3}, false},
+        {13, {5, 5, 3}, false},
+        {24, {6, 6, 6, 6}, false},
+        {25, {5, 5, 5, 5, 5}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.count);
+        Card card("https://example.com/", apps(c.count));
+        const QSize size = card.root.fit(4000);
+        card.root.resize(size);
+        const auto &tiles = card.view().tiles();
+        ASSERT_EQ(tiles.size(), static_cast<std::size_t>(c.count));
+        // tiles of one row share their top; each row starts at the grid's left
+        std::size_t at = 0;
+        for (const int length : c.rowLengths) {
+            for (int i = 1; i < length; ++i) {
+                EXPECT_EQ(tiles[at + static_cast<std::size_t>(i)]->y(), tiles[at]->y());
+                EXPECT_EQ(tiles[at + static_cast<std::size_t>(i)]->x()
+                        - tiles[at + static_cast<std::size_t>(i) - 1]->x(),
+                    ChoiceTile::width + PickerView::columnSpacing);
+            }
+            at += static_cast<std::size_t>(length);
+        }
+        EXPECT_EQ(card.view().scrollArea() != nullptr, c.scrolls);
+        if (c.scrolls) {
+            EXPECT_EQ(card.view().scrollArea()->height(), PickerView::scrollHeight);
+        }
+        EXPECT_GE(size.width(), PickerRoot::minimumWidth);
+    }
+}
+
+TEST(PickerView, TheScrolledGridFollowsTheKeyboardFocus)
+{
+    Card card("https://example.com/", apps(40));
+    card.root.resize(card.root.fit(4000));
+    QScrollArea *scroll = card.view().scrollArea();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 0);
+    card.state.setFocus(39);
+    EXPECT_GT(scroll->verticalScrollBar()->value(), 0);
+}
+
+TEST(PickerView, TilesCarryTheFirstNineDigitsAndTheirNames)
+{
+    std::vector<Browsers::Choice> choices = apps(10);
+    choices[1] = {Target{"com.google.Chrome", std::string("Profile 1"), false, false}, "work", "Chrome"};
+    Card card("https://example.com/", choices);
+    const auto &tiles = card.view().tiles();
+    EXPECT_EQ(tiles[0]->accessibleDescription(), QStringLiteral("Press 1"));
+    EXPECT_EQ(tiles[8]->accessibleDescription(), QStringLiteral("Press 9"));
+    EXPECT_EQ(tiles[9]->accessibleDescription(), QString());
+    EXPECT_EQ(ChoiceTile::number(9), std::nullopt);
+    EXPECT_EQ(tiles[1]->accessibleName(), QStringLiteral("Chrome, work"));
+    EXPECT_EQ(ChoiceTile::subtitle(choices[1]), QStringLiteral("Chrome"));
+    EXPECT_EQ(ChoiceTile::subtitle(choices[0]), QStringLiteral(" "));
+    EXPECT_EQ(ChoiceTile::badgeLetter("work"), QStringLiteral("W"));
+    EXPECT_EQ(ChoiceTile::badgeLetter("élan"), QStringLiteral("É"));
+    // the focus follows the state
+    EXPECT_TRUE(tiles[0]->focused());
+    card.state.setFocus(3);
+    EXPECT_FALSE(tiles[0]->focused());
+    EXPECT_TRUE(tiles[3]->focused());
+}
+
+TEST(PickerView, APickedTileGrowsAndTheOthersFade)
+{
+    EXPECT_EQ(ChoiceTile::scale(2, 2), ChoiceTile::chosenScale);
+    EXPECT_EQ(ChoiceTile::scale(2, 1), 1.0);
+    EXPECT_EQ(ChoiceTile::opacity(2, 1), ChoiceTile::fadedOpacity);
+    EXPECT_EQ(ChoiceTile::opacity(2, 2), 1.0);
+    EXPECT_EQ(ChoiceTile::opacity(std::nullopt, 1), 1.0);
+}
+
+TEST(PickerView, TheRememberSwitchFollowsTheStateBothWays)
+{
+    Card card("https://www.example.com/a", apps(3));
+    gantrix::TickToggle *toggle = card.view().rememberSwitch();
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(toggle->text(), QStringLiteral("Remember for example.com"));
+    card.state.setRemember(true);
+    EXPECT_TRUE(toggle->isChecked());
+    toggle->click();
+    EXPECT_FALSE(card.state.remember());
+
+    Card mail("mailto:someone@example.com", apps(1));
+    EXPECT_EQ(mail.view().rememberSwitch(), nullptr);
+}
+
+TEST(PickerView, TheFooterStacksOnlyWhenOneLineDoesNotFit)
+{
+    Card card("https://www.example.com/a", apps(2));
+    const QSize wide = card.root.fit(1264);
+    EXPECT_FALSE(card.view().footerStacked());
+    const QSize narrow = card.root.fit(wide.width() - 1);
+    EXPECT_TRUE(card.view().footerStacked());
+    EXPECT_LT(narrow.width(), wide.width());
+    EXPECT_GT(narrow.height(), wide.height());
+    card.root.resize(narrow);
+    // the switch above the key help
+    QWidget *row = card.view().rememberSwitch()->parentWidget();
+    const auto *hints = card.view().findChild<KeyHints *>();
+    ASSERT_NE(hints, nullptr);
+    EXPECT_LT(row->y(), hints->y());
+    EXPECT_EQ(hints->accessibleName(),
+        QStringLiteral("1 to 9 or a letter, Return to open, Shift for a private window, Esc to close"));
+}
+
+TEST(PickerView, NoChoicesSayWhyAndKeepTheFooter)
+{
+    Card card("file:///tmp/report.pdf", {});
+    EXPECT_TRUE(card.view().tiles().empty());
+    EXPECT_NE(card.view().findChild<KeyHints *>(), nullptr);
+    EXPECT_GE(card.root.fit(4000).width(), PickerRoot::minimumWidth);
+}

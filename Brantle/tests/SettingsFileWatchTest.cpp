@@ -1,0 +1,190 @@
+#include "Brantle/SettingsFileWatch.h"
+
+#include <filesystem>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "Brantle/BrantleModel.h"
+#include "Brantle/tests/ModelFixture.h"
+
+namespace fs = std::filesystem;
+using brantle::BrantleSettings;
+using brantle::Destination;
+using brantle::Rule;
+using brantle::SettingsFileProblem;
+using brantle::Target;
+using brantle::test::ModelFixture;
+using brantle::test::siteRule;
+using brantle::test::waitUntil;
+
+namespace
+{
+
+// how an editor that saves by rename writes the file
+void replaceByRename(const fs::path &file, const std::string &text)
+{
+    const fs::path temporary = file.parent_path() / ".settings.json.edit";
+    ModelFixture::writeFile(temporary, text);
+    fs::rename(temporary, file);
+}
+
+std::string settingsText(const std::vector<Rule> &rules)
+{
+    BrantleSettings settings;
+    settings.rules = rules;
+    return settings.toJson().dump(2);
+}
+
+Rule openRule(const std::string &host, const std::string &app)
+{
+    return siteRule(host, Destination{Destination::Open{Target{app, std::nullopt, false, false}}});
+}
+
+// a model with one saved rule, watching its file, and every notice it gave
+struct WatchedModel {
+    ModelFixture f;
+    brantle::BrantleModel &model;
+    std::vector<QString> notices;
+
+    WatchedModel()
+        : model(f.makeModel())
+    {
+        model.editSettings([](BrantleSettings &s) {
+            s.rules = {openRule("first.example", "firefox")};
+        });
+        model.performPendingSave();
+        QObject::connect(&model, &brantle::BrantleModel::settingsFileProblem, [this](const QString &notice) {
+            notices.push_back(notice);
+        });
+        model.watchSettingsFile();
+    }
+};
+
+} // namespace
+
+TEST(SettingsFileWatch, DecodeTellsWhereTheSyntaxBreaks)
+{
+    struct Case {
+        std::string text;
+        long long line;
+        long long column;
+    };
+    const std::vector<Case> cases{
+        {"{\"rules\": [,]}", 1, 12},
+        {"{\n  \"rules\": [\n    {\"on\": tru}\n  ]\n}", 3, 15},
+        {"", 1, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto decoded = brantle::decodeSettingsText(c.text);
+        ASSERT_TRUE(std::holds_alternative<SettingsFileProblem>(decoded));
+        const auto &problem = std::get<SettingsFileProblem>(decoded);
+        EXPECT_EQ(problem.line, c.line);
+        EXPECT_EQ(problem.column, c.column);
+    }
+    // valid JSON that is not a settings record has no place to point at, only a reason
+    const auto notSettings = brantle::decodeSettingsText("[1, 2]");
+    ASSERT_TRUE(std::holds_alternative<SettingsFileProblem>(notSettings));
+    EXPECT_FALSE(std::get<SettingsFileProblem>(notSettings).line);
+    EXPECT_FALSE(std::get<SettingsFileProblem>(notSettings).message.empty());
+}
+
+TEST(SettingsFileWatch, HandEditThatDecodesIsReloadedAndNotRewritten)
+{
+    WatchedModel w;
+    const std::string edited = settingsText({openRule("second.example", "chromium"), openRule("third.example", "x")});
+    replaceByRename(w.f.settingsFile(), edited);
+
+    ASSERT_TRUE(waitUntil([&] {
+        return w.model.settings().rules.size() == 2;
+    }));
+    EXPECT_EQ(w.model.settings().rules[0].hosts[0].host, "second.example");
+    EXPECT_FALSE(w.model.savePending());
+    EXPECT_EQ(ModelFixture::readFile(w.f.settingsFile()), edited);
+    EXPECT_TRUE(w.notices.empty());
+
+    // a file written in place (no rename) is seen too
+    const std::string inPlace = settingsText({openRule("fourth.example", "firefox")});
+    ModelFixture::writeFile(w.f.settingsFile(), inPlace);
+    ASSERT_TRUE(waitUntil([&] {
+        return w.model.settings().rules.size() == 1;
+    }));
+    EXPECT_EQ(w.model.settings().rules[0].hosts[0].host, "fourth.example");
+}
+
+TEST(SettingsFileWatch, OwnSaveIsNotReadBackOverANewerChange)
+{
+    WatchedModel w;
+    // the file holds the first rule, which the model wrote; a newer change waits for its save
+    const Rule newer = openRule("newer.example", "firefox");
+    w.model.editSettings([&](BrantleSettings &s) {
+        s.rules = {newer};
+    });
+    ASSERT_TRUE(w.model.savePending());
+    w.model.reloadSettingsFile();
+    ASSERT_EQ(w.model.settings().rules.size(), 1u);
+    EXPECT_EQ(w.model.settings().rules[0], newer);
+    EXPECT_TRUE(w.model.savePending());
+    ASSERT_TRUE(waitUntil([&] {
+        return !w.model.savePending();
+    }));
+    const auto onDisk = brantle::decodeSettingsText(ModelFixture::readFile(w.f.settingsFile()));
+    ASSERT_TRUE(std::holds_alternative<BrantleSettings>(onDisk));
+    EXPECT_EQ(std::get<BrantleSettings>(onDisk).rules, std::vector<Rule>{newer});
+}
+
+TEST(SettingsFileWatch, BrokenFileKeepsRulesTellsOnceAndIsNotSavedOverUntilFixed)
+{
+    WatchedModel w;
+    const std::vector<Rule> before = w.model.settings().rules;
+    const std::string broken = "{\n  \"rules\": [\n    {\"on\": tru}\n  ]\n}";
+    replaceByRename(w.f.settingsFile(), broken);
+    ASSERT_TRUE(waitUntil([&] {
+        return !w.notices.empty();
+    }));
+    EXPECT_TRUE(w.model.settingsFileBroken());
+    EXPECT_EQ(w.model.settings().rules, before);
+    EXPECT_NE(w.notices[0].indexOf(QStringLiteral("line 3, column 15")), -1) << w.notices[0].toStdString();
+
+    // broken again in another way: still one notice; nothing the model does on its own writes the file
+    const std::string brokenAgain = broken + "\n";
+    replaceByRename(w.f.settingsFile(), brokenAgain);
+    w.model.reloadSettingsFile();
+    w.model.scheduleSave();
+    w.model.performPendingSave();
+    EXPECT_EQ(w.notices.size(), 1u);
+    EXPECT_EQ(ModelFixture::readFile(w.f.settingsFile()), brokenAgain);
+
+    // fixed by hand: read, and a later breakage is told again
+    replaceByRename(w.f.settingsFile(), settingsText({openRule("fixed.example", "firefox")}));
+    ASSERT_TRUE(waitUntil([&] {
+        return !w.model.settingsFileBroken() && w.model.settings().rules.size() == 1
+            && w.model.settings().rules[0].hosts[0].host == "fixed.example";
+    }));
+    replaceByRename(w.f.settingsFile(), "{");
+    ASSERT_TRUE(waitUntil([&] {
+        return w.notices.size() == 2;
+    }));
+}
+
+TEST(SettingsFileWatch, ChangingASettingSavesOverTheBrokenFile)
+{
+    WatchedModel w;
+    replaceByRename(w.f.settingsFile(), "not json");
+    ASSERT_TRUE(waitUntil([&] {
+        return w.model.settingsFileBroken();
+    }));
+    w.model.editSettings([](BrantleSettings &s) {
+        s.rules.push_back(openRule("added.example", "firefox"));
+    });
+    EXPECT_FALSE(w.model.settingsFileBroken());
+    w.model.performPendingSave();
+    const auto onDisk = brantle::decodeSettingsText(ModelFixture::readFile(w.f.settingsFile()));
+    ASSERT_TRUE(std::holds_alternative<BrantleSettings>(onDisk));
+    EXPECT_EQ(std::get<BrantleSettings>(onDisk).rules.size(), 2u);
+    EXPECT_EQ(w.model.settings().rules.size(), 2u);
+}
