@@ -28,8 +28,7 @@ using testsupport::waitUntil;
 namespace
 {
 
-[[maybe_unused]] ::testing::Environment *const x11 =
-    ::testing::AddGlobalTestEnvironment(new testsupport::XvfbEnvironment);
+// The program's one X server and application are registered once for all its tests (PickerX11Test.cpp).
 
 constexpr int deadlineMs = 30000;
 
