@@ -157,6 +157,8 @@ protected:
         ASSERT_TRUE(output("xdotool", arguments).has_value());
     }
 
+    void walkThrough(bool turnLoginOff);
+
     fs::path m_program;
     std::optional<testsupport::TemporaryHome> m_home;
     QProcess m_bus;
@@ -166,7 +168,9 @@ protected:
 
 } // namespace
 
-TEST_F(FirstRun, TheKeyboardMakesTheDefaultBrowserAndLeavesNoAutostartWhenTurnedOff)
+// Walks the first-run window by keyboard alone: Next, Tab to Make Default and Space, then on to the last page,
+// where Tab and Space turn opening at login off when asked, and Return is Done.
+void FirstRun::walkThrough(bool turnLoginOff)
 {
     start();
     std::optional<std::string> window;
@@ -180,7 +184,6 @@ TEST_F(FirstRun, TheKeyboardMakesTheDefaultBrowserAndLeavesNoAutostartWhenTurned
     // no window manager runs here: the window is given the keyboard directly
     ASSERT_TRUE(output("xdotool", {QStringLiteral("windowfocus"), QStringLiteral("--sync"), q(*window)}).has_value());
 
-    // Next, then Tab to Make Default and Space
     keys({QStringLiteral("Return"), QStringLiteral("Tab"), QStringLiteral("space")});
     ASSERT_TRUE(waitUntil(
         [&] {
@@ -198,12 +201,12 @@ TEST_F(FirstRun, TheKeyboardMakesTheDefaultBrowserAndLeavesNoAutostartWhenTurned
         std::chrono::milliseconds(deadlineMs)))
         << readText(widgetFile());
 
-    // Next twice, Tab to the open-at-login switch, Space turns it off, Return is Done
-    keys({QStringLiteral("Return"),
-        QStringLiteral("Return"),
-        QStringLiteral("Tab"),
-        QStringLiteral("space"),
-        QStringLiteral("Return")});
+    QStringList rest{QStringLiteral("Return"), QStringLiteral("Return")};
+    if (turnLoginOff) {
+        rest += {QStringLiteral("Tab"), QStringLiteral("space")};
+    }
+    rest += QStringLiteral("Return");
+    keys(rest);
     ASSERT_TRUE(waitUntil(
         [&] {
             return readText(settingsFile()).find("\"onboarded\":true") != std::string::npos;
@@ -213,13 +216,25 @@ TEST_F(FirstRun, TheKeyboardMakesTheDefaultBrowserAndLeavesNoAutostartWhenTurned
     ASSERT_TRUE(waitUntil([&] {
         return !firstRunWindow().has_value();
     }));
-    EXPECT_FALSE(fs::exists(autostart() / "com.gantrix.Brantle.desktop"));
-    EXPECT_TRUE(!fs::exists(autostart()) || fs::is_empty(autostart()));
     const std::string list = readText(mimeapps());
     EXPECT_NE(defaultFor(list, "http").find("Brantle"), std::string::npos) << list;
+}
+
+TEST_F(FirstRun, TheKeyboardMakesTheDefaultBrowserAndLeavesNoAutostartWhenTurnedOff)
+{
+    walkThrough(true);
+    EXPECT_FALSE(fs::exists(autostart() / "com.gantrix.Brantle.desktop"));
+    EXPECT_TRUE(!fs::exists(autostart()) || fs::is_empty(autostart()));
 
     // the next start does not show it again
     stop();
     start();
     EXPECT_FALSE(firstRunWindow().has_value());
+}
+
+TEST_F(FirstRun, OpeningAtLoginLeftOnIsAnAutostartEntry)
+{
+    walkThrough(false);
+    const std::string entry = readText(autostart() / "com.gantrix.Brantle.desktop");
+    EXPECT_NE(entry.find("Exec="), std::string::npos) << entry;
 }
