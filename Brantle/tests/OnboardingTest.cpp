@@ -408,7 +408,16 @@ TEST(OnboardingView, IllustrationShowsAtMostThreeBrowsers)
     });
     EXPECT_EQ(illustration->browsers(), std::vector<AppInfo>{visible[4]});
     w.goTo(2);
-    EXPECT_EQ(qobject_cast<NoRulePage *>(w.view->page())->countText(), qt(Words::browsersFound(1)));
+    auto *page = qobject_cast<NoRulePage *>(w.view->page());
+    EXPECT_EQ(page->countText(), qt(Words::browsersFound(1)));
+    // every visible browser has its chip, however many there are
+    d.model->editSettings([](BrantleSettings &settings) {
+        settings.browsers.hidden.clear();
+    });
+    page->browserCard().click();
+    ASSERT_NE(page->chips(), nullptr);
+    EXPECT_EQ(page->chips()->count(), 5);
+    EXPECT_EQ(page->countText(), qt(Words::browsersFound(5)));
 }
 
 TEST(OnboardingView, PageChangesFollowReducedMotion)
