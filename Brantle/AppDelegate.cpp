@@ -370,12 +370,9 @@ void AppDelegate::willTerminate()
 void AppDelegate::showSettings(std::optional<SettingsTab> tab)
 {
     if (!m_settings) {
-        m_settings = std::make_unique<SettingsWindowController>(model());
+        m_settings = std::make_unique<SettingsWindowController>(model(), &Updater::shared());
     }
-    if (tab) {
-        m_settings->tab = *tab;
-    }
-    m_settings->show();
+    m_settings->show(tab);
 }
 
 void AppDelegate::showPickerAtMouse(const PickerRequest &request)

@@ -194,6 +194,16 @@ std::string footer(std::string_view app)
         {app, reportLines});
 }
 
+std::string systemField()
+{
+    return text("diagnostics.field.system", "macOS");
+}
+
+std::string computerField()
+{
+    return text("diagnostics.field.computer", "Mac");
+}
+
 } // namespace Diagnostics
 
 } // namespace gantrix::Copy

@@ -299,6 +299,10 @@ std::string cancel();
 std::string subject(std::string_view app, std::string_view version, std::string_view build);
 /// The report's last line, naming the app and the number of log lines kept.
 std::string footer(std::string_view app);
+/// The report's key of the operating system's version ("macOS").
+std::string systemField();
+/// The report's key of the computer's model ("Mac").
+std::string computerField();
 } // namespace Diagnostics
 
 } // namespace Copy

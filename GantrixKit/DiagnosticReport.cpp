@@ -133,15 +133,22 @@ public:
         }
     }
 
-    std::optional<std::string> operator()(std::string_view line) const
+    /// `text` with every home folder path written "~".
+    std::string homesShortened(std::string_view text) const
     {
-        std::string scrubbed(line);
+        std::string scrubbed(text);
         for (const std::string &folder : m_homes) {
             scrubbed = replaceHome(std::move(scrubbed), folder);
         }
         if (!m_userName.empty()) {
             scrubbed = replaceAll(std::move(scrubbed), "/Users/" + m_userName, "~");
         }
+        return scrubbed;
+    }
+
+    std::optional<std::string> operator()(std::string_view line) const
+    {
+        std::string scrubbed = homesShortened(line);
         for (const std::optional<Regex> &name : m_names) {
             // a name that cannot be searched for, or a search without an answer, drops the line
             if (!name || name->matches(scrubbed).value_or(true)) {
@@ -221,7 +228,8 @@ std::string build(std::string_view app,
     }
     std::string report = std::string(app) + " report";
     for (const auto &[key, value] : fields) {
-        report += "\n" + key + ": " + value;
+        // a host's field may hold a path too; it stays, its home folder does not
+        report += "\n" + key + ": " + redactor.homesShortened(value);
     }
     report += "\n";
     for (const std::string &line : kept) {

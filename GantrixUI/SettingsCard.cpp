@@ -222,7 +222,39 @@ void SettingsCard::addRow(QWidget *row)
         m_rowsLayout->addWidget(new Hairline);
     }
     m_rowsLayout->addWidget(row);
+    row->installEventFilter(this);
     ++m_rows;
+    placeHairlines();
+}
+
+bool SettingsCard::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) {
+        placeHairlines();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SettingsCard::placeHairlines()
+{
+    // a hairline stands between two shown rows: before a shown row that has a shown row somewhere above it
+    bool shownAbove = false;
+    Hairline *pending = nullptr;
+    for (int i = 0; i < m_rowsLayout->count(); ++i) {
+        QWidget *widget = m_rowsLayout->itemAt(i)->widget();
+        if (auto *line = dynamic_cast<Hairline *>(widget)) {
+            pending = line;
+            line->setVisible(false);
+            continue;
+        }
+        if (widget == nullptr || widget->isHidden()) {
+            continue;
+        }
+        if (pending && shownAbove) {
+            pending->setVisible(true);
+        }
+        shownAbove = true;
+    }
 }
 
 void SettingsCard::clearRows()
@@ -236,7 +268,11 @@ void SettingsCard::clearRows()
 
 int SettingsCard::hairlineCount() const
 {
-    return static_cast<int>(m_card->findChildren<QWidget *>(hairlineName, Qt::FindDirectChildrenOnly).size());
+    int count = 0;
+    for (const QWidget *line : m_card->findChildren<QWidget *>(hairlineName, Qt::FindDirectChildrenOnly)) {
+        count += line->isHidden() ? 0 : 1;
+    }
+    return count;
 }
 
 } // namespace gantrix

@@ -89,7 +89,8 @@ private:
     GlowSwitch *m_toggle;
 };
 
-/// A glass card (corner radius 14) of rows with a hairline between each two, under an optional section heading.
+/// A glass card (corner radius 14) of rows with a hairline between each two, under an optional section heading. A
+/// hidden row takes its hairline with it.
 class SettingsCard final : public QWidget
 {
     Q_OBJECT
@@ -102,10 +103,15 @@ public:
     int rowCount() const { return m_rows; }
     /// Deletes every row and hairline.
     void clearRows();
-    /// The hairlines between the rows.
+    /// The hairlines shown between the rows.
     int hairlineCount() const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void placeHairlines();
+
     QWidget *m_card;
     QVBoxLayout *m_rowsLayout;
     int m_rows = 0;

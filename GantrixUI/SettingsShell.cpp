@@ -12,7 +12,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 #include "GantrixUI/Backdrop.h"
 #include "GantrixUI/ChipPicker.h"
@@ -26,29 +25,6 @@ namespace gantrix
 namespace
 {
 
-/// A scroll area that lets wheel turns pass to its parent while its content fits.
-class FitScrollArea final : public QScrollArea
-{
-public:
-    explicit FitScrollArea(std::function<bool()> scrolls)
-        : m_scrolls(std::move(scrolls))
-    {
-    }
-
-protected:
-    void wheelEvent(QWheelEvent *event) override
-    {
-        if (!m_scrolls()) {
-            event->ignore();
-            return;
-        }
-        QScrollArea::wheelEvent(event);
-    }
-
-private:
-    std::function<bool()> m_scrolls;
-};
-
 /// The height `content` needs at `width`.
 int heightAt(const QWidget &content, int width)
 {
@@ -60,9 +36,8 @@ int heightAt(const QWidget &content, int width)
 
 TabScroll::TabScroll(QWidget *parent)
     : QWidget(parent)
-    , m_area(new FitScrollArea([this] {
-        return m_scrolls;
-    }))
+    // while the content fits there is nothing to scroll, so wheel turns pass on to whatever holds the tab
+    , m_area(new QScrollArea)
     , m_holder(new QWidget)
     , m_holderLayout(new QVBoxLayout(m_holder))
 {

@@ -1,7 +1,205 @@
-// The settings window's shell and its general, other-links and about tabs in their named states.
+// The settings window's shell and its general and other-links tabs, and the stop-using sheet, in their named states.
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QVBoxLayout>
+
+#include "Brantle/BrantleModel.h"
+#include "Brantle/GeneralTab.h"
+#include "Brantle/OtherLinksTab.h"
+#include "Brantle/SettingsWindowController.h"
+#include "Brantle/StopUsingSheet.h"
 #include "Brantle/gallery/AppGallery.h"
+#include "GantrixKit/Palette.h"
+#include "GantrixUI/AppContext.h"
+#include "testsupport/DesktopEntries.h"
+#include "testsupport/FakeAccessibility.h"
+#include "testsupport/FakeAppRegistry.h"
+#include "testsupport/FakeAppleScript.h"
+#include "testsupport/FakeLauncher.h"
+
+namespace
+{
+
+using namespace brantle;
+
+// A desktop as a user has it: five browsers (Firefox and Chrome with profiles), this program the default browser
+// and the mail program, two mail programs, a phone program. Nothing reaches the real system.
+class SettingsDesktop final
+{
+public:
+    SettingsDesktop()
+    {
+        add("com.gantrix.Brantle", "Brantle", {"http", "https", "mailto", "tel"}, "web-browser");
+        add("firefox", "Firefox", {"http", "https"}, "firefox");
+        add("google-chrome", "Google Chrome", {"http", "https"}, "google-chrome");
+        add("chromium", "Chromium", {"http", "https"}, "chromium");
+        add("brave-browser", "Brave", {"http", "https"}, "brave-browser");
+        add("vivaldi-stable", "Vivaldi", {"http", "https"}, "vivaldi");
+        add("org.mozilla.Thunderbird", "Thunderbird", {"mailto"}, "mail-send");
+        add("org.gnome.Evolution", "Evolution", {"mailto", "webcal"}, "x-office-calendar");
+        add("org.gnome.Calls", "Calls", {"tel"}, "call-start");
+        add("org.remmina.Remmina", "Remmina", {"vnc", "ssh", "sftp"}, "network-server");
+        for (const char *scheme : {"http", "https", "mailto"}) {
+            registry.defaults[scheme] = "com.gantrix.Brantle.desktop";
+        }
+        registry.defaults["tel"] = "org.gnome.Calls.desktop";
+        registry.defaults["vnc"] = "org.remmina.Remmina.desktop";
+        registry.defaults["ssh"] = "org.remmina.Remmina.desktop";
+        registry.defaults["webcal"] = "org.gnome.Evolution.desktop";
+
+        // the pictures show the icons of a desktop theme, as a user's desktop has one
+        if (QIcon::themeName().isEmpty() || QIcon::themeName() == QStringLiteral("hicolor")) {
+            QIcon::setThemeName(QStringLiteral("Adwaita"));
+        }
+        gantrix::OwnerConfig config;
+        config.info = {{"CFBundleDisplayName", "Brantle"}, {"BrantleURLScheme", "brantle"}};
+        context = std::make_unique<gantrix::AppContext>("com.gantrix.Brantle",
+            gantrix::AccentPair::brantle(),
+            config,
+            std::vector<std::string>{"brantle"},
+            false);
+        SystemCalls calls;
+        calls.mac.loginStatus = [] {
+            return gantrix::LoginItem::Status::on;
+        };
+        calls.mac.setLogin = [](bool) {};
+        calls.mac.quit = [] {};
+        calls.mac.board = QGuiApplication::clipboard();
+        calls.setHandler = [](const std::string &, const std::string &, HandlerCompletion done) {
+            done(nullptr);
+        };
+        calls.beep = [] {};
+        model = std::make_unique<BrantleModel>(*context,
+            DebugOptions{},
+            std::move(calls),
+            DesktopServices{registry, launcher, accessibility, appleScript, [] {
+                                return std::vector<std::string>{};
+                            }});
+        model->editSettings([](BrantleSettings &settings) {
+            settings.onboarded = true;
+            settings.cleanTracking = true;
+            settings.previousHandlers["web"] = "org.mozilla.firefox";
+            settings.previousHandlers["mail"] = "org.mozilla.Thunderbird";
+            settings.browsers.order = {"org.mozilla.firefox", "com.google.Chrome"};
+            settings.browsers.profiles["org.mozilla.firefox"] = {Profile{"work", "Work", true, false},
+                Profile{"home", "Personal", true, false}};
+            settings.browsers.profiles["com.google.Chrome"] = {Profile{"Default", "Person 1", true, false},
+                Profile{"Profile 1", "Client A", true, false}};
+            settings.fallbacks["web"] = Fallback{false, Target{"org.mozilla.firefox", "work", false, false}};
+            settings.fallbacks["mail"] = Fallback{true, Target{"org.mozilla.Thunderbird", std::nullopt, false, false}};
+        });
+        model->refreshDefaultStatus();
+    }
+
+    testsupport::FakeAppRegistry registry;
+    testsupport::FakeLauncher launcher;
+    testsupport::FakeAccessibility accessibility;
+    testsupport::FakeAppleScript appleScript;
+    std::unique_ptr<gantrix::AppContext> context;
+    std::unique_ptr<BrantleModel> model;
+    SettingsWindowController::Tab tab = SettingsWindowController::Tab::general;
+
+private:
+    void add(const std::string &desktopId,
+        const std::string &name,
+        const std::vector<std::string> &schemes,
+        const std::string &icon = {})
+    {
+        // a real entry in the gallery's own home, so the icon is looked up as the desktop does
+        const char *data = std::getenv("XDG_DATA_HOME");
+        std::string mime;
+        for (const std::string &scheme : schemes) {
+            mime += "x-scheme-handler/" + scheme + ";";
+        }
+        platform::DesktopApp app;
+        app.desktopId = desktopId + ".desktop";
+        app.name = name;
+        app.path =
+            testsupport::writeDesktopEntry(std::filesystem::path(data != nullptr ? data : "/tmp") / "applications",
+                desktopId,
+                name,
+                "/bin/true",
+                "%u",
+                mime)
+                .string();
+        app.icon = icon;
+        app.exec = "/bin/true %u";
+        registry.add(std::move(app), schemes);
+    }
+};
+
+SettingsDesktop &desktop()
+{
+    static SettingsDesktop shared;
+    return shared;
+}
+
+// The window's content on one tab, at the height the window takes for it, on the nav the window keeps.
+gallery::Render window(const std::string &state, SettingsWindowController::Tab tab)
+{
+    return gallery::Render{"settings", state, [tab](gallery::ColorScheme scheme) -> std::unique_ptr<QWidget> {
+                               auto *nav = new SettingsNav;
+                               nav->setTab(tab);
+                               auto *root = new SettingsRoot(*desktop().model, nullptr, *nav);
+                               nav->setParent(root);
+                               root->adjustSize();
+                               auto holder = std::make_unique<gallery::Stage>(root->size(), scheme);
+                               root->setParent(holder.get());
+                               gantrix::ViewEnv::setOffscreen(holder.get(), true);
+                               return holder;
+                           }};
+}
+
+// One tab whole, as tall as its content, at the width the window gives it.
+gallery::Render wholeTab(const std::string &state, std::function<QWidget *()> make)
+{
+    return gallery::Render{"settings-tab",
+        state,
+        [make = std::move(make)](gallery::ColorScheme scheme) -> std::unique_ptr<QWidget> {
+            QWidget *tab = make();
+            tab->setFixedWidth(724);
+            tab->adjustSize();
+            const int height = tab->heightForWidth(724) > 0 ? tab->heightForWidth(724) : tab->sizeHint().height();
+            auto holder = std::make_unique<gallery::Stage>(QSize(760, height + 36), scheme);
+            tab->setParent(holder.get());
+            tab->setGeometry(18, 18, 724, height);
+            gantrix::ViewEnv::setOffscreen(holder.get(), true);
+            gantrix::ViewEnv::setSettingsGlass(holder.get(), true);
+            return holder;
+        }};
+}
+
+} // namespace
 
 std::vector<gallery::Render> gallery::settingsRenders()
 {
-    return {};
+    std::vector<Render> renders{
+        window("general", SettingsWindowController::Tab::general),
+        window("other-links", SettingsWindowController::Tab::other),
+        window("about", SettingsWindowController::Tab::about),
+        wholeTab("general",
+            [] {
+                return new GeneralTab(*desktop().model, nullptr);
+            }),
+        wholeTab("other-links",
+            [] {
+                return new OtherLinksTab(*desktop().model);
+            }),
+    };
+    renders.push_back(Render{"settings", "stop-using", [](ColorScheme scheme) -> std::unique_ptr<QWidget> {
+                                 auto sheet = std::make_unique<StopUsingSheet>(*desktop().model);
+                                 gantrix::ViewEnv::setColorScheme(sheet.get(), scheme);
+                                 gantrix::ViewEnv::setOffscreen(sheet.get(), true);
+                                 sheet->adjustSize();
+                                 return sheet;
+                             }});
+    return renders;
 }

@@ -208,7 +208,7 @@ TEST(AppDelegate, OnboardingEndsOnce)
         EXPECT_EQ(delegate.status()->panelShown(), c.panels);
         EXPECT_EQ(delegate.settings() != nullptr, c.settingsShown);
         if (c.settingsShown) {
-            EXPECT_EQ(delegate.settings()->tab, AppDelegate::SettingsTab::browsers);
+            EXPECT_EQ(delegate.settings()->nav().tab(), AppDelegate::SettingsTab::browsers);
         }
         // a second end finds nothing left to do
         delegate.finishOnboarding(true, true);
@@ -259,11 +259,11 @@ TEST(AppDelegate, ReopeningShowsTheSettings)
         });
         h.delegate().didFinishLaunching();
         h.delegate().showSettings(AppDelegate::SettingsTab::browsers);
-        h.delegate().settings()->window().close();
+        h.delegate().settings()->glass().close();
         EXPECT_FALSE(h.delegate().shouldHandleReopen(false));
         ASSERT_NE(h.delegate().settings(), nullptr);
-        EXPECT_TRUE(h.delegate().settings()->window().isVisible());
-        EXPECT_EQ(h.delegate().settings()->tab, c.expected);
+        EXPECT_TRUE(h.delegate().settings()->glass().isVisible());
+        EXPECT_EQ(h.delegate().settings()->nav().tab(), c.expected);
         EXPECT_FALSE(h.delegate().shouldTerminateAfterLastWindowClosed());
     }
 }

@@ -182,7 +182,7 @@ TEST(Intake, OwnSchemeLinksAreCommands)
         }
         EXPECT_EQ(h.model().settings().paused, c.paused);
         EXPECT_EQ(h.model().savePending(), c.paused);
-        EXPECT_EQ(delegate.settings() != nullptr && delegate.settings()->window().isVisible(), c.settingsShown);
+        EXPECT_EQ(delegate.settings() != nullptr && delegate.settings()->glass().isVisible(), c.settingsShown);
     }
 }
 

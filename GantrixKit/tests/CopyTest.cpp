@@ -250,6 +250,8 @@ std::vector<Keyed> keyedTexts()
         {Copy::Diagnostics::openInMail(), "diagnostics.openInMail", "Open in Mail", {}},
         {Copy::Diagnostics::copy(), "diagnostics.copy", "Copy", {}},
         {Copy::Diagnostics::cancel(), "diagnostics.cancel", "Cancel", {}},
+        {Copy::Diagnostics::systemField(), "diagnostics.field.system", "macOS", {}},
+        {Copy::Diagnostics::computerField(), "diagnostics.field.computer", "Mac", {}},
         {Copy::Diagnostics::footer("Brantle"),
             "diagnostics.footer",
             "Log since %@ last opened, newest last, up to %lld lines. This Mac's name is left out.",

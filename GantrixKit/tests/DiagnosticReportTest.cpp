@@ -88,6 +88,10 @@ TEST(DiagnosticReport, LayoutOfTitleFieldsLogAndFooter)
     EXPECT_EQ(
         Report::build("X", {{"Version", "1.2 (45)"}, {"Mac", "Box"}}, {"one", "by JDOE", "/Users/jdoe/two"}, jdoe),
         "X report\nVersion: 1.2 (45)\nMac: Box\n\none\n~/two\n\n" + footer);
+    // a host's field keeps its path but not the home folder in it
+    const Identity withHome{{"J.R. Mac"}, "jdoe", {"/home/jdoe"}};
+    EXPECT_EQ(Report::build("X", {{"Settings", "/home/jdoe/.config/x/settings.json"}}, {}, withHome),
+        "X report\nSettings: ~/.config/x/settings.json\n\n" + footer);
 }
 
 TEST(DiagnosticReport, KeepsTheNewestLinesAfterDropping)

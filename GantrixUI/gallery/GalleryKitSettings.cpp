@@ -1,7 +1,21 @@
-// The settings cards, rows, tab scroll and shell in their named states.
+// The settings cards, rows, tab scroll and shell, the kit's General and About tabs and the report sheet in their
+// named states.
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+#include <QApplication>
+#include <QIcon>
 #include <QVBoxLayout>
 
+#include "BuildPaths.h"
+#include "GantrixKit/Bundle.h"
+#include "GantrixUI/AboutSettingsTab.h"
+#include "GantrixUI/AppContext.h"
+#include "GantrixUI/DiagnosticsSheet.h"
+#include "GantrixUI/GeneralSettingsTab.h"
 #include "GantrixUI/GlassBasics.h"
+#include "GantrixUI/MacCalls.h"
 #include "GantrixUI/SettingsCard.h"
 #include "GantrixUI/SettingsShell.h"
 #include "GantrixUI/gallery/Gallery.h"
@@ -77,6 +91,148 @@ enum class Pane {
     about,
 };
 
+/// The system calls of a computer whose login item is in `status`; changing it fails when `fails`.
+MacCalls calls(LoginItem::Status status, bool fails)
+{
+    MacCalls calls;
+    calls.loginStatus = [status] {
+        return status;
+    };
+    calls.setLogin = [fails](bool) {
+        if (fails) {
+            throw std::runtime_error("refused");
+        }
+    };
+    calls.openLoginItems = [] {};
+    calls.open = [](const Url &) {};
+    return calls;
+}
+
+/// A tab on a stage of `size` in the settings window's glass (or plain) presentation.
+Render tabOnStage(std::string piece,
+    std::string state,
+    QSize size,
+    bool glass,
+    MacCalls system,
+    std::function<QWidget *()> build,
+    std::function<void(QWidget &)> then = {})
+{
+    return Render{std::move(piece), std::move(state), [=](ColorScheme scheme) {
+                      QApplication::setWindowIcon(
+                          QIcon(QStringLiteral(BRANTLE_SOURCE_DIR "/Brantle/Resources/com.gantrix.Brantle.svg")));
+                      auto stage = std::make_unique<Stage>(size, scheme);
+                      ViewEnv::setOffscreen(stage.get(), true);
+                      ViewEnv::setSettingsGlass(stage.get(), glass);
+                      ViewEnv::setMacCalls(stage.get(), system);
+                      auto *layout = new QVBoxLayout(stage.get());
+                      layout->setContentsMargins(18, 18, 18, 18);
+                      QWidget *tab = build();
+                      layout->addWidget(tab);
+                      layout->addStretch(1);
+                      stage->show();
+                      if (then) {
+                          then(*tab);
+                      }
+                      return std::unique_ptr<QWidget>(std::move(stage));
+                  }};
+}
+
+/// The host's own rows above the kit's.
+QWidget *hostRows()
+{
+    auto *card = new SettingsCard;
+    card->addRow(new SettingsSwitch(QStringLiteral("Show the tray icon"),
+        QStringLiteral("The icon opens the panel with your browsers."),
+        Binding<bool>::held(true)));
+    card->addRow(
+        new SettingsSwitch(QStringLiteral("Remove tracking from links"), std::nullopt, Binding<bool>::held(false)));
+    return card;
+}
+
+GeneralSettingsTab *general(bool configured, bool host)
+{
+    return new GeneralSettingsTab({configured, true, [] {}}, true, host ? hostRows() : nullptr);
+}
+
+/// The application the About tab describes: every owner key set, released on 14 March 2025.
+const AppContext &aboutContext(bool complete)
+{
+    Bundle::registerMainInfo({{"CFBundleShortVersionString", "2.1"}, {"CFBundleVersion", "214"}});
+    static const auto full = std::make_unique<AppContext>("com.gantrix.Brantle",
+        AccentPair::brantle(),
+        OwnerConfig::fromDictionary({{"CFBundleName", "Brantle"},
+            {"GXQuibName", "Quib"},
+            {"GXSupportEmail", "support@example.org"},
+            {"GXSiteURL", "https://example.org/brantle"},
+            {"GXVaribinURL", "https://example.org/quib"},
+            {"GXReleaseDate", "2025-03-14"}}),
+        std::vector<std::string>{},
+        false);
+    static const auto bare = std::make_unique<AppContext>("com.gantrix.Brantle",
+        AccentPair::brantle(),
+        OwnerConfig::fromDictionary({{"CFBundleName", "Brantle"}, {"GXQuibName", "Quib"}}),
+        std::vector<std::string>{},
+        false);
+    return complete ? *full : *bare;
+}
+
+AboutSettingsTab *about(bool complete)
+{
+    auto *tab = new AboutSettingsTab(
+        aboutContext(complete),
+        QStringLiteral("Brantle opens every link in the browser and profile your rules choose."),
+        std::nullopt,
+        [] {
+            return Diagnostics::Fields{{"Default browser", "yes"}};
+        },
+        complete);
+    tab->setCatalogLoader([](auto, auto, auto done) {
+        const auto app = [](const char *id, const char *name, const char *line, const char *url) {
+            return QuibCatalog::App{id, name, line, *Url::parse(url)};
+        };
+        done({app("com.gantrix.Lumen", "Lumen", "Screen captures you can find again.", "https://example.org/lumen"),
+            app("com.gantrix.Tally",
+                "Tally",
+                "Counts what your disk holds, folder by folder.",
+                "https://example.org/tally")});
+    });
+    return tab;
+}
+
+QString sampleReport()
+{
+    Diagnostics::Machine machine{"Debian GNU/Linux 13 (trixie), Linux 6.12.9",
+        "Framework Laptop 13",
+        {"09:12:03 links: link from org.gnome.Evolution kind web: https://example.org/news",
+            "09:12:03 links: rule \"Work\" sends it to Firefox (work)",
+            "09:14:40 store: saved ~/.config/com.gantrix.Brantle/settings.json",
+            "09:20:11 browsers: 5 browsers, 9 profiles"},
+        {}};
+    return QString::fromStdString(Diagnostics::report("Brantle",
+        "2.1",
+        "214",
+        {{"Default browser", "yes"}, {"Browsers", "5"}, {"Rules", "12"}},
+        machine));
+}
+
+/// The report sheet, just after Copy when `copied`.
+Render sheetRender(std::string state, bool copied)
+{
+    return Render{"report-sheet", std::move(state), [copied](ColorScheme scheme) {
+                      auto sheet = std::make_unique<DiagnosticsSheet>(aboutContext(true), sampleReport());
+                      ViewEnv::setColorScheme(sheet.get(), scheme);
+                      ViewEnv::setAccent(sheet.get(), Accent(AccentPair::brantle()));
+                      ViewEnv::setOffscreen(sheet.get(), true);
+                      ViewEnv::setMacCalls(sheet.get(), calls(LoginItem::Status::off, false));
+                      sheet->setSchedule([](auto, auto) {});
+                      sheet->show();
+                      if (copied) {
+                          sheet->copy();
+                      }
+                      return std::unique_ptr<QWidget>(std::move(sheet));
+                  }};
+}
+
 } // namespace
 
 std::vector<Render> kitSettingsRenders()
@@ -117,6 +273,54 @@ std::vector<Render> kitSettingsRenders()
                               shell->show();
                               return std::unique_ptr<QWidget>(std::move(shell));
                           }});
+    const QSize tabSize(560, 420);
+    list.push_back(tabOnStage("general-tab", "glass", tabSize, true, calls(LoginItem::Status::on, false), [] {
+        return general(true, true);
+    }));
+    list.push_back(tabOnStage("general-tab",
+        "glass-waiting-for-approval",
+        {560, 300},
+        true,
+        calls(LoginItem::Status::needsApproval, false),
+        [] {
+            return general(false, false);
+        }));
+    list.push_back(tabOnStage(
+        "general-tab",
+        "glass-change-failed",
+        {560, 260},
+        true,
+        calls(LoginItem::Status::off, true),
+        [] {
+            return general(true, false);
+        },
+        [](QWidget &tab) {
+            static_cast<GeneralSettingsTab &>(tab).setLoginSwitch(true);
+        }));
+    list.push_back(tabOnStage(
+        "general-tab",
+        "plain",
+        {560, 300},
+        false,
+        calls(LoginItem::Status::needsApproval, true),
+        [] {
+            return general(false, false);
+        },
+        [](QWidget &tab) {
+            static_cast<GeneralSettingsTab &>(tab).setLoginSwitch(false);
+        }));
+    list.push_back(tabOnStage("about-tab", "glass", {560, 760}, true, calls(LoginItem::Status::off, false), [] {
+        return about(true);
+    }));
+    list.push_back(
+        tabOnStage("about-tab", "glass-without-support", {560, 380}, true, calls(LoginItem::Status::off, false), [] {
+            return about(false);
+        }));
+    list.push_back(tabOnStage("about-tab", "plain", {560, 820}, false, calls(LoginItem::Status::off, false), [] {
+        return about(true);
+    }));
+    list.push_back(sheetRender("report", false));
+    list.push_back(sheetRender("copied", true));
     return list;
 }
 

@@ -6,27 +6,13 @@
 #include <nlohmann/json.hpp>
 
 #include "GantrixKit/Bundle.h"
+#include "MainInfo.h"
 #include "SeamTestSupport.h"
 
 using namespace gantrix;
 
 namespace
 {
-
-// Registers a main-bundle dictionary for one test and puts the previous one back.
-class MainInfo
-{
-public:
-    explicit MainInfo(const nlohmann::json &info)
-        : m_saved(Bundle::mainInfo())
-    {
-        Bundle::registerMainInfo(info);
-    }
-    ~MainInfo() { Bundle::registerMainInfo(m_saved); }
-
-private:
-    nlohmann::json m_saved;
-};
 
 OwnerConfig config(const nlohmann::json &dictionary)
 {

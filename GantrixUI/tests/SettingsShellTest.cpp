@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "GantrixUI/ChipPicker.h"
 #include "GantrixUI/GlassBasics.h"
@@ -107,6 +110,33 @@ TEST(TabScroll, FollowsItsContentAsItGrowsAndIsReplaced)
     EXPECT_FALSE(scroll.fades());
 }
 
+TEST(TabScroll, TurnsTheWheelOnlyWhileItScrolls)
+{
+    SeamTestSupport::ensureApplication();
+    for (const int content : {300, 800}) {
+        SCOPED_TRACE(content);
+        TabScroll scroll;
+        scroll.setScreenHeightsOverride(std::vector<double>{900});
+        scroll.setContent(block(content));
+        scroll.resize(320, scroll.height());
+        scroll.show();
+        auto *area = scroll.findChild<QAbstractScrollArea *>();
+        ASSERT_TRUE(area);
+        QWheelEvent wheel(QPointF(10, 10),
+            QPointF(10, 10),
+            QPoint(),
+            QPoint(0, -120),
+            Qt::NoButton,
+            Qt::NoModifier,
+            Qt::NoScrollPhase,
+            false);
+        QCoreApplication::sendEvent(area->viewport(), &wheel);
+        // a tab that fits leaves the wheel to whatever holds it
+        EXPECT_EQ(wheel.isAccepted(), content > 600);
+        EXPECT_EQ(area->verticalScrollBar()->value() > 0, content > 600);
+    }
+}
+
 TEST(SettingsCard, PutsAHairlineBetweenRowsAndAHeadingOnlyWithATitle)
 {
     SeamTestSupport::ensureApplication();
@@ -119,6 +149,15 @@ TEST(SettingsCard, PutsAHairlineBetweenRowsAndAHeadingOnlyWithATitle)
     titled.addRow(new SettingsRow(QStringLiteral("Three"), std::nullopt));
     EXPECT_EQ(titled.rowCount(), 3);
     EXPECT_EQ(titled.hairlineCount(), 2);
+
+    // a hidden row takes its hairline with it, first, middle or last
+    const auto rows = titled.findChildren<SettingsRow *>();
+    for (SettingsRow *row : rows) {
+        row->hide();
+        EXPECT_EQ(titled.hairlineCount(), 1);
+        row->show();
+        EXPECT_EQ(titled.hairlineCount(), 2);
+    }
 
     titled.clearRows();
     EXPECT_EQ(titled.rowCount(), 0);

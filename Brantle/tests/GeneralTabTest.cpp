@@ -1,0 +1,190 @@
+// The general tab on the real model: its switches, the login item, the stop-using sheet.
+#include "Brantle/GeneralTab.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "Brantle/DefaultCard.h"
+#include "Brantle/StopUsingSheet.h"
+#include "Brantle/tests/SettingsTestSupport.h"
+#include "GantrixUI/GlassBasics.h"
+#include "GantrixUI/SettingsCard.h"
+#include "GantrixUI/WindowPieces.h"
+
+using namespace brantle;
+using brantle::settingstest::SettingsDesktop;
+
+TEST(GeneralTab, EachSwitchShowsAndWritesOnlyItsOwnField)
+{
+    SettingsDesktop desktop;
+    BrantleModel &m = desktop.model();
+    GeneralTab tab(m, nullptr);
+    struct Case {
+        const char *label;
+        gantrix::SettingsSwitch &toggle;
+        bool BrantleSettings::*field;
+    };
+    const std::vector<Case> cases{
+        {"pause", tab.pauseSwitch(), &BrantleSettings::paused},
+        {"tracking", tab.cleanSwitch(), &BrantleSettings::cleanTracking},
+        {"history", tab.historySwitch(), &BrantleSettings::keepHistory},
+        {"lost default", tab.noticeSwitch(), &BrantleSettings::noticeLostDefault},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        const BrantleSettings before = m.settings();
+        EXPECT_EQ(c.toggle.isOn(), before.*c.field);
+        c.toggle.toggle().click();
+        BrantleSettings expected = before;
+        expected.*c.field = !(before.*c.field);
+        EXPECT_EQ(m.settings(), expected);
+        EXPECT_EQ(c.toggle.isOn(), expected.*c.field);
+        // and a change made elsewhere (the tray panel, the widget) shows at once
+        m.editSettings([&c](BrantleSettings &settings) {
+            settings.*c.field = !(settings.*c.field);
+        });
+        EXPECT_EQ(c.toggle.isOn(), before.*c.field);
+    }
+    // the stored record follows once the save ran
+    tab.pauseSwitch().toggle().click();
+    m.performPendingSave();
+    EXPECT_NE(test::ModelFixture::readFile(desktop.fx.settingsFile()).find("\"paused\":true"), std::string::npos);
+
+    tab.iconCard().toggle()->click();
+    EXPECT_FALSE(m.settings().showIcon);
+    m.editSettings([](BrantleSettings &settings) {
+        settings.showIcon = true;
+    });
+    EXPECT_TRUE(tab.iconCard().isOn());
+}
+
+TEST(GeneralTab, ShowingItReadsTheHandlersAndTheLoginItem)
+{
+    SettingsDesktop desktop;
+    BrantleModel &m = desktop.model();
+    GeneralTab tab(m, nullptr);
+    desktop.calls->loginStatus = gantrix::LoginItem::Status::on;
+    desktop.handle(SettingsDesktop::self, {"http", "https"});
+    // before it is shown the tab has read nothing
+    EXPECT_FALSE(tab.loginSwitch().isOn());
+    EXPECT_FALSE(m.status().isBrantle());
+    EXPECT_FALSE(tab.defaultCard().face().isDefault);
+    tab.show();
+    EXPECT_TRUE(m.status().isBrantle());
+    EXPECT_TRUE(tab.defaultCard().face().isDefault);
+    EXPECT_TRUE(tab.loginSwitch().isOn());
+
+    // off removes the entry; the switch shows what the desktop holds afterwards
+    desktop.calls->loginStatus = gantrix::LoginItem::Status::off;
+    tab.loginSwitch().toggle().click();
+    EXPECT_EQ(desktop.calls->setLogin, std::vector<bool>{false});
+    EXPECT_FALSE(tab.loginSwitch().isOn());
+    EXPECT_FALSE(tab.loginError());
+}
+
+TEST(GeneralTab, AFailedLoginChangeSaysSoAndShowsTheDesktopsState)
+{
+    SettingsDesktop desktop;
+    auto calls = apptest::recordingCalls(desktop.calls, desktop.fx.registry);
+    bool fail = true;
+    calls.mac.setLogin = [&fail](bool) {
+        if (fail) {
+            throw std::runtime_error("read-only autostart folder");
+        }
+    };
+    BrantleModel &m = desktop.fx.makeModel({}, calls);
+    GeneralTab tab(m, nullptr);
+    tab.show();
+    tab.loginSwitch().toggle().click();
+    ASSERT_TRUE(tab.loginError());
+    EXPECT_EQ(tab.loginSwitch().rowTitle().detail().value_or(QString()).toStdString(), *tab.loginError());
+    EXPECT_FALSE(tab.loginSwitch().isOn());
+    fail = false;
+    tab.loginSwitch().toggle().click();
+    EXPECT_FALSE(tab.loginError());
+    EXPECT_FALSE(tab.loginSwitch().rowTitle().detail());
+}
+
+TEST(GeneralTab, StopUsingListsWhatGoesBackThenGivesItBackAndQuits)
+{
+    SettingsDesktop desktop;
+    desktop.handle(SettingsDesktop::self, {"http", "https", "mailto"});
+    BrantleModel &m = desktop.model();
+    m.editSettings([](BrantleSettings &settings) {
+        settings.previousHandlers["web"] = "org.mozilla.firefox";
+        settings.previousHandlers["mail"] = "org.example.Post";
+    });
+    m.refreshDefaultStatus();
+    GeneralTab tab(m, nullptr);
+    tab.show();
+
+    // Escape closes the sheet and gives nothing back
+    tab.stopButton().click();
+    ASSERT_NE(tab.stopSheet(), nullptr);
+    EXPECT_EQ(tab.stopSheet()->lines(),
+        (std::vector<std::string>{"Web links go back to Firefox.", "Email links go back to Post."}));
+    QTest::keyClick(tab.stopSheet(), Qt::Key_Escape);
+    SettingsDesktop::settle();
+    EXPECT_EQ(tab.stopSheet(), nullptr);
+    EXPECT_TRUE(desktop.calls->setHandler.empty());
+    EXPECT_EQ(desktop.calls->quits, 0);
+
+    // Return stops: mail first, web last, then the login item, then quit
+    tab.stopButton().click();
+    ASSERT_NE(tab.stopSheet(), nullptr);
+    QTest::keyClick(tab.stopSheet(), Qt::Key_Return);
+    SettingsDesktop::settle();
+    EXPECT_EQ(tab.stopSheet(), nullptr);
+    // (a part of the desktop file's path, scheme)
+    const std::vector<std::pair<std::string, std::string>> expected{{"org.example.Post", "mailto"},
+        {"firefox", "http"},
+        {"firefox", "https"}};
+    ASSERT_EQ(desktop.calls->setHandler.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_NE(desktop.calls->setHandler[i].first.find(expected[i].first), std::string::npos);
+        EXPECT_EQ(desktop.calls->setHandler[i].second, expected[i].second);
+    }
+    EXPECT_EQ(desktop.calls->setLogin, std::vector<bool>{false});
+    EXPECT_EQ(desktop.calls->quits, 1);
+    // the rules stay
+    EXPECT_EQ(m.settings().rules, BrantleSettings{}.rules);
+}
+
+TEST(StopUsingSheet, NamesWhereEachKindGoesBack)
+{
+    struct Case {
+        const char *label;
+        std::vector<const char *> held;
+        std::optional<std::string> previousWeb;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases{
+        {"nothing held", {}, std::nullopt, {}},
+        {"web by either scheme", {"https"}, "org.mozilla.firefox", {"Web links go back to Firefox."}},
+        {"a deleted previous browser: the first other browser",
+            {"http", "https"},
+            "org.example.Gone",
+            {"Web links go back to Chromium."}},
+        {"web, then the others in order",
+            {"tel", "http", "mailto"},
+            std::nullopt,
+            {"Web links go back to Chromium.", "Email links go back to Mail.", "Phone numbers go back to Phone."}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        SettingsDesktop desktop;
+        for (const char *scheme : c.held) {
+            desktop.handle(SettingsDesktop::self, {scheme});
+        }
+        BrantleModel &m = desktop.model();
+        if (c.previousWeb) {
+            m.editSettings([&c](BrantleSettings &settings) {
+                settings.previousHandlers["web"] = *c.previousWeb;
+            });
+        }
+        m.refreshDefaultStatus();
+        StopUsingSheet sheet(m);
+        EXPECT_EQ(sheet.lines(), c.lines);
+    }
+}

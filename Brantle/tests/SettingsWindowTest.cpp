@@ -1,0 +1,131 @@
+// The settings window: which tab it opens on, what it keeps across closing, and the support report's lines.
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "Brantle/GeneralTab.h"
+#include "Brantle/OtherLinksTab.h"
+#include "Brantle/SettingsWindowController.h"
+#include "Brantle/tests/SettingsTestSupport.h"
+#include "GantrixUI/ChipPicker.h"
+
+using namespace brantle;
+using brantle::settingstest::SettingsDesktop;
+using Tab = SettingsWindowController::Tab;
+
+TEST(SettingsWindow, OpensOnTheTabAskedForOrTheOneShownLast)
+{
+    SettingsDesktop desktop;
+    SettingsWindowController controller(desktop.model(), nullptr);
+    controller.show();
+    ASSERT_TRUE(controller.glass().isVisible());
+    EXPECT_EQ(controller.nav().tab(), Tab::general);
+    ASSERT_NE(controller.root(), nullptr);
+    EXPECT_NE(qobject_cast<GeneralTab *>(controller.root()->content()), nullptr);
+    EXPECT_EQ(controller.glass().window()->windowTitle().toStdString(), "Settings…");
+    EXPECT_EQ(controller.glass().window()->width(), 760);
+
+    std::vector<std::string> chips;
+    for (int i = 0; i < controller.root()->chips().count(); ++i) {
+        chips.push_back(controller.root()->chips().chip(i)->text().toStdString());
+    }
+    EXPECT_EQ(chips, (std::vector<std::string>{"General", "Browsers", "Rules", "Other Links", "Extras", "About"}));
+
+    // a request naming a tab switches the open window, no second one
+    QWidget *window = controller.glass().window();
+    controller.show(Tab::rules);
+    controller.show(Tab::other);
+    EXPECT_EQ(controller.glass().window(), window);
+    EXPECT_EQ(controller.root()->chips().selectedIndex(), 3);
+    EXPECT_NE(qobject_cast<OtherLinksTab *>(controller.root()->content()), nullptr);
+
+    // a chip chooses the tab
+    controller.root()->chips().choose(4);
+    EXPECT_EQ(controller.nav().tab(), Tab::extras);
+
+    // closed on Extras, reopened without a tab: Extras again, in fresh content
+    const QPointer<SettingsRoot> before = controller.root();
+    controller.glass().close();
+    SettingsDesktop::settle();
+    controller.show();
+    EXPECT_TRUE(controller.glass().isVisible());
+    EXPECT_EQ(controller.nav().tab(), Tab::extras);
+    EXPECT_NE(controller.root(), before.data());
+    EXPECT_EQ(controller.root()->chips().selectedIndex(), 4);
+}
+
+TEST(SettingsWindow, KeepsItsUndoNoteAcrossTabsAndClosing)
+{
+    SettingsDesktop desktop;
+    SettingsWindowController controller(desktop.model(), nullptr);
+    controller.show(Tab::rules);
+    int undone = 0;
+    controller.nav().undo().set(gantrix::UndoNote("Rule deleted", [&undone] {
+        ++undone;
+    }));
+    controller.show(Tab::general);
+    ASSERT_NE(controller.root()->undoLine().line(), nullptr);
+    EXPECT_TRUE(controller.root()->undoLine().takesCommandZ());
+    controller.glass().close();
+    SettingsDesktop::settle();
+    controller.show();
+    ASSERT_NE(controller.root()->undoLine().line(), nullptr);
+    controller.root()->undoLine().line()->undoButton()->click();
+    EXPECT_EQ(undone, 1);
+    EXPECT_FALSE(controller.nav().undo().note());
+}
+
+TEST(SettingsWindow, StepsThroughTheTabsByKeyboard)
+{
+    SettingsNav nav;
+    EXPECT_EQ(nav.stepped(1), Tab::browsers);
+    EXPECT_EQ(nav.stepped(-1), Tab::about);
+    nav.setTab(Tab::about);
+    EXPECT_EQ(nav.stepped(1), Tab::general);
+
+    SettingsDesktop desktop;
+    SettingsWindowController controller(desktop.model(), nullptr);
+    controller.show();
+    QWidget *window = controller.glass().window();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window, Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(controller.nav().tab(), Tab::browsers);
+    QTest::keyClick(window, Qt::Key_PageUp, Qt::ControlModifier);
+    QTest::keyClick(window, Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(controller.nav().tab(), Tab::about);
+}
+
+TEST(SettingsWindow, ReportFieldsReadTheModel)
+{
+    const std::string self = "com.gantrix.Brantle";
+    struct Case {
+        const char *label;
+        DefaultStatus status;
+        std::string browser;
+    };
+    const std::vector<Case> cases{
+        {"both web schemes: this program", {self, self, self}, "Brantle"},
+        {"https elsewhere: that browser", {self, "org.mozilla.firefox", self}, "org.mozilla.firefox"},
+        {"http comes first", {"org.chromium.Chromium", "org.mozilla.firefox", self}, "org.chromium.Chromium"},
+        {"no handlers", {std::nullopt, std::nullopt, self}, "none"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto fields = SettingsRoot::reportFields(c.status, 0, 3, true, false);
+        EXPECT_EQ(fields,
+            (std::vector<SettingsRoot::ReportField>{{"Default browser", c.browser},
+                {"Rules", "0"},
+                {"Browsers", "3"},
+                {"Paused", "yes"},
+                {"Accessibility", "off"}}));
+    }
+
+    SettingsDesktop desktop;
+    BrantleModel &m = desktop.model();
+    const auto fields = SettingsRoot::reportFields(m);
+    EXPECT_EQ(fields.at(0), (SettingsRoot::ReportField{"Default browser", "org.mozilla.firefox"}));
+    EXPECT_EQ(fields.at(1).second, std::to_string(m.settings().rules.size()));
+    EXPECT_EQ(fields.at(2), (SettingsRoot::ReportField{"Browsers", "3"}));
+    EXPECT_EQ(fields.at(3), (SettingsRoot::ReportField{"Paused", "no"}));
+}
