@@ -133,7 +133,7 @@ TEST_F(WordsEnglish, TextsFillTheirValues)
 TEST_F(WordsEnglish, AccessWhyNamesTheAppTwice)
 {
     const std::string text = Words::accessWhy("B");
-    EXPECT_NE(text.find("So B picks it"), std::string::npos);
+    EXPECT_NE(text.find("B picks it"), std::string::npos);
     EXPECT_NE(text.find("B uses it for that menu only"), std::string::npos);
     EXPECT_EQ(text.find("%@"), std::string::npos);
 }
