@@ -12,10 +12,11 @@
 #include <QLocale>
 #include <QTimer>
 
+#include "Brantle/AccessView.h"
 #include "Brantle/BrantleModel.h"
 #include "Brantle/HotKeys.h"
+#include "Brantle/LostDefaultView.h"
 #include "Brantle/OnboardingView.h"
-#include "Brantle/Placeholders.h"
 #include "Brantle/Updater.h"
 #include "BrantleCore/Router.h"
 #include "BrantleCore/Words.h"
@@ -391,7 +392,7 @@ void AppDelegate::showLostDefault()
         context().product().name,
         {},
         [self, close] {
-            return self ? placeholderLostDefaultView(self->model(), close) : nullptr;
+            return self ? new LostDefaultView(self->model(), close) : nullptr;
         },
         460,
         230);
@@ -409,7 +410,7 @@ void AppDelegate::showAccess()
         Words::accessTitle(context().product().name),
         {},
         [self, close] {
-            return self ? placeholderAccessView(self->model(), close) : nullptr;
+            return self ? new AccessView(self->model(), close) : nullptr;
         },
         560,
         520);

@@ -13,12 +13,12 @@
 #include "Brantle/BrowserEdits.h"
 #include "Brantle/BrowserRow.h"
 #include "Brantle/RowParts.h"
-#include "Brantle/SettingsCardStandIn.h"
 #include "BrantleCore/Browsers.h"
 #include "BrantleCore/WordsSettings.h"
 #include "GantrixUI/AppContext.h"
 #include "GantrixUI/Backdrop.h"
 #include "GantrixUI/InkLabel.h"
+#include "GantrixUI/SettingsCard.h"
 #include "GantrixUI/ViewEnv.h"
 #include "GantrixUI/WindowPieces.h"
 
@@ -232,6 +232,11 @@ void BrowsersTab::chainFocus()
     for (std::size_t i = 1; i < order.size(); ++i) {
         QWidget::setTabOrder(order[i - 1], order[i]);
     }
+}
+
+AddProfileSheet *BrowsersTab::sheet() const
+{
+    return m_sheet;
 }
 
 void BrowsersTab::openAddProfile(const AppInfo &app)

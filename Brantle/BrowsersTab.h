@@ -55,7 +55,7 @@ public:
     /// The browser whose add-profile sheet is open.
     const std::optional<AppInfo> &adding() const { return m_adding; }
     /// The open add-profile sheet, none while closed.
-    AddProfileSheet *sheet() const { return m_sheet; }
+    AddProfileSheet *sheet() const;
 
     /// Where a row dragged from `from` lands when dropped at `y` (list coordinates): its index once it is taken out.
     std::size_t dropIndex(std::size_t from, int y) const;

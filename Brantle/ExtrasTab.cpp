@@ -4,10 +4,10 @@
 
 #include "Brantle/BrantleModel.h"
 #include "Brantle/BrowserExtension.h"
-#include "Brantle/SettingsCardStandIn.h"
 #include "BrantleCore/WordsSettings.h"
 #include "GantrixUI/AppContext.h"
 #include "GantrixUI/GlassBasics.h"
+#include "GantrixUI/SettingsCard.h"
 #include "GantrixUI/ShortcutField.h"
 
 namespace brantle
@@ -37,8 +37,8 @@ ExtrasTab::ExtrasTab(BrantleModel &model, QWidget *parent)
     shortcut->addRow(m_shortcutRow);
     column->addWidget(shortcut);
 
-    // Linux has no settings pane for sharing and no Safari: the share row only says where links can be sent from,
-    // and the Safari row is left out (the browser extension below reaches the native host instead)
+    // Linux has no settings pane for sharing, no Safari and no Shortcuts: the share row only says where links can be
+    // sent from, and the Safari and Shortcuts rows are left out (the browser extension reaches the native host)
     auto *byHand = new gantrix::SettingsCard(qs(Words::sendLinksHeader()));
     byHand->addRow(new gantrix::SettingsRow(qs(Words::shareMenu()), qs(Words::shareMenuDetail(app))));
     m_export = new gantrix::PillButton(qs(Words::showInFinder()), false, false);
@@ -49,7 +49,6 @@ ExtrasTab::ExtrasTab(BrantleModel &model, QWidget *parent)
 
     auto *more = new gantrix::SettingsCard(qs(Words::widgetAndShortcuts()));
     more->addRow(new gantrix::SettingsRow(std::nullopt, qs(Words::widgetDetail(app))));
-    more->addRow(new gantrix::SettingsRow(std::nullopt, qs(Words::shortcutsDetail(app))));
     column->addWidget(more);
     column->addStretch(1);
 

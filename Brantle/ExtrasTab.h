@@ -15,7 +15,7 @@ namespace brantle
 class BrantleModel;
 
 /// The extras tab: the clipboard hot key, sending links by hand (the desktop's Open With and Share menus, and the
-/// browser extension, copied out for the user to load) and the widget and command line.
+/// browser extension, copied out for the user to load) and the desktop widget.
 class ExtrasTab final : public QWidget
 {
     Q_OBJECT

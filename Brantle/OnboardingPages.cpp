@@ -5,6 +5,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "Brantle/BrantleModel.h"
@@ -51,7 +53,6 @@ InkLabel *wrapped(const std::string &value, const QFont &font, const gantrix::Dy
 InkLabel *title(const std::string &value)
 {
     InkLabel *label = wrapped(value, Font::rounded26Bold(), Ink::primary());
-    label->setAccessibleDescription(QStringLiteral("heading"));
     return label;
 }
 
@@ -158,6 +159,58 @@ protected:
 
 private:
     QIcon m_icon;
+};
+
+// The fallback browser's chips: as wide as they need, scrolling sideways (with a bar of its own) only when there are
+// more than the page's width holds.
+class ChipScroll final : public QScrollArea
+{
+public:
+    ChipScroll()
+    {
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWidgetResizable(false);
+        setAutoFillBackground(false);
+        viewport()->setAutoFillBackground(false);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        // a thin neutral bar that reads on light and dark glass alike
+        horizontalScrollBar()->setStyleSheet(QStringLiteral(
+            "QScrollBar:horizontal { height: 6px; margin-top: 2px; background: transparent; border: none; }"
+            "QScrollBar::handle:horizontal { background: rgba(128, 128, 128, 0.55); border-radius: 2px; "
+            "min-width: 24px; }"
+            "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; border: none; }"
+            "QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: transparent; }"));
+    }
+
+    void setChips(QWidget *chips)
+    {
+        chips->resize(chips->sizeHint());
+        setWidget(chips);
+        // the scroll area fills what it shows; the chips draw on the page's glass
+        chips->setAutoFillBackground(false);
+        updateGeometry();
+    }
+
+    QSize sizeHint() const override
+    {
+        if (!widget()) {
+            return {0, 0};
+        }
+        const QSize chips = widget()->sizeHint();
+        const int bar = chips.width() > viewport()->width() ? horizontalScrollBar()->sizeHint().height() : 0;
+        return {chips.width(), chips.height() + bar};
+    }
+    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QScrollArea::resizeEvent(event);
+        // the bar comes and goes with the width
+        updateGeometry();
+    }
 };
 
 } // namespace
@@ -306,9 +359,9 @@ NoRulePage::NoRulePage(BrantleModel &model, QWidget *parent)
     m_browserCard->setObjectName(QStringLiteral("browser card"));
     column->addWidget(m_pickerCard);
     column->addWidget(m_browserCard);
-    m_chipSlot = new QVBoxLayout;
-    m_chipSlot->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(m_chipSlot);
+    m_chipScroll = new ChipScroll;
+    m_chipScroll->hide();
+    column->addWidget(m_chipScroll);
     m_count = smallPrint(std::string());
     m_count->setObjectName(QStringLiteral("browsers found"));
     column->addWidget(m_count);
@@ -323,7 +376,7 @@ NoRulePage::NoRulePage(BrantleModel &model, QWidget *parent)
 
 gantrix::ChipPicker *NoRulePage::chips() const
 {
-    return m_chips && !m_chips->isHidden() ? m_chips.data() : nullptr;
+    return m_chips && !m_chipScroll->isHidden() ? m_chips.data() : nullptr;
 }
 
 QString NoRulePage::countText() const
@@ -343,13 +396,10 @@ void NoRulePage::refresh()
     m_count->setText(text(Words::browsersFound(static_cast<long long>(visible.size()))));
 
     if (fallback.showPicker) {
-        if (m_chips) {
-            m_chips->hide();
-        }
+        m_chipScroll->hide();
         return;
     }
     if (!m_chips || visible != m_chipBrowsers) {
-        delete m_chips;
         m_chipBrowsers = visible;
         std::vector<std::string> ids;
         for (const AppInfo &app : visible) {
@@ -377,12 +427,12 @@ void NoRulePage::refresh()
             std::move(selection),
             std::function<QString(const std::string &)>([names](const std::string &id) {
                 return text(names.app(id));
-            }),
-            this);
+            }));
         m_chips->setObjectName(QStringLiteral("fallback chips"));
-        m_chipSlot->addWidget(m_chips, 0, Qt::AlignLeft);
+        // the scroll area deletes the chips it showed before
+        static_cast<ChipScroll *>(m_chipScroll)->setChips(m_chips);
     }
-    m_chips->show();
+    m_chipScroll->show();
     m_chips->refresh();
 }
 

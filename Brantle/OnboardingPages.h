@@ -12,7 +12,7 @@
 #include "GantrixUI/ChipPicker.h"
 
 class QLabel;
-class QVBoxLayout;
+class QScrollArea;
 
 namespace brantle
 {
@@ -56,7 +56,7 @@ private:
     QPointer<BrantleModel> m_model;
     ChoiceCard *m_pickerCard;
     ChoiceCard *m_browserCard;
-    QVBoxLayout *m_chipSlot;
+    QScrollArea *m_chipScroll;
     QPointer<gantrix::ChipPicker> m_chips;
     std::vector<AppInfo> m_chipBrowsers;
     QLabel *m_count;

@@ -94,6 +94,21 @@ void paintLink(QPainter &painter, const QRectF &box, const QColor &color)
     painter.restore();
 }
 
+// a browser as the web's globe: the outline, one meridian and the equator
+void paintGlobe(QPainter &painter, const QRectF &box, const QColor &color)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(box.topLeft());
+    painter.scale(box.width() / 16.0, box.height() / 16.0);
+    painter.setPen(QPen(color, 1.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(QRectF(1.25, 1.25, 13.5, 13.5));
+    painter.drawEllipse(QRectF(5, 1.25, 6, 13.5));
+    painter.drawLine(QPointF(1.5, 8), QPointF(14.5, 8));
+    painter.restore();
+}
+
 double textHeight(const QFont &font, const QString &text, double width)
 {
     const QFontMetricsF metrics(font);
@@ -148,10 +163,12 @@ void paintPageSymbol(QPainter &painter, const QRectF &rect, std::string_view sym
         paintLink(painter, box, color);
         return;
     }
-    // the desktop has no such marks: the nearest the kit's table holds
     if (symbol == "safari") {
-        symbol = "globe";
-    } else if (symbol == "option") {
+        paintGlobe(painter, box, color);
+        return;
+    }
+    // the desktop has no such mark: the nearest the kit's table holds
+    if (symbol == "option") {
         symbol = "key.option";
     }
     gantrix::Symbol::paint(painter, box, symbol, color);

@@ -1,9 +1,9 @@
 #include "Brantle/OnboardingView.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
@@ -26,18 +26,62 @@ namespace brantle
 namespace
 {
 
-void setOpacity(QWidget *widget, double opacity)
+// A page as a picture of its own drawing only (a grab would fill in the window's background).
+QPixmap picture(QWidget *page)
 {
-    if (!widget) {
-        return;
-    }
-    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(widget->graphicsEffect());
-    if (!effect) {
-        effect = new QGraphicsOpacityEffect(widget);
-        widget->setGraphicsEffect(effect);
-    }
-    effect->setOpacity(std::clamp(opacity, 0.0, 1.0));
+    const double scale = page->devicePixelRatioF();
+    QPixmap pixmap(page->size() * scale);
+    pixmap.setDevicePixelRatio(scale);
+    pixmap.fill(Qt::transparent);
+    page->render(&pixmap, QPoint(), QRegion(), QWidget::DrawChildren);
+    return pixmap;
 }
+
+// Two pictures of pages drawn over each other on the window's own backdrop (which hides the live page below): the
+// leaving one fading out as the arriving one fades in.
+class CrossFade final : public QWidget
+{
+public:
+    CrossFade(QPixmap from, QPixmap to, QWidget *backdrop, QWidget *parent)
+        : QWidget(parent)
+        , m_from(std::move(from))
+        , m_to(std::move(to))
+        , m_backdrop(backdrop)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    void setProgress(double progress)
+    {
+        m_progress = std::clamp(progress, 0.0, 1.0);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        if (m_backdrop) {
+            // what lies under the view: its window's own background, then the view's backdrop
+            painter.fillRect(rect(), m_backdrop->window()->palette().color(QPalette::Window));
+            painter.save();
+            painter.translate(-mapTo(m_backdrop, QPoint(0, 0)));
+            painter.setRenderHint(QPainter::Antialiasing);
+            gantrix::Backdrop::of(m_backdrop).paint(painter, QRectF(m_backdrop->rect()));
+            painter.restore();
+        }
+        painter.setOpacity(1 - m_progress);
+        painter.drawPixmap(0, 0, m_from);
+        painter.setOpacity(m_progress);
+        painter.drawPixmap(0, 0, m_to);
+    }
+
+private:
+    QPixmap m_from;
+    QPixmap m_to;
+    QPointer<QWidget> m_backdrop;
+    double m_progress = 0;
+};
 
 // Return or Enter with no modifier held (the keypad's own flag aside)
 bool isReturn(const QKeyEvent *event)
@@ -165,14 +209,11 @@ void OnboardingView::press(OnboardingFlow::Move move)
 void OnboardingView::showStep(bool animated)
 {
     // a cross-fade still running ends now
-    if (m_fade) {
-        m_fade->stop();
-        delete m_fade;
-    }
-    delete m_leaving;
+    delete m_fade;
+    delete m_crossFade;
 
     QWidget *arriving = buildPage();
-    m_leaving = m_page;
+    std::unique_ptr<QWidget> leaving(m_page.data());
     m_page = arriving;
     m_stack->addWidget(arriving);
     m_stack->setCurrentWidget(arriving);
@@ -188,27 +229,35 @@ void OnboardingView::showStep(bool animated)
             m_chose(m_openAtLogin);
         }
     }
-
-    if (!animated || !m_leaving) {
-        delete m_leaving;
+    if (!animated || !leaving) {
         return;
     }
-    setOpacity(arriving, 0);
+
     // the standard spring, or a short ease-in-out when the desktop asks for less motion
     m_pageAnimation = gantrix::Motion::spring(gantrix::ReduceMotion::of(this));
+    if (gantrix::Motion::drawsStill()) {
+        return;
+    }
+    // the pages cross-fade as pictures over the arriving page, which already takes the keyboard; the leaving page
+    // is gone at once, so Tab and clicks never reach it
+    const QRect area = m_pageArea->contentsRect();
+    if (area.isEmpty()) {
+        return;
+    }
+    arriving->setGeometry(area);
+    auto *fade = new CrossFade(picture(leaving.get()), picture(arriving), this, m_pageArea);
+    fade->setGeometry(area);
+    fade->show();
+    fade->raise();
+    m_crossFade = fade;
+    leaving.reset();
     m_fade = new gantrix::MotionAnimation(*m_pageAnimation, this);
-    QPointer<QWidget> leaving = m_leaving;
-    QPointer<QWidget> page = arriving;
-    connect(m_fade, &QVariantAnimation::valueChanged, this, [leaving, page](const QVariant &value) {
-        const double progress = value.toDouble();
-        setOpacity(page, progress);
-        setOpacity(leaving, 1 - progress);
+    connect(m_fade, &QVariantAnimation::valueChanged, fade, [fade](const QVariant &value) {
+        fade->setProgress(value.toDouble());
     });
-    connect(m_fade, &QAbstractAnimation::finished, this, [this, leaving, page] {
-        delete leaving;
-        if (page) {
-            page->setGraphicsEffect(nullptr);
-        }
+    connect(m_fade, &QAbstractAnimation::finished, this, [this] {
+        delete m_crossFade;
+        m_fade->deleteLater();
     });
     m_fade->run();
 }

@@ -81,8 +81,8 @@ private:
     QWidget *m_pageArea;
     QStackedLayout *m_stack;
     QPointer<QWidget> m_page;
-    QPointer<QWidget> m_leaving;
     QPointer<gantrix::MotionAnimation> m_fade;
+    QPointer<QWidget> m_crossFade;
     std::optional<gantrix::Anim> m_pageAnimation;
     QWidget *m_bar;
     gantrix::StepDots *m_dots;

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <utility>
+
+#include <xcb/xcb.h>
 
 #include <QClipboard>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -58,6 +62,23 @@ private:
     QPointer<PickerPanel> m_panel;
 };
 
+// Whether the X server gives the keyboard to `window` now; none off X11.
+std::optional<bool> holdsInputFocus(const QWidget *window)
+{
+    auto *x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (x11 == nullptr || x11->connection() == nullptr) {
+        return std::nullopt;
+    }
+    xcb_get_input_focus_reply_t *reply =
+        xcb_get_input_focus_reply(x11->connection(), xcb_get_input_focus(x11->connection()), nullptr);
+    if (reply == nullptr) {
+        return std::nullopt;
+    }
+    const bool held = reply->focus == static_cast<xcb_window_t>(window->winId());
+    std::free(reply);
+    return held;
+}
+
 PickerPlacement::Point bottomUp(QPoint point)
 {
     const QPointF flipped = gantrix::Coordinates::flipped(QPointF(point), 0);
@@ -81,6 +102,16 @@ bool KeyPanel::event(QEvent *event)
         Q_EMIT resignedKey();
     }
     return QWidget::event(event);
+}
+
+void KeyPanel::mousePressEvent(QMouseEvent *event)
+{
+    // a press on the card's background (not on a tile or button) moves the panel
+    if (event->button() == Qt::LeftButton && windowHandle() != nullptr && windowHandle()->startSystemMove()) {
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
 }
 
 void KeyPanel::resizeEvent(QResizeEvent *event)
@@ -119,12 +150,7 @@ PickerPanel::PickerPanel(std::function<bool()> reduceMotion, QObject *parent)
             && QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
     };
     connect(m_panel, &KeyPanel::resignedKey, this, &PickerPanel::cancel);
-    // the keys went elsewhere, even where Qt sends the panel no deactivation of its own
-    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focus) {
-        if (m_panel->isVisible() && m_panel->windowHandle() != nullptr && focus != m_panel->windowHandle()) {
-            cancel();
-        }
-    });
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &PickerPanel::focusMoved);
 }
 
 PickerPanel::~PickerPanel()
@@ -226,6 +252,7 @@ void PickerPanel::show(const PickerRequest &request, QPoint pointer)
     m_size = m_root->fit(std::max(PickerRoot::minimumWidth, widest.width() - 16));
     const Placement placement = place(m_size, pointer, area(pointer, screens, fallback, m_size));
     m_panel->setGeometry(placement.frame);
+    m_hadKeys = false;
     m_motion.show(m_panel, true, m_reduceMotion(), growFrom, placement.anchor);
 
     if (m_monitor == nullptr) {
@@ -263,6 +290,33 @@ void PickerPanel::choose(int index, bool forced)
             self->hide(false);
         }
     });
+}
+
+void PickerPanel::focusMoved(QWindow *focus)
+{
+    QWindow *own = m_panel->windowHandle();
+    if (own != nullptr && focus == own) {
+        m_hadKeys = true;
+        return;
+    }
+    if (!m_panel->isVisible() || own == nullptr) {
+        return;
+    }
+    // The keys went elsewhere after the panel had them. Qt may announce the loss late, for a panel hidden just
+    // before this showing, or not see the panel get them back at all: then the server says where they are.
+    if (!m_hadKeys) {
+        const std::optional<bool> held = own->isExposed() ? holdsInputFocus(m_panel) : std::nullopt;
+        if (!held) {
+            return;
+        }
+        if (*held) {
+            // a late notice of an earlier loss: the panel has the keys
+            m_hadKeys = true;
+            return;
+        }
+    }
+    m_hadKeys = false;
+    cancel();
 }
 
 void PickerPanel::copyLink()

@@ -19,6 +19,7 @@
 #include "GantrixUI/PanelMotion.h"
 
 class QKeyEvent;
+class QWindow;
 
 namespace brantle
 {
@@ -27,7 +28,7 @@ class BrantleModel;
 class PickerRoot;
 
 /// The picker's window: frameless, above other windows, off the taskbar, able to take the keyboard; shaped to the
-/// card where nothing composites. Tells when it loses the keyboard.
+/// card where nothing composites; dragged by its background. Tells when it loses the keyboard.
 class KeyPanel final : public QWidget
 {
     Q_OBJECT
@@ -42,6 +43,7 @@ Q_SIGNALS:
 
 protected:
     bool event(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 };
 
@@ -129,6 +131,7 @@ Q_SIGNALS:
 
 private:
     void hide(bool immediately);
+    void focusMoved(QWindow *focus);
     PickerActions actions();
 
     std::function<bool()> m_reduceMotion;
@@ -140,6 +143,7 @@ private:
     std::optional<PickerRequest> m_waiting;
     std::int64_t m_leaving = 0;
     QSize m_size{0, 0};
+    bool m_hadKeys = false;
 };
 
 } // namespace brantle

@@ -137,13 +137,6 @@ void ChoiceTile::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setOpacity(m_opacity);
-    if (m_scale != 1) {
-        const QPointF centre = QRectF(rect()).center();
-        painter.translate(centre);
-        painter.scale(m_scale, m_scale);
-        painter.translate(-centre);
-    }
-
     const QRectF shape(rect());
     const QPainterPath outline = gantrix::Look::continuousRoundedRect(shape, radius);
     if (m_focused) {
@@ -155,6 +148,14 @@ void ChoiceTile::paintEvent(QPaintEvent *)
         gantrix::Look::strokeInside(painter, shape, radius, 1.5, ink);
     } else if (m_hover) {
         painter.fillPath(outline, gantrix::Surface::subtle().resolve(scheme));
+    }
+
+    // a picked tile's content grows about its centre; its shape stays within the tile
+    if (m_scale != 1) {
+        const QPointF centre = shape.center();
+        painter.translate(centre);
+        painter.scale(m_scale, m_scale);
+        painter.translate(-centre);
     }
 
     // the icon, with the profile's badge over its lower right corner

@@ -53,6 +53,8 @@ public:
     void setFocused(bool focused);
     /// The picked-choice mark as drawn now (scale about the centre, and opacity).
     void setMark(double scale, double opacity);
+    double markScale() const { return m_scale; }
+    double markOpacity() const { return m_opacity; }
     bool hovered() const { return m_hover; }
 
     QSize sizeHint() const override;

@@ -51,8 +51,8 @@ QString commandKey(char letter)
     return qs(gantrix::Copy::Keys::commandSymbol() + gantrix::Copy::Keys::symbolSeparator()) + QLatin1Char(letter);
 }
 
-// The kind of the link, drawn in the accent's ink. The icon theme has no document or envelope among the kit's
-// symbols, so those two are drawn here.
+// The kind of the link, drawn in the accent's ink. The kit's symbols have no document or envelope, and the
+// theme's link icon reads poorly this small, so the three are drawn here.
 class KindSymbol final : public QWidget
 {
 public:
@@ -71,10 +71,6 @@ protected:
         const QColor ink = env.accent.ink.resolve(env.colorScheme);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        if (m_symbol == "link") {
-            gantrix::Symbol::paint(painter, QRectF(rect()), m_symbol, ink);
-            return;
-        }
         painter.scale(width() / 16.0, height() / 16.0);
         painter.setPen(QPen(ink, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         QPainterPath mark;
@@ -85,6 +81,12 @@ protected:
             mark.lineTo(12.5, 14.5);
             mark.lineTo(3.5, 14.5);
             mark.closeSubpath();
+        } else if (m_symbol == "link") {
+            // two chain links, slanted
+            painter.translate(8, 8);
+            painter.rotate(-45);
+            mark.addRoundedRect(QRectF(-7.5, -2.75, 8.5, 5.5), 2.75, 2.75);
+            mark.addRoundedRect(QRectF(-1, -2.75, 8.5, 5.5), 2.75, 2.75);
         } else {
             mark.addRoundedRect(QRectF(1.5, 3.5, 13, 9), 1.5, 1.5);
             mark.moveTo(2, 4.5);
@@ -224,6 +226,7 @@ KeyHints::KeyHints(QWidget *parent)
     cap(QStringLiteral("esc"), true);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(qs(Words::pickerKeys()));
+    gantrix::AccessibleControl::adopt(this);
 }
 
 PickerView::PickerView(PickerState &state, PickerActions actions, QWidget *parent)
@@ -238,7 +241,9 @@ PickerView::PickerView(PickerState &state, PickerActions actions, QWidget *paren
     // header: kind, subject, copy
     auto *header = new QHBoxLayout;
     header->setSpacing(8);
-    header->addWidget(new KindSymbol(symbol(request.url), this), 0, Qt::AlignVCenter);
+    auto *kind = new KindSymbol(symbol(request.url), this);
+    gantrix::AccessibleMark::hide(kind);
+    header->addWidget(kind, 0, Qt::AlignVCenter);
     const std::string subjectText = subject(request.url);
     auto *subjectLine = new SubjectLine(qs(subjectText), this);
     subjectLine->setAccessibleName(qs(Words::pickerOpening(subjectText)));
@@ -289,9 +294,17 @@ PickerView::PickerView(PickerState &state, PickerActions actions, QWidget *paren
             m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
             m_scroll->setFocusPolicy(Qt::NoFocus);
+            // a thin grey bar that reads on light and dark glass alike
+            m_scroll->verticalScrollBar()->setStyleSheet(
+                QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
+                               "QScrollBar::handle:vertical { background: rgba(128, 128, 128, 0.5); border-radius: 3px;"
+                               " min-height: 24px; margin: 1px; }"
+                               "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
+                               "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"));
+            m_scroll->setWidget(grid);
+            // the glass shows through: the scroll view and the grid paint no background of their own
             m_scroll->viewport()->setAutoFillBackground(false);
             grid->setAutoFillBackground(false);
-            m_scroll->setWidget(grid);
             m_scroll->setFixedSize(gridWidth(columns) + m_scroll->verticalScrollBar()->sizeHint().width(),
                 scrollHeight);
             column->addWidget(m_scroll, 0, Qt::AlignHCenter);
@@ -312,7 +325,7 @@ PickerView::PickerView(PickerState &state, PickerActions actions, QWidget *paren
         m_remember->setFocusPolicy(Qt::NoFocus);
         row->addWidget(m_remember, 0, Qt::AlignVCenter);
         auto *key = new gantrix::KeyCap(commandKey('R'), m_rememberRow);
-        key->setAccessibleName(QString());
+        gantrix::AccessibleMark::hide(key);
         row->addWidget(key, 0, Qt::AlignVCenter);
         m_rememberRow->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         connect(m_remember, &QAbstractButton::toggled, this, [this](bool on) {
@@ -490,12 +503,18 @@ QSize PickerRoot::fit(int maxWidth)
         return QSize(1, 1);
     }
     m_view->setFooterStacked(false);
-    QSize size = gantrix::HostedPanel::fittingSize(this);
-    if (size.width() > std::min(maxWidth, comfortableWidth)) {
-        m_view->setFooterStacked(true);
-        size = gantrix::HostedPanel::fittingSize(this);
+    const QSize oneLine = gantrix::HostedPanel::fittingSize(this);
+    if (oneLine.width() <= std::min(maxWidth, comfortableWidth)) {
+        return oneLine;
     }
-    return size;
+    m_view->setFooterStacked(true);
+    const QSize stacked = gantrix::HostedPanel::fittingSize(this);
+    // a footer that does not make the card wider (a wide grid) stays on one line
+    if (oneLine.width() <= stacked.width()) {
+        m_view->setFooterStacked(false);
+        return gantrix::HostedPanel::fittingSize(this);
+    }
+    return stacked;
 }
 
 void PickerRoot::paintEvent(QPaintEvent *)

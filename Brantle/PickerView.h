@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "Brantle/PickerState.h"
+#include "GantrixUI/ControlAccess.h"
 
 class QBoxLayout;
 class QScrollArea;
@@ -27,13 +28,16 @@ class ChoiceTile;
 
 /// The picker's key help: "1 to 9 or a letter, Return open, Shift private, esc" as key caps and words; one element
 /// for assistive technology.
-class KeyHints final : public QWidget
+class KeyHints final : public QWidget, public gantrix::AccessibleControl
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(KeyHints)
 
 public:
     explicit KeyHints(QWidget *parent = nullptr);
+
+    QAccessible::Role accessRole() const override { return QAccessible::StaticText; }
+    QString accessName() const override { return accessibleName(); }
 };
 
 /// What the picker shows for one request: the link's kind and subject with the copy button, the grid of choices,
@@ -108,8 +112,8 @@ public:
     /// The widest the card grows to keep its footer on one line.
     static constexpr int comfortableWidth = 720;
 
-    /// The size the card needs: the footer on one line unless that makes it wider than `maxWidth` (the screen's
-    /// room) or than `comfortableWidth`, then the switch above the key help.
+    /// The size the card needs: the footer on one line unless that alone makes it wider than `maxWidth` (the
+    /// screen's room) or than `comfortableWidth`, then the switch above the key help.
     QSize fit(int maxWidth);
     /// The view of the current request; none before the first.
     PickerView *view() const { return m_view; }

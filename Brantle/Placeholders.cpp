@@ -9,21 +9,9 @@
 #include <QVBoxLayout>
 
 #include "Brantle/BrantleModel.h"
-#include "BrantleCore/Words.h"
-#include "GantrixUI/AppContext.h"
 
 namespace brantle
 {
-
-namespace
-{
-
-std::string productName(const BrantleModel &model)
-{
-    return model.context().product().name;
-}
-
-} // namespace
 
 QWidget *placeholderCard(const std::vector<std::string> &texts,
     const std::vector<std::pair<std::string, std::function<void()>>> &buttons)
@@ -75,26 +63,6 @@ std::function<void()> makeDefaultAction(QPointer<BrantleModel> model, std::share
             }
         });
     };
-}
-
-QWidget *placeholderLostDefaultView(BrantleModel &model, std::function<void()> close)
-{
-    QPointer<BrantleModel> weak(&model);
-    const std::string name = productName(model);
-    const auto other = model.status().other();
-    return placeholderCard(
-        {Words::lostTitle(other ? model.appName(*other) : Words::anotherApp()), Words::lostDetail(name)},
-        {{Words::notNow(), close}, {Words::askAgain(), [weak, close] {
-                                        if (weak) {
-                                            weak->makeDefault();
-                                        }
-                                        close();
-                                    }}});
-}
-
-QWidget *placeholderAccessView(BrantleModel &model, std::function<void()> close)
-{
-    return placeholderCard({Words::accessWhy(productName(model))}, {{Words::done(), std::move(close)}});
 }
 
 } // namespace brantle

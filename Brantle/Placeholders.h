@@ -1,6 +1,6 @@
 #pragma once
 
-// Stand-ins for the contents of the lost-default and Accessibility windows, until their views exist.
+// A stand-in card: texts over a row of buttons, with a line saying why an action failed.
 
 #include <functional>
 #include <memory>
@@ -23,10 +23,5 @@ QWidget *placeholderCard(const std::vector<std::string> &texts,
     const std::vector<std::pair<std::string, std::function<void()>>> &buttons);
 /// The Make Default button's action: a failure shows its reason on the card `card` will hold.
 std::function<void()> makeDefaultAction(QPointer<BrantleModel> model, std::shared_ptr<QPointer<QWidget>> card);
-
-/// Placeholder of the lost-default notice: ask again or close.
-QWidget *placeholderLostDefaultView(BrantleModel &model, std::function<void()> close);
-/// Placeholder of the Accessibility request: why it is needed, and done.
-QWidget *placeholderAccessView(BrantleModel &model, std::function<void()> close);
 
 } // namespace brantle

@@ -77,6 +77,7 @@ void ProfileRow::refresh(Profile profile, const std::string &appName, bool live)
     m_switch->setAccessibleName(qs(Words::showInPickerOf(Words::profileOf(m_profile.name, appName))));
     setEnabled(live);
     m_dim->setOpacity(live ? 1.0 : 0.4);
+    m_dim->setEnabled(!live);
 }
 
 const std::string &ProfileRow::symbol() const

@@ -1,20 +1,26 @@
-// Stand-in of the status controller: a tray icon with a menu; the real piece replaces this file.
 #include "Brantle/StatusController.h"
 
-#include <filesystem>
 #include <utility>
 
-#include <QCursor>
+#include <nlohmann/json.hpp>
+
 #include <QDBusConnection>
 #include <QDBusServiceWatcher>
-#include <QIcon>
-#include <QMenu>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPalette>
 #include <QSystemTrayIcon>
 
 #include "Brantle/BrantleModel.h"
+#include "Brantle/PanelView.h"
 #include "BrantleCore/Words.h"
-#include "BuildPaths.h"
+#include "GantrixKit/Bundle.h"
 #include "GantrixUI/AppContext.h"
+#include "GantrixUI/MenuBarPanel.h"
+#include "GantrixUI/Tokens.h"
+#include "GantrixUI/ViewEnv.h"
 
 namespace brantle
 {
@@ -22,64 +28,63 @@ namespace brantle
 namespace
 {
 
+// the sizes trays ask for, in pixels
+constexpr int traySizes[] = {16, 22, 24, 32};
+
 std::string productName(const BrantleModel &model)
 {
     return model.context().product().name;
 }
 
-QIcon appIcon(const std::string &id)
-{
-    const QIcon themed = QIcon::fromTheme(QString::fromStdString(id));
-    if (!themed.isNull()) {
-        return themed;
-    }
-    for (const std::filesystem::path &folder : {std::filesystem::path(BRANTLE_SOURCE_DIR) / "Brantle/Resources",
-             std::filesystem::path(BRANTLE_INSTALL_DATADIR)}) {
-        const auto file = folder / (id + ".svg");
-        std::error_code ec;
-        if (std::filesystem::exists(file, ec)) {
-            return QIcon(QString::fromStdString(file.string()));
-        }
-    }
-    return QIcon::fromTheme(QStringLiteral("web-browser"));
-}
-
 } // namespace
 
-StatusController::StatusController(BrantleModel &model, std::function<void()> openSettings)
-    : m_model(&model)
-    , m_tray(new QSystemTrayIcon)
-    , m_menu(new QMenu)
+StatusController::StatusController(BrantleModel &model, std::function<void()> openSettings, QObject *parent)
+    : QObject(parent)
+    , m_model(&model)
+    , m_tray(std::make_unique<QSystemTrayIcon>())
 {
-    QAction *pause = m_menu->addAction(QString::fromStdString(Words::statePaused()));
-    pause->setCheckable(true);
-    QObject::connect(m_menu, &QMenu::aboutToShow, pause, [this, pause] {
-        pause->setChecked(m_model && m_model->settings().paused);
-    });
-    QObject::connect(pause, &QAction::triggered, m_menu, [this](bool paused) {
-        if (m_model) {
-            m_model->editSettings([paused](BrantleSettings &settings) {
-                settings.paused = paused;
-            });
+    QPointer<StatusController> self(this);
+    const auto close = [self] {
+        if (self) {
+            self->closePanel();
         }
-    });
-    QAction *settings = m_menu->addAction(QString::fromStdString(Words::settingsEllipsis()));
-    QObject::connect(settings, &QAction::triggered, m_menu, [openSettings = std::move(openSettings)] {
+    };
+    const auto settings = [self, openSettings = std::move(openSettings)] {
+        if (!self) {
+            return;
+        }
+        self->closePanel();
         if (openSettings) {
             openSettings();
         }
-    });
-    m_menu->addSeparator();
-    QAction *quit = m_menu->addAction(QString::fromStdString(Words::quit(productName(model))));
-    QObject::connect(quit, &QAction::triggered, m_menu, [this] {
-        if (m_model) {
-            m_model->system().mac.quit();
+    };
+    m_view = new PanelView(model, settings, close);
+    m_panel = std::make_unique<gantrix::MenuBarPanel>(m_tray.get(), m_view);
+    gantrix::ViewEnv::setAccent(m_panel->panel(), gantrix::Accent(model.context().accent()));
+    // the window lists and assistive technology name the panel after the program
+    m_panel->panel()->setWindowTitle(QString::fromStdString(productName(model)));
+
+    // the tray reports clicks of either button as an activation; the middle button is no toggle
+    connect(m_tray.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context) {
+            toggle();
         }
     });
-    // without a tray (a headless session) there is nothing to draw until one appears
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        m_tray->setIcon(appIcon(model.selfID()));
-    } else {
+
+    // the glyph follows paused and the default role, each compared with what is shown before drawing again
+    model.subscribeSettings(this, [this](const BrantleSettings &settings) {
+        if (m_model) {
+            refreshIcon(settings.paused, m_model->status().isBrantle());
+        }
+    });
+    model.subscribeStatus(this, [this](const DefaultStatus &status) {
+        if (m_model) {
+            refreshIcon(m_model->settings().paused, status.isBrantle());
+        }
+    });
+
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        // without a tray the program keeps routing; starting it again opens the settings
         static bool told = false;
         if (!std::exchange(told, true)) {
             model.log().info("no system tray: the icon appears when one does; start the program again to open "
@@ -90,25 +95,168 @@ StatusController::StatusController(BrantleModel &model, std::function<void()> op
     auto *watcher = new QDBusServiceWatcher(QStringLiteral("org.kde.StatusNotifierWatcher"),
         QDBusConnection::sessionBus(),
         QDBusServiceWatcher::WatchForRegistration,
-        m_menu);
-    QObject::connect(watcher, &QDBusServiceWatcher::serviceRegistered, m_menu, [this] {
+        this);
+    connect(watcher, &QDBusServiceWatcher::serviceRegistered, this, [this] {
         trayAppeared();
     });
-    m_tray->setToolTip(QString::fromStdString(productName(model)));
-    m_tray->setContextMenu(m_menu);
+    // a tray glyph is drawn in the desktop's text colour: a new palette redraws it
+    if (QCoreApplication *app = QCoreApplication::instance()) {
+        app->installEventFilter(this);
+    }
 }
 
 StatusController::~StatusController()
 {
-    delete m_tray;
-    delete m_menu;
+    // the panel's content watches the model: it goes first, with its window
+    m_panel.reset();
+}
+
+StatusController::IconState StatusController::iconState(bool paused, bool isDefault, const std::string &product)
+{
+    if (!isDefault) {
+        return {gantrix::StatusGlyph::Mark::attention, Words::notDefaultTip(product)};
+    }
+    if (paused) {
+        return {gantrix::StatusGlyph::Mark::paused, product};
+    }
+    return {std::nullopt, product};
+}
+
+void StatusController::drawIcon(QPainter &painter, const QRectF &rect)
+{
+    // drawn in the glyph's own 18-unit square, y downwards
+    const double u = rect.width() / 18;
+    const auto at = [&rect, u](double x, double y) {
+        return QPointF(rect.left() + x * u, rect.top() + y * u);
+    };
+    QPainterPath left;
+    left.moveTo(at(8, 16.5));
+    left.lineTo(at(8, 10));
+    left.cubicTo(at(8, 6.5), at(4.5, 5.5), at(4.5, 2));
+    QPainterPath right;
+    right.moveTo(at(8, 10));
+    right.cubicTo(at(8, 6), at(13.5, 5.5), at(13.5, 2));
+    QPen pen(Qt::black, 1.8 * u, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(left);
+    painter.drawPath(right);
+    painter.restore();
+}
+
+gantrix::TemplateImage StatusController::icon(int side)
+{
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    drawIcon(painter, QRectF(0, 0, side, side));
+    painter.end();
+    const nlohmann::json info = gantrix::Bundle::mainInfo();
+    std::string description;
+    if (info.is_object() && info.contains("CFBundleName") && info["CFBundleName"].is_string()) {
+        description = info["CFBundleName"].get<std::string>();
+    }
+    return {std::move(image), std::move(description)};
+}
+
+QIcon StatusController::trayIcon(std::optional<gantrix::StatusGlyph::Mark> mark, const QColor &ink)
+{
+    QIcon tray;
+    for (const int side : traySizes) {
+        QImage image = gantrix::StatusGlyph::image(StatusController::icon(side), mark).image;
+        // trays here do not tint: only the alpha is kept, in the desktop's text colour
+        QPainter tint(&image);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(image.rect(), ink);
+        tint.end();
+        tray.addPixmap(QPixmap::fromImage(image));
+    }
+    return tray;
+}
+
+QColor StatusController::trayInk(const std::string &desktop, const QColor &text)
+{
+    // trays here show the pixels as given, and these desktops keep their top bar dark in every theme
+    const QStringList names = QString::fromStdString(desktop).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    for (const QString &name : names) {
+        for (const char *dark : {"GNOME", "Unity", "Pantheon"}) {
+            if (name.compare(QLatin1String(dark), Qt::CaseInsensitive) == 0) {
+                return Qt::white;
+            }
+        }
+    }
+    return text;
+}
+
+void StatusController::refreshIcon(bool paused, bool isDefault)
+{
+    const std::pair<bool, bool> state{paused, isDefault};
+    if (m_shown == state || !m_model) {
+        return;
+    }
+    m_shown = state;
+    m_state = iconState(paused, isDefault, productName(*m_model));
+    applyIcon();
+}
+
+void StatusController::applyIcon()
+{
+    const QByteArray desktop = qgetenv("XDG_CURRENT_DESKTOP");
+    m_tray->setIcon(
+        trayIcon(m_state.mark, trayInk(desktop.toStdString(), QGuiApplication::palette().color(QPalette::WindowText))));
+    m_tray->setToolTip(QString::fromStdString(m_state.tooltip));
+}
+
+QString StatusController::toolTip() const
+{
+    return m_tray->toolTip();
+}
+
+void StatusController::toggle()
+{
+    if (m_panel->isShown()) {
+        m_panel->close();
+        return;
+    }
+    if (m_model) {
+        m_model->refreshDefaultStatus();
+    }
+    const bool wasShown = m_panel->isShown();
+    m_panel->toggle();
+    if (!wasShown && m_panel->isShown()) {
+        ++m_panelShown;
+    }
+}
+
+void StatusController::showPanel()
+{
+    if (m_model) {
+        m_model->refreshDefaultStatus();
+    }
+    m_panel->show();
+    ++m_panelShown;
+}
+
+void StatusController::closePanel()
+{
+    m_panel->close();
 }
 
 void StatusController::setVisible(bool visible)
 {
     m_visible = visible;
-    if (!m_tray->icon().isNull()) {
-        m_tray->setVisible(visible);
+    m_tray->setVisible(visible);
+    visibilityChanged(m_visible);
+}
+
+void StatusController::visibilityChanged(bool visible)
+{
+    if (m_model && m_model->settings().showIcon != visible) {
+        m_model->editSettings([visible](BrantleSettings &settings) {
+            settings.showIcon = visible;
+        });
     }
 }
 
@@ -125,9 +273,6 @@ void StatusController::showNotice(std::string text)
 void StatusController::trayAppeared()
 {
     ++m_trayAppearances;
-    if (m_tray->icon().isNull() && m_model) {
-        m_tray->setIcon(appIcon(m_model->selfID()));
-    }
     if (m_visible) {
         // shown afresh, so the new tray hears of the item
         m_tray->hide();
@@ -135,10 +280,12 @@ void StatusController::trayAppeared()
     }
 }
 
-void StatusController::showPanel()
+bool StatusController::eventFilter(QObject *watched, QEvent *event)
 {
-    ++m_panelShown;
-    m_menu->popup(QCursor::pos());
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange) {
+        applyIcon();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 } // namespace brantle

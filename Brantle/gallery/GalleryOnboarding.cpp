@@ -146,6 +146,17 @@ std::vector<gallery::Render> gallery::onboardingRenders()
         page("default-done", {fourBrowsers(), true, 1, {}}),
         page("no-rule-picker", {fourBrowsers(), true, 2, {}}),
         page("no-rule-browser", {fourBrowsers(), true, 2, browserChosen}),
+        page("no-rule-many-browsers",
+            {{{"firefox", "Firefox"},
+                 {"google-chrome", "Google Chrome"},
+                 {"brave-browser", "Brave"},
+                 {"vivaldi-stable", "Vivaldi"},
+                 {"chromium", "Chromium"},
+                 {"microsoft-edge", "Microsoft Edge"},
+                 {"opera", "Opera"}},
+                true,
+                2,
+                browserChosen}),
         page("last-step", {fourBrowsers(), true, 3, {}}),
     };
 }

@@ -86,6 +86,7 @@ struct Ask {
     std::vector<Choice> choices;
     bool remember = false;
     int focus = 0;
+    std::optional<int> chosen = std::nullopt;
 };
 
 std::vector<Choice> firstApps(std::size_t count)
@@ -113,6 +114,8 @@ gallery::Render picker(std::string state, Ask ask)
                     ask.choices});
                 pickerState->setFocus(ask.focus);
                 pickerState->setRemember(ask.remember);
+                gantrix::ViewEnv::setOffscreen(holder.get(), true);
+                pickerState->setChosen(ask.chosen);
                 const QSize size = root->fit(1264);
                 auto stage = std::make_unique<gallery::Stage>(size + QSize(2 * margin, 2 * margin), scheme);
                 gantrix::ViewEnv::setOffscreen(stage.get(), true);
@@ -133,6 +136,7 @@ std::vector<gallery::Render> gallery::pickerRenders()
     renders.push_back(picker("choices-3", Ask{.choices = firstApps(3)}));
     renders.push_back(picker("choices-9", Ask{.choices = firstApps(9), .focus = 4}));
     renders.push_back(picker("choices-14", Ask{.choices = firstApps(14), .focus = 11}));
+    renders.push_back(picker("choices-30-scrolled", Ask{.choices = firstApps(30), .focus = 27}));
     renders.push_back(picker("long-names",
         Ask{"https://a-very-long-host-name.subdomain.of.an.example-company-with-a-long-name.com/path",
             {Choice{brantle::Target{"com.google.Chrome", std::nullopt, false, false},
@@ -150,6 +154,7 @@ std::vector<gallery::Render> gallery::pickerRenders()
                 profileChoice(apps()[2], "Banking")},
             .focus = 2}));
     renders.push_back(picker("remember-on", Ask{.choices = firstApps(4), .remember = true}));
+    renders.push_back(picker("chosen", Ask{.choices = firstApps(4), .focus = 2, .chosen = 2}));
     renders.push_back(picker("nothing", Ask{"file:///home/sam/Documents/report.pdf", {}}));
     return renders;
 }

@@ -1,7 +1,296 @@
 // The rules tab and the rule editor in their named states.
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QLayout>
+#include <QLineEdit>
+
+#include "Brantle/BrantleModel.h"
+#include "Brantle/RuleEditor.h"
+#include "Brantle/RulesTab.h"
 #include "Brantle/gallery/AppGallery.h"
+#include "BrantleCore/HostPattern.h"
+#include "GantrixUI/AppContext.h"
+#include "GantrixUI/GlassField.h"
+#include "GantrixUI/SettingsCard.h"
+#include "GantrixUI/SettingsShell.h"
+#include "GantrixUI/UndoLine.h"
+#include "testsupport/DesktopEntries.h"
+#include "testsupport/FakeAccessibility.h"
+#include "testsupport/FakeAppRegistry.h"
+#include "testsupport/FakeAppleScript.h"
+#include "testsupport/FakeLauncher.h"
+
+namespace
+{
+
+using brantle::BrantleModel;
+using brantle::BrantleSettings;
+using brantle::Destination;
+using brantle::HostPattern;
+using brantle::Keys;
+using brantle::LinkKind;
+using brantle::Rule;
+using brantle::Source;
+using brantle::Target;
+
+// one made-up desktop for every picture: three browsers, a mail program and a meeting app; it lives until exit
+struct Desk {
+    testsupport::FakeAppRegistry registry;
+    testsupport::FakeLauncher launcher;
+    testsupport::FakeAccessibility accessibility;
+    testsupport::FakeAppleScript appleScript;
+    std::unique_ptr<gantrix::AppContext> context;
+
+    Desk()
+    {
+        const char *data = std::getenv("XDG_DATA_HOME");
+        const std::filesystem::path applications =
+            std::filesystem::path(data != nullptr ? data : "/tmp") / "applications";
+        const auto add = [&](const std::string &id, const std::string &name, std::vector<std::string> schemes) {
+            platform::DesktopApp app;
+            app.desktopId = id + ".desktop";
+            app.name = name;
+            app.path = testsupport::writeDesktopEntry(applications, id, name, "/bin/true", "%u", "").string();
+            app.exec = "/bin/true %u";
+            registry.add(std::move(app), schemes);
+        };
+        add("firefox", "Firefox", {"http", "https", "mailto"});
+        add("chromium", "Chromium", {"http", "https"});
+        add("org.gnome.Epiphany", "Web", {"http", "https"});
+        add("thunderbird", "Thunderbird", {"mailto"});
+        add("Zoom", "Zoom", {"http", "https", "zoommtg"});
+        gantrix::OwnerConfig config;
+        config.info = {{"CFBundleDisplayName", "Brantle"}, {"BrantleURLScheme", "brantle"}};
+        context = std::make_unique<gantrix::AppContext>("com.gantrix.Brantle",
+            gantrix::AccentPair::brantle(),
+            config,
+            std::vector<std::string>{"brantle"},
+            false);
+    }
+
+    // a model with these rules; the caller gives it a parent that outlives what shows it
+    BrantleModel *model(std::vector<Rule> rules)
+    {
+        brantle::SystemCalls calls;
+        calls.mac.openPanel = [](const gantrix::OpenAsk &) {
+            return std::vector<std::filesystem::path>{};
+        };
+        brantle::DesktopServices desktop{registry, launcher, accessibility, appleScript, [] {
+                                             return std::vector<std::string>{"org.mozilla.firefox", "thunderbird"};
+                                         }};
+        auto *made = new BrantleModel(*context, {}, std::move(calls), desktop);
+        made->editSettings([&](BrantleSettings &s) {
+            s.rules = std::move(rules);
+            s.browsers.profiles["org.chromium.Chromium"] = {brantle::Profile{"Profile 1", "Work", true, false}};
+        });
+        return made;
+    }
+};
+
+Desk &desk()
+{
+    static Desk *made = new Desk;
+    return *made;
+}
+
+Target target(std::string app, std::optional<std::string> profile = std::nullopt)
+{
+    return Target{std::move(app), std::move(profile), false, false};
+}
+
+Rule site(const std::string &host, Target to)
+{
+    Rule rule;
+    rule.hosts = {HostPattern(host, true)};
+    rule.destination = Destination{Destination::Open{std::move(to)}};
+    return rule;
+}
+
+std::vector<Rule> manyRules()
+{
+    std::vector<Rule> rules;
+    const std::vector<std::string> browsers{"org.mozilla.firefox", "org.chromium.Chromium", "org.gnome.Epiphany"};
+    for (int i = 0; i < 40; ++i) {
+        Rule rule =
+            site("site" + std::to_string(i + 1) + ".example", target(browsers[static_cast<std::size_t>(i) % 3]));
+        if (i % 5 == 1) {
+            rule.keys = Keys::command;
+        }
+        if (i % 7 == 3) {
+            rule.on = false;
+        }
+        if (i % 6 == 2) {
+            rule.paths = {"/docs/"};
+        }
+        rules.push_back(std::move(rule));
+    }
+    return rules;
+}
+
+// the tab on the window's backdrop, as tall as it wants unless it scrolls
+std::unique_ptr<QWidget> tabPicture(gallery::ColorScheme scheme,
+    std::vector<Rule> rules,
+    const std::function<void(brantle::RulesTab &)> &prepare = {},
+    bool scrolls = false)
+{
+    auto holder = std::make_unique<QWidget>();
+    gantrix::ViewEnv::setColorScheme(holder.get(), scheme);
+    BrantleModel *model = desk().model(std::move(rules));
+    auto *undo = new gantrix::UndoNoteSlot(holder.get());
+    auto *tab = new brantle::RulesTab(*model, *undo);
+    if (prepare) {
+        prepare(*tab);
+    }
+    tab->redrawNow();
+    QWidget *content = tab;
+    if (scrolls) {
+        auto *scroll = new gantrix::TabScroll;
+        scroll->setContent(tab);
+        content = scroll;
+    }
+    tab->setFixedWidth(600);
+    auto *stage = new gallery::Stage(QSize(640, 100), scheme);
+    stage->setParent(holder.get());
+    content->setParent(stage);
+    content->move(20, 20);
+    // measured once everything is polished and the replaced widgets are gone
+    holder->show();
+    QApplication::processEvents();
+    const int wanted = content->hasHeightForWidth() ? content->heightForWidth(600) : content->sizeHint().height();
+    const int height = scrolls ? std::min(wanted, 600) : wanted;
+    content->resize(600, height);
+    stage->setFixedSize(640, height + 40);
+    holder->setFixedSize(stage->size());
+    model->setParent(holder.get());
+    return holder;
+}
+
+std::unique_ptr<QWidget> editorPicture(gallery::ColorScheme scheme,
+    Rule rule,
+    const std::function<void(brantle::RuleEditor &)> &prepare = {},
+    const std::function<QWidget *(brantle::RuleEditor &)> &reveal = {})
+{
+    // the sheet drawn inside a plain holder, as tall as its content asks
+    auto holder = std::make_unique<QWidget>();
+    gantrix::ViewEnv::setColorScheme(holder.get(), scheme);
+    BrantleModel *model = desk().model({});
+    auto *editor = new brantle::RuleEditor(*model, std::move(rule), [](const Rule &) {});
+    editor->setParent(holder.get(), Qt::Widget);
+    model->setParent(holder.get());
+    if (prepare) {
+        prepare(*editor);
+    }
+    holder->show();
+    QApplication::processEvents();
+    editor->layout()->activate();
+    const int height = std::max(editor->sizeHint().height(), editor->minimumSizeHint().height());
+    editor->setGeometry(0, 0, 580, height);
+    holder->setFixedSize(580, height);
+    QApplication::processEvents();
+    if (reveal) {
+        editor->reveal(reveal(*editor));
+    }
+    return holder;
+}
+
+QWidget *thenOf(brantle::RuleEditor &editor)
+{
+    return editor.thenCard();
+}
+
+void type(gantrix::GlassField *field, const QString &text)
+{
+    field->entry()->insert(text);
+}
+
+} // namespace
 
 std::vector<gallery::Render> gallery::rulesRenders()
 {
-    return {};
+    std::vector<Render> renders;
+    renders.push_back({"rules-tab", "empty", [](ColorScheme scheme) {
+                           return tabPicture(scheme, {});
+                       }});
+    renders.push_back({"rules-tab", "one-rule", [](ColorScheme scheme) {
+                           return tabPicture(scheme, {site("docs.example", target("org.mozilla.firefox"))});
+                       }});
+    renders.push_back({"rules-tab", "forty-rules", [](ColorScheme scheme) {
+                           return tabPicture(scheme, manyRules(), {}, true);
+                       }});
+    renders.push_back({"rules-tab", "search", [](ColorScheme scheme) {
+                           return tabPicture(scheme, manyRules(), [](brantle::RulesTab &tab) {
+                               tab.setSearch(QStringLiteral("site1"));
+                           });
+                       }});
+    renders.push_back({"rules-tab", "search-nothing", [](ColorScheme scheme) {
+                           return tabPicture(scheme, manyRules(), [](brantle::RulesTab &tab) {
+                               tab.setSearch(QStringLiteral("no such site"));
+                           });
+                       }});
+    renders.push_back({"rules-tab", "link-test", [](ColorScheme scheme) {
+                           Rule rewrite = site("old.example", target("org.chromium.Chromium", "Profile 1"));
+                           rewrite.rewrite = brantle::Rewrite{"old\\.example", "new.example"};
+                           return tabPicture(scheme,
+                               {site("docs.example", target("org.mozilla.firefox")), rewrite},
+                               [](brantle::RulesTab &tab) {
+                                   tab.setTestText(QStringLiteral("https://old.example/page"));
+                               });
+                       }});
+    renders.push_back({"rule-editor", "opens-in-browser", [](ColorScheme scheme) {
+                           Rule rule = site("docs.example", Target{"org.chromium.Chromium", "Profile 1", true, false});
+                           rule.sources = {Source{Source::App{"thunderbird"}}, Source{Source::Share{}}};
+                           rule.keys = Keys::command;
+                           return editorPicture(scheme, rule);
+                       }});
+    renders.push_back({"rule-editor", "opens-in-browser-then", [](ColorScheme scheme) {
+                           Rule rule = site("docs.example", Target{"org.chromium.Chromium", "Profile 1", true, false});
+                           return editorPicture(scheme, rule, {}, [](brantle::RuleEditor &editor) -> QWidget * {
+                               return editor.thenCard();
+                           });
+                       }});
+    renders.push_back({"rule-editor", "shows-picker", [](ColorScheme scheme) {
+                           Rule rule;
+                           rule.destination = Destination{Destination::Picker{}};
+                           return editorPicture(scheme, rule, {}, thenOf);
+                       }});
+    renders.push_back({"rule-editor", "runs-script", [](ColorScheme scheme) {
+                           Rule rule = site("tickets.example", target("org.mozilla.firefox"));
+                           rule.destination = Destination{Destination::Script{"/home/me/bin/file-ticket.sh"}};
+                           return editorPicture(scheme, rule, {}, thenOf);
+                       }});
+    renders.push_back({"rule-editor", "script-not-chosen", [](ColorScheme scheme) {
+                           Rule rule = site("tickets.example", target("org.mozilla.firefox"));
+                           rule.destination = Destination{Destination::Script{}};
+                           return editorPicture(scheme, rule, {}, thenOf);
+                       }});
+    renders.push_back({"rule-editor", "mail-app", [](ColorScheme scheme) {
+                           Rule rule;
+                           rule.kind = LinkKind::mail();
+                           rule.destination = Destination{Destination::Open{target("thunderbird")}};
+                           return editorPicture(scheme, rule, {}, thenOf);
+                       }});
+    renders.push_back({"rule-editor", "files", [](ColorScheme scheme) {
+                           Rule rule;
+                           rule.kind = LinkKind::file();
+                           rule.fileTypes = {"pdf"};
+                           return editorPicture(scheme, rule);
+                       }});
+    renders.push_back({"rule-editor", "bad-pattern", [](ColorScheme scheme) {
+                           return editorPicture(
+                               scheme,
+                               site("old.example", target("org.mozilla.firefox")),
+                               [](brantle::RuleEditor &editor) {
+                                   type(editor.findField(), QStringLiteral("(old"));
+                                   type(editor.replaceField(), QStringLiteral("new.example"));
+                               },
+                               [](brantle::RuleEditor &editor) -> QWidget * {
+                                   return editor.replaceField();
+                               });
+                       }});
+    return renders;
 }

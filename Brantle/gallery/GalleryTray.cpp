@@ -1,4 +1,5 @@
 // The tray icon's panel and its notices in their named states.
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -10,11 +11,16 @@
 #include <QLayout>
 #include <QVBoxLayout>
 
+#include "Brantle/AccessView.h"
 #include "Brantle/BrantleModel.h"
 #include "Brantle/DefaultCard.h"
+#include "Brantle/LostDefaultView.h"
+#include "Brantle/PanelView.h"
 #include "Brantle/gallery/AppGallery.h"
+#include "BrantleCore/HostPattern.h"
 #include "GantrixKit/Palette.h"
 #include "GantrixUI/AppContext.h"
+#include "GantrixUI/MenuBarPanel.h"
 #include "testsupport/DesktopEntries.h"
 #include "testsupport/FakeAccessibility.h"
 #include "testsupport/FakeAppRegistry.h"
@@ -39,6 +45,8 @@ public:
         addApp(selfID, "Brantle");
         addApp("org.mozilla.firefox", "Firefox");
         addApp("org.chromium.Chromium", "Chromium");
+        addApp("org.gnome.Evolution", "Evolution");
+        addApp("org.telegram.desktop", "Telegram");
         brantle::SystemCalls calls;
         calls.mac.isLive = false;
         calls.setHandler = [](const std::string &, const std::string &, brantle::HandlerCompletion done) {
@@ -49,6 +57,44 @@ public:
                                              return std::vector<std::string>{};
                                          }};
         model = std::make_unique<brantle::BrantleModel>(m_context, brantle::DebugOptions{}, calls, desktop);
+    }
+
+    /// `count` links of the last hour, newest first, each with its own road: rules, the fallback, a pick that
+    /// was remembered, and a long address.
+    void setLinks(std::size_t count)
+    {
+        brantle::Rule work;
+        work.hosts = {brantle::HostPattern("gitlab.example.com", true)};
+        work.destination = open("org.chromium.Chromium");
+        brantle::Rule news;
+        news.hosts = {brantle::HostPattern("news.example.org", true)};
+        news.destination = open("org.mozilla.firefox");
+        model->editSettings([&](brantle::BrantleSettings &settings) {
+            settings.rules = {work, news};
+        });
+        const auto now = std::chrono::system_clock::now();
+        brantle::LinkHistory history;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t road = i % 4;
+            const std::string link = road == 0
+                ? "https://gitlab.example.com/team/project/-/merge_requests/" + std::to_string(40 + i)
+                : road == 1 ? "https://news.example.org/2026/12/" + std::to_string(i)
+                : road == 2
+                ? "https://www.a-rather-long-address-for-a-shop.example.co.uk/checkout?step=" + std::to_string(i)
+                : "https://docs.example.net/guide";
+            const brantle::Why why = road == 0 ? brantle::Why{brantle::Why::Rule{work.id}}
+                : road == 1                    ? brantle::Why{brantle::Why::Rule{news.id}}
+                : road == 2                    ? brantle::Why{brantle::Why::Fallback{}}
+                                               : brantle::Why{brantle::Why::Picked{}};
+            const std::string app = road == 0 ? "org.chromium.Chromium" : "org.mozilla.firefox";
+            const std::string source = i % 2 == 0 ? "org.gnome.Evolution" : "org.telegram.desktop";
+            history.entries.emplace_back(now - std::chrono::minutes(7 * i),
+                link,
+                brantle::Source{brantle::Source::App{source}},
+                brantle::Decision{*gantrix::Url::parse(link), open(app), why},
+                road == 3 ? std::optional(news.id) : std::nullopt);
+        }
+        model->setHistory(std::move(history));
     }
 
     /// Web links held by `app` (a bundle identifier) or by nobody.
@@ -64,6 +110,11 @@ public:
     std::unique_ptr<brantle::BrantleModel> model;
 
 private:
+    static brantle::Destination open(const std::string &app)
+    {
+        return brantle::Destination{brantle::Destination::Open{brantle::Target{app, std::nullopt, false, false}}};
+    }
+
     static gantrix::OwnerConfig config()
     {
         gantrix::OwnerConfig config;
@@ -150,11 +201,75 @@ Render defaultCard(std::string state, bool compact, std::optional<std::string> h
         });
 }
 
+/// The tray panel in its window's glass, with `links` recent links.
+Render panel(std::string state, std::size_t links, bool isDefault, bool paused)
+{
+    return render("tray-panel",
+        std::move(state),
+        QSize(brantle::PanelView::panelWidth + 40, 100),
+        [links, isDefault, paused](QWidget &stage, TrayDesktop &desktop) {
+            desktop.setDefault(isDefault ? std::optional<std::string>(selfID) : "org.mozilla.firefox");
+            desktop.setLinks(links);
+            desktop.model->editSettings([paused](brantle::BrantleSettings &settings) {
+                settings.paused = paused;
+            });
+            // the panel's own window, drawn here as a piece of the stage
+            auto *window = new gantrix::MenuWindow;
+            window->setParent(&stage);
+            window->setWindowFlags(Qt::Widget);
+            auto *hosted = new QVBoxLayout(window);
+            hosted->setContentsMargins(0, 0, 0, 0);
+            hosted->addWidget(new brantle::PanelView(*desktop.model, {}, {}));
+            auto *column = new QVBoxLayout(&stage);
+            column->setContentsMargins(20, 20, 20, 20);
+            column->addWidget(window);
+        });
+}
+
+/// A notice window's content with its window's size.
+Render notice(std::string piece, std::string state, QSize size, std::function<QWidget *(TrayDesktop &, QWidget &)> make)
+{
+    return render(std::move(piece), std::move(state), size, [make](QWidget &stage, TrayDesktop &desktop) {
+        auto *column = new QVBoxLayout(&stage);
+        column->setContentsMargins(0, 0, 0, 0);
+        // made on the stage, so pieces that read the look only when built read the stage's
+        column->addWidget(make(desktop, stage));
+    });
+}
+
 } // namespace
 
 std::vector<Render> trayRenders()
 {
     return {
+        panel("empty", 0, true, false),
+        panel("one-link", 1, true, false),
+        panel("twenty-links", 20, true, false),
+        panel("paused", 3, true, true),
+        panel("not-default", 2, false, false),
+        notice("lost-default",
+            "other-browser",
+            QSize(460, 230),
+            [](TrayDesktop &desktop, QWidget &stage) {
+                desktop.setDefault(std::string("org.mozilla.firefox"));
+                return new brantle::LostDefaultView(*desktop.model, {}, &stage);
+            }),
+        notice("lost-default",
+            "no-browser",
+            QSize(460, 230),
+            [](TrayDesktop &desktop, QWidget &stage) {
+                desktop.setDefault(std::nullopt);
+                return new brantle::LostDefaultView(*desktop.model, {}, &stage);
+            }),
+        notice("access",
+            "waiting",
+            QSize(560, 520),
+            [](TrayDesktop &desktop, QWidget &stage) {
+                const auto refused = [] {
+                    return false;
+                };
+                return new brantle::AccessView(*desktop.model, {}, refused, &stage);
+            }),
         defaultCard("compact-default", true, std::string(selfID)),
         defaultCard("compact-other", true, std::string("org.mozilla.firefox")),
         defaultCard("compact-none", true, std::nullopt),

@@ -56,7 +56,7 @@ TEST(AppDelegate, LaunchWiresTheModelToTheInterface)
     ASSERT_TRUE(delegate.access().isVisible());
     EXPECT_EQ(delegate.access().window()->size(), QSize(560, 520));
     EXPECT_EQ(delegate.access().window()->windowTitle().toStdString(),
-        "Let " + delegate.context().product().name + " use Safari's File menu");
+        "Let " + delegate.context().product().name + " use a browser's File menu");
 }
 
 TEST(AppDelegate, LinksHeldUntilLaunchAreHandledColdInOrder)

@@ -635,3 +635,37 @@ TEST_F(CliEndToEnd, TheUsersOwnEntryOfABuildThatWasNeverInstalledRoutesLinksOpen
     EXPECT_EQ(runTool("desktop-file-validate", {path}, m_environment), 0);
     xdgOpenReachesTheBrowser("https://other.example/from-the-build-tree");
 }
+
+TEST_F(CliEndToEnd, AHandEditOfTheSettingsFileIsReadAndABrokenOneIsNeverSavedOver)
+{
+    startInstance();
+    const std::string link = "https://beta.example/page";
+    const Destination beta{Destination::Open{Target{"org.example.Beta", std::nullopt, false, false}}};
+    EXPECT_EQ(where(link), Words::why(Why{Why::Fallback{}}, beta, m_settings.rules, browserNames()) + "\n");
+
+    // an editor saves by writing a new file and renaming it over the old one
+    const auto replace = [this](const std::string &text) {
+        const fs::path edited = settingsFile().parent_path() / "settings.json.new";
+        writeText(edited, text);
+        fs::rename(edited, settingsFile());
+    };
+    Rule toAlpha;
+    toAlpha.hosts = {HostPattern("beta.example", false)};
+    toAlpha.destination = m_settings.rules[0].destination;
+    m_settings.rules.insert(m_settings.rules.begin(), toAlpha);
+    replace(gantrix::Json::writeStoreJson(m_settings.toJson()));
+    const std::string byRule =
+        Words::why(Why{Why::Rule{toAlpha.id}}, toAlpha.destination, m_settings.rules, browserNames()) + "\n";
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return where(link) == byRule;
+        },
+        std::chrono::milliseconds(clientDeadlineMs)));
+
+    // a slip keeps the rules, and the file is left for the user to mend, even when the instance ends
+    replace("{\n  \"rules\": [\n");
+    EXPECT_EQ(where(link), byRule);
+    ASSERT_EQ(::kill(static_cast<pid_t>(m_instance.processId()), SIGTERM), 0);
+    ASSERT_TRUE(m_instance.waitForFinished(clientDeadlineMs));
+    EXPECT_EQ(readText(settingsFile()), "{\n  \"rules\": [\n");
+}

@@ -89,7 +89,9 @@ SystemCalls ModelFixture::recordingCalls()
     calls.mac.open = [log](const gantrix::Url &url) {
         log->opened.push_back(url.absoluteString());
     };
-    calls.mac.reveal = [](const std::vector<fs::path> &) {};
+    calls.mac.reveal = [log](const std::vector<fs::path> &paths) {
+        log->revealed.push_back(paths);
+    };
     calls.mac.openPanel = [log](const gantrix::OpenAsk &ask) {
         log->openPanels.push_back(ask);
         return log->panelAnswer;

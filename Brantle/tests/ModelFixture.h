@@ -38,6 +38,7 @@ struct Recorded {
     std::vector<bool> setLogin;
     int quits = 0;
     std::vector<std::string> opened; ///< links given to `mac.open`
+    std::vector<std::vector<std::filesystem::path>> revealed; ///< what `mac.reveal` was asked to show
     /// When set, `setHandler` answers with this error text (synchronously); else it succeeds, also synchronously.
     std::optional<std::string> refuseWith;
 };

@@ -92,6 +92,7 @@ struct Window {
         frame.resize(600, 560);
         view->resize(600, 560);
         frame.show();
+        QCoreApplication::processEvents();
     }
 
     template<class T>
@@ -407,7 +408,16 @@ TEST(OnboardingView, IllustrationShowsAtMostThreeBrowsers)
     });
     EXPECT_EQ(illustration->browsers(), std::vector<AppInfo>{visible[4]});
     w.goTo(2);
-    EXPECT_EQ(qobject_cast<NoRulePage *>(w.view->page())->countText(), qt(Words::browsersFound(1)));
+    auto *page = qobject_cast<NoRulePage *>(w.view->page());
+    EXPECT_EQ(page->countText(), qt(Words::browsersFound(1)));
+    // every visible browser has its chip, however many there are
+    d.model->editSettings([](BrantleSettings &settings) {
+        settings.browsers.hidden.clear();
+    });
+    page->browserCard().click();
+    ASSERT_NE(page->chips(), nullptr);
+    EXPECT_EQ(page->chips()->count(), 5);
+    EXPECT_EQ(page->countText(), qt(Words::browsersFound(5)));
 }
 
 TEST(OnboardingView, PageChangesFollowReducedMotion)
@@ -504,4 +514,19 @@ TEST(OnboardingShell, MakeDefaultActsThroughTheModelAndHandsReturnOn)
     // the card's button now gives web links back: Return must not reach it
     EXPECT_EQ(view->window()->focusWidget(), &view->mainButton());
     EXPECT_EQ(view->flow().step, 1);
+}
+
+TEST(OnboardingView, DuringAPageChangeOnlyTheArrivingPageTakesKeys)
+{
+    Desktop d;
+    Window w(*d.model);
+    gantrix::Motion::setStillOverride(false);
+    w.view->press(Move::main);
+    QPointer<QWidget> leaving = w.view->page();
+    w.view->press(Move::main);
+    // the fade is under way: the page that left is gone, the arriving one is there for Tab
+    EXPECT_EQ(leaving, nullptr);
+    EXPECT_EQ(w.view->page()->objectName(), QStringLiteral("no rule"));
+    EXPECT_TRUE(w.view->page()->isVisibleTo(&w.frame));
+    gantrix::Motion::setStillOverride(std::nullopt);
 }

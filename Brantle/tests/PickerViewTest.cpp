@@ -15,6 +15,7 @@
 #include "Brantle/PickerTile.h"
 #include "Brantle/tests/ModelFixture.h"
 #include "GantrixUI/TickBox.h"
+#include "GantrixUI/ViewEnv.h"
 #include "testsupport/QtApplication.h"
 
 using namespace brantle;
@@ -153,6 +154,18 @@ TEST(PickerView, TilesCarryTheFirstNineDigitsAndTheirNames)
 
 TEST(PickerView, APickedTileGrowsAndTheOthersFade)
 {
+    Card card("https://example.com/", apps(3));
+    // drawn offscreen, the mark is at its end at once
+    gantrix::ViewEnv::setOffscreen(&card.window, true);
+    card.state.setChosen(1);
+    const auto &tiles = card.view().tiles();
+    EXPECT_EQ(tiles[1]->markScale(), ChoiceTile::chosenScale);
+    EXPECT_EQ(tiles[1]->markOpacity(), 1.0);
+    EXPECT_EQ(tiles[0]->markScale(), 1.0);
+    EXPECT_EQ(tiles[0]->markOpacity(), ChoiceTile::fadedOpacity);
+    card.state.setChosen(std::nullopt);
+    EXPECT_EQ(tiles[0]->markOpacity(), 1.0);
+
     EXPECT_EQ(ChoiceTile::scale(2, 2), ChoiceTile::chosenScale);
     EXPECT_EQ(ChoiceTile::scale(2, 1), 1.0);
     EXPECT_EQ(ChoiceTile::opacity(2, 1), ChoiceTile::fadedOpacity);

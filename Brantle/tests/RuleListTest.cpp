@@ -120,3 +120,13 @@ TEST(RuleList, OpensAsOnlyWhenTheLinkChanged)
     EXPECT_FALSE(RL::showsOpensAs("https://example.com/a", " https://example.com/a "));
     EXPECT_TRUE(RL::showsOpensAs("https://example.com/a", "https://example.com/a?utm_source=x"));
 }
+
+TEST(RuleList, DropLandsBeforeTheFirstRowBelowThePointer)
+{
+    // three shown rows, the middle one filtered out of a list of four
+    const std::vector<std::pair<int, std::size_t>> rows{{20, 0}, {60, 1}, {100, 3}};
+    EXPECT_EQ(RL::dropOffset(rows, 5, 4), 0u);
+    EXPECT_EQ(RL::dropOffset(rows, 30, 4), 1u);
+    EXPECT_EQ(RL::dropOffset(rows, 80, 4), 3u);
+    EXPECT_EQ(RL::dropOffset(rows, 130, 4), 4u);
+}

@@ -20,6 +20,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QRect>
+#include <QWindow>
 
 #include "BrantleCore/BrantleSettings.h"
 #include "GantrixKit/Json.h"
@@ -283,8 +284,6 @@ TEST_F(PickerX11, EscapeOpensNothing)
     const std::string next = "https://www.example.com/next";
     open({next});
     ASSERT_TRUE(waitForPicker());
-    std::cerr << "FOCUS " << runClient({"getwindowfocus"}).value_or("?") << " PICKER "
-              << runClient({"search", "--onlyvisible", "--name", "^Brantle Picker$"}).value_or("?") << std::endl;
     key("1");
     ASSERT_TRUE(waitUntil(
         [&] {
@@ -314,4 +313,18 @@ TEST_F(PickerX11, OfTwoQuickLinksTheFirstGoesToItsFallbackAndTheSecondWaits)
             return opened("brave-browser", second);
         },
         deadline));
+}
+
+TEST_F(PickerX11, AnotherWindowTakingTheKeysDropsTheLink)
+{
+    const std::string link = "https://www.example.com/elsewhere";
+    open({link});
+    ASSERT_TRUE(waitForPicker());
+    // a window of another program is clicked and takes the keyboard
+    QWindow other;
+    other.setGeometry(20, 20, 120, 80);
+    other.show();
+    other.requestActivate();
+    waitForPickerGone();
+    EXPECT_FALSE(openedAnywhere(link));
 }

@@ -1,0 +1,228 @@
+#include "Brantle/BrowsersTab.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include "Brantle/AddProfileSheet.h"
+#include "Brantle/BrowserRow.h"
+#include "Brantle/ProfileRow.h"
+#include "Brantle/RowParts.h"
+#include "Brantle/tests/ModelFixture.h"
+#include "GantrixUI/GlassBasics.h"
+#include "GantrixUI/GlassField.h"
+#include "GantrixUI/InkLabel.h"
+#include "GantrixUI/ViewEnv.h"
+#include "GantrixUI/WindowPieces.h"
+
+namespace fs = std::filesystem;
+using brantle::BrantleSettings;
+using brantle::BrowserRow;
+using brantle::BrowsersTab;
+using brantle::Profile;
+using brantle::test::ModelFixture;
+using brantle::test::waitUntil;
+
+namespace
+{
+
+constexpr const char *chrome = "com.google.Chrome";
+constexpr const char *firefox = "org.mozilla.firefox";
+constexpr const char *otter = "otter-browser";
+
+const char *const localState = R"({"profile":{"info_cache":{"Default":{"name":"Person"},"Profile 1":{"name":"Work"}},)"
+                               R"("profiles_order":["Profile 1","Default"]}})";
+
+std::vector<std::string> idsOf(const std::vector<BrowserRow *> &rows)
+{
+    std::vector<std::string> ids;
+    for (const BrowserRow *row : rows) {
+        ids.push_back(row->app().id);
+    }
+    return ids;
+}
+
+// Firefox with no profile list yet, Chrome with two profiles on disk, and a copy of a browser in a hidden folder
+struct Desktop {
+    ModelFixture f;
+    brantle::BrantleModel &model = setUp(f);
+
+    static brantle::BrantleModel &setUp(ModelFixture &f)
+    {
+        f.addApp("google-chrome", "Google Chrome");
+        f.addApp("firefox", "Firefox");
+        f.addApp(otter, "Otter", {"http", "https"}, f.applications() / ".unpacked");
+        ModelFixture::writeFile(f.home() / ".config/google-chrome/Local State", localState);
+        return f.makeModel();
+    }
+};
+
+// the tab on screen, once it read the browsers' profile lists
+std::unique_ptr<BrowsersTab> shownTab(Desktop &d)
+{
+    auto tab = std::make_unique<BrowsersTab>(d.model);
+    tab->resize(700, 900);
+    tab->show();
+    EXPECT_TRUE(waitUntil([&d] {
+        return d.model.settings().browsers.profiles.contains(chrome);
+    }));
+    // rows made while on screen show at the next turn of the event loop
+    QApplication::processEvents();
+    return tab;
+}
+
+} // namespace
+
+TEST(BrowsersTab, ShowsEveryBrowserWithItsProfilesProblemsAndCount)
+{
+    Desktop d;
+    const auto tab = shownTab(d);
+
+    EXPECT_EQ(idsOf(tab->rows()), (std::vector<std::string>{firefox, chrome, otter}));
+    BrowserRow &stray = *tab->row(otter);
+    EXPECT_EQ(stray.pathLine().text().toStdString(), "A copy in a cache or hidden folder");
+    EXPECT_FALSE(stray.toggle().isChecked()) << "a stray copy starts out of the picker";
+    EXPECT_FALSE(stray.profileArea().isVisibleTo(tab.get())) << "no profiles for an unknown browser";
+    EXPECT_FALSE(tab->row(firefox)->upButton().isEnabled());
+    EXPECT_TRUE(tab->row(firefox)->downButton().isEnabled());
+    EXPECT_FALSE(stray.downButton().isEnabled());
+
+    BrowserRow &google = *tab->row(chrome);
+    ASSERT_EQ(google.profileRows().size(), 2U);
+    for (const brantle::ProfileRow *row : google.profileRows()) {
+        EXPECT_EQ(row->symbol(), "person.crop.circle");
+        EXPECT_EQ(row->removeButton(), nullptr) << "found profiles cannot be removed";
+        EXPECT_TRUE(row->idLine().isVisibleTo(tab.get())) << "the folder name differs from the name";
+    }
+    EXPECT_TRUE(google.findButton().isVisibleTo(tab.get()));
+    EXPECT_TRUE(google.addButton().isVisibleTo(tab.get()));
+    EXPECT_FALSE(google.showAllButton().isEnabled()) << "nothing hidden to show";
+    EXPECT_TRUE(google.hideAllButton().isEnabled());
+    EXPECT_FALSE(google.problemLine().isVisibleTo(tab.get()));
+
+    // a browser whose list cannot be read offers the folder and adding by hand in its problem line
+    BrowserRow &fox = *tab->row(firefox);
+    EXPECT_TRUE(fox.problemLine().isVisibleTo(tab.get()));
+    EXPECT_EQ(fox.problemText().text().toStdString(),
+        "Firefox has no profile list yet. Open it once, then click Find Profiles again.");
+    EXPECT_TRUE(fox.findButton().isVisibleTo(tab.get()));
+    EXPECT_FALSE(fox.addButton().isVisibleTo(tab.get()));
+    EXPECT_TRUE(fox.problemAddButton().isVisibleTo(tab.get()));
+    EXPECT_EQ(tab->countLine().text().toStdString(), "4 of 5 in the picker");
+
+    // Find Profiles reads again: a list that appeared clears the problem
+    ModelFixture::writeFile(d.f.home() / ".mozilla/firefox/profiles.ini",
+        "[Profile0]\nName=default\nIsRelative=1\nPath=abc.default\n");
+    fox.findButton().click();
+    QApplication::processEvents();
+    EXPECT_FALSE(fox.problemLine().isVisibleTo(tab.get()));
+    EXPECT_EQ(fox.profileRows().size(), 1U);
+    EXPECT_EQ(tab->countLine().text().toStdString(), "5 of 6 in the picker");
+}
+
+TEST(BrowsersTab, SwitchesMovesAndDragsWriteTheRecord)
+{
+    Desktop d;
+    const auto tab = shownTab(d);
+
+    tab->row(otter)->toggle().click();
+    EXPECT_FALSE(d.model.settings().browsers.hidden.contains(otter));
+    EXPECT_TRUE(d.model.settings().browsers.shown.contains(otter));
+    EXPECT_EQ(tab->countLine().text().toStdString(), "5 of 5 in the picker");
+
+    // a browser out of the picker dims its profiles and offers neither Show All nor Hide All
+    BrowserRow &google = *tab->row(chrome);
+    google.toggle().click();
+    EXPECT_TRUE(d.model.settings().browsers.hidden.contains(chrome));
+    EXPECT_FALSE(google.profileRows().front()->isEnabled());
+    EXPECT_FALSE(google.hideAllButton().isEnabled());
+    EXPECT_EQ(tab->countLine().text().toStdString(), "2 of 5 in the picker");
+    google.toggle().click();
+    google.profileRows().front()->toggle().click();
+    EXPECT_TRUE(d.model.settings().browsers.profiles.at(chrome).front().hidden);
+    EXPECT_EQ(tab->countLine().text().toStdString(), "4 of 5 in the picker");
+
+    // by keyboard: the row moves with the focused button, which stays usable for the next press
+    BrowserRow *fox = tab->row(firefox);
+    tab->activateWindow();
+    fox->downButton().setFocus();
+    QTest::keyClick(&fox->downButton(), Qt::Key_Space);
+    EXPECT_EQ(d.model.settings().browsers.order, (std::vector<std::string>{chrome, firefox, otter}));
+    EXPECT_EQ(idsOf(tab->rows()), (std::vector<std::string>{chrome, firefox, otter}));
+    EXPECT_EQ(tab->row(firefox), fox) << "the same row, moved";
+    EXPECT_TRUE(fox->downButton().isEnabled());
+
+    // by drag: the first row dropped below the last
+    BrowserRow *first = tab->rows().front();
+    QWidget &handle = first->handle();
+    const QPoint start = handle.rect().center();
+    BrowserRow *last = tab->rows().back();
+    const QPoint end = handle.mapFromGlobal(last->mapToGlobal(QPoint(10, last->height() - 2)));
+    QTest::mousePress(&handle, Qt::LeftButton, {}, start);
+    QTest::mouseMove(&handle, start + QPoint(0, 20));
+    QTest::mouseMove(&handle, end);
+    QTest::mouseRelease(&handle, Qt::LeftButton, {}, end);
+    EXPECT_EQ(d.model.settings().browsers.order, (std::vector<std::string>{firefox, otter, chrome}));
+}
+
+TEST(BrowsersTab, AddProfileSheetAddsByFamilyAndCancelsWithoutWriting)
+{
+    Desktop d;
+    const auto tab = shownTab(d);
+
+    tab->row(chrome)->addButton().click();
+    ASSERT_NE(tab->sheet(), nullptr);
+    EXPECT_EQ(tab->adding()->id, chrome);
+    brantle::AddProfileSheet &sheet = *tab->sheet();
+    ASSERT_NE(sheet.nameField(), nullptr) << "a Chromium profile may have a name to show";
+    EXPECT_EQ(sheet.idField().prompt().toStdString(), "Profile folder, for example Profile 1");
+    EXPECT_FALSE(sheet.addButton().isEnabled());
+    QTest::keyClicks(sheet.idField().entry(), QStringLiteral("   "));
+    EXPECT_FALSE(sheet.addButton().isEnabled()) << "blanks make no profile";
+    sheet.idField().entry()->clear();
+    QTest::keyClicks(sheet.idField().entry(), QStringLiteral("  Profile 3  "));
+    EXPECT_TRUE(sheet.addButton().isEnabled());
+    QTest::keyClick(sheet.idField().entry(), Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&tab] {
+        return tab->sheet() == nullptr;
+    }));
+    EXPECT_FALSE(tab->adding().has_value());
+    EXPECT_EQ(d.model.settings().browsers.profiles.at(chrome).back(),
+        (Profile{"Profile 3", "Profile 3", false, false}));
+    QApplication::processEvents();
+    const brantle::ProfileRow &typed = *tab->row(chrome)->profileRows().back();
+    EXPECT_EQ(typed.symbol(), "person.crop.circle.badge.plus");
+    ASSERT_NE(typed.removeButton(), nullptr);
+    EXPECT_FALSE(typed.idLine().isVisibleTo(tab.get())) << "one text when the name is the id";
+    typed.removeButton()->click();
+    EXPECT_EQ(d.model.settings().browsers.profiles.at(chrome).size(), 2U);
+
+    // Firefox asks for the name only; Escape closes without writing
+    tab->row(firefox)->problemAddButton().click();
+    ASSERT_NE(tab->sheet(), nullptr);
+    brantle::AddProfileSheet &fox = *tab->sheet();
+    EXPECT_EQ(fox.nameField(), nullptr);
+    EXPECT_EQ(fox.idField().prompt().toStdString(), "Profile name");
+    QTest::keyClicks(fox.idField().entry(), QStringLiteral("Work"));
+    const BrantleSettings before = d.model.settings();
+    QTest::keyClick(fox.idField().entry(), Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&tab] {
+        return tab->sheet() == nullptr;
+    }));
+    EXPECT_EQ(d.model.settings(), before);
+}
+
+TEST(BrowsersTab, RenderRunReadsNothingFromDisk)
+{
+    Desktop d;
+    d.model.setApps({});
+    BrowsersTab tab(d.model);
+    gantrix::ViewEnv::setOffscreen(&tab, true);
+    tab.show();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_TRUE(tab.rows().empty());
+    EXPECT_TRUE(d.model.settings().browsers.profiles.empty());
+}

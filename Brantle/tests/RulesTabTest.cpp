@@ -1,0 +1,507 @@
+#include "Brantle/RulesTab.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "Brantle/BrantleModel.h"
+#include "Brantle/RuleEditor.h"
+#include "Brantle/RuleFields.h"
+#include "Brantle/RuleRow.h"
+#include "Brantle/tests/ModelFixture.h"
+#include "BrantleCore/WordsRules.h"
+#include "GantrixUI/FindField.h"
+#include "GantrixUI/GlassBasics.h"
+#include "GantrixUI/GlassField.h"
+#include "GantrixUI/MenuChip.h"
+#include "GantrixUI/SettingsCard.h"
+#include "GantrixUI/TickBox.h"
+#include "GantrixUI/UndoLine.h"
+#include "GantrixUI/WindowPieces.h"
+
+using brantle::BrantleSettings;
+using brantle::Destination;
+using brantle::HostPattern;
+using brantle::Keys;
+using brantle::LinkKind;
+using brantle::Rule;
+using brantle::RuleEditor;
+using brantle::RuleRow;
+using brantle::RulesTab;
+using brantle::Source;
+using brantle::Target;
+using brantle::test::ModelFixture;
+using brantle::test::waitUntil;
+namespace Words = brantle::Words;
+
+namespace
+{
+
+Rule site(const std::string &host, const std::string &app = "org.mozilla.firefox")
+{
+    Rule rule;
+    rule.hosts = {HostPattern(host, true)};
+    rule.destination = Destination{Destination::Open{Target{app, std::nullopt, false, false}}};
+    return rule;
+}
+
+std::vector<Rule> sites(int count)
+{
+    std::vector<Rule> rules;
+    for (int i = 1; i <= count; ++i) {
+        rules.push_back(site("site" + std::to_string(i) + ".example"));
+    }
+    return rules;
+}
+
+std::vector<std::string> hostsOf(const std::vector<Rule> &rules)
+{
+    std::vector<std::string> hosts;
+    for (const Rule &rule : rules) {
+        hosts.push_back(rule.hosts.empty() ? std::string("*") : rule.hosts[0].host);
+    }
+    return hosts;
+}
+
+// a desktop with two browsers and a mail program, the rules tab on it, and the window's undo slot
+struct Tab {
+    ModelFixture f;
+    brantle::BrantleModel &model;
+    gantrix::UndoNoteSlot undo;
+    std::unique_ptr<RulesTab> tab;
+
+    explicit Tab(std::vector<Rule> rules)
+        : model(setUp(f, std::move(rules)))
+        , tab(std::make_unique<RulesTab>(model, undo))
+    {
+        tab->resize(640, 900);
+    }
+
+    static brantle::BrantleModel &setUp(ModelFixture &f, std::vector<Rule> rules)
+    {
+        f.addApp("firefox", "Firefox", {"http", "https", "mailto"});
+        f.addApp("chromium", "Chromium");
+        f.addApp("thunderbird", "Thunderbird", {"mailto"});
+        auto &model = f.makeModel();
+        model.editSettings([&](BrantleSettings &s) {
+            s.rules = std::move(rules);
+        });
+        return model;
+    }
+
+    const std::vector<Rule> &rules() const { return model.settings().rules; }
+    void settle() { tab->redrawNow(); }
+    RuleRow &row(std::size_t at)
+    {
+        settle();
+        return *tab->rows().at(at);
+    }
+    RuleEditor &editor()
+    {
+        EXPECT_NE(tab->editor(), nullptr);
+        return *tab->editor();
+    }
+};
+
+} // namespace
+
+TEST(RuleRow, DeleteLeavesAnUndoNoteThatPutsTheRuleBack)
+{
+    Tab t(sites(5));
+    const Rule third = t.rules()[2];
+    t.row(2).remove();
+    ASSERT_TRUE(t.undo.note());
+    EXPECT_EQ(t.undo.note()->text, Words::ruleDeleted(3));
+    EXPECT_EQ(t.rules().size(), 4u);
+    t.undo.note()->undo();
+    ASSERT_EQ(t.rules().size(), 5u);
+    EXPECT_EQ(t.rules()[2], third);
+    // a second undo of the same note never adds the rule twice
+    t.undo.note()->undo();
+    EXPECT_EQ(t.rules().size(), 5u);
+
+    // a later delete replaces the note: only that deletion comes back
+    const Rule first = t.rules()[0];
+    t.row(4).remove();
+    t.row(0).remove();
+    t.undo.note()->undo();
+    EXPECT_EQ(t.rules().size(), 4u);
+    EXPECT_EQ(t.rules()[0], first);
+}
+
+TEST(RuleRow, MovesFollowTheListAndStopWhileSearching)
+{
+    Tab t(sites(6));
+    EXPECT_FALSE(t.row(0).upButton()->isEnabled());
+    EXPECT_TRUE(t.row(0).downButton()->isEnabled());
+    EXPECT_FALSE(t.row(5).downButton()->isEnabled());
+
+    t.row(3).moveUp();
+    EXPECT_EQ(hostsOf(t.rules())[2], "site4.example");
+    t.row(2).moveDown();
+    EXPECT_EQ(hostsOf(t.rules())[3], "site4.example");
+
+    // the menu's moves: to the top and to the bottom, disabled at the ends
+    std::unique_ptr<QMenu> menu(t.row(3).makeMenu());
+    QStringList texts;
+    for (QAction *action : menu->actions()) {
+        texts.push_back(action->isSeparator() ? QStringLiteral("-") : action->text());
+    }
+    EXPECT_EQ(texts,
+        (QStringList{QString::fromStdString(Words::edit()),
+            QString::fromStdString(Words::duplicate()),
+            QStringLiteral("-"),
+            QString::fromStdString(Words::moveToTop()),
+            QString::fromStdString(Words::moveToBottom()),
+            QStringLiteral("-"),
+            QString::fromStdString(Words::deleteTitle())}));
+    menu->actions()[3]->trigger();
+    EXPECT_EQ(hostsOf(t.rules())[0], "site4.example");
+    std::unique_ptr<QMenu> firstMenu(t.row(0).makeMenu());
+    EXPECT_FALSE(firstMenu->actions()[3]->isEnabled());
+
+    // while searching: no move buttons, no move group, moves do nothing; the number is still the list's
+    t.tab->setSearch(QStringLiteral("site5"));
+    RuleRow &found = t.row(0);
+    EXPECT_EQ(found.index(), 4u);
+    EXPECT_EQ(found.upButton(), nullptr);
+    const std::vector<Rule> before = t.rules();
+    found.move(0);
+    EXPECT_EQ(t.rules(), before);
+    std::unique_ptr<QMenu> searchMenu(found.makeMenu());
+    EXPECT_EQ(searchMenu->actions().size(), 4);
+}
+
+TEST(RuleRow, ToggleWritesOnceAndDimsTheSummary)
+{
+    Tab t(sites(2));
+    QSignalSpy written(&t.model, &brantle::BrantleModel::settingsChanged);
+    t.row(1).tick()->click();
+    EXPECT_EQ(written.count(), 1);
+    EXPECT_FALSE(t.rules()[1].on);
+    EXPECT_FALSE(t.undo.note());
+    EXPECT_EQ(t.row(1).tick()->state(), gantrix::TickState::off);
+}
+
+TEST(RulesTab, SearchFieldCountAndReset)
+{
+    Tab t(sites(7));
+    t.settle();
+    EXPECT_EQ(t.tab->searchField(), nullptr);
+    EXPECT_NE(t.tab->resetButton(), nullptr);
+    t.model.editSettings([](BrantleSettings &s) {
+        s.rules.push_back(site("other.example"));
+    });
+    t.settle();
+    ASSERT_NE(t.tab->searchField(), nullptr);
+
+    t.tab->setSearch(QStringLiteral("  SITE1"));
+    EXPECT_EQ(t.tab->rows().size(), 1u);
+    EXPECT_EQ(t.tab->countText(), QString::fromStdString(Words::rulesShown(1, 8)));
+    EXPECT_EQ(t.tab->resetButton(), nullptr);
+
+    t.tab->setSearch(QStringLiteral(" \t"));
+    EXPECT_EQ(t.tab->rows().size(), 8u);
+    EXPECT_TRUE(t.tab->countText().isEmpty());
+
+    t.tab->setSearch(QStringLiteral("no such rule"));
+    EXPECT_TRUE(t.tab->showsNothingMatches());
+    EXPECT_TRUE(t.tab->rows().empty());
+}
+
+TEST(RulesTab, ResetAndEmptyList)
+{
+    Tab t(sites(5));
+    const std::vector<Rule> before = t.rules();
+    t.tab->resetRules();
+    EXPECT_EQ(t.rules(), BrantleSettings::starterRules());
+    ASSERT_TRUE(t.undo.note());
+    EXPECT_EQ(t.undo.note()->text, Words::ruleReset(5));
+    t.settle();
+    EXPECT_EQ(t.tab->resetButton(), nullptr);
+    t.undo.note()->undo();
+    EXPECT_EQ(t.rules(), before);
+
+    t.model.editSettings([](BrantleSettings &s) {
+        s.rules.clear();
+    });
+    t.settle();
+    EXPECT_TRUE(t.tab->showsNoRules());
+    EXPECT_FALSE(t.tab->showsNothingMatches());
+    EXPECT_NE(t.tab->resetButton(), nullptr);
+}
+
+TEST(RulesTab, EditorSavesNewEditedAndDuplicatedRulesInTheirPlaces)
+{
+    Tab t(sites(4));
+    // Add Rule, then Cancel: nothing changes
+    t.tab->addRule();
+    t.editor().reject();
+    EXPECT_EQ(t.rules().size(), 4u);
+
+    // Add Rule, type a host, Save: the rule is last
+    t.tab->addRule();
+    t.editor().hostsField()->entry()->setText(QString());
+    t.editor().hostsField()->entry()->insert(QStringLiteral("new.example"));
+    t.editor().trySave();
+    ASSERT_EQ(t.rules().size(), 5u);
+    EXPECT_EQ(hostsOf(t.rules()).back(), "new.example");
+    EXPECT_EQ(t.rules().back().destination, Destination{Destination::Picker{}});
+
+    // a duplicate of rule 2 goes third
+    const Rule second = t.rules()[1];
+    t.tab->duplicate(second, 1);
+    t.editor().trySave();
+    ASSERT_EQ(t.rules().size(), 6u);
+    EXPECT_EQ(hostsOf(t.rules())[2], "site2.example");
+    EXPECT_NE(t.rules()[2].id, second.id);
+
+    // an edited rule keeps its place though it moved meanwhile; one deleted meanwhile comes back last
+    const Rule fourth = t.rules()[3];
+    t.tab->edit(fourth);
+    RuleEditor *editor = t.tab->editor();
+    t.row(3).move(0);
+    editor->containsField()->entry()->insert(QStringLiteral("/x"));
+    editor->trySave();
+    EXPECT_EQ(t.rules()[0].id, fourth.id);
+    EXPECT_EQ(t.rules()[0].contains, "/x");
+
+    const Rule last = t.rules().back();
+    t.tab->edit(last);
+    editor = t.tab->editor();
+    t.row(t.rules().size() - 1).remove();
+    t.row(0).moveDown();
+    editor->trySave();
+    EXPECT_EQ(t.rules().back().id, last.id);
+}
+
+TEST(RulesTab, DraftOpensOnceWhenTheTabAppears)
+{
+    Tab t(sites(1));
+    t.model.setDraftRule(site("draft.example"));
+    EXPECT_EQ(t.tab->editor(), nullptr);
+    t.tab->show();
+    ASSERT_NE(t.tab->editor(), nullptr);
+    EXPECT_FALSE(t.model.draftRule());
+    t.tab->editor()->trySave();
+    EXPECT_EQ(hostsOf(t.rules()).back(), "draft.example");
+    t.tab->hide();
+    t.tab->show();
+    EXPECT_EQ(t.tab->editor(), nullptr);
+}
+
+TEST(RulesTab, LinkTesterShowsTheDecisionAndMarksTheRow)
+{
+    Rule rewrite = site("old.example");
+    rewrite.rewrite = brantle::Rewrite{"old\\.example", "new.example"};
+    Tab t({site("site1.example", "org.chromium.Chromium"), rewrite});
+    t.settle();
+    t.tab->setTestText(QStringLiteral("site1.example"));
+    QStringList lines = t.tab->testResult();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], QString::fromStdString(Words::wouldGo("Chromium")));
+    EXPECT_TRUE(t.tab->rows()[0]->marked());
+    EXPECT_FALSE(t.tab->rows()[1]->marked());
+
+    t.tab->setTestText(QStringLiteral("https://old.example/a"));
+    lines = t.tab->testResult();
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[2], QString::fromStdString(Words::opensAs("https://new.example/a")));
+    EXPECT_TRUE(t.tab->rows()[1]->marked());
+
+    t.tab->setTestText(QStringLiteral(":no scheme"));
+    EXPECT_EQ(t.tab->testResult(), QStringList{QString::fromStdString(Words::notALink())});
+    t.tab->setTestText(QString());
+    EXPECT_TRUE(t.tab->testResult().isEmpty());
+}
+
+TEST(RulesTab, MeetingPresetsForInstalledApps)
+{
+    Tab t(sites(1));
+    t.settle();
+    EXPECT_EQ(t.tab->meetingCard(), nullptr);
+    t.f.addApp("Zoom", "Zoom", {"http", "https", "zoommtg"});
+    t.model.refreshApps();
+    t.settle();
+    gantrix::SettingsCard *card = t.tab->meetingCard();
+    ASSERT_NE(card, nullptr);
+    ASSERT_EQ(card->rowCount(), 1);
+    const auto &zoom = brantle::Presets::all().front();
+    t.tab->setPreset(zoom, "us.zoom.xos", true);
+    EXPECT_TRUE(t.tab->presetIsOn(zoom));
+    EXPECT_EQ(t.rules()[0].preset, zoom.id);
+}
+
+TEST(RuleEditor, SaveCheckRefusesWhatCannotRun)
+{
+    Tab t(sites(1));
+    t.tab->edit(t.rules()[0]);
+    RuleEditor &editor = t.editor();
+    EXPECT_TRUE(editor.saveButton()->isEnabled());
+
+    editor.findField()->entry()->insert(QStringLiteral("("));
+    EXPECT_FALSE(editor.saveButton()->isEnabled());
+    EXPECT_EQ(editor.replaceDetail(), QString::fromStdString(Words::badPattern()));
+    editor.replaceField()->entry()->insert(QStringLiteral("x"));
+    editor.findField()->entry()->clear();
+    editor.findField()->entry()->insert(QString());
+    editor.findField()->entry()->backspace();
+    EXPECT_TRUE(editor.saveButton()->isEnabled());
+    EXPECT_FALSE(editor.makeRule().rewrite);
+
+    // a script without a file cannot be saved; a chosen file can
+    editor.setDestKind(brantle::RuleEditing::DestKind::script);
+    EXPECT_FALSE(editor.saveButton()->isEnabled());
+    editor.chooseScript();
+    ASSERT_EQ(t.f.recorded->openPanels.size(), 1u);
+    EXPECT_FALSE(editor.saveButton()->isEnabled());
+    t.f.recorded->panelAnswer = {"/home/u/bin/tidy.sh"};
+    editor.chooseScript();
+    EXPECT_TRUE(editor.saveButton()->isEnabled());
+    EXPECT_EQ(editor.scriptName(), QStringLiteral("tidy.sh"));
+    editor.setDestKind(brantle::RuleEditing::DestKind::open);
+    editor.setDestKind(brantle::RuleEditing::DestKind::script);
+    EXPECT_EQ(editor.scriptName(), QStringLiteral("tidy.sh"));
+
+    // Cancel hands nothing back
+    const std::vector<Rule> before = t.rules();
+    editor.reject();
+    EXPECT_EQ(t.rules(), before);
+}
+
+TEST(RuleEditor, FieldsFollowTheKindAndWarnAboutCatchAll)
+{
+    Tab t(sites(1));
+    t.tab->addRule();
+    RuleEditor &editor = t.editor();
+    EXPECT_EQ(editor.warning(), QString::fromStdString(Words::matchesEveryLink()));
+
+    // hosts pasted one per line are two entries
+    QGuiApplication::clipboard()->setText(QStringLiteral("a.example\nb.example"));
+    editor.hostsField()->entry()->paste();
+    EXPECT_EQ(editor.makeRule().hosts.size(), 2u);
+    EXPECT_TRUE(editor.warning().isEmpty());
+
+    // mail: hosts drop out of the rule but keep their text; the targets are the mail programs
+    editor.setKind(LinkKind::mail());
+    EXPECT_EQ(editor.hostsField(), nullptr);
+    EXPECT_TRUE(editor.makeRule().hosts.empty());
+    EXPECT_TRUE(editor.warning().isEmpty());
+    std::vector<std::string> offered;
+    for (const auto &choice : editor.targets()) {
+        offered.push_back(choice.title);
+    }
+    EXPECT_EQ(offered, (std::vector<std::string>{"Firefox", "Thunderbird"}));
+    editor.setKind(LinkKind::web());
+    ASSERT_NE(editor.hostsField(), nullptr);
+    EXPECT_EQ(editor.hostsField()->entry()->text(), QStringLiteral("a.example\nb.example"));
+
+    // opens in: the first offered browser, and the switches keep their state across a change of browser
+    editor.setDestKind(brantle::RuleEditing::DestKind::open);
+    ASSERT_NE(editor.privateSwitch(), nullptr);
+    editor.privateSwitch()->toggle().click();
+    editor.chooseTarget(Target{"org.chromium.Chromium", std::nullopt, false, false});
+    const Destination chromium{Destination::Open{Target{"org.chromium.Chromium", std::nullopt, true, false}}};
+    EXPECT_EQ(editor.makeRule().destination, chromium);
+    EXPECT_EQ(editor.targetMenu()->currentLabel(), QStringLiteral("Chromium"));
+}
+
+TEST(RuleEditor, SourcesAndKeys)
+{
+    Tab t(sites(1));
+    t.f.running = {"org.mozilla.firefox", "com.gantrix.Brantle", "org.mozilla.firefox", "thunderbird"};
+    t.tab->addRule();
+    RuleEditor &editor = t.editor();
+    brantle::SourcesField &sources = *editor.sourcesField();
+    EXPECT_EQ(sources.menuButton()->text(), QString::fromStdString(Words::anyApp()));
+
+    std::unique_ptr<QMenu> menu(sources.makeMenu());
+    QStringList texts;
+    for (QAction *action : menu->actions()) {
+        texts.push_back(action->text());
+    }
+    // the application itself is never offered; each running process gives an entry
+    EXPECT_EQ(texts.count(QStringLiteral("Firefox")), 2);
+    EXPECT_FALSE(texts.contains(QStringLiteral("Brantle")));
+    EXPECT_TRUE(texts.contains(QString::fromStdString(Words::runningApps())));
+    EXPECT_TRUE(texts.contains(QString::fromStdString(Words::otherRoutes())));
+
+    const int firefox = static_cast<int>(texts.indexOf(QStringLiteral("Firefox")));
+    menu->actions()[firefox]->trigger();
+    menu->actions()[firefox]->trigger();
+    sources.add(Source{Source::Share{}});
+    EXPECT_EQ(editor.rule().sources,
+        (std::vector<Source>{Source{Source::App{"org.mozilla.firefox"}}, Source{Source::Share{}}}));
+    EXPECT_EQ(sources.menuButton()->text(), QString::fromStdString(Words::addSource()));
+
+    // choosing an app's desktop entry on disk; a cancelled panel changes nothing
+    sources.chooseApp();
+    EXPECT_EQ(editor.rule().sources.size(), 2u);
+    t.f.recorded->panelAnswer = {t.f.applications() / "thunderbird.desktop"};
+    sources.chooseApp();
+    ASSERT_EQ(editor.rule().sources.size(), 3u);
+
+    // keys: Shift, then Ctrl, then Shift again
+    brantle::KeysField &keys = *editor.keysField();
+    const auto chip = [&](Keys key) {
+        for (brantle::KeyChip *c : keys.chips()) {
+            if (c->key() == key) {
+                return c;
+            }
+        }
+        return static_cast<brantle::KeyChip *>(nullptr);
+    };
+    chip(Keys::shift)->click();
+    EXPECT_EQ(editor.rule().keys.rawValue, 1);
+    chip(Keys::command)->click();
+    EXPECT_EQ(editor.rule().keys.rawValue, 9);
+    chip(Keys::shift)->click();
+    EXPECT_EQ(editor.rule().keys.rawValue, 8);
+    EXPECT_TRUE(chip(Keys::command)->held());
+    EXPECT_EQ(chip(Keys::command)->text(), QString::fromStdString(Words::heldKeys(Keys::command)));
+}
+
+TEST(RulesTab, KeyboardAndDropReorder)
+{
+    Tab t(sites(3));
+    t.tab->show();
+    QApplication::setActiveWindow(t.tab.get());
+    t.settle();
+    // Space on a focused move button moves the rule, and the focus stays with it for the next press
+    QWidget *down = t.tab->rows()[0]->downButton();
+    down->setFocus();
+    ASSERT_TRUE(waitUntil([&] {
+        return down->hasFocus();
+    }));
+    QTest::keyClick(down, Qt::Key_Space);
+    t.settle();
+    EXPECT_EQ(hostsOf(t.rules()), (std::vector<std::string>{"site2.example", "site1.example", "site3.example"}));
+    ASSERT_TRUE(waitUntil([&] {
+        return t.tab->rows()[1]->downButton()->hasFocus();
+    }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    t.settle();
+    EXPECT_EQ(hostsOf(t.rules()), (std::vector<std::string>{"site2.example", "site3.example", "site1.example"}));
+    // at the bottom the focus falls back to the move that still applies
+    ASSERT_TRUE(waitUntil([&] {
+        return t.tab->rows()[2]->upButton()->hasFocus();
+    }));
+
+    // a row dropped above the first row's middle goes first
+    const auto place = t.tab->dropPlace(t.tab->rows()[0]->geometry().top() + 2);
+    ASSERT_TRUE(place);
+    EXPECT_EQ(place->first, 0u);
+    t.tab->dropRule(2, place->first);
+    EXPECT_EQ(hostsOf(t.rules()), (std::vector<std::string>{"site1.example", "site2.example", "site3.example"}));
+    t.tab->setSearch(QStringLiteral("site"));
+    EXPECT_FALSE(t.tab->dropPlace(0));
+}

@@ -1,0 +1,180 @@
+// The tray icon: its glyph and tooltip for each state, the click that opens and closes the panel, and the
+// visibility written back to the settings.
+#include "Brantle/StatusController.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QPainter>
+
+#include "Brantle/PanelView.h"
+#include "Brantle/tests/AppTestSupport.h"
+#include "Brantle/tests/ModelFixture.h"
+#include "GantrixUI/GlassBasics.h"
+#include "GantrixUI/MenuBarPanel.h"
+#include "testsupport/QtApplication.h"
+
+using namespace brantle;
+using brantle::test::ModelFixture;
+using Mark = gantrix::StatusGlyph::Mark;
+
+namespace
+{
+
+TEST(StatusIcon, NotBeingTheDefaultWinsOverBeingPaused)
+{
+    struct Case {
+        bool paused;
+        bool isDefault;
+        std::optional<Mark> mark;
+        const char *tooltip;
+    };
+    const Case cases[] = {
+        {false, false, Mark::attention, "Brantle isn't your default browser"},
+        {true, false, Mark::attention, "Brantle isn't your default browser"},
+        {true, true, Mark::paused, "Brantle"},
+        {false, true, std::nullopt, "Brantle"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.paused) + std::to_string(c.isDefault));
+        const auto state = StatusController::iconState(c.paused, c.isDefault, "Brantle");
+        EXPECT_EQ(state.mark, c.mark);
+        EXPECT_EQ(state.tooltip, c.tooltip);
+    }
+}
+
+TEST(StatusIcon, TheForkScalesWithItsSide)
+{
+    // probes in the glyph's 18 units: on the stem, on each branch's tip, and clear beside the stem and between
+    // the branches' tips
+    struct Probe {
+        double x;
+        double y;
+        bool inked;
+    };
+    const Probe probes[] = {{8, 13, true},
+        {8, 16, true},
+        {4.6, 2.6, true},
+        {13.4, 2.6, true},
+        {2, 12, false},
+        {12, 14, false},
+        {9, 2, false}};
+    for (const int side : {16, 18, 36}) {
+        SCOPED_TRACE(side);
+        const QImage image = StatusController::icon(side).image;
+        ASSERT_EQ(image.size(), QSize(side, side));
+        const double u = side / 18.0;
+        for (const Probe &p : probes) {
+            SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+            const int alpha = qAlpha(image.pixel(static_cast<int>(p.x * u), static_cast<int>(p.y * u)));
+            EXPECT_EQ(alpha > 128, p.inked) << alpha;
+        }
+    }
+}
+
+TEST(StatusIcon, TheGlyphIsWhiteOnTheDarkTopBarsElseInTheTextColour)
+{
+    const QColor text(Qt::darkBlue);
+    EXPECT_EQ(StatusController::trayInk("ubuntu:GNOME", text), QColor(Qt::white));
+    EXPECT_EQ(StatusController::trayInk("GNOME", text), QColor(Qt::white));
+    EXPECT_EQ(StatusController::trayInk("KDE", text), text);
+    EXPECT_EQ(StatusController::trayInk("X-Cinnamon", text), text);
+    EXPECT_EQ(StatusController::trayInk("", text), text);
+    // the tray gets the glyph at its sizes, drawn in that colour
+    testsupport::ensureApplication();
+    const QIcon icon = StatusController::trayIcon(std::nullopt, text);
+    for (const int side : {16, 22, 24, 32}) {
+        SCOPED_TRACE(side);
+        const QImage image = icon.pixmap(QSize(side, side)).toImage();
+        ASSERT_EQ(image.size(), QSize(side, side));
+        const QColor stem = image.pixelColor(8 * side / 18, 13 * side / 18);
+        EXPECT_GT(stem.alpha(), 128);
+        EXPECT_EQ(stem.rgb(), text.rgb());
+    }
+}
+
+// A model on a fake desktop where another browser holds web links; handler changes are recorded and applied.
+class StatusOnModel : public ::testing::Test
+{
+protected:
+    StatusOnModel()
+    {
+        fx.addApp(ModelFixture::selfID, "Brantle");
+        fx.addApp("org.example.Fast", "Fast Browser");
+        hand("org.example.Fast.desktop");
+        model = &fx.makeModel({}, apptest::recordingCalls(calls, fx.registry));
+        status = std::make_unique<StatusController>(*model, [this] {
+            settingsAsked.push_back(status->panel().isShown());
+        });
+    }
+
+    void hand(const std::string &app) { fx.registry.defaults = {{"http", app}, {"https", app}}; }
+
+    ModelFixture fx;
+    std::shared_ptr<apptest::Calls> calls = std::make_shared<apptest::Calls>();
+    BrantleModel *model = nullptr;
+    std::unique_ptr<StatusController> status;
+    std::vector<bool> settingsAsked;
+};
+
+TEST_F(StatusOnModel, TheIconFollowsPauseAndTheDefaultRole)
+{
+    EXPECT_EQ(status->shownState().mark, Mark::attention);
+    EXPECT_EQ(status->toolTip().toStdString(), "Brantle isn't your default browser");
+    hand("com.gantrix.Brantle.desktop");
+    model->refreshDefaultStatus();
+    EXPECT_EQ(status->shownState().mark, std::nullopt);
+    EXPECT_EQ(status->toolTip().toStdString(), "Brantle");
+    model->editSettings([](BrantleSettings &settings) {
+        settings.paused = true;
+    });
+    EXPECT_EQ(status->shownState().mark, Mark::paused);
+    EXPECT_EQ(status->toolTip().toStdString(), "Brantle");
+}
+
+TEST_F(StatusOnModel, AClickReadsTheHandlersAfreshBeforeOpeningAndOnlyClosesWhenOpen)
+{
+    // another program takes web links back behind the model's back
+    hand("com.gantrix.Brantle.desktop");
+    EXPECT_FALSE(model->status().isBrantle());
+    status->toggle();
+    EXPECT_TRUE(status->panel().isShown());
+    EXPECT_TRUE(model->status().isBrantle());
+    EXPECT_EQ(status->panelShown(), 1);
+
+    hand("org.example.Fast.desktop");
+    status->toggle();
+    EXPECT_FALSE(status->panel().isShown());
+    // closing read nothing
+    EXPECT_TRUE(model->status().isBrantle());
+}
+
+TEST_F(StatusOnModel, SettingsFromThePanelClosesItFirst)
+{
+    status->showPanel();
+    ASSERT_TRUE(status->panel().isShown());
+    status->panelView().settingsButton()->click();
+    EXPECT_EQ(settingsAsked, std::vector<bool>{false});
+}
+
+TEST_F(StatusOnModel, HidingTheIconIsWrittenToTheSettingsOnce)
+{
+    int written = 0;
+    QObject::connect(model, &BrantleModel::settingsChanged, [&] {
+        ++written;
+    });
+    // the shell shows the item as the settings say: nothing to write
+    status->setVisible(true);
+    EXPECT_EQ(written, 0);
+    status->setVisible(false);
+    EXPECT_FALSE(model->settings().showIcon);
+    EXPECT_EQ(written, 1);
+    // the shell then sets the same value from the settings: the round trip ends here
+    status->setVisible(false);
+    EXPECT_EQ(written, 1);
+}
+
+} // namespace
