@@ -42,18 +42,18 @@ TEST(SettingsWindow, OpensOnTheTabAskedForOrTheOneShownLast)
     EXPECT_NE(qobject_cast<OtherLinksTab *>(controller.root()->content()), nullptr);
 
     // a chip chooses the tab
-    controller.root()->chips().choose(2);
-    EXPECT_EQ(controller.nav().tab(), Tab::rules);
+    controller.root()->chips().choose(4);
+    EXPECT_EQ(controller.nav().tab(), Tab::extras);
 
-    // closed on Rules, reopened without a tab: Rules again, in fresh content
+    // closed on Extras, reopened without a tab: Extras again, in fresh content
     const QPointer<SettingsRoot> before = controller.root();
     controller.glass().close();
     SettingsDesktop::settle();
     controller.show();
     EXPECT_TRUE(controller.glass().isVisible());
-    EXPECT_EQ(controller.nav().tab(), Tab::rules);
+    EXPECT_EQ(controller.nav().tab(), Tab::extras);
     EXPECT_NE(controller.root(), before.data());
-    EXPECT_EQ(controller.root()->chips().selectedIndex(), 2);
+    EXPECT_EQ(controller.root()->chips().selectedIndex(), 4);
 }
 
 TEST(SettingsWindow, KeepsItsUndoNoteAcrossTabsAndClosing)

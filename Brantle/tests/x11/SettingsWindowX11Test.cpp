@@ -241,4 +241,13 @@ TEST_F(SettingsWindowX11, OpensFromItsLinkAndChangesTheDefaultByKeyboard)
         },
         deadline))
         << readText(mimeapps());
+
+    // and, from the same button, the default again
+    keys({QStringLiteral("space")});
+    EXPECT_TRUE(waitUntil(
+        [this] {
+            return handles("http", self) && handles("https", self);
+        },
+        deadline))
+        << readText(mimeapps());
 }
