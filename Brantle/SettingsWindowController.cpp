@@ -13,8 +13,6 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-// the browsers tab's header reaches into its sheet without naming it
-#include "Brantle/AddProfileSheet.h"
 #include "Brantle/BrantleModel.h"
 #include "Brantle/BrowsersTab.h"
 #include "Brantle/ExtrasTab.h"
