@@ -16,6 +16,7 @@
 #include "BrantleCore/WordsRules.h"
 #include "BrantleCore/WordsSentences.h"
 #include "BrantleCore/WordsSettings.h"
+#include "BrantleCore/WordsSettingsFile.h"
 #include "BrantleCore/tests/WordsFixture.h"
 #include "GantrixKit/Bundle.h"
 
@@ -133,7 +134,7 @@ TEST_F(WordsEnglish, TextsFillTheirValues)
 TEST_F(WordsEnglish, AccessWhyNamesTheAppTwice)
 {
     const std::string text = Words::accessWhy("B");
-    EXPECT_NE(text.find("So B picks it"), std::string::npos);
+    EXPECT_NE(text.find("B picks it"), std::string::npos);
     EXPECT_NE(text.find("B uses it for that menu only"), std::string::npos);
     EXPECT_EQ(text.find("%@"), std::string::npos);
 }
@@ -153,7 +154,8 @@ TEST(Words, KeysAreUniqueAndUsePlainPlaceholders)
              Words::actionEntries(),
              Words::settingsEntries(),
              Words::rulesEntries(),
-             Words::onboardingEntries()}) {
+             Words::onboardingEntries(),
+             Words::settingsFileEntries()}) {
         for (const Words::Entry *entry : entries) {
             SCOPED_TRACE(entry->key);
             EXPECT_TRUE(keys.insert(entry->key).second);
@@ -172,7 +174,8 @@ TEST(Words, TranslationsKeepEachTextsValues)
              Words::actionEntries(),
              Words::settingsEntries(),
              Words::rulesEntries(),
-             Words::onboardingEntries()}) {
+             Words::onboardingEntries(),
+             Words::settingsFileEntries()}) {
         for (const Words::Entry *entry : entries) {
             english.emplace(entry->key, entry->english);
         }
@@ -210,7 +213,8 @@ TEST_F(WordsEnglish, EveryLinuxTextNamesNothingMacOnly)
              Words::actionEntries(),
              Words::settingsEntries(),
              Words::rulesEntries(),
-             Words::onboardingEntries()}) {
+             Words::onboardingEntries(),
+             Words::settingsFileEntries()}) {
         for (const Words::Entry *entry : entries) {
             texts.emplace_back(entry->key, Words::text(*entry));
         }
