@@ -72,7 +72,11 @@ TEST(SettingsWindow, KeepsItsUndoNoteAcrossTabsAndClosing)
     SettingsDesktop::settle();
     controller.show();
     ASSERT_NE(controller.root()->undoLine().line(), nullptr);
-    controller.root()->undoLine().line()->undoButton()->click();
+    // Ctrl+Z in the window runs the note's undo and the line goes
+    QWidget *window = controller.glass().window();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(undone, 1);
     EXPECT_FALSE(controller.nav().undo().note());
 }
