@@ -242,6 +242,8 @@ void AppDelegate::didFinishLaunching()
         connect(m_handlerWatch, &platform::HandlerWatch::changed, this, [self] {
             if (self) {
                 self->model().refreshDefaultStatus();
+                // the other kinds' handlers are read through the model: their views read them again
+                self->model().sendChangeNotice();
             }
         });
     }

@@ -255,6 +255,15 @@ TEST_F(SettingsWindowX11, OpensFromItsLinkAndChangesTheDefaultByKeyboard)
         },
         deadline))
         << readText(mimeapps());
+
+    // and, from the same button, the default again
+    keys({QStringLiteral("space")});
+    EXPECT_TRUE(waitUntil(
+        [this] {
+            return handles("http", self) && handles("https", self);
+        },
+        deadline))
+        << readText(mimeapps());
 }
 
 TEST_F(SettingsWindowX11, BrowsersTabReadsProfilesThatLinksCanThenOpenIn)
