@@ -36,7 +36,11 @@ public:
         if (m_pid == 0) {
             // the daemon must not outlive a test program that crashes or is killed
             prctl(PR_SET_PDEATHSIG, SIGTERM);
-            dup2(ready[1], 3);
+            keepAs(ready[1], 3);
+            // its complaints (a file limit it may not raise) are no test's business
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
             const char *argv[] = {"dbus-daemon", "--session", "--nofork", "--nosyslog", "--print-address=3", nullptr};
             execvp(argv[0], const_cast<char **>(argv));
             _exit(127);

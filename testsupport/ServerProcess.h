@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <string>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -13,6 +14,17 @@
 
 namespace testsupport
 {
+
+/// In a child about to run a server: `fd` becomes `target`, kept open across exec (dup2 alone would leave it to
+/// close on exec where the two are the same, as when standard input was closed).
+inline void keepAs(int fd, int target)
+{
+    if (fd == target) {
+        fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) & ~FD_CLOEXEC);
+    } else {
+        dup2(fd, target);
+    }
+}
 
 /// The first line a server writes to `fd`, without its end; empty when it ended or said nothing for a generous
 /// while (a loaded machine can be slow to start one).

@@ -76,7 +76,7 @@ public:
         if (m_pid == 0) {
             // the server must not outlive a test program that crashes or is killed
             prctl(PR_SET_PDEATHSIG, SIGTERM);
-            dup2(ready[1], 3);
+            keepAs(ready[1], 3);
             const int null = open("/dev/null", O_WRONLY);
             dup2(null, 1);
             dup2(null, 2);
