@@ -293,8 +293,11 @@ TEST_F(ExtensionsEndToEnd, NativeHostHandsEachMessagesLinkOverFromTheExtension)
     const Run answer = run(host.c_str(), {QString::fromStdString(origin)}, input);
     EXPECT_EQ(answer.status, 0);
     EXPECT_EQ(answer.out, "") << "the host answers nothing";
+    // each link starts a browser of its own, so they may be written down in either order
+    ASSERT_TRUE(waitForLink("org.example.Gamma", first)) << readText(m_root / "out" / "stderr.txt");
     ASSERT_TRUE(waitForLink("org.example.Gamma", second)) << readText(m_root / "out" / "stderr.txt");
-    EXPECT_EQ(readText(logOf("org.example.Gamma")), first + "\n" + second + "\n");
+    const std::string gamma = readText(logOf("org.example.Gamma"));
+    EXPECT_TRUE(gamma == first + "\n" + second + "\n" || gamma == second + "\n" + first + "\n") << gamma;
     EXPECT_FALSE(fs::exists(logOf("org.example.Beta")));
 }
 
@@ -311,8 +314,9 @@ TEST_F(ExtensionsEndToEnd, AClaimedSourceFromAnotherProcessIsNotBelieved)
                       "brantle://open?url=https%3A%2F%2Fclaimed.example%2Fext&from=extension"})
                   .result,
         Result::handed);
+    // each link may start a browser of its own, so either may be written down first
+    EXPECT_TRUE(waitForLink("org.example.Beta", "https://claimed.example/share"));
     ASSERT_TRUE(waitForLink("org.example.Beta", "https://claimed.example/ext"));
-    EXPECT_TRUE(logged("org.example.Beta", "https://claimed.example/share"));
     EXPECT_FALSE(fs::exists(logOf("org.example.Alpha")));
     EXPECT_FALSE(fs::exists(logOf("org.example.Gamma")));
 }

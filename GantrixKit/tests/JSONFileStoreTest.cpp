@@ -74,10 +74,9 @@ protected:
         }
         return lines;
     }
-    /// The name a quarantine made now (or a second later) gives.
-    fs::path quarantineAt(std::chrono::seconds later) const
+    /// The name a quarantine made at `when` gives.
+    fs::path quarantineAt(std::time_t when) const
     {
-        const std::time_t when = std::time(nullptr) + later.count();
         std::tm local{};
         ::localtime_r(&when, &local);
         char stamp[32] = {};
@@ -169,23 +168,42 @@ TEST_F(JSONFileStoreFile, UndecodableFileIsMovedAsideAndLogged)
 
 TEST_F(JSONFileStoreFile, SecondQuarantineNeverReplacesTheFirst)
 {
-    // the first damaged file of this second (and of the next, should the clock tick) is already aside
-    for (const auto later : {std::chrono::seconds(0), std::chrono::seconds(1)}) {
-        writeText(quarantineAt(later), "first damaged file");
+    // The first damaged file of every second the load may run in is already aside. A loaded machine can stall the
+    // load past those seconds; such a try proves nothing and is made again.
+    constexpr std::time_t covered = 3;
+    for (int attempt = 0;; ++attempt) {
+        ASSERT_LT(attempt, 20) << "the clock never stayed within " << covered << " s around a load";
+        for (const std::string &name : names()) {
+            if (name.rfind("settings", 0) == 0) {
+                fs::remove(root / name);
+            }
+        }
+        gantrix::Log::clearRecent();
+        const std::time_t before = std::time(nullptr);
+        for (std::time_t when = before; when < before + covered; ++when) {
+            writeText(quarantineAt(when), "first damaged file");
+        }
+        writeText(store.url, "second damaged file");
+
+        StoreLoadOutcome outcome;
+        const std::optional<Note> loaded = store.load(outcome);
+        if (std::time(nullptr) >= before + covered) {
+            continue;
+        }
+        EXPECT_EQ(loaded, std::nullopt);
+        EXPECT_EQ(outcome.status, Status::undecodable);
+        EXPECT_EQ(outcome.error, std::errc::file_exists);
+        EXPECT_EQ(readText(store.url), "second damaged file");
+        for (std::time_t when = before; when < before + covered; ++when) {
+            EXPECT_EQ(readText(quarantineAt(when)), "first damaged file");
+        }
+
+        const auto lines = logged();
+        ASSERT_EQ(lines.size(), 1U);
+        EXPECT_EQ(lines[0].rfind("settings.json unreadable (", 0), 0U) << lines[0];
+        EXPECT_NE(lines[0].find(") and not moved: File exists"), std::string::npos) << lines[0];
+        return;
     }
-    writeText(store.url, "second damaged file");
-
-    StoreLoadOutcome outcome;
-    EXPECT_EQ(store.load(outcome), std::nullopt);
-    EXPECT_EQ(outcome.status, Status::undecodable);
-    EXPECT_EQ(outcome.error, std::errc::file_exists);
-    EXPECT_EQ(readText(store.url), "second damaged file");
-    EXPECT_EQ(readText(quarantineAt(std::chrono::seconds(0))), "first damaged file");
-
-    const auto lines = logged();
-    ASSERT_EQ(lines.size(), 1U);
-    EXPECT_EQ(lines[0].rfind("settings.json unreadable (", 0), 0U) << lines[0];
-    EXPECT_NE(lines[0].find(") and not moved: File exists"), std::string::npos) << lines[0];
 }
 
 TEST_F(JSONFileStoreFile, NameWithoutExtensionGainsOne)

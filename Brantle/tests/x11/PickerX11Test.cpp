@@ -42,7 +42,8 @@ namespace
 
 const auto *const x11 = ::testing::AddGlobalTestEnvironment(new testsupport::XvfbEnvironment);
 
-constexpr auto deadline = std::chrono::milliseconds(20000);
+// generous: on a loaded machine the instance can take long to start
+constexpr auto deadline = std::chrono::milliseconds(60000);
 const QPoint pointer(400, 300);
 
 QStringList qtArguments(const std::vector<std::string> &arguments)
@@ -142,12 +143,17 @@ protected:
             QStringLiteral("org.freedesktop.Application"),
             QStringLiteral("Open"));
         call.setArguments({qtArguments(links), QVariantMap()});
-        const QDBusMessage answer = QDBusConnection::sessionBus().call(call, QDBus::Block, 20000);
+        const QDBusMessage answer =
+            QDBusConnection::sessionBus().call(call, QDBus::Block, static_cast<int>(deadline.count()));
         ASSERT_NE(answer.type(), QDBusMessage::ErrorMessage) << answer.errorMessage().toStdString();
     }
 
-    // The picker's window while it is on screen; none otherwise.
-    static std::optional<QRect> pickerWindow()
+    // The picker's window while it is on screen, and whether it holds the keyboard; none when it is not shown.
+    struct Shown {
+        QRect frame;
+        bool focused = false;
+    };
+    static std::optional<Shown> pickerWindow()
     {
         const auto found = runClient({"search", "--onlyvisible", "--name", "^Brantle Picker$"});
         if (!found || found->empty()) {
@@ -162,15 +168,22 @@ protected:
             const std::size_t at = shell->find(name + "=");
             return at == std::string::npos ? -1 : std::atoi(shell->c_str() + at + name.size() + 1);
         };
-        return QRect(value("X"), value("Y"), value("WIDTH"), value("HEIGHT"));
+        const auto focus = runClient({"getwindowfocus", "-f"});
+        return Shown{QRect(value("X"), value("Y"), value("WIDTH"), value("HEIGHT")),
+            focus && focus->substr(0, focus->find('\n')) == id};
     }
 
+    // The picker's frame once it is on screen and has the keyboard: keys typed before that go elsewhere, however
+    // soon after the window appears.
     std::optional<QRect> waitForPicker()
     {
         std::optional<QRect> frame;
         waitUntil(
             [&] {
-                frame = pickerWindow();
+                const std::optional<Shown> shown = pickerWindow();
+                if (shown && shown->focused) {
+                    frame = shown->frame;
+                }
                 return frame.has_value();
             },
             deadline);

@@ -25,6 +25,8 @@
 
 #include <QGuiApplication>
 
+#include "testsupport/ServerProcess.h"
+
 extern char **environ;
 
 namespace testsupport
@@ -74,7 +76,7 @@ public:
         if (m_pid == 0) {
             // the server must not outlive a test program that crashes or is killed
             prctl(PR_SET_PDEATHSIG, SIGTERM);
-            dup2(ready[1], 3);
+            keepAs(ready[1], 3);
             const int null = open("/dev/null", O_WRONLY);
             dup2(null, 1);
             dup2(null, 2);
@@ -99,7 +101,7 @@ public:
         m_display = readDisplay(ready[0]);
         close(ready[0]);
         if (m_display.empty()) {
-            m_failure = "Xvfb did not start (no display number within 20 s)";
+            m_failure = "Xvfb did not start (it gave no display number)";
             stop();
         }
     }
@@ -118,30 +120,11 @@ public:
 private:
     static std::string readDisplay(int fd)
     {
-        std::string number;
-        pollfd wait{fd, POLLIN, 0};
-        while (poll(&wait, 1, 20000) > 0) {
-            char c = 0;
-            if (read(fd, &c, 1) != 1) {
-                return {};
-            }
-            if (c == '\n') {
-                return number.empty() ? std::string() : ":" + number;
-            }
-            number += c;
-        }
-        return {};
+        const std::string number = readServerLine(fd);
+        return number.empty() ? std::string() : ":" + number;
     }
 
-    void stop()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            int status = 0;
-            while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) { }
-            m_pid = 0;
-        }
-    }
+    void stop() { stopServer(m_pid); }
 
     pid_t m_pid = 0;
     std::string m_display;
