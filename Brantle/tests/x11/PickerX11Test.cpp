@@ -40,8 +40,6 @@ namespace fs = std::filesystem;
 namespace
 {
 
-const auto *const x11 = ::testing::AddGlobalTestEnvironment(new testsupport::XvfbEnvironment);
-
 // generous: on a loaded machine the instance can take long to start
 constexpr auto deadline = std::chrono::milliseconds(60000);
 const QPoint pointer(400, 300);
