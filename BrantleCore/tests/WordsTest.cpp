@@ -69,6 +69,22 @@ std::string placeholderKinds(std::string_view format)
     return result;
 }
 
+// Every keyed text of every table of the core.
+std::vector<const Words::Entry *> everyEntry()
+{
+    std::vector<const Words::Entry *> all;
+    for (const auto entries : {Words::interfaceEntries(),
+             Words::sentenceEntries(),
+             Words::actionEntries(),
+             Words::settingsEntries(),
+             Words::rulesEntries(),
+             Words::onboardingEntries(),
+             Words::settingsFileEntries()}) {
+        all.insert(all.end(), entries.begin(), entries.end());
+    }
+    return all;
+}
+
 } // namespace
 
 TEST_F(WordsEnglish, TextsFillTheirValues)
@@ -149,36 +165,20 @@ TEST(Words, BundleIsTheCoreResourceFolderFoundOnce)
 TEST(Words, KeysAreUniqueAndUsePlainPlaceholders)
 {
     std::set<std::string_view> keys;
-    for (const auto entries : {Words::interfaceEntries(),
-             Words::sentenceEntries(),
-             Words::actionEntries(),
-             Words::settingsEntries(),
-             Words::rulesEntries(),
-             Words::onboardingEntries(),
-             Words::settingsFileEntries()}) {
-        for (const Words::Entry *entry : entries) {
-            SCOPED_TRACE(entry->key);
-            EXPECT_TRUE(keys.insert(entry->key).second);
-            // defaults take their values in order, never by position ("$1" in a sentence is plain text)
-            EXPECT_FALSE(std::regex_search(std::string(entry->english), std::regex(R"(%[0-9]+\$)")));
-            EXPECT_EQ(entry->english.find("..."), std::string_view::npos);
-        }
+    for (const Words::Entry *entry : everyEntry()) {
+        SCOPED_TRACE(entry->key);
+        EXPECT_TRUE(keys.insert(entry->key).second);
+        // defaults take their values in order, never by position ("$1" in a sentence is plain text)
+        EXPECT_FALSE(std::regex_search(std::string(entry->english), std::regex(R"(%[0-9]+\$)")));
+        EXPECT_EQ(entry->english.find("..."), std::string_view::npos);
     }
 }
 
 TEST(Words, TranslationsKeepEachTextsValues)
 {
     std::map<std::string, std::string, std::less<>> english;
-    for (const auto entries : {Words::interfaceEntries(),
-             Words::sentenceEntries(),
-             Words::actionEntries(),
-             Words::settingsEntries(),
-             Words::rulesEntries(),
-             Words::onboardingEntries(),
-             Words::settingsFileEntries()}) {
-        for (const Words::Entry *entry : entries) {
-            english.emplace(entry->key, entry->english);
-        }
+    for (const Words::Entry *entry : everyEntry()) {
+        english.emplace(entry->key, entry->english);
     }
     const gantrix::Bundle &bundle = Words::bundle();
     const std::vector<std::string> localizations = bundle.localizations();
@@ -208,16 +208,8 @@ TEST_F(WordsEnglish, EveryLinuxTextNamesNothingMacOnly)
     // every text of the table as a Linux user reads it: each entry's English, or its Linux wording where the
     // English table has one, and every text the English table holds (also those the application looks up itself)
     std::vector<std::pair<std::string, std::string>> texts;
-    for (const auto entries : {Words::interfaceEntries(),
-             Words::sentenceEntries(),
-             Words::actionEntries(),
-             Words::settingsEntries(),
-             Words::rulesEntries(),
-             Words::onboardingEntries(),
-             Words::settingsFileEntries()}) {
-        for (const Words::Entry *entry : entries) {
-            texts.emplace_back(entry->key, Words::text(*entry));
-        }
+    for (const Words::Entry *entry : everyEntry()) {
+        texts.emplace_back(entry->key, Words::text(*entry));
     }
     const auto table = Words::bundle().resource("en.lproj/Localizable.json");
     ASSERT_TRUE(table.has_value());
