@@ -242,6 +242,8 @@ void AppDelegate::didFinishLaunching()
         connect(m_handlerWatch, &platform::HandlerWatch::changed, this, [self] {
             if (self) {
                 self->model().refreshDefaultStatus();
+                // the other kinds' handlers are read through the model: their views read them again
+                self->model().sendChangeNotice();
             }
         });
     }
@@ -280,14 +282,15 @@ void AppDelegate::didFinishLaunching()
         // opening at login is a choice only once its switch has been on screen: the view reports it from then on
         loginChoice = false;
         m_onboarding.show(
-            context().product().name,
+            QString::fromStdString(context().product().name),
             [self] {
                 // quitting closes every window; that is no answer to the onboarding
                 if (self && !self->m_quitting) {
                     self->finishOnboarding(self->loginChoice, false);
                 }
             },
-            [self] {
+            {},
+            [self](QWidget *) -> QWidget * {
                 return self ? self->showOnboarding() : nullptr;
             },
             600,
@@ -389,9 +392,10 @@ void AppDelegate::showLostDefault()
         }
     };
     m_notice.show(
-        context().product().name,
+        QString::fromStdString(context().product().name),
         {},
-        [self, close] {
+        {},
+        [self, close](QWidget *) -> QWidget * {
             return self ? new LostDefaultView(self->model(), close) : nullptr;
         },
         460,
@@ -407,9 +411,10 @@ void AppDelegate::showAccess()
         }
     };
     m_access.show(
-        Words::accessTitle(context().product().name),
+        QString::fromStdString(Words::accessTitle(context().product().name)),
         {},
-        [self, close] {
+        {},
+        [self, close](QWidget *) -> QWidget * {
             return self ? new AccessView(self->model(), close) : nullptr;
         },
         560,

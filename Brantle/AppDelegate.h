@@ -12,7 +12,6 @@
 #include <QObject>
 #include <QPointer>
 
-#include "Brantle/GlassWindow.h"
 #include "Brantle/HandOffQueue.h"
 #include "Brantle/ModelViews.h"
 #include "Brantle/PickerPanel.h"
@@ -24,6 +23,7 @@
 #include "BrantleCore/Source.h"
 #include "GantrixKit/Shortcut.h"
 #include "GantrixKit/Url.h"
+#include "GantrixUI/GlassWindow.h"
 #include "Platform/Launcher.h"
 
 class QTimer;
@@ -192,11 +192,11 @@ public:
     /// The settings window controller, once first shown.
     SettingsWindowController *settings() const { return m_settings.get(); }
     /// The first-run window.
-    GlassWindow &onboarding() { return m_onboarding; }
+    gantrix::GlassWindow &onboarding() { return m_onboarding; }
     /// The Accessibility window.
-    GlassWindow &access() { return m_access; }
+    gantrix::GlassWindow &access() { return m_access; }
     /// The lost-default notice.
-    GlassWindow &notice() { return m_notice; }
+    gantrix::GlassWindow &notice() { return m_notice; }
 
 protected:
     /// Notes the application's quit request: windows it closes are not closed by the user.
@@ -214,9 +214,9 @@ private:
     PickerPanel m_picker;
     std::unique_ptr<StatusController> m_status;
     std::unique_ptr<SettingsWindowController> m_settings;
-    GlassWindow m_onboarding{false, false};
-    GlassWindow m_access{false, false};
-    GlassWindow m_notice{false, false};
+    gantrix::GlassWindow m_onboarding{false, false};
+    gantrix::GlassWindow m_access{false, false};
+    gantrix::GlassWindow m_notice{false, false};
     bool m_launched = false;
     bool m_quitting = false;
     std::vector<std::pair<Request, double>> m_pending;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -142,6 +143,9 @@ BrowserRow::BrowserRow(BrantleModel &model, AppInfo app, std::function<void()> a
     problemLine->addLayout(problemColumn, 1);
     area->addWidget(m_problem);
     column->addWidget(m_profileArea);
+    for (QWidget *control : focusOrder()) {
+        control->installEventFilter(this);
+    }
 }
 
 void BrowserRow::refresh(const AppInfo &app,
@@ -212,6 +216,10 @@ void BrowserRow::refreshProfiles(const std::vector<Profile> &profiles, bool live
             auto *row = new ProfileRow(m_model, m_app.id, m_app.name, profile);
             m_profileList->addWidget(row);
             m_profiles.push_back(row);
+            row->toggle().installEventFilter(this);
+            if (row->removeButton() != nullptr) {
+                row->removeButton()->installEventFilter(this);
+            }
         }
     }
     for (std::size_t i = 0; i < profiles.size(); ++i) {
@@ -235,6 +243,19 @@ std::vector<QWidget *> BrowserRow::focusOrder() const
 void BrowserRow::move(int step)
 {
     BrowserEdits::move(m_model, m_ordered, m_index, step);
+}
+
+bool BrowserRow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool up = key->key() == Qt::Key_Up;
+        if ((up || key->key() == Qt::Key_Down) && key->modifiers() == Qt::AltModifier) {
+            move(up ? -1 : +1);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace brantle

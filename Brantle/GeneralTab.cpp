@@ -12,12 +12,13 @@
 #include "Brantle/StopUsingSheet.h"
 #include "Brantle/Updater.h"
 #include "BrantleCore/WordsSettings.h"
-#include "GantrixKit/Copy.h"
 #include "GantrixUI/AppContext.h"
+#include "GantrixUI/GeneralSettingsTab.h"
 #include "GantrixUI/GlassBasics.h"
 #include "GantrixUI/InkLabel.h"
 #include "GantrixUI/SettingsCard.h"
 #include "GantrixUI/Tokens.h"
+#include "GantrixUI/ViewEnv.h"
 #include "GantrixUI/WindowPieces.h"
 
 namespace brantle
@@ -59,7 +60,11 @@ GeneralTab::GeneralTab(BrantleModel &model, Updater *updater, QWidget *parent)
     , m_updater(updater)
 {
     const std::string &app = model.context().product().name;
-    auto *column = new QVBoxLayout(this);
+    // the kit's rows reach the login item through the same calls the model uses
+    gantrix::ViewEnv::setMacCalls(this, model.system().mac);
+    gantrix::ViewEnv::setSettingsGlass(this, true);
+    auto *extra = new QWidget;
+    auto *column = new QVBoxLayout(extra);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
 
@@ -113,38 +118,22 @@ GeneralTab::GeneralTab(BrantleModel &model, Updater *updater, QWidget *parent)
     stopping->addRow(new gantrix::SettingsRow(qs(Words::stopUsingTitle(app)), qs(Words::stopUsingDetail(app)), m_stop));
     column->addWidget(stopping);
 
-    // 6. opening at login: an autostart entry while on, none while off
-    auto *login = new gantrix::SettingsCard;
-    m_login = new gantrix::SettingsSwitch(qs(gantrix::Copy::Settings::openAtLogin()),
-        std::nullopt,
-        gantrix::Binding<bool>{[this] {
-                                   return m_loginStatus == gantrix::LoginItem::Status::on
-                                       || m_loginStatus == gantrix::LoginItem::Status::needsApproval;
-                               },
-            [this](const bool &on) {
-                setLogin(on);
-            }});
-    login->addRow(m_login);
-    column->addWidget(login);
-
-    // 7. updates
-    auto *updates = new gantrix::SettingsCard;
-    const bool configured = m_updater && m_updater->controller() != nullptr;
-    m_check = new gantrix::PillButton(qs(gantrix::Copy::Settings::checkForUpdates()), false, false);
-    m_check->setEnabled(m_updater && m_updater->canCheck());
-    connect(m_check, &QAbstractButton::clicked, this, [this] {
-        if (m_updater) {
-            m_updater->checkForUpdatesAction();
+    // the kit's rows below: opening at login (an autostart entry while on, none while off) and updates
+    gantrix::UpdatesState updates;
+    updates.configured = m_updater && m_updater->controller() != nullptr;
+    updates.canCheck = m_updater && m_updater->canCheck();
+    updates.check = [updater = m_updater] {
+        if (updater) {
+            updater->checkForUpdatesAction();
         }
-    });
+    };
+    m_kit = new gantrix::GeneralSettingsTab(std::move(updates), true, extra);
     if (m_updater) {
-        connect(m_updater, &Updater::canCheckChanged, m_check, &QWidget::setEnabled);
+        connect(m_updater, &Updater::canCheckChanged, m_kit, &gantrix::GeneralSettingsTab::setCanCheck);
     }
-    updates->addRow(new gantrix::SettingsRow(qs(gantrix::Copy::Settings::updates()),
-        qs(configured ? gantrix::Copy::Settings::updatesDetail() : gantrix::Copy::Settings::updatesNotSetUp()),
-        m_check));
-    column->addWidget(updates);
-    column->addStretch(1);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_kit);
 
     // a switch changed elsewhere (the tray panel, the widget) shows here at once
     model.subscribeSettings(this, [this](const BrantleSettings &settings) {
@@ -168,38 +157,10 @@ void GeneralTab::askStop()
 void GeneralTab::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (event->spontaneous() || !m_model) {
-        return;
+    // each time the tab appears the card shows the handlers the desktop has now
+    if (!event->spontaneous() && m_model) {
+        m_model->refreshDefaultStatus();
     }
-    // each time the tab appears: the current handlers, and the login item as the desktop has it now
-    m_model->refreshDefaultStatus();
-    readLogin();
-}
-
-void GeneralTab::readLogin()
-{
-    if (!m_model || !m_model->system().mac.loginStatus) {
-        return;
-    }
-    m_loginStatus = m_model->system().mac.loginStatus();
-    m_login->refresh();
-}
-
-void GeneralTab::setLogin(bool on)
-{
-    if (!m_model) {
-        return;
-    }
-    const gantrix::MacCalls &mac = m_model->system().mac;
-    try {
-        mac.setLogin(on);
-        m_loginError.reset();
-    } catch (const std::exception &) {
-        m_loginError = gantrix::Copy::Settings::loginFailed();
-    }
-    m_login->rowTitle().setDetail(m_loginError ? std::optional(qs(*m_loginError)) : std::nullopt);
-    // the switch shows what the desktop holds afterwards, not what was asked
-    readLogin();
 }
 
 } // namespace brantle

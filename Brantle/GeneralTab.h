@@ -1,16 +1,13 @@
 #pragma once
 
-#include <optional>
-#include <string>
-
 #include <QPointer>
 #include <QWidget>
 
 #include "Brantle/StopUsingSheet.h"
-#include "GantrixUI/LoginItems.h"
 
 namespace gantrix
 {
+class GeneralSettingsTab;
 class MenuBarIconCard;
 class PillButton;
 class SettingsRow;
@@ -25,8 +22,9 @@ class DefaultCard;
 class FallbackPicker;
 class Updater;
 
-/// The general tab: the default-browser card, the web fallback and pause, the behaviour switches, the tray icon,
-/// stopping, opening at login and updates. Shows the model's state as it changes; writes through its settings.
+/// The general tab: the default-browser card, the web fallback and pause, the behaviour switches, the tray icon and
+/// stopping, above the kit's rows for opening at login and updates. Shows the model's state as it changes; writes
+/// through its settings.
 class GeneralTab final : public QWidget
 {
     Q_OBJECT
@@ -41,13 +39,11 @@ public:
     gantrix::SettingsSwitch &cleanSwitch() const { return *m_clean; }
     gantrix::SettingsSwitch &historySwitch() const { return *m_history; }
     gantrix::SettingsSwitch &noticeSwitch() const { return *m_notice; }
-    gantrix::SettingsSwitch &loginSwitch() const { return *m_login; }
+    /// The kit's tab that holds the cards above its own login and updates rows.
+    gantrix::GeneralSettingsTab &kitTab() const { return *m_kit; }
     gantrix::MenuBarIconCard &iconCard() const { return *m_icon; }
     FallbackPicker &fallback() const { return *m_fallback; }
     gantrix::PillButton &stopButton() const { return *m_stop; }
-    gantrix::PillButton &checkButton() const { return *m_check; }
-    /// The text under the login switch after a failed change; none otherwise.
-    const std::optional<std::string> &loginError() const { return m_loginError; }
     /// The stop-using sheet while it is shown.
     StopUsingSheet *stopSheet() const { return m_sheet; }
     /// Shows the stop-using sheet (the Stop Using… button).
@@ -57,9 +53,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void readLogin();
-    void setLogin(bool on);
-
     QPointer<BrantleModel> m_model;
     QPointer<Updater> m_updater;
     DefaultCard *m_card = nullptr;
@@ -68,13 +61,10 @@ private:
     gantrix::SettingsSwitch *m_clean = nullptr;
     gantrix::SettingsSwitch *m_history = nullptr;
     gantrix::SettingsSwitch *m_notice = nullptr;
-    gantrix::SettingsSwitch *m_login = nullptr;
     gantrix::MenuBarIconCard *m_icon = nullptr;
     gantrix::PillButton *m_stop = nullptr;
-    gantrix::PillButton *m_check = nullptr;
     QPointer<StopUsingSheet> m_sheet;
-    std::optional<gantrix::LoginItem::Status> m_loginStatus;
-    std::optional<std::string> m_loginError;
+    gantrix::GeneralSettingsTab *m_kit = nullptr;
 };
 
 } // namespace brantle

@@ -1,5 +1,6 @@
 #include "Brantle/OnboardingPages.h"
 
+#include <cmath>
 #include <utility>
 
 #include <QHBoxLayout>
@@ -13,6 +14,7 @@
 #include "Brantle/DefaultCard.h"
 #include "Brantle/OnboardingFlow.h"
 #include "Brantle/OnboardingPieces.h"
+#include "Brantle/StatusController.h"
 #include "BrantleCore/Browsers.h"
 #include "BrantleCore/WordsOnboarding.h"
 #include "BrantleCore/WordsSettings.h"
@@ -135,8 +137,7 @@ private:
 class TrayGlyph final : public QWidget
 {
 public:
-    explicit TrayGlyph(QIcon icon)
-        : m_icon(std::move(icon))
+    TrayGlyph()
     {
         setFixedSize(16, 16);
         setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -146,19 +147,20 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         const gantrix::ViewEnv env = gantrix::ViewEnv::of(this);
-        QPixmap glyph = m_icon.pixmap(QSize(16, 16), devicePixelRatioF());
+        const double scale = devicePixelRatioF();
+        QImage glyph = StatusController::icon(static_cast<int>(std::ceil(16 * scale))).image;
+        glyph = glyph.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         {
             // only the glyph's shape counts, as in the tray
             QPainter tint(&glyph);
             tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
             tint.fillRect(glyph.rect(), Ink::secondary().resolve(env.colorScheme));
         }
+        glyph.setDevicePixelRatio(scale);
         QPainter painter(this);
-        painter.drawPixmap(QPointF(0, 0), glyph);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(0, 0, 16, 16), glyph);
     }
-
-private:
-    QIcon m_icon;
 };
 
 // The fallback browser's chips: as wide as they need, scrolling sideways (with a bar of its own) only when there are
@@ -314,7 +316,7 @@ QWidget *lastStepPage(BrantleModel &model,
 
     auto *hint = new QHBoxLayout;
     hint->setSpacing(8);
-    hint->addWidget(new TrayGlyph(model.icon(model.selfID())), 0, Qt::AlignVCenter);
+    hint->addWidget(new TrayGlyph, 0, Qt::AlignVCenter);
     hint->addWidget(smallPrint(Words::menuBarHint(app)), 1, Qt::AlignVCenter);
     column->addLayout(hint);
     return page;

@@ -99,6 +99,8 @@ OnboardingView::OnboardingView(BrantleModel &model, Finish finish, Chose chose, 
     , m_chose(std::move(chose))
 {
     gantrix::ViewEnv::setAccent(this, gantrix::Accent(model.context().accent()));
+    // a fixed frame: the window follows its content's height, and the pages are laid out for this size
+    setFixedSize(600, 560);
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);

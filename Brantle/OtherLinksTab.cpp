@@ -1,6 +1,7 @@
 // The other links tab: mail, phone and the other kinds of link, one row each.
 #include "Brantle/OtherLinksTab.h"
 
+#include <exception>
 #include <utility>
 
 #include <QHBoxLayout>
@@ -76,10 +77,15 @@ KindRow::KindRow(BrantleModel &model, LinkKind kind, QWidget *parent)
         if (!m_model) {
             return;
         }
-        if (m_state.held) {
-            m_model->giveBack(m_kind);
-        } else {
-            m_model->takeOver(m_kind);
+        // a build that is neither installed nor beside its forwarder has no entry to name: say so in the log
+        try {
+            if (m_state.held) {
+                m_model->giveBack(m_kind);
+            } else {
+                m_model->takeOver(m_kind);
+            }
+        } catch (const std::exception &error) {
+            m_model->log().error("{} links: {}", m_kind.rawValue, error.what());
         }
     });
     refresh();

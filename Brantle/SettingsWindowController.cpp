@@ -13,8 +13,6 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-// the browsers tab's header reaches into its sheet without naming it
-#include "Brantle/AddProfileSheet.h"
 #include "Brantle/BrantleModel.h"
 #include "Brantle/BrowsersTab.h"
 #include "Brantle/ExtrasTab.h"
@@ -26,6 +24,7 @@
 #include "BrantleCore/Words.h"
 #include "BrantleCore/WordsSettings.h"
 #include "GantrixKit/Copy.h"
+#include "GantrixUI/AboutSettingsTab.h"
 #include "GantrixUI/AppContext.h"
 #include "GantrixUI/Backdrop.h"
 #include "GantrixUI/ChipPicker.h"
@@ -277,8 +276,19 @@ QWidget *SettingsRoot::tabContent(Tab tab)
         return new OtherLinksTab(model);
     case Tab::extras:
         return new ExtrasTab(model);
-    case Tab::about:
-        break;
+    case Tab::about: {
+        const gantrix::Product &product = model.context().product();
+        QPointer<BrantleModel> weak(&model);
+        // the report's own lines are read at the moment a report is made
+        return new gantrix::AboutSettingsTab(
+            model.context(),
+            QString::fromStdString(Words::aboutLine(product.name, product.quibName)),
+            std::nullopt,
+            [weak] {
+                return weak ? reportFields(*weak) : gantrix::Diagnostics::Fields{};
+            },
+            true);
+    }
     }
     return new QWidget;
 }

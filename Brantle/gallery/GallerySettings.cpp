@@ -18,6 +18,7 @@
 #include "Brantle/StopUsingSheet.h"
 #include "Brantle/gallery/AppGallery.h"
 #include "GantrixKit/Palette.h"
+#include "GantrixUI/AboutSettingsTab.h"
 #include "GantrixUI/AppContext.h"
 #include "testsupport/DesktopEntries.h"
 #include "testsupport/FakeAccessibility.h"
@@ -60,7 +61,11 @@ public:
             QIcon::setThemeName(QStringLiteral("Adwaita"));
         }
         gantrix::OwnerConfig config;
-        config.info = {{"CFBundleDisplayName", "Brantle"}, {"BrantleURLScheme", "brantle"}};
+        config.info = {{"CFBundleDisplayName", "Brantle"},
+            {"BrantleURLScheme", "brantle"},
+            {"GXQuibName", "Quib"},
+            {"CFBundleShortVersionString", "0.1.0"},
+            {"CFBundleVersion", "1"}};
         context = std::make_unique<gantrix::AppContext>("com.gantrix.Brantle",
             gantrix::AccentPair::brantle(),
             config,

@@ -48,13 +48,13 @@ TEST(AppDelegate, LaunchWiresTheModelToTheInterface)
     EXPECT_NE(delegate.status(), nullptr);
     EXPECT_TRUE(delegate.launched());
 
-    // the callbacks reach the windows, at their sizes
+    // the callbacks reach the windows, at their widths (their heights follow what they show)
     h.model().views()->lostDefault();
     ASSERT_TRUE(delegate.notice().isVisible());
-    EXPECT_EQ(delegate.notice().window()->size(), QSize(460, 230));
+    EXPECT_EQ(delegate.notice().window()->width(), 460);
     h.model().views()->needsAccess();
     ASSERT_TRUE(delegate.access().isVisible());
-    EXPECT_EQ(delegate.access().window()->size(), QSize(560, 520));
+    EXPECT_EQ(delegate.access().window()->width(), 560);
     EXPECT_EQ(delegate.access().window()->windowTitle().toStdString(),
         "Let " + delegate.context().product().name + " use a browser's File menu");
 }

@@ -1,5 +1,7 @@
 #include "Brantle/BrowsersTab.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -153,6 +155,11 @@ TEST(BrowsersTab, SwitchesMovesAndDragsWriteTheRecord)
     EXPECT_EQ(idsOf(tab->rows()), (std::vector<std::string>{chrome, firefox, otter}));
     EXPECT_EQ(tab->row(firefox), fox) << "the same row, moved";
     EXPECT_TRUE(fox->downButton().isEnabled());
+    // Alt+Up from any control of the row moves it back
+    QTest::keyClick(&fox->toggle(), Qt::Key_Up, Qt::AltModifier);
+    EXPECT_EQ(d.model.settings().browsers.order, (std::vector<std::string>{firefox, chrome, otter}));
+    QTest::keyClick(&fox->toggle(), Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(d.model.settings().browsers.order, (std::vector<std::string>{chrome, firefox, otter}));
 
     // by drag: the first row dropped below the last
     BrowserRow *first = tab->rows().front();
@@ -196,6 +203,14 @@ TEST(BrowsersTab, AddProfileSheetAddsByFamilyAndCancelsWithoutWriting)
     EXPECT_EQ(typed.symbol(), "person.crop.circle.badge.plus");
     ASSERT_NE(typed.removeButton(), nullptr);
     EXPECT_FALSE(typed.idLine().isVisibleTo(tab.get())) << "one text when the name is the id";
+    // what the tab read from Local State and what was typed are both offered by the picker
+    std::vector<std::string> offered;
+    for (const auto &choice : d.model.choices(brantle::test::url("https://example.com/"))) {
+        offered.push_back(choice.label());
+    }
+    for (const char *label : {"Google Chrome, Work", "Google Chrome, Person", "Google Chrome, Profile 3"}) {
+        EXPECT_NE(std::find(offered.begin(), offered.end(), label), offered.end()) << label;
+    }
     typed.removeButton()->click();
     EXPECT_EQ(d.model.settings().browsers.profiles.at(chrome).size(), 2U);
 

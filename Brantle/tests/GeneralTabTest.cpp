@@ -8,6 +8,7 @@
 #include "Brantle/DefaultCard.h"
 #include "Brantle/StopUsingSheet.h"
 #include "Brantle/tests/SettingsTestSupport.h"
+#include "GantrixUI/GeneralSettingsTab.h"
 #include "GantrixUI/GlassBasics.h"
 #include "GantrixUI/SettingsCard.h"
 #include "GantrixUI/WindowPieces.h"
@@ -59,7 +60,7 @@ TEST(GeneralTab, EachSwitchShowsAndWritesOnlyItsOwnField)
     EXPECT_TRUE(tab.iconCard().isOn());
 }
 
-TEST(GeneralTab, ShowingItReadsTheHandlersAndTheLoginItem)
+TEST(GeneralTab, ShowingItReadsTheHandlersAndTheLoginItemThroughTheModelsCalls)
 {
     SettingsDesktop desktop;
     BrantleModel &m = desktop.model();
@@ -67,43 +68,21 @@ TEST(GeneralTab, ShowingItReadsTheHandlersAndTheLoginItem)
     desktop.calls->loginStatus = gantrix::LoginItem::Status::on;
     desktop.handle(SettingsDesktop::self, {"http", "https"});
     // before it is shown the tab has read nothing
-    EXPECT_FALSE(tab.loginSwitch().isOn());
-    EXPECT_FALSE(m.status().isBrantle());
+    EXPECT_FALSE(tab.kitTab().loginSwitch());
     EXPECT_FALSE(tab.defaultCard().face().isDefault);
     tab.show();
     EXPECT_TRUE(m.status().isBrantle());
     EXPECT_TRUE(tab.defaultCard().face().isDefault);
-    EXPECT_TRUE(tab.loginSwitch().isOn());
+    EXPECT_TRUE(tab.kitTab().loginSwitch());
 
-    // off removes the entry; the switch shows what the desktop holds afterwards
+    // off removes the entry through the model's calls; the switch shows what the desktop holds afterwards
     desktop.calls->loginStatus = gantrix::LoginItem::Status::off;
-    tab.loginSwitch().toggle().click();
+    tab.kitTab().setLoginSwitch(false);
     EXPECT_EQ(desktop.calls->setLogin, std::vector<bool>{false});
-    EXPECT_FALSE(tab.loginSwitch().isOn());
-    EXPECT_FALSE(tab.loginError());
-}
-
-TEST(GeneralTab, AFailedLoginChangeSaysSoAndShowsTheDesktopsState)
-{
-    SettingsDesktop desktop;
-    auto calls = apptest::recordingCalls(desktop.calls, desktop.fx.registry);
-    bool fail = true;
-    calls.mac.setLogin = [&fail](bool) {
-        if (fail) {
-            throw std::runtime_error("read-only autostart folder");
-        }
-    };
-    BrantleModel &m = desktop.fx.makeModel({}, calls);
-    GeneralTab tab(m, nullptr);
-    tab.show();
-    tab.loginSwitch().toggle().click();
-    ASSERT_TRUE(tab.loginError());
-    EXPECT_EQ(tab.loginSwitch().rowTitle().detail().value_or(QString()).toStdString(), *tab.loginError());
-    EXPECT_FALSE(tab.loginSwitch().isOn());
-    fail = false;
-    tab.loginSwitch().toggle().click();
-    EXPECT_FALSE(tab.loginError());
-    EXPECT_FALSE(tab.loginSwitch().rowTitle().detail());
+    EXPECT_FALSE(tab.kitTab().loginSwitch());
+    EXPECT_FALSE(tab.kitTab().loginError());
+    // without an updater there is nothing to check
+    EXPECT_FALSE(tab.kitTab().checkButton()->isEnabled());
 }
 
 TEST(GeneralTab, StopUsingListsWhatGoesBackThenGivesItBackAndQuits)

@@ -1,12 +1,14 @@
 // The settings window: which tab it opens on, what it keeps across closing, and the support report's lines.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTest>
 
 #include "Brantle/GeneralTab.h"
 #include "Brantle/OtherLinksTab.h"
 #include "Brantle/SettingsWindowController.h"
 #include "Brantle/tests/SettingsTestSupport.h"
+#include "GantrixUI/AboutSettingsTab.h"
 #include "GantrixUI/ChipPicker.h"
 
 using namespace brantle;
@@ -70,7 +72,11 @@ TEST(SettingsWindow, KeepsItsUndoNoteAcrossTabsAndClosing)
     SettingsDesktop::settle();
     controller.show();
     ASSERT_NE(controller.root()->undoLine().line(), nullptr);
-    controller.root()->undoLine().line()->undoButton()->click();
+    // Ctrl+Z in the window runs the note's undo and the line goes
+    QWidget *window = controller.glass().window();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(undone, 1);
     EXPECT_FALSE(controller.nav().undo().note());
 }
@@ -85,15 +91,17 @@ TEST(SettingsWindow, StepsThroughTheTabsByKeyboard)
 
     SettingsDesktop desktop;
     SettingsWindowController controller(desktop.model(), nullptr);
-    controller.show();
+    controller.show(Tab::rules);
     QWidget *window = controller.glass().window();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     QTest::keyClick(window, Qt::Key_PageDown, Qt::ControlModifier);
-    EXPECT_EQ(controller.nav().tab(), Tab::browsers);
+    EXPECT_EQ(controller.nav().tab(), Tab::other);
+    // the chip of the tab shown has the focus, so Tab leads into the tab
+    EXPECT_EQ(QApplication::focusWidget(), controller.root()->chips().chip(3));
     QTest::keyClick(window, Qt::Key_PageUp, Qt::ControlModifier);
-    QTest::keyClick(window, Qt::Key_PageUp, Qt::ControlModifier);
-    EXPECT_EQ(controller.nav().tab(), Tab::about);
+    EXPECT_EQ(controller.nav().tab(), Tab::rules);
+    EXPECT_EQ(QApplication::focusWidget(), controller.root()->chips().chip(2));
 }
 
 TEST(SettingsWindow, ReportFieldsReadTheModel)
@@ -128,4 +136,26 @@ TEST(SettingsWindow, ReportFieldsReadTheModel)
     EXPECT_EQ(fields.at(1).second, std::to_string(m.settings().rules.size()));
     EXPECT_EQ(fields.at(2), (SettingsRoot::ReportField{"Browsers", "3"}));
     EXPECT_EQ(fields.at(3), (SettingsRoot::ReportField{"Paused", "no"}));
+}
+
+TEST(SettingsWindow, TheAboutTabsReportCarriesTheApplicationsLines)
+{
+    SettingsDesktop desktop;
+    BrantleModel &m = desktop.model();
+    m.editSettings([](BrantleSettings &settings) {
+        settings.paused = true;
+    });
+    SettingsNav nav;
+    nav.setTab(Tab::about);
+    // never shown: the about tab loads nothing from the web here
+    SettingsRoot root(m, nullptr, nav);
+    auto *about = qobject_cast<gantrix::AboutSettingsTab *>(root.content());
+    ASSERT_NE(about, nullptr);
+    about->sendReport();
+    ASSERT_TRUE(about->report());
+    const std::string report = about->report()->toStdString();
+    for (const char *line :
+        {"Default browser: org.mozilla.firefox", "Browsers: 3", "Paused: yes", "Accessibility: off"}) {
+        EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
+    }
 }

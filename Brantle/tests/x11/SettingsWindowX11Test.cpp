@@ -163,6 +163,37 @@ protected:
         return {process.exitCode(), process.readAllStandardOutput().toStdString()};
     }
 
+    // Starts the instance in the background, without a window; true once it owns its name.
+    bool startInstance()
+    {
+        m_instance.setProcessEnvironment(m_environment);
+        m_instance.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_instance.start(QString::fromStdString(m_program.string()), {});
+        return m_instance.waitForStarted(static_cast<int>(deadline.count()))
+            && waitUntil(
+                [this] {
+                    return m_bus->owned(QStringLiteral("com.gantrix.Brantle"));
+                },
+                deadline);
+    }
+
+    // Gives the settings window the keyboard once it is on screen; false when it never shows.
+    bool focusSettingsWindow() const
+    {
+        const auto [found, windows] = run(QStringLiteral("xdotool"),
+            {QStringLiteral("search"),
+                QStringLiteral("--sync"),
+                QStringLiteral("--onlyvisible"),
+                QStringLiteral("--name"),
+                QStringLiteral("^Settings…$")});
+        if (found != 0) {
+            return false;
+        }
+        const QString window = QString::fromStdString(windows.substr(0, windows.find('\n')));
+        return run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}).first
+            == 0;
+    }
+
     // Types keys into the focused window, a little apart so each lands after the one before.
     void keys(const QStringList &names) const
     {
@@ -192,28 +223,11 @@ protected:
 TEST_F(SettingsWindowX11, OpensFromItsLinkAndChangesTheDefaultByKeyboard)
 {
     // the instance starts in the background, without a window
-    m_instance.setProcessEnvironment(m_environment);
-    m_instance.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_instance.start(QString::fromStdString(m_program.string()), {});
-    ASSERT_TRUE(m_instance.waitForStarted(static_cast<int>(deadline.count())));
-    ASSERT_TRUE(waitUntil(
-        [this] {
-            return m_bus->owned(QStringLiteral("com.gantrix.Brantle"));
-        },
-        deadline));
+    ASSERT_TRUE(startInstance());
 
     // its own link opens the settings window
     ASSERT_EQ(run(QString::fromStdString(m_program.string()), {QStringLiteral("brantle://settings")}).first, 0);
-    const auto [found, windows] = run(QStringLiteral("xdotool"),
-        {QStringLiteral("search"),
-            QStringLiteral("--sync"),
-            QStringLiteral("--onlyvisible"),
-            QStringLiteral("--name"),
-            QStringLiteral("^Settings…$")});
-    ASSERT_EQ(found, 0);
-    const QString window = QString::fromStdString(windows.substr(0, windows.find('\n')));
-    ASSERT_EQ(run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}).first,
-        0);
+    ASSERT_TRUE(focusSettingsWindow());
 
     // General opens with its chip focused; past the other five chips, the card's Make Default
     keys(repeated(QStringLiteral("Tab"), 6) << QStringLiteral("space"));
@@ -241,4 +255,63 @@ TEST_F(SettingsWindowX11, OpensFromItsLinkAndChangesTheDefaultByKeyboard)
         },
         deadline))
         << readText(mimeapps());
+
+    // and, from the same button, the default again
+    keys({QStringLiteral("space")});
+    EXPECT_TRUE(waitUntil(
+        [this] {
+            return handles("http", self) && handles("https", self);
+        },
+        deadline))
+        << readText(mimeapps());
+}
+
+TEST_F(SettingsWindowX11, BrowsersTabReadsProfilesThatLinksCanThenOpenIn)
+{
+    // Chrome is installed too, with two profiles in its Local State
+    const auto chrome = testsupport::writeRecordingBrowser(m_home->applications(),
+        m_home->root() / "chrome",
+        "google-chrome",
+        "Google Chrome");
+    ASSERT_TRUE(testsupport::updateDesktopDatabase(m_home->applications()));
+    writeText(m_home->root() / ".config/google-chrome/Local State",
+        R"({"profile":{"info_cache":{"Default":{"name":"Person"},"Profile 1":{"name":"Work"}}}})");
+
+    ASSERT_TRUE(startInstance());
+    const QString program = QString::fromStdString(m_program.string());
+    // the command line opens a link in Chrome's profile named Work; its exit status
+    const auto openInWork = [this, &program](const char *link) {
+        return run(program,
+            {QStringLiteral("open"),
+                QString::fromLatin1(link),
+                QStringLiteral("--browser"),
+                QStringLiteral("google-chrome"),
+                QStringLiteral("--profile"),
+                QStringLiteral("Work")})
+            .first;
+    };
+    // nothing has read Chrome's profiles yet, so a link cannot open in one
+    EXPECT_NE(openInWork("https://example.com/early"), 0);
+
+    // the Browsers tab, next to General, reads them as it comes on screen
+    ASSERT_EQ(run(program, {QStringLiteral("brantle://settings")}).first, 0);
+    ASSERT_TRUE(focusSettingsWindow());
+    keys({QStringLiteral("ctrl+Next")});
+    const fs::path settingsFile = m_home->configHome() / "com.gantrix.Brantle/settings.json";
+    EXPECT_TRUE(waitUntil(
+        [&settingsFile] {
+            const auto text = readText(settingsFile);
+            return text.find("\"Profile 1\"") != std::string::npos && text.find("\"Work\"") != std::string::npos;
+        },
+        deadline))
+        << readText(settingsFile);
+
+    // and the found profile is one a link opens in
+    EXPECT_EQ(openInWork("https://example.com/work"), 0);
+    EXPECT_TRUE(waitUntil(
+        [&chrome] {
+            return chrome.program.logged("--profile-directory=Profile 1");
+        },
+        deadline));
+    EXPECT_TRUE(chrome.program.logged("https://example.com/work"));
 }
