@@ -123,7 +123,7 @@ std::optional<std::size_t> focusedStop(QWidget *part)
     return found == stops.end() ? std::nullopt : std::optional(static_cast<std::size_t>(found - stops.begin()));
 }
 
-// a control deleted with the keyboard on it would leave the sheet with none: its successor takes it
+// a control deleted with the keyboard on it would leave the sheet with none: the one built in its place takes it
 void refocus(QWidget *rebuilt, std::optional<std::size_t> focused)
 {
     const std::vector<QWidget *> stops = tabStops({rebuilt});
