@@ -1,7 +1,12 @@
 #include "Brantle/RuleEditor.h"
 
+#include <algorithm>
+#include <initializer_list>
+#include <optional>
 #include <utility>
+#include <vector>
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
@@ -95,6 +100,37 @@ protected:
             gantrix::Surface::hairline().resolve(gantrix::ViewEnv::of(this).colorScheme));
     }
 };
+
+// the controls of `parts` that Tab reaches, in the order they are laid out
+std::vector<QWidget *> tabStops(std::initializer_list<QWidget *> parts)
+{
+    std::vector<QWidget *> stops;
+    for (QWidget *part : parts) {
+        for (QWidget *child : part->findChildren<QWidget *>()) {
+            if ((child->focusPolicy() & Qt::TabFocus) != 0) {
+                stops.push_back(child);
+            }
+        }
+    }
+    return stops;
+}
+
+// where the keyboard is among a part's controls, before the part is rebuilt
+std::optional<std::size_t> focusedStop(QWidget *part)
+{
+    const std::vector<QWidget *> stops = tabStops({part});
+    const auto found = std::find(stops.begin(), stops.end(), QApplication::focusWidget());
+    return found == stops.end() ? std::nullopt : std::optional(static_cast<std::size_t>(found - stops.begin()));
+}
+
+// a control deleted with the keyboard on it would leave the sheet with none: the one built in its place takes it
+void refocus(QWidget *rebuilt, std::optional<std::size_t> focused)
+{
+    const std::vector<QWidget *> stops = tabStops({rebuilt});
+    if (focused && !stops.empty()) {
+        stops[std::min(*focused, stops.size() - 1)]->setFocus(Qt::TabFocusReason);
+    }
+}
 
 } // namespace
 
@@ -192,6 +228,29 @@ void RuleEditor::reveal(QWidget *piece)
     }
 }
 
+bool RuleEditor::focusNextPrevChild(bool next)
+{
+    // rows rebuilt for a new kind or destination join the end of Qt's focus chain, below the buttons
+    std::vector<QWidget *> stops;
+    for (QWidget *stop : tabStops({m_when, m_then, m_find, m_replace, m_save->parentWidget()})) {
+        if (stop->isVisibleTo(this) && stop->isEnabled()) {
+            stops.push_back(stop);
+        }
+    }
+    if (stops.empty()) {
+        return QDialog::focusNextPrevChild(next);
+    }
+    const auto at = std::find(stops.begin(), stops.end(), QApplication::focusWidget());
+    std::size_t to = next ? 0 : stops.size() - 1;
+    if (at != stops.end()) {
+        const auto here = static_cast<std::size_t>(at - stops.begin());
+        to = next ? (here + 1) % stops.size() : (here + stops.size() - 1) % stops.size();
+    }
+    stops[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    reveal(stops[to]);
+    return true;
+}
+
 void RuleEditor::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -234,6 +293,7 @@ QWidget *RuleEditor::fieldBlock(const QString &title,
 void RuleEditor::buildWhen()
 {
     // rebuilt when the kind changes; the typed texts live in the editor, so nothing typed is lost
+    const std::optional<std::size_t> focused = focusedStop(m_when);
     m_when->clearRows();
     std::vector<LinkKind> kinds = BrantleModel::kindList();
     kinds.push_back(LinkKind::file());
@@ -297,10 +357,12 @@ void RuleEditor::buildWhen()
             changed();
         }});
     m_when->addRow(new gantrix::SettingsRow(qt(Words::keysHeld()), std::nullopt, m_keys));
+    refocus(m_when, focused);
 }
 
 void RuleEditor::buildThen()
 {
+    const std::optional<std::size_t> focused = focusedStop(m_then);
     m_then->clearRows();
     m_targetMenu = nullptr;
     m_private = nullptr;
@@ -400,6 +462,7 @@ void RuleEditor::buildThen()
         row->addWidget(choose);
         m_then->addRow(new gantrix::SettingsRow(qt(Words::script()), qt(Words::scriptDetail()), trailing));
     }
+    refocus(m_then, focused);
 }
 
 void RuleEditor::changed()

@@ -91,6 +91,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    /// Tab goes down the sheet as it is laid out, whatever was rebuilt last.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void later(std::function<void()> action);

@@ -1,0 +1,195 @@
+#pragma once
+
+// A real instance of the program for the X11 tests: it claims its real name on a private session bus, lives in a
+// temporary home isolated from the system's folders, and takes keys from a second X client (xdotool). A test fills
+// the home, then starts the instance and drives its windows as a user would.
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QStringList>
+
+#include "Platform/tests/x11/XvfbSession.h"
+#include "testsupport/TemporaryHome.h"
+#include "testsupport/WaitUntil.h"
+
+namespace testsupport
+{
+
+/// A private session bus for one test: the instance claims its real name there and nowhere else, so the program's
+/// own commands reach it as they would on a desktop.
+class PrivateBus
+{
+public:
+    PrivateBus()
+    {
+        m_daemon.start(QStringLiteral("dbus-daemon"),
+            {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        if (!m_daemon.waitForStarted(5000) || !m_daemon.waitForReadyRead(5000)) {
+            return;
+        }
+        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+    }
+    ~PrivateBus()
+    {
+        QDBusConnection::disconnectFromBus(connectionName);
+        m_daemon.terminate();
+        m_daemon.waitForFinished(5000);
+    }
+    PrivateBus(const PrivateBus &) = delete;
+    PrivateBus &operator=(const PrivateBus &) = delete;
+
+    /// The bus's address; empty when it did not start.
+    const QString &address() const { return m_address; }
+    bool owned(const QString &name) const
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(m_address, connectionName);
+        return bus.isConnected() && bus.interface()->isServiceRegistered(name).value();
+    }
+
+private:
+    static inline const QString connectionName = QStringLiteral("live-instance");
+    QProcess m_daemon;
+    QString m_address;
+};
+
+/// A test with a program instance on the test program's X display: SetUp skips without X, the tools or the built
+/// program, and makes the bus and the home; the test writes its files, then calls `startInstance`.
+class LiveInstanceTest : public ::testing::Test
+{
+protected:
+    static constexpr std::chrono::milliseconds deadline{20000};
+
+    void SetUp() override
+    {
+        SKIP_WITHOUT_X11();
+        for (const char *tool : {"xdotool", "dbus-daemon", "update-desktop-database"}) {
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
+                GTEST_SKIP() << tool << " is not installed";
+            }
+        }
+        const char *build = std::getenv("BRANTLE_BUILD_DIR");
+        m_program = build != nullptr
+            ? std::filesystem::path(build) / "Brantle/brantle"
+            : std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "brantle";
+        if (!std::filesystem::exists(m_program)) {
+            GTEST_SKIP() << "the program is not built at " << m_program;
+        }
+        m_bus.emplace();
+        ASSERT_FALSE(m_bus->address().isEmpty()) << "no private bus";
+        m_home.emplace(TemporaryHome::Options{true});
+
+        // a normal start on this display and bus: it may change default handlers, of this home only
+        m_environment = QProcessEnvironment::systemEnvironment();
+        m_environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus->address());
+        m_environment.remove(QStringLiteral("GANTRIX_TEST_DESKTOP"));
+        m_environment.remove(QStringLiteral("GANTRIX_TEST_BUS_NAME"));
+        m_environment.remove(QStringLiteral("XDG_CURRENT_DESKTOP"));
+    }
+
+    void TearDown() override
+    {
+        if (m_instance.state() != QProcess::NotRunning) {
+            m_instance.terminate();
+            if (!m_instance.waitForFinished(5000)) {
+                m_instance.kill();
+                m_instance.waitForFinished(5000);
+            }
+        }
+    }
+
+    /// Starts the instance in the background, without a window; true once it owns its name.
+    bool startInstance()
+    {
+        m_instance.setProcessEnvironment(m_environment);
+        m_instance.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_instance.start(QString::fromStdString(m_program.string()), {});
+        return m_instance.waitForStarted(static_cast<int>(deadline.count()))
+            && waitUntil(
+                [this] {
+                    return m_bus->owned(QStringLiteral("com.gantrix.Brantle"));
+                },
+                deadline);
+    }
+
+    /// Runs a program to its end with the instance's environment; its exit status and what it printed.
+    std::pair<int, std::string> run(const QString &program, const QStringList &arguments) const
+    {
+        QProcess process;
+        process.setProcessEnvironment(m_environment);
+        process.start(program, arguments);
+        if (!process.waitForFinished(static_cast<int>(deadline.count()))) {
+            process.kill();
+            process.waitForFinished();
+            return {-1, {}};
+        }
+        return {process.exitCode(), process.readAllStandardOutput().toStdString()};
+    }
+
+    /// Runs the program itself, as a second process, to its end.
+    std::pair<int, std::string> brantle(const QStringList &arguments) const
+    {
+        return run(QString::fromStdString(m_program.string()), arguments);
+    }
+
+    /// Gives the window titled exactly `title` the keyboard once it is on screen, as a desktop does; false when it
+    /// never shows.
+    bool focusWindow(const QString &title) const
+    {
+        const auto [found, windows] = run(QStringLiteral("xdotool"),
+            {QStringLiteral("search"),
+                QStringLiteral("--sync"),
+                QStringLiteral("--onlyvisible"),
+                QStringLiteral("--name"),
+                QLatin1Char('^') + title + QLatin1Char('$')});
+        if (found != 0) {
+            return false;
+        }
+        const QString window = QString::fromStdString(windows.substr(0, windows.find('\n')));
+        return run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}).first
+            == 0;
+    }
+
+    /// Types keys into the focused window, a little apart so each lands after the one before.
+    void keys(const QStringList &names, int apartMs = 60) const
+    {
+        QStringList arguments{QStringLiteral("key"), QStringLiteral("--delay"), QString::number(apartMs)};
+        arguments.append(names);
+        EXPECT_EQ(run(QStringLiteral("xdotool"), arguments).first, 0);
+    }
+
+    /// Types text into the focused window.
+    void type(const QString &text) const
+    {
+        EXPECT_EQ(run(QStringLiteral("xdotool"), {QStringLiteral("type"), text}).first, 0);
+    }
+
+    static QStringList repeated(const QString &key, int times)
+    {
+        QStringList names;
+        for (int i = 0; i < times; ++i) {
+            names.append(key);
+        }
+        return names;
+    }
+
+    std::optional<PrivateBus> m_bus;
+    std::optional<TemporaryHome> m_home;
+    std::filesystem::path m_program;
+    QProcessEnvironment m_environment;
+    QProcess m_instance;
+};
+
+} // namespace testsupport
