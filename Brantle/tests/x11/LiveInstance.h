@@ -1,8 +1,8 @@
 #pragma once
 
-// A real instance of the program for the X11 tests: it claims its real name on a private session bus, lives in a
-// temporary home isolated from the system's folders, and takes keys from a second X client (xdotool). A test fills
-// the home, then starts the instance and drives its windows as a user would.
+// A real instance of the program for the X11 tests: it claims its real name (or a test name) on a private session
+// bus, lives in a temporary home isolated from the system's folders, and takes keys from a second X client
+// (xdotool). A test fills the home, then starts the instance and drives its windows as a user would.
 
 #include <chrono>
 #include <cstdlib>
