@@ -1,8 +1,8 @@
 #pragma once
 
-// A real instance of the program for the X11 tests: it claims its real name on a private session bus, lives in a
-// temporary home isolated from the system's folders, and takes keys from a second X client (xdotool). A test fills
-// the home, then starts the instance and drives its windows as a user would.
+// A real instance of the program for the X11 tests: it claims its real name (or a test name) on a private session
+// bus, lives in a temporary home isolated from the system's folders, and takes keys from a second X client
+// (xdotool). A test fills the home, then starts the instance and drives its windows as a user would.
 
 #include <chrono>
 #include <cstdlib>
@@ -18,6 +18,7 @@
 #include <QDBusConnectionInterface>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -53,9 +54,11 @@ public:
 
     /// The bus's address; empty when it did not start.
     const QString &address() const { return m_address; }
+    /// The test's own connection to the bus, where it calls the instance or plays a desktop service.
+    QDBusConnection connection() const { return QDBusConnection::connectToBus(m_address, connectionName); }
     bool owned(const QString &name) const
     {
-        QDBusConnection bus = QDBusConnection::connectToBus(m_address, connectionName);
+        QDBusConnection bus = connection();
         return bus.isConnected() && bus.interface()->isServiceRegistered(name).value();
     }
 
@@ -99,7 +102,38 @@ protected:
         m_environment.remove(QStringLiteral("XDG_CURRENT_DESKTOP"));
     }
 
-    void TearDown() override
+    void TearDown() override { stopInstance(); }
+
+    /// Makes the instance a test desktop's, under `name` instead of its real name: it leaves the desktop's
+    /// default handlers alone, as every other test program does.
+    void useTestName(const QString &name)
+    {
+        m_name = name;
+        const QProcessEnvironment system = QProcessEnvironment::systemEnvironment();
+        for (const QString &variable :
+            {QStringLiteral("GANTRIX_TEST_DESKTOP"), QStringLiteral("XDG_CURRENT_DESKTOP")}) {
+            if (system.contains(variable)) {
+                m_environment.insert(variable, system.value(variable));
+            }
+        }
+        m_environment.insert(QStringLiteral("GANTRIX_TEST_BUS_NAME"), name);
+    }
+
+    /// Starts the instance in the background, without a window; true once it owns its name.
+    bool startInstance(std::chrono::milliseconds within = deadline)
+    {
+        m_instance.setProcessEnvironment(m_environment);
+        m_instance.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_instance.start(QString::fromStdString(m_program.string()), {});
+        return m_instance.waitForStarted(static_cast<int>(within.count()))
+            && waitUntil(
+                [this] {
+                    return m_bus->owned(m_name);
+                },
+                within);
+    }
+
+    void stopInstance()
     {
         if (m_instance.state() != QProcess::NotRunning) {
             m_instance.terminate();
@@ -108,20 +142,6 @@ protected:
                 m_instance.waitForFinished(5000);
             }
         }
-    }
-
-    /// Starts the instance in the background, without a window; true once it owns its name.
-    bool startInstance()
-    {
-        m_instance.setProcessEnvironment(m_environment);
-        m_instance.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_instance.start(QString::fromStdString(m_program.string()), {});
-        return m_instance.waitForStarted(static_cast<int>(deadline.count()))
-            && waitUntil(
-                [this] {
-                    return m_bus->owned(QStringLiteral("com.gantrix.Brantle"));
-                },
-                deadline);
     }
 
     /// Runs a program to its end with the instance's environment; its exit status and what it printed.
@@ -142,6 +162,49 @@ protected:
     std::pair<int, std::string> brantle(const QStringList &arguments) const
     {
         return run(QString::fromStdString(m_program.string()), arguments);
+    }
+
+    /// Runs xdotool, a second X client, to its end; true when it did what it was asked.
+    bool xdotool(const QStringList &arguments) const { return run(QStringLiteral("xdotool"), arguments).first == 0; }
+
+    /// The first visible window titled exactly `title`; none while there is none.
+    std::optional<std::string> visibleWindow(const QString &title) const
+    {
+        const auto [found, windows] = run(QStringLiteral("xdotool"),
+            {QStringLiteral("search"),
+                QStringLiteral("--onlyvisible"),
+                QStringLiteral("--name"),
+                QLatin1Char('^') + title + QLatin1Char('$')});
+        if (found != 0 || windows.empty()) {
+            return std::nullopt;
+        }
+        return windows.substr(0, windows.find('\n'));
+    }
+
+    /// Where the window `id` is on screen; none when it is gone.
+    std::optional<QRect> windowFrame(const std::string &id) const
+    {
+        const auto [status, shell] = run(QStringLiteral("xdotool"),
+            {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), QString::fromStdString(id)});
+        if (status != 0) {
+            return std::nullopt;
+        }
+        const auto value = [&shell](const std::string &name) {
+            const std::size_t at = shell.find(name + "=");
+            return at == std::string::npos ? -1 : std::atoi(shell.c_str() + at + name.size() + 1);
+        };
+        return QRect(value("X"), value("Y"), value("WIDTH"), value("HEIGHT"));
+    }
+
+    /// The window that holds the keyboard; none when xdotool cannot tell.
+    std::optional<std::string> focusedWindow() const
+    {
+        const auto [status, focus] =
+            run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus"), QStringLiteral("-f")});
+        if (status != 0) {
+            return std::nullopt;
+        }
+        return focus.substr(0, focus.find('\n'));
     }
 
     /// Gives the window titled exactly `title` the keyboard once it is on screen, as a desktop does; false when it
@@ -190,6 +253,8 @@ protected:
     std::filesystem::path m_program;
     QProcessEnvironment m_environment;
     QProcess m_instance;
+    /// The name the instance claims on the bus.
+    QString m_name = QStringLiteral("com.gantrix.Brantle");
 };
 
 } // namespace testsupport

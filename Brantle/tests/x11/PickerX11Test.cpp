@@ -15,22 +15,18 @@
 
 #include <QClipboard>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QRect>
 #include <QWindow>
 
+#include "Brantle/tests/x11/LiveInstance.h"
 #include "BrantleCore/BrantleSettings.h"
 #include "GantrixKit/Json.h"
 #include "Platform/InstanceAddress.h"
-#include "Platform/tests/x11/XvfbSession.h"
 #include "testsupport/DesktopEntries.h"
 #include "testsupport/Files.h"
 #include "testsupport/RecordingPrograms.h"
-#include "testsupport/TemporaryHome.h"
-#include "testsupport/WaitUntil.h"
 
 using namespace brantle;
 using testsupport::readText;
@@ -40,8 +36,6 @@ namespace fs = std::filesystem;
 namespace
 {
 
-// generous: on a loaded machine the instance can take long to start
-constexpr auto deadline = std::chrono::milliseconds(60000);
 const QPoint pointer(400, 300);
 
 QStringList qtArguments(const std::vector<std::string> &arguments)
@@ -53,42 +47,22 @@ QStringList qtArguments(const std::vector<std::string> &arguments)
     return list;
 }
 
-// Runs a second X client to its end; its standard output, none when it failed.
-std::optional<std::string> runClient(const std::vector<std::string> &arguments)
-{
-    QProcess client;
-    client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    client.start(QStringLiteral("xdotool"), qtArguments(arguments));
-    if (!client.waitForFinished(static_cast<int>(deadline.count()))) {
-        client.kill();
-        client.waitForFinished();
-        return std::nullopt;
-    }
-    if (client.exitStatus() != QProcess::NormalExit || client.exitCode() != 0) {
-        return std::nullopt;
-    }
-    return client.readAllStandardOutput().toStdString();
-}
-
 // Chrome, Firefox and Brave are installed, in that order; links with no rule ask, and go to Brave when routing is
 // paused.
-class PickerX11 : public ::testing::Test
+class PickerX11 : public testsupport::LiveInstanceTest
 {
 protected:
+    // generous: on a loaded machine the instance can take long to start
+    static constexpr auto deadline = std::chrono::milliseconds(60000);
+
     void SetUp() override
     {
-        SKIP_WITHOUT_X11();
-        const char *build = std::getenv("BRANTLE_BUILD_DIR");
-        m_program = fs::path(build != nullptr ? build : ".") / "Brantle/brantle";
-        if (!fs::exists(m_program)) {
-            GTEST_SKIP() << "the program is not built at " << m_program;
-        }
-        if (!QDBusConnection::sessionBus().isConnected()) {
-            GTEST_SKIP() << "no session bus";
+        LiveInstanceTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
         }
         static int counter = 0;
         m_busName = "org.gantrix.Test.Picker" + std::to_string(::getpid()) + "N" + std::to_string(counter++);
-        m_home.emplace(testsupport::TemporaryHome::Options{true});
         fs::create_directories(m_home->applications());
         for (const auto &[id, name] : std::vector<std::pair<std::string, std::string>>{{"google-chrome", "Chrome"},
                  {"firefox", "Firefox"},
@@ -106,31 +80,9 @@ protected:
         testsupport::writeText(m_home->configHome() / "com.gantrix.Brantle/settings.json",
             gantrix::Json::writeStoreJson(settings.toJson()));
 
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("GANTRIX_TEST_BUS_NAME"), QString::fromStdString(m_busName));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        m_instance.setProcessEnvironment(environment);
-        m_instance.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_instance.start(QString::fromStdString(m_program.string()), {});
-        ASSERT_TRUE(m_instance.waitForStarted(static_cast<int>(deadline.count())));
-        ASSERT_TRUE(waitUntil(
-            [this] {
-                QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
-                return bus != nullptr && bus->isServiceRegistered(QString::fromStdString(m_busName)).value();
-            },
-            deadline));
-        ASSERT_TRUE(runClient({"mousemove", std::to_string(pointer.x()), std::to_string(pointer.y())}));
-    }
-
-    void TearDown() override
-    {
-        if (m_instance.state() != QProcess::NotRunning) {
-            m_instance.terminate();
-            if (!m_instance.waitForFinished(static_cast<int>(deadline.count()))) {
-                m_instance.kill();
-                m_instance.waitForFinished();
-            }
-        }
+        useTestName(QString::fromStdString(m_busName));
+        ASSERT_TRUE(startInstance(deadline));
+        ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(pointer.x()), QString::number(pointer.y())}));
     }
 
     // Hands links to the instance over the bus, as the desktop's opener does.
@@ -141,8 +93,7 @@ protected:
             QStringLiteral("org.freedesktop.Application"),
             QStringLiteral("Open"));
         call.setArguments({qtArguments(links), QVariantMap()});
-        const QDBusMessage answer =
-            QDBusConnection::sessionBus().call(call, QDBus::Block, static_cast<int>(deadline.count()));
+        const QDBusMessage answer = m_bus->connection().call(call, QDBus::Block, static_cast<int>(deadline.count()));
         ASSERT_NE(answer.type(), QDBusMessage::ErrorMessage) << answer.errorMessage().toStdString();
     }
 
@@ -151,24 +102,17 @@ protected:
         QRect frame;
         bool focused = false;
     };
-    static std::optional<Shown> pickerWindow()
+    std::optional<Shown> pickerWindow() const
     {
-        const auto found = runClient({"search", "--onlyvisible", "--name", "^Brantle Picker$"});
-        if (!found || found->empty()) {
+        const std::optional<std::string> id = visibleWindow(QStringLiteral("Brantle Picker"));
+        if (!id) {
             return std::nullopt;
         }
-        const std::string id = found->substr(0, found->find('\n'));
-        const auto shell = runClient({"getwindowgeometry", "--shell", id});
-        if (!shell) {
+        const std::optional<QRect> frame = windowFrame(*id);
+        if (!frame) {
             return std::nullopt;
         }
-        const auto value = [&](const std::string &name) {
-            const std::size_t at = shell->find(name + "=");
-            return at == std::string::npos ? -1 : std::atoi(shell->c_str() + at + name.size() + 1);
-        };
-        const auto focus = runClient({"getwindowfocus", "-f"});
-        return Shown{QRect(value("X"), value("Y"), value("WIDTH"), value("HEIGHT")),
-            focus && focus->substr(0, focus->find('\n')) == id};
+        return Shown{*frame, focusedWindow() == id};
     }
 
     // The picker's frame once it is on screen and has the keyboard: keys typed before that go elsewhere, however
@@ -191,13 +135,16 @@ protected:
     void waitForPickerGone()
     {
         EXPECT_TRUE(waitUntil(
-            [] {
+            [this] {
                 return !pickerWindow();
             },
             deadline));
     }
 
-    static void key(const std::string &keys) { ASSERT_TRUE(runClient({"key", keys})) << "xdotool key " << keys; }
+    void key(const std::string &keys) const
+    {
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QString::fromStdString(keys)})) << "xdotool key " << keys;
+    }
 
     // The arguments of every start of the browser `id` (its desktop ID) that got `link`.
     std::vector<std::vector<std::string>> startsWith(const std::string &id, const std::string &link) const
@@ -223,11 +170,8 @@ protected:
         return false;
     }
 
-    std::optional<testsupport::TemporaryHome> m_home;
     std::map<std::string, testsupport::RecordingProgram> m_browsers;
-    fs::path m_program;
     std::string m_busName;
-    QProcess m_instance;
 };
 
 } // namespace

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 namespace
 {
 
-// The program's one X server and application are registered once for all its tests (PickerX11Test.cpp).
+// The program's one X server and application are registered once for all its tests (X11Environment.cpp).
 
 // Chromium's list of profiles: "Work" is the folder "Profile 1"
 const char *const localState = R"({"profile":{"info_cache":{"Default":{"name":"Person"},"Profile 1":{"name":"Work"}},)"
