@@ -1,6 +1,7 @@
 // The rules tab of a real instance on its own display, bus and home: a rule made in the editor by keyboard sends
 // its site to a Chromium profile read from the browser's own profile list, and the order set by keyboard in the
 // list is the order `brantle where` answers by.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -58,6 +59,17 @@ protected:
 
     fs::path settingsFile() const { return m_home->configHome() / "com.gantrix.Brantle/settings.json"; }
 
+    // How many windows are on screen without a title (a menu that pops up is one).
+    std::size_t untitledWindows() const
+    {
+        const auto [found, windows] = run(QStringLiteral("xdotool"),
+            {QStringLiteral("search"),
+                QStringLiteral("--onlyvisible"),
+                QStringLiteral("--name"),
+                QStringLiteral("^$")});
+        return found == 0 ? static_cast<std::size_t>(std::count(windows.begin(), windows.end(), '\n')) : 0;
+    }
+
     // The rules as the instance saved them.
     std::vector<Rule> savedRules() const
     {
@@ -98,7 +110,14 @@ TEST_F(RulesX11, ARuleMadeByKeyboardOpensItsSiteInTheProfileAndTheOrderDecides)
     // past the path, contains, source and five key fields: "Opens in", chosen
     keys(repeated(QStringLiteral("Tab"), 9) << QStringLiteral("space"));
     // past the other two destination chips, the browser menu: Chromium, its Person and Work profiles, Firefox
+    // keys typed before the menu is up would go to the editor: wait for the popup, one more untitled window
+    const std::size_t untitled = untitledWindows();
     keys(repeated(QStringLiteral("Tab"), 3) << QStringLiteral("Down"));
+    ASSERT_TRUE(waitUntil(
+        [this, untitled] {
+            return untitledWindows() > untitled;
+        },
+        deadline));
     keys(repeated(QStringLiteral("Down"), 3) << QStringLiteral("Return"));
     // Return saves from anywhere in the editor
     keys({QStringLiteral("Return")});
