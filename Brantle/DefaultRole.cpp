@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "Brantle/BrantleModel.h"
+#include "BrantleCore/Browsers.h"
 #include "BrantleCore/DefaultStatus.h"
 #include "BrantleCore/Words.h"
 #include "GantrixKit/Bundle.h"
@@ -22,9 +23,6 @@ namespace brantle
 
 namespace
 {
-
-// The browser named when there is nowhere else to give web links back to.
-constexpr const char *lastResortBrowser = "com.apple.Safari";
 
 std::optional<std::string> storedHandler(const BrantleSettings &settings, const std::string &kind)
 {
@@ -63,7 +61,7 @@ void DefaultRole::refreshDefaultStatus()
     std::optional<std::string> https = handlerID("https");
     if (m_model.debug().pretendDefault) {
         const std::string pretended =
-            *m_model.debug().pretendDefault ? m_model.selfID() : std::string(lastResortBrowser);
+            *m_model.debug().pretendDefault ? m_model.selfID() : std::string(Browsers::lastResort);
         http = pretended;
         https = pretended;
     }
@@ -320,7 +318,8 @@ std::string DefaultRole::webGiveBackTarget() const
             return *pick;
         }
     }
-    return lastResortBrowser;
+    // nowhere else to give web links back to
+    return std::string(Browsers::lastResort);
 }
 
 std::string DefaultRole::ownDesktopFile() const

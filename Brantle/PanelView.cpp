@@ -15,6 +15,7 @@
 #include "Brantle/BrantleModel.h"
 #include "Brantle/DefaultCard.h"
 #include "Brantle/HistoryRow.h"
+#include "BrantleCore/Browsers.h"
 #include "BrantleCore/Words.h"
 #include "GantrixKit/Copy.h"
 #include "GantrixUI/AppContext.h"
@@ -31,8 +32,6 @@ namespace brantle
 namespace
 {
 
-// where the spec's platform sends paused links when nothing else is set
-constexpr const char *lastResortBrowser = "com.apple.Safari";
 constexpr int bannerSymbolSide = 16;
 
 QString qs(const std::string &text)
@@ -241,15 +240,7 @@ std::string PanelView::pausedName(const BrantleSettings &settings,
     const std::map<std::string, std::string> &safetyNets,
     const Words::Names &names)
 {
-    const auto fallback = settings.fallbacks.find("web");
-    if (fallback != settings.fallbacks.end() && fallback->second.app) {
-        return names.app(fallback->second.app->app);
-    }
-    // no browser of its own: paused links take the router's last resort, which this desktop names
-    if (const auto net = safetyNets.find("web"); net != safetyNets.end()) {
-        return names.app(net->second);
-    }
-    return names.app(lastResortBrowser);
+    return names.app(Browsers::webFallbackApp(settings, safetyNets));
 }
 
 void PanelView::refresh()

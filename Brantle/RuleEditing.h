@@ -42,7 +42,7 @@ struct Fields {
 Fields fill(const Rule &rule);
 
 /// The app an open destination falls back to when nothing is offered and the desktop names no safety net.
-inline constexpr std::string_view lastResortApp = "com.apple.Safari";
+inline constexpr std::string_view lastResortApp = Browsers::lastResort;
 
 /// The target a rule opens when none was chosen: the first offered target's app, else `fallbackApp`, with no
 /// profile and both switches off.

@@ -7,6 +7,7 @@
 
 #include "Brantle/BrantleModel.h"
 #include "Brantle/WidgetState.h"
+#include "BrantleCore/Browsers.h"
 #include "BrantleCore/WidgetFile.h"
 #include "GantrixKit/FileIO.h"
 #include "GantrixUI/AppContext.h"
@@ -64,15 +65,7 @@ void WidgetWriter::refreshWidget()
 
 std::string WidgetWriter::widgetFallbackName() const
 {
-    const auto web = m_model.settings().fallbacks.find(LinkKind::web().rawValue);
-    if (web != m_model.settings().fallbacks.end() && web->second.app) {
-        return m_model.names().app(web->second.app->app);
-    }
-    // without a fallback browser, web links that no rule claims end at the safety net
-    if (const auto net = m_model.safetyNets().find(LinkKind::web().rawValue); net != m_model.safetyNets().end()) {
-        return m_model.names().app(net->second);
-    }
-    return "Safari";
+    return m_model.names().app(Browsers::webFallbackApp(m_model.settings(), m_model.safetyNets()));
 }
 
 } // namespace brantle

@@ -290,4 +290,16 @@ std::vector<Choice> choicesForApp(const AppInfo &app, const BrowserPrefs &prefs)
     return result;
 }
 
+std::string webFallbackApp(const BrantleSettings &settings, const std::map<std::string, std::string> &safetyNets)
+{
+    if (const auto fallback = settings.fallbacks.find("web");
+        fallback != settings.fallbacks.end() && fallback->second.app) {
+        return fallback->second.app->app;
+    }
+    if (const auto net = safetyNets.find("web"); net != safetyNets.end()) {
+        return net->second;
+    }
+    return std::string(lastResort);
+}
+
 } // namespace brantle::Browsers

@@ -15,11 +15,19 @@
 namespace brantle
 {
 
+struct BrantleSettings;
 struct BrowserPrefs;
 
 /// The known-browser table and the pure functions over installed browsers and picker choices.
 namespace Browsers
 {
+
+/// The browser named when nothing is set and the desktop offers none: the stored files' last resort.
+inline constexpr std::string_view lastResort = "com.apple.Safari";
+
+/// Where web links that no rule claims end without the picker: the fallback browser, else the web safety net in
+/// `safetyNets`, else `lastResort`.
+std::string webFallbackApp(const BrantleSettings &settings, const std::map<std::string, std::string> &safetyNets);
 
 /// One entry of the picker and of the target lists: a browser, or one of its profiles.
 struct Choice {
