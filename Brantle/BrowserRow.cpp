@@ -73,7 +73,7 @@ BrowserRow::BrowserRow(BrantleModel &model, AppInfo app, std::function<void()> a
     names->setSpacing(1);
     m_name = new gantrix::InkLabel(QString(), gantrix::Font::system13Semibold(), gantrix::Ink::primary());
     names->addWidget(m_name);
-    m_path = new ElidedLine(QString(), gantrix::Font::plain11_5(), gantrix::Ink::tertiary());
+    m_path = elidedLine(QString(), gantrix::Font::plain11_5(), gantrix::Ink::tertiary());
     names->addWidget(m_path);
     handleLine->addLayout(names, 1);
     main->addWidget(m_handle, 1);

@@ -26,7 +26,6 @@ namespace brantle
 {
 
 class BrantleModel;
-class ElidedLine;
 class ProfileRow;
 
 /// One browser of the browsers tab: its icon, name and place, buttons to move it up or down, its switch into or out
@@ -58,7 +57,7 @@ public:
     std::vector<QWidget *> focusOrder() const;
     /// What a user presses to drag the row: its icon and names.
     QWidget &handle() const { return *m_handle; }
-    ElidedLine &pathLine() const { return *m_path; }
+    gantrix::InkLabel &pathLine() const { return *m_path; }
     gantrix::RowIconButton &upButton() const { return *m_up; }
     gantrix::RowIconButton &downButton() const { return *m_down; }
     gantrix::GlowSwitch &toggle() const { return *m_switch; }
@@ -89,7 +88,7 @@ private:
     QLabel *m_icon;
     QWidget *m_handle;
     gantrix::InkLabel *m_name;
-    ElidedLine *m_path;
+    gantrix::InkLabel *m_path;
     gantrix::RowIconButton *m_up;
     gantrix::RowIconButton *m_down;
     gantrix::GlowSwitch *m_switch;

@@ -16,6 +16,7 @@
 
 #include "Brantle/BrantleModel.h"
 #include "Brantle/KeyCodes.h"
+#include "Brantle/RowParts.h"
 #include "BrantleCore/HostPattern.h"
 #include "BrantleCore/LinkKind.h"
 #include "BrantleCore/Words.h"
@@ -39,35 +40,6 @@ QString qs(const std::string &text)
     return QString::fromStdString(text);
 }
 
-/// One line of text in a kit ink, cut where it does not fit (in the middle or at the end).
-class ElidedLine final : public QLabel
-{
-public:
-    ElidedLine(const QFont &font, gantrix::DynamicColor ink, Qt::TextElideMode mode)
-        : m_mode(mode)
-    {
-        setFont(font);
-        setTextFormat(Qt::PlainText);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        gantrix::followInk(this, ink);
-    }
-
-    QSize minimumSizeHint() const override { return {0, fontMetrics().height()}; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(rect(),
-            static_cast<int>(alignment() | Qt::AlignVCenter),
-            fontMetrics().elidedText(text(), m_mode, width()));
-    }
-
-private:
-    Qt::TextElideMode m_mode;
-};
-
 QString shortTime(gantrix::Date at)
 {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count();
@@ -83,9 +55,9 @@ HistoryRow::HistoryRow(BrantleModel &model, LinkHistory::Entry entry, std::funct
     , m_entry(std::move(entry))
     , m_close(std::move(close))
     , m_icon(new QLabel)
-    , m_title(new ElidedLine(gantrix::Font::system13Semibold(), gantrix::Ink::primary(), Qt::ElideMiddle))
+    , m_title(elidedLine({}, gantrix::Font::system13Semibold(), gantrix::Ink::primary()))
     , m_time(new gantrix::InkLabel({}, gantrix::Font::plain11_5(), gantrix::Ink::tertiary()))
-    , m_why(new ElidedLine(gantrix::Font::plain11_5(), gantrix::Ink::secondary(), Qt::ElideRight))
+    , m_why(elidedLine({}, gantrix::Font::plain11_5(), gantrix::Ink::secondary(), Qt::ElideRight))
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);

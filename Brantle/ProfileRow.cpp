@@ -44,7 +44,7 @@ ProfileRow::ProfileRow(BrantleModel &model, std::string app, std::string appName
     line->addWidget(m_symbol);
     m_name = new gantrix::InkLabel(qs(profile.name), gantrix::Font::plain13(), gantrix::Ink::primary());
     line->addWidget(m_name);
-    m_idLine = new ElidedLine(qs(profile.id), gantrix::Font::plain11_5(), gantrix::Ink::tertiary());
+    m_idLine = elidedLine(qs(profile.id), gantrix::Font::plain11_5(), gantrix::Ink::tertiary());
     line->addWidget(m_idLine, 1);
     // a profile read from the browser's files comes back at the next reading, so only typed ones can be removed
     if (!profile.found) {

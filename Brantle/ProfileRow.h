@@ -19,7 +19,6 @@ namespace brantle
 {
 
 class BrantleModel;
-class ElidedLine;
 class SymbolMark;
 
 /// One stored profile under its browser in the browsers tab: its switch into or out of the picker, and a remove
@@ -40,7 +39,7 @@ public:
     /// The remove button; none for a profile read from the browser's files.
     gantrix::RowIconButton *removeButton() const { return m_remove; }
     /// The id line, shown only when the name differs from the id.
-    ElidedLine &idLine() const { return *m_idLine; }
+    gantrix::InkLabel &idLine() const { return *m_idLine; }
     /// The symbol drawn before the name.
     const std::string &symbol() const;
 
@@ -50,7 +49,7 @@ private:
     Profile m_profile;
     SymbolMark *m_symbol;
     gantrix::InkLabel *m_name;
-    ElidedLine *m_idLine;
+    gantrix::InkLabel *m_idLine;
     gantrix::RowIconButton *m_remove = nullptr;
     gantrix::GlowSwitch *m_switch;
     QGraphicsOpacityEffect *m_dim;

@@ -9,31 +9,12 @@
 namespace brantle
 {
 
-ElidedLine::ElidedLine(const QString &text, const QFont &font, gantrix::DynamicColor ink, QWidget *parent)
-    : QLabel(text, parent)
+gantrix::InkLabel *elidedLine(const QString &text, const QFont &font, gantrix::DynamicColor ink, Qt::TextElideMode mode)
 {
-    setFont(font);
-    gantrix::followInk(this, ink);
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-}
-
-QString ElidedLine::shown(int width) const
-{
-    return fontMetrics().elidedText(text(), Qt::ElideMiddle, width);
-}
-
-QSize ElidedLine::minimumSizeHint() const
-{
-    return {0, QLabel::minimumSizeHint().height()};
-}
-
-void ElidedLine::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setFont(font());
-    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
-    const QRect box = contentsRect();
-    painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, shown(box.width()));
+    auto *line = new gantrix::InkLabel(text, font, ink);
+    line->setTextFormat(Qt::PlainText);
+    line->setElided(true, mode);
+    return line;
 }
 
 SymbolMark::SymbolMark(std::string symbol, int size, std::optional<gantrix::DynamicColor> ink, QWidget *parent)

@@ -3,31 +3,18 @@
 #include <optional>
 #include <string>
 
-#include <QLabel>
+#include <QWidget>
 
+#include "GantrixUI/InkLabel.h"
 #include "GantrixUI/Tokens.h"
 
 namespace brantle
 {
 
-/// One line of text in a kit ink that never asks for more width than it gets: what does not fit is cut out of its
-/// middle, so both ends of a path or an id stay readable.
-class ElidedLine final : public QLabel
-{
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(ElidedLine)
-
-public:
-    ElidedLine(const QString &text, const QFont &font, gantrix::DynamicColor ink, QWidget *parent = nullptr);
-
-    /// The text as drawn in `width`.
-    QString shown(int width) const;
-
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-};
+/// One line of plain text in a kit ink that never asks for more width than it gets: what does not fit is cut out of
+/// its middle (so both ends of a path, an id or a host stay readable) unless `mode` says otherwise.
+gantrix::InkLabel *
+elidedLine(const QString &text, const QFont &font, gantrix::DynamicColor ink, Qt::TextElideMode mode = Qt::ElideMiddle);
 
 /// A kit symbol drawn square in a kit ink (the accent's ink when none is given), resolved for the tree's appearance
 /// at every paint; hidden from assistive technology.

@@ -90,9 +90,10 @@ void InkLabel::setInk(DynamicColor ink, double opacity)
     followInk(this, ink, opacity);
 }
 
-void InkLabel::setElided(bool elided)
+void InkLabel::setElided(bool elided, Qt::TextElideMode mode)
 {
     m_elided = elided;
+    m_elideMode = mode;
     setSizePolicy(elided ? QSizePolicy::Ignored : QSizePolicy::Preferred, QSizePolicy::Preferred);
     updateGeometry();
 }
@@ -113,11 +114,10 @@ void InkLabel::paintEvent(QPaintEvent *event)
     }
     QPainter painter(this);
     painter.setFont(font());
-    painter.setPen(palette().color(QPalette::WindowText));
+    // dimmed when disabled, as an uncut label draws
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
     const QRect box = contentsRect();
-    painter.drawText(box,
-        Qt::AlignLeft | Qt::AlignVCenter,
-        fontMetrics().elidedText(text(), Qt::ElideRight, box.width()));
+    painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(text(), m_elideMode, box.width()));
 }
 
 } // namespace gantrix

@@ -24,8 +24,9 @@ public:
     InkLabel(const QString &text, const QFont &font, DynamicColor ink, QWidget *parent = nullptr);
     /// A new colour, drawn at `opacity`.
     void setInk(DynamicColor ink, double opacity = 1);
-    /// Keeps the text on one line, cut at its end when it does not fit (the label then never asks for more width).
-    void setElided(bool elided);
+    /// Keeps the text on one line, cut where `mode` says (its end, or its middle so both ends of a path stay
+    /// readable) when it does not fit; the label then never asks for more width.
+    void setElided(bool elided, Qt::TextElideMode mode = Qt::ElideRight);
     QSize minimumSizeHint() const override;
 
 protected:
@@ -33,6 +34,7 @@ protected:
 
 private:
     bool m_elided = false;
+    Qt::TextElideMode m_elideMode = Qt::ElideRight;
 };
 
 } // namespace gantrix
