@@ -3,7 +3,7 @@ PRESET ?= $(if $(CI),ci,default)
 BUILD_DIR := build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build test run fuzz bench gallery clean
+.PHONY: all deps configure build test unit run fuzz bench gallery clean
 
 all: build
 
@@ -16,9 +16,14 @@ configure: deps
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# Tests run headless inside their own D-Bus session; nothing touches the real home.
+# Tests run headless inside a D-Bus session of their own that activates nothing from the machine; nothing touches
+# the real home.
 test: build
-	cd $(BUILD_DIR) && dbus-run-session -- ctest --output-on-failure --no-tests=error -j $(JOBS)
+	cd $(BUILD_DIR) && dbus-run-session --config-file=testsupport/session-bus.conf -- ctest --output-on-failure --no-tests=error -j $(JOBS)
+
+# The quick loop while working: every test but the live ones (real programs on a display, end-to-end runs).
+unit: build
+	cd $(BUILD_DIR) && dbus-run-session --config-file=testsupport/session-bus.conf -- ctest --output-on-failure --no-tests=error -j $(JOBS) -LE live
 
 # Every interface piece in its states, light and dark: PNG files in $(BUILD_DIR)/gallery.
 gallery: configure
@@ -26,8 +31,10 @@ gallery: configure
 	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/GantrixUI/GantrixUIGallery $(BUILD_DIR)/gallery
 	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/Brantle/BrantleGallery $(BUILD_DIR)/gallery
 
-# as the desktop starts it: `brantle` becomes the application `brantle-app` beside it when none runs
-run: build
+# as the desktop starts it: `brantle` becomes the application `brantle-app` beside it when none runs; only those two
+# programs are built
+run: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target brantle brantle-app
 	$(BUILD_DIR)/Brantle/brantle
 
 bench: build

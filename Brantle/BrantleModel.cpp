@@ -15,6 +15,7 @@
 #include "Brantle/PickerChoices.h"
 #include "Brantle/SettingsFileWatch.h"
 #include "Brantle/WidgetWriter.h"
+#include "BrantleCore/OwnURL.h"
 #include "BrantleCore/WordsSettingsFile.h"
 #include "GantrixKit/Bundle.h"
 #include "GantrixKit/FileIO.h"
@@ -36,19 +37,6 @@ namespace
 {
 
 constexpr auto saveDelay = std::chrono::milliseconds(300);
-
-std::string ownScheme()
-{
-    const nlohmann::json info = gantrix::Bundle::mainInfo();
-    if (info.is_object()) {
-        const auto found = info.find("BrantleURLScheme");
-        // used unchanged when it is text, even an empty one
-        if (found != info.end() && found->is_string()) {
-            return found->get<std::string>();
-        }
-    }
-    return "brantle";
-}
 
 std::filesystem::path homeFolder()
 {
@@ -74,7 +62,7 @@ BrantleModel::BrantleModel(const gantrix::AppContext &context,
     , m_context(context)
     , m_debug(std::move(debug))
     , m_selfID(context.bundleId())
-    , m_scheme(ownScheme())
+    , m_scheme(OwnURL::scheme())
     , m_store(std::make_unique<const gantrix::JSONFileStore<BrantleSettings>>(
           gantrix::JSONFileStore<BrantleSettings>{context.folders().app / "settings.json", context.bundleId()}))
     , m_log(context.bundleId(), "links")

@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "Brantle/BrantleModel.h"
-#include "Brantle/WidgetState.h"
 #include "BrantleCore/Browsers.h"
 #include "BrantleCore/WidgetFile.h"
+#include "BrantleCore/WidgetState.h"
 #include "GantrixKit/FileIO.h"
 #include "GantrixUI/AppContext.h"
 

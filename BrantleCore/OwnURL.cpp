@@ -4,7 +4,10 @@
 #include <array>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "BrantleCore/Browsers.h"
+#include "GantrixKit/Bundle.h"
 #include "GantrixKit/Text.h"
 
 namespace brantle
@@ -155,6 +158,18 @@ std::optional<gantrix::Url> OwnURL::make(const OwnURL &command, std::string_view
         return std::nullopt;
     }
     return url;
+}
+
+std::string OwnURL::scheme()
+{
+    const nlohmann::json info = gantrix::Bundle::mainInfo();
+    if (info.is_object()) {
+        const auto found = info.find("BrantleURLScheme");
+        if (found != info.end() && found->is_string()) {
+            return found->get<std::string>();
+        }
+    }
+    return "brantle";
 }
 
 } // namespace brantle

@@ -32,6 +32,10 @@ struct OwnURL {
 
     std::variant<Open, Pause, Settings> value;
 
+    /// The own URL scheme: `BrantleURLScheme` of this program's registered information when it is text (even an
+    /// empty one), used unchanged; "brantle" otherwise. Read at every call.
+    static std::string scheme();
+
     /// The start of every extension's bundle identifier: the application's own identifier and a dot.
     static constexpr std::string_view extensionPrefix = "com.gantrix.Brantle.";
 

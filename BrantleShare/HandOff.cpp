@@ -6,7 +6,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
-#include "GantrixKit/Bundle.h"
+#include "BrantleCore/OwnURL.h"
 #include "GantrixKit/Text.h"
 #include "GantrixKit/Url.h"
 
@@ -15,8 +15,6 @@ namespace brantle::HandOff
 
 namespace
 {
-
-constexpr std::string_view defaultScheme = "brantle";
 
 bool keptAsIs(UChar32 c)
 {
@@ -27,18 +25,6 @@ bool keptAsIs(UChar32 c)
 }
 
 } // namespace
-
-std::string ownScheme()
-{
-    const nlohmann::json info = gantrix::Bundle::mainInfo();
-    if (info.is_object()) {
-        const auto found = info.find("BrantleURLScheme");
-        if (found != info.end() && found->is_string()) {
-            return found->get<std::string>();
-        }
-    }
-    return std::string(defaultScheme);
-}
 
 std::optional<std::string> encodeLink(std::string_view text)
 {
@@ -88,7 +74,7 @@ std::optional<std::string> makeOpenURL(std::string_view link, std::string_view f
 
 std::optional<std::string> makeOpenURL(std::string_view link, std::string_view from)
 {
-    return makeOpenURL(link, from, ownScheme());
+    return makeOpenURL(link, from, OwnURL::scheme());
 }
 
 bool isLink(std::string_view text)

@@ -17,10 +17,6 @@ inline constexpr std::string_view appIdentifier = "com.gantrix.Brantle";
 /// The schemes of links an extension hands over, lower case, in this order.
 inline constexpr std::array<std::string_view, 3> handOffSchemes{"http", "https", "mailto"};
 
-/// The own URL scheme: `BrantleURLScheme` of this program's registered information when it is text, used
-/// unchanged; "brantle" otherwise. Read at every call.
-std::string ownScheme();
-
 /// `text` with every character that is no letter, mark or number, nor "-", ".", "_" or "~", written as its UTF-8
 /// bytes in "%XX" form (upper-case hex); nothing when `text` is not valid UTF-8.
 [[nodiscard]] std::optional<std::string> encodeLink(std::string_view text);
@@ -29,7 +25,7 @@ std::string ownScheme();
 /// cannot be encoded or the result is no URL.
 [[nodiscard]] std::optional<std::string>
 makeOpenURL(std::string_view link, std::string_view from, std::string_view scheme);
-/// The same in `ownScheme()`.
+/// The same in `OwnURL::scheme()`.
 [[nodiscard]] std::optional<std::string> makeOpenURL(std::string_view link, std::string_view from);
 
 /// True when `link` is a URL whose scheme, lower-cased, is one of `handOffSchemes`; text without a scheme, or that

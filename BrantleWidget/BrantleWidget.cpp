@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "BrantleCore/OwnURL.h"
 #include "BrantleCore/WidgetFile.h"
 #include "BrantleShare/HandOff.h"
 #include "GantrixKit/Bundle.h"
@@ -56,7 +57,7 @@ std::optional<std::filesystem::path> container()
 std::optional<WidgetState> load()
 {
     const auto folder = container();
-    return folder ? load(*folder, HandOff::ownScheme()) : std::nullopt;
+    return folder ? load(*folder, OwnURL::scheme()) : std::nullopt;
 }
 
 namespace Provider

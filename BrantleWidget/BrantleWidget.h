@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Brantle/WidgetState.h"
+#include "BrantleCore/WidgetState.h"
 
 /// The desktop widget's configuration, its reading of the state file and its timeline.
 namespace brantle::BrantleWidget

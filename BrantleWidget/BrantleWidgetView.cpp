@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QWindow>
 
+#include "BrantleCore/OwnURL.h"
 #include "BrantleCore/WidgetFile.h"
 #include "BrantleShare/HandOff.h"
 #include "BrantleWidget/WidgetFace.h"
@@ -41,7 +42,7 @@ QSize BrantleWidgetView::sizeFor(BrantleWidget::Family family)
 
 void BrantleWidgetView::showEntry(const BrantleWidget::Entry &entry)
 {
-    m_face->setScheme(HandOff::ownScheme());
+    m_face->setScheme(OwnURL::scheme());
     m_face->setState(entry.state);
 }
 
@@ -54,12 +55,12 @@ QRect BrantleWidgetView::linkRect() const
 void BrantleWidgetView::clickAt(QPoint position)
 {
     if (linkRect().contains(position)) {
-        if (const auto url = WidgetFace::actionURL(HandOff::ownScheme(), m_face->state())) {
+        if (const auto url = WidgetFace::actionURL(OwnURL::scheme(), m_face->state())) {
             Q_EMIT openRequested(QString::fromStdString(*url));
         }
         return;
     }
-    if (const auto url = BrantleWidget::settingsURL(HandOff::ownScheme())) {
+    if (const auto url = BrantleWidget::settingsURL(OwnURL::scheme())) {
         Q_EMIT openRequested(QString::fromStdString(*url));
     }
 }
@@ -88,7 +89,7 @@ void BrantleWidgetView::rearm()
         watched = watched.parent_path();
     }
     m_watcher->addPath(QString::fromStdString(watched.string()));
-    const std::filesystem::path file = m_folder / WidgetFile::name(HandOff::ownScheme());
+    const std::filesystem::path file = m_folder / WidgetFile::name(OwnURL::scheme());
     if (std::filesystem::exists(file, ec)) {
         m_watcher->addPath(QString::fromStdString(file.string()));
     }

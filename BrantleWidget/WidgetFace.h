@@ -7,7 +7,7 @@
 #include <QColor>
 #include <QWidget>
 
-#include "Brantle/WidgetState.h"
+#include "BrantleCore/WidgetState.h"
 
 namespace brantle
 {

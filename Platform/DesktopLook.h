@@ -6,8 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include <QDBusMessage>
 #include <QObject>
+
+class QDBusMessage;
+// only the generated meta-object code needs the whole type of the portal slot's argument
+Q_MOC_INCLUDE(<QDBusMessage>)
 
 namespace platform
 {

@@ -43,14 +43,29 @@ function(brantle_sources target dir)
 endfunction()
 
 # brantle_tests(<name> <dir> <libs...>): one GoogleTest executable of every .cpp under <dir>, with the test support.
+# The live tests' subfolders (x11/, e2e/, wayland/) build programs of their own (brantle_live_tests).
 function(brantle_tests name dir)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+    list(FILTER found EXCLUDE REGEX "/tests/(x11|e2e|wayland)/")
     add_executable(${name} ${found} ${PROJECT_SOURCE_DIR}/testsupport/TestEnvironment.cpp)
     target_link_libraries(${name} PRIVATE ${ARGN} TestSupport GTest::gtest GTest::gmock GTest::gtest_main brantle_options)
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
         PROPERTIES TIMEOUT 120)
+endfunction()
+
+# brantle_live_tests(<name> <dir> <libs...>): a GoogleTest executable of the live tests in <dir> (real programs on a
+# display or a bus of their own: slow next to the unit tests), labelled "live" so `ctest -LE live` leaves them out.
+function(brantle_live_tests name dir)
+    file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+    add_executable(${name} ${found} ${PROJECT_SOURCE_DIR}/testsupport/TestEnvironment.cpp)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    target_link_libraries(${name} PRIVATE ${ARGN} TestSupport GTest::gtest GTest::gmock GTest::gtest_main brantle_options)
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES TIMEOUT 180 LABELS live)
 endfunction()
 
 # brantle_embed_text(<target> <file> <symbol>): compiles <file> into <target> as

@@ -16,7 +16,7 @@ TEST(Tray, AWatcherThatAppearsLaterGetsTheItemEachTime)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        GTEST_SKIP() << "no session bus";
+        FAIL() << "no session bus";
     }
     AppHarness h;
     h.delegate().didFinishLaunching();

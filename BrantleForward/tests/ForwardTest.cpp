@@ -58,11 +58,11 @@ protected:
         const fs::path built = buildDir() / "Brantle" / "brantle";
         m_fake = buildDir() / "BrantleForward" / "brantle_fake_instance";
         if (!fs::exists(built) || !fs::exists(m_fake)) {
-            GTEST_SKIP() << "the forwarder is not built at " << built;
+            FAIL() << "the forwarder is not built at " << built;
         }
         const char *bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
         if (bus == nullptr || *bus == '\0') {
-            GTEST_SKIP() << "no session bus";
+            FAIL() << "no session bus";
         }
         m_root = makeFolder();
         ASSERT_FALSE(m_root.empty());
@@ -426,7 +426,7 @@ TEST(ForwardProgram, LoadsNoneOfTheApplicationsLibraries)
 {
     const fs::path program = buildDir() / "Brantle" / "brantle";
     if (!fs::exists(program)) {
-        GTEST_SKIP() << "the forwarder is not built at " << program;
+        FAIL() << "the forwarder is not built at " << program;
     }
     const std::string path = program.string();
     const char *argv[] = {"ldd", path.c_str(), nullptr};

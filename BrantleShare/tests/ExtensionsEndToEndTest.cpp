@@ -78,7 +78,7 @@ protected:
     void SetUp() override
     {
         if (!QDBusConnection::sessionBus().isConnected()) {
-            GTEST_SKIP() << "no session bus";
+            FAIL() << "no session bus";
         }
         static int counter = 0;
         m_busName = "org.gantrix.Test.Ext" + std::to_string(::getpid()) + "N" + std::to_string(counter++);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "BrantleCore/OwnURL.h"
 #include "GantrixKit/Bundle.h"
 
 using namespace brantle;
@@ -55,19 +56,19 @@ TEST_F(HandOffTest, EncodesTheWholeLinkIntoOneQueryValue)
 TEST_F(HandOffTest, OwnSchemeComesFromTheProgramsInformation)
 {
     // nothing registered: the default
-    EXPECT_EQ(HandOff::ownScheme(), "brantle");
+    EXPECT_EQ(OwnURL::scheme(), "brantle");
     EXPECT_EQ(HandOff::makeOpenURL("https://x.org", "share"), "brantle://open?url=https%3A%2F%2Fx.org&from=share");
 
     gantrix::Bundle::registerMainInfo(nlohmann::json{{"BrantleURLScheme", "BRANTLE"}});
-    EXPECT_EQ(HandOff::ownScheme(), "BRANTLE");
+    EXPECT_EQ(OwnURL::scheme(), "BRANTLE");
     EXPECT_EQ(HandOff::makeOpenURL("https://x.org", "share"), "BRANTLE://open?url=https%3A%2F%2Fx.org&from=share");
 
     gantrix::Bundle::registerMainInfo(nlohmann::json{{"BrantleURLScheme", 5}});
-    EXPECT_EQ(HandOff::ownScheme(), "brantle");
+    EXPECT_EQ(OwnURL::scheme(), "brantle");
 
     // a scheme no URL can have gives no URL
     gantrix::Bundle::registerMainInfo(nlohmann::json{{"BrantleURLScheme", "bad scheme"}});
-    EXPECT_EQ(HandOff::ownScheme(), "bad scheme");
+    EXPECT_EQ(OwnURL::scheme(), "bad scheme");
     EXPECT_EQ(HandOff::makeOpenURL("https://x.org", "share"), std::nullopt);
     gantrix::Bundle::registerMainInfo(nlohmann::json{{"BrantleURLScheme", ""}});
     EXPECT_EQ(HandOff::makeOpenURL("https://x.org", "share"), std::nullopt);

@@ -40,7 +40,7 @@ TEST(WidgetOnX11, SitsBelowOtherWindowsWithoutAFrame)
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
     const QString xprop = QStandardPaths::findExecutable(QStringLiteral("xprop"));
     if (xvfb.isEmpty() || xdotool.isEmpty() || xprop.isEmpty()) {
-        GTEST_SKIP() << "Xvfb, xdotool or xprop is not installed";
+        FAIL() << "Xvfb, xdotool or xprop is not installed";
     }
     // a display number of this process's own, so tests running side by side do not meet
     const int display = 200 + ::getpid() % 700;
@@ -61,7 +61,7 @@ TEST(WidgetOnX11, SitsBelowOtherWindowsWithoutAFrame)
             },
             std::chrono::milliseconds(deadlineMs))
         || server.state() == QProcess::NotRunning) {
-        GTEST_SKIP() << "the X server did not start on " << name.toStdString();
+        FAIL() << "the X server did not start on " << name.toStdString();
     }
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

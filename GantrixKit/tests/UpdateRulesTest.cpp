@@ -88,7 +88,11 @@ TEST(UpdateRules, EntriesAreEqualOnlyWhenEveryFieldIs)
     otherDay.day = gantrix::ReleaseDay{19001};
     AppcastEntry noDownload = base;
     noDownload.download.reset();
-    EXPECT_EQ(base, base);
-    EXPECT_NE(base, otherDay);
-    EXPECT_NE(base, noDownload);
+    AppcastEntry otherVersion = base;
+    otherVersion.version = "3";
+    const AppcastEntry same{"2", "2.0", gantrix::ReleaseDay{19000}, gantrix::Url::parse("https://example.com/a")};
+    EXPECT_EQ(base, same);
+    for (const AppcastEntry *other : {&otherDay, &noDownload, &otherVersion}) {
+        EXPECT_NE(base, *other);
+    }
 }

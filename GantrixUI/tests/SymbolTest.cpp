@@ -33,6 +33,6 @@ TEST(Symbol, ThemeIconsAreTintedAndMissingOnesPainted)
         EXPECT_GT(drawn, 0);
     }
     if (!Symbol::inTheme("checkmark")) {
-        GTEST_SKIP() << "the Adwaita icon theme is not installed";
+        FAIL() << "the Adwaita icon theme is not installed";
     }
 }

@@ -149,7 +149,7 @@ TEST(DesktopLook, ReadsGnomeSettingsOnlyFromInstalledSchemas)
 {
     const TestSchemas schemas;
     if (!schemas.ready) {
-        GTEST_SKIP() << schemas.why;
+        FAIL() << schemas.why;
     }
 
     // opening a schema that is not installed would end the process
@@ -171,14 +171,14 @@ TEST(DesktopAppearance, FollowsThePortalAndGnomesAnimationSetting)
     // the portal is another client of the bus, as the real one is
     QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-portal"));
     if (!bus.isConnected()) {
-        GTEST_SKIP() << "no session bus";
+        FAIL() << "no session bus";
     }
     FakePortal portal;
     ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"),
         &portal,
         QDBusConnection::ExportAllSlots));
     if (!bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop"))) {
-        GTEST_SKIP() << "a desktop portal already runs on this bus";
+        FAIL() << "a desktop portal already runs on this bus";
     }
     auto &appearance = DesktopAppearance::shared();
     ASSERT_TRUE(testsupport::waitUntil([&] {
@@ -213,7 +213,7 @@ TEST(DesktopAppearance, FollowsThePortalAndGnomesAnimationSetting)
     QDBusConnection::disconnectFromBus(QStringLiteral("fake-portal"));
 
     if (!schemas.ready) {
-        GTEST_SKIP() << schemas.why;
+        FAIL() << schemas.why;
     }
     EXPECT_FALSE(appearance.reduceMotion());
     GSettings *settings = g_settings_new("org.gnome.desktop.interface");

@@ -67,7 +67,7 @@ TEST(HotKeyGrabber, WithoutX11OrPortalEveryBindingIsRefused)
 {
     // this program runs offscreen, and the test bus has no desktop portal
     if (platform::PortalHotKeys::available(QDBusConnection::sessionBus())) {
-        GTEST_SKIP() << "a desktop portal with global shortcuts runs on this bus";
+        FAIL() << "a desktop portal with global shortcuts runs on this bus";
     }
     const std::unique_ptr<platform::HotKeyGrabber> grabber = platform::HotKeyGrabber::live();
     EXPECT_EQ(grabber->replace({{1, "clipboard", Shortcut{40, M::command | M::option}}}), std::set<std::uint32_t>{1});

@@ -143,10 +143,10 @@ protected:
     void SetUp() override
     {
         if (!QDBusConnection::sessionBus().isConnected()) {
-            GTEST_SKIP() << "no session bus";
+            FAIL() << "no session bus";
         }
         if (QDBusConnection::sessionBus().interface()->isServiceRegistered(portalName)) {
-            GTEST_SKIP() << "a desktop portal runs on this bus";
+            FAIL() << "a desktop portal runs on this bus";
         }
         ASSERT_FALSE(PortalHotKeys::available(QDBusConnection::sessionBus()));
         m_bus = std::make_unique<QDBusConnection>(

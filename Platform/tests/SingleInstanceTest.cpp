@@ -77,7 +77,7 @@ bool ownOnOtherConnection(const std::string &name, GDBusConnection **connection)
 TEST(SingleInstance, HandsLinksToTheFirstProcessWithTheCallersPid)
 {
     if (!haveBus()) {
-        GTEST_SKIP() << "no session bus";
+        FAIL() << "no session bus";
     }
     const InstanceAddress address = uniqueAddress();
     SingleInstance instance(address);
@@ -123,7 +123,7 @@ TEST(SingleInstance, HandsLinksToTheFirstProcessWithTheCallersPid)
 TEST(SingleInstance, SecondProcessDoesNotClaim)
 {
     if (!haveBus()) {
-        GTEST_SKIP() << "no session bus";
+        FAIL() << "no session bus";
     }
     const InstanceAddress address = uniqueAddress();
     GDBusConnection *other = nullptr;
@@ -144,7 +144,7 @@ TEST(SingleInstance, SecondProcessDoesNotClaim)
 TEST(InstanceClient, SaysWhenNoInstanceRuns)
 {
     if (!haveBus()) {
-        GTEST_SKIP() << "no session bus";
+        FAIL() << "no session bus";
     }
     const auto outcome = InstanceClient::forward(uniqueAddress(), {"https://a.example"});
     EXPECT_EQ(outcome.result, Result::notRunning);

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "testsupport/DesktopEntries.h"
-#include "testsupport/PrivateSessionBus.h"
 #include "testsupport/QtApplication.h"
 #include "testsupport/RecordingPrograms.h"
 #include "testsupport/TemporaryHome.h"
@@ -20,7 +19,6 @@ namespace
 {
 
 std::unique_ptr<testsupport::TemporaryHome> g_home;
-std::unique_ptr<testsupport::PrivateSessionBus> g_bus;
 
 class Environment final : public ::testing::Environment
 {
@@ -31,16 +29,10 @@ public:
         for (const fs::path &folder : {g_home->configHome(), g_home->applications(), g_home->cacheHome()}) {
             fs::create_directories(folder);
         }
-        // before the first bus call: fake portals of test programs running beside this one must not meet
-        g_bus = std::make_unique<testsupport::PrivateSessionBus>();
         testsupport::ensureApplication();
     }
 
-    void TearDown() override
-    {
-        g_home.reset();
-        g_bus.reset();
-    }
+    void TearDown() override { g_home.reset(); }
 };
 
 [[maybe_unused]] ::testing::Environment *const registered = ::testing::AddGlobalTestEnvironment(new Environment);

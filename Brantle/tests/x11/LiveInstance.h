@@ -23,6 +23,7 @@
 #include <QStringList>
 
 #include "Platform/tests/x11/XvfbSession.h"
+#include "testsupport/PrivateSessionBus.h"
 #include "testsupport/TemporaryHome.h"
 #include "testsupport/WaitUntil.h"
 
@@ -35,20 +36,10 @@ class PrivateBus
 {
 public:
     PrivateBus()
+        : m_address(QString::fromStdString(m_daemon.address()))
     {
-        m_daemon.start(QStringLiteral("dbus-daemon"),
-            {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-        if (!m_daemon.waitForStarted(5000) || !m_daemon.waitForReadyRead(5000)) {
-            return;
-        }
-        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
     }
-    ~PrivateBus()
-    {
-        QDBusConnection::disconnectFromBus(connectionName);
-        m_daemon.terminate();
-        m_daemon.waitForFinished(5000);
-    }
+    ~PrivateBus() { QDBusConnection::disconnectFromBus(connectionName); }
     PrivateBus(const PrivateBus &) = delete;
     PrivateBus &operator=(const PrivateBus &) = delete;
 
@@ -64,11 +55,11 @@ public:
 
 private:
     static inline const QString connectionName = QStringLiteral("live-instance");
-    QProcess m_daemon;
+    PrivateSessionBus m_daemon{false};
     QString m_address;
 };
 
-/// A test with a program instance on the test program's X display: SetUp skips without X, the tools or the built
+/// A test with a program instance on the test program's X display: SetUp fails without X, the tools or the built
 /// program, and makes the bus and the home; the test writes its files, then calls `startInstance`.
 class LiveInstanceTest : public ::testing::Test
 {
@@ -77,10 +68,10 @@ protected:
 
     void SetUp() override
     {
-        SKIP_WITHOUT_X11();
+        ASSERT_EQ(testsupport::x11Failure(), "");
         for (const char *tool : {"xdotool", "dbus-daemon", "update-desktop-database"}) {
             if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
-                GTEST_SKIP() << tool << " is not installed";
+                FAIL() << tool << " is not installed";
             }
         }
         const char *build = std::getenv("BRANTLE_BUILD_DIR");
@@ -88,7 +79,7 @@ protected:
             ? std::filesystem::path(build) / "Brantle/brantle"
             : std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "brantle";
         if (!std::filesystem::exists(m_program)) {
-            GTEST_SKIP() << "the program is not built at " << m_program;
+            FAIL() << "the program is not built at " << m_program;
         }
         m_bus.emplace();
         ASSERT_FALSE(m_bus->address().isEmpty()) << "no private bus";

@@ -82,7 +82,7 @@ protected:
                     return !m_watcher.items.isEmpty();
                 },
                 deadline)) {
-            GTEST_SKIP() << "the instance put no icon into the tray";
+            FAIL() << "the instance put no icon into the tray";
         }
     }
 

@@ -37,7 +37,7 @@ bool keyboardIsFree()
 
 TEST(AreaSelectorX11, ADragOverTheScreenGivesTheBottomUpAreaAndLetsTheKeyboardGo)
 {
-    SKIP_WITHOUT_X11();
+    ASSERT_EQ(testsupport::x11Failure(), "");
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     ASSERT_EQ(testsupport::runProgram({"xdotool", "mousemove", "100", "100"}), 0);
     std::optional<std::optional<Rect>> answer;
@@ -66,7 +66,7 @@ TEST(AreaSelectorX11, ADragOverTheScreenGivesTheBottomUpAreaAndLetsTheKeyboardGo
 
 TEST(AreaSelectorX11, EscapeFromTheKeyboardCancels)
 {
-    SKIP_WITHOUT_X11();
+    ASSERT_EQ(testsupport::x11Failure(), "");
     std::optional<std::optional<Rect>> answer;
     AreaSelector selector;
     selector.pick({}, [&answer](std::optional<Rect> r) {

@@ -44,7 +44,7 @@ bool anotherClientCanGrabCtrlAltK()
 
 TEST(HotKeysX11, TheSharedServiceGrabsAndHoldsRelease)
 {
-    SKIP_WITHOUT_X11();
+    ASSERT_EQ(testsupport::x11Failure(), "");
     std::vector<std::string> fired;
     HotKeys &hotKeys = HotKeys::shared();
     EXPECT_TRUE(hotKeys

@@ -92,7 +92,7 @@ void switchDesktop(std::uint32_t desktop)
 
 TEST(MenuBarPanelX11, OpensAtThePointerOnItsScreen)
 {
-    SKIP_WITHOUT_X11();
+    ASSERT_EQ(testsupport::x11Failure(), "");
     ASSERT_EQ(testsupport::runProgram({"xdotool", "mousemove", "700", "300"}), 0);
     ASSERT_TRUE(testsupport::waitUntil([] {
         return QCursor::pos() == QPoint(700, 300);
@@ -121,7 +121,7 @@ TEST(MenuBarPanelX11, OpensAtThePointerOnItsScreen)
 
 TEST(MenuBarPanelX11, EscapeClosesIt)
 {
-    SKIP_WITHOUT_X11();
+    ASSERT_EQ(testsupport::x11Failure(), "");
     OpenPanel open;
     ASSERT_TRUE(open.openWithKeyboard());
     ASSERT_EQ(testsupport::runProgram({"xdotool", "key", "Escape"}), 0);
@@ -135,7 +135,7 @@ TEST(MenuBarPanelX11, EscapeClosesIt)
 
 TEST(MenuBarPanelX11, LosingTheKeyboardClosesItAndTheTogglingClickLeavesItClosed)
 {
-    SKIP_WITHOUT_X11();
+    ASSERT_EQ(testsupport::x11Failure(), "");
     OpenPanel open;
     ASSERT_TRUE(open.openWithKeyboard());
     QWidget other;
@@ -157,7 +157,7 @@ TEST(MenuBarPanelX11, LosingTheKeyboardClosesItAndTheTogglingClickLeavesItClosed
 
 TEST(MenuBarPanelX11, ADesktopSwitchClosesIt)
 {
-    SKIP_WITHOUT_X11();
+    ASSERT_EQ(testsupport::x11Failure(), "");
     OpenPanel open;
     ASSERT_TRUE(open.openWithKeyboard());
     QGuiApplication::sync();

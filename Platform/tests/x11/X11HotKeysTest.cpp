@@ -73,7 +73,7 @@ class X11HotKeysTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SKIP_WITHOUT_X11();
+        ASSERT_EQ(testsupport::x11Failure(), "");
         m_grabber = std::make_unique<X11HotKeys>(qtConnection());
         m_grabber->pressed = [this](std::uint32_t id) {
             m_pressed.push_back(id);
@@ -241,7 +241,7 @@ std::vector<std::optional<platform::MacKey>> typeInto(const std::vector<std::str
 
 TEST(X11KeyAdapter, RealKeyEventsGiveThePhysicalKey)
 {
-    SKIP_WITHOUT_X11();
+    ASSERT_EQ(testsupport::x11Failure(), "");
     namespace Flags = platform::EventFlags;
     // Shift-1 types "!" and is still the key 1; Ctrl-A carries the letter, not a control character
     const std::vector<std::optional<platform::MacKey>> expected{
@@ -255,7 +255,7 @@ TEST(X11KeyAdapter, RealKeyEventsGiveThePhysicalKey)
 
 TEST(X11KeyAdapter, AzertyDigitsAreStillTheDigitKeys)
 {
-    SKIP_WITHOUT_X11();
+    ASSERT_EQ(testsupport::x11Failure(), "");
     ASSERT_EQ(testsupport::runProgram({"setxkbmap", "fr"}), 0);
     namespace Flags = platform::EventFlags;
     // the unshifted key 1 types "&" in the French layout, Shift gives the digit; A sits where Q is elsewhere

@@ -1,7 +1,7 @@
 #pragma once
 
 // X11 test programs: each runs on an Xvfb server of its own, started on a free display, with Qt on xcb. Where no
-// server can be started the tests skip and say why. Register the environment once per test program:
+// server can be started the tests fail and say why. Register the environment once per test program:
 //     const auto *const x11 = ::testing::AddGlobalTestEnvironment(new testsupport::XvfbEnvironment);
 // and begin each test with SKIP_WITHOUT_X11().
 
@@ -57,53 +57,11 @@ class XvfbSession final
 public:
     XvfbSession()
     {
-        int ready[2];
-        if (pipe2(ready, O_CLOEXEC) != 0) {
-            m_failure = std::string("no pipe: ") + std::strerror(errno);
-            return;
-        }
         // the server writes its display number to descriptor 3 when it is ready
         const char *argv[] =
             {"Xvfb", "-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset", nullptr};
-        int spawnError[2];
-        if (pipe2(spawnError, O_CLOEXEC) != 0) {
-            m_failure = std::string("no pipe: ") + std::strerror(errno);
-            close(ready[0]);
-            close(ready[1]);
-            return;
-        }
-        m_pid = fork();
-        if (m_pid == 0) {
-            // the server must not outlive a test program that crashes or is killed
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            keepAs(ready[1], 3);
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(null, 2);
-            execvp(argv[0], const_cast<char **>(argv));
-            const int error = errno;
-            [[maybe_unused]] const ssize_t told = write(spawnError[1], &error, sizeof error);
-            _exit(127);
-        }
-        close(ready[1]);
-        close(spawnError[1]);
-        int error = 0;
-        const bool execFailed = m_pid > 0 && read(spawnError[0], &error, sizeof error) == sizeof error;
-        close(spawnError[0]);
-        if (m_pid <= 0 || execFailed) {
-            m_failure =
-                std::string("cannot run Xvfb (install the xvfb package): ") + std::strerror(m_pid < 0 ? errno : error);
-            close(ready[0]);
-            stop();
-            m_pid = 0;
-            return;
-        }
-        m_display = readDisplay(ready[0]);
-        close(ready[0]);
-        if (m_display.empty()) {
-            m_failure = "Xvfb did not start (it gave no display number)";
-            stop();
-        }
+        const std::string number = startQuietServer(argv, "xvfb", m_pid, m_failure);
+        m_display = number.empty() ? std::string() : ":" + number;
     }
 
     ~XvfbSession() { stop(); }
@@ -118,12 +76,6 @@ public:
     const std::string &failure() const { return m_failure; }
 
 private:
-    static std::string readDisplay(int fd)
-    {
-        const std::string number = readServerLine(fd);
-        return number.empty() ? std::string() : ":" + number;
-    }
-
     void stop() { stopServer(m_pid); }
 
     pid_t m_pid = 0;
@@ -131,8 +83,9 @@ private:
     std::string m_failure;
 };
 
-/// Why this program's X11 tests cannot run; empty once the server and the application are up.
-inline std::string &x11SkipReason()
+/// Why this program's X11 tests cannot run (a failure, never a skip: the harness is a dependency); empty once the
+/// server and the application are up.
+inline std::string &x11Failure()
 {
     static std::string reason = "the X11 test environment was not set up";
     return reason;
@@ -154,7 +107,7 @@ public:
     {
         m_server = std::make_unique<XvfbSession>();
         if (!m_server->running()) {
-            x11SkipReason() = "no X server could be started: " + m_server->failure();
+            x11Failure() = "no X server could be started: " + m_server->failure();
             return;
         }
         setenv("DISPLAY", m_server->display().c_str(), 1);
@@ -169,7 +122,7 @@ public:
         unsetenv("WAYLAND_DISPLAY");
         setenv("QT_QPA_PLATFORM", "xcb", 1);
         m_app = m_makeApp ? m_makeApp(m_argc, m_argv) : std::make_unique<QGuiApplication>(m_argc, m_argv);
-        x11SkipReason().clear();
+        x11Failure().clear();
     }
 
     void TearDown() override
@@ -181,7 +134,7 @@ public:
             std::filesystem::remove_all(m_runtime, ignored);
             unsetenv("XDG_RUNTIME_DIR");
         }
-        x11SkipReason() = "the X11 test environment was torn down";
+        x11Failure() = "the X11 test environment was torn down";
     }
 
 private:
@@ -195,9 +148,3 @@ private:
 };
 
 } // namespace testsupport
-
-/// Skips the current test, saying why, when this program has no X server.
-#define SKIP_WITHOUT_X11()                                                                                             \
-    if (!testsupport::x11SkipReason().empty()) {                                                                       \
-        GTEST_SKIP() << testsupport::x11SkipReason();                                                                  \
-    }

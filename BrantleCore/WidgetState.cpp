@@ -1,4 +1,4 @@
-#include "Brantle/WidgetState.h"
+#include "BrantleCore/WidgetState.h"
 
 #include <nlohmann/json.hpp>
 

@@ -61,10 +61,10 @@ protected:
         m_program = build != nullptr ? fs::path(build) / "Brantle/brantle"
                                      : fs::path(QCoreApplication::applicationDirPath().toStdString()) / "brantle";
         if (!fs::exists(m_program)) {
-            GTEST_SKIP() << "the program is not built at " << m_program;
+            FAIL() << "the program is not built at " << m_program;
         }
         if (!QDBusConnection::sessionBus().isConnected()) {
-            GTEST_SKIP() << "no session bus";
+            FAIL() << "no session bus";
         }
         static int counter = 0;
         m_busName = "org.gantrix.Test.Cli" + std::to_string(::getpid()) + "N" + std::to_string(counter++);
@@ -468,7 +468,7 @@ TEST_F(CliEndToEnd, TheSenderIsTheAppThatRanTheForwarder)
     // a real program file of a desktop app that runs the forwarder as its child, as a mail program does for a link
     const fs::path runner = "/usr/bin/timeout";
     if (!fs::exists(runner)) {
-        GTEST_SKIP() << "no " << runner;
+        FAIL() << "no " << runner;
     }
     const fs::path sender = m_root / "bin" / "sender";
     fs::copy_file(runner, sender);
