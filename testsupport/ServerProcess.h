@@ -1,14 +1,17 @@
 #pragma once
 
-// What the helper servers of the tests (an X server, a bus daemon) share: they tell on a pipe when they are ready,
-// and end with the test program.
+// What the helper servers of the tests (an X server, a compositor, a bus daemon) share: they tell on a pipe when
+// they are ready, and end with the test program.
 
 #include <cerrno>
+#include <cstring>
+#include <functional>
 #include <string>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,6 +63,41 @@ inline void stopServer(pid_t &pid)
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
         pid = 0;
     }
+}
+
+/// Starts the server `argv` (looked up on PATH) in a child that ends with the test program; `prepare` runs in the
+/// child just before the server (its descriptors and variables). The server's pid; 0 when it could not run, with
+/// `failure` saying why and naming the Debian `package` to install.
+inline pid_t
+startServer(const char *const argv[], const std::function<void()> &prepare, const char *package, std::string &failure)
+{
+    int spawnError[2];
+    if (pipe2(spawnError, O_CLOEXEC) != 0) {
+        failure = std::string("no pipe: ") + std::strerror(errno);
+        return 0;
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // the server must not outlive a test program that crashes or is killed
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        prepare();
+        execvp(argv[0], const_cast<char **>(argv));
+        const int error = errno;
+        [[maybe_unused]] const ssize_t told = write(spawnError[1], &error, sizeof error);
+        _exit(127);
+    }
+    close(spawnError[1]);
+    int error = pid < 0 ? errno : 0;
+    const bool execFailed = pid > 0 && read(spawnError[0], &error, sizeof error) == sizeof error;
+    close(spawnError[0]);
+    if (pid <= 0 || execFailed) {
+        failure =
+            std::string("cannot run ") + argv[0] + " (install the " + package + " package): " + std::strerror(error);
+        pid_t started = pid;
+        stopServer(started);
+        return 0;
+    }
+    return pid;
 }
 
 } // namespace testsupport

@@ -1,8 +1,8 @@
 #pragma once
 
-// A real instance of the program for the X11 tests: it claims its real name (or a test name) on a private session
-// bus, lives in a temporary home isolated from the system's folders, and takes keys from a second X client
-// (xdotool). A test fills the home, then starts the instance and drives its windows as a user would.
+// A real instance of the program for the live-window tests (X11, Wayland): it claims its real name (or a test name) on
+// a private session bus, lives in a temporary home isolated from the system's folders, and takes keys from another
+// client (xdotool on X11). A test fills the home, then starts the instance and drives its windows as a user would.
 
 #include <chrono>
 #include <cstdlib>
@@ -68,8 +68,8 @@ private:
     QString m_address;
 };
 
-/// A test with a program instance on the test program's X display: SetUp skips without X, the tools or the built
-/// program, and makes the bus and the home; the test writes its files, then calls `startInstance`.
+/// A test with a program instance on the test program's display: SetUp skips (or fails) without the display, the
+/// tools or the built program, and makes the bus and the home; the test writes its files, then calls `startInstance`.
 class LiveInstanceTest : public ::testing::Test
 {
 protected:
@@ -77,18 +77,26 @@ protected:
 
     void SetUp() override
     {
-        SKIP_WITHOUT_X11();
-        for (const char *tool : {"xdotool", "dbus-daemon", "update-desktop-database"}) {
-            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
-                GTEST_SKIP() << tool << " is not installed";
+        std::string missing = displayProblem();
+        QStringList needed = tools();
+        needed.append({QStringLiteral("dbus-daemon"), QStringLiteral("update-desktop-database")});
+        for (const QString &tool : needed) {
+            if (missing.empty() && QStandardPaths::findExecutable(tool).isEmpty()) {
+                missing = tool.toStdString() + " is not installed";
             }
         }
         const char *build = std::getenv("BRANTLE_BUILD_DIR");
         m_program = build != nullptr
             ? std::filesystem::path(build) / "Brantle/brantle"
             : std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "brantle";
-        if (!std::filesystem::exists(m_program)) {
-            GTEST_SKIP() << "the program is not built at " << m_program;
+        if (missing.empty() && !std::filesystem::exists(m_program)) {
+            missing = "the program is not built at " + m_program.string();
+        }
+        if (!missing.empty()) {
+            if (m_failWhenMissing) {
+                FAIL() << missing;
+            }
+            GTEST_SKIP() << missing;
         }
         m_bus.emplace();
         ASSERT_FALSE(m_bus->address().isEmpty()) << "no private bus";
@@ -103,6 +111,11 @@ protected:
     }
 
     void TearDown() override { stopInstance(); }
+
+    /// Why the test's display cannot be used; empty when it can. The X11 programs skip without an X server.
+    virtual std::string displayProblem() const { return x11SkipReason(); }
+    /// The programs that drive the instance's windows, looked up on PATH.
+    virtual QStringList tools() const { return {QStringLiteral("xdotool")}; }
 
     /// Makes the instance a test desktop's, under `name` instead of its real name: it leaves the desktop's
     /// default handlers alone, as every other test program does.
@@ -255,6 +268,8 @@ protected:
     QProcess m_instance;
     /// The name the instance claims on the bus.
     QString m_name = QStringLiteral("com.gantrix.Brantle");
+    /// A missing display, tool or program fails the test instead of skipping it.
+    bool m_failWhenMissing = false;
 };
 
 } // namespace testsupport

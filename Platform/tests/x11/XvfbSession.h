@@ -65,37 +65,19 @@ public:
         // the server writes its display number to descriptor 3 when it is ready
         const char *argv[] =
             {"Xvfb", "-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset", nullptr};
-        int spawnError[2];
-        if (pipe2(spawnError, O_CLOEXEC) != 0) {
-            m_failure = std::string("no pipe: ") + std::strerror(errno);
-            close(ready[0]);
-            close(ready[1]);
-            return;
-        }
-        m_pid = fork();
-        if (m_pid == 0) {
-            // the server must not outlive a test program that crashes or is killed
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            keepAs(ready[1], 3);
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(null, 2);
-            execvp(argv[0], const_cast<char **>(argv));
-            const int error = errno;
-            [[maybe_unused]] const ssize_t told = write(spawnError[1], &error, sizeof error);
-            _exit(127);
-        }
+        m_pid = startServer(
+            argv,
+            [&ready] {
+                keepAs(ready[1], 3);
+                const int null = open("/dev/null", O_WRONLY);
+                dup2(null, 1);
+                dup2(null, 2);
+            },
+            "xvfb",
+            m_failure);
         close(ready[1]);
-        close(spawnError[1]);
-        int error = 0;
-        const bool execFailed = m_pid > 0 && read(spawnError[0], &error, sizeof error) == sizeof error;
-        close(spawnError[0]);
-        if (m_pid <= 0 || execFailed) {
-            m_failure =
-                std::string("cannot run Xvfb (install the xvfb package): ") + std::strerror(m_pid < 0 ? errno : error);
+        if (m_pid == 0) {
             close(ready[0]);
-            stop();
-            m_pid = 0;
             return;
         }
         m_display = readDisplay(ready[0]);
