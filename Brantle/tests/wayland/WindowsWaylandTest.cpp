@@ -1,5 +1,5 @@
-// The settings window of a real instance under a tiling Wayland compositor: it floats at its own size, with its
-// content scrolling inside, where sway would tile any other window across the screen.
+// The windows of a real instance under a tiling Wayland compositor (settings, first run): each floats at its own
+// size, where sway would tile any other window across the screen.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -14,13 +14,13 @@ using namespace brantle;
 namespace
 {
 
-class SettingsWindowWayland : public testsupport::WaylandInstanceTest
+class WindowsWayland : public testsupport::WaylandInstanceTest
 {
 };
 
 } // namespace
 
-TEST_F(SettingsWindowWayland, SettingsOpensFloatingAtItsSize)
+TEST_F(WindowsWayland, SettingsOpensFloatingAtItsSize)
 {
     BrantleSettings settings;
     settings.onboarded = true;
@@ -37,4 +37,14 @@ TEST_F(SettingsWindowWayland, SettingsOpensFloatingAtItsSize)
     // every page keeps the window's size, a page taller than the window scrolling inside it
     keys({QStringLiteral("ctrl+Next"), QStringLiteral("ctrl+Next"), QStringLiteral("ctrl+Next")}, 150);
     EXPECT_EQ(waitForFocused("Settings…").value_or(testsupport::SwayWindow{}).frame.size(), QSize(760, 560));
+}
+
+TEST_F(WindowsWayland, TheFirstRunWindowFloatsAtItsSize)
+{
+    // no settings yet: the first start shows the first-run window, titled with the product's name
+    ASSERT_TRUE(startInstance(deadline));
+    const std::optional<testsupport::SwayWindow> shown = waitForFocused("Brantle");
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shown->floating);
+    EXPECT_EQ(shown->frame.size(), QSize(600, 560));
 }
