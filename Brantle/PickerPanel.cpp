@@ -31,6 +31,7 @@
 #include "GantrixUI/Coordinates.h"
 #include "Platform/DesktopLook.h"
 #include "Platform/KeyAdapter.h"
+#include "Platform/WindowSystem.h"
 
 namespace brantle
 {
@@ -250,10 +251,18 @@ void PickerPanel::show(const PickerRequest &request, QPoint pointer)
         primary != nullptr ? std::optional<QRect>(primary->availableGeometry()) : std::nullopt;
     const QRect widest = area(pointer, screens, fallback, QSize(4096, 4096));
     m_size = m_root->fit(std::max(PickerRoot::minimumWidth, widest.width() - 16));
-    const Placement placement = place(m_size, pointer, area(pointer, screens, fallback, m_size));
-    m_panel->setGeometry(placement.frame);
+    // a fixed size: tiling compositors and window managers float the panel instead of tiling it
+    m_panel->setFixedSize(m_size);
+    QPointF anchor(0.5, 0.5);
+    if (!platform::WindowSystem::wayland()) {
+        const Placement placement = place(m_size, pointer, area(pointer, screens, fallback, m_size));
+        m_panel->setGeometry(placement.frame);
+        anchor = placement.anchor;
+    }
+    // else a Wayland client knows neither the pointer nor where its window goes: the compositor places the panel
+    // (a floating window is centred on the output with the focus) and it grows from its centre
     m_hadKeys = false;
-    m_motion.show(m_panel, true, m_reduceMotion(), growFrom, placement.anchor);
+    m_motion.show(m_panel, true, m_reduceMotion(), growFrom, anchor);
 
     if (m_monitor == nullptr) {
         m_monitor = std::make_unique<KeyWatch>(this);

@@ -41,6 +41,8 @@ namespace
 
 constexpr int windowWidth = 760;
 constexpr int windowHeight = 560;
+constexpr int headerHeight = 8 + 30 + 16;
+constexpr int bottomPadding = 18;
 
 } // namespace
 
@@ -126,8 +128,8 @@ SettingsRoot::SettingsRoot(BrantleModel &model, Updater *updater, SettingsNav &n
     gantrix::ViewEnv::setMacCalls(this, model.system().mac);
     gantrix::ViewEnv::setSettingsGlass(this, true);
 
-    setFixedWidth(windowWidth);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // the window keeps its size on every tab; a taller tab scrolls inside it
+    setFixedSize(windowWidth, windowHeight);
 
     auto *icon = new QLabel;
     icon->setFixedSize(24, 24);
@@ -163,9 +165,10 @@ SettingsRoot::SettingsRoot(BrantleModel &model, Updater *updater, SettingsNav &n
     row->addSpacing(4);
     row->addStretch(1);
     row->addWidget(m_chips, 0, Qt::AlignVCenter);
-    header->setFixedHeight(8 + 30 + 16);
+    header->setFixedHeight(headerHeight);
 
     m_scroll = new gantrix::TabScroll;
+    m_scroll->setLimit(windowHeight - headerHeight - bottomPadding);
     // the tab's own controls are the stops after the chips, not the area around them
     for (QAbstractScrollArea *area : m_scroll->findChildren<QAbstractScrollArea *>()) {
         area->setFocusPolicy(Qt::NoFocus);
@@ -173,7 +176,7 @@ SettingsRoot::SettingsRoot(BrantleModel &model, Updater *updater, SettingsNav &n
 
     auto *page = new QWidget;
     auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 18);
+    column->setContentsMargins(0, 0, 0, bottomPadding);
     column->setSpacing(0);
     column->addWidget(header);
     column->addWidget(m_scroll, 0, Qt::AlignTop);

@@ -14,6 +14,7 @@
 
 #include "GantrixUI/Look.h"
 #include "GantrixUI/ViewEnv.h"
+#include "Platform/WindowSystem.h"
 
 namespace gantrix
 {
@@ -21,7 +22,9 @@ namespace gantrix
 Backdrop Backdrop::of(const QWidget *widget)
 {
     const ViewEnv env = ViewEnv::of(widget);
-    return {env.accent, env.reduceTransparency, env.offscreen, env.colorScheme};
+    // a Wayland compositor shows what lies behind a translucent window sharp, never blurred: the glass is painted
+    // opaque there (the window stays translucent, for its rounded corners)
+    return {env.accent, env.reduceTransparency || platform::WindowSystem::wayland(), env.offscreen, env.colorScheme};
 }
 
 Backdrop::Layers Backdrop::layers() const

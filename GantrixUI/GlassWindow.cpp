@@ -19,6 +19,7 @@
 #include "GantrixUI/Look.h"
 #include "GantrixUI/Symbol.h"
 #include "GantrixUI/ViewEnv.h"
+#include "Platform/WindowSystem.h"
 
 namespace gantrix
 {
@@ -222,15 +223,23 @@ void GlassWindow::show(const QString &title,
         m_window = new EscapeWindow(m_decorated);
         m_window->closesOnEscape = m_closesOnEscape;
         m_window->gate = &m_gate;
-        m_window->resize(static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height)));
+        const QSize size(static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height)));
+        if (m_resizable) {
+            m_window->resize(size);
+        } else {
+            // a fixed size, kept as the window follows its content: tiling window managers float the window
+            m_window->setFixedSize(size);
+        }
         auto *layout = new QVBoxLayout(m_window);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
         if (!m_resizable) {
             layout->setSizeConstraint(QLayout::SetNoConstraint);
         }
-        // centred on the screen under the pointer
-        if (const QScreen *screen = QGuiApplication::screenAt(QCursor::pos()); screen != nullptr) {
+        // centred on the screen under the pointer; a Wayland compositor places windows itself and does not tell
+        // where the pointer is
+        if (const QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+            screen != nullptr && !platform::WindowSystem::wayland()) {
             QRect frame = m_window->geometry();
             frame.moveCenter(screen->availableGeometry().center());
             m_window->move(frame.topLeft());
@@ -326,7 +335,10 @@ void GlassWindow::fitHeight(double contentHeight)
         available = screen->availableGeometry();
     }
     if (const std::optional<QRect> frame = fittedFrame(m_window->geometry(), contentHeight, available)) {
-        m_window->setGeometry(*frame);
+        m_window->setFixedSize(frame->size());
+        if (!platform::WindowSystem::wayland()) {
+            m_window->setGeometry(*frame);
+        }
     }
 }
 

@@ -197,7 +197,7 @@ bool MenuBarPanel::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::LayoutRequest && m_isShown && (watched == m_content || watched == m_panel)) {
         const QSize size = measure();
         if (size != m_panel->size()) {
-            m_panel->resize(size);
+            m_panel->setFixedSize(size);
         }
     }
     return false;
@@ -240,6 +240,8 @@ void MenuBarPanel::show()
     const QRect visible = screen != nullptr ? screen->availableGeometry() : QRect(QPoint(0, 0), size * 4);
     const QPoint at = origin(*button, size, visible);
     m_top = at.y();
+    // a fixed size: tiling window managers float the panel instead of tiling it
+    m_panel->setFixedSize(size);
     m_panel->setGeometry(QRect(at, size));
     m_isShown = true;
     m_motion.show(m_panel, true, ViewEnv::of(m_panel).reduceMotion(), 0.96, QPointF(0.5, 0));

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "GantrixUI/Motion.h"
+#include "Platform/WindowSystem.h"
 
 namespace gantrix
 {
@@ -21,6 +22,13 @@ const QString layerName = QStringLiteral("gantrix.panel.layer");
 bool windowsStack()
 {
     return QGuiApplication::platformName() != QLatin1String("offscreen");
+}
+
+// Wayland clients cannot set their window's opacity: a fade there would only keep the panel up, unchanged, for its
+// duration, so panels appear and go at once (a grow, painted by the panel, still runs).
+bool opacityIgnored()
+{
+    return platform::WindowSystem::wayland();
 }
 
 } // namespace
@@ -108,7 +116,7 @@ void PanelLayer::remove(const std::string &key)
 void PanelLayer::apply()
 {
     const double opacity = m_alpha * presentationOpacity();
-    if (windowsStack() && m_panel->windowOpacity() != opacity) {
+    if (windowsStack() && !opacityIgnored() && m_panel->windowOpacity() != opacity) {
         m_panel->setWindowOpacity(opacity);
     }
     m_panel->update();
@@ -154,10 +162,12 @@ void PanelMotion::show(QWidget *panel, bool makeKey, bool reduced, double scale,
     }
 
     layer->m_modelOpacity = 1;
-    const double from = (wasVisible && current < 1) ? current : 0.0;
-    const Anim fade =
-        reduced ? Anim{Anim::Timed{reducedFade, MotionSpec::Curve::easeOut()}} : Motion::animation(MotionSpec::quick);
-    layer->add(PanelLayer::fadeInKey, new MotionAnimation(fade), from, 1, false);
+    if (!opacityIgnored()) {
+        const double from = (wasVisible && current < 1) ? current : 0.0;
+        const Anim fade = reduced ? Anim{Anim::Timed{reducedFade, MotionSpec::Curve::easeOut()}}
+                                  : Motion::animation(MotionSpec::quick);
+        layer->add(PanelLayer::fadeInKey, new MotionAnimation(fade), from, 1, false);
+    }
     if (reduced) {
         return;
     }
@@ -175,7 +185,7 @@ void PanelMotion::hide(QWidget *panel, bool immediately)
     if (layer) {
         layer->remove(PanelLayer::growKey);
     }
-    if (immediately || !panel->isVisible() || !layer) {
+    if (immediately || !panel->isVisible() || !layer || opacityIgnored()) {
         panel->hide();
         return;
     }

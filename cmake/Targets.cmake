@@ -61,7 +61,11 @@ function(brantle_live_tests name dir)
     file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
     add_executable(${name} ${found} ${PROJECT_SOURCE_DIR}/testsupport/TestEnvironment.cpp)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
-    target_link_libraries(${name} PRIVATE ${ARGN} TestSupport GTest::gtest GTest::gmock GTest::gtest_main brantle_options)
+    target_link_libraries(${name} PRIVATE ${ARGN} TestSupport GTest::gtest GTest::gmock brantle_options)
+    # a program whose set-up comes before the tests (another user, a compositor) has a main of its own
+    if(NOT EXISTS ${dir}/main.cpp)
+        target_link_libraries(${name} PRIVATE GTest::gtest_main)
+    endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60

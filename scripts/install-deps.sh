@@ -22,6 +22,9 @@ packages=(
     xvfb xauth xdotool x11-utils                          # X11 tests: a real server, a second client sending keys
     libxcb-keysyms1-dev libxcb-xtest0-dev                 # key grabs by key symbol; synthetic keys in tests
     libxkbcommon-x11-dev                                  # key names in the user's keyboard layout
+    qt6-wayland                                           # Qt's Wayland platform: native windows in Wayland sessions
+    sway                                                  # Wayland tests: a headless tiling compositor (swaymsg reads its windows)
+    libwayland-dev libxkbcommon-dev                       # Wayland tests' keyboard: wayland-scanner, client library, keymaps
     adwaita-icon-theme                                    # symbolic icons for the interface kit
 )
 

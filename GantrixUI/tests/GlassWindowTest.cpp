@@ -185,12 +185,17 @@ TEST(GlassWindow, FollowsContentHeightUnlessResizable)
         label->setFixedHeight(150);
         return label;
     };
+    // a window that is not resizable declares each fitted size as fixed, so tiling window managers float it
     GlassWindow fixed(false, false);
     fixed.show(QStringLiteral("F"), {}, {}, build, 300, 500);
     EXPECT_EQ(fixed.window()->height(), 150);
+    EXPECT_EQ(fixed.window()->minimumSize(), QSize(300, 150));
+    EXPECT_EQ(fixed.window()->maximumSize(), QSize(300, 150));
     label->setFixedHeight(220);
     QApplication::sendPostedEvents();
     EXPECT_EQ(fixed.window()->height(), 220);
+    EXPECT_EQ(fixed.window()->minimumSize(), QSize(300, 220));
+    EXPECT_EQ(fixed.window()->maximumSize(), QSize(300, 220));
 
     GlassWindow resizable(true, false);
     resizable.show(QStringLiteral("R"), {}, {}, build, 300, 500);

@@ -1,5 +1,7 @@
 #include "GantrixUI/SettingsShell.h"
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include <QAbstractScrollArea>
@@ -61,9 +63,12 @@ TEST(TabScroll, IsAsTallAsItsContentAndScrollsOnlyBeyondTheLimit)
         int height;
         bool scrolls;
         double measured;
+        std::optional<double> limit = std::nullopt; ///< the window's own, in place of the screens'
     };
     const Case cases[] = {
         {300, {900}, 300, false, 300},
+        {500, {900}, 488, true, 532, 488},
+        {400, {900}, 400, false, 400, 488},
         {800, {900}, 600, true, 832}, // padded 32 below, which the measure includes
         {600, {900}, 600, false, 600},
         {601, {900}, 600, true, 633},
@@ -75,6 +80,7 @@ TEST(TabScroll, IsAsTallAsItsContentAndScrollsOnlyBeyondTheLimit)
         SCOPED_TRACE(c.content);
         TabScroll scroll;
         scroll.setScreenHeightsOverride(c.screens);
+        scroll.setLimit(c.limit);
         scroll.setContent(block(c.content));
         EXPECT_EQ(scroll.height(), c.height);
         EXPECT_EQ(scroll.scrolls(), c.scrolls);

@@ -1,8 +1,8 @@
 #pragma once
 
-// A real instance of the program for the X11 tests: it claims its real name (or a test name) on a private session
-// bus, lives in a temporary home isolated from the system's folders, and takes keys from a second X client
-// (xdotool). A test fills the home, then starts the instance and drives its windows as a user would.
+// A real instance of the program for the live-window tests (X11, Wayland): it claims its real name (or a test name) on
+// a private session bus, lives in a temporary home isolated from the system's folders, and takes keys from another
+// client (xdotool on X11). A test fills the home, then starts the instance and drives its windows as a user would.
 
 #include <chrono>
 #include <cstdlib>
@@ -59,8 +59,8 @@ private:
     QString m_address;
 };
 
-/// A test with a program instance on the test program's X display: SetUp fails without X, the tools or the built
-/// program, and makes the bus and the home; the test writes its files, then calls `startInstance`.
+/// A test with a program instance on the test program's display: SetUp fails without the display, the tools or the
+/// built program, and makes the bus and the home; the test writes its files, then calls `startInstance`.
 class LiveInstanceTest : public ::testing::Test
 {
 protected:
@@ -68,18 +68,23 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_EQ(testsupport::x11Failure(), "");
-        for (const char *tool : {"xdotool", "dbus-daemon", "update-desktop-database"}) {
-            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
-                FAIL() << tool << " is not installed";
+        std::string missing = displayProblem();
+        QStringList needed = tools();
+        needed.append({QStringLiteral("dbus-daemon"), QStringLiteral("update-desktop-database")});
+        for (const QString &tool : needed) {
+            if (missing.empty() && QStandardPaths::findExecutable(tool).isEmpty()) {
+                missing = tool.toStdString() + " is not installed";
             }
         }
         const char *build = std::getenv("BRANTLE_BUILD_DIR");
         m_program = build != nullptr
             ? std::filesystem::path(build) / "Brantle/brantle"
             : std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "brantle";
-        if (!std::filesystem::exists(m_program)) {
-            FAIL() << "the program is not built at " << m_program;
+        if (missing.empty() && !std::filesystem::exists(m_program)) {
+            missing = "the program is not built at " + m_program.string();
+        }
+        if (!missing.empty()) {
+            FAIL() << missing;
         }
         m_bus.emplace();
         ASSERT_FALSE(m_bus->address().isEmpty()) << "no private bus";
@@ -94,6 +99,11 @@ protected:
     }
 
     void TearDown() override { stopInstance(); }
+
+    /// Why the test's display cannot be used; empty when it can.
+    virtual std::string displayProblem() const { return x11Failure(); }
+    /// The programs that drive the instance's windows, looked up on PATH.
+    virtual QStringList tools() const { return {QStringLiteral("xdotool")}; }
 
     /// Makes the instance a test desktop's, under `name` instead of its real name: it leaves the desktop's
     /// default handlers alone, as every other test program does.

@@ -21,6 +21,7 @@
 #include <QWindow>
 
 #include "Brantle/tests/x11/LiveInstance.h"
+#include "Brantle/tests/x11/PickerInstance.h"
 #include "BrantleCore/BrantleSettings.h"
 #include "GantrixKit/Json.h"
 #include "Platform/InstanceAddress.h"
@@ -38,63 +39,17 @@ namespace
 
 const QPoint pointer(400, 300);
 
-QStringList qtArguments(const std::vector<std::string> &arguments)
-{
-    QStringList list;
-    for (const std::string &argument : arguments) {
-        list.append(QString::fromStdString(argument));
-    }
-    return list;
-}
-
-// Chrome, Firefox and Brave are installed, in that order; links with no rule ask, and go to Brave when routing is
-// paused.
-class PickerX11 : public testsupport::LiveInstanceTest
+// The picker's home (Chrome, Firefox and Brave; Brave while paused), with the pointer at a known place.
+class PickerX11 : public testsupport::PickerInstance<testsupport::LiveInstanceTest>
 {
 protected:
-    // generous: on a loaded machine the instance can take long to start
-    static constexpr auto deadline = std::chrono::milliseconds(60000);
-
     void SetUp() override
     {
-        LiveInstanceTest::SetUp();
+        PickerInstance::SetUp();
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        static int counter = 0;
-        m_busName = "org.gantrix.Test.Picker" + std::to_string(::getpid()) + "N" + std::to_string(counter++);
-        fs::create_directories(m_home->applications());
-        for (const auto &[id, name] : std::vector<std::pair<std::string, std::string>>{{"google-chrome", "Chrome"},
-                 {"firefox", "Firefox"},
-                 {"brave-browser", "Brave"}}) {
-            m_browsers[id] =
-                testsupport::writeRecordingBrowser(m_home->applications(), m_home->root(), id, name).program;
-        }
-        ASSERT_TRUE(testsupport::updateDesktopDatabase(m_home->applications()));
-
-        BrantleSettings settings;
-        settings.rules.clear();
-        settings.onboarded = true;
-        settings.browsers.order = {"com.google.Chrome", "org.mozilla.firefox", "com.brave.Browser"};
-        settings.fallbacks["web"] = Fallback{true, Target{"com.brave.Browser", std::nullopt, false, false}};
-        testsupport::writeText(m_home->configHome() / "com.gantrix.Brantle/settings.json",
-            gantrix::Json::writeStoreJson(settings.toJson()));
-
-        useTestName(QString::fromStdString(m_busName));
-        ASSERT_TRUE(startInstance(deadline));
         ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(pointer.x()), QString::number(pointer.y())}));
-    }
-
-    // Hands links to the instance over the bus, as the desktop's opener does.
-    void open(const std::vector<std::string> &links)
-    {
-        QDBusMessage call = QDBusMessage::createMethodCall(QString::fromStdString(m_busName),
-            QString::fromStdString(platform::InstanceAddress::pathFor(m_busName)),
-            QStringLiteral("org.freedesktop.Application"),
-            QStringLiteral("Open"));
-        call.setArguments({qtArguments(links), QVariantMap()});
-        const QDBusMessage answer = m_bus->connection().call(call, QDBus::Block, static_cast<int>(deadline.count()));
-        ASSERT_NE(answer.type(), QDBusMessage::ErrorMessage) << answer.errorMessage().toStdString();
     }
 
     // The picker's window while it is on screen, and whether it holds the keyboard; none when it is not shown.
@@ -145,33 +100,6 @@ protected:
     {
         ASSERT_TRUE(xdotool({QStringLiteral("key"), QString::fromStdString(keys)})) << "xdotool key " << keys;
     }
-
-    // The arguments of every start of the browser `id` (its desktop ID) that got `link`.
-    std::vector<std::vector<std::string>> startsWith(const std::string &id, const std::string &link) const
-    {
-        std::vector<std::vector<std::string>> found;
-        for (const std::vector<std::string> &start : m_browsers.at(id).starts()) {
-            if (std::find(start.begin(), start.end(), link) != start.end()) {
-                found.push_back(start);
-            }
-        }
-        return found;
-    }
-
-    bool opened(const std::string &id, const std::string &link) const { return !startsWith(id, link).empty(); }
-
-    bool openedAnywhere(const std::string &link) const
-    {
-        for (const auto &[id, program] : m_browsers) {
-            if (program.logged(link)) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-    std::map<std::string, testsupport::RecordingProgram> m_browsers;
-    std::string m_busName;
 };
 
 } // namespace

@@ -3,7 +3,7 @@
 // X11 test programs: each runs on an Xvfb server of its own, started on a free display, with Qt on xcb. Where no
 // server can be started the tests fail and say why. Register the environment once per test program:
 //     const auto *const x11 = ::testing::AddGlobalTestEnvironment(new testsupport::XvfbEnvironment);
-// and begin each test with SKIP_WITHOUT_X11().
+// and begin each test with ASSERT_EQ(testsupport::x11Failure(), "").
 
 #include <cerrno>
 #include <cstdlib>

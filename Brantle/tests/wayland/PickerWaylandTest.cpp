@@ -1,0 +1,98 @@
+// The picker of a real instance under a tiling Wayland compositor: it must float at its own size where sway would
+// tile any other window across the screen, take the compositor's placement, and answer keys typed with a real
+// keymap. Links reach the instance over the bus as any program hands them.
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Brantle/tests/wayland/WaylandInstance.h"
+#include "Brantle/tests/x11/PickerInstance.h"
+
+using namespace brantle;
+using testsupport::waitUntil;
+
+namespace
+{
+
+const std::string picker = "Brantle Picker";
+
+// The picker's home (Chrome, Firefox and Brave; Brave while paused).
+class PickerWayland : public testsupport::PickerInstance<testsupport::WaylandInstanceTest>
+{
+protected:
+    bool waitForOpened(const std::string &id, const std::string &link) const
+    {
+        return waitUntil(
+            [&] {
+                return opened(id, link);
+            },
+            deadline);
+    }
+};
+
+} // namespace
+
+TEST_F(PickerWayland, FloatsAtItsOwnSizeWhereTheCompositorPutsItAndOneOpensTheFirstBrowser)
+{
+    const std::string link = "https://www.example.com/one";
+    open({link});
+    const std::optional<testsupport::SwayWindow> shown = waitForFocused(picker);
+    ASSERT_TRUE(shown);
+    // floating at the size it declared, not tiled across the output
+    EXPECT_TRUE(shown->floating);
+    EXPECT_GE(shown->frame.width(), 380);
+    EXPECT_LT(shown->frame.width(), output().width() - 200);
+    EXPECT_LT(shown->frame.height(), output().height() / 2);
+    // where sway puts a floating window: centred on the output
+    EXPECT_LE(std::abs(shown->frame.center().x() - output().center().x()), 2);
+    EXPECT_LE(std::abs(shown->frame.center().y() - output().center().y()), 2);
+
+    keys({QStringLiteral("1")});
+    ASSERT_TRUE(waitForOpened("google-chrome", link));
+    EXPECT_TRUE(waitForGone(picker));
+    EXPECT_FALSE(m_browsers.at("firefox").logged(link));
+}
+
+TEST_F(PickerWayland, ShiftOneAsksTheFirstBrowserForAPrivateWindow)
+{
+    const std::string link = "https://www.example.com/private";
+    open({link});
+    ASSERT_TRUE(waitForFocused(picker));
+    keys({QStringLiteral("shift+1")});
+    ASSERT_TRUE(waitForOpened("google-chrome", link));
+    const std::vector<std::string> start = startsWith("google-chrome", link).front();
+    EXPECT_NE(std::find(start.begin(), start.end(), "--incognito"), start.end());
+}
+
+TEST_F(PickerWayland, EscapeOpensNothing)
+{
+    const std::string link = "https://www.example.com/dropped";
+    open({link});
+    ASSERT_TRUE(waitForFocused(picker));
+    keys({QStringLiteral("Escape")});
+    EXPECT_TRUE(waitForGone(picker));
+    // a link chosen afterwards is opened, the dropped one never was
+    const std::string next = "https://www.example.com/next";
+    open({next});
+    ASSERT_TRUE(waitForFocused(picker));
+    keys({QStringLiteral("2")});
+    ASSERT_TRUE(waitForOpened("firefox", next));
+    EXPECT_FALSE(openedAnywhere(link));
+}
+
+TEST_F(PickerWayland, OfTwoQuickLinksTheFirstGoesToItsFallbackAndTheSecondWaits)
+{
+    const std::string first = "https://first.example/";
+    const std::string second = "https://second.example/";
+    open({first});
+    open({second});
+    // the first goes where routing paused sends it
+    ASSERT_TRUE(waitForOpened("brave-browser", first));
+    ASSERT_TRUE(waitForFocused(picker));
+    EXPECT_FALSE(openedAnywhere(second));
+    keys({QStringLiteral("3")});
+    EXPECT_TRUE(waitForOpened("brave-browser", second));
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+// A real instance of the program under the test program's headless sway: it runs on Qt's Wayland platform, takes
+// keys from the test keyboard (a virtual keyboard with the compositor's own keymap) and is seen through sway's
+// window tree, as a user of a tiling desktop would see it.
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include <QRect>
+#include <QStringList>
+
+#include "Brantle/tests/x11/LiveInstance.h"
+#include "testsupport/SwaySession.h"
+
+namespace testsupport
+{
+
+/// A window in sway's tree.
+struct SwayWindow {
+    /// Where its content is on the output (without sway's border or title bar).
+    QRect frame;
+    bool floating = false;
+    bool focused = false;
+};
+
+class WaylandInstanceTest : public LiveInstanceTest
+{
+protected:
+    // generous: on a loaded machine the instance can take long to start
+    static constexpr std::chrono::milliseconds deadline{60000};
+
+    std::string displayProblem() const override { return waylandFailure(); }
+    QStringList tools() const override { return {QStringLiteral("swaymsg")}; }
+
+    void SetUp() override
+    {
+        LiveInstanceTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        m_keyboard = m_program.parent_path().parent_path() / "testsupport/virtual-keyboard";
+        ASSERT_TRUE(std::filesystem::exists(m_keyboard)) << "the test keyboard is not built at " << m_keyboard;
+        m_environment.remove(QStringLiteral("DISPLAY"));
+    }
+
+    /// Types keys (`1`, `shift+1`, `Escape`, `ctrl+Next`) into the focused window, a little apart.
+    void keys(const QStringList &names, int apartMs = 60) const
+    {
+        QStringList arguments{QStringLiteral("--delay"), QString::number(apartMs)};
+        arguments.append(names);
+        const auto [status, printed] = run(QString::fromStdString(m_keyboard.string()), arguments);
+        EXPECT_EQ(status, 0) << "virtual-keyboard " << arguments.join(QLatin1Char(' ')).toStdString();
+    }
+
+    /// The visible window titled exactly `title` in sway's tree; none while there is none.
+    std::optional<SwayWindow> swayWindow(const std::string &title) const
+    {
+        const auto [status, printed] =
+            run(QStringLiteral("swaymsg"), {QStringLiteral("-r"), QStringLiteral("-t"), QStringLiteral("get_tree")});
+        if (status != 0) {
+            return std::nullopt;
+        }
+        const nlohmann::json tree = nlohmann::json::parse(printed, nullptr, false);
+        std::optional<SwayWindow> found;
+        const std::function<void(const nlohmann::json &, bool)> walk = [&](const nlohmann::json &node, bool floating) {
+            if (found || !node.is_object()) {
+                return;
+            }
+            if (node.value("name", nlohmann::json()).is_string() && node.value("name", std::string()) == title
+                && node.value("visible", false)) {
+                const nlohmann::json &rect = node["rect"];
+                const nlohmann::json &inner = node["window_rect"];
+                found = SwayWindow{QRect(rect.value("x", 0) + inner.value("x", 0),
+                                       rect.value("y", 0) + inner.value("y", 0),
+                                       inner.value("width", 0),
+                                       inner.value("height", 0)),
+                    floating,
+                    node.value("focused", false)};
+                return;
+            }
+            for (const nlohmann::json &child : node.value("nodes", nlohmann::json::array())) {
+                walk(child, floating);
+            }
+            for (const nlohmann::json &child : node.value("floating_nodes", nlohmann::json::array())) {
+                walk(child, true);
+            }
+        };
+        walk(tree, false);
+        return found;
+    }
+
+    /// The window titled `title` once it is on screen and has the keyboard: keys typed before that go elsewhere.
+    std::optional<SwayWindow> waitForFocused(const std::string &title) const
+    {
+        std::optional<SwayWindow> shown;
+        waitUntil(
+            [&] {
+                shown = swayWindow(title);
+                return shown && shown->focused;
+            },
+            deadline);
+        return shown && shown->focused ? shown : std::nullopt;
+    }
+
+    bool waitForGone(const std::string &title) const
+    {
+        return waitUntil(
+            [&] {
+                return !swayWindow(title);
+            },
+            deadline);
+    }
+
+    /// The output's size: sway's one headless output.
+    static QRect output() { return {0, 0, 1280, 800}; }
+
+    std::filesystem::path m_keyboard;
+};
+
+} // namespace testsupport

@@ -1,0 +1,50 @@
+// The windows of a real instance under a tiling Wayland compositor (settings, first run): each floats at its own
+// size, where sway would tile any other window across the screen.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Brantle/tests/wayland/WaylandInstance.h"
+#include "BrantleCore/BrantleSettings.h"
+#include "GantrixKit/Json.h"
+#include "testsupport/Files.h"
+
+using namespace brantle;
+
+namespace
+{
+
+class WindowsWayland : public testsupport::WaylandInstanceTest
+{
+};
+
+} // namespace
+
+TEST_F(WindowsWayland, SettingsOpensFloatingAtItsSize)
+{
+    BrantleSettings settings;
+    settings.onboarded = true;
+    testsupport::writeText(m_home->configHome() / "com.gantrix.Brantle/settings.json",
+        gantrix::Json::writeStoreJson(settings.toJson()));
+    ASSERT_TRUE(startInstance(deadline));
+
+    ASSERT_EQ(brantle({QStringLiteral("brantle://settings")}).first, 0);
+    const std::optional<testsupport::SwayWindow> shown = waitForFocused("Settings…");
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shown->floating);
+    EXPECT_EQ(shown->frame.size(), QSize(760, 560));
+
+    // every page keeps the window's size, a page taller than the window scrolling inside it
+    keys({QStringLiteral("ctrl+Next"), QStringLiteral("ctrl+Next"), QStringLiteral("ctrl+Next")}, 150);
+    EXPECT_EQ(waitForFocused("Settings…").value_or(testsupport::SwayWindow{}).frame.size(), QSize(760, 560));
+}
+
+TEST_F(WindowsWayland, TheFirstRunWindowFloatsAtItsSize)
+{
+    // no settings yet: the first start shows the first-run window, titled with the product's name
+    ASSERT_TRUE(startInstance(deadline));
+    const std::optional<testsupport::SwayWindow> shown = waitForFocused("Brantle");
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shown->floating);
+    EXPECT_EQ(shown->frame.size(), QSize(600, 560));
+}
