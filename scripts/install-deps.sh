@@ -22,6 +22,7 @@ packages=(
     xvfb xauth xdotool x11-utils                          # X11 tests: a real server, a second client sending keys
     libxcb-keysyms1-dev libxcb-xtest0-dev                 # key grabs by key symbol; synthetic keys in tests
     libxkbcommon-x11-dev                                  # key names in the user's keyboard layout
+    libwayland-dev qt6-base-private-dev                   # Wayland: activation tokens, the seat's keymap
     adwaita-icon-theme                                    # symbolic icons for the interface kit
 )
 
