@@ -210,8 +210,10 @@ bool isKeypadCode(std::uint16_t code)
     return key != nullptr && key->keypad;
 }
 
-// The stored code of an event: by physical key unless the keyboard map says that key cannot give Qt's key.
-std::optional<std::uint16_t> codeOf(const QKeyEvent &event, const KeyLayout::Keymap *keymap)
+// The stored code of an event: by physical key unless the keyboard map (asked only when the physical key and Qt's
+// key disagree) says that key cannot give Qt's key.
+template<class KeymapOf>
+std::optional<std::uint16_t> codeOf(const QKeyEvent &event, KeymapOf &&keymapOf)
 {
     const bool keypad = event.modifiers().testFlag(Qt::KeypadModifier);
     const std::optional<std::uint16_t> byQt = fromQtKey(event.key(), keypad);
@@ -219,14 +221,31 @@ std::optional<std::uint16_t> codeOf(const QKeyEvent &event, const KeyLayout::Key
         return byQt;
     }
     const std::optional<std::uint16_t> physical = fromX11Keycode(event.nativeScanCode());
-    if (!physical || !byQt || *byQt == *physical || keymap == nullptr || (keypad && isKeypadCode(*physical))) {
+    if (!physical || !byQt || *byQt == *physical || (keypad && isKeypadCode(*physical))) {
         return physical ? physical : byQt;
+    }
+    const KeyLayout::Keymap *keymap = keymapOf();
+    if (keymap == nullptr) {
+        return physical;
     }
     const std::vector<std::uint32_t> symbols = keymap->symbols(event.nativeScanCode());
     const bool gives = std::any_of(symbols.begin(), symbols.end(), [&](std::uint32_t symbol) {
         return qtKeyOfSymbol(symbol) == event.key();
     });
     return gives ? physical : byQt;
+}
+
+std::optional<MacKey> keyOf(const QKeyEvent &event, std::optional<std::uint16_t> code)
+{
+    if (!code) {
+        return std::nullopt;
+    }
+    std::uint64_t flags = eventFlags(event.modifiers());
+    // Shift-Tab arrives as its own key
+    if (event.key() == Qt::Key_Backtab) {
+        flags |= EventFlags::shift;
+    }
+    return MacKey{*code, charactersOf(event), flags};
 }
 
 } // namespace
@@ -318,22 +337,18 @@ Qt::KeyboardModifiers qtModifiers(gantrix::Shortcut::Modifiers modifiers)
 
 std::optional<MacKey> fromQKeyEvent(const QKeyEvent &event)
 {
-    const std::shared_ptr<const KeyLayout::Keymap> keymap = KeyLayout::Keymap::live();
-    return fromQKeyEvent(event, keymap.get());
+    std::shared_ptr<const KeyLayout::Keymap> keymap;
+    return keyOf(event, codeOf(event, [&keymap] {
+        keymap = KeyLayout::Keymap::live();
+        return keymap.get();
+    }));
 }
 
 std::optional<MacKey> fromQKeyEvent(const QKeyEvent &event, const KeyLayout::Keymap *keymap)
 {
-    const std::optional<std::uint16_t> code = codeOf(event, keymap);
-    if (!code) {
-        return std::nullopt;
-    }
-    std::uint64_t flags = eventFlags(event.modifiers());
-    // Shift-Tab arrives as its own key
-    if (event.key() == Qt::Key_Backtab) {
-        flags |= EventFlags::shift;
-    }
-    return MacKey{*code, charactersOf(event), flags};
+    return keyOf(event, codeOf(event, [keymap] {
+        return keymap;
+    }));
 }
 
 } // namespace platform::KeyAdapter
