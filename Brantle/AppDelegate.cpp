@@ -29,9 +29,10 @@
 #include "GantrixKit/StoreFolders.h"
 #include "GantrixUI/AppContext.h"
 #include "GantrixUI/PermissionMonitor.h"
+#include "Platform/ActivationToken.h"
 #include "Platform/AppRegistry.h"
 #include "Platform/HandlerWatch.h"
-#include "Platform/KeyAdapter.h"
+#include "Platform/HeldKeys.h"
 #include "Platform/ProcessIdentity.h"
 #include "Platform/StartupNotification.h"
 
@@ -48,15 +49,6 @@ QPointer<AppDelegate> &sharedDelegate()
 {
     static QPointer<AppDelegate> delegate;
     return delegate;
-}
-
-std::uint64_t liveModifierFlags()
-{
-    // the keyboard can be asked only on X11; other sessions say nothing about it
-    if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
-        return 0;
-    }
-    return platform::KeyAdapter::eventFlags(QGuiApplication::queryKeyboardModifiers());
 }
 
 // The first of the user's languages that the program has texts for (a region-less match counts), else "en".
@@ -97,8 +89,9 @@ AppDelegate::Services AppDelegate::Services::live(const std::string &selfID)
     services.senderApp = [selfID](int pid) {
         return platform::ProcessIdentity(platform::liveAppRegistry(), selfID, "/proc", ownPrograms()).senderApp(pid);
     };
-    services.modifierFlags = liveModifierFlags;
+    services.modifierFlags = platform::HeldKeys::flags;
     services.uptime = gantrix::uptimeSeconds;
+    services.activateWith = platform::ActivationToken::forNextWindow;
     return services;
 }
 
@@ -126,7 +119,9 @@ AppDelegate::AppDelegate(std::vector<std::string> arguments, Services services, 
             if (click && !click->taken) {
                 model().offerActivation(click->activation);
             }
+            m_handling = click;
             model().handle(item.request, item.cold, item.arrivalUptime);
+            m_handling.reset();
             if (click) {
                 click->taken = model().withdrawActivation() || click->taken;
                 if (--click->waiting == 0 && !click->taken) {
@@ -187,6 +182,21 @@ void AppDelegate::completeStartup(const platform::Activation &activation) const
         return;
     }
     platform::StartupNotification::complete(activation.startupId);
+}
+
+void AppDelegate::bringForward(const std::shared_ptr<HandOffQueue::Click> &click) const
+{
+    if (click) {
+        bringForward(click->activation.token);
+    }
+}
+
+void AppDelegate::bringForward(const std::string &token) const
+{
+    // the click's own token lets the window take the focus from the program that had it
+    if (!token.empty() && m_services.activateWith) {
+        m_services.activateWith(token);
+    }
 }
 
 double AppDelegate::uptime() const
@@ -279,6 +289,12 @@ void AppDelegate::didFinishLaunching()
 
     // 12. first run
     if (!model().settings().onboarded) {
+        // the starter rule asks for a held key: no use where the session cannot tell which keys are held
+        if (!platform::HeldKeys::readable() && model().settings().rules == BrantleSettings::starterRules()) {
+            model().editSettings([](BrantleSettings &settings) {
+                settings.rules.clear();
+            });
+        }
         // opening at login is a choice only once its switch has been on screen: the view reports it from then on
         loginChoice = false;
         m_onboarding.show(
@@ -349,9 +365,10 @@ void AppDelegate::didBecomeActive()
             : gantrix::PermissionMonitor::isGranted(gantrix::Permission::accessibility()));
 }
 
-bool AppDelegate::shouldHandleReopen(bool hasVisibleWindows)
+bool AppDelegate::shouldHandleReopen(bool hasVisibleWindows, const platform::Activation &activation)
 {
     Q_UNUSED(hasVisibleWindows);
+    bringForward(activation.token);
     // with the tray item hidden, reopening is the only way back in: the general tab
     if (!model().settings().showIcon) {
         showSettings(SettingsTab::general);
@@ -380,6 +397,7 @@ void AppDelegate::showSettings(std::optional<SettingsTab> tab)
 
 void AppDelegate::showPickerAtMouse(const PickerRequest &request)
 {
+    bringForward(m_handling);
     m_picker.show(request, QCursor::pos());
 }
 
@@ -423,17 +441,38 @@ void AppDelegate::showAccess()
 
 void AppDelegate::setClipboardShortcut(const std::optional<gantrix::Shortcut> &shortcut)
 {
+    static const std::string name = "clipboard";
     std::map<std::string, gantrix::Shortcut> bindings;
     if (shortcut) {
-        bindings.emplace("clipboard", *shortcut);
+        bindings.emplace(name, *shortcut);
     }
     QPointer<AppDelegate> self(this);
-    // the names the service refuses are its own to report
-    HotKeys::shared().bind(bindings, [self](const std::string &) {
+    HotKeys &keys = HotKeys::shared();
+    // the desktop may refuse at once or later (a portal asks the user first): either way the user is told
+    keys.setOnRefused([self](const std::set<std::string> &names) {
+        if (self && names.contains(name)) {
+            self->setShortcutRefused(true);
+        }
+    });
+    const std::set<std::string> refused = keys.bind(bindings, [self](const std::string &) {
         if (self) {
             self->model().openClipboard();
         }
     });
+    setShortcutRefused(refused.contains(name));
+}
+
+void AppDelegate::setShortcutRefused(bool refused)
+{
+    if (refused == m_shortcutRefused) {
+        return;
+    }
+    m_shortcutRefused = refused;
+    if (refused) {
+        gantrix::Log(context().bundleId(), "hotkeys")
+            .info("the desktop refused the clipboard shortcut; the command open-clipboard can be bound instead");
+    }
+    Q_EMIT clipboardShortcutRefusedChanged(refused);
 }
 
 QWidget *AppDelegate::showOnboarding()

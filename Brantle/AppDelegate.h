@@ -83,9 +83,12 @@ public:
         /// Ends the desktop's startup feedback of a click that opened nothing in the front (live: the X11 "remove"
         /// message for its startup ID).
         std::function<void(const platform::Activation &)> completeStartup;
+        /// Hands a click's activation token to the window shown and activated next (live: on Wayland, through
+        /// XDG_ACTIVATION_TOKEN); unset: nothing.
+        std::function<void(const std::string &token)> activateWith;
 
         /// The live set for the program `selfID`: the model with no debug options on the live desktop, senders
-        /// from /proc and the desktop entries, the keyboard on X11 (none elsewhere), the monotonic clock.
+        /// from /proc and the desktop entries, the held keys where the session tells them, the monotonic clock.
         static Services live(const std::string &selfID);
     };
 
@@ -119,8 +122,9 @@ public:
     void didFinishLaunching();
     /// The application became active: re-reads the default handlers, the applications and the access grant.
     void didBecomeActive();
-    /// The user started the application again while it runs: opens the settings; always false.
-    bool shouldHandleReopen(bool hasVisibleWindows);
+    /// The user started the application again while it runs: opens the settings, brought forward with the
+    /// start's `activation`; always false.
+    bool shouldHandleReopen(bool hasVisibleWindows, const platform::Activation &activation = {});
     /// Closing the last window never quits.
     bool shouldTerminateAfterLastWindowClosed() const { return false; }
     /// Termination: a settings save still waiting is written now.
@@ -176,6 +180,9 @@ public:
 
     /// Registers the clipboard hot key, or removes it when none.
     void setClipboardShortcut(const std::optional<gantrix::Shortcut> &shortcut);
+    /// True while the desktop refuses the clipboard hot key the settings hold (no X11 display and no global
+    /// shortcuts portal, or the portal said no).
+    bool clipboardShortcutRefused() const { return m_shortcutRefused; }
     /// The onboarding window's content.
     QWidget *showOnboarding();
     /// Ends onboarding once: marks it done, applies the login choice, closes the window, then opens the browsers
@@ -198,6 +205,10 @@ public:
     /// The lost-default notice.
     gantrix::GlassWindow &notice() { return m_notice; }
 
+Q_SIGNALS:
+    /// The desktop's answer about the clipboard hot key changed.
+    void clipboardShortcutRefusedChanged(bool refused);
+
 protected:
     /// Notes the application's quit request: windows it closes are not closed by the user.
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -207,6 +218,9 @@ private:
     std::uint64_t heldFlags() const;
     double uptime() const;
     void completeStartup(const platform::Activation &activation) const;
+    void bringForward(const std::shared_ptr<HandOffQueue::Click> &click) const;
+    void bringForward(const std::string &token) const;
+    void setShortcutRefused(bool refused);
 
     Services m_services;
     std::unique_ptr<gantrix::AppContext> m_context;
@@ -225,11 +239,14 @@ private:
     std::vector<std::shared_ptr<HandOffQueue::Click>> m_pendingClicks;
     // the click whose links arrive now; none when it brought no tokens
     std::shared_ptr<HandOffQueue::Click> m_arriving;
+    // the click whose link is on its road now; none between links
+    std::shared_ptr<HandOffQueue::Click> m_handling;
     QTimer *m_statusTimer = nullptr;
     QTimer *m_widgetDebounce = nullptr;
     platform::HandlerWatch *m_handlerWatch = nullptr;
     std::optional<bool> m_shownIcon;
     std::optional<std::optional<gantrix::Shortcut>> m_boundShortcut;
+    bool m_shortcutRefused = false;
 };
 
 } // namespace brantle

@@ -107,6 +107,7 @@ void AppDelegate::routeURL(const gantrix::Url &url, const Source &source, Keys k
         }
         return;
     }
+    bringForward(m_arriving);
     showSettings();
 }
 

@@ -75,8 +75,8 @@ int runInstance(int argc, char **argv, const platform::InstanceAddress &address,
     QObject::connect(&instance,
         &platform::SingleInstance::activated,
         &delegate,
-        [&delegate](const platform::InstanceCall &) {
-            delegate.shouldHandleReopen(false);
+        [&delegate](const platform::InstanceCall &call) {
+            delegate.shouldHandleReopen(false, call.activation);
         });
     new IntentsBus(instance.node());
     if (!instance.claim()) {

@@ -2,6 +2,7 @@
 
 #include <QVBoxLayout>
 
+#include "Brantle/AppDelegate.h"
 #include "Brantle/BrantleModel.h"
 #include "Brantle/BrowserExtension.h"
 #include "BrantleCore/WordsSettings.h"
@@ -36,6 +37,11 @@ ExtrasTab::ExtrasTab(BrantleModel &model, QWidget *parent)
     m_shortcutRow = new gantrix::SettingsRow(qs(Words::clipboardShortcut()), qs(Words::clipboardShortcutDetail()));
     shortcut->addRow(m_shortcutRow);
     column->addWidget(shortcut);
+    // a shortcut the desktop refused is no shortcut: the row says so and what to bind instead
+    if (const AppDelegate *delegate = AppDelegate::shared()) {
+        showRefusal(delegate->clipboardShortcutRefused());
+        connect(delegate, &AppDelegate::clipboardShortcutRefusedChanged, this, &ExtrasTab::showRefusal);
+    }
 
     // Linux has no settings pane for sharing, no Safari and no Shortcuts: the share row only says where links can be
     // sent from, and the Safari and Shortcuts rows are left out (the browser extension reaches the native host)
@@ -55,6 +61,17 @@ ExtrasTab::ExtrasTab(BrantleModel &model, QWidget *parent)
     model.subscribeSettings(this, [this](const BrantleSettings &) {
         refresh();
     });
+}
+
+void ExtrasTab::showRefusal(bool refused)
+{
+    m_shortcutRow->rowTitle().setDetail(
+        qs(refused ? Words::shortcutRefused(m_model.context().product().name) : Words::clipboardShortcutDetail()));
+}
+
+QString ExtrasTab::shortcutDetail() const
+{
+    return m_shortcutRow->rowTitle().detail().value_or(QString());
 }
 
 gantrix::ShortcutField &ExtrasTab::shortcutField() const

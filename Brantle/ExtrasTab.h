@@ -30,8 +30,13 @@ public:
 
     /// The clipboard shortcut's field, showing the stored shortcut.
     gantrix::ShortcutField &shortcutField() const;
+    /// The words under the shortcut's title.
+    QString shortcutDetail() const;
     /// The browser extension's button.
     gantrix::PillButton &exportButton() const { return *m_export; }
+
+    /// The shortcut row's words: what the shortcut does, or that the desktop refused it and what to bind instead.
+    void showRefusal(bool refused);
 
 private:
     void refresh();

@@ -181,6 +181,11 @@ void PauseIntent::perform() const
     });
 }
 
+void OpenClipboardIntent::perform() const
+{
+    readyModel().openClipboard();
+}
+
 std::string NewRuleIntent::perform() const
 {
     BrantleModel &model = readyModel();

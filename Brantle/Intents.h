@@ -79,6 +79,12 @@ struct PauseIntent {
     void perform() const;
 };
 
+/// "Open the Link on the Clipboard": what the clipboard hot key does, for a desktop that binds keys to commands.
+struct OpenClipboardIntent {
+    /// Routes the clipboard's web or mail link (a beep when it holds none); throws notReady.
+    void perform() const;
+};
+
 /// "New Rule": links from a site, an application or both open in a browser (and profile).
 struct NewRuleIntent {
     std::optional<std::string> site;

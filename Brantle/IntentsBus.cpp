@@ -112,6 +112,13 @@ void IntentsBus::Pause(bool pause)
     });
 }
 
+void IntentsBus::OpenClipboard()
+{
+    guarded([] {
+        OpenClipboardIntent{}.perform();
+    });
+}
+
 QString IntentsBus::NewRule(const QString &site, const QString &fromApp, const QString &browser, const QString &profile)
 {
     return guarded([&] {

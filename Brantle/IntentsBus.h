@@ -47,6 +47,8 @@ public Q_SLOTS:
     QString WhereWillItOpen(const QString &link);
     /// Pauses (true) or resumes (false) routing.
     void Pause(bool pause);
+    /// Routes the link on the clipboard, as the clipboard hot key does.
+    void OpenClipboard();
     /// Adds a rule ("" site, app or profile: none) and returns its summary.
     QString NewRule(const QString &site, const QString &fromApp, const QString &browser, const QString &profile);
     /// The browsers an action can name, in order: pairs of identifier and name.

@@ -46,6 +46,7 @@ const std::map<std::string_view, Kind> &actionWords()
         {"where", Kind::where},
         {"pause", Kind::pause},
         {"resume", Kind::resume},
+        {"open-clipboard", Kind::openClipboard},
         {"new-rule", Kind::newRule},
         {"browsers", Kind::browsers},
     };
@@ -409,6 +410,8 @@ std::string helpText()
            "  where LINK               Where will this link open, and why\n"
            "  pause                    Pause Brantle: every link goes straight to the fallback browser\n"
            "  resume                   Resume Brantle\n"
+           "  open-clipboard           Open the link on the clipboard (a command to bind to keys in\n"
+           "                           your desktop's keyboard settings)\n"
            "  new-rule [--site SITE] [--from-app APP] --browser ID [--profile NAME]\n"
            "                           New rule: links from the site, the app or both open in the\n"
            "                           browser (a site like *.example.com takes every subdomain too)\n"
@@ -453,6 +456,9 @@ int run(const Command &command, const platform::InstanceAddress &address, std::o
     case Kind::pause:
     case Kind::resume:
         reply = callAction(bus, address, "Pause", {command.kind == Kind::pause});
+        break;
+    case Kind::openClipboard:
+        reply = callAction(bus, address, "OpenClipboard", {});
         break;
     case Kind::newRule:
         reply = callAction(bus,

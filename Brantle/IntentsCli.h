@@ -29,6 +29,7 @@ struct Command {
         where,
         pause,
         resume,
+        openClipboard,
         newRule,
         browsers,
         /// The command line cannot be read; `error` says why.

@@ -23,6 +23,7 @@
 #include "GantrixUI/GlassBasics.h"
 #include "GantrixUI/InkLabel.h"
 #include "GantrixUI/ViewEnv.h"
+#include "Platform/HeldKeys.h"
 
 namespace brantle
 {
@@ -301,7 +302,10 @@ QWidget *lastStepPage(BrantleModel &model,
 
     QVBoxLayout *tips = pointColumn();
     tips->addLayout(pointRow("hand.point.up.left.fill", Words::tipRemember()));
-    tips->addLayout(pointRow("option", Words::tipOption()));
+    // holding a key at the click is no tip where the session cannot tell which keys are held
+    if (platform::HeldKeys::readable()) {
+        tips->addLayout(pointRow("option", Words::tipOption()));
+    }
     tips->addLayout(pointRow("pause.circle", Words::tipPause()));
     QHBoxLayout *profiles = pointRow("person.2.fill", Words::tipProfiles());
     profiles->addSpacing(8 - profiles->spacing());
@@ -350,7 +354,7 @@ NoRulePage::NoRulePage(BrantleModel &model, QWidget *parent)
     m_pickerCard->setObjectName(QStringLiteral("picker card"));
     m_browserCard = new ChoiceCard("safari",
         text(Words::openInFallback()),
-        text(Words::browserChoiceDetail()),
+        text(platform::HeldKeys::readable() ? Words::browserChoiceDetail() : Words::browserChoiceDetailNoKeys()),
         false,
         [store, weak] {
             store([weak](Fallback fallback) {

@@ -29,8 +29,10 @@
 #include "GantrixUI/AppContext.h"
 #include "GantrixUI/Backdrop.h"
 #include "GantrixUI/Coordinates.h"
+#include "Platform/ActivationToken.h"
 #include "Platform/DesktopLook.h"
 #include "Platform/KeyAdapter.h"
+#include "Platform/Launcher.h"
 #include "Platform/WindowSystem.h"
 
 namespace brantle
@@ -149,6 +151,9 @@ PickerPanel::PickerPanel(std::function<bool()> reduceMotion, QObject *parent)
         // the keyboard can be asked only on X11; elsewhere the key event's own flags decide
         return QGuiApplication::platformName() == QLatin1String("xcb")
             && QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+    };
+    freshToken = [panel = QPointer<KeyPanel>(m_panel)] {
+        return panel != nullptr ? platform::ActivationToken::fresh(panel->windowHandle()) : std::string();
     };
     connect(m_panel, &KeyPanel::resignedKey, this, &PickerPanel::cancel);
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &PickerPanel::focusMoved);
@@ -285,7 +290,15 @@ void PickerPanel::choose(int index, bool forced)
     const bool remember = m_state->remember();
     const PickerRequest request = *m_waiting;
     dismiss();
+    // the click's token went to the panel: a browser brought to the front gets one of this choice's own
+    const std::string token = freshToken ? platform::Activation::checked(freshToken()) : std::string();
+    if (!token.empty()) {
+        held->offerActivation(platform::Activation{token, {}});
+    }
     held->choose(target, request, remember);
+    if (!token.empty() && held != nullptr) {
+        held->withdrawActivation();
+    }
 
     if (m_reduceMotion()) {
         hide(true);

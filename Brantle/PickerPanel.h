@@ -74,6 +74,9 @@ public:
     std::function<bool()> isKey;
     /// Whether Shift is held at this moment (the keyboard's state on X11 unless replaced, for tests).
     std::function<bool()> shiftHeld;
+    /// A fresh activation token for the program a choice starts, asked while the choosing press is handled (the
+    /// compositor's, for the panel's surface, unless replaced, for tests); empty: none.
+    std::function<std::string()> freshToken;
 
     /// Shows `request` at `pointer` (global coordinates): the panel is placed 12 below it on its screen (above it
     /// near the bottom edge), takes the keyboard and asks.

@@ -34,12 +34,23 @@
 #include "GantrixUI/Symbol.h"
 #include "GantrixUI/Tokens.h"
 #include "GantrixUI/ViewEnv.h"
+#include "Platform/HeldKeys.h"
 
 namespace brantle
 {
 
 namespace
 {
+
+// Where the session cannot tell which keys are held, the keys row says so, and a rule that needs keys says why it
+// cannot fire.
+std::optional<QString> keysNote(Keys keys)
+{
+    if (platform::HeldKeys::readable()) {
+        return std::nullopt;
+    }
+    return QString::fromStdString(keys.isEmpty() ? Words::heldKeysX11Only() : Words::keyRuleCantFire());
+}
 
 using gantrix::Binding;
 using RuleEditing::DestKind;
@@ -356,7 +367,7 @@ void RuleEditor::buildWhen()
             m_rule.keys = keys;
             changed();
         }});
-    m_when->addRow(new gantrix::SettingsRow(qt(Words::keysHeld()), std::nullopt, m_keys));
+    m_when->addRow(new gantrix::SettingsRow(qt(Words::keysHeld()), keysNote(m_rule.keys), m_keys));
     refocus(m_when, focused);
 }
 

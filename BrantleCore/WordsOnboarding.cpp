@@ -35,6 +35,8 @@ constexpr Entry kPickerChoiceDetail{"ui.pickerChoiceDetail",
     "A small window at the pointer lists your browsers and profiles. Pick by click, number or first letter."};
 constexpr Entry kBrowserChoiceDetail{"ui.browserChoiceDetail",
     "Links with no rule go straight to 1 browser. Hold Option at the click to see the picker anyway."};
+constexpr Entry kBrowserChoiceDetailNoKeys{"ui.browserChoiceDetailNoKeys",
+    "Links with no rule go straight to 1 browser."};
 constexpr Entry kBrowsersFound{"ui.browsersFound", "%lld browsers found on this Mac."};
 constexpr Entry kLastTitle{"ui.lastTitle", "Almost done"};
 constexpr Entry kOpenAtLoginTitle{"ui.openAtLoginTitle", "Open at login"};
@@ -70,6 +72,7 @@ constexpr std::array kEntries{
     &kNoRuleBody,
     &kPickerChoiceDetail,
     &kBrowserChoiceDetail,
+    &kBrowserChoiceDetailNoKeys,
     &kBrowsersFound,
     &kLastTitle,
     &kOpenAtLoginTitle,
@@ -170,6 +173,11 @@ std::string noRuleBody()
 std::string pickerChoiceDetail()
 {
     return text(kPickerChoiceDetail);
+}
+
+std::string browserChoiceDetailNoKeys()
+{
+    return text(kBrowserChoiceDetailNoKeys);
 }
 
 std::string browserChoiceDetail()

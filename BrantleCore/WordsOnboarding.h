@@ -49,6 +49,8 @@ std::string noRuleBody();
 std::string pickerChoiceDetail();
 /// "Links with no rule go straight to 1 browser. Hold Option at the click to see the picker anyway."
 std::string browserChoiceDetail();
+/// "Links with no rule go straight to 1 browser." (where held keys cannot be known)
+std::string browserChoiceDetailNoKeys();
 /// "<n> browsers found on this Mac."
 std::string browsersFound(long long count);
 /// "Almost done"

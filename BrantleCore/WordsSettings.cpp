@@ -101,6 +101,12 @@ constexpr Entry kSendLinksHeader{"ui.sendLinksHeader", "Send links to Brantle by
 constexpr Entry kClipboardShortcut{"ui.clipboardShortcut", "Open the link on the clipboard"};
 constexpr Entry kClipboardShortcutDetail{"ui.clipboardShortcutDetail",
     "A shortcut that sends a copied link through your rules, as if you had clicked it."};
+constexpr Entry kShortcutRefused{"ui.shortcutRefused",
+    "This desktop doesn't let %@ take a shortcut of its own. Bind the command \"brantle open-clipboard\" to keys in "
+    "your desktop's keyboard settings instead."};
+constexpr Entry kHeldKeysX11Only{"ui.heldKeysX11Only", "Held keys work only in X11 sessions on this desktop."};
+constexpr Entry kKeyRuleCantFire{"ui.keyRuleCantFire",
+    "This rule can't fire here: held keys work only in X11 sessions on this desktop."};
 constexpr Entry kShareMenu{"ui.shareMenu", "Share menu"};
 constexpr Entry kShareMenuDetail{"ui.shareMenuDetail",
     "Share any page or link to %@. Turn it on in System Settings > General > Login Items & Extensions > Sharing."};
@@ -192,6 +198,9 @@ constexpr std::array kEntries{
     &kSendLinksHeader,
     &kClipboardShortcut,
     &kClipboardShortcutDetail,
+    &kShortcutRefused,
+    &kHeldKeysX11Only,
+    &kKeyRuleCantFire,
     &kShareMenu,
     &kShareMenuDetail,
     &kSafariExtension,
@@ -571,6 +580,21 @@ std::string clipboardShortcutDetail()
 std::string shareMenu()
 {
     return text(kShareMenu);
+}
+
+std::string shortcutRefused(std::string_view app)
+{
+    return format(kShortcutRefused, {app});
+}
+
+std::string heldKeysX11Only()
+{
+    return text(kHeldKeysX11Only);
+}
+
+std::string keyRuleCantFire()
+{
+    return text(kKeyRuleCantFire);
 }
 
 std::string shareMenuDetail(std::string_view app)

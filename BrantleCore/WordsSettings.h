@@ -160,6 +160,12 @@ std::string sendLinksHeader();
 std::string clipboardShortcut();
 /// "A shortcut that sends a copied link through your rules, as if you had clicked it."
 std::string clipboardShortcutDetail();
+/// "This desktop doesn't let <…> take a shortcut of its own. Bind the command "brantle open-clipboard" ..."
+std::string shortcutRefused(std::string_view app);
+/// "Held keys work only in X11 sessions on this desktop."
+std::string heldKeysX11Only();
+/// "This rule can't fire here: held keys work only in X11 sessions on this desktop."
+std::string keyRuleCantFire();
 /// "Share menu"
 std::string shareMenu();
 /// "Share any page or link to <…>. Turn it on in System Settings > General > Login Items & Extensions > Sharing."

@@ -1,8 +1,14 @@
 #include "Platform/KeyAdapter.h"
 
+#include <algorithm>
 #include <array>
+#include <memory>
+
+#include <xkbcommon/xkbcommon.h>
 
 #include <QKeyEvent>
+
+#include "Platform/KeyLayout.h"
 
 namespace platform::KeyAdapter
 {
@@ -174,6 +180,74 @@ std::string charactersOf(const QKeyEvent &event)
     return text.toStdString();
 }
 
+// The Qt key of a key symbol; 0 when Qt has none for it.
+int qtKeyOfSymbol(std::uint32_t symbol)
+{
+    for (const PhysicalKey &key : physicalKeys) {
+        if (key.qtKey > 0 && key.keysym == symbol) {
+            return key.qtKey;
+        }
+    }
+    // Shift-Tab and the third-level shift most layouts put on the right Alt
+    constexpr std::uint32_t leftTab = 0xfe20;
+    constexpr std::uint32_t levelThreeShift = 0xfe03;
+    if (symbol == leftTab) {
+        return Qt::Key_Backtab;
+    }
+    if (symbol == levelThreeShift) {
+        return Qt::Key_AltGr;
+    }
+    const char32_t typed = xkb_keysym_to_utf32(symbol);
+    if (typed < 0x20 || typed == 0x7f) {
+        return 0;
+    }
+    return static_cast<int>(QChar::toUpper(typed));
+}
+
+bool isKeypadCode(std::uint16_t code)
+{
+    const PhysicalKey *key = byCode(code);
+    return key != nullptr && key->keypad;
+}
+
+// The stored code of an event: by physical key unless the keyboard map (asked only when the physical key and Qt's
+// key disagree) says that key cannot give Qt's key.
+template<class KeymapOf>
+std::optional<std::uint16_t> codeOf(const QKeyEvent &event, KeymapOf &&keymapOf)
+{
+    const bool keypad = event.modifiers().testFlag(Qt::KeypadModifier);
+    const std::optional<std::uint16_t> byQt = fromQtKey(event.key(), keypad);
+    if (event.nativeScanCode() == 0) {
+        return byQt;
+    }
+    const std::optional<std::uint16_t> physical = fromX11Keycode(event.nativeScanCode());
+    if (!physical || !byQt || *byQt == *physical || (keypad && isKeypadCode(*physical))) {
+        return physical ? physical : byQt;
+    }
+    const KeyLayout::Keymap *keymap = keymapOf();
+    if (keymap == nullptr) {
+        return physical;
+    }
+    const std::vector<std::uint32_t> symbols = keymap->symbols(event.nativeScanCode());
+    const bool gives = std::any_of(symbols.begin(), symbols.end(), [&](std::uint32_t symbol) {
+        return qtKeyOfSymbol(symbol) == event.key();
+    });
+    return gives ? physical : byQt;
+}
+
+std::optional<MacKey> keyOf(const QKeyEvent &event, std::optional<std::uint16_t> code)
+{
+    if (!code) {
+        return std::nullopt;
+    }
+    std::uint64_t flags = eventFlags(event.modifiers());
+    // Shift-Tab arrives as its own key
+    if (event.key() == Qt::Key_Backtab) {
+        flags |= EventFlags::shift;
+    }
+    return MacKey{*code, charactersOf(event), flags};
+}
+
 } // namespace
 
 std::optional<std::uint16_t> fromX11Keycode(std::uint32_t keycode)
@@ -263,21 +337,18 @@ Qt::KeyboardModifiers qtModifiers(gantrix::Shortcut::Modifiers modifiers)
 
 std::optional<MacKey> fromQKeyEvent(const QKeyEvent &event)
 {
-    std::optional<std::uint16_t> code;
-    if (event.nativeScanCode() != 0) {
-        code = fromX11Keycode(event.nativeScanCode());
-    } else {
-        code = fromQtKey(event.key(), event.modifiers().testFlag(Qt::KeypadModifier));
-    }
-    if (!code) {
-        return std::nullopt;
-    }
-    std::uint64_t flags = eventFlags(event.modifiers());
-    // Shift-Tab arrives as its own key
-    if (event.key() == Qt::Key_Backtab) {
-        flags |= EventFlags::shift;
-    }
-    return MacKey{*code, charactersOf(event), flags};
+    std::shared_ptr<const KeyLayout::Keymap> keymap;
+    return keyOf(event, codeOf(event, [&keymap] {
+        keymap = KeyLayout::Keymap::live();
+        return keymap.get();
+    }));
+}
+
+std::optional<MacKey> fromQKeyEvent(const QKeyEvent &event, const KeyLayout::Keymap *keymap)
+{
+    return keyOf(event, codeOf(event, [keymap] {
+        return keymap;
+    }));
 }
 
 } // namespace platform::KeyAdapter

@@ -13,6 +13,11 @@ class QKeyEvent;
 namespace platform
 {
 
+namespace KeyLayout
+{
+class Keymap;
+}
+
 /// The event modifier flags every stored key table uses (the values of the key events the tables were made for).
 namespace EventFlags
 {
@@ -42,8 +47,13 @@ struct MacKey {
 namespace KeyAdapter
 {
 
-/// The key of a Qt key event; none for a key that has no stored code (Print, media keys, ...).
+/// The key of a Qt key event, read against the session's keyboard map; none for a key that has no stored code
+/// (Print, media keys, ...).
 std::optional<MacKey> fromQKeyEvent(const QKeyEvent &event);
+/// The same against `keymap`. The physical key counts when the map gives it the key Qt reports (a real keyboard in
+/// any layout), when there is no map, and when Qt's key has no stored code; otherwise the event came from a tool
+/// that types with a keymap of its own (remote desktops, on-screen keyboards), and Qt's key counts.
+std::optional<MacKey> fromQKeyEvent(const QKeyEvent &event, const KeyLayout::Keymap *keymap);
 
 /// The stored code of a physical key given as an X11 keycode (evdev code + 8); none for an unknown key.
 std::optional<std::uint16_t> fromX11Keycode(std::uint32_t keycode);

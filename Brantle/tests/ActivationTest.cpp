@@ -91,3 +91,43 @@ TEST(Activation, OneClicksTokensServeOneProgramOnly)
         (std::vector<platform::Activation>{click, platform::Activation{}, platform::Activation{}}));
     EXPECT_TRUE(h.completedStartups.empty());
 }
+
+TEST(Activation, TheClicksTokenBringsForwardThePickerAndSettings)
+{
+    struct Case {
+        const char *label;
+        std::string link; ///< empty: the program is started again without links
+        platform::Activation activation;
+        std::vector<std::string> tokens; ///< handed to a window before it was shown
+        bool pickerShown;
+    };
+    const std::vector<Case> cases{
+        {"the picker", "https://other.example/", click, {"wl-token-7"}, true},
+        {"the picker, a click without a token", "https://other.example/", {}, {}, true},
+        {"a rule opens a browser: no window of ours", "https://front.example/", click, {}, false},
+        {"settings by the own scheme", "brantle://settings", click, {"wl-token-7"}, false},
+        {"settings by a second start", "", click, {"wl-token-7"}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        AppHarness h;
+        h.fx.addApp("org.example.Fast", "Fast Browser");
+        h.fx.addApp("org.mozilla.firefox", "Firefox");
+        AppDelegate &delegate = h.delegate();
+        h.model().editSettings([](BrantleSettings &settings) {
+            settings.rules = {siteRule("front.example", Destination{Destination::Open{to("org.example.Fast")}})};
+            settings.onboarded = true;
+        });
+        delegate.didFinishLaunching();
+        if (c.link.empty()) {
+            delegate.shouldHandleReopen(false, c.activation);
+        } else {
+            delegate.openArrived({c.link}, AppDelegate::Sender{}, c.activation);
+        }
+        ASSERT_TRUE(waitUntil([&] {
+            return delegate.handOffsWaiting() == 0;
+        }));
+        EXPECT_EQ(h.windowTokens, c.tokens);
+        EXPECT_EQ(delegate.picker().waiting().has_value(), c.pickerShown);
+    }
+}

@@ -81,6 +81,9 @@ AppHarness::AppHarness(bool liveSenders)
         return now += 1.0;
     };
     services.watchDesktop = false;
+    services.activateWith = [this](const std::string &token) {
+        windowTokens.push_back(token);
+    };
     services.completeStartup = [this](const platform::Activation &activation) {
         completedStartups.push_back(activation);
     };

@@ -56,6 +56,8 @@ public:
     double now = 1000.0;
     /// The clicks whose startup feedback the delegate ended itself, in order.
     std::vector<platform::Activation> completedStartups;
+    /// The tokens handed to the delegate's windows before they were shown, in order.
+    std::vector<std::string> windowTokens;
     /// The debug options the model is built with.
     DebugOptions debug;
 

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include "Brantle/BrantleModel.h"
+#include "Brantle/PickerPanel.h"
 #include "Brantle/tests/ModelFixture.h"
 #include "GantrixKit/Palette.h"
 #include "GantrixUI/AppContext.h"
@@ -217,6 +218,57 @@ TEST(EndToEnd, RuleSendsTheLinkToItsBrowserWithTheRightSwitches)
         EXPECT_EQ(handed.at("app"), c.target.app);
         EXPECT_EQ(handed.at("error"), "");
     }
+}
+
+// The activation token a started browser saw, from the environment its program recorded; empty when none.
+std::string recordedToken(const std::string &name)
+{
+    std::ifstream env(g_desktop.root / "out" / (name + ".env"));
+    const std::string prefix = "XDG_ACTIVATION_TOKEN=";
+    for (std::string line; std::getline(env, line);) {
+        if (line.starts_with(prefix)) {
+            return line.substr(prefix.size());
+        }
+    }
+    return {};
+}
+
+TEST(EndToEnd, TheClicksTokenReachesTheBrowserARuleStartsAndThePickerAsksAFreshOne)
+{
+    ASSERT_EQ(g_desktop.problem, "");
+    Road road;
+    road.route({siteRule("token.test",
+        Destination{Destination::Open{Target{"com.google.Chrome", std::nullopt, false, false}}})});
+    const std::string pid = std::to_string(::getpid());
+
+    // a rule decides: the click's own token goes with the link
+    const std::string byRule = "https://token.test/rule?pid=" + pid;
+    road.model->offerActivation(platform::Activation{"wl-click-token", {}});
+    road.handle(byRule);
+    road.model->withdrawActivation();
+    ASSERT_TRUE(road.started("google-chrome", byRule).has_value());
+    EXPECT_EQ(recordedToken("google-chrome"), "wl-click-token");
+
+    // the picker decides: the browser gets a token of the choosing press, not the click's
+    PickerPanel picker([] {
+        return true;
+    });
+    picker.model = road.model.get();
+    picker.isKey = [] {
+        return true;
+    };
+    picker.freshToken = [] {
+        return std::string("wl-fresh-token");
+    };
+    const std::string byPicker = "https://picked.test/?pid=" + pid;
+    const gantrix::Url link = *gantrix::Url::parse(byPicker);
+    picker.show(PickerRequest{Request{link, Source{}, Keys{}},
+                    link,
+                    {Browsers::Choice{Target{"com.google.Chrome", std::nullopt, false, false}, "Chrome", "Chrome"}}},
+        QPoint(0, 0));
+    picker.choose(0, false);
+    ASSERT_TRUE(road.started("google-chrome", byPicker).has_value());
+    EXPECT_EQ(recordedToken("google-chrome"), "wl-fresh-token");
 }
 
 TEST(EndToEnd, MissingOrFailingBrowserGoesToTheFallbackBrowser)

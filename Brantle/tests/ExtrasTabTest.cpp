@@ -5,7 +5,9 @@
 
 #include <QApplication>
 
+#include "Brantle/tests/AppTestSupport.h"
 #include "Brantle/tests/ModelFixture.h"
+#include "BrantleCore/WordsSettings.h"
 #include "GantrixUI/GlassBasics.h"
 #include "GantrixUI/ShortcutField.h"
 
@@ -54,4 +56,36 @@ TEST(ExtrasTab, ShowInFolderExportsTheExtensionAndRevealsIt)
     EXPECT_TRUE(std::filesystem::is_regular_file(target / "manifest.json"));
     EXPECT_NE(ModelFixture::readFile(target / "background.js").find("\"brantle://open?url="), std::string::npos);
     EXPECT_EQ(f.recorded->revealed, (std::vector<std::vector<std::filesystem::path>>{{target}}));
+}
+
+TEST(ExtrasTab, AShortcutTheDesktopRefusesSaysSoAndWhatToBindInstead)
+{
+    // tests run without an X11 display or a global shortcuts portal: every binding is refused
+    brantle::apptest::AppHarness h;
+    h.model().editSettings([](BrantleSettings &s) {
+        s.onboarded = true;
+        s.clipboardShortcut.reset();
+    });
+    h.delegate().didFinishLaunching();
+    ExtrasTab tab(h.model());
+    const QString plain = QString::fromStdString(brantle::Words::clipboardShortcutDetail());
+    EXPECT_EQ(tab.shortcutDetail(), plain);
+
+    h.model().editSettings([](BrantleSettings &s) {
+        s.clipboardShortcut = gantrix::Shortcut{11, gantrix::Shortcut::Modifiers::command};
+    });
+    EXPECT_TRUE(waitUntil([&] {
+        return h.delegate().clipboardShortcutRefused();
+    }));
+    EXPECT_TRUE(tab.shortcutDetail().contains(QStringLiteral("brantle open-clipboard")))
+        << tab.shortcutDetail().toStdString();
+
+    // no shortcut, nothing refused
+    h.model().editSettings([](BrantleSettings &s) {
+        s.clipboardShortcut.reset();
+    });
+    EXPECT_TRUE(waitUntil([&] {
+        return !h.delegate().clipboardShortcutRefused();
+    }));
+    EXPECT_EQ(tab.shortcutDetail(), plain);
 }

@@ -396,6 +396,8 @@ TEST(Cli, ReadsTheCommandLine)
         {{"pause"}, command(Kind::pause, none)},
         {{"resume"}, command(Kind::resume, none)},
         {{"pause", "now"}, usage("pause: unexpected argument now")},
+        {{"open-clipboard"}, command(Kind::openClipboard, none)},
+        {{"open-clipboard", "https://a.example"}, usage("open-clipboard: unexpected argument https://a.example")},
         {{"browsers"}, command(Kind::browsers, none)},
         {{"new-rule", "--site", "*.a.example", "--from-app", "Chat", "--browser", "org.example.Fast"},
             command(Kind::newRule,

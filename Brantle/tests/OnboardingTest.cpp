@@ -24,6 +24,7 @@
 #include "GantrixUI/GlassBasics.h"
 #include "GantrixUI/StepDots.h"
 #include "GantrixUI/ViewEnv.h"
+#include "Platform/HeldKeys.h"
 
 using namespace brantle;
 using brantle::apptest::AppHarness;
@@ -529,4 +530,49 @@ TEST(OnboardingView, DuringAPageChangeOnlyTheArrivingPageTakesKeys)
     EXPECT_EQ(w.view->page()->objectName(), QStringLiteral("no rule"));
     EXPECT_TRUE(w.view->page()->isVisibleTo(&w.frame));
     gantrix::Motion::setStillOverride(std::nullopt);
+}
+
+TEST(OnboardingView, NothingPromisesAHeldKeyWhereTheSessionCannotTell)
+{
+    struct Case {
+        const char *label;
+        bool readable; ///< whether the session tells which keys are held
+        bool altPromised;
+    };
+    // the unknown case first: the process keeps one settings folder, and the first run happens once in it
+    const std::vector<Case> cases{
+        {"keys unknown (Wayland without keyboard access)", false, false},
+        {"keys known (X11)", true, true},
+    };
+    // a label's text, or a card's name and detail as assistive technology reads them
+    const auto shows = [](const Window &w, const std::string &text) {
+        const QString wanted = QString::fromStdString(text);
+        for (const QWidget *widget : w.view->page()->findChildren<QWidget *>()) {
+            const auto *label = qobject_cast<const QLabel *>(widget);
+            if ((label != nullptr && label->text() == wanted) || widget->accessibleName().endsWith(wanted)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        platform::HeldKeys::overrideReadable(c.readable);
+        AppHarness h;
+        h.delegate().didFinishLaunching();
+        if (!c.readable) {
+            // the starter rule needs a held key: not offered
+            EXPECT_TRUE(h.model().settings().rules.empty());
+        }
+
+        Window w(h.model());
+        w.goTo(2);
+        EXPECT_EQ(shows(w, Words::browserChoiceDetail()), c.altPromised);
+        EXPECT_EQ(shows(w, Words::browserChoiceDetailNoKeys()), !c.altPromised);
+        w.goTo(3);
+        EXPECT_EQ(shows(w, Words::tipOption()), c.altPromised);
+        EXPECT_TRUE(shows(w, Words::tipPause()));
+        h.delegate().onboarding().close();
+    }
+    platform::HeldKeys::overrideReadable(std::nullopt);
 }

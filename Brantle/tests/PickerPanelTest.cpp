@@ -431,3 +431,36 @@ TEST(PickerPanel, ShowPutsTheCardUnderThePointer)
     EXPECT_LE(std::abs(frame.center().x() - pointer.x()), 1);
     EXPECT_TRUE(d.picker.panel()->isVisible());
 }
+
+TEST(PickerPanel, ABrowserBroughtForwardGetsAFreshTokenOfTheChoice)
+{
+    struct Case {
+        const char *name;
+        std::string fresh; ///< what the compositor answers
+        bool background;
+        std::vector<platform::Activation> handed;
+    };
+    const std::vector<Case> cases{
+        {"the compositor gives a token", "wl-fresh-1", false, {platform::Activation{"wl-fresh-1", {}}}},
+        {"no token where the session gives none", "", false, {platform::Activation{}}},
+        {"a token that could forge an environment entry", "bad\ntoken", false, {platform::Activation{}}},
+        {"a background opening gets none", "wl-fresh-2", true, {platform::Activation{}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Desk d;
+        int asked = 0;
+        d.picker.freshToken = [&] {
+            ++asked;
+            return c.fresh;
+        };
+        d.choices.front().target.background = c.background;
+        d.show();
+        EXPECT_EQ(asked, 0) << "asked only when a choice is made";
+        ASSERT_TRUE(d.press(one));
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(d.f.launcher.activations, c.handed);
+        // the token served this choice only
+        EXPECT_TRUE(d.model.takeActivation().empty());
+    }
+}

@@ -19,6 +19,7 @@
 #include "Brantle/RuleRow.h"
 #include "Brantle/tests/ModelFixture.h"
 #include "BrantleCore/WordsRules.h"
+#include "BrantleCore/WordsSettings.h"
 #include "GantrixUI/FindField.h"
 #include "GantrixUI/GlassBasics.h"
 #include "GantrixUI/GlassField.h"
@@ -27,6 +28,7 @@
 #include "GantrixUI/TickBox.h"
 #include "GantrixUI/UndoLine.h"
 #include "GantrixUI/WindowPieces.h"
+#include "Platform/HeldKeys.h"
 
 using brantle::BrantleSettings;
 using brantle::Destination;
@@ -504,4 +506,39 @@ TEST(RulesTab, KeyboardAndDropReorder)
     EXPECT_EQ(hostsOf(t.rules()), (std::vector<std::string>{"site1.example", "site2.example", "site3.example"}));
     t.tab->setSearch(QStringLiteral("site"));
     EXPECT_FALSE(t.tab->dropPlace(0));
+}
+
+TEST(RuleEditor, TheKeysRowSaysWhereHeldKeysCannotBeKnown)
+{
+    struct Case {
+        const char *label;
+        std::optional<bool> readable;
+        Keys keys;
+        std::optional<std::string> note;
+    };
+    const std::vector<Case> cases{
+        {"the session tells held keys", std::nullopt, Keys::option, std::nullopt},
+        {"Wayland, keyboards readable", true, Keys::option, std::nullopt},
+        {"Wayland without keyboard access", false, Keys{}, Words::heldKeysX11Only()},
+        {"a stored key rule there", false, Keys::option, Words::keyRuleCantFire()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        platform::HeldKeys::overrideReadable(c.readable);
+        Tab t(sites(1));
+        Rule rule = t.rules()[0];
+        rule.keys = c.keys;
+        t.tab->edit(rule);
+        std::optional<std::string> note;
+        bool found = false;
+        for (const gantrix::RowTitle *title : t.editor().findChildren<gantrix::RowTitle *>()) {
+            if (title->title() == QString::fromStdString(Words::keysHeld())) {
+                found = true;
+                note = title->detail() ? std::optional(title->detail()->toStdString()) : std::nullopt;
+            }
+        }
+        EXPECT_TRUE(found);
+        EXPECT_EQ(note, c.note);
+    }
+    platform::HeldKeys::overrideReadable(std::nullopt);
 }

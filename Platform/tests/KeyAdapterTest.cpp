@@ -4,11 +4,13 @@
 
 #include <QKeyEvent>
 
+#include "Platform/KeyLayout.h"
 #include "Platform/tests/MacKeyPrinter.h"
 #include "testsupport/QtApplication.h"
 
 using platform::MacKey;
 namespace KeyAdapter = platform::KeyAdapter;
+namespace KeyLayout = platform::KeyLayout;
 namespace Flags = platform::EventFlags;
 
 namespace
@@ -129,6 +131,62 @@ TEST(KeyAdapter, KeyEventsByPhysicalKey)
         SCOPED_TRACE(c.name);
         const QKeyEvent event(QEvent::KeyPress, c.key, c.modifiers, c.scanCode, 0, 0, c.text);
         EXPECT_EQ(KeyAdapter::fromQKeyEvent(event), c.expected);
+    }
+}
+
+TEST(KeyAdapter, ScanCodeCountsOnlyWhenTheKeymapGivesQtsKey)
+{
+    testsupport::ensureApplication();
+    const std::optional<KeyLayout::Keymap> us = KeyLayout::Keymap::fromNames("us");
+    const std::optional<KeyLayout::Keymap> french = KeyLayout::Keymap::fromNames("fr");
+    const std::optional<KeyLayout::Keymap> russian = KeyLayout::Keymap::fromNames("us,ru");
+    ASSERT_TRUE(us && french && russian) << "the system's keyboard data (xkb-data) is missing";
+    const Qt::KeyboardModifiers none;
+    struct KeymapCase {
+        const char *name;
+        const KeyLayout::Keymap *keymap;
+        quint32 scanCode;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+        std::optional<MacKey> expected;
+    };
+    const KeymapCase cases[] = {
+        // real keyboards: the physical key
+        {"US digit", &*us, key1, Qt::Key_1, none, QStringLiteral("1"), MacKey{18, "1", 0}},
+        {"US shift-1",
+            &*us,
+            key1,
+            Qt::Key_Exclam,
+            Qt::ShiftModifier,
+            QStringLiteral("!"),
+            MacKey{18, "!", Flags::shift}},
+        {"AZERTY digit row", &*french, key1, Qt::Key_Ampersand, none, QStringLiteral("&"), MacKey{18, "&", 0}},
+        {"AZERTY letter A where US has Q", &*french, 24, Qt::Key_A, none, QStringLiteral("a"), MacKey{12, "a", 0}},
+        {"second layout's letter", &*russian, keyA, 0x424, none, QStringLiteral("\u0444"), MacKey{0, "\u0444", 0}},
+        {"shift-tab", &*us, keyTab, Qt::Key_Backtab, Qt::ShiftModifier, QString(), MacKey{48, "\t", Flags::shift}},
+        {"keypad key without num lock",
+            &*us,
+            keyKeypad1,
+            Qt::Key_End,
+            Qt::KeypadModifier,
+            QString(),
+            MacKey{83, "", Flags::numericPad}},
+        // a tool with a keymap of its own sends code 9 (Escape here) for every key: Qt's key wins
+        {"tool types f", &*us, keyEscape, Qt::Key_F, none, QStringLiteral("f"), MacKey{3, "f", 0}},
+        {"tool types 1", &*us, keyEscape, Qt::Key_1, none, QStringLiteral("1"), MacKey{18, "1", 0}},
+        {"tool types 1 on AZERTY", &*french, keyEscape, Qt::Key_1, none, QStringLiteral("1"), MacKey{18, "1", 0}},
+        {"tool types Return", &*us, keyEscape, Qt::Key_Return, none, QStringLiteral("\r"), MacKey{36, "\r", 0}},
+        {"tool types Escape", &*us, keyA, Qt::Key_Escape, none, QStringLiteral("\x1b"), MacKey{53, "\x1b", 0}},
+        // Qt's key has no stored code (a dead key): the physical key still tells
+        {"dead key", &*french, 34, Qt::Key_Dead_Circumflex, none, QString(), MacKey{33, "", 0}},
+        // no keymap (offscreen): the physical key, as before
+        {"no keymap", nullptr, keyEscape, Qt::Key_F, none, QStringLiteral("f"), MacKey{53, "f", 0}},
+    };
+    for (const KeymapCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QKeyEvent event(QEvent::KeyPress, c.key, c.modifiers, c.scanCode, 0, 0, c.text);
+        EXPECT_EQ(KeyAdapter::fromQKeyEvent(event, c.keymap), c.expected);
     }
 }
 

@@ -426,6 +426,9 @@ TEST_F(CliEndToEnd, ListsTheBrowsersAndAddsRules)
     EXPECT_EQ(added.status, 0) << added.err;
     EXPECT_FALSE(added.out.empty());
     EXPECT_EQ(run({"resume"}).status, 0);
+    // the command a desktop binds to keys where no global shortcut can be had: an empty clipboard opens nothing
+    const Run clipboard = run({"open-clipboard"});
+    EXPECT_EQ(clipboard.status, 0) << clipboard.err;
     const Run usage = run({"new-rule", "--site", "beta.example"});
     EXPECT_EQ(usage.status, 2);
     // a browser's name or desktop-file ID stands for its identifier

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+class QWindow;
+
+/// What this process learns from the Wayland compositor beside Qt, on Qt's own connection (an event queue of its
+/// own, so Qt's events are never taken from it): the seat's keyboard map and activation tokens. Main thread only;
+/// every answer is empty outside a Wayland session.
+namespace platform::WaylandSeat
+{
+
+/// The keyboard map (XKB text) the compositor announced for this process's keyboard when first asked; none off
+/// Wayland or when the seat has no keyboard.
+std::optional<std::string> keymapText();
+
+/// A fresh activation token for a program started on behalf of the key press or click `window` received last
+/// (xdg-activation); empty when the compositor offers no activation or gives no token in time.
+std::string requestToken(QWindow *window);
+
+} // namespace platform::WaylandSeat
