@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -60,6 +61,8 @@ public:
     static constexpr int leaveMs = 160;
     /// The scale the panel grows from.
     static constexpr double growFrom = 0.92;
+    /// How long after showing the panel takes the keyboard back from another program's new window.
+    static constexpr int keepKeysMs = 1000;
 
     /// The desktop's reduce-motion setting, read afresh.
     static bool liveReduceMotion();
@@ -74,6 +77,11 @@ public:
     std::function<bool()> isKey;
     /// Whether Shift is held at this moment (the keyboard's state on X11 unless replaced, for tests).
     std::function<bool()> shiftHeld;
+    /// Whether the panel was shown less than `keepKeysMs` ago (the clock unless replaced, for tests).
+    std::function<bool()> justShown;
+    /// Whether a pointer button is down at this moment, so a loss of the keyboard is a click elsewhere (the
+    /// pointer's state on X11 unless replaced, for tests).
+    std::function<bool()> pointerPressed;
 
     /// Shows `request` at `pointer` (global coordinates): the panel is placed 12 below it on its screen (above it
     /// near the bottom edge), takes the keyboard and asks.
@@ -84,6 +92,9 @@ public:
     void copyLink();
     /// Drops the waiting link and closes; nothing when no link waits.
     void cancel();
+    /// The panel lost the keyboard while a link waits: just after showing, to a window that was not clicked, it
+    /// takes the keyboard back; else the link is dropped and listed with why it was not opened.
+    void keysLost();
     /// Forgets the waiting link and stops watching keys; no visual effect.
     void dismiss();
 
@@ -132,6 +143,7 @@ Q_SIGNALS:
 private:
     void hide(bool immediately);
     void focusMoved(QWindow *focus);
+    void takeKeysBack();
     PickerActions actions();
 
     std::function<bool()> m_reduceMotion;
@@ -144,6 +156,8 @@ private:
     std::int64_t m_leaving = 0;
     QSize m_size{0, 0};
     bool m_hadKeys = false;
+    bool m_keysSeen = false; ///< the panel had the keys since this showing
+    QElapsedTimer m_shownAt;
 };
 
 } // namespace brantle

@@ -1,5 +1,6 @@
 #include "GantrixUI/MenuBarPanel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -168,12 +169,11 @@ MenuBarPanel::MenuBarPanel(QSystemTrayIcon *item, QWidget *content, QObject *par
             self->close();
         }
     };
-    anchor = [this]() -> std::optional<QRect> {
-        if (m_item != nullptr && m_item->geometry().isValid() && !m_item->geometry().isEmpty()) {
-            return m_item->geometry();
-        }
-        // trays that do not say where their icon is: the click was on it, so the pointer is there
-        return QRect(QCursor::pos(), QSize(0, 0));
+    anchor = [this] {
+        return itemAnchor();
+    };
+    compositorPlaces = [] {
+        return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
     };
     measure = [this] {
         return m_content != nullptr ? HostedPanel::fittingSize(m_content) : HostedPanel::fittingSize(QSizeF(0, 0));
@@ -208,6 +208,28 @@ MenuBarPanel::~MenuBarPanel()
     delete m_panel;
 }
 
+std::optional<QRect> MenuBarPanel::itemAnchor() const
+{
+    if (m_item != nullptr && m_item->geometry().isValid() && !m_item->geometry().isEmpty()) {
+        return m_item->geometry();
+    }
+    // trays that do not say where their icon is: the click was on it, so the pointer is there
+    return QRect(QCursor::pos(), QSize(0, 0));
+}
+
+QRect MenuBarPanel::hostAnchor(QPoint at, const QRect &visible)
+{
+    // origin() opens the panel 6 below the rectangle (6 above it for a bar at the bottom)
+    if (at.y() < visible.top()) {
+        return {at.x(), at.y(), 0, std::max(0, visible.top() - 6 - at.y())};
+    }
+    if (at.y() > visible.bottom()) {
+        const int top = visible.bottom() + 1 + 6;
+        return {at.x(), std::min(top, at.y()), 0, std::max(0, at.y() - top)};
+    }
+    return {at, QSize(0, 0)};
+}
+
 QPoint MenuBarPanel::origin(const QRect &button, const QSize &size, const QRect &visible)
 {
     const double midX = button.x() + button.width() / 2.0;
@@ -228,11 +250,19 @@ QPoint MenuBarPanel::origin(const QRect &button, const QSize &size, const QRect 
 
 void MenuBarPanel::show()
 {
+    const QSize size = measure();
+    if (compositorPlaces && compositorPlaces()) {
+        // a Wayland client cannot know or choose where its window goes: the compositor places it
+        m_panel->resize(size);
+        m_top = m_panel->y();
+        m_anchored = false;
+        open();
+        return;
+    }
     const std::optional<QRect> button = anchor ? anchor() : std::nullopt;
     if (!button) {
         return;
     }
-    const QSize size = measure();
     const QScreen *screen = QGuiApplication::screenAt(button->center());
     if (screen == nullptr) {
         screen = QGuiApplication::primaryScreen();
@@ -240,7 +270,13 @@ void MenuBarPanel::show()
     const QRect visible = screen != nullptr ? screen->availableGeometry() : QRect(QPoint(0, 0), size * 4);
     const QPoint at = origin(*button, size, visible);
     m_top = at.y();
+    m_anchored = true;
     m_panel->setGeometry(QRect(at, size));
+    open();
+}
+
+void MenuBarPanel::open()
+{
     m_isShown = true;
     m_motion.show(m_panel, true, ViewEnv::of(m_panel).reduceMotion(), 0.96, QPointF(0.5, 0));
     m_panel->setFocus(Qt::ActiveWindowFocusReason);
@@ -286,7 +322,7 @@ void MenuBarPanel::watchDesktop(bool watching)
 
 void MenuBarPanel::keepTop()
 {
-    if (m_isShown && m_panel->y() != m_top) {
+    if (m_isShown && m_anchored && m_panel->y() != m_top) {
         m_panel->move(m_panel->x(), m_top);
     }
 }

@@ -1,0 +1,105 @@
+// The picker of a real instance when another window takes the keyboard: a program's new window right after the
+// picker showed (a browser starting for the link before) does not end it; a click elsewhere does.
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QTimer>
+#include <QWindow>
+
+#include "Brantle/tests/x11/PickerInstance.h"
+
+using namespace brantle::x11test;
+
+namespace
+{
+
+// A window of another program, as a browser opens one.
+class OtherWindow
+{
+public:
+    OtherWindow()
+    {
+        m_window.setTitle(QStringLiteral("Another Program"));
+        m_window.setGeometry(20, 20, 120, 80);
+        QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, &m_window, [this](QWindow *focus) {
+            m_hadKeys = m_hadKeys || focus == &m_window;
+        });
+    }
+
+    void showAndTakeKeys()
+    {
+        m_window.show();
+        m_window.requestActivate();
+    }
+
+    QWindow &window() { return m_window; }
+    bool hadKeys() const { return m_hadKeys; }
+
+private:
+    QWindow m_window;
+    bool m_hadKeys = false;
+};
+
+} // namespace
+
+TEST_F(PickerX11, ANewWindowJustAfterThePickerShowedDoesNotKeepTheKeys)
+{
+    const std::string link = "https://www.example.com/stolen";
+    open({link});
+    ASSERT_TRUE(waitForPicker());
+    // the other program's window comes 0.3 s after the picker is up and takes the keyboard
+    OtherWindow other;
+    QTimer::singleShot(300, &other.window(), [&other] {
+        other.showAndTakeKeys();
+    });
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return other.hadKeys();
+        },
+        deadline))
+        << "the other window never got the keys";
+    // the picker takes them back, still asking
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const std::optional<Shown> shown = pickerWindow();
+            return shown && shown->focused;
+        },
+        deadline))
+        << "the picker did not take the keys back";
+    EXPECT_FALSE(openedAnywhere(link));
+
+    key("1");
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return opened("google-chrome", link);
+        },
+        deadline));
+    waitForPickerGone();
+}
+
+TEST_F(PickerX11, AClickElsewhereDropsTheLink)
+{
+    const std::string link = "https://www.example.com/elsewhere";
+    open({link});
+    ASSERT_TRUE(waitForPicker());
+    OtherWindow other;
+    other.window().show();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return visibleWindow(QStringLiteral("Another Program")).has_value();
+        },
+        deadline));
+    // the button is down on the other window as it takes the keyboard: the user clicked there
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"),
+        QStringLiteral("60"),
+        QStringLiteral("60"),
+        QStringLiteral("mousedown"),
+        QStringLiteral("1")}));
+    other.window().requestActivate();
+    waitForPickerGone();
+    ASSERT_TRUE(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
+    EXPECT_FALSE(openedAnywhere(link));
+}
