@@ -85,17 +85,18 @@ TEST(StatusIcon, TheGlyphIsWhiteOnTheDarkTopBarsElseInTheTextColour)
     EXPECT_EQ(StatusController::trayInk("KDE", text), text);
     EXPECT_EQ(StatusController::trayInk("X-Cinnamon", text), text);
     EXPECT_EQ(StatusController::trayInk("", text), text);
-    // the tray gets the glyph at its sizes, drawn in that colour
+    // the tray gets the glyph at its sizes, drawn in that colour (the stem's middle, wholly covered from 22 up)
     testsupport::ensureApplication();
     const QIcon icon = StatusController::trayIcon(std::nullopt, text);
-    for (const int side : {16, 22, 24, 32}) {
+    for (const int side : {22, 24, 32}) {
         SCOPED_TRACE(side);
         const QImage image = icon.pixmap(QSize(side, side)).toImage();
         ASSERT_EQ(image.size(), QSize(side, side));
         const QColor stem = image.pixelColor(8 * side / 18, 13 * side / 18);
-        EXPECT_GT(stem.alpha(), 128);
+        EXPECT_EQ(stem.alpha(), 255);
         EXPECT_EQ(stem.rgb(), text.rgb());
     }
+    EXPECT_EQ(icon.pixmap(QSize(16, 16)).size(), QSize(16, 16));
 }
 
 // The WCAG contrast ratio of two opaque colours.
