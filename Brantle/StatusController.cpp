@@ -302,7 +302,9 @@ void StatusController::visibilityChanged(bool visible)
 void StatusController::showNotice(std::string text)
 {
     m_notice = std::move(text);
-    if (m_tray->isVisible() && m_model) {
+    if (m_item->isRegistered() && m_model) {
+        m_item->showMessage(QString::fromStdString(productName(*m_model)), QString::fromStdString(*m_notice));
+    } else if (m_tray->isVisible() && m_model) {
         m_tray->showMessage(QString::fromStdString(productName(*m_model)),
             QString::fromStdString(*m_notice),
             QSystemTrayIcon::Warning);

@@ -320,6 +320,18 @@ void StatusNotifierItem::setVisible(bool visible)
     });
 }
 
+void StatusNotifierItem::showMessage(const QString &title, const QString &text)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.Notifications"),
+        QStringLiteral("/org/freedesktop/Notifications"),
+        QStringLiteral("org.freedesktop.Notifications"),
+        QStringLiteral("Notify"));
+    call.setArguments(
+        {m_impl->state.title, 0U, QStringLiteral("dialog-warning"), title, text, QStringList(), QVariantMap(), -1});
+    // no answer is awaited: a desktop without a notification service simply shows nothing
+    m_impl->bus.asyncCall(call);
+}
+
 bool StatusNotifierItem::isVisible() const
 {
     return m_impl->visible;

@@ -39,6 +39,9 @@ public:
     void setIcon(const QString &iconName, const QIcon &pixmaps);
     /// The tooltip's title and text.
     void setToolTip(const QString &title, const QString &text);
+    /// Tells the user something beside the item: a desktop notification (hosts of this protocol show none of
+    /// their own); nothing when no notification service runs.
+    void showMessage(const QString &title, const QString &text);
     /// Shows the item (served and registered with the watcher whenever there is one) or takes it off the bus.
     void setVisible(bool visible);
     bool isVisible() const;

@@ -3,6 +3,7 @@
 #include "Platform/StatusNotifierItem.h"
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -35,6 +36,36 @@ public:
 
 public Q_SLOTS:
     void RegisterStatusNotifierItem(const QString &service) { items.push_back(service); }
+};
+
+/// The desktop's notification service, keeping the summary and body of each notification.
+class FakeNotifications final : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+
+public:
+    std::vector<std::pair<QString, QString>> shown;
+
+public Q_SLOTS:
+    uint Notify(const QString &app,
+        uint replaces,
+        const QString &icon,
+        const QString &summary,
+        const QString &body,
+        const QStringList &actions,
+        const QVariantMap &hints,
+        int timeout)
+    {
+        Q_UNUSED(app);
+        Q_UNUSED(replaces);
+        Q_UNUSED(icon);
+        Q_UNUSED(actions);
+        Q_UNUSED(hints);
+        Q_UNUSED(timeout);
+        shown.emplace_back(summary, body);
+        return static_cast<uint>(shown.size());
+    }
 };
 
 QIcon squareIcon()
@@ -150,7 +181,7 @@ TEST_F(StatusNotifierItemTest, ATrayThatStartsLaterOrRestartsGetsTheItem)
     })) << "a hidden item leaves the bus, so hosts drop it";
 }
 
-TEST_F(StatusNotifierItemTest, TheHostReadsTheIconAndClicksWithWhereTheItemIs)
+TEST_F(StatusNotifierItemTest, TheHostReadsTheIconAndClicksWithWhereTheItemIsAndMessagesAreNotifications)
 {
     startWatcher();
     StatusNotifierItem item(QStringLiteral("org.example.Tray"));
@@ -200,6 +231,21 @@ TEST_F(StatusNotifierItemTest, TheHostReadsTheIconAndClicksWithWhereTheItemIs)
     }
     callItem(service, sni, QStringLiteral("Activate"), {0, 0});
     EXPECT_EQ(clicks, (std::vector<std::optional<QPoint>>{QPoint(640, 12), QPoint(640, 12), std::nullopt}));
+
+    // a message beside the item is a desktop notification
+    FakeNotifications notifications;
+    ASSERT_TRUE(m_host.registerObject(QStringLiteral("/org/freedesktop/Notifications"),
+        &notifications,
+        QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(m_host.registerService(QStringLiteral("org.freedesktop.Notifications")));
+    item.showMessage(QStringLiteral("Example"), QStringLiteral("Could not save."));
+    EXPECT_TRUE(waitUntil([&] {
+        return !notifications.shown.empty();
+    }));
+    EXPECT_EQ(notifications.shown,
+        (std::vector<std::pair<QString, QString>>{{QStringLiteral("Example"), QStringLiteral("Could not save.")}}));
+    m_host.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+    m_host.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
 }
 
 #include "StatusNotifierItemTest.moc"
