@@ -243,8 +243,8 @@ void StatusController::applyIcon()
 
 void StatusController::routeTray()
 {
-    // one icon at a time: Qt's own while no D-Bus tray holds ours
-    m_tray->setVisible(m_visible && !m_item->isRegistered());
+    // one icon at a time: Qt's own while no D-Bus tray holds ours, nor is about to
+    m_tray->setVisible(m_visible && !m_item->isRegistered() && !m_item->isPending());
 }
 
 QString StatusController::toolTip() const
@@ -315,6 +315,7 @@ void StatusController::trayAppeared()
 {
     // the D-Bus item registers with the new watcher by itself; Qt's tray icon docks into a new XEmbed tray itself
     ++m_trayAppearances;
+    routeTray();
 }
 
 bool StatusController::eventFilter(QObject *watched, QEvent *event)

@@ -219,13 +219,15 @@ std::optional<QRect> MenuBarPanel::itemAnchor() const
 
 QRect MenuBarPanel::hostAnchor(QPoint at, const QRect &visible)
 {
-    // origin() opens the panel 6 below the rectangle (6 above it for a bar at the bottom)
+    // origin() opens the panel 6 below the rectangle (6 above it for a bar at the bottom): a rectangle that ends 6
+    // short of the free area puts the panel right at its edge
     if (at.y() < visible.top()) {
-        return {at.x(), at.y(), 0, std::max(0, visible.top() - 6 - at.y())};
+        const int bottom = visible.top() - 6;
+        return {at.x(), std::min(at.y(), bottom), 0, std::max(0, bottom - at.y())};
     }
     if (at.y() > visible.bottom()) {
         const int top = visible.bottom() + 1 + 6;
-        return {at.x(), std::min(top, at.y()), 0, std::max(0, at.y() - top)};
+        return {at.x(), top, 0, std::max(0, at.y() - top)};
     }
     return {at, QSize(0, 0)};
 }

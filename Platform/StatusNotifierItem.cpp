@@ -197,6 +197,7 @@ struct StatusNotifierItem::Impl {
     bool visible = false;
     bool served = false;
     bool registered = false;
+    bool pending = false;
     int attempt = 0;
 
     explicit Impl(QDBusConnection connection)
@@ -232,10 +233,10 @@ StatusNotifierItem::StatusNotifierItem(QString id, QDBusConnection bus, QObject 
         QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration,
         this);
     connect(watch, &QDBusServiceWatcher::serviceRegistered, this, [this] {
-        Q_EMIT watcherAppeared();
         if (m_impl->visible) {
             setVisible(true);
         }
+        Q_EMIT watcherAppeared();
     });
     connect(watch, &QDBusServiceWatcher::serviceUnregistered, this, [this] {
         if (std::exchange(m_impl->registered, false)) {
@@ -246,6 +247,8 @@ StatusNotifierItem::StatusNotifierItem(QString id, QDBusConnection bus, QObject 
 
 StatusNotifierItem::~StatusNotifierItem()
 {
+    // leaves the bus without telling anyone: whoever listens may be going away too
+    blockSignals(true);
     setVisible(false);
 }
 
@@ -278,6 +281,7 @@ void StatusNotifierItem::setVisible(bool visible)
     }
     if (!visible) {
         ++impl.attempt;
+        impl.pending = false;
         if (std::exchange(impl.served, false)) {
             // a host drops the item when its name leaves the bus
             impl.bus.unregisterService(impl.service);
@@ -306,6 +310,7 @@ void StatusNotifierItem::setVisible(bool visible)
         QStringLiteral("RegisterStatusNotifierItem"));
     call.setArguments({impl.service});
     const int attempt = ++impl.attempt;
+    impl.pending = true;
     auto *pending = new QDBusPendingCallWatcher(impl.bus.asyncCall(call), this);
     connect(pending, &QDBusPendingCallWatcher::finished, this, [this, attempt](QDBusPendingCallWatcher *done) {
         done->deleteLater();
@@ -314,9 +319,9 @@ void StatusNotifierItem::setVisible(bool visible)
             return;
         }
         const bool taken = !done->isError();
-        if (std::exchange(m_impl->registered, taken) != taken) {
-            Q_EMIT registeredChanged(taken);
-        }
+        m_impl->pending = false;
+        m_impl->registered = taken;
+        Q_EMIT registeredChanged(taken);
     });
 }
 
@@ -340,6 +345,11 @@ bool StatusNotifierItem::isVisible() const
 bool StatusNotifierItem::isRegistered() const
 {
     return m_impl->registered;
+}
+
+bool StatusNotifierItem::isPending() const
+{
+    return m_impl->pending;
 }
 
 QString StatusNotifierItem::serviceName() const

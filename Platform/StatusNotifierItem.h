@@ -48,6 +48,8 @@ public:
 
     /// True while a watcher holds the item.
     bool isRegistered() const;
+    /// True while a watcher has not yet answered the item's registration.
+    bool isPending() const;
     /// The bus name the item is served under while visible.
     QString serviceName() const;
 
@@ -57,7 +59,7 @@ Q_SIGNALS:
     void activated(std::optional<QPoint> at);
     /// A watcher appeared on the bus (a tray started or restarted).
     void watcherAppeared();
-    /// A watcher took the item, or the item lost it.
+    /// A watcher answered the item's registration (taken or refused), or the item lost it.
     void registeredChanged(bool registered);
 
 private:

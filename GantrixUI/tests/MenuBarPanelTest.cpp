@@ -108,6 +108,8 @@ TEST(MenuBarPanel, APointTheTrayHostGivesOpensThePanelAtTheBarsEdge)
     const Case cases[] = {
         {"a click in a top bar: just under the bar", {0, 28, 1280, 772}, {600, 12}, {450, 28}},
         {"a click in a bottom bar: just above it", {0, 0, 1280, 760}, {600, 780}, {450, 360}},
+        {"a click at the foot of a top bar: just under it", {0, 28, 1280, 772}, {600, 25}, {450, 28}},
+        {"a click at the top of a bottom bar: just above it", {0, 0, 1280, 760}, {600, 762}, {450, 360}},
         {"a point on the screen: 6 below it", {0, 28, 1280, 772}, {600, 300}, {450, 306}},
         {"a point at the right edge: kept inside", {0, 28, 1280, 772}, {1270, 12}, {972, 28}},
     };
