@@ -108,6 +108,9 @@ std::optional<std::size_t> HistoryRow::ruleNumber(const std::optional<gantrix::U
 
 std::string HistoryRow::whyLine(const LinkHistory::Entry &entry, std::span<const Rule> rules, const Words::Names &names)
 {
+    if (entry.notOpened) {
+        return *entry.notOpened;
+    }
     const std::string why = Words::why(entry.decision.why, entry.decision.destination, rules, names);
     if (const auto number = ruleNumber(entry.rememberedRule, rules)) {
         return Words::rememberedAs(why, static_cast<long long>(*number) + 1);

@@ -34,6 +34,12 @@ install(CODE "
 ")
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/Resources/${brantle_desktop_id}.svg
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+# the tray glyphs by their symbolic names, which D-Bus tray hosts recolour to suit their panel
+install(FILES
+    ${CMAKE_CURRENT_LIST_DIR}/Resources/${brantle_desktop_id}.Tray-symbolic.svg
+    ${CMAKE_CURRENT_LIST_DIR}/Resources/${brantle_desktop_id}.Tray.Paused-symbolic.svg
+    ${CMAKE_CURRENT_LIST_DIR}/Resources/${brantle_desktop_id}.Tray.Attention-symbolic.svg
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 # the application's own resource folder, where it finds its icon when the icon theme does not
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/Resources/${brantle_desktop_id}.svg
     DESTINATION ${CMAKE_INSTALL_DATADIR}/brantle)

@@ -2,6 +2,7 @@
 
 #include "Brantle/LinkRoad.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -16,8 +17,10 @@
 #include "Brantle/BrantleModel.h"
 #include "Brantle/DebugLog.h"
 #include "Brantle/Opener.h"
+#include "Brantle/PickerRequest.h"
 #include "BrantleCore/BrowserInstall.h"
 #include "BrantleCore/LaunchPlan.h"
+#include "BrantleCore/Words.h"
 #include "GantrixKit/Text.h"
 #include "Platform/AppRegistry.h"
 #include "Platform/MainQueue.h"
@@ -308,6 +311,29 @@ void LinkRoad::openClipboard()
         return;
     }
     handle(Request{*url, Source{Source::Clipboard{}}, Keys{}}, false, gantrix::uptimeSeconds());
+}
+
+void LinkRoad::notOpened(BrantleModel &model, const PickerRequest &request, bool clickedAway)
+{
+    const std::string link = request.request.url.absoluteString();
+    std::string reason = Words::notOpened(clickedAway);
+    model.log().info("link of kind {} not opened: {}", request.request.kind().rawValue, reason);
+    model.debugLog({{"event", "notOpened"}, {"link", link}, {"why", reason}});
+
+    LinkHistory history = model.history();
+    // the link's newest entry is the picker's own unless something since answered it
+    const auto newest = std::find_if(history.entries.begin(), history.entries.end(), [&link](const auto &entry) {
+        return entry.link == link;
+    });
+    if (newest != history.entries.end() && !newest->notOpened
+        && std::holds_alternative<Destination::Picker>(newest->decision.destination.value)) {
+        newest->notOpened = std::move(reason);
+    } else {
+        LinkHistory::Entry entry(now(), link, request.request.source, Decision{request.url, Destination{}, Why{}});
+        entry.notOpened = std::move(reason);
+        history.add(std::move(entry), model.settings().keepHistory);
+    }
+    model.setHistory(std::move(history));
 }
 
 void LinkRoad::debugLog(const nlohmann::json &event) const

@@ -23,6 +23,7 @@ namespace brantle
 
 class BrantleModel;
 struct Decision;
+struct PickerRequest;
 struct Request;
 struct Target;
 
@@ -65,6 +66,9 @@ public:
         const std::function<void(std::exception_ptr)> &followUp);
     /// Routes the link on the clipboard; beeps when there is none.
     void openClipboard();
+    /// Keeps a link the picker closed on without opening it in the list, saying why (`clickedAway`: a click
+    /// elsewhere, else another window took the keyboard): the entry that asked about it says so, else a new one.
+    static void notOpened(BrantleModel &model, const PickerRequest &request, bool clickedAway);
     /// Appends one event (a JSON object) to the debug link log, when there is one.
     void debugLog(const nlohmann::json &event) const;
 

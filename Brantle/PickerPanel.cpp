@@ -18,6 +18,7 @@
 #include <QWindow>
 
 #include "Brantle/BrantleModel.h"
+#include "Brantle/LinkRoad.h"
 #include "Brantle/PickerView.h"
 #include "BrantleCore/HandOffLog.h"
 #include "BrantleCore/LinkKind.h"
@@ -80,6 +81,26 @@ std::optional<bool> holdsInputFocus(const QWidget *window)
     const bool held = reply->focus == static_cast<xcb_window_t>(window->winId());
     std::free(reply);
     return held;
+}
+
+// Whether a pointer button is down now, as the X server sees it; false off X11.
+bool x11PointerPressed()
+{
+    auto *x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (x11 == nullptr || x11->connection() == nullptr) {
+        return false;
+    }
+    xcb_connection_t *connection = x11->connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_query_pointer_reply_t *reply =
+        xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root), nullptr);
+    if (reply == nullptr) {
+        return false;
+    }
+    constexpr std::uint16_t buttons = XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3;
+    const bool pressed = (reply->mask & buttons) != 0;
+    std::free(reply);
+    return pressed;
 }
 
 PickerPlacement::Point bottomUp(QPoint point)
@@ -155,7 +176,11 @@ PickerPanel::PickerPanel(std::function<bool()> reduceMotion, QObject *parent)
     freshToken = [panel = QPointer<KeyPanel>(m_panel)] {
         return panel != nullptr ? platform::ActivationToken::fresh(panel->windowHandle()) : std::string();
     };
-    connect(m_panel, &KeyPanel::resignedKey, this, &PickerPanel::cancel);
+    justShown = [this] {
+        return m_shownAt.isValid() && m_shownAt.elapsed() < keepKeysMs;
+    };
+    pointerPressed = x11PointerPressed;
+    connect(m_panel, &KeyPanel::resignedKey, this, &PickerPanel::keysLost);
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &PickerPanel::focusMoved);
 }
 
@@ -267,6 +292,8 @@ void PickerPanel::show(const PickerRequest &request, QPoint pointer)
     // else a Wayland client knows neither the pointer nor where its window goes: the compositor places the panel
     // (a floating window is centred on the output with the focus) and it grows from its centre
     m_hadKeys = false;
+    m_keysSeen = false;
+    m_shownAt.start();
     m_motion.show(m_panel, true, m_reduceMotion(), growFrom, anchor);
 
     if (m_monitor == nullptr) {
@@ -319,6 +346,10 @@ void PickerPanel::focusMoved(QWindow *focus)
     QWindow *own = m_panel->windowHandle();
     if (own != nullptr && focus == own) {
         m_hadKeys = true;
+        // the second counts from when the panel is up with the keys, not from when it was asked to show
+        if (m_waiting && !std::exchange(m_keysSeen, true)) {
+            m_shownAt.start();
+        }
         return;
     }
     if (!m_panel->isVisible() || own == nullptr) {
@@ -338,7 +369,47 @@ void PickerPanel::focusMoved(QWindow *focus)
         }
     }
     m_hadKeys = false;
-    cancel();
+    keysLost();
+}
+
+void PickerPanel::keysLost()
+{
+    if (!m_waiting) {
+        return;
+    }
+    // a program that opens a window right after the click (a browser starting for the link before) takes the
+    // keyboard without the user asking: the panel takes it back; a click elsewhere is the user's answer
+    const bool clickedAway = pointerPressed && pointerPressed();
+    if (!clickedAway && justShown && justShown()) {
+        takeKeysBack();
+        return;
+    }
+    const PickerRequest request = *m_waiting;
+    dismiss();
+    hide(m_reduceMotion());
+    if (const QPointer<BrantleModel> held = model) {
+        LinkRoad::notOpened(*held, request, clickedAway);
+    }
+}
+
+void PickerPanel::takeKeysBack()
+{
+    if (!m_panel->isVisible()) {
+        return;
+    }
+    m_panel->raise();
+    m_panel->activateWindow();
+    // a window manager may refuse a request that comes after the new window's own; the server gives the keys to
+    // a mapped window directly, with the current time so an older stamp of ours cannot lose to it
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 != nullptr && x11->connection() != nullptr && m_panel->windowHandle() != nullptr
+        && m_panel->windowHandle()->isExposed()) {
+        xcb_set_input_focus(x11->connection(),
+            XCB_INPUT_FOCUS_PARENT,
+            static_cast<xcb_window_t>(m_panel->winId()),
+            XCB_CURRENT_TIME);
+        xcb_flush(x11->connection());
+    }
 }
 
 void PickerPanel::copyLink()

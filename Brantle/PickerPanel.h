@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -60,6 +61,8 @@ public:
     static constexpr int leaveMs = 160;
     /// The scale the panel grows from.
     static constexpr double growFrom = 0.92;
+    /// How long after showing the panel takes the keyboard back from another program's new window.
+    static constexpr int keepKeysMs = 1000;
 
     /// The desktop's reduce-motion setting, read afresh.
     static bool liveReduceMotion();
@@ -77,6 +80,11 @@ public:
     /// A fresh activation token for the program a choice starts, asked while the choosing press is handled (the
     /// compositor's, for the panel's surface, unless replaced, for tests); empty: none.
     std::function<std::string()> freshToken;
+    /// Whether the panel was shown less than `keepKeysMs` ago (the clock unless replaced, for tests).
+    std::function<bool()> justShown;
+    /// Whether a pointer button is down at this moment, so a loss of the keyboard is a click elsewhere (the
+    /// pointer's state on X11 unless replaced, for tests).
+    std::function<bool()> pointerPressed;
 
     /// Shows `request` at `pointer` (global coordinates): the panel is placed 12 below it on its screen (above it
     /// near the bottom edge), takes the keyboard and asks.
@@ -87,6 +95,9 @@ public:
     void copyLink();
     /// Drops the waiting link and closes; nothing when no link waits.
     void cancel();
+    /// The panel lost the keyboard while a link waits: just after showing, to a window that was not clicked, it
+    /// takes the keyboard back; else the link is dropped and listed with why it was not opened.
+    void keysLost();
     /// Forgets the waiting link and stops watching keys; no visual effect.
     void dismiss();
 
@@ -135,6 +146,7 @@ Q_SIGNALS:
 private:
     void hide(bool immediately);
     void focusMoved(QWindow *focus);
+    void takeKeysBack();
     PickerActions actions();
 
     std::function<bool()> m_reduceMotion;
@@ -147,6 +159,8 @@ private:
     std::int64_t m_leaving = 0;
     QSize m_size{0, 0};
     bool m_hadKeys = false;
+    bool m_keysSeen = false; ///< the panel had the keys since this showing
+    QElapsedTimer m_shownAt;
 };
 
 } // namespace brantle

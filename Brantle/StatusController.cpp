@@ -4,13 +4,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include <QDBusConnection>
-#include <QDBusServiceWatcher>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
+#include <QScreen>
+#include <QStandardPaths>
 #include <QSystemTrayIcon>
 
 #include "Brantle/BrantleModel.h"
@@ -21,6 +21,7 @@
 #include "GantrixUI/MenuBarPanel.h"
 #include "GantrixUI/Tokens.h"
 #include "GantrixUI/ViewEnv.h"
+#include "Platform/StatusNotifierItem.h"
 
 namespace brantle
 {
@@ -42,6 +43,7 @@ StatusController::StatusController(BrantleModel &model, std::function<void()> op
     : QObject(parent)
     , m_model(&model)
     , m_tray(std::make_unique<QSystemTrayIcon>())
+    , m_item(std::make_unique<platform::StatusNotifierItem>(QString::fromStdString(model.selfID())))
 {
     QPointer<StatusController> self(this);
     const auto close = [self] {
@@ -64,12 +66,33 @@ StatusController::StatusController(BrantleModel &model, std::function<void()> op
     // the window lists and assistive technology name the panel after the program
     m_panel->panel()->setWindowTitle(QString::fromStdString(productName(model)));
 
+    m_item->setTitle(QString::fromStdString(productName(model)));
+    // the panel opens beside the icon where the tray says where that is
+    m_panel->anchor = [this]() -> std::optional<QRect> {
+        if (m_hostPoint) {
+            const QScreen *screen = QGuiApplication::screenAt(*m_hostPoint);
+            if (screen == nullptr) {
+                screen = QGuiApplication::primaryScreen();
+            }
+            if (screen != nullptr) {
+                return gantrix::MenuBarPanel::hostAnchor(*m_hostPoint, screen->availableGeometry());
+            }
+        }
+        return m_panel->itemAnchor();
+    };
+
     // the tray reports clicks of either button as an activation; the middle button is no toggle
     connect(m_tray.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context) {
+            m_hostPoint.reset();
             toggle();
         }
     });
+    connect(m_item.get(), &platform::StatusNotifierItem::activated, this, [this](std::optional<QPoint> at) {
+        m_hostPoint = at;
+        toggle();
+    });
+    connect(m_item.get(), &platform::StatusNotifierItem::registeredChanged, this, &StatusController::routeTray);
 
     // the glyph follows paused and the default role, each compared with what is shown before drawing again
     model.subscribeSettings(this, [this](const BrantleSettings &settings) {
@@ -91,14 +114,9 @@ StatusController::StatusController(BrantleModel &model, std::function<void()> op
                              "Settings");
         }
     }
-    // a panel started after this program, or restarted, brings a new StatusNotifierItem watcher
-    auto *watcher = new QDBusServiceWatcher(QStringLiteral("org.kde.StatusNotifierWatcher"),
-        QDBusConnection::sessionBus(),
-        QDBusServiceWatcher::WatchForRegistration,
-        this);
-    connect(watcher, &QDBusServiceWatcher::serviceRegistered, this, [this] {
-        trayAppeared();
-    });
+    // a panel started after this program, or restarted, brings a new StatusNotifierItem watcher; the item
+    // registers with it by itself
+    connect(m_item.get(), &platform::StatusNotifierItem::watcherAppeared, this, &StatusController::trayAppeared);
     // a tray glyph is drawn in the desktop's text colour: a new palette redraws it
     if (QCoreApplication *app = QCoreApplication::instance()) {
         app->installEventFilter(this);
@@ -109,6 +127,7 @@ StatusController::~StatusController()
 {
     // the panel's content watches the model: it goes first, with its window
     m_panel.reset();
+    m_item.reset();
 }
 
 StatusController::IconState StatusController::iconState(bool paused, bool isDefault, const std::string &product)
@@ -165,15 +184,20 @@ QIcon StatusController::trayIcon(std::optional<gantrix::StatusGlyph::Mark> mark,
 {
     QIcon tray;
     for (const int side : traySizes) {
-        QImage image = gantrix::StatusGlyph::image(StatusController::icon(side), mark).image;
-        // trays here do not tint: only the alpha is kept, in the desktop's text colour
-        QPainter tint(&image);
-        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tint.fillRect(image.rect(), ink);
-        tint.end();
-        tray.addPixmap(QPixmap::fromImage(image));
+        // these trays do not tint, and their panel colour is unknown: the glyph carries its own contrast
+        const QImage image = gantrix::StatusGlyph::image(StatusController::icon(side), mark).image;
+        tray.addPixmap(QPixmap::fromImage(gantrix::StatusGlyph::standalone(image, ink)));
     }
     return tray;
+}
+
+QString StatusController::trayIconName(std::optional<gantrix::StatusGlyph::Mark> mark)
+{
+    if (!mark) {
+        return QStringLiteral("com.gantrix.Brantle.Tray-symbolic");
+    }
+    return *mark == gantrix::StatusGlyph::Mark::paused ? QStringLiteral("com.gantrix.Brantle.Tray.Paused-symbolic")
+                                                       : QStringLiteral("com.gantrix.Brantle.Tray.Attention-symbolic");
 }
 
 QColor StatusController::trayInk(const std::string &desktop, const QColor &text)
@@ -204,9 +228,23 @@ void StatusController::refreshIcon(bool paused, bool isDefault)
 void StatusController::applyIcon()
 {
     const QByteArray desktop = qgetenv("XDG_CURRENT_DESKTOP");
-    m_tray->setIcon(
-        trayIcon(m_state.mark, trayInk(desktop.toStdString(), QGuiApplication::palette().color(QPalette::WindowText))));
+    const QIcon icon =
+        trayIcon(m_state.mark, trayInk(desktop.toStdString(), QGuiApplication::palette().color(QPalette::WindowText)));
+    m_tray->setIcon(icon);
     m_tray->setToolTip(QString::fromStdString(m_state.tooltip));
+    // a host finds the themed name only where it is installed; elsewhere it shows the pixmaps
+    const QString name = trayIconName(m_state.mark);
+    const bool installed = !QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+        QStringLiteral("icons/hicolor/scalable/apps/") + name + QStringLiteral(".svg"))
+                                .isEmpty();
+    m_item->setIcon(installed ? name : QString(), icon);
+    m_item->setToolTip(QString::fromStdString(m_state.tooltip), {});
+}
+
+void StatusController::routeTray()
+{
+    // one icon at a time: Qt's own while no D-Bus tray holds ours, nor is about to
+    m_tray->setVisible(m_visible && !m_item->isRegistered() && !m_item->isPending());
 }
 
 QString StatusController::toolTip() const
@@ -247,7 +285,8 @@ void StatusController::closePanel()
 void StatusController::setVisible(bool visible)
 {
     m_visible = visible;
-    m_tray->setVisible(visible);
+    m_item->setVisible(visible);
+    routeTray();
     visibilityChanged(m_visible);
 }
 
@@ -263,7 +302,9 @@ void StatusController::visibilityChanged(bool visible)
 void StatusController::showNotice(std::string text)
 {
     m_notice = std::move(text);
-    if (m_tray->isVisible() && m_model) {
+    if (m_item->isRegistered() && m_model) {
+        m_item->showMessage(QString::fromStdString(productName(*m_model)), QString::fromStdString(*m_notice));
+    } else if (m_tray->isVisible() && m_model) {
         m_tray->showMessage(QString::fromStdString(productName(*m_model)),
             QString::fromStdString(*m_notice),
             QSystemTrayIcon::Warning);
@@ -272,12 +313,9 @@ void StatusController::showNotice(std::string text)
 
 void StatusController::trayAppeared()
 {
+    // the D-Bus item registers with the new watcher by itself; Qt's tray icon docks into a new XEmbed tray itself
     ++m_trayAppearances;
-    if (m_visible) {
-        // shown afresh, so the new tray hears of the item
-        m_tray->hide();
-        m_tray->show();
-    }
+    routeTray();
 }
 
 bool StatusController::eventFilter(QObject *watched, QEvent *event)

@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QIcon>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 
 #include "GantrixUI/StatusGlyph.h"
@@ -21,6 +22,11 @@ namespace gantrix
 class MenuBarPanel;
 }
 
+namespace platform
+{
+class StatusNotifierItem;
+}
+
 namespace brantle
 {
 
@@ -28,8 +34,10 @@ class BrantleModel;
 class PanelView;
 
 /// The tray icon and the panel it opens: the fork glyph, marked while routing is paused or while this program is
-/// not the default browser, with a tooltip saying which; a click opens or closes the panel. On a desktop without a
-/// tray it says so in the log once and the program keeps working (it is reached by starting it again).
+/// not the default browser, with a tooltip saying which; a click opens or closes the panel. The item is our own
+/// StatusNotifierItem while a D-Bus tray holds it (so a tray that starts later gets it), else Qt's tray icon
+/// (XEmbed trays). On a desktop without a tray it says so in the log once and the program keeps working (it is
+/// reached by starting it again).
 class StatusController final : public QObject
 {
     Q_OBJECT
@@ -54,8 +62,11 @@ public:
     static gantrix::TemplateImage icon(int side);
     /// Draws the fork into `rect` (its width sets the unit: width / 18).
     static void drawIcon(QPainter &painter, const QRectF &rect);
-    /// The tray icon for a state: the glyph at the tray's usual sizes in `ink`, with the state's mark.
+    /// The tray icon for a state: the glyph at the tray's usual sizes in `ink`, with the state's mark, ringed by a
+    /// halo of the contrasting colour (trays that show pixels as given may have a panel of any colour).
     static QIcon trayIcon(std::optional<gantrix::StatusGlyph::Mark> mark, const QColor &ink);
+    /// The symbolic icon theme name of a state's glyph, which D-Bus tray hosts recolour for their panel.
+    static QString trayIconName(std::optional<gantrix::StatusGlyph::Mark> mark);
 
     /// The glyph's colour on a desktop (`XDG_CURRENT_DESKTOP`): white on the always-dark top bars of GNOME and its
     /// kin, else the desktop's text colour `text`, as its panels follow the desktop's colours.
@@ -96,15 +107,22 @@ public:
     void trayAppeared();
     /// How often a tray appeared.
     int trayAppearances() const { return m_trayAppearances; }
+    /// The D-Bus tray item.
+    platform::StatusNotifierItem &item() const { return *m_item; }
+    /// Where the tray host last said its icon is, when it said.
+    const std::optional<QPoint> &hostPoint() const { return m_hostPoint; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void applyIcon();
+    void routeTray();
 
     QPointer<BrantleModel> m_model;
     std::unique_ptr<QSystemTrayIcon> m_tray;
+    std::unique_ptr<platform::StatusNotifierItem> m_item;
+    std::optional<QPoint> m_hostPoint;
     std::unique_ptr<gantrix::MenuBarPanel> m_panel;
     PanelView *m_view = nullptr;
     std::optional<std::pair<bool, bool>> m_shown; ///< the (paused, isDefault) pair last drawn

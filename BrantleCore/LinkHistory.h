@@ -23,6 +23,8 @@ struct LinkHistory {
         Source source;
         Decision decision;
         std::optional<gantrix::Uuid> rememberedRule;
+        /// Why the picker closed without opening the link; none for a link that went somewhere.
+        std::optional<std::string> notOpened;
 
         /// An entry with a fresh random identifier; `link` is the link as it arrived.
         Entry(gantrix::Date at,

@@ -27,6 +27,8 @@ constexpr Entry kNotDefaultTip{"ui.notDefaultTip", "%@ isn't your default browse
 constexpr Entry kLastLinks{"ui.lastLinks", "LAST LINKS"};
 constexpr Entry kHistoryEmpty{"ui.historyEmpty", "No links yet. They show here with where they went and why."};
 constexpr Entry kHistoryOff{"ui.historyOff", "The list of recent links is off (Settings > General)."};
+constexpr Entry kNotOpenedLostKeys{"ui.notOpenedLostKeys", "Not opened: another window took the keys from the picker"};
+constexpr Entry kNotOpenedClickedAway{"ui.notOpenedClickedAway", "Not opened: a click elsewhere closed the picker"};
 constexpr Entry kPausedBanner{"ui.pausedBanner", "Paused: every link goes straight to %@."};
 constexpr Entry kSwitchHelp{"ui.switchHelp", "Off sends every link straight to the fallback browser"};
 constexpr Entry kStatePaused{"ui.statePaused", "Paused"};
@@ -83,6 +85,8 @@ constexpr std::array kEntries{
     &kLastLinks,
     &kHistoryEmpty,
     &kHistoryOff,
+    &kNotOpenedLostKeys,
+    &kNotOpenedClickedAway,
     &kPausedBanner,
     &kSwitchHelp,
     &kStatePaused,
@@ -212,6 +216,11 @@ std::string historyEmpty()
 std::string historyOff()
 {
     return text(kHistoryOff);
+}
+
+std::string notOpened(bool clickedAway)
+{
+    return text(clickedAway ? kNotOpenedClickedAway : kNotOpenedLostKeys);
 }
 
 std::string pausedBanner(std::string_view browser)

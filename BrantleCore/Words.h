@@ -69,6 +69,8 @@ std::string lastLinks();
 std::string historyEmpty();
 /// The line shown when the history is switched off.
 std::string historyOff();
+/// Why the picker closed without opening its link: a click elsewhere, or another window taking the keyboard.
+std::string notOpened(bool clickedAway);
 /// "Paused: every link goes straight to <browser>."
 std::string pausedBanner(std::string_view browser);
 /// The on/off switch's help.

@@ -1,5 +1,6 @@
 #include "GantrixUI/MenuBarPanel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include "GantrixUI/GlassWindow.h"
 #include "GantrixUI/Look.h"
 #include "GantrixUI/ViewEnv.h"
+#include "Platform/WindowSystem.h"
 
 namespace gantrix
 {
@@ -168,12 +170,11 @@ MenuBarPanel::MenuBarPanel(QSystemTrayIcon *item, QWidget *content, QObject *par
             self->close();
         }
     };
-    anchor = [this]() -> std::optional<QRect> {
-        if (m_item != nullptr && m_item->geometry().isValid() && !m_item->geometry().isEmpty()) {
-            return m_item->geometry();
-        }
-        // trays that do not say where their icon is: the click was on it, so the pointer is there
-        return QRect(QCursor::pos(), QSize(0, 0));
+    anchor = [this] {
+        return itemAnchor();
+    };
+    compositorPlaces = [] {
+        return platform::WindowSystem::wayland();
     };
     measure = [this] {
         return m_content != nullptr ? HostedPanel::fittingSize(m_content) : HostedPanel::fittingSize(QSizeF(0, 0));
@@ -208,6 +209,30 @@ MenuBarPanel::~MenuBarPanel()
     delete m_panel;
 }
 
+std::optional<QRect> MenuBarPanel::itemAnchor() const
+{
+    if (m_item != nullptr && m_item->geometry().isValid() && !m_item->geometry().isEmpty()) {
+        return m_item->geometry();
+    }
+    // trays that do not say where their icon is: the click was on it, so the pointer is there
+    return QRect(QCursor::pos(), QSize(0, 0));
+}
+
+QRect MenuBarPanel::hostAnchor(QPoint at, const QRect &visible)
+{
+    // origin() opens the panel 6 below the rectangle (6 above it for a bar at the bottom): a rectangle that ends 6
+    // short of the free area puts the panel right at its edge
+    if (at.y() < visible.top()) {
+        const int bottom = visible.top() - 6;
+        return {at.x(), std::min(at.y(), bottom), 0, std::max(0, bottom - at.y())};
+    }
+    if (at.y() > visible.bottom()) {
+        const int top = visible.bottom() + 1 + 6;
+        return {at.x(), top, 0, std::max(0, at.y() - top)};
+    }
+    return {at, QSize(0, 0)};
+}
+
 QPoint MenuBarPanel::origin(const QRect &button, const QSize &size, const QRect &visible)
 {
     const double midX = button.x() + button.width() / 2.0;
@@ -228,11 +253,20 @@ QPoint MenuBarPanel::origin(const QRect &button, const QSize &size, const QRect 
 
 void MenuBarPanel::show()
 {
+    const QSize size = measure();
+    if (compositorPlaces && compositorPlaces()) {
+        // a Wayland client cannot know or choose where its window goes: the compositor places it, floating it at
+        // its fixed size
+        m_panel->setFixedSize(size);
+        m_top = m_panel->y();
+        m_anchored = false;
+        open();
+        return;
+    }
     const std::optional<QRect> button = anchor ? anchor() : std::nullopt;
     if (!button) {
         return;
     }
-    const QSize size = measure();
     const QScreen *screen = QGuiApplication::screenAt(button->center());
     if (screen == nullptr) {
         screen = QGuiApplication::primaryScreen();
@@ -242,7 +276,13 @@ void MenuBarPanel::show()
     m_top = at.y();
     // a fixed size: tiling window managers float the panel instead of tiling it
     m_panel->setFixedSize(size);
+    m_anchored = true;
     m_panel->setGeometry(QRect(at, size));
+    open();
+}
+
+void MenuBarPanel::open()
+{
     m_isShown = true;
     m_motion.show(m_panel, true, ViewEnv::of(m_panel).reduceMotion(), 0.96, QPointF(0.5, 0));
     m_panel->setFocus(Qt::ActiveWindowFocusReason);
@@ -288,7 +328,7 @@ void MenuBarPanel::watchDesktop(bool watching)
 
 void MenuBarPanel::keepTop()
 {
-    if (m_isShown && m_panel->y() != m_top) {
+    if (m_isShown && m_anchored && m_panel->y() != m_top) {
         m_panel->move(m_panel->x(), m_top);
     }
 }

@@ -45,8 +45,9 @@ protected:
 };
 
 /// The panel that hangs below the tray icon: placed centred under the icon (at the pointer when the tray does not
-/// say where its icon is), kept 8 points inside the screen, animated in and out, and closed by Escape, by losing the
-/// keyboard and by a switch of desktop. Toggled by the icon; never a popup, so the toggling click does not race it.
+/// say where its icon is; where the compositor puts it on Wayland), kept 8 points inside the screen, animated in and
+/// out, and closed by Escape, by losing the keyboard and by a switch of desktop. Toggled by the icon; never a popup, so
+/// the toggling click does not race it.
 class MenuBarPanel final : public QObject
 {
     Q_OBJECT
@@ -80,9 +81,17 @@ public:
 
     /// Called after every close.
     std::function<void()> onClose;
-    /// The status icon's rectangle on screen; none when it cannot be found. Defaults to the tray's geometry, else
-    /// a point at the pointer.
+    /// The status icon's rectangle on screen; none when it cannot be found. Defaults to `itemAnchor`.
     std::function<std::optional<QRect>()> anchor;
+    /// Whether the compositor places windows (Wayland): then the panel opens where it puts it, anchor unasked.
+    std::function<bool()> compositorPlaces;
+
+    /// The tray's geometry of the icon when it gives one, else a point at the pointer.
+    std::optional<QRect> itemAnchor() const;
+    /// The icon's rectangle for a point a tray host gives (where its icon, or the click on it, is): a point in the
+    /// panel bar above or below the screen's available area `visible` reaches to that area's edge, so the panel
+    /// opens at the edge rather than over the bar.
+    static QRect hostAnchor(QPoint at, const QRect &visible);
     /// The size the panel should have; defaults to the hosted content's fitting size.
     std::function<QSize()> measure;
 
@@ -95,6 +104,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void open();
     void watchDesktop(bool watching);
     void keepTop();
 
@@ -105,6 +115,7 @@ private:
     std::unique_ptr<QObject> m_desktopWatch;
     int m_top = 0;
     bool m_isShown = false;
+    bool m_anchored = false;
     QElapsedTimer m_resignedAt;
 };
 

@@ -1,5 +1,8 @@
 #include "GantrixUI/StatusGlyph.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -42,6 +45,44 @@ TemplateImage StatusGlyph::image(const TemplateImage &base, std::optional<Mark> 
     }
     painter.end();
     return TemplateImage{marked, Copy::MenuBar::marked(base.description, *mark == Mark::paused)};
+}
+
+QColor StatusGlyph::haloFor(const QColor &ink)
+{
+    // relative luminance, so yellow counts as light and blue as dark
+    const double luminance = 0.2126 * ink.redF() + 0.7152 * ink.greenF() + 0.0722 * ink.blueF();
+    return luminance > 0.5 ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+QImage StatusGlyph::standalone(const QImage &templateImage, const QColor &ink)
+{
+    const QImage base = templateImage.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const auto tinted = [&base](const QColor &colour) {
+        QImage image = base;
+        QPainter tint(&image);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(image.rect(), colour);
+        return image;
+    };
+    const QImage halo = tinted(haloFor(ink));
+    const QImage glyph = tinted(ink);
+    const double ratio = base.devicePixelRatio();
+    const double width = std::max(1.0, base.height() / 12.0);
+
+    QImage result(base.size(), QImage::Format_ARGB32_Premultiplied);
+    result.setDevicePixelRatio(ratio);
+    result.fill(Qt::transparent);
+    QPainter painter(&result);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // the halo is the glyph stamped around a circle of the halo's width, then the glyph on top
+    constexpr int stamps = 16;
+    for (int i = 0; i < stamps; ++i) {
+        const double angle = 2 * M_PI * i / stamps;
+        painter.drawImage(QPointF(width * std::cos(angle), width * std::sin(angle)) / ratio, halo);
+    }
+    painter.drawImage(QPointF(0, 0), glyph);
+    painter.end();
+    return result;
 }
 
 } // namespace gantrix

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include <QColor>
 #include <QImage>
 
 namespace gantrix
@@ -28,6 +29,13 @@ enum class Mark {
 /// drawn in black, described as "<base description>, paused" or ", needs attention". Every coordinate scales with
 /// the base's height over 18.
 TemplateImage image(const TemplateImage &base, std::optional<Mark> mark);
+
+/// The colour that stands out against `ink`: black for light inks, white for dark ones.
+QColor haloFor(const QColor &ink);
+
+/// A template image for a tray that shows pixels as given: its alpha in `ink`, ringed by a halo of
+/// `haloFor(ink)` about a twelfth of its height wide, so the glyph stands out on a panel of any colour.
+QImage standalone(const QImage &templateImage, const QColor &ink);
 
 } // namespace StatusGlyph
 } // namespace gantrix

@@ -1,7 +1,6 @@
 #include "Platform/ActivationToken.h"
 
 #include <QByteArray>
-#include <QGuiApplication>
 
 #include "Platform/Launcher.h"
 #include "Platform/WaylandSeat.h"

@@ -17,9 +17,11 @@
 #include <QTimer>
 
 #include "Brantle/BrantleModel.h"
+#include "Brantle/LinkRoad.h"
 #include "Brantle/PickerTile.h"
 #include "Brantle/PickerView.h"
 #include "Brantle/tests/ModelFixture.h"
+#include "BrantleCore/Words.h"
 
 using namespace brantle;
 using brantle::test::ModelFixture;
@@ -67,6 +69,8 @@ struct Desk {
     BrantleModel &model = setUp(f);
     bool reduce = false;
     bool shift = false;
+    bool justShown = false;
+    bool pressed = false;
     PickerPanel picker{[this] {
         return reduce;
     }};
@@ -82,6 +86,12 @@ struct Desk {
         };
         picker.shiftHeld = [this] {
             return shift;
+        };
+        picker.justShown = [this] {
+            return justShown;
+        };
+        picker.pointerPressed = [this] {
+            return pressed;
         };
     }
 
@@ -203,23 +213,99 @@ TEST(PickerPanel, CtrlCCopiesTheDecidedLinkAndOpensNothing)
     EXPECT_TRUE(d.model.history().entries.empty());
 }
 
-TEST(PickerPanel, EscapeOrLosingTheKeyboardDropsTheLink)
+TEST(PickerPanel, EscapeDropsTheLinkWithoutATrace)
 {
-    for (const bool byEscape : {true, false}) {
-        SCOPED_TRACE(byEscape ? "Escape" : "a click elsewhere");
+    Desk d;
+    d.show();
+    EXPECT_TRUE(d.press(escape));
+    EXPECT_FALSE(d.picker.waiting());
+    EXPECT_FALSE(d.picker.watchingKeys());
+    EXPECT_TRUE(d.f.launcher.calls.empty());
+    EXPECT_TRUE(d.model.history().entries.empty()) << "the user's own answer";
+    // keys go on to whoever has them now
+    EXPECT_FALSE(d.press(two));
+}
+
+TEST(PickerPanel, LosingTheKeyboardJustAfterShowingTakesItBackElseListsTheLinkNotOpened)
+{
+    struct Case {
+        const char *name;
+        bool justShown;
+        bool pressed;
+        bool keeps;
+        bool clickedAway;
+    };
+    const Case cases[] = {
+        {"another program's new window, just after showing", true, false, true, false},
+        {"a click elsewhere, just after showing", true, true, false, true},
+        {"another window, later", false, false, false, false},
+        {"a click elsewhere, later", false, true, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
         Desk d;
-        d.show();
-        if (byEscape) {
-            EXPECT_TRUE(d.press(escape));
-        } else {
-            Q_EMIT d.picker.panel()->resignedKey();
+        d.justShown = c.justShown;
+        d.pressed = c.pressed;
+        d.show("https://www.example.com/lost");
+        Q_EMIT d.picker.panel()->resignedKey();
+        EXPECT_TRUE(d.f.launcher.calls.empty());
+        if (c.keeps) {
+            EXPECT_TRUE(d.picker.waiting());
+            EXPECT_TRUE(d.picker.watchingKeys());
+            EXPECT_TRUE(d.model.history().entries.empty());
+            // the link still opens with its key
+            EXPECT_TRUE(d.press(one));
+            EXPECT_EQ(d.f.launcher.calls.size(), 1U);
+            continue;
         }
         EXPECT_FALSE(d.picker.waiting());
         EXPECT_FALSE(d.picker.watchingKeys());
-        EXPECT_TRUE(d.f.launcher.calls.empty());
-        EXPECT_TRUE(d.model.history().entries.empty());
-        // keys go on to whoever has them now
-        EXPECT_FALSE(d.press(two));
+        ASSERT_EQ(d.model.history().entries.size(), 1U);
+        const LinkHistory::Entry &entry = d.model.history().entries.front();
+        EXPECT_EQ(entry.link, "https://www.example.com/lost");
+        EXPECT_EQ(entry.notOpened, Words::notOpened(c.clickedAway));
+        EXPECT_TRUE(std::holds_alternative<Destination::Picker>(entry.decision.destination.value));
+    }
+}
+
+TEST(LinkRoad, ALinkNotOpenedMarksTheEntryThatAskedElseGetsOneOfItsOwn)
+{
+    const std::string link = "https://www.example.com/asked";
+    const Decision asked{url(link), Destination{Destination::Picker{}}, Why{Why::Fallback{}}};
+    const Decision picked{url(link),
+        Destination{Destination::Open{Target{"org.mozilla.firefox", std::nullopt, false, false}}},
+        Why{Why::Picked{}}};
+    struct Case {
+        const char *name;
+        std::vector<Decision> before; ///< oldest first
+        bool keepHistory;
+        std::size_t entries;
+    };
+    const Case cases[] = {
+        {"the picker's entry is marked", {asked}, true, 1},
+        {"an entry answered since is left alone", {asked, picked}, true, 3},
+        {"no entry: one of its own", {}, true, 1},
+        {"history off: nothing kept", {asked}, false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Desk d;
+        d.model.editSettings([&](BrantleSettings &s) {
+            s.keepHistory = c.keepHistory;
+        });
+        for (const Decision &decision : c.before) {
+            d.model.record(Request{url(link), Source{}, {}}, decision, std::nullopt, 0, 0, false);
+        }
+        LinkRoad::notOpened(d.model, d.request(link), false);
+        const auto &entries = d.model.history().entries;
+        ASSERT_EQ(entries.size(), c.entries);
+        if (!entries.empty()) {
+            EXPECT_EQ(entries.front().notOpened, Words::notOpened(false));
+            EXPECT_EQ(entries.front().decision.destination, asked.destination);
+        }
+        for (std::size_t i = 1; i < entries.size(); ++i) {
+            EXPECT_FALSE(entries[i].notOpened);
+        }
     }
 }
 

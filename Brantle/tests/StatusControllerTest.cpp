@@ -2,6 +2,8 @@
 // visibility written back to the settings.
 #include "Brantle/StatusController.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,16 +85,80 @@ TEST(StatusIcon, TheGlyphIsWhiteOnTheDarkTopBarsElseInTheTextColour)
     EXPECT_EQ(StatusController::trayInk("KDE", text), text);
     EXPECT_EQ(StatusController::trayInk("X-Cinnamon", text), text);
     EXPECT_EQ(StatusController::trayInk("", text), text);
-    // the tray gets the glyph at its sizes, drawn in that colour
+    // the tray gets the glyph at its sizes, drawn in that colour (the stem's middle, wholly covered from 22 up)
     testsupport::ensureApplication();
     const QIcon icon = StatusController::trayIcon(std::nullopt, text);
-    for (const int side : {16, 22, 24, 32}) {
+    for (const int side : {22, 24, 32}) {
         SCOPED_TRACE(side);
         const QImage image = icon.pixmap(QSize(side, side)).toImage();
         ASSERT_EQ(image.size(), QSize(side, side));
         const QColor stem = image.pixelColor(8 * side / 18, 13 * side / 18);
-        EXPECT_GT(stem.alpha(), 128);
+        EXPECT_EQ(stem.alpha(), 255);
         EXPECT_EQ(stem.rgb(), text.rgb());
+    }
+    EXPECT_EQ(icon.pixmap(QSize(16, 16)).size(), QSize(16, 16));
+}
+
+// The WCAG contrast ratio of two opaque colours.
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST(StatusIcon, TheTrayGlyphStandsOutOnDarkAndLightPanels)
+{
+    testsupport::ensureApplication();
+    struct Case {
+        const char *desktop;
+        QColor text; ///< the desktop's text colour
+        QColor panel;
+    };
+    const Case cases[] = {
+        {"tint2, light theme, its default black panel", Qt::black, QColor(0x00, 0x00, 0x00)},
+        {"light theme, dark grey panel", Qt::black, QColor(0x2b, 0x2b, 0x2b)},
+        {"light theme, light panel", Qt::black, QColor(0xf0, 0xf0, 0xf0)},
+        {"dark theme, white panel", Qt::white, QColor(0xff, 0xff, 0xff)},
+        {"dark theme, dark panel", Qt::white, QColor(0x20, 0x20, 0x20)},
+        {"mid-grey panel", Qt::black, QColor(0x80, 0x80, 0x80)},
+        {"GNOME with a light top bar extension", Qt::black, QColor(0xfa, 0xfa, 0xfa)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.desktop);
+        const std::string desktop = std::string(c.desktop).starts_with("GNOME") ? "GNOME" : "";
+        for (const std::optional<Mark> mark : {std::optional<Mark>(), std::optional<Mark>(Mark::paused)}) {
+            const QIcon icon = StatusController::trayIcon(mark, StatusController::trayInk(desktop, c.text));
+            for (const int side : {16, 22, 32}) {
+                SCOPED_TRACE(side);
+                const QImage glyph = StatusController::icon(side).image;
+                int inked = 0;
+                for (int y = 0; y < side; ++y) {
+                    for (int x = 0; x < side; ++x) {
+                        inked += qAlpha(glyph.pixel(x, y)) > 128 ? 1 : 0;
+                    }
+                }
+                // the icon as the tray shows it, over its panel
+                QImage shown(side, side, QImage::Format_RGB32);
+                shown.fill(c.panel);
+                QPainter painter(&shown);
+                painter.drawPixmap(0, 0, icon.pixmap(QSize(side, side)));
+                painter.end();
+                int standOut = 0;
+                for (int y = 0; y < side; ++y) {
+                    for (int x = 0; x < side; ++x) {
+                        standOut += contrast(shown.pixelColor(x, y), c.panel) >= 3.0 ? 1 : 0;
+                    }
+                }
+                EXPECT_GE(standOut, inked) << "of " << inked << " glyph pixels";
+            }
+        }
     }
 }
 

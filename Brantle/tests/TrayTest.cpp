@@ -3,14 +3,74 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include "Brantle/AppDelegate.h"
 #include "Brantle/StatusController.h"
 #include "Brantle/tests/AppTestSupport.h"
+#include "GantrixUI/MenuBarPanel.h"
+#include "Platform/StatusNotifierItem.h"
 
 using namespace brantle;
 using brantle::apptest::AppHarness;
 using brantle::test::waitUntil;
+
+namespace
+{
+
+// A tray host's watcher that takes every item.
+class AcceptingWatcher final : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
+
+public Q_SLOTS:
+    void RegisterStatusNotifierItem(const QString &) { }
+};
+
+} // namespace
+
+TEST(Tray, AClickInADBusTrayOpensThePanelAtTheEdgeBesideTheIcon)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    ASSERT_TRUE(bus.isConnected()) << "no session bus";
+    AppHarness h;
+    h.delegate().didFinishLaunching();
+    StatusController *status = h.delegate().status();
+    ASSERT_NE(status, nullptr);
+    status->setVisible(true);
+
+    QDBusConnection host = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("tray-host"));
+    AcceptingWatcher watcher;
+    ASSERT_TRUE(
+        host.registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(host.registerService(platform::StatusNotifierItem::watcherService()));
+    EXPECT_TRUE(waitUntil([&] {
+        return status->item().isRegistered();
+    }));
+
+    // the host clicks for the user, saying where its icon is: in a bar above the screen's free area
+    const QRect visible = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint at(visible.center().x(), visible.top() - 4);
+    QDBusMessage click = QDBusMessage::createMethodCall(status->item().serviceName(),
+        platform::StatusNotifierItem::objectPath(),
+        QStringLiteral("org.kde.StatusNotifierItem"),
+        QStringLiteral("Activate"));
+    click.setArguments({at.x(), at.y()});
+    host.asyncCall(click);
+    ASSERT_TRUE(waitUntil([&] {
+        return status->panel().isShown();
+    }));
+    EXPECT_EQ(status->hostPoint(), at);
+    const QRect frame = status->panel().panel()->geometry();
+    EXPECT_EQ(frame.top(), visible.top()) << "just under the bar";
+    EXPECT_LE(std::abs(frame.center().x() - at.x()), 1) << "centred under the icon";
+
+    host.unregisterService(platform::StatusNotifierItem::watcherService());
+    QDBusConnection::disconnectFromBus(QStringLiteral("tray-host"));
+}
 
 TEST(Tray, AWatcherThatAppearsLaterGetsTheItemEachTime)
 {
@@ -33,3 +93,5 @@ TEST(Tray, AWatcherThatAppearsLaterGetsTheItemEachTime)
         ASSERT_TRUE(bus.unregisterService(watcher));
     }
 }
+
+#include "TrayTest.moc"

@@ -95,3 +95,48 @@ TEST(MenuBarPanel, EscapeActionIsTheWindowsAndOnlyCloses)
     panel.escape();
     EXPECT_FALSE(panel.isShown());
 }
+
+TEST(MenuBarPanel, APointTheTrayHostGivesOpensThePanelAtTheBarsEdge)
+{
+    const QSize size(300, 400);
+    struct Case {
+        const char *name;
+        QRect visible;
+        QPoint at;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {"a click in a top bar: just under the bar", {0, 28, 1280, 772}, {600, 12}, {450, 28}},
+        {"a click in a bottom bar: just above it", {0, 0, 1280, 760}, {600, 780}, {450, 360}},
+        {"a click at the foot of a top bar: just under it", {0, 28, 1280, 772}, {600, 25}, {450, 28}},
+        {"a click at the top of a bottom bar: just above it", {0, 0, 1280, 760}, {600, 762}, {450, 360}},
+        {"a point on the screen: 6 below it", {0, 28, 1280, 772}, {600, 300}, {450, 306}},
+        {"a point at the right edge: kept inside", {0, 28, 1280, 772}, {1270, 12}, {972, 28}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MenuBarPanel::origin(MenuBarPanel::hostAnchor(c.at, c.visible), size, c.visible), c.expected);
+    }
+}
+
+TEST(MenuBarPanel, WhereTheCompositorPlacesItTheAnchorIsNotAsked)
+{
+    SeamTestSupport::ensureApplication();
+    auto *content = new QLabel(QStringLiteral("panel"));
+    content->setFixedSize(280, 120);
+    MenuBarPanel panel(nullptr, content);
+    ViewEnv::setReduceMotionOverride(panel.panel(), true);
+    int asked = 0;
+    panel.anchor = [&asked] {
+        ++asked;
+        return std::optional<QRect>();
+    };
+    panel.compositorPlaces = [] {
+        return true;
+    };
+    panel.show();
+    ASSERT_TRUE(panel.isShown());
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(panel.panel()->size(), QSize(280, 120));
+    panel.close();
+}
