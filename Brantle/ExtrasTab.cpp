@@ -5,8 +5,11 @@
 #include "Brantle/BrantleModel.h"
 #include "Brantle/BrowserExtension.h"
 #include "BrantleCore/WordsSettings.h"
+#include "GantrixKit/Copy.h"
+#include "GantrixKit/ShortcutConflicts.h"
 #include "GantrixUI/AppContext.h"
 #include "GantrixUI/GlassBasics.h"
+#include "GantrixUI/HotKeys.h"
 #include "GantrixUI/SettingsCard.h"
 #include "GantrixUI/ShortcutField.h"
 
@@ -87,10 +90,20 @@ void ExtrasTab::refresh()
 
 gantrix::ShortcutField *ExtrasTab::makeShortcutField()
 {
+    // a shortcut the desktop has taken too never reaches us: the field turns red and the row says why
+    const std::optional<gantrix::Shortcut> &current = m_model.settings().clipboardShortcut;
+    const bool clashes = current
+        && gantrix::ShortcutConflicts::find<std::string>({{"clipboard", *current}}, gantrix::SystemShortcuts::all())
+               .contains("clipboard");
+    QString detail = qs(Words::clipboardShortcutDetail());
+    if (clashes) {
+        detail += QLatin1Char('\n') + qs(gantrix::Copy::Shortcuts::system());
+    }
+    m_shortcutRow->rowTitle().setDetail(detail);
     return new gantrix::ShortcutField(
         Words::clipboardShortcut(),
-        m_model.settings().clipboardShortcut,
-        false,
+        current,
+        clashes,
         [this](std::optional<gantrix::Shortcut> shortcut) {
             m_model.editSettings([&shortcut](BrantleSettings &settings) {
                 settings.clipboardShortcut = std::move(shortcut);

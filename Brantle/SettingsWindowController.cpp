@@ -52,8 +52,9 @@ const std::vector<SettingsWindowController::Tab> &SettingsWindowController::tabs
     return all;
 }
 
+// Escape closes it, as the desktop's preference windows do (its sheets are windows of their own)
 SettingsWindowController::SettingsWindowController(BrantleModel &model, Updater *updater)
-    : m_glass(false, false, true)
+    : m_glass(false, true, true)
     , m_nav(std::make_unique<SettingsNav>())
     , m_model(&model)
     , m_updater(updater)
