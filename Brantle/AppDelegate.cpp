@@ -299,7 +299,12 @@ void AppDelegate::didFinishLaunching()
                 }
             },
             {},
-            [self](QWidget *) -> QWidget * {
+            [self](QWidget *window) -> QWidget * {
+                // the first-run window keeps its size: the desktop offers no maximise button for it
+                window->setWindowFlags(
+                    (window->windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                        | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+                    & ~Qt::WindowMaximizeButtonHint);
                 return self ? self->showOnboarding() : nullptr;
             },
             600,

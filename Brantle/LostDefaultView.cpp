@@ -19,8 +19,8 @@
 #include "GantrixUI/ControlAccess.h"
 #include "GantrixUI/GlassBasics.h"
 #include "GantrixUI/InkLabel.h"
-#include "Platform/KeyAdapter.h"
 #include "GantrixUI/ViewEnv.h"
+#include "Platform/KeyAdapter.h"
 
 namespace brantle
 {

@@ -31,6 +31,7 @@
 #include "GantrixUI/Coordinates.h"
 #include "Platform/DesktopLook.h"
 #include "Platform/KeyAdapter.h"
+#include "Platform/TaskbarHint.h"
 
 namespace brantle
 {
@@ -100,6 +101,9 @@ bool KeyPanel::event(QEvent *event)
 {
     if (event->type() == QEvent::WindowDeactivate) {
         Q_EMIT resignedKey();
+    } else if (event->type() == QEvent::Show) {
+        // a panel, never a task-bar button (sent before each mapping: the state goes when the window is hidden)
+        platform::TaskbarHint::skip(windowHandle());
     }
     return QWidget::event(event);
 }

@@ -30,10 +30,8 @@ public:
 
     /// A handler of `owner` for `key`: it takes the key while `owner` is visible and enabled and `takes` (when
     /// given) says yes. The latest added goes first; it goes when `owner` goes.
-    void addLocal(QWidget *owner,
-        const QKeySequence &key,
-        std::function<void()> action,
-        std::function<bool()> takes = {});
+    void
+    addLocal(QWidget *owner, const QKeySequence &key, std::function<void()> action, std::function<bool()> takes = {});
     /// The menu's action for `key`, run when no window handler takes it.
     void setMenuAction(const QKeySequence &key, QAction *action);
     /// Runs what `key` means in this window now; false when nothing took it.

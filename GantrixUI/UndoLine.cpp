@@ -4,8 +4,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QLayout>
+#include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
 

@@ -122,8 +122,7 @@ void readGnome(const Sources &sources, Found &found)
 {
     GSettingsSchemaSource *source = nullptr;
     if (sources.gnomeSchemas) {
-        source = g_settings_schema_source_new_from_directory(
-            sources.gnomeSchemas->c_str(), nullptr, FALSE, nullptr);
+        source = g_settings_schema_source_new_from_directory(sources.gnomeSchemas->c_str(), nullptr, FALSE, nullptr);
     } else if (GSettingsSchemaSource *installed = g_settings_schema_source_get_default()) {
         source = g_settings_schema_source_ref(installed);
     }

@@ -6,8 +6,12 @@
 #include <QApplication>
 
 #include "Brantle/tests/ModelFixture.h"
+#include "GantrixKit/Copy.h"
+#include "GantrixKit/StoreFolders.h"
 #include "GantrixUI/GlassBasics.h"
+#include "GantrixUI/SettingsCard.h"
 #include "GantrixUI/ShortcutField.h"
+#include "testsupport/Files.h"
 
 using brantle::BrantleSettings;
 using brantle::ExtrasTab;
@@ -41,6 +45,31 @@ TEST(ExtrasTab, ShortcutFollowsTheRecordAndClearingDropsItFromTheFile)
     EXPECT_TRUE(waitUntil([&tab, &shortcut] {
         return tab.shortcutField().shortcut() == shortcut;
     }));
+}
+
+TEST(ExtrasTab, AShortcutTheDesktopTookTooIsShownAsAClash)
+{
+    ModelFixture f;
+    auto &model = f.makeModel();
+    model.editSettings([](BrantleSettings &s) {
+        s.clipboardShortcut =
+            gantrix::Shortcut{40, gantrix::Shortcut::Modifiers::command | gantrix::Shortcut::Modifiers::option};
+    });
+    const auto detail = [](ExtrasTab &tab) {
+        return tab.findChildren<gantrix::RowTitle *>().front()->detail().value_or(QString()).toStdString();
+    };
+    {
+        ExtrasTab tab(model);
+        EXPECT_FALSE(tab.shortcutField().clashes());
+        EXPECT_EQ(detail(tab).find(gantrix::Copy::Shortcuts::system()), std::string::npos);
+    }
+
+    // KDE's global shortcuts give Ctrl+Alt+K to something else
+    testsupport::writeText(gantrix::StoreFolders::applicationSupport() / "kglobalshortcutsrc",
+        "[org.kde.other.desktop]\n_launch=Ctrl+Alt+K,none,Other\n");
+    ExtrasTab tab(model);
+    EXPECT_TRUE(tab.shortcutField().clashes());
+    EXPECT_NE(detail(tab).find("The desktop uses these keys too."), std::string::npos) << detail(tab);
 }
 
 TEST(ExtrasTab, ShowInFolderExportsTheExtensionAndRevealsIt)

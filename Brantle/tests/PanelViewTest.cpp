@@ -12,8 +12,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
-#include <QLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QScrollArea>
 #include <QTest>
@@ -191,7 +191,9 @@ TEST_F(PanelOnModel, TheFirstRowsAreAsBrightWithTheFadeAsWithout)
         }
         setHistory(std::move(entries));
         panel->resize(panel->sizeHint());
-        panel->layout()->activate();
+        // the list lays its rows out in turns of the event loop
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
         const QImage picture = panel->grab().toImage();
         const QWidget *title = panel->rows().front()->titleLabel();
         const QRect area(title->mapTo(panel.get(), QPoint(0, 0)), title->size());

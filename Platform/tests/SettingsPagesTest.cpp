@@ -53,7 +53,9 @@ TEST(SettingsPages, ChoosesTheDesktopsSettingsProgram)
         {Page::accessibility, "GNOME", gnome, std::nullopt},
         {Page::fullDiskAccess, "KDE", plasma5, std::nullopt},
         // GNOME's own tools for programs that start at login; without them the caller opens the folder
-        {Page::loginItems, "GNOME", {"gnome-control-center", "gnome-tweaks", "gnome-session-properties"},
+        {Page::loginItems,
+            "GNOME",
+            {"gnome-control-center", "gnome-tweaks", "gnome-session-properties"},
             Argv{"gnome-session-properties"}},
         {Page::loginItems, "ubuntu:GNOME", {"gnome-tweaks"}, Argv{"gnome-tweaks"}},
         {Page::loginItems, "GNOME", gnome, std::nullopt},
