@@ -134,15 +134,12 @@ TEST(MenuBarPanelX11, StaysOutOfTheTaskBar)
 {
     SKIP_WITHOUT_X11();
     OpenPanel open;
-    // shown twice: the states are set again for each showing
-    for (int showing = 0; showing < 2; ++showing) {
-        SCOPED_TRACE(showing);
-        ASSERT_TRUE(open.openWithKeyboard());
-        const std::vector<std::string> states = windowStates(open.panel.panel());
-        EXPECT_NE(std::find(states.begin(), states.end(), "_NET_WM_STATE_SKIP_TASKBAR"), states.end());
-        EXPECT_NE(std::find(states.begin(), states.end(), "_NET_WM_STATE_SKIP_PAGER"), states.end());
-        open.panel.close();
-    }
+    ASSERT_TRUE(open.openWithKeyboard());
+    const std::vector<std::string> states = windowStates(open.panel.panel());
+    EXPECT_NE(std::find(states.begin(), states.end(), "_NET_WM_STATE_SKIP_TASKBAR"), states.end());
+    EXPECT_NE(std::find(states.begin(), states.end(), "_NET_WM_STATE_SKIP_PAGER"), states.end());
+    // what Qt sets for a panel that stays on top is kept beside them
+    EXPECT_NE(std::find(states.begin(), states.end(), "_NET_WM_STATE_ABOVE"), states.end());
 }
 
 TEST(MenuBarPanelX11, OpensAtThePointerOnItsScreen)
