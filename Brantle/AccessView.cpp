@@ -13,6 +13,7 @@
 #include "GantrixUI/Backdrop.h"
 #include "GantrixUI/GlassBasics.h"
 #include "GantrixUI/PermissionStep.h"
+#include "GantrixUI/ViewEnv.h"
 
 namespace brantle
 {
@@ -29,6 +30,8 @@ AccessView::AccessView(BrantleModel &model,
     , m_step(nullptr)
     , m_done(new gantrix::PillButton(QString::fromStdString(Words::done()), false, true))
 {
+    // drawn in the application's accent, as its other windows are
+    gantrix::ViewEnv::setAccent(this, gantrix::Accent(model.context().accent()));
     setFixedWidth(viewWidth);
     const std::string name = model.context().product().name;
     QPointer<AccessView> self(this);

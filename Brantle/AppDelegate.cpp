@@ -10,6 +10,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QMenuBar>
 #include <QTimer>
 
 #include "Brantle/AccessView.h"
@@ -29,6 +30,7 @@
 #include "GantrixKit/StoreFolders.h"
 #include "GantrixUI/AppContext.h"
 #include "GantrixUI/PermissionMonitor.h"
+#include "GantrixUI/StandardMenus.h"
 #include "Platform/ActivationToken.h"
 #include "Platform/AppRegistry.h"
 #include "Platform/HandlerWatch.h"
@@ -150,6 +152,7 @@ bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
 
 AppDelegate::~AppDelegate()
 {
+    m_menu.reset();
     // the windows and the status item go before the model they point at
     m_settings.reset();
     m_status.reset();
@@ -222,8 +225,15 @@ void AppDelegate::didFinishLaunching()
     const std::string language = interfaceLanguage(Words::bundle().localizations());
     gantrix::Formatting::setLocale(region.empty() ? language : language + "_" + region);
 
-    // 2. main menu: the standard menus come with the settings window; this desktop shows no menu bar for a tray
-    //    application
+    // 2. main menu, made once: a tray application shows no menu bar here, so its keys reach every window of the
+    //    application through that window's shortcuts
+    QPointer<AppDelegate> self(this);
+    m_menu.reset(gantrix::StandardMenus::mainMenu(QString::fromStdString(context().product().name), [self] {
+        if (self) {
+            self->showSettings();
+        }
+    }));
+    gantrix::StandardMenus::installEverywhere(m_menu.get());
 
     // 3. the update delegate exists from here on
     Updater::shared();
@@ -236,7 +246,6 @@ void AppDelegate::didFinishLaunching()
     m.setViews(this);
 
     // 6. the status item
-    QPointer<AppDelegate> self(this);
     m_status = std::make_unique<StatusController>(m, [self] {
         if (self) {
             self->showSettings();
@@ -306,7 +315,12 @@ void AppDelegate::didFinishLaunching()
                 }
             },
             {},
-            [self](QWidget *) -> QWidget * {
+            [self](QWidget *window) -> QWidget * {
+                // the first-run window keeps its size: the desktop offers no maximise button for it
+                window->setWindowFlags(
+                    (window->windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                        | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+                    & ~Qt::WindowMaximizeButtonHint);
                 return self ? self->showOnboarding() : nullptr;
             },
             600,

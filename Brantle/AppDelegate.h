@@ -26,6 +26,7 @@
 #include "GantrixUI/GlassWindow.h"
 #include "Platform/Launcher.h"
 
+class QMenuBar;
 class QTimer;
 
 namespace gantrix
@@ -198,6 +199,8 @@ public:
     StatusController *status() const { return m_status.get(); }
     /// The settings window controller, once first shown.
     SettingsWindowController *settings() const { return m_settings.get(); }
+    /// The standard menus, once launch has finished.
+    QMenuBar *menu() const { return m_menu.get(); }
     /// The first-run window.
     gantrix::GlassWindow &onboarding() { return m_onboarding; }
     /// The Accessibility window.
@@ -241,6 +244,8 @@ private:
     std::shared_ptr<HandOffQueue::Click> m_arriving;
     // the click whose link is on its road now; none between links
     std::shared_ptr<HandOffQueue::Click> m_handling;
+    // the standard menus, never shown: their keys reach each window
+    std::unique_ptr<QMenuBar> m_menu;
     QTimer *m_statusTimer = nullptr;
     QTimer *m_widgetDebounce = nullptr;
     platform::HandlerWatch *m_handlerWatch = nullptr;

@@ -19,6 +19,7 @@
 #include "GantrixUI/ControlAccess.h"
 #include "GantrixUI/GlassBasics.h"
 #include "GantrixUI/InkLabel.h"
+#include "GantrixUI/ViewEnv.h"
 #include "Platform/KeyAdapter.h"
 
 namespace brantle
@@ -46,6 +47,8 @@ LostDefaultView::LostDefaultView(BrantleModel &model, std::function<void()> clos
     , m_notNow(new gantrix::PillButton(qs(Words::notNow()), false, false))
     , m_askAgain(new gantrix::PillButton(qs(Words::askAgain()), true, false))
 {
+    // drawn in the application's accent, as its other windows are
+    gantrix::ViewEnv::setAccent(this, gantrix::Accent(model.context().accent()));
     setFixedWidth(viewWidth);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 38, 24, 24);

@@ -6,8 +6,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "Brantle/BrantleModel.h"
@@ -164,55 +162,24 @@ protected:
     }
 };
 
-// The fallback browser's chips: as wide as they need, scrolling sideways (with a bar of its own) only when there are
-// more than the page's width holds.
-class ChipScroll final : public QScrollArea
+// The fallback browser's chips: on as many lines as the page's width needs, never cut or scrolled sideways.
+class ChipHolder final : public QWidget
 {
 public:
-    ChipScroll()
+    ChipHolder()
     {
-        setFrameShape(QFrame::NoFrame);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setWidgetResizable(false);
-        setAutoFillBackground(false);
-        viewport()->setAutoFillBackground(false);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        // a thin neutral bar that reads on light and dark glass alike
-        horizontalScrollBar()->setStyleSheet(QStringLiteral(
-            "QScrollBar:horizontal { height: 6px; margin-top: 2px; background: transparent; border: none; }"
-            "QScrollBar::handle:horizontal { background: rgba(128, 128, 128, 0.55); border-radius: 2px; "
-            "min-width: 24px; }"
-            "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; border: none; }"
-            "QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: transparent; }"));
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
     }
 
+    // the chips shown before go
     void setChips(QWidget *chips)
     {
-        chips->resize(chips->sizeHint());
-        setWidget(chips);
-        // the scroll area fills what it shows; the chips draw on the page's glass
-        chips->setAutoFillBackground(false);
-        updateGeometry();
-    }
-
-    QSize sizeHint() const override
-    {
-        if (!widget()) {
-            return {0, 0};
+        while (QLayoutItem *item = layout()->takeAt(0)) {
+            delete item->widget();
+            delete item;
         }
-        const QSize chips = widget()->sizeHint();
-        const int bar = chips.width() > viewport()->width() ? horizontalScrollBar()->sizeHint().height() : 0;
-        return {chips.width(), chips.height() + bar};
-    }
-    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QScrollArea::resizeEvent(event);
-        // the bar comes and goes with the width
-        updateGeometry();
+        layout()->addWidget(chips);
     }
 };
 
@@ -365,9 +332,9 @@ NoRulePage::NoRulePage(BrantleModel &model, QWidget *parent)
     m_browserCard->setObjectName(QStringLiteral("browser card"));
     column->addWidget(m_pickerCard);
     column->addWidget(m_browserCard);
-    m_chipScroll = new ChipScroll;
-    m_chipScroll->hide();
-    column->addWidget(m_chipScroll);
+    m_chipRow = new ChipHolder;
+    m_chipRow->hide();
+    column->addWidget(m_chipRow);
     m_count = smallPrint(std::string());
     m_count->setObjectName(QStringLiteral("browsers found"));
     column->addWidget(m_count);
@@ -382,7 +349,7 @@ NoRulePage::NoRulePage(BrantleModel &model, QWidget *parent)
 
 gantrix::ChipPicker *NoRulePage::chips() const
 {
-    return m_chips && !m_chipScroll->isHidden() ? m_chips.data() : nullptr;
+    return m_chips && !m_chipRow->isHidden() ? m_chips.data() : nullptr;
 }
 
 QString NoRulePage::countText() const
@@ -402,7 +369,7 @@ void NoRulePage::refresh()
     m_count->setText(text(Words::browsersFound(static_cast<long long>(visible.size()))));
 
     if (fallback.showPicker) {
-        m_chipScroll->hide();
+        m_chipRow->hide();
         return;
     }
     if (!m_chips || visible != m_chipBrowsers) {
@@ -435,10 +402,9 @@ void NoRulePage::refresh()
                 return text(names.app(id));
             }));
         m_chips->setObjectName(QStringLiteral("fallback chips"));
-        // the scroll area deletes the chips it showed before
-        static_cast<ChipScroll *>(m_chipScroll)->setChips(m_chips);
+        static_cast<ChipHolder *>(m_chipRow)->setChips(m_chips);
     }
-    m_chipScroll->show();
+    m_chipRow->show();
     m_chips->refresh();
 }
 

@@ -12,7 +12,6 @@
 #include "GantrixUI/ChipPicker.h"
 
 class QLabel;
-class QScrollArea;
 
 namespace brantle
 {
@@ -56,7 +55,7 @@ private:
     QPointer<BrantleModel> m_model;
     ChoiceCard *m_pickerCard;
     ChoiceCard *m_browserCard;
-    QScrollArea *m_chipScroll;
+    QWidget *m_chipRow;
     QPointer<gantrix::ChipPicker> m_chips;
     std::vector<AppInfo> m_chipBrowsers;
     QLabel *m_count;

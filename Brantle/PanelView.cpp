@@ -301,7 +301,8 @@ void PanelView::refreshHistory()
 void PanelView::fitList()
 {
     const int content = m_rows->layout()->sizeHint().height();
-    m_list->setFixedHeight(std::min(content, listMaxHeight));
+    const int listHeight = std::min(content, listMaxHeight);
+    m_list->setFixedHeight(listHeight);
     if (!fades()) {
         m_list->setGraphicsEffect(nullptr);
         return;
@@ -309,9 +310,11 @@ void PanelView::fitList()
     auto *effect = qobject_cast<QGraphicsOpacityEffect *>(m_list->graphicsEffect());
     if (effect == nullptr) {
         effect = new QGraphicsOpacityEffect;
+        // the effect dims to 0.7 by itself: only the mask may fade the list
+        effect->setOpacity(1.0);
         m_list->setGraphicsEffect(effect);
     }
-    const double height = m_list->height();
+    const double height = std::max(1, listHeight);
     QLinearGradient mask(0, 0, 0, height);
     mask.setColorAt(0, Qt::black);
     mask.setColorAt(std::max(0.0, (height - fadeHeight) / height), Qt::black);

@@ -34,6 +34,7 @@
 #include "Platform/DesktopLook.h"
 #include "Platform/KeyAdapter.h"
 #include "Platform/Launcher.h"
+#include "Platform/TaskbarHint.h"
 #include "Platform/WindowSystem.h"
 
 namespace brantle
@@ -124,6 +125,9 @@ bool KeyPanel::event(QEvent *event)
 {
     if (event->type() == QEvent::WindowDeactivate) {
         Q_EMIT resignedKey();
+    } else if (event->type() == QEvent::Show) {
+        // a panel, never a task-bar button (sent before each mapping: the state goes when the window is hidden)
+        platform::TaskbarHint::skip(windowHandle());
     }
     return QWidget::event(event);
 }

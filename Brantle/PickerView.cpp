@@ -11,6 +11,7 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QUrl>
 #include <QVariantAnimation>
 
 #include "Brantle/PickerTile.h"
@@ -410,7 +411,14 @@ std::string PickerView::subject(const gantrix::Url &url)
     for (std::size_t at = text.find(cut); at != std::string::npos; at = text.find(cut, at)) {
         text.erase(at, cut.size());
     }
-    return text;
+    // read as a person writes it ("Lunch on Friday", not "Lunch%20on%20Friday"), on one line
+    QString shown = QUrl::fromPercentEncoding(QByteArray::fromStdString(text));
+    for (QChar &c : shown) {
+        if (c.category() == QChar::Other_Control) {
+            c = QLatin1Char(' ');
+        }
+    }
+    return shown.toStdString();
 }
 
 std::string_view PickerView::symbol(const gantrix::Url &url)

@@ -64,6 +64,7 @@ RuleRow::RuleRow(BrantleModel &model,
 {
     const auto n = static_cast<long long>(m_index + 1);
     setAccessibleName(qt(Words::ruleNumber(n)));
+    gantrix::AccessibleControl::adopt(this);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 10, 0, 10);
     row->setSpacing(12);
@@ -194,6 +195,20 @@ void RuleRow::move(std::size_t offset)
     m_model->editSettings([&moved](BrantleSettings &settings) {
         settings.rules = std::move(moved);
     });
+}
+
+QStringList RuleRow::namedActions() const
+{
+    return {qt(Words::moveToTop()), qt(Words::moveToBottom())};
+}
+
+void RuleRow::performNamed(const QString &name)
+{
+    if (name == qt(Words::moveToTop())) {
+        move(0);
+    } else if (name == qt(Words::moveToBottom())) {
+        move(count());
+    }
 }
 
 void RuleRow::remove()

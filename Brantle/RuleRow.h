@@ -9,6 +9,7 @@
 
 #include "BrantleCore/Rule.h"
 #include "BrantleCore/WordsSentences.h"
+#include "GantrixUI/ControlAccess.h"
 
 class QLabel;
 class QMenu;
@@ -27,7 +28,7 @@ class BrantleModel;
 
 /// One line of the rule list: number, on/off tick, summary, moves, Edit…, Duplicate and Delete (with an undo note).
 /// Made anew from the list at every redraw, so its place and count always match what is on screen.
-class RuleRow final : public QWidget
+class RuleRow final : public QWidget, public gantrix::AccessibleControl
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(RuleRow)
@@ -77,6 +78,14 @@ public:
 
     /// The kind of drag data a row carries: its place in the full list.
     static QString dragType();
+
+    // One element holding its controls, named "Rule n", with Move to Top and Move to Bottom as named actions
+    // (they do nothing while searching).
+    QAccessible::Role accessRole() const override { return QAccessible::ListItem; }
+    QString accessName() const override { return accessibleName(); }
+    bool hidesAccessChildren() const override { return false; }
+    QStringList namedActions() const override;
+    void performNamed(const QString &name) override;
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;

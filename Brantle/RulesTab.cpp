@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
-#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -27,6 +26,7 @@
 #include "GantrixUI/GlassField.h"
 #include "GantrixUI/InkLabel.h"
 #include "GantrixUI/SettingsCard.h"
+#include "GantrixUI/StandardMenus.h"
 #include "GantrixUI/Symbol.h"
 #include "GantrixUI/Tokens.h"
 #include "GantrixUI/UndoLine.h"
@@ -221,9 +221,6 @@ RulesTab::RulesTab(BrantleModel &model, gantrix::UndoNoteSlot &undo, QWidget *pa
     auto *add = new gantrix::PillButton(qt(Words::addRule()), false, false);
     connect(add, &QAbstractButton::clicked, this, &RulesTab::addRule);
     headerRow->addWidget(add);
-    auto *newRule = new QShortcut(QKeySequence::New, this);
-    newRule->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(newRule, &QShortcut::activated, this, &RulesTab::addRule);
     rulesCard->addRow(header);
     auto *body = new DropBody;
     body->place = [this](int y) {
@@ -283,6 +280,16 @@ RuleEditor *RulesTab::editor() const
 void RulesTab::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (m_keyWindow != window()) {
+        // Ctrl+N anywhere in the window while the tab is on screen, the tab chips included
+        m_keyWindow = window();
+        QPointer<RulesTab> self(this);
+        gantrix::ShortcutRouter::of(this)->addLocal(this, QKeySequence(Qt::CTRL | Qt::Key_N), [self] {
+            if (self) {
+                self->addRule();
+            }
+        });
+    }
     openDraft();
 }
 

@@ -1,5 +1,9 @@
 #include "BrantleWidget/WidgetFace.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
@@ -18,6 +22,7 @@ constexpr int spacing = 8;
 constexpr int headerSpacing = 6;
 constexpr qreal headerSize = 13;
 constexpr qreal titleSize = 22;
+constexpr qreal smallestTitleScale = 0.6;
 constexpr qreal detailSize = 11.5;
 constexpr qreal linkSize = 12;
 constexpr int dotSize = 8;
@@ -176,11 +181,19 @@ void WidgetFace::paintEvent(QPaintEvent *)
     int y = headerHeight + spacing;
 
     // title
+    // a long browser name ("Chromium Web Browser") shrinks to fit before it is cut
+    const QString title = qs(t.title);
     QFont titleFont = font(titleSize, QFont::Bold);
-    const QFontMetrics titleMetrics(titleFont);
+    const qreal natural = QFontMetricsF(titleFont).horizontalAdvance(title);
+    if (natural > w) {
+        titleFont = font(titleSize * std::max(smallestTitleScale, (w - 1) / natural), QFont::Bold);
+    }
+    const QFontMetrics titleMetrics(font(titleSize, QFont::Bold));
     painter.setFont(titleFont);
     painter.setPen(text);
-    painter.drawText(QRect(0, y, w, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, qs(t.title));
+    painter.drawText(QRect(0, y, w, titleMetrics.height()),
+        Qt::AlignLeft | Qt::AlignVCenter,
+        QFontMetrics(titleFont).elidedText(title, Qt::ElideRight, w));
     y += titleMetrics.height() + spacing;
 
     // detail: wrapped, at most two lines, the last one cut with an ellipsis

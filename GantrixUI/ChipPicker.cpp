@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QResizeEvent>
 
 #include "GantrixUI/ControlPaint.h"
 #include "GantrixUI/Look.h"
@@ -112,7 +113,10 @@ ChipPicker::ChipPicker(QString title,
     , m_choose(std::move(choose))
 {
     AccessibleControl::adopt(this);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // as wide as its chips on one line where there is room, on more lines where there is not
+    QSizePolicy policy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     for (std::size_t i = 0; i < labels.size(); ++i) {
         m_chips.push_back(new Chip(labels[i], this, static_cast<int>(i)));
     }
@@ -152,21 +156,71 @@ void ChipPicker::refresh()
 QSize ChipPicker::sizeHint() const
 {
     double width = 2 * outerPadding;
-    double height = 0;
     for (const QAbstractButton *chip : m_chips) {
         width += chip->width();
-        height = std::max(height, static_cast<double>(chip->height()));
     }
     width += spacing * std::max<double>(0, count() - 1);
-    return QSize(static_cast<int>(width), static_cast<int>(std::max(height, chipHeight) + 2 * outerPadding));
+    // as tall as the lines the chips take at the width given now (a fixed height follows it)
+    const int lines = static_cast<int>(lineHeight() + 2 * outerPadding);
+    return QSize(static_cast<int>(width), std::max(lines, heightForWidth(this->width())));
+}
+
+QSize ChipPicker::minimumSizeHint() const
+{
+    // the widest chip on a line of its own; the height follows the width
+    double widest = 0;
+    for (const QAbstractButton *chip : m_chips) {
+        widest = std::max(widest, static_cast<double>(chip->width()));
+    }
+    return QSize(static_cast<int>(widest + 2 * outerPadding), static_cast<int>(lineHeight() + 2 * outerPadding));
+}
+
+int ChipPicker::heightForWidth(int width) const
+{
+    const std::vector<QPointF> places = chipPlaces(width);
+    const double bottom = places.empty() ? lineHeight() : places.back().y() + lineHeight();
+    return static_cast<int>(std::ceil(bottom + outerPadding));
+}
+
+double ChipPicker::lineHeight() const
+{
+    double height = chipHeight;
+    for (const QAbstractButton *chip : m_chips) {
+        height = std::max(height, static_cast<double>(chip->height()));
+    }
+    return height;
+}
+
+std::vector<QPointF> ChipPicker::chipPlaces(int width) const
+{
+    // left to right, a new line when the next chip would pass the right edge
+    std::vector<QPointF> places;
+    double x = outerPadding;
+    double y = outerPadding;
+    for (const QAbstractButton *chip : m_chips) {
+        if (x > outerPadding && x + chip->width() > width - outerPadding) {
+            x = outerPadding;
+            y += lineHeight() + spacing;
+        }
+        places.emplace_back(x, y);
+        x += chip->width() + spacing;
+    }
+    return places;
+}
+
+bool ChipPicker::wraps() const
+{
+    const std::vector<QPointF> places = chipPlaces(width());
+    return !places.empty() && places.back().y() > outerPadding;
 }
 
 void ChipPicker::layoutChips()
 {
-    double x = outerPadding;
-    for (QAbstractButton *chip : m_chips) {
-        chip->move(static_cast<int>(x), static_cast<int>((height() - chip->height()) / 2));
-        x += chip->width() + spacing;
+    const std::vector<QPointF> places = chipPlaces(width());
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        QAbstractButton *chip = m_chips[i];
+        chip->move(static_cast<int>(places[i].x()),
+            static_cast<int>(places[i].y() + (lineHeight() - chip->height()) / 2));
     }
 }
 
@@ -209,6 +263,10 @@ void ChipPicker::slidePill()
 void ChipPicker::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    if (heightForWidth(event->size().width()) != heightForWidth(event->oldSize().width())) {
+        // the chips take another number of lines: the layout gives the new height
+        updateGeometry();
+    }
     layoutChips();
     if (!m_slide) {
         m_pill = pillTarget();
@@ -230,14 +288,16 @@ void ChipPicker::paintEvent(QPaintEvent *)
     QPainter painter(this);
     ControlPaint::prepare(painter, *this);
     const QRectF bounds = rect();
-    painter.fillPath(Look::capsule(bounds), Surface::subtle().resolve(scheme));
+    // one line is a capsule; lines below one another sit in a rounded box with the same ends
+    const double radius = wraps() ? lineHeight() / 2 + outerPadding : bounds.height() / 2;
+    painter.fillPath(Look::continuousRoundedRect(bounds, radius), Surface::subtle().resolve(scheme));
     if (m_pill) {
         const QRectF pill = *m_pill;
         Look::paintShadow(painter, pill, pill.height() / 2, colorShadow(env.accent.top.resolve(scheme), 0.3, 5, 1));
         Look::fillAccent(painter, Look::capsule(pill), env.accent, scheme);
         Look::strokeInside(painter, pill, pill.height() / 2, 1, QColor::fromRgbF(1, 1, 1, 0.25F));
     }
-    Look::strokeInside(painter, bounds, bounds.height() / 2, 1, Surface::raised().resolve(scheme));
+    Look::strokeInside(painter, bounds, radius, 1, Surface::raised().resolve(scheme));
 }
 
 } // namespace gantrix

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <QAbstractButton>
+#include <QPointF>
 #include <QPointer>
 #include <QWidget>
 
@@ -51,8 +52,14 @@ public:
     /// Where the pill is drawn now (in the picker's coordinates); none without a chosen chip.
     std::optional<QRectF> pillRect() const { return m_pill; }
 
+    /// All chips on one line.
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    /// The widest chip alone: narrower pickers put their chips on more lines.
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    /// True while the chips take more than one line.
+    bool wraps() const;
 
     QAccessible::Role accessRole() const override { return QAccessible::Grouping; }
     QString accessName() const override { return m_title; }
@@ -103,6 +110,9 @@ private:
     }
 
     void layoutChips();
+    double lineHeight() const;
+    /// The top-left corner of each chip in a picker `width` wide.
+    std::vector<QPointF> chipPlaces(int width) const;
     std::optional<QRectF> pillTarget() const;
     void slidePill();
 

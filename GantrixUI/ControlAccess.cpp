@@ -62,13 +62,15 @@ public:
 
     QStringList actionNames() const override
     {
+        QStringList names;
         if (m_control->isAdjustable()) {
-            return {increaseAction(), decreaseAction()};
+            names = QStringList{increaseAction(), decreaseAction()};
+        } else if (role() == QAccessible::Button || role() == QAccessible::CheckBox) {
+            names = QStringList{pressAction()};
+        } else {
+            names = QAccessibleWidget::actionNames();
         }
-        if (role() == QAccessible::Button || role() == QAccessible::CheckBox) {
-            return {pressAction()};
-        }
-        return QAccessibleWidget::actionNames();
+        return names + m_control->namedActions();
     }
 
     void doAction(const QString &name) override
@@ -82,6 +84,8 @@ public:
             m_control->adjust(-1);
         } else if (name == pressAction()) {
             m_control->press();
+        } else if (m_control->namedActions().contains(name)) {
+            m_control->performNamed(name);
         } else {
             QAccessibleWidget::doAction(name);
         }

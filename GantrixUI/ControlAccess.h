@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -37,6 +38,10 @@ public:
     virtual std::optional<Numeric> accessNumeric() const { return std::nullopt; }
     /// True when the control is one element: its child widgets are not shown to assistive technology.
     virtual bool hidesAccessChildren() const { return true; }
+    /// Actions of its own that assistive technology offers by name, after the standard ones.
+    virtual QStringList namedActions() const { return {}; }
+    /// Runs the named action `name` (one of `namedActions`).
+    virtual void performNamed(const QString &) { }
 
     /// Makes Qt describe such widgets by their `AccessibleControl` (once per process).
     static void install();

@@ -3,12 +3,12 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "GantrixKit/Copy.h"
 #include "GantrixUI/EmptyState.h"
 #include "GantrixUI/Look.h"
+#include "GantrixUI/StandardMenus.h"
 #include "GantrixUI/Symbol.h"
 #include "GantrixUI/ViewEnv.h"
 #include "Platform/KeyAdapter.h"
@@ -108,11 +108,6 @@ FindField::FindField(const std::string &prompt,
     setFocusProxy(m_edit);
     connect(m_edit, &QLineEdit::textChanged, this, &FindField::textChanged);
     connect(m_edit, &QLineEdit::textChanged, this, qOverload<>(&QWidget::update));
-    auto *const find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
-    find->setContext(Qt::WindowShortcut);
-    connect(find, &QShortcut::activated, this, [this] {
-        m_focus.set(true);
-    });
     new WindowReader(m_home, this);
     connect(&FindRequests::center(), &FindRequests::posted, this, &FindField::findRequested);
 }
@@ -219,6 +214,16 @@ void FindField::paintEvent(QPaintEvent *)
 
 bool FindField::event(QEvent *event)
 {
+    if (event->type() == QEvent::Show && m_keyWindow != window()) {
+        // Ctrl+F through the window's router, ahead of the menus' Find, so the two never make the key ambiguous
+        m_keyWindow = window();
+        QPointer<FindField> self(this);
+        ShortcutRouter::of(this)->addLocal(this, QKeySequence(Qt::CTRL | Qt::Key_F), [self] {
+            if (self) {
+                self->m_focus.set(true);
+            }
+        });
+    }
     if (event->type() == QEvent::Polish || event->type() == ViewEnv::changeType()) {
         const ViewEnv env = ViewEnv::of(this);
         QPalette palette = m_edit->palette();
@@ -239,7 +244,7 @@ NothingMatches::NothingMatches(std::function<void()> clear, QWidget *parent)
         QString::fromStdString(Copy::Find::nothingMatches()),
         QString::fromStdString(Copy::Find::nothingMatchesLine()),
         EmptyState::Action{QString::fromStdString(Copy::Find::clearSearch()), std::move(clear)},
-        false,
+        true,
         this);
     layout->addWidget(m_state);
 }

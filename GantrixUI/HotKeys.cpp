@@ -4,6 +4,7 @@
 
 #include "Platform/HotKeyGrabber.h"
 #include "Platform/KeyLayout.h"
+#include "Platform/SystemShortcuts.h"
 
 namespace gantrix
 {
@@ -158,7 +159,7 @@ namespace SystemShortcuts
 {
 std::unordered_set<Shortcut> all()
 {
-    return {};
+    return platform::SystemShortcuts::all();
 }
 } // namespace SystemShortcuts
 

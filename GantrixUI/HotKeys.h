@@ -86,11 +86,10 @@ private:
     RefusedHandler m_onRefused;
 };
 
-/// The shortcuts the desktop itself has taken. Linux desktops keep them in their own settings formats, which are
-/// not read: the set is always empty.
+/// The shortcuts the desktop itself has taken.
 namespace SystemShortcuts
 {
-/// The desktop's enabled shortcuts (none are known here).
+/// The desktop's enabled shortcuts: GNOME's keybinding settings and KDE's global shortcuts, where present.
 std::unordered_set<Shortcut> all();
 } // namespace SystemShortcuts
 

@@ -22,6 +22,7 @@
 #include "GantrixUI/GlassWindow.h"
 #include "GantrixUI/Look.h"
 #include "GantrixUI/ViewEnv.h"
+#include "Platform/TaskbarHint.h"
 #include "Platform/WindowSystem.h"
 
 namespace gantrix
@@ -143,6 +144,9 @@ bool MenuWindow::event(QEvent *event)
 {
     if (event->type() == QEvent::WindowDeactivate) {
         Q_EMIT resignedKey();
+    } else if (event->type() == QEvent::Show) {
+        // a panel, never a task-bar button (sent before each mapping: the state goes when the window is hidden)
+        platform::TaskbarHint::skip(windowHandle());
     } else if (event->type() == QEvent::ShortcutOverride) {
         // Escape belongs to the panel before any shortcut
         if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {

@@ -1,6 +1,8 @@
 #include "GantrixUI/ShortcutField.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <utility>
 
 #include <QAbstractButton>
@@ -169,7 +171,7 @@ ShortcutField::ShortcutField(std::string title,
     m_clear->setAccessibleName(qt(Copy::Shortcuts::clear()));
     connect(m_clear, &QAbstractButton::clicked, this, &ShortcutField::clear);
     layoutClear();
-    refreshAccessibility();
+    labelChanged();
 }
 
 ShortcutField::~ShortcutField()
@@ -326,7 +328,7 @@ bool ShortcutField::handle(QObject *receiver, QEvent *event)
             setToolTip(qt(Copy::Shortcuts::needsModifier()));
             services().beep();
             update();
-            refreshAccessibility();
+            labelChanged();
         } else if (std::holds_alternative<Shortcut::Recording::Cancel>(verdict.value)) {
             stop();
         } else if (std::holds_alternative<Shortcut::Recording::Clear>(verdict.value)) {
@@ -376,7 +378,7 @@ bool ShortcutField::event(QEvent *event)
         break;
     default:
         if (event->type() == ViewEnv::changeType()) {
-            refreshAccessibility();
+            labelChanged();
             update();
         }
         break;
@@ -395,7 +397,7 @@ void ShortcutField::animateRecording()
 {
     const double target = m_recording ? 1.0 : 0.0;
     layoutClear();
-    refreshAccessibility();
+    labelChanged();
     if (m_mixAnimation) {
         m_mixAnimation->stop();
         m_mixAnimation->deleteLater();
@@ -413,6 +415,31 @@ void ShortcutField::animateRecording()
         animation->setCurrentTime(animation->duration());
     }
     update();
+}
+
+QFont ShortcutField::labelFont() const
+{
+    if (m_recording || ViewEnv::of(this).showsShortcutRecording) {
+        QFont font = Font::system12Medium();
+        font.setWeight(QFont::DemiBold);
+        return font;
+    }
+    if (!m_shortcut) {
+        return Font::system12Medium();
+    }
+    QFont font = FontSpec{13, QFont::DemiBold, true}.font();
+    font.setLetterSpacing(QFont::AbsoluteSpacing, tracking);
+    return font;
+}
+
+void ShortcutField::labelChanged()
+{
+    // wide enough for the whole label ("Add Ctrl, Alt or Super" among them), with room for the clear button
+    const double natural = QFontMetricsF(labelFont()).horizontalAdvance(qt(labelText()));
+    const double needed = natural + 2 * padding + (m_shortcut ? clearSize + spacing : 0) + 1;
+    setFixedWidth(std::max(fieldWidth, static_cast<int>(std::ceil(needed))));
+    layoutClear();
+    refreshAccessibility();
 }
 
 void ShortcutField::refreshAccessibility()
@@ -449,18 +476,13 @@ void ShortcutField::paintEvent(QPaintEvent *)
     Look::strokeInside(painter, bounds, bounds.height() / 2, borderWidth, border);
 
     // the label: recording texts, "Not set", or the shortcut
-    QFont font;
+    QFont font = labelFont();
     QColor color;
     if (m_recording || env.showsShortcutRecording) {
-        font = Font::system12Medium();
-        font.setWeight(QFont::DemiBold);
         color = env.accent.ink.resolve(scheme);
     } else if (!m_shortcut) {
-        font = Font::system12Medium();
         color = Ink::tertiary().resolve(scheme);
     } else {
-        font = FontSpec{13, QFont::DemiBold, true}.font();
-        font.setLetterSpacing(QFont::AbsoluteSpacing, tracking);
         color = (m_clashes ? Ink::danger() : Ink::primary()).resolve(scheme);
     }
     const double right = showsClear() ? clearSize + spacing : 0;

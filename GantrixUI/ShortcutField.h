@@ -12,6 +12,7 @@
 #include "GantrixKit/Shortcut.h"
 
 class QAbstractButton;
+class QFont;
 class QKeyEvent;
 class QMouseEvent;
 
@@ -118,6 +119,9 @@ private:
     void layoutClear();
     void animateRecording();
     void refreshAccessibility();
+    /// The label changed: the width follows it, then assistive technology is told.
+    void labelChanged();
+    QFont labelFont() const;
 
     std::string m_title;
     std::optional<Shortcut> m_shortcut;

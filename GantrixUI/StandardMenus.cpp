@@ -8,11 +8,13 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSet>
 #include <QShortcut>
 #include <QThread>
 #include <QWidget>
 
 #include "GantrixKit/Copy.h"
+#include "GantrixUI/FindField.h"
 #include "GantrixUI/GlassWindow.h"
 #include "GantrixUI/MacCalls.h"
 
@@ -90,10 +92,13 @@ void ShortcutRouter::ensureShortcut(const QKeySequence &key)
     });
 }
 
-void ShortcutRouter::addLocal(QWidget *owner, const QKeySequence &key, std::function<void()> action)
+void ShortcutRouter::addLocal(QWidget *owner,
+    const QKeySequence &key,
+    std::function<void()> action,
+    std::function<bool()> takes)
 {
     ensureShortcut(key);
-    m_routes[key.toString(QKeySequence::PortableText)].locals.push_back({owner, std::move(action)});
+    m_routes[key.toString(QKeySequence::PortableText)].locals.push_back({owner, std::move(action), std::move(takes)});
 }
 
 void ShortcutRouter::setMenuAction(const QKeySequence &key, QAction *action)
@@ -113,7 +118,7 @@ bool ShortcutRouter::dispatch(const QKeySequence &key)
         return local.owner == nullptr;
     });
     for (auto local = route.locals.rbegin(); local != route.locals.rend(); ++local) {
-        if (local->owner->isVisible() && local->owner->isEnabled()) {
+        if (local->owner->isVisible() && local->owner->isEnabled() && (!local->takes || local->takes())) {
             // copied: the handler may change the routes
             const std::function<void()> action = local->action;
             action();
@@ -130,11 +135,58 @@ bool ShortcutRouter::dispatch(const QKeySequence &key)
 namespace StandardMenus
 {
 
-FindCenter &FindCenter::shared()
+namespace
 {
-    static FindCenter *center = new FindCenter;
-    return *center;
+
+/// Sends each key of `menu` that `window` hears to the menu's item through the window's router.
+void route(QWidget *window, QMenuBar *menu)
+{
+    ShortcutRouter *router = ShortcutRouter::of(window);
+    for (QAction *item : menu->findChildren<QAction *>()) {
+        if (!item->shortcut().isEmpty()) {
+            router->setMenuAction(item->shortcut(), item);
+        }
+    }
 }
+
+/// Routes the menus' keys in every glass window once, as it first shows.
+class GlassWindowWatcher final : public QObject
+{
+public:
+    explicit GlassWindowWatcher(QMenuBar *menu)
+        : QObject(menu)
+        , m_menu(menu)
+    {
+    }
+
+    void adopt(QObject *object)
+    {
+        auto *window = qobject_cast<EscapeWindow *>(object);
+        if (window == nullptr || m_routed.contains(window)) {
+            return;
+        }
+        m_routed.insert(window);
+        connect(window, &QObject::destroyed, this, [this, window] {
+            m_routed.remove(window);
+        });
+        route(window, m_menu);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            adopt(watched);
+        }
+        return false;
+    }
+
+private:
+    QMenuBar *m_menu;
+    QSet<QObject *> m_routed;
+};
+
+} // namespace
 
 QAction *menuItem(const QString &title, const QKeySequence &key, std::function<void()> action, QObject *parent)
 {
@@ -151,7 +203,7 @@ QAction *menuItem(const QString &title, const QKeySequence &key, std::function<v
 
 void postFind()
 {
-    Q_EMIT FindCenter::shared().findRequested(QApplication::activeWindow());
+    FindRequests::center().post(QApplication::activeWindow());
 }
 
 QMenuBar *mainMenu(const QString &name, std::function<void()> settings, std::function<void()> help)
@@ -218,12 +270,7 @@ QMenuBar *mainMenu(const QString &name, std::function<void()> settings, std::fun
 
 void install(QWidget *window, QMenuBar *menu, bool showBar)
 {
-    ShortcutRouter *router = ShortcutRouter::of(window);
-    for (QAction *item : menu->findChildren<QAction *>()) {
-        if (!item->shortcut().isEmpty()) {
-            router->setMenuAction(item->shortcut(), item);
-        }
-    }
+    route(window, menu);
     if (showBar && window->layout() != nullptr) {
         window->layout()->setMenuBar(menu);
         return;
@@ -231,6 +278,16 @@ void install(QWidget *window, QMenuBar *menu, bool showBar)
     // the window keeps the menus alive; their keys still work through the router
     menu->setParent(window);
     menu->hide();
+}
+
+void installEverywhere(QMenuBar *menu)
+{
+    // lives with the menus: once they are gone, no window gets their keys any more
+    auto *watcher = new GlassWindowWatcher(menu);
+    qApp->installEventFilter(watcher);
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        watcher->adopt(window);
+    }
 }
 
 } // namespace StandardMenus
@@ -252,7 +309,7 @@ void StandardCommands::quitAction()
 
 void StandardCommands::findAction()
 {
-    Q_EMIT StandardMenus::FindCenter::shared().findRequested(eventWindow());
+    FindRequests::center().post(eventWindow());
 }
 
 void StandardCommands::closeAction()

@@ -28,9 +28,10 @@ public:
     /// The router of `widget`'s window, made on first use.
     static ShortcutRouter *of(QWidget *widget);
 
-    /// A handler of `owner` for `key`: it takes the key while `owner` is visible and enabled. The latest added
-    /// goes first; it goes when `owner` goes.
-    void addLocal(QWidget *owner, const QKeySequence &key, std::function<void()> action);
+    /// A handler of `owner` for `key`: it takes the key while `owner` is visible and enabled and `takes` (when
+    /// given) says yes. The latest added goes first; it goes when `owner` goes.
+    void
+    addLocal(QWidget *owner, const QKeySequence &key, std::function<void()> action, std::function<bool()> takes = {});
     /// The menu's action for `key`, run when no window handler takes it.
     void setMenuAction(const QKeySequence &key, QAction *action);
     /// Runs what `key` means in this window now; false when nothing took it.
@@ -43,6 +44,7 @@ private:
     struct Local {
         QPointer<QWidget> owner;
         std::function<void()> action;
+        std::function<bool()> takes;
     };
     struct Route {
         std::vector<Local> locals;
@@ -56,23 +58,8 @@ private:
 /// Help; with Ctrl where the keys of other desktops take Command.
 namespace StandardMenus
 {
-/// The name of the find request.
+/// The name of the find request (posted through `FindRequests`, where every find field listens).
 inline constexpr const char *findName = "gantrix.find";
-
-/// Where find requests go: each find field listens and reacts only to its own window.
-class FindCenter final : public QObject
-{
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(FindCenter)
-public:
-    static FindCenter &shared();
-Q_SIGNALS:
-    /// Find was asked for in `window` (none: no window had the keyboard).
-    void findRequested(QWidget *window);
-
-private:
-    FindCenter() = default;
-};
 
 /// A menu item titled `title` with `key` that runs `action`; the item keeps the action alive.
 QAction *menuItem(const QString &title, const QKeySequence &key, std::function<void()> action, QObject *parent);
@@ -82,6 +69,9 @@ QMenuBar *mainMenu(const QString &name, std::function<void()> settings, std::fun
 void postFind();
 /// Gives `window` the menus' keys through its shortcut router; with `showBar` the menu bar sits at its top.
 void install(QWidget *window, QMenuBar *menu, bool showBar);
+/// Gives every glass window of the application the menus' keys, those on screen now and each one as it first
+/// shows, for as long as `menu` lives; `menu` stays with its owner and is never shown.
+void installEverywhere(QMenuBar *menu);
 } // namespace StandardMenus
 
 /// The same command set as a list, for hosts that build their own menus: Settings…, Quit <name>, Find, Close.

@@ -4,8 +4,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPainter>
-#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -14,6 +14,7 @@
 #include "GantrixUI/ControlAccess.h"
 #include "GantrixUI/GlassBasics.h"
 #include "GantrixUI/Look.h"
+#include "GantrixUI/StandardMenus.h"
 #include "GantrixUI/Symbol.h"
 #include "GantrixUI/ViewEnv.h"
 
@@ -194,10 +195,6 @@ UndoLine::UndoLine(QWidget *content, UndoNoteSlot *slot, bool commandZ, bool res
         m_strip->setFixedHeight(stripHeight);
         column->addWidget(m_strip);
     }
-    m_shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this);
-    m_shortcut->setContext(Qt::WindowShortcut);
-    m_shortcut->setEnabled(false);
-    connect(m_shortcut, &QShortcut::activated, this, &UndoLine::undoAndClear);
     if (slot != nullptr) {
         connect(slot, &UndoNoteSlot::changed, this, &UndoLine::follow);
     }
@@ -206,7 +203,28 @@ UndoLine::UndoLine(QWidget *content, UndoNoteSlot *slot, bool commandZ, bool res
 
 bool UndoLine::takesCommandZ() const
 {
-    return m_shortcut->isEnabled();
+    return m_takesZ;
+}
+
+bool UndoLine::event(QEvent *event)
+{
+    if (event->type() == QEvent::Show && m_keyWindow != window()) {
+        // Ctrl+Z through the window's router, ahead of the menus' Undo, only while a line shows
+        m_keyWindow = window();
+        QPointer<UndoLine> self(this);
+        ShortcutRouter::of(this)->addLocal(
+            this,
+            QKeySequence(Qt::CTRL | Qt::Key_Z),
+            [self] {
+                if (self) {
+                    self->undoAndClear();
+                }
+            },
+            [self] {
+                return self && self->m_takesZ;
+            });
+    }
+    return QWidget::event(event);
 }
 
 void UndoLine::undoAndClear()
@@ -235,8 +253,9 @@ void UndoLine::follow()
     }
     m_clock->cancel();
     m_shown.reset();
-    m_shortcut->setEnabled(false);
+    m_takesZ = false;
     if (!showing) {
+        keepClear();
         return;
     }
     const UndoNote note = *m_slot->note();
@@ -247,7 +266,7 @@ void UndoLine::follow()
             undoAndClear();
         },
         m_reserves ? m_strip : this);
-    m_shortcut->setEnabled(m_commandZ);
+    m_takesZ = m_commandZ;
     place();
     m_line->show();
     m_line->raise();
@@ -276,6 +295,21 @@ void UndoLine::place()
     const int x = (area->width() - width) / 2;
     const int y = m_reserves ? (area->height() - height) / 2 : area->height() - margin - height;
     m_line->setGeometry(x, y, width, height);
+    keepClear();
+}
+
+void UndoLine::keepClear()
+{
+    if (m_reserves) {
+        return;
+    }
+    // a floating line never covers the content's last lines: the content ends above it while it shows
+    const int bottom = m_line ? m_line->height() + 2 * margin : 0;
+    QMargins margins = layout()->contentsMargins();
+    if (margins.bottom() != bottom) {
+        margins.setBottom(bottom);
+        layout()->setContentsMargins(margins);
+    }
 }
 
 void UndoLine::resizeEvent(QResizeEvent *event)

@@ -13,7 +13,6 @@
 
 class QAbstractButton;
 class QLabel;
-class QShortcut;
 
 namespace gantrix
 {
@@ -116,10 +115,12 @@ public:
     bool takesCommandZ() const;
 
 protected:
+    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void follow();
+    void keepClear();
     void undoAndClear();
     void place();
 
@@ -130,7 +131,9 @@ private:
     QPointer<UndoLineView> m_line;
     std::optional<Uuid> m_shown;
     OneShot *m_clock;
-    QShortcut *m_shortcut = nullptr;
+    bool m_takesZ = false;
+    // the window whose router holds the line's Ctrl+Z
+    QPointer<QWidget> m_keyWindow;
     std::chrono::milliseconds m_lifetime = UndoNote::lifetime;
 };
 

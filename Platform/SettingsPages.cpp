@@ -2,10 +2,12 @@
 
 #include <array>
 #include <cstdlib>
+#include <filesystem>
 #include <utility>
 
-#include <glib.h>
+#include <gio/gio.h>
 
+#include "GantrixKit/StoreFolders.h"
 #include "Platform/Launcher.h"
 
 namespace platform::SettingsPages
@@ -94,6 +96,15 @@ Desktop desktopFrom(std::string_view currentDesktop)
 std::optional<std::vector<std::string>>
 command(Page page, Desktop desktop, const std::function<bool(std::string_view)> &installed)
 {
+    // GNOME's settings have no page for programs that start at login: its own tools for them do
+    if (page == Page::loginItems && desktop == Desktop::gnome) {
+        for (const std::string_view tool : {"gnome-session-properties", "gnome-tweaks"}) {
+            if (installed(tool)) {
+                return std::vector<std::string>{std::string(tool)};
+            }
+        }
+        return std::nullopt;
+    }
     std::string program;
     if (desktop == Desktop::gnome && installed("gnome-control-center")) {
         program = "gnome-control-center";
@@ -124,11 +135,35 @@ command(Page page, Desktop desktop, const std::function<bool(std::string_view)> 
     return std::nullopt;
 }
 
+std::filesystem::path autostartFolder()
+{
+    return gantrix::StoreFolders::applicationSupport() / "autostart";
+}
+
 bool open(Page page)
 {
     const char *current = std::getenv("XDG_CURRENT_DESKTOP");
     const auto argv = command(page, desktopFrom(current ? current : ""), hasProgram);
-    return argv && !startDetached(*argv);
+    if (argv) {
+        return !startDetached(*argv);
+    }
+    if (page != Page::loginItems) {
+        return false;
+    }
+    // no settings program for them: the folder of entries that start at login, in the file manager
+    std::error_code ec;
+    const std::filesystem::path folder = autostartFolder();
+    std::filesystem::create_directories(folder, ec);
+    if (ec) {
+        return false;
+    }
+    gchar *uri = g_filename_to_uri(folder.c_str(), nullptr, nullptr);
+    if (uri == nullptr) {
+        return false;
+    }
+    const bool opened = g_app_info_launch_default_for_uri(uri, nullptr, nullptr) != FALSE;
+    g_free(uri);
+    return opened;
 }
 
 bool openAddress(std::string_view address)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -41,7 +42,11 @@ Desktop desktopFrom(std::string_view currentDesktop);
 std::optional<std::vector<std::string>>
 command(Page page, Desktop desktop, const std::function<bool(std::string_view)> &installed);
 
-/// Shows a page in the running desktop's settings program; false when there is none to show.
+/// The folder of the user's entries that start at login: $XDG_CONFIG_HOME/autostart.
+std::filesystem::path autostartFolder();
+
+/// Shows a page in the running desktop's settings program; false when there is none to show. Programs that start
+/// at login without such a program: their folder (made when missing) in the file manager.
 bool open(Page page);
 
 /// Shows the page of a "x-apple.systempreferences:" address; false when the address names none or it cannot be shown.

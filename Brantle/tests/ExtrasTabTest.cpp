@@ -9,7 +9,9 @@
 #include "Brantle/tests/ModelFixture.h"
 #include "BrantleCore/WordsSettings.h"
 #include "GantrixUI/GlassBasics.h"
+#include "GantrixUI/SettingsCard.h"
 #include "GantrixUI/ShortcutField.h"
+#include "testsupport/Files.h"
 
 using brantle::BrantleSettings;
 using brantle::ExtrasTab;

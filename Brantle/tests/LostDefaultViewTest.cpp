@@ -13,8 +13,10 @@
 #include "Brantle/AccessView.h"
 #include "Brantle/tests/AppTestSupport.h"
 #include "Brantle/tests/ModelFixture.h"
+#include "GantrixUI/AppContext.h"
 #include "GantrixUI/GlassBasics.h"
 #include "GantrixUI/PermissionStep.h"
+#include "GantrixUI/ViewEnv.h"
 #include "Platform/Accessibility.h"
 
 using namespace brantle;
@@ -71,6 +73,19 @@ protected:
         ++closes;
     };
 };
+
+TEST_F(NoticeOnModel, TheNoticeAndTheAccessWindowDrawInTheApplicationsAccent)
+{
+    BrantleModel &m = model();
+    const std::string brantle = gantrix::Accent(m.context().accent()).name;
+    ASSERT_NE(brantle, gantrix::Accent(gantrix::AccentPair::standard()).name);
+    LostDefaultView notice(m, close);
+    EXPECT_EQ(gantrix::ViewEnv::of(&notice).accent.name, brantle);
+    AccessView access(m, close, [] {
+        return false;
+    });
+    EXPECT_EQ(gantrix::ViewEnv::of(&access).accent.name, brantle);
+}
 
 TEST_F(NoticeOnModel, ReturnAsksAgainAndEscapeOnlyCloses)
 {

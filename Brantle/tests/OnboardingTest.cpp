@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 
 #include "Brantle/AppDelegate.h"
 #include "Brantle/DefaultCard.h"
@@ -22,6 +23,7 @@
 #include "BrantleCore/WordsOnboarding.h"
 #include "GantrixUI/ChipPicker.h"
 #include "GantrixUI/GlassBasics.h"
+#include "GantrixUI/StandardMenus.h"
 #include "GantrixUI/StepDots.h"
 #include "GantrixUI/ViewEnv.h"
 #include "Platform/HeldKeys.h"
@@ -390,6 +392,36 @@ TEST(OnboardingView, NoRulePageStoresTheWebFallback)
     EXPECT_EQ(web(), (Fallback{false, alone(visible[1].id)}));
 }
 
+TEST(OnboardingView, ManyBrowsersPutTheirChipsOnMoreLinesWithinThePage)
+{
+    Desktop d({{"firefox", "Firefox"},
+        {"google-chrome", "Google Chrome"},
+        {"brave-browser", "Brave Web Browser"},
+        {"chromium", "Chromium Web Browser"},
+        {"microsoft-edge", "Microsoft Edge"},
+        {"vivaldi-stable", "Vivaldi"},
+        {"opera", "Opera"}});
+    Window w(*d.model);
+    w.goTo(2);
+    auto *page = qobject_cast<NoRulePage *>(w.view->page());
+    ASSERT_NE(page, nullptr);
+    page->browserCard().click();
+    ASSERT_NE(page->chips(), nullptr);
+    // the page lays the new chips out in turns of the event loop
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+
+    const gantrix::ChipPicker *chips = page->chips();
+    ASSERT_EQ(chips->count(), 7);
+    EXPECT_TRUE(chips->wraps());
+    EXPECT_GE(chips->height(), chips->heightForWidth(chips->width()));
+    EXPECT_LE(chips->mapTo(page, QPoint(chips->width(), 0)).x(), page->width());
+    for (int i = 0; i < chips->count(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(chips->rect().contains(chips->chip(i)->geometry())) << "every chip whole, none cut";
+    }
+}
+
 TEST(OnboardingView, IllustrationShowsAtMostThreeBrowsers)
 {
     Desktop d({{"firefox", "Firefox"},
@@ -432,6 +464,23 @@ TEST(OnboardingView, PageChangesFollowReducedMotion)
         ASSERT_TRUE(w.view->pageAnimation().has_value());
         EXPECT_EQ(*w.view->pageAnimation(), gantrix::Motion::spring(reduced));
     }
+}
+
+TEST(OnboardingShell, TheFirstRunWindowCannotBeMaximisedAndHearsTheMenus)
+{
+    AppHarness h;
+    AppDelegate &delegate = h.delegate();
+    delegate.didFinishLaunching();
+    ASSERT_TRUE(delegate.onboarding().isVisible());
+    QWidget *window = delegate.onboarding().window();
+    EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+
+    // the menus made at launch: Ctrl+, opens the settings from here
+    ASSERT_NE(delegate.menu(), nullptr);
+    EXPECT_TRUE(gantrix::ShortcutRouter::of(window)->dispatch(QKeySequence(QStringLiteral("Ctrl+,"))));
+    ASSERT_NE(delegate.settings(), nullptr);
+    EXPECT_TRUE(delegate.settings()->glass().isVisible());
 }
 
 TEST(OnboardingShell, ClosingEarlyEndsOnboardingAndKeepsTheSeenChoice)

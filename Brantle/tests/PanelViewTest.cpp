@@ -11,7 +11,9 @@
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QScrollArea>
 #include <QTest>
@@ -177,6 +179,38 @@ TEST_F(PanelOnModel, TheListFadesFromSixLinksAndScrollsPastItsHeight)
     }
     EXPECT_EQ(panel->list()->height(), PanelView::listMaxHeight);
     EXPECT_EQ(panel->sizeHint().width(), PanelView::panelWidth);
+}
+
+TEST_F(PanelOnModel, TheFirstRowsAreAsBrightWithTheFadeAsWithout)
+{
+    // the darkest ink of the first row's title: a list dimmed as a whole draws it paler
+    const auto firstTitleInk = [this](std::size_t count) {
+        std::vector<LinkHistory::Entry> entries;
+        for (std::size_t i = 0; i < count; ++i) {
+            entries.push_back(entry("https://site" + std::to_string(i) + ".test/"));
+        }
+        setHistory(std::move(entries));
+        panel->resize(panel->sizeHint());
+        // the list lays its rows out in turns of the event loop
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        const QImage picture = panel->grab().toImage();
+        const QWidget *title = panel->rows().front()->titleLabel();
+        const QRect area(title->mapTo(panel.get(), QPoint(0, 0)), title->size());
+        int darkest = 255;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                darkest = std::min(darkest, qGray(picture.pixel(x, y)));
+            }
+        }
+        return darkest;
+    };
+    const int alone = firstTitleInk(1);
+    ASSERT_LT(alone, 128) << "the title is drawn in dark ink";
+    for (const std::size_t count : {6U, 20U}) {
+        SCOPED_TRACE(count);
+        EXPECT_NEAR(firstTitleInk(count), alone, 3);
+    }
 }
 
 TEST_F(PanelOnModel, RowsKeepTheirIdentityWhenNewLinksArriveAbove)

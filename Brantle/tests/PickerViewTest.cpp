@@ -65,6 +65,7 @@ TEST(PickerView, SubjectSymbolAndSiteFollowTheKindOfLink)
         {"http://www.localhost/", "www.localhost", "link", "www.localhost"},
         {"mailto:someone@example.com", "someone@example.com", "envelope", std::nullopt},
         {"mailto:a@b?body=mailto:c", "a@b?body=c", "envelope", std::nullopt},
+        {"mailto:a@b?subject=Lunch%20on%20Friday%0Aok", "a@b?subject=Lunch on Friday ok", "envelope", std::nullopt},
         {"file:///tmp/report.pdf", "report.pdf", "doc", std::nullopt},
         {"tel:+441234", "+441234", "link", std::nullopt},
         {"https:/no-host", "https:/no-host", "link", std::nullopt},

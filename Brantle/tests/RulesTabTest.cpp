@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -181,6 +182,35 @@ TEST(RuleRow, MovesFollowTheListAndStopWhileSearching)
     EXPECT_EQ(t.rules(), before);
     std::unique_ptr<QMenu> searchMenu(found.makeMenu());
     EXPECT_EQ(searchMenu->actions().size(), 4);
+}
+
+TEST(RuleRow, AssistiveTechnologyMovesItToTheTopOrBottomByName)
+{
+    Tab t(sites(4));
+    const QString top = QString::fromStdString(Words::moveToTop());
+    const QString bottom = QString::fromStdString(Words::moveToBottom());
+    const auto element = [&t](std::size_t at) {
+        return QAccessible::queryAccessibleInterface(&t.row(at));
+    };
+    ASSERT_NE(element(2)->actionInterface(), nullptr);
+    EXPECT_EQ(element(2)->text(QAccessible::Name), QStringLiteral("Rule 3"));
+    EXPECT_GT(element(2)->childCount(), 0) << "the row contains its controls";
+    EXPECT_TRUE(element(2)->actionInterface()->actionNames().contains(top));
+    EXPECT_TRUE(element(2)->actionInterface()->actionNames().contains(bottom));
+
+    element(2)->actionInterface()->doAction(top);
+    EXPECT_EQ(hostsOf(t.rules()),
+        (std::vector<std::string>{"site3.example", "site1.example", "site2.example", "site4.example"}));
+    element(1)->actionInterface()->doAction(bottom);
+    EXPECT_EQ(hostsOf(t.rules()),
+        (std::vector<std::string>{"site3.example", "site2.example", "site4.example", "site1.example"}));
+
+    // offered while searching too, where they do nothing
+    t.tab->setSearch(QStringLiteral("site4"));
+    const std::vector<Rule> before = t.rules();
+    EXPECT_TRUE(element(0)->actionInterface()->actionNames().contains(top));
+    element(0)->actionInterface()->doAction(top);
+    EXPECT_EQ(t.rules(), before);
 }
 
 TEST(RuleRow, ToggleWritesOnceAndDimsTheSummary)

@@ -173,7 +173,6 @@ TEST(HotKeys, NoLayoutToReadOffscreen)
     // offscreen there is no keyboard to ask: the key names fall back to the US keys
     EXPECT_EQ(gantrix::KeyboardLayout::keyName(40), std::nullopt);
     EXPECT_EQ(gantrix::KeyboardLayout::text(Shortcut{40, M::command}), (Shortcut{40, M::command}.display()));
-    EXPECT_TRUE(gantrix::SystemShortcuts::all().empty());
 }
 
 TEST(HotKeys, TheSharedServiceTakesATestGrabber)

@@ -5,11 +5,13 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 
 #include "GantrixKit/Copy.h"
+#include "GantrixUI/Tokens.h"
 #include "GantrixUI/ViewEnv.h"
 #include "SeamTestSupport.h"
 
@@ -161,6 +163,11 @@ TEST(ShortcutField, JudgesEachKeyWhileRecording)
         EXPECT_EQ(recorder.beeps, c.beeps);
         if (c.beeps > 0 && c.stillRecording) {
             EXPECT_EQ(field->labelText(), Copy::Shortcuts::needsModifier());
+            // the whole refusal fits, at its own size
+            QFont font = Font::system12Medium();
+            font.setWeight(QFont::DemiBold);
+            EXPECT_GE(field->width(),
+                QFontMetricsF(font).horizontalAdvance(QString::fromStdString(field->labelText())) + 20);
         }
         EXPECT_EQ(recorder.holds.front(), std::make_pair(std::string("recording"), true));
         EXPECT_EQ(recorder.holds.size(), c.stillRecording ? 1U : 2U);

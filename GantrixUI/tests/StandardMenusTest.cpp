@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "GantrixUI/FindField.h"
+#include "GantrixUI/GlassWindow.h"
 #include "SeamTestSupport.h"
 
 using namespace gantrix;
@@ -84,10 +86,54 @@ TEST(StandardMenus, MenusTitlesAndKeys)
 TEST(StandardMenus, FindWithoutActiveWindowNamesNone)
 {
     SeamTestSupport::ensureApplication();
-    QSignalSpy asked(&StandardMenus::FindCenter::shared(), &StandardMenus::FindCenter::findRequested);
+    QSignalSpy asked(&FindRequests::center(), &FindRequests::posted);
     StandardMenus::postFind();
     ASSERT_EQ(asked.count(), 1);
-    EXPECT_EQ(asked[0][0].value<QWidget *>(), nullptr);
+    EXPECT_EQ(asked[0][0].value<QObject *>(), nullptr);
+}
+
+TEST(StandardMenus, EveryGlassWindowHearsTheMenusAndFindReachesItsOwnField)
+{
+    SeamTestSupport::ensureApplication();
+    int settings = 0;
+    std::unique_ptr<QMenuBar> bar(StandardMenus::mainMenu(QStringLiteral("Brantle"), [&] {
+        ++settings;
+    }));
+    StandardMenus::installEverywhere(bar.get());
+
+    // two glass windows made after the menus, each with a find field; a plain widget is not one of them
+    EscapeWindow first(true);
+    EscapeWindow second(true);
+    auto *firstField = new FindField("Search", std::nullopt, std::nullopt);
+    auto *secondField = new FindField("Search", std::nullopt, std::nullopt);
+    for (auto [window, field] : {std::pair{&first, firstField}, std::pair{&second, secondField}}) {
+        auto *column = new QVBoxLayout(window);
+        column->addWidget(field);
+        column->addWidget(new QLineEdit);
+        window->show();
+    }
+    QWidget plain;
+    plain.show();
+    EXPECT_EQ(plain.findChild<ShortcutRouter *>(), nullptr);
+
+    // Ctrl+, from either window opens the settings
+    for (EscapeWindow *window : {&first, &second}) {
+        EXPECT_TRUE(ShortcutRouter::of(window)->dispatch(QKeySequence(QStringLiteral("Ctrl+,"))));
+    }
+    EXPECT_EQ(settings, 2);
+
+    // the menus' Find (not the field's own key) focuses only the field of the window it was chosen in
+    second.findChildren<QLineEdit *>().back()->setFocus();
+    second.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&second));
+    bar->actions()[1]->menu()->actions().back()->trigger();
+    EXPECT_TRUE(secondField->edit()->hasFocus());
+    EXPECT_FALSE(firstField->edit()->hasFocus());
+
+    // Ctrl+W closes the window that has the keyboard
+    QTest::keyClick(second.findChildren<QLineEdit *>().back(), Qt::Key_W, Qt::ControlModifier);
+    EXPECT_FALSE(second.isVisible());
+    EXPECT_TRUE(first.isVisible());
 }
 
 TEST(StandardMenus, KeysReachTheFieldThenTheWindowsOwnHandlerThenTheMenu)

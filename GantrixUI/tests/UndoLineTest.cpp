@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QLayout>
 #include <QTest>
 
 #include "GantrixUI/Announce.h"
@@ -125,6 +126,26 @@ TEST(UndoLine, OffscreenDrawsButDoesNotAnnounce)
     EXPECT_NE(host.line(), nullptr);
     EXPECT_TRUE(said.observed.empty());
     EXPECT_TRUE(said.posted.empty());
+}
+
+TEST(UndoLine, AFloatingLineNeverCoversTheContent)
+{
+    SeamTestSupport::ensureApplication();
+    UndoNoteSlot slot;
+    auto *content = new QWidget;
+    UndoLine host(content, &slot, true, false);
+    host.resize(500, 400);
+    host.show();
+    EXPECT_EQ(content->geometry().bottom(), host.rect().bottom()) << "without a line the content takes it all";
+
+    slot.set(UndoNote("Rule 3 deleted.", [] {}));
+    host.layout()->activate();
+    ASSERT_NE(host.line(), nullptr);
+    EXPECT_LT(content->geometry().bottom(), host.line()->geometry().top()) << "its last lines stay readable";
+
+    slot.set(std::nullopt);
+    host.layout()->activate();
+    EXPECT_EQ(content->geometry().bottom(), host.rect().bottom());
 }
 
 TEST(UndoLine, CtrlZUndoesOnlyWithCommandZAndANote)

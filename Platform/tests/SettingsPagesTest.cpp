@@ -52,6 +52,12 @@ TEST(SettingsPages, ChoosesTheDesktopsSettingsProgram)
         // no page grants what these ask for, and nothing stands in for it
         {Page::accessibility, "GNOME", gnome, std::nullopt},
         {Page::fullDiskAccess, "KDE", plasma5, std::nullopt},
+        // GNOME's own tools for programs that start at login; without them the caller opens the folder
+        {Page::loginItems,
+            "GNOME",
+            {"gnome-control-center", "gnome-tweaks", "gnome-session-properties"},
+            Argv{"gnome-session-properties"}},
+        {Page::loginItems, "ubuntu:GNOME", {"gnome-tweaks"}, Argv{"gnome-tweaks"}},
         {Page::loginItems, "GNOME", gnome, std::nullopt},
         {Page::notifications, "GNOME", {}, std::nullopt},
         {Page::notifications, "XFCE", gnome, std::nullopt},

@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -88,7 +90,57 @@ void switchDesktop(std::uint32_t desktop)
     xcb_disconnect(other);
 }
 
+/// The window states of a window, by name, asked over a connection of our own.
+std::vector<std::string> windowStates(QWidget *window)
+{
+    xcb_connection_t *other = xcb_connect(nullptr, nullptr);
+    const auto atomOf = [other](const char *name) {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(other,
+            xcb_intern_atom(other, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+            nullptr);
+        const xcb_atom_t atom = reply != nullptr ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+        std::free(reply);
+        return atom;
+    };
+    std::vector<std::string> names;
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(other,
+        xcb_get_property(other,
+            0,
+            static_cast<xcb_window_t>(window->winId()),
+            atomOf("_NET_WM_STATE"),
+            XCB_ATOM_ATOM,
+            0,
+            64),
+        nullptr);
+    if (reply != nullptr) {
+        const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
+        for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i) {
+            xcb_get_atom_name_reply_t *name =
+                xcb_get_atom_name_reply(other, xcb_get_atom_name(other, atoms[i]), nullptr);
+            if (name != nullptr) {
+                names.emplace_back(xcb_get_atom_name_name(name), xcb_get_atom_name_name_length(name));
+            }
+            std::free(name);
+        }
+    }
+    std::free(reply);
+    xcb_disconnect(other);
+    return names;
+}
+
 } // namespace
+
+TEST(MenuBarPanelX11, StaysOutOfTheTaskBar)
+{
+    SKIP_WITHOUT_X11();
+    OpenPanel open;
+    ASSERT_TRUE(open.openWithKeyboard());
+    const std::vector<std::string> states = windowStates(open.panel.panel());
+    EXPECT_NE(std::find(states.begin(), states.end(), "_NET_WM_STATE_SKIP_TASKBAR"), states.end());
+    EXPECT_NE(std::find(states.begin(), states.end(), "_NET_WM_STATE_SKIP_PAGER"), states.end());
+    // what Qt sets for a panel that stays on top is kept beside them
+    EXPECT_NE(std::find(states.begin(), states.end(), "_NET_WM_STATE_ABOVE"), states.end());
+}
 
 TEST(MenuBarPanelX11, OpensAtThePointerOnItsScreen)
 {
