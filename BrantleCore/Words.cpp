@@ -28,6 +28,7 @@ constexpr Entry kLastLinks{"ui.lastLinks", "LAST LINKS"};
 constexpr Entry kHistoryEmpty{"ui.historyEmpty", "No links yet. They show here with where they went and why."};
 constexpr Entry kHistoryOff{"ui.historyOff", "The list of recent links is off (Settings > General)."};
 constexpr Entry kPausedBanner{"ui.pausedBanner", "Paused: every link goes straight to %@."};
+constexpr Entry kPausedNowhere{"ui.pausedNowhere", "Paused: no other browser is installed, so links open nowhere."};
 constexpr Entry kSwitchHelp{"ui.switchHelp", "Off sends every link straight to the fallback browser"};
 constexpr Entry kStatePaused{"ui.statePaused", "Paused"};
 constexpr Entry kSettingsEllipsis{"ui.settingsEllipsis", "Settings\u2026"};
@@ -84,6 +85,7 @@ constexpr std::array kEntries{
     &kHistoryEmpty,
     &kHistoryOff,
     &kPausedBanner,
+    &kPausedNowhere,
     &kSwitchHelp,
     &kStatePaused,
     &kSettingsEllipsis,
@@ -217,6 +219,11 @@ std::string historyOff()
 std::string pausedBanner(std::string_view browser)
 {
     return format(kPausedBanner, {browser});
+}
+
+std::string pausedNowhere()
+{
+    return text(kPausedNowhere);
 }
 
 std::string switchHelp()
