@@ -208,6 +208,18 @@ void AppCatalog::refreshInstalled()
             found.insert(*pick);
         }
     }
+    if (!nets.contains(LinkKind::web().rawValue)) {
+        // no other handler of web links: the desktop's own, else any installed browser, never one that isn't here
+        const auto desktop = m_model.desktop().registry.defaultForScheme("http");
+        const auto browsers = gantrix::Url::parse(std::string(httpsProbe));
+        const auto last = Browsers::lastResort(desktop ? std::optional(desktop->id) : std::nullopt,
+            browsers ? scanApps(*browsers, m_model.selfID()) : std::vector<AppInfo>{},
+            m_model.selfID());
+        if (last && appURL(*last)) {
+            nets[LinkKind::web().rawValue] = *last;
+            found.insert(*last);
+        }
+    }
     m_installed = std::move(found);
     m_safetyNets = std::move(nets);
 }

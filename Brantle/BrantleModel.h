@@ -351,7 +351,7 @@ public:
     void giveBackWeb(std::function<void()> done = {});
     /// The name of the application a kind would go back to.
     std::string giveBackName(const LinkKind &kind) const;
-    /// The name of the browser web links would go back to.
+    /// The name of the browser web links would go back to; empty when no other browser is installed.
     std::string previousBrowserName() const;
     /// The identifier when the application can be found, else none.
     std::optional<std::string> ifInstalled(const std::string &id) const;

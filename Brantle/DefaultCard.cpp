@@ -50,8 +50,11 @@ DefaultCardFace DefaultCardFace::of(const DefaultStatus &status,
         face.title = Words::isDefault(product);
         if (!compact) {
             face.detail = Words::isDefaultDetail();
-            face.action = Action::giveBack;
-            face.actionTitle = Words::giveBack(previousBrowser);
+            // with no other browser installed there is nothing to give web links back to
+            if (!previousBrowser.empty()) {
+                face.action = Action::giveBack;
+                face.actionTitle = Words::giveBack(previousBrowser);
+            }
         }
         return face;
     }

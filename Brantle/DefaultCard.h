@@ -40,7 +40,8 @@ struct DefaultCardFace {
     std::string actionTitle; ///< empty without a button
     bool prominent = false;
 
-    /// The face for `status`: the other handler is named with `names`, the give-back button with `previousBrowser`.
+    /// The face for `status`: the other handler is named with `names`, the give-back button with `previousBrowser`
+    /// (no button when it is empty: no other browser to give web links back to).
     static DefaultCardFace of(const DefaultStatus &status,
         bool compact,
         const Words::Names &names,

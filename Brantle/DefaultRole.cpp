@@ -60,8 +60,9 @@ void DefaultRole::refreshDefaultStatus()
     std::optional<std::string> http = handlerID("http");
     std::optional<std::string> https = handlerID("https");
     if (m_model.debug().pretendDefault) {
-        const std::string pretended =
-            *m_model.debug().pretendDefault ? m_model.selfID() : std::string(Browsers::lastResort);
+        // pretending another browser holds web links names the one they would go back to, when there is one
+        const std::optional<std::string> pretended =
+            *m_model.debug().pretendDefault ? std::optional(m_model.selfID()) : webGiveBackTarget();
         http = pretended;
         https = pretended;
     }
@@ -195,7 +196,8 @@ void DefaultRole::giveBack(const LinkKind &kind, std::function<void()> done)
 
 void DefaultRole::giveBackWeb(std::function<void()> done)
 {
-    const auto app = m_model.appURL(webGiveBackTarget());
+    const auto target = webGiveBackTarget();
+    const auto app = target ? m_model.appURL(*target) : std::nullopt;
     if (!app) {
         if (done) {
             done();
@@ -218,9 +220,10 @@ void DefaultRole::giveBackWeb(std::function<void()> done)
 std::string DefaultRole::giveBackName(const LinkKind &kind) const
 {
     if (kind == LinkKind::web()) {
-        return previousBrowserName();
-    }
-    if (const auto pick = giveBackPick(kind)) {
+        if (std::string name = previousBrowserName(); !name.empty()) {
+            return name;
+        }
+    } else if (const auto pick = giveBackPick(kind)) {
         return m_model.names().app(*pick);
     }
     return Words::text(Words::Entry{"ui.theUsualApp", "the app it had before"});
@@ -228,7 +231,8 @@ std::string DefaultRole::giveBackName(const LinkKind &kind) const
 
 std::string DefaultRole::previousBrowserName() const
 {
-    return m_model.appName(webGiveBackTarget());
+    const auto target = webGiveBackTarget();
+    return target ? m_model.appName(*target) : std::string();
 }
 
 std::optional<std::string> DefaultRole::ifInstalled(const std::string &id) const
@@ -301,7 +305,7 @@ std::optional<std::string> DefaultRole::giveBackPick(const LinkKind &kind) const
     return SafetyNet::pick(kind, storedHandler(m_model.settings(), kind.rawValue), candidates, m_model.selfID());
 }
 
-std::string DefaultRole::webGiveBackTarget() const
+std::optional<std::string> DefaultRole::webGiveBackTarget() const
 {
     if (const auto previous = storedHandler(m_model.settings(), "web")) {
         if (auto found = ifInstalled(*previous)) {
@@ -318,8 +322,11 @@ std::string DefaultRole::webGiveBackTarget() const
             return *pick;
         }
     }
-    // nowhere else to give web links back to
-    return std::string(Browsers::lastResort);
+    // the desktop's own web handler or any installed browser; none when this is the only one
+    if (const auto net = m_model.safetyNets().find(LinkKind::web().rawValue); net != m_model.safetyNets().end()) {
+        return net->second;
+    }
+    return std::nullopt;
 }
 
 std::string DefaultRole::ownDesktopFile() const

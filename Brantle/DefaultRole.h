@@ -44,7 +44,7 @@ public:
     void giveBackWeb(std::function<void()> done = {});
     /// The name of the application a kind would go back to.
     std::string giveBackName(const LinkKind &kind) const;
-    /// The name of the browser web links would go back to.
+    /// The name of the browser web links would go back to; empty when no other browser is installed.
     std::string previousBrowserName() const;
     /// The identifier when the application can be found, else none.
     std::optional<std::string> ifInstalled(const std::string &id) const;
@@ -69,7 +69,7 @@ private:
         std::function<void()> done);
     void giveBackEach(std::vector<LinkKind> kinds);
     std::optional<std::string> giveBackPick(const LinkKind &kind) const;
-    std::string webGiveBackTarget() const;
+    std::optional<std::string> webGiveBackTarget() const;
     std::string ownDesktopFile() const;
     std::string installUserEntry() const;
 

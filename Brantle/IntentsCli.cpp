@@ -475,6 +475,10 @@ int run(const Command &command, const platform::InstanceAddress &address, std::o
     }
     if (reply.type() != QDBusMessage::ReplyMessage) {
         err << reply.errorMessage().toStdString() << '\n';
+        // the instance's text can't know what was typed: say which name matched no browser
+        if (command.browser && reply.errorName().endsWith(QStringLiteral(".Error.NoBrowser"))) {
+            err << "No browser here is called \"" << *command.browser << "\". `brantle browsers` lists them.\n";
+        }
         return 1;
     }
     const QList<QVariant> values = reply.arguments();

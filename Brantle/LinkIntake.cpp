@@ -1,5 +1,7 @@
 #include "Brantle/LinkIntake.h"
 
+#include <algorithm>
+
 #include "Brantle/BrantleIntentError.h"
 #include "Platform/Launcher.h"
 
@@ -14,6 +16,22 @@ constexpr std::size_t shownBytes = 60;
 bool isContinuationByte(char c)
 {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// True when the host part after "scheme://" holds a blank or a control character: no host name has one, and a
+// link escaped around it would open somewhere else than the text shows.
+bool blankInHost(std::string_view link)
+{
+    const auto start = link.find("://");
+    if (start == std::string_view::npos) {
+        return false;
+    }
+    const std::string_view rest = link.substr(start + 3);
+    const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+    return std::any_of(authority.begin(), authority.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte <= 0x20 || byte == 0x7F;
+    });
 }
 
 } // namespace
@@ -45,7 +63,7 @@ gantrix::Url accepted(std::string_view text)
     std::string link(text);
     if (text.starts_with('/')) {
         link = "file://" + gantrix::percentEncode(text, gantrix::CharacterSet::urlPathAllowed());
-    } else if (!platform::isLinkArgument(text)) {
+    } else if (!platform::isLinkArgument(text) || blankInHost(text)) {
         throw BrantleIntentError::notALinkOrFile(shown(text));
     }
     const std::optional<gantrix::Url> url = gantrix::Url::parseEncoding(link);

@@ -236,11 +236,12 @@ std::optional<std::string> PanelView::historyLine(bool keepHistory, bool empty)
     return std::nullopt;
 }
 
-std::string PanelView::pausedName(const BrantleSettings &settings,
+std::optional<std::string> PanelView::pausedName(const BrantleSettings &settings,
     const std::map<std::string, std::string> &safetyNets,
     const Words::Names &names)
 {
-    return names.app(Browsers::webFallbackApp(settings, safetyNets));
+    const auto app = Browsers::webFallbackApp(settings, safetyNets);
+    return app ? std::optional(names.app(*app)) : std::nullopt;
 }
 
 void PanelView::refresh()
@@ -257,7 +258,8 @@ void PanelView::refresh()
     m_switchLabel->setText(qs(on ? gantrix::Copy::on() : Words::statePaused()));
     m_banner->setVisible(settings.paused);
     if (settings.paused) {
-        m_banner->setText(qs(Words::pausedBanner(pausedName(settings, m_model->safetyNets(), m_model->names()))));
+        const auto name = pausedName(settings, m_model->safetyNets(), m_model->names());
+        m_banner->setText(qs(name ? Words::pausedBanner(*name) : Words::pausedNowhere()));
     }
     refreshHistory();
 }

@@ -73,8 +73,8 @@ public:
     /// The line shown in place of the list: history off, or on and empty; none while there are links to list.
     static std::optional<std::string> historyLine(bool keepHistory, bool empty);
     /// The browser a paused link goes to: the web fallback's program, else the browser the router falls back on,
-    /// named with `names`.
-    static std::string pausedName(const BrantleSettings &settings,
+    /// named with `names`; none when no browser takes them.
+    static std::optional<std::string> pausedName(const BrantleSettings &settings,
         const std::map<std::string, std::string> &safetyNets,
         const Words::Names &names);
 

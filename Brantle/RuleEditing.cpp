@@ -181,6 +181,9 @@ bool canSave(const Rule &rule)
         script && script->path.empty()) {
         return false;
     }
+    if (const auto target = rule.destination.target(); target && target->app.empty()) {
+        return false;
+    }
     if (rule.rewrite) {
         return rule.rewrite->isValid();
     }
@@ -284,6 +287,38 @@ std::vector<Source> removeSource(std::vector<Source> sources, const Source &sour
 Keys toggleKey(Keys keys, Keys key, bool held)
 {
     return held ? Keys(keys.rawValue & ~key.rawValue) : Keys(keys.rawValue | key.rawValue);
+}
+
+bool reportedHere(const Source &source)
+{
+    return !std::holds_alternative<Source::Handoff>(source.value);
+}
+
+bool reportedHere(Keys key)
+{
+    return key.intersection(Keys::fn).isEmpty();
+}
+
+std::vector<Source> offeredRoutes()
+{
+    std::vector<Source> routes;
+    for (const Source &route : Source::routes()) {
+        if (reportedHere(route)) {
+            routes.push_back(route);
+        }
+    }
+    return routes;
+}
+
+std::vector<Keys> offeredKeys(const std::vector<Keys> &order, Keys held)
+{
+    std::vector<Keys> offered;
+    for (const Keys key : order) {
+        if (reportedHere(key) || held.contains(key)) {
+            offered.push_back(key);
+        }
+    }
+    return offered;
 }
 
 std::vector<RunningApp> offeredRunning(std::vector<RunningApp> apps, std::string_view selfID)

@@ -41,11 +41,9 @@ struct Fields {
 /// picker.
 Fields fill(const Rule &rule);
 
-/// The app an open destination falls back to when nothing is offered and the desktop names no safety net.
-inline constexpr std::string_view lastResortApp = Browsers::lastResort;
-
-/// The target a rule opens when none was chosen: the first offered target's app, else `fallbackApp`, with no
-/// profile and both switches off.
+/// The target a rule opens when none was chosen: the first offered target's app, else `fallbackApp` (empty when
+/// no browser is installed: the rule then opens nothing and cannot be saved), with no profile and both switches
+/// off.
 Target defaultTarget(const std::vector<Browsers::Choice> &targets, std::string_view fallbackApp);
 
 /// The rule the editor's state stands for: hosts and paths only for web rules, file types only for file rules, a
@@ -55,7 +53,8 @@ Rule makeRule(const Rule &rule,
     const std::vector<Browsers::Choice> &targets,
     std::string_view fallbackApp);
 
-/// Whether a built rule may be saved: a script needs a file, a rewrite a pattern that compiles.
+/// Whether a built rule may be saved: a script needs a file, an open destination an app, a rewrite a pattern that
+/// compiles.
 bool canSave(const Rule &rule);
 
 /// True when Find holds a pattern that does not compile (the Replace row then says so).
@@ -92,6 +91,15 @@ std::vector<Source> addSource(std::vector<Source> sources, const Source &source)
 std::vector<Source> removeSource(std::vector<Source> sources, const Source &source);
 /// `keys` with `key` cleared when it was shown held, else set.
 Keys toggleKey(Keys keys, Keys key, bool held);
+/// True for a source this desktop can report: nothing here hands links over from another device.
+bool reportedHere(const Source &source);
+/// True for a key this desktop can report held: it never sees Fn.
+bool reportedHere(Keys key);
+/// The routes the add menu offers: those this desktop reports.
+std::vector<Source> offeredRoutes();
+/// The keys of `order` the row offers: those this desktop reports, and any other `held` has, so a stored rule's
+/// key can still be cleared.
+std::vector<Keys> offeredKeys(const std::vector<Keys> &order, Keys held);
 
 /// A running application as the "Open now" list sees it.
 struct RunningApp {

@@ -497,7 +497,8 @@ std::string RuleEditor::fallbackApp() const
             return net->second;
         }
     }
-    return std::string(RuleEditing::lastResortApp);
+    // no browser at all: the rule names none rather than one that isn't installed
+    return {};
 }
 
 std::vector<Browsers::Choice> RuleEditor::targets() const

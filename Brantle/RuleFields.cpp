@@ -18,6 +18,7 @@
 #include "GantrixUI/ViewEnv.h"
 #include "GantrixUI/WindowPieces.h"
 #include "Platform/AppRegistry.h"
+#include "Platform/RunningApps.h"
 
 namespace brantle
 {
@@ -41,6 +42,15 @@ void clearLayout(QLayout *layout)
     }
 }
 
+// The line under a row that says why a stored condition never matches here.
+gantrix::InkLabel *neverSeenNote()
+{
+    auto *note = new gantrix::InkLabel(QString(), gantrix::Font::plain11_5(), gantrix::Ink::secondary());
+    note->setWordWrap(true);
+    note->setVisible(false);
+    return note;
+}
+
 } // namespace
 
 // ---- Sources ----
@@ -56,6 +66,8 @@ SourcesField::SourcesField(BrantleModel &model, gantrix::Binding<std::vector<Sou
     m_lines = new QVBoxLayout;
     m_lines->setSpacing(4);
     column->addLayout(m_lines);
+    m_note = neverSeenNote();
+    column->addWidget(m_note);
     m_button = new gantrix::PillButton(QString(), false, false);
     column->addWidget(m_button, 0, Qt::AlignRight);
     connect(m_button, &QAbstractButton::clicked, this, [this] {
@@ -115,6 +127,8 @@ std::vector<RuleEditing::RunningApp> SourcesField::runningApps() const
         if (const auto installed = m_model->desktop().registry.appById(id); installed && !installed->name.empty()) {
             app.name = installed->name;
         }
+        // background programs and helpers the launcher doesn't show are no source a user picks
+        app.regular = platform::isRegularApp(m_model->desktop().registry, id);
         running.push_back(std::move(app));
     }
     return RuleEditing::offeredRunning(std::move(running), m_model->selfID());
@@ -143,7 +157,7 @@ QMenu *SourcesField::makeMenu()
     }
     menu->addSection(qt(Words::otherRoutes()));
     const Words::Names names = m_model ? m_model->names() : Words::Names{};
-    for (const Source &route : Source::routes()) {
+    for (const Source &route : RuleEditing::offeredRoutes()) {
         menu->addAction(qt(Words::source(route, names)), this, [self, route] {
             if (self) {
                 self->add(route);
@@ -173,6 +187,14 @@ void SourcesField::refresh()
             }
         }));
         m_lines->addWidget(line);
+    }
+    // a stored source this desktop never reports stays listed, and says why it never matches
+    const auto unseen = std::find_if(sources.begin(), sources.end(), [](const Source &source) {
+        return !RuleEditing::reportedHere(source);
+    });
+    m_note->setVisible(unseen != sources.end());
+    if (unseen != sources.end()) {
+        m_note->setText(qt(Words::sourceNeverSeen(Words::source(*unseen, names))));
     }
     m_button->setText(qt(sources.empty() ? Words::anyApp() : Words::addSource()));
     m_button->updateGeometry();
@@ -260,16 +282,23 @@ KeysField::KeysField(gantrix::Binding<Keys> keys, QWidget *parent)
     : QWidget(parent)
     , m_keys(std::move(keys))
 {
-    auto *row = new QHBoxLayout(this);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
-    for (const Keys key : keyDisplayOrder()) {
+    column->addLayout(row);
+    m_note = neverSeenNote();
+    column->addWidget(m_note);
+    for (const Keys key : RuleEditing::offeredKeys(keyDisplayOrder(), m_keys.get())) {
         auto *chip = new KeyChip(key, m_keys.get().contains(key), this);
         connect(chip, &QAbstractButton::clicked, this, [this, chip] {
             toggle(chip->key(), chip->held());
         });
         row->addWidget(chip);
     }
+    refresh();
 }
 
 void KeysField::toggle(Keys key, bool held)
@@ -292,8 +321,16 @@ std::vector<KeyChip *> KeysField::chips() const
 void KeysField::refresh()
 {
     const Keys keys = m_keys.get();
+    std::optional<Keys> unseen;
     for (KeyChip *chip : chips()) {
         chip->setHeld(keys.contains(chip->key()));
+        if (!RuleEditing::reportedHere(chip->key()) && keys.contains(chip->key())) {
+            unseen = chip->key();
+        }
+    }
+    m_note->setVisible(unseen.has_value());
+    if (unseen) {
+        m_note->setText(qt(Words::keyNeverSeen(Words::heldKeys(*unseen))));
     }
 }
 

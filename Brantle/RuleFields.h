@@ -17,8 +17,9 @@ class QVBoxLayout;
 
 namespace gantrix
 {
+class InkLabel;
 class PillButton;
-}
+} // namespace gantrix
 
 namespace brantle
 {
@@ -26,7 +27,7 @@ namespace brantle
 class BrantleModel;
 
 /// The "Comes from" row: the rule's sources, each with a remove button, and a menu that adds one (an app chosen
-/// from disk, an app open now, or a route that is not an app). Writes every change through its binding at once.
+/// from disk, an app open now, or a route this desktop reports). Writes every change through its binding at once.
 class SourcesField final : public QWidget
 {
     Q_OBJECT
@@ -47,6 +48,8 @@ public:
     QMenu *makeMenu();
     /// The menu button.
     gantrix::PillButton *menuButton() const { return m_button; }
+    /// The line that says why a listed source never matches here; hidden when none does.
+    gantrix::InkLabel *note() const { return m_note; }
     /// Redraws from the binding.
     void refresh();
 
@@ -54,6 +57,7 @@ private:
     QPointer<BrantleModel> m_model;
     gantrix::Binding<std::vector<Source>> m_sources;
     QVBoxLayout *m_lines = nullptr;
+    gantrix::InkLabel *m_note = nullptr;
     gantrix::PillButton *m_button = nullptr;
 };
 
@@ -79,7 +83,8 @@ private:
     bool m_held;
 };
 
-/// The "Keys held" row: one chip per modifier key, in the order the desktop writes them.
+/// The "Keys held" row: one chip per modifier key this desktop reports (and any other the rule holds, so it can be
+/// cleared), in the order the desktop writes them, with a line when a held key is never reported.
 class KeysField final : public QWidget
 {
     Q_OBJECT
@@ -94,10 +99,12 @@ public:
     std::vector<KeyChip *> chips() const;
     /// Redraws from the binding.
     void refresh();
+    /// The line that says why a held key never matches here; hidden when none does.
+    gantrix::InkLabel *note() const { return m_note; }
 
 private:
     gantrix::Binding<Keys> m_keys;
-    QWidget *m_row = nullptr;
+    gantrix::InkLabel *m_note = nullptr;
 };
 
 /// The keys in the order the desktop's shortcut texts name them ("Ctrl+Alt+Shift+Super+Fn").

@@ -9,6 +9,7 @@
 #include "BrantleCore/Browsers.h"
 #include "BrantleCore/WidgetFile.h"
 #include "BrantleCore/WidgetState.h"
+#include "BrantleCore/Words.h"
 #include "GantrixKit/FileIO.h"
 #include "GantrixUI/AppContext.h"
 
@@ -65,7 +66,9 @@ void WidgetWriter::refreshWidget()
 
 std::string WidgetWriter::widgetFallbackName() const
 {
-    return m_model.names().app(Browsers::webFallbackApp(m_model.settings(), m_model.safetyNets()));
+    // with no browser to take the links the widget says so, never naming one that isn't installed
+    const auto app = Browsers::webFallbackApp(m_model.settings(), m_model.safetyNets());
+    return app ? m_model.names().app(*app) : Words::noBrowser();
 }
 
 } // namespace brantle

@@ -290,7 +290,23 @@ std::vector<Choice> choicesForApp(const AppInfo &app, const BrowserPrefs &prefs)
     return result;
 }
 
-std::string webFallbackApp(const BrantleSettings &settings, const std::map<std::string, std::string> &safetyNets)
+std::optional<std::string> lastResort(const std::optional<std::string> &desktopHandler,
+    const std::vector<AppInfo> &browsers,
+    std::string_view selfID)
+{
+    if (desktopHandler && !desktopHandler->empty() && !Router::isSelf(*desktopHandler, selfID)) {
+        return desktopHandler;
+    }
+    for (const AppInfo &browser : browsers) {
+        if (!browser.id.empty() && !Router::isSelf(browser.id, selfID)) {
+            return browser.id;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> webFallbackApp(const BrantleSettings &settings,
+    const std::map<std::string, std::string> &safetyNets)
 {
     if (const auto fallback = settings.fallbacks.find("web");
         fallback != settings.fallbacks.end() && fallback->second.app) {
@@ -299,7 +315,7 @@ std::string webFallbackApp(const BrantleSettings &settings, const std::map<std::
     if (const auto net = safetyNets.find("web"); net != safetyNets.end()) {
         return net->second;
     }
-    return std::string(lastResort);
+    return std::nullopt;
 }
 
 } // namespace brantle::Browsers

@@ -22,12 +22,17 @@ struct BrowserPrefs;
 namespace Browsers
 {
 
-/// The browser named when nothing is set and the desktop offers none: the stored files' last resort.
-inline constexpr std::string_view lastResort = "com.apple.Safari";
+/// The browser web links go to when nothing else names one: the desktop's own web handler unless it is this
+/// application, else the first of `browsers` that is not; none when no other browser is installed, so a browser
+/// that is not there is never named.
+std::optional<std::string> lastResort(const std::optional<std::string> &desktopHandler,
+    const std::vector<AppInfo> &browsers,
+    std::string_view selfID);
 
 /// Where web links that no rule claims end without the picker: the fallback browser, else the web safety net in
-/// `safetyNets`, else `lastResort`.
-std::string webFallbackApp(const BrantleSettings &settings, const std::map<std::string, std::string> &safetyNets);
+/// `safetyNets`; none when neither names one.
+std::optional<std::string> webFallbackApp(const BrantleSettings &settings,
+    const std::map<std::string, std::string> &safetyNets);
 
 /// One entry of the picker and of the target lists: a browser, or one of its profiles.
 struct Choice {

@@ -30,6 +30,7 @@ constexpr Entry kHistoryOff{"ui.historyOff", "The list of recent links is off (S
 constexpr Entry kNotOpenedLostKeys{"ui.notOpenedLostKeys", "Not opened: another window took the keys from the picker"};
 constexpr Entry kNotOpenedClickedAway{"ui.notOpenedClickedAway", "Not opened: a click elsewhere closed the picker"};
 constexpr Entry kPausedBanner{"ui.pausedBanner", "Paused: every link goes straight to %@."};
+constexpr Entry kPausedNowhere{"ui.pausedNowhere", "Paused: no other browser is installed, so links open nowhere."};
 constexpr Entry kSwitchHelp{"ui.switchHelp", "Off sends every link straight to the fallback browser"};
 constexpr Entry kStatePaused{"ui.statePaused", "Paused"};
 constexpr Entry kSettingsEllipsis{"ui.settingsEllipsis", "Settings\u2026"};
@@ -88,6 +89,7 @@ constexpr std::array kEntries{
     &kNotOpenedLostKeys,
     &kNotOpenedClickedAway,
     &kPausedBanner,
+    &kPausedNowhere,
     &kSwitchHelp,
     &kStatePaused,
     &kSettingsEllipsis,
@@ -226,6 +228,11 @@ std::string notOpened(bool clickedAway)
 std::string pausedBanner(std::string_view browser)
 {
     return format(kPausedBanner, {browser});
+}
+
+std::string pausedNowhere()
+{
+    return text(kPausedNowhere);
 }
 
 std::string switchHelp()

@@ -73,6 +73,8 @@ std::string historyOff();
 std::string notOpened(bool clickedAway);
 /// "Paused: every link goes straight to <browser>."
 std::string pausedBanner(std::string_view browser);
+/// The paused banner when no browser takes the links: "Paused: no other browser is installed, ..."
+std::string pausedNowhere();
 /// The on/off switch's help.
 std::string switchHelp();
 /// "Paused"

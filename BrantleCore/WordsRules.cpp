@@ -65,6 +65,10 @@ constexpr Entry kPrivateWindow{"ui.privateWindow", "Private window"};
 constexpr Entry kBackground{"ui.background", "Open behind other windows"};
 constexpr Entry kSafariNeedsAccess{"ui.safariNeedsAccess",
     "Safari's profile and private windows need Accessibility, so %@ can use Safari's File menu."};
+constexpr Entry kSourceNeverSeen{"ui.sourceNeverSeen",
+    "Links never come from %@ on this computer, so that source never matches."};
+constexpr Entry kKeyNeverSeen{"ui.keyNeverSeen",
+    "This desktop never reports %@ as held, so this rule never runs. Click it to drop it."};
 constexpr Entry kChooseApp{"ui.chooseApp", "Choose an App…"};
 constexpr Entry kOtherRoutes{"ui.otherRoutes", "Not an app"};
 constexpr Entry kRunningApps{"ui.runningApps", "Open now"};
@@ -137,6 +141,8 @@ constexpr std::array kEntries{
     &kPrivateWindow,
     &kBackground,
     &kSafariNeedsAccess,
+    &kSourceNeverSeen,
+    &kKeyNeverSeen,
     &kChooseApp,
     &kOtherRoutes,
     &kRunningApps,
@@ -363,6 +369,16 @@ std::string filesDetail()
 std::string comesFrom()
 {
     return text(kComesFrom);
+}
+
+std::string sourceNeverSeen(std::string_view source)
+{
+    return format(kSourceNeverSeen, {source});
+}
+
+std::string keyNeverSeen(std::string_view key)
+{
+    return format(kKeyNeverSeen, {key});
 }
 
 std::string anyApp()

@@ -97,6 +97,10 @@ std::string filesDetail();
 std::string comesFrom();
 /// "Any app"
 std::string anyApp();
+/// "Links never come from <source> on this computer, so that source never matches."
+std::string sourceNeverSeen(std::string_view source);
+/// "This desktop never reports <key> as held, so this rule never runs. Click it to drop it."
+std::string keyNeverSeen(std::string_view key);
 /// "Add…"
 std::string addSource();
 /// "Keys held"

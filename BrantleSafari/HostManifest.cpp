@@ -58,7 +58,28 @@ constexpr std::array<Place, 20> places{{
     {Place::Base::home, ".var/app/org.mozilla.firefox/.mozilla", firefoxHosts, Family::firefox},
 }};
 
+void addMissing(std::vector<std::string> &list, const std::vector<std::string> &more)
+{
+    for (const std::string &entry : more) {
+        if (std::find(list.begin(), list.end(), entry) == list.end()) {
+            list.push_back(entry);
+        }
+    }
+}
+
 } // namespace
+
+Allowed shipped()
+{
+    return Allowed{{"chrome-extension://" + std::string(shippedChromiumId) + "/"}, {std::string(shippedFirefoxId)}};
+}
+
+Allowed merged(Allowed allowed, const Allowed &more)
+{
+    addMissing(allowed.chromiumOrigins, more.chromiumOrigins);
+    addMissing(allowed.firefoxExtensions, more.firefoxExtensions);
+    return allowed;
+}
 
 std::vector<Folder> folders(const fs::path &home, const fs::path &config)
 {

@@ -31,6 +31,17 @@ struct Allowed {
     bool operator==(const Allowed &) const = default;
 };
 
+/// The Chromium-family ID of the extension Brantle ships: it follows from the public key in that extension's
+/// manifest, so every browser gives the extension this ID.
+inline constexpr std::string_view shippedChromiumId = "dapimcdfccdebpoepbgagbbccegbdaep";
+/// The Firefox ID of the extension Brantle ships, as its manifest sets it.
+inline constexpr std::string_view shippedFirefoxId = "open-with-brantle@gantrix";
+
+/// The extensions Brantle ships, which every manifest allows.
+Allowed shipped();
+/// `allowed` with the entries of `more` it lacks added after its own.
+Allowed merged(Allowed allowed, const Allowed &more);
+
 /// One folder a browser reads user manifests from.
 struct Folder {
     std::filesystem::path path;

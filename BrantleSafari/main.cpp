@@ -29,7 +29,8 @@ using namespace brantle;
 
 constexpr std::string_view usage = "Usage: brantle-native-host --install-manifests [--chromium-origin ORIGIN]... "
                                    "[--firefox-extension ID]...\n"
-                                   "Writes the host's manifest into the folder of each browser installed for you.\n"
+                                   "Writes the host's manifest into the folder of each browser installed for you,\n"
+                                   "allowing the extension Brantle ships and any other extension named here.\n"
                                    "Browsers start the host themselves; it reads their messages from its input.\n";
 
 std::size_t readInput(char *buffer, std::size_t size)
@@ -82,10 +83,6 @@ int installManifests(const std::vector<std::string_view> &options)
         std::cerr << "brantle-native-host: unknown option " << option << "\n" << usage;
         return 2;
     }
-    if (allowed.chromiumOrigins.empty() && allowed.firefoxExtensions.empty()) {
-        allowed.chromiumOrigins = brantle::hostDefaultChromiumOrigins();
-        allowed.firefoxExtensions = brantle::hostDefaultFirefoxExtensions();
-    }
     for (const auto &origin : allowed.chromiumOrigins) {
         if (!HostManifest::isChromiumOrigin(origin)) {
             std::cerr << "brantle-native-host: not an extension origin: " << origin
@@ -99,10 +96,11 @@ int installManifests(const std::vector<std::string_view> &options)
             return 2;
         }
     }
-    if (allowed.chromiumOrigins.empty() && allowed.firefoxExtensions.empty()) {
-        std::cerr << "brantle-native-host: no extension is named: give --chromium-origin or --firefox-extension\n";
-        return 2;
-    }
+    // the extension Brantle ships always, then those the build and the command name for others
+    allowed = HostManifest::merged(
+        HostManifest::merged(HostManifest::shipped(),
+            HostManifest::Allowed{brantle::hostDefaultChromiumOrigins(), brantle::hostDefaultFirefoxExtensions()}),
+        allowed);
     std::error_code ec;
     const fs::path self = fs::canonical("/proc/self/exe", ec);
     if (ec) {
@@ -118,7 +116,7 @@ int installManifests(const std::vector<std::string_view> &options)
         std::cerr << "brantle-native-host: could not write " << failure << '\n';
     }
     if (outcome.written.empty() && outcome.failures.empty()) {
-        std::cerr << "brantle-native-host: no browser for the named extensions is set up for you; nothing written\n";
+        std::cerr << "brantle-native-host: no browser is set up for you; nothing written\n";
         return 1;
     }
     return outcome.failures.empty() ? 0 : 1;

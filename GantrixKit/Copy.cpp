@@ -170,6 +170,20 @@ std::string openInMail()
     return text("diagnostics.openInMail", "Open in Mail");
 }
 
+std::string copyCaption(const Product &product)
+{
+    return format("diagnostics.copyCaption",
+        "Shows the app version, your computer model and %@'s own log since it last opened, to copy into a support "
+        "request. No names and no file names.",
+        {product.name});
+}
+
+std::string copyLead()
+{
+    return text("diagnostics.copyLead",
+        "This is everything the report holds. Nothing leaves this computer unless you paste it somewhere.");
+}
+
 std::string copy()
 {
     return text("diagnostics.copy", "Copy");

@@ -291,6 +291,10 @@ std::string title();
 std::string lead();
 /// The button that opens the report in the mail program.
 std::string openInMail();
+/// What the report holds when there is no support address to mail it to: it is shown to be copied.
+std::string copyCaption(const Product &product);
+/// "This is everything the report holds. Nothing leaves this computer unless you paste it somewhere."
+std::string copyLead();
 /// "Copy".
 std::string copy();
 /// "Cancel".

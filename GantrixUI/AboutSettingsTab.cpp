@@ -344,6 +344,15 @@ QWidget *AboutSettingsTab::buildGlass()
             fromCopy(Copy::Diagnostics::caption(address, product)),
             trailing));
         column->addWidget(card);
+    } else {
+        // no support address to write to: the report can still be made and copied
+        auto *send = new PillButton(fromCopy(Copy::Diagnostics::button()), false, false);
+        connect(send, &QAbstractButton::clicked, this, &AboutSettingsTab::sendReport);
+        auto *card = new SettingsCard;
+        card->addRow(new SettingsRow(fromCopy(Copy::Diagnostics::title()),
+            fromCopy(Copy::Diagnostics::copyCaption(product)),
+            send));
+        column->addWidget(card);
     }
 
     if (!m_others.empty()) {
@@ -417,6 +426,11 @@ QWidget *AboutSettingsTab::buildPlain()
         connect(send, &QAbstractButton::clicked, this, &AboutSettingsTab::sendReport);
         centre(send, 6);
         text(centred(fromCopy(Copy::Diagnostics::caption(address, product)), caption, Ink::secondary(), 380));
+    } else {
+        auto *send = new QPushButton(fromCopy(Copy::Diagnostics::button()));
+        connect(send, &QAbstractButton::clicked, this, &AboutSettingsTab::sendReport);
+        centre(send, 6);
+        text(centred(fromCopy(Copy::Diagnostics::copyCaption(product)), caption, Ink::secondary(), 380));
     }
     if (!m_others.empty()) {
         column->addSpacing(6);

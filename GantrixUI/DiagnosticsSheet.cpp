@@ -15,6 +15,7 @@
 #include "GantrixUI/Diagnostics.h"
 #include "GantrixUI/GlassBasics.h"
 #include "GantrixUI/InkLabel.h"
+#include "GantrixUI/LoginItems.h"
 #include "GantrixUI/Look.h"
 #include "GantrixUI/MacCalls.h"
 #include "GantrixUI/ViewEnv.h"
@@ -74,7 +75,11 @@ DiagnosticsSheet::DiagnosticsSheet(const AppContext &context, QString report, QW
     AccessibleMark::set(title, {QAccessible::Heading});
     title->setAccessibleName(title->text());
     column->addWidget(title);
-    auto *lead = new InkLabel(fromCopy(Copy::Diagnostics::lead()), Font::plain13(), Ink::secondary());
+    // without a support address the report is only shown to be copied
+    const bool mails = Links::support(context.config()).has_value();
+    auto *lead = new InkLabel(fromCopy(mails ? Copy::Diagnostics::lead() : Copy::Diagnostics::copyLead()),
+        Font::plain13(),
+        Ink::secondary());
     lead->setWordWrap(true);
     column->addWidget(lead);
 
@@ -99,6 +104,7 @@ DiagnosticsSheet::DiagnosticsSheet(const AppContext &context, QString report, QW
     buttons->addStretch(1);
     buttons->addWidget(m_cancelButton);
     buttons->addWidget(m_mailButton);
+    m_mailButton->setVisible(mails);
     column->addLayout(buttons);
 
     showCopied(false);
@@ -135,7 +141,8 @@ void DiagnosticsSheet::showCopied(bool copied)
 
 void DiagnosticsSheet::keyPressEvent(QKeyEvent *event)
 {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier
+        && !m_mailButton->isHidden()) {
         openInMail();
         return;
     }

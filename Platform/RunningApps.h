@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform
@@ -8,10 +10,31 @@ namespace platform
 
 class AppRegistry;
 
-/// The application identifiers of the running processes under `procRoot`, in ascending process order (an
-/// application with several processes appears once per process); processes of no known application are left out,
-/// and so is `ownAppId`.
+/// What places a process in a desktop session: its real user, its systemd login session and its display.
+struct SessionMark {
+    std::optional<unsigned> uid;
+    std::optional<std::string> loginSession; ///< the N of a "session-N.scope" control group
+    std::optional<std::string> x11Display; ///< DISPLAY, without a screen number
+    std::optional<std::string> waylandDisplay; ///< WAYLAND_DISPLAY
+    std::optional<std::string> sessionId; ///< XDG_SESSION_ID
+
+    /// Reads the process folder `procDir` (/proc/PID); each part stays empty when it cannot be read.
+    static SessionMark of(const std::string &procDir);
+    /// True when the marks belong to one user's one session: the same user, and no part that both name differs.
+    bool sameSession(const SessionMark &other) const;
+
+    bool operator==(const SessionMark &) const = default;
+};
+
+/// The application identifiers of the running processes under `procRoot` that belong to this user's session (the
+/// session of `procRoot`/self), in ascending process order (an application with several processes appears once per
+/// process); processes of no known application are left out, and so is `ownAppId`.
 std::vector<std::string>
 runningApps(const AppRegistry &registry, const std::string &ownAppId, const std::string &procRoot = "/proc");
+
+/// True when the application is one a user runs from a launcher: its desktop entry exists and is shown on this
+/// desktop (not NoDisplay or Hidden, not a session part such as a window manager or a panel). Background programs
+/// and helpers are not.
+bool isRegularApp(const AppRegistry &registry, std::string_view appId);
 
 } // namespace platform

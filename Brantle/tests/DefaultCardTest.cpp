@@ -71,6 +71,11 @@ TEST(DefaultCardFace, SaysWhoHoldsWebLinksInBothForms)
         const DefaultStatus status{c.http, c.https, self};
         EXPECT_EQ(DefaultCardFace::of(status, c.compact, names, "Brantle", "Slow Browser"), c.face);
     }
+    // no other browser installed: nothing to give web links back to, so no button
+    DefaultCardFace alone = held(false);
+    alone.action = Action::none;
+    alone.actionTitle.clear();
+    EXPECT_EQ(DefaultCardFace::of(DefaultStatus{self, self, self}, false, names, "Brantle", ""), alone);
 }
 
 // This program and two browsers on a fake desktop; Fast Browser holds web links, Slow Browser held them before.

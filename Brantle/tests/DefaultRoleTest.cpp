@@ -124,7 +124,9 @@ TEST_F(DefaultBrowserRole, PretendedDefaultReplacesTheReading)
         DebugOptions debug;
         debug.pretendDefault = pretend;
         BrantleModel &m = other.makeModel(debug);
-        const std::string expected = pretend ? ModelFixture::selfID : "com.apple.Safari";
+        // pretending another browser is the default never names one that isn't installed
+        const std::optional<std::string> expected =
+            pretend ? std::optional<std::string>(ModelFixture::selfID) : std::nullopt;
         EXPECT_EQ(m.status().http, expected);
         EXPECT_EQ(m.status().https, expected);
     }

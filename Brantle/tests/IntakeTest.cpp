@@ -272,6 +272,11 @@ TEST(Intake, OnlyLinksWithASchemeAndFilePathsAreTaken)
             std::vector<std::string>(BrantleIntentError::maxLinksAtOnce + 1, web),
             BrantleIntentError::tooManyLinks()},
         {"other schemes and an absolute path", {"mailto:a@b.example", "tel:123", "/tmp/a b.html"}, std::nullopt},
+        {"a blank in the host",
+            {"https://exa mple.org/"},
+            BrantleIntentError::notALinkOrFile("“https://exa mple.org/”")},
+        {"a tab in the host", {"https://a\t.example"}, BrantleIntentError::notALinkOrFile("“https://a?.example”")},
+        {"blanks in the path and the query", {"https://a.example/a b?q=c d#e f"}, std::nullopt},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);

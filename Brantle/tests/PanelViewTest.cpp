@@ -91,7 +91,8 @@ TEST(PanelViewTexts, HistoryLineAndThePausedBrowser)
     EXPECT_EQ(PanelView::pausedName(withApp, net, names), "name of org.example.Slow");
     // a fallback naming no browser: the browser paused links really go to
     EXPECT_EQ(PanelView::pausedName(pickerOnly, net, names), "name of org.example.Fast");
-    EXPECT_EQ(PanelView::pausedName(pickerOnly, {}, names), "name of com.apple.Safari");
+    // no browser at all: none is named, never one that isn't installed
+    EXPECT_EQ(PanelView::pausedName(pickerOnly, {}, names), std::nullopt);
 }
 
 // A fake desktop with two browsers; the model's interface records what it is asked; the panel's close action

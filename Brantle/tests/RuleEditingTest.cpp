@@ -1,5 +1,6 @@
 #include "Brantle/RuleEditing.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -73,7 +74,7 @@ RE::Fields destF(RE::DestKind kind)
 
 Rule built(const Rule &rule, RE::Fields fields, const std::vector<Choice> &targets = browsers)
 {
-    return RE::makeRule(rule, fields, targets, RE::lastResortApp);
+    return RE::makeRule(rule, fields, targets, "org.example.Net");
 }
 
 } // namespace
@@ -161,12 +162,16 @@ TEST(RuleEditing, DestinationFollowsTheChosenKind)
     EXPECT_EQ(RE::fill(nowhere).destKind, RE::DestKind::picker);
     EXPECT_EQ(built(nowhere, RE::fill(nowhere)).destination, Destination{Destination::Picker{}});
 
-    // open from the picker: the first offered target, else the last resort
+    // open from the picker: the first offered target, else the browser web links fall back to
     const Rule picker = ruleOf(LinkKind::web());
     EXPECT_EQ(built(picker, destF(RE::DestKind::open)).destination,
         Destination{Destination::Open{app("org.mozilla.firefox")}});
     EXPECT_EQ(built(picker, destF(RE::DestKind::open), {}).destination,
-        Destination{Destination::Open{app(std::string(RE::lastResortApp))}});
+        Destination{Destination::Open{app("org.example.Net")}});
+    // no browser installed at all: the rule names none and can't be saved
+    const Rule toNothing = RE::makeRule(picker, destF(RE::DestKind::open), {}, "");
+    EXPECT_EQ(toNothing.destination, Destination{Destination::Open{app("")}});
+    EXPECT_FALSE(RE::canSave(toNothing));
 
     // an open rule keeps its target across a change of kind
     Rule open = ruleOf(LinkKind::web(),
@@ -229,6 +234,34 @@ TEST(RuleEditing, SourcesAndKeys)
     keys = RE::toggleKey(keys, Keys::shift, true);
     EXPECT_EQ(keys.rawValue, 8);
     EXPECT_EQ(RE::toggleKey(Keys(), Keys::fn, false).rawValue, 16);
+}
+
+TEST(RuleEditing, OffersOnlySourcesAndKeysThisDesktopReports)
+{
+    // nothing here hands links over from another device, and no desktop reports Fn
+    EXPECT_FALSE(RE::reportedHere(Source{Source::Handoff{}}));
+    EXPECT_TRUE(RE::reportedHere(Source{Source::Share{}}));
+    EXPECT_TRUE(RE::reportedHere(Source{Source::App{"org.example.Mail"}}));
+    const std::vector<Source> routes = RE::offeredRoutes();
+    EXPECT_EQ(std::count(routes.begin(), routes.end(), Source{Source::Handoff{}}), 0);
+    EXPECT_EQ(routes.size(), Source::routes().size() - 1);
+
+    const std::vector<Keys> order{Keys::fn, Keys::control, Keys::option, Keys::shift, Keys::command};
+    struct Case {
+        const char *label;
+        Keys held;
+        std::vector<Keys> offered;
+    };
+    const Case cases[] = {
+        {"nothing held", Keys(), {Keys::control, Keys::option, Keys::shift, Keys::command}},
+        {"a stored rule holding Fn keeps its chip to clear it", Keys(Keys::fn.rawValue | Keys::shift.rawValue), order},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(RE::offeredKeys(order, c.held), c.offered);
+    }
+    EXPECT_FALSE(RE::reportedHere(Keys::fn));
+    EXPECT_TRUE(RE::reportedHere(Keys::command));
 }
 
 TEST(RuleEditing, RunningAppsOfferedInCodePointOrder)

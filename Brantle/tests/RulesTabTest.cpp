@@ -24,6 +24,7 @@
 #include "GantrixUI/FindField.h"
 #include "GantrixUI/GlassBasics.h"
 #include "GantrixUI/GlassField.h"
+#include "GantrixUI/InkLabel.h"
 #include "GantrixUI/MenuChip.h"
 #include "GantrixUI/SettingsCard.h"
 #include "GantrixUI/TickBox.h"
@@ -500,6 +501,47 @@ TEST(RuleEditor, SourcesAndKeys)
     EXPECT_EQ(editor.rule().keys.rawValue, 8);
     EXPECT_TRUE(chip(Keys::command)->held());
     EXPECT_EQ(chip(Keys::command)->text(), QString::fromStdString(Words::heldKeys(Keys::command)));
+}
+
+TEST(RuleEditor, StoredSourcesAndKeysThisDesktopNeverReportsSayWhy)
+{
+    Rule stored = sites(1).front();
+    stored.sources = {Source{Source::Handoff{}}, Source{Source::App{"org.mozilla.firefox"}}};
+    stored.keys = Keys(Keys::fn.rawValue | Keys::shift.rawValue);
+    Tab t({stored});
+    t.tab->edit(t.rules().front());
+    RuleEditor &editor = t.editor();
+
+    // the stored rule keeps both; the add menu and the key row offer neither afresh
+    brantle::SourcesField &sources = *editor.sourcesField();
+    std::unique_ptr<QMenu> menu(sources.makeMenu());
+    const QString handoff = QString::fromStdString(Words::source(Source{Source::Handoff{}}, t.model.names()));
+    for (QAction *action : menu->actions()) {
+        EXPECT_NE(action->text(), handoff);
+    }
+    EXPECT_FALSE(sources.note()->isHidden());
+    EXPECT_EQ(sources.note()->text(), QString::fromStdString(Words::sourceNeverSeen(handoff.toStdString())));
+    brantle::KeysField &keys = *editor.keysField();
+    EXPECT_FALSE(keys.note()->isHidden());
+    EXPECT_EQ(keys.note()->text(), QString::fromStdString(Words::keyNeverSeen(Words::heldKeys(Keys::fn))));
+
+    // dropping both: the lines go, and the Fn chip stays only while the editor is open
+    sources.remove(Source{Source::Handoff{}});
+    EXPECT_TRUE(sources.note()->isHidden());
+    for (brantle::KeyChip *chip : keys.chips()) {
+        if (chip->key() == Keys::fn) {
+            chip->click();
+        }
+    }
+    EXPECT_TRUE(keys.note()->isHidden());
+    EXPECT_EQ(editor.rule().keys, Keys::shift);
+    EXPECT_EQ(editor.rule().sources, (std::vector<Source>{Source{Source::App{"org.mozilla.firefox"}}}));
+
+    // a new rule offers no Fn chip at all
+    t.tab->addRule();
+    for (brantle::KeyChip *chip : t.editor().keysField()->chips()) {
+        EXPECT_NE(chip->key(), Keys::fn);
+    }
 }
 
 TEST(RulesTab, KeyboardAndDropReorder)

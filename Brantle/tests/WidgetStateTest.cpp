@@ -99,7 +99,7 @@ TEST(WidgetFile, WrittenWhenTheStateChangesOnly)
     model.refreshWidget();
     const auto first = readWidget(model);
     ASSERT_TRUE(first);
-    EXPECT_EQ(*first, (WidgetState{false, false, "Safari", 2, model.widgetKey()}));
+    EXPECT_EQ(*first, (WidgetState{false, false, "No browser", 2, model.widgetKey()}));
     // the key that pauses routing is for this user only
     EXPECT_EQ(fs::status(widgetFile(model)).permissions() & fs::perms::all,
         fs::perms::owner_read | fs::perms::owner_write);
@@ -131,7 +131,7 @@ TEST(WidgetFile, NamesTheBrowserThatTakesUnclaimedLinks)
         {"installed fallback browser", "org.example.Fast", true, "Fast Browser"},
         {"fallback not installed: its known name", "org.mozilla.firefox", false, "Firefox"},
         {"picker, with a browser to fall back on", std::nullopt, true, "Fast Browser"},
-        {"picker, nothing installed", std::nullopt, false, "Safari"},
+        {"picker, nothing installed", std::nullopt, false, "No browser"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);

@@ -257,5 +257,37 @@ TEST(Browsers, ChoicesListEachAppThenItsShownProfiles)
     EXPECT_EQ(distinct.size(), expected.size());
 }
 
+TEST(Browsers, LastResortIsAnInstalledBrowserOrNone)
+{
+    const AppInfo firefox{"org.mozilla.firefox", "Firefox", "/usr/share/applications/firefox.desktop"};
+    const AppInfo chromium{"org.chromium.Chromium", "Chromium", "/usr/share/applications/chromium.desktop"};
+    const AppInfo own{self, "Brantle", "/usr/share/applications/com.gantrix.Brantle.desktop"};
+    struct Case {
+        const char *label;
+        std::optional<std::string> desktopHandler;
+        std::vector<AppInfo> browsers;
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        {"the desktop's own web handler", "org.chromium.Chromium", {firefox, chromium}, "org.chromium.Chromium"},
+        {"the desktop names this application", self, {own, firefox}, "org.mozilla.firefox"},
+        {"the desktop names none", std::nullopt, {firefox, chromium}, "org.mozilla.firefox"},
+        {"an empty handler", "", {chromium}, "org.chromium.Chromium"},
+        {"no other browser", self, {own}, std::nullopt},
+        {"nothing at all", std::nullopt, {}, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(Browsers::lastResort(c.desktopHandler, c.browsers, self), c.expected);
+    }
+
+    // the fallback browser, else the safety net, else none: never a browser that isn't installed
+    BrantleSettings settings;
+    EXPECT_EQ(Browsers::webFallbackApp(settings, {}), std::nullopt);
+    EXPECT_EQ(Browsers::webFallbackApp(settings, {{"web", "org.mozilla.firefox"}}), "org.mozilla.firefox");
+    settings.fallbacks["web"] = Fallback{false, Target{"org.chromium.Chromium", std::nullopt, false, false}};
+    EXPECT_EQ(Browsers::webFallbackApp(settings, {{"web", "org.mozilla.firefox"}}), "org.chromium.Chromium");
+}
+
 } // namespace
 } // namespace brantle

@@ -136,8 +136,9 @@ TEST_F(WordsSentences, TargetsSourcesAndDestinations)
     };
     const SourceCase sources[] = {
         {Source{Source::App{"com.apple.mail"}}, "Mail"},
-        {Source{Source::Handoff{}}, "Handoff"},
-        {Source{Source::Share{}}, "the Share menu"},
+        // in Linux words: nothing here hands over from another device, and sharing is a command
+        {Source{Source::Handoff{}}, "another device"},
+        {Source{Source::Share{}}, "the share command"},
         {Source{Source::BrowserExtension{}}, "a browser extension"},
         {Source{Source::Shortcuts{}}, "the command line"},
         {Source{Source::Clipboard{}}, "the clipboard shortcut"},
@@ -218,7 +219,7 @@ TEST_F(WordsSentences, SummaryListsConditionsInFixedOrder)
             "Files ending in .pdf or .txt, containing \u201Cdraft\u201D, run tidy.sh, changed first"},
         {"hosts and a source",
             hosts,
-            "Links to h.com and its subdomains or k.com, from the Share menu, open in Safari, private window"},
+            "Links to h.com and its subdomains or k.com, from the share command, open in Safari, private window"},
         {"stored dot kept", dotted, "Files ending in ..pdf run tidy.sh"},
         {"blank contains, rule off", blank, "Links containing \u201C \u201D show the picker"},
         {"empty rewrite", emptyRewrite, "Links show the picker, changed first"},

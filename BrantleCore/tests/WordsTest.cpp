@@ -218,11 +218,19 @@ TEST_F(WordsEnglish, EveryLinuxTextNamesNothingMacOnly)
     for (const auto &[key, value] : english.items()) {
         texts.emplace_back(key, value.get<std::string>());
     }
-    static const std::regex macWord(R"(\b(Mac|macOS|Finder|Dock)\b)");
+    static const std::regex macWord(R"(\b(Mac|macOS|Finder|Dock|Safari|Handoff)\b)");
     for (const auto &[key, text] : texts) {
         SCOPED_TRACE(key + ": " + text);
         EXPECT_FALSE(std::regex_search(text, macWord));
-        for (const char *foreign : {"\u2318", "\u2325", "\u2303", "\u21E7", "System Settings", "Command-"}) {
+        for (const char *foreign : {"\u2318",
+                 "\u2325",
+                 "\u2303",
+                 "\u21E7",
+                 "System Settings",
+                 "Command-",
+                 "Option-",
+                 "menu bar",
+                 "Menu Bar"}) {
             EXPECT_EQ(text.find(foreign), std::string::npos) << foreign;
         }
     }

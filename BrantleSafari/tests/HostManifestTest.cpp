@@ -5,12 +5,15 @@
 #include <sstream>
 
 #include <fcntl.h>
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "BuildPaths.h"
+#include "GantrixKit/Base64.h"
 #include "HostProgram.h"
 
 using namespace brantle;
@@ -130,6 +133,43 @@ TEST(HostManifest, ChecksExtensionNames)
     }
 }
 
+TEST(HostManifest, ShippedExtensionIdsFollowFromItsManifest)
+{
+    const auto shipped = nlohmann::json::parse(
+        readText(fs::path(BRANTLE_SOURCE_DIR) / "Brantle/Resources/BrowserExtension/manifest.json"));
+    // a Chromium-family browser names an extension by the SHA-256 of its public key: the first 32 hex digits, each
+    // written as a letter from a to p
+    const auto key = gantrix::base64Decode(shipped.at("key").get<std::string>());
+    ASSERT_TRUE(key.has_value());
+    gchar *digest = g_compute_checksum_for_data(G_CHECKSUM_SHA256, key->data(), key->size());
+    ASSERT_NE(digest, nullptr);
+    std::string id;
+    for (std::size_t i = 0; i < 32; ++i) {
+        const char hex = digest[i];
+        id += static_cast<char>('a' + (hex <= '9' ? hex - '0' : hex - 'a' + 10));
+    }
+    g_free(digest);
+    EXPECT_EQ(id, HostManifest::shippedChromiumId);
+    EXPECT_EQ(shipped.at("browser_specific_settings").at("gecko").at("id"), HostManifest::shippedFirefoxId);
+
+    const HostManifest::Allowed allowed = HostManifest::shipped();
+    ASSERT_EQ(allowed.chromiumOrigins.size(), 1u);
+    EXPECT_EQ(allowed.chromiumOrigins.front(), "chrome-extension://" + id + "/");
+    EXPECT_TRUE(HostManifest::isChromiumOrigin(allowed.chromiumOrigins.front()));
+    ASSERT_EQ(allowed.firefoxExtensions.size(), 1u);
+    EXPECT_TRUE(HostManifest::isFirefoxExtension(allowed.firefoxExtensions.front()));
+
+    // others named beside it are added once, after it
+    const HostManifest::Allowed more{
+        {"chrome-extension://abcdefghijklmnopabcdefghijklmnop/", allowed.chromiumOrigins[0]},
+        {"links@brantle.example"}};
+    const HostManifest::Allowed both = HostManifest::merged(allowed, more);
+    EXPECT_EQ(both.chromiumOrigins,
+        (std::vector<std::string>{allowed.chromiumOrigins[0], "chrome-extension://abcdefghijklmnopabcdefghijklmnop/"}));
+    EXPECT_EQ(both.firefoxExtensions,
+        (std::vector<std::string>{std::string(HostManifest::shippedFirefoxId), "links@brantle.example"}));
+}
+
 TEST_F(HostManifestTest, TheHostsOwnCommandInstallsManifestsNamingItself)
 {
     installBrowsers({".config/google-chrome", ".mozilla"});
@@ -160,6 +200,15 @@ TEST_F(HostManifestTest, TheHostsOwnCommandInstallsManifestsNamingItself)
     EXPECT_EQ(run({"--install-manifests", "--chromium-origin", "chrome-extension://nope/"}), 2);
     EXPECT_EQ(run({"--install-manifests", "--unknown"}), 2);
     EXPECT_FALSE(fs::exists(m_home / ".config/google-chrome/NativeMessagingHosts"));
+
+    // with nothing named, exactly the shipped extension may start the host
+    ASSERT_EQ(run({"--install-manifests"}), 0);
+    const auto chrome =
+        nlohmann::json::parse(readText(m_home / ".config/google-chrome/NativeMessagingHosts/com.gantrix.brantle.json"));
+    EXPECT_EQ(chrome.at("allowed_origins"), nlohmann::json(HostManifest::shipped().chromiumOrigins));
+    const auto firefox =
+        nlohmann::json::parse(readText(m_home / ".mozilla/native-messaging-hosts/com.gantrix.brantle.json"));
+    EXPECT_EQ(firefox.at("allowed_extensions"), nlohmann::json(HostManifest::shipped().firefoxExtensions));
 
     ASSERT_EQ(run({"--install-manifests",
                   "--chromium-origin",

@@ -248,6 +248,15 @@ std::vector<Keyed> keyedTexts()
             "This is everything the email carries. Nothing is sent until you send it.",
             {}},
         {Copy::Diagnostics::openInMail(), "diagnostics.openInMail", "Open in Mail", {}},
+        {Copy::Diagnostics::copyCaption(product),
+            "diagnostics.copyCaption",
+            "Shows the app version, your computer model and %@'s own log since it last opened, to copy into a "
+            "support request. No names and no file names.",
+            {"Brantle"}},
+        {Copy::Diagnostics::copyLead(),
+            "diagnostics.copyLead",
+            "This is everything the report holds. Nothing leaves this computer unless you paste it somewhere.",
+            {}},
         {Copy::Diagnostics::copy(), "diagnostics.copy", "Copy", {}},
         {Copy::Diagnostics::cancel(), "diagnostics.cancel", "Cancel", {}},
         {Copy::Diagnostics::systemField(), "diagnostics.field.system", "macOS", {}},
@@ -335,11 +344,12 @@ TEST_F(CopyTable, EveryLinuxTextNamesNothingMacOnly)
         texts.push_back(shortcut.display());
         texts.push_back(shortcut.spoken());
     }
-    static const std::regex macWord(R"(\b(Mac|macOS|Finder|Dock)\b)");
+    static const std::regex macWord(R"(\b(Mac|macOS|Finder|Dock|Safari|Handoff)\b)");
     for (const std::string &text : texts) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(std::regex_search(text, macWord));
-        for (const char *foreign : {"\u2318", "\u2325", "\u2303", "\u21E7", "System Settings"}) {
+        for (const char *foreign :
+            {"\u2318", "\u2325", "\u2303", "\u21E7", "System Settings", "menu bar", "Menu Bar"}) {
             EXPECT_EQ(text.find(foreign), std::string::npos) << foreign;
         }
     }

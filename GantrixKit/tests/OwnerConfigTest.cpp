@@ -3,6 +3,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <regex>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 
 #include "BuildPaths.h"
 #include "GantrixKit/Bundle.h"
+#include "GantrixKit/Copy.h"
+#include "GantrixKit/QuibCatalog.h"
 
 using gantrix::OwnerConfig;
 using gantrix::Product;
@@ -144,20 +147,51 @@ TEST(OwnerConfig, MainReadsTheRegisteredInfo)
     gantrix::Bundle::registerMainInfo(saved);
 }
 
-TEST(OwnerConfig, ApplicationInfoFileIsUsable)
+TEST(OwnerConfig, ShippedIdentityNamesNoPlaceholder)
 {
-    std::ifstream in(std::string(BRANTLE_SOURCE_DIR) + "/Brantle/Resources/Info.json");
-    ASSERT_TRUE(in.good());
-    const OwnerConfig config = OwnerConfig::fromDictionary(nlohmann::json::parse(in));
+    // the application's information as the build configured it, and everything About, the report and the catalog
+    // show from it and from the built-in catalog
+    std::ifstream in(std::string(BRANTLE_BUILD_DIR) + "/Brantle/main/Info.json");
+    ASSERT_TRUE(in.good()) << "the build writes the application's Info.json when it is configured";
+    const nlohmann::json info = nlohmann::json::parse(in);
+    const OwnerConfig config = OwnerConfig::fromDictionary(info);
     EXPECT_EQ(config.value("CFBundleIdentifier"), "com.gantrix.Brantle");
     EXPECT_EQ(config.value("BrantleURLScheme"), "brantle");
     EXPECT_EQ(config.product().name, "Brantle");
     EXPECT_NE(config.product().quibName, "?");
     EXPECT_TRUE(config.releaseDay().has_value());
-    for (const auto url : {&OwnerConfig::siteURL, &OwnerConfig::quibAppsURL, &OwnerConfig::varibinURL}) {
-        const auto parsed = (config.*url)();
-        ASSERT_TRUE(parsed.has_value());
-        EXPECT_EQ(parsed->scheme(), "https");
+    // the version is the project's, with a build number beside it
+    EXPECT_TRUE(
+        std::regex_match(config.value("CFBundleShortVersionString").value_or(""), std::regex(R"(\d+\.\d+\.\d+)")));
+    EXPECT_TRUE(std::regex_match(config.value("CFBundleVersion").value_or(""), std::regex(R"([1-9]\d*)")));
+
+    const auto text = [](const std::optional<gantrix::Url> &url) {
+        return url ? url->absoluteString() : std::string();
+    };
+    const std::string support = config.supportEmail().value_or("");
+    struct Case {
+        std::string label;
+        std::string text;
+    };
+    std::vector<Case> cases{
+        {"information", info.dump()},
+        {"support address", support},
+        {"support line", support.empty() ? std::string() : gantrix::Copy::Settings::supportLine(support)},
+        {"report caption",
+            support.empty() ? std::string() : gantrix::Copy::Diagnostics::caption(support, config.product())},
+        {"site", text(config.siteURL())},
+        {"catalog address", text(config.quibAppsURL())},
+        {"suite offer", text(config.varibinURL())},
+    };
+    std::ifstream catalog(std::string(BRANTLE_SOURCE_DIR) + "/GantrixKit/Resources/quib-apps.json");
+    ASSERT_TRUE(catalog.good());
+    cases.push_back({"built-in catalog", nlohmann::json::parse(catalog).dump()});
+    for (const gantrix::QuibCatalog::App &app : gantrix::QuibCatalog::bundled("")) {
+        cases.push_back({"catalog row " + app.id, app.name + " " + app.line + " " + app.url.absoluteString()});
     }
-    EXPECT_TRUE(config.supportEmail().has_value());
+    static const std::regex placeholder(R"(\bexample\.(com|org|net)\b|PLACEHOLDER@)", std::regex::icase);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label + ": " + c.text);
+        EXPECT_FALSE(std::regex_search(c.text, placeholder));
+    }
 }

@@ -184,7 +184,8 @@ TEST_F(QuibCatalogLoad, MissingOrBrokenBuiltInCopyGivesNothing)
 TEST(QuibCatalog, ShippedCopyDecodes)
 {
     EXPECT_EQ(Catalog::bundled("com.gantrix.Brantle"), std::vector<Catalog::App>{});
-    EXPECT_EQ(names(Catalog::bundled(self)), std::vector<std::string>{"Brantle"});
+    // no other app of the suite has a real page yet, so the shipped copy lists none
+    EXPECT_EQ(Catalog::bundled(self), std::vector<Catalog::App>{});
 }
 
 TEST(QuibCatalog, LiveFetchSpeaksOnlyHttps)

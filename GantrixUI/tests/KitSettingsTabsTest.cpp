@@ -434,9 +434,18 @@ TEST(AboutSettingsTab, ShowsSupportOnlyWithAnAddressAndMakesTheReportAtTheClick)
                 new AboutSettingsTab(*bare.context, QStringLiteral("About it."), std::nullopt, {}, false));
             about.show();
             EXPECT_FALSE(about.tab->showsSupport());
-            EXPECT_FALSE(button(*about.tab, q(Copy::Diagnostics::button())));
             EXPECT_TRUE(shows(*about.tab, QStringLiteral("Version 2.1 (214)")));
             EXPECT_TRUE(shows(*about.tab, q(Copy::Settings::privacy(bare.context->product()))));
+            // no address to write to: the report is still made, to be copied, and nothing offers to mail it
+            EXPECT_TRUE(shows(*about.tab, q(Copy::Diagnostics::copyCaption(bare.context->product()))));
+            QAbstractButton *send = button(*about.tab, q(Copy::Diagnostics::button()));
+            ASSERT_TRUE(send);
+            QTest::mouseClick(send, Qt::LeftButton);
+            ASSERT_TRUE(about.tab->sheet());
+            EXPECT_TRUE(about.tab->sheet()->mailButton().isHidden());
+            QTest::keyClick(about.tab->sheet(), Qt::Key_Return);
+            EXPECT_TRUE(system.opened.empty());
+            about.tab->sheet()->reject();
         }
         const Context made(
             nlohmann::json{{"GXSupportEmail", "help@example.org"}, {"GXSiteURL", "https://example.org/brantle"}});

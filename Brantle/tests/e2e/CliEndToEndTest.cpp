@@ -421,7 +421,10 @@ TEST_F(CliEndToEnd, ListsTheBrowsersAndAddsRules)
 
     const Run missing = run({"new-rule", "--site", "x.example", "--browser", "org.example.Nope"});
     EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.err, "That browser isn't on this computer.\n");
+    // the typed name is said back, as a browser missing from the list is most often a typo
+    EXPECT_EQ(missing.err,
+        "That browser isn't on this computer.\n"
+        "No browser here is called \"org.example.Nope\". `brantle browsers` lists them.\n");
     const Run added = run({"new-rule", "--site", "beta.example", "--browser", "org.example.Beta"});
     EXPECT_EQ(added.status, 0) << added.err;
     EXPECT_FALSE(added.out.empty());
@@ -459,7 +462,7 @@ TEST_F(CliEndToEnd, MistypedCommandsAreUsageErrorsThatStartNothing)
     EXPECT_EQ(version.status, 0) << version.err;
     EXPECT_EQ(version.out,
         "Brantle "
-            + nlohmann::json::parse(readText(fs::path(BRANTLE_SOURCE_DIR) / "Brantle/Resources/Info.json"))
+            + nlohmann::json::parse(readText(fs::path(BRANTLE_BUILD_DIR) / "Brantle/main/Info.json"))
                   .at("CFBundleShortVersionString")
                   .get<std::string>()
             + "\n");

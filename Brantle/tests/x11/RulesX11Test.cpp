@@ -107,8 +107,8 @@ TEST_F(RulesX11, ARuleMadeByKeyboardOpensItsSiteInTheProfileAndTheOrderDecides)
     // the kind of link, then the sites
     keys(repeated(QStringLiteral("Tab"), 2));
     type(QStringLiteral("example.org"));
-    // past the path, contains, source and five key fields: "Opens in", chosen
-    keys(repeated(QStringLiteral("Tab"), 9) << QStringLiteral("space"));
+    // past the path, contains, source and four key fields (no Fn: the desktop never reports it): "Opens in", chosen
+    keys(repeated(QStringLiteral("Tab"), 8) << QStringLiteral("space"));
     // past the other two destination chips, the browser menu: Chromium, its Person and Work profiles, Firefox
     // keys typed before the menu is up would go to the editor: wait for the popup, one more untitled window
     const std::size_t untitled = untitledWindows();
