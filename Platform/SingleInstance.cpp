@@ -49,6 +49,19 @@ public Q_SLOTS:
 
     void Open(const QStringList &uris, const QVariantMap &platformData)
     {
+        // measured before anything is copied out of the call: no caller makes this process work without end
+        qsizetype characters = 0;
+        for (const QString &uri : uris) {
+            characters += uri.size();
+        }
+        if (static_cast<std::size_t>(uris.size()) > SingleInstance::maxOpenUris
+            || static_cast<std::size_t>(characters) > SingleInstance::maxOpenCharacters) {
+            m_node->sendErrorReply(QDBusError::LimitsExceeded,
+                QStringLiteral("Too much at once: at most %1 links of %2 characters in all.")
+                    .arg(SingleInstance::maxOpenUris)
+                    .arg(SingleInstance::maxOpenCharacters));
+            return;
+        }
         InstanceCall call;
         // tokens only bring a window forward; they never name the caller
         call.activation.token = tokenOf(platformData, QStringLiteral("activation-token"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,6 +53,10 @@ class SingleInstance final : public QObject
 public:
     /// The interface served: "org.freedesktop.Application".
     static constexpr const char *interfaceName = "org.freedesktop.Application";
+    /// The most links one Open call may carry, and the most characters they may have together; a larger call is
+    /// answered with org.freedesktop.DBus.Error.LimitsExceeded before anything else is made of it.
+    static constexpr std::size_t maxOpenUris = 1000;
+    static constexpr std::size_t maxOpenCharacters = 40 * 1024 * 1024;
 
     /// An instance for the address on the session bus; nothing is exported until `claim`.
     explicit SingleInstance(InstanceAddress address, QObject *parent = nullptr);

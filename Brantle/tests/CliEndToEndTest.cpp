@@ -545,8 +545,9 @@ TEST_F(CliEndToEnd, LinksUpToWhatAProgramCanTakeAndAHundredAtOnce)
     // one byte more is refused before it is parsed, over the bus, as the own scheme's open and as an action
     const QDBusMessage tooLong = openCall({longest + "x"});
     EXPECT_EQ(tooLong.errorName().toStdString(), "com.gantrix.Brantle.Error.LinkTooLong");
+    // the own scheme's open is measured by the link it carries, however much escaping made it longer
     const std::string own =
-        "brantle://open?url=" + gantrix::percentEncode(longest, gantrix::CharacterSet::urlQueryItemAllowed());
+        "brantle://open?url=" + gantrix::percentEncode(longest + "x", gantrix::CharacterSet::unreserved());
     EXPECT_EQ(openCall({own}).errorName().toStdString(), "com.gantrix.Brantle.Error.LinkTooLong");
     // (the command line cannot even carry it: the kernel refuses to start a program with it)
     const QDBusMessage whereTooLong =
