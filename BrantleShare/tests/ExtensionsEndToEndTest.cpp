@@ -337,6 +337,14 @@ TEST_F(ExtensionsEndToEnd, TheLongestLinkOfReservedCharactersArrivesAndALongerOn
         EXPECT_EQ(answer.status, 0) << said;
         ASSERT_TRUE(waitForLink(c.browser, link)) << said;
     }
+
+    // a line longer than any link is refused unread, unless a link came before it
+    const Run huge = run(BRANTLE_SHARE_PROGRAM, {}, std::string(2 << 20, '/'));
+    EXPECT_EQ(huge.status, 1);
+    EXPECT_NE(readText(m_root / "out" / "stderr.txt").find("was not read"), std::string::npos);
+    const std::string before = "https://before.example/";
+    EXPECT_EQ(run(BRANTLE_SHARE_PROGRAM, {}, before + "\n" + std::string(2 << 20, '/')).status, 0);
+    EXPECT_TRUE(waitForLink("org.example.Alpha", before));
     EXPECT_FALSE(fs::exists(logOf("org.example.Beta")));
 }
 
