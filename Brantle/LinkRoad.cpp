@@ -193,7 +193,11 @@ void LinkRoad::deliver(const Decision &decision, const Request &request, double 
                 self->log().error("the rule's script {} did not run to a good end: {}; deciding again without rules",
                     path,
                     problem.value_or("it could not be started or ended with an error"));
-                self->deliverFallback(decision, request, std::nullopt);
+                // a rewrite may have grown the link past what the script can be given
+                const bool tooLongForScript = decision.url.absoluteString().size() > platform::maxArgumentBytes;
+                self->deliverFallback(tooLongForScript ? asArrived(decision, request) : decision,
+                    request,
+                    std::nullopt);
             });
     } else if (std::holds_alternative<Destination::Nowhere>(decision.destination.value)) {
         openWithDefaultApp(decision);
@@ -311,7 +315,7 @@ void LinkRoad::openWithDefaultApp(const Decision &decision)
 {
     // only files have a handler of their own besides the browsers; any other link is dropped here
     if (!decision.url.isFileUrl()) {
-        m_model.log().error("no application is left to open a {} link; it was not opened", decision.url.scheme());
+        m_model.log().info("a {} link has no application to open it here; it was not opened", decision.url.scheme());
         return;
     }
     const std::optional<platform::DesktopApp> handler = m_model.desktop().registry.defaultForFile(decision.url.path());
