@@ -587,6 +587,45 @@ TEST_F(CliEndToEnd, LinksUpToWhatAProgramCanTakeAndAHundredAtOnce)
     EXPECT_EQ(lines(), expected);
 }
 
+TEST_F(CliEndToEnd, BusActionsRefuseWhatOpeningRefusesAndWhatIsTooLarge)
+{
+    startInstance();
+    const QString link = QStringLiteral("https://alpha.example/");
+    const QString huge(50 * 1024 * 1024, QLatin1Char('a'));
+    struct Case {
+        const char *name;
+        const char *method;
+        QList<QVariant> arguments;
+        std::string error;
+    };
+    const std::vector<Case> cases{
+        {"opening an option", "OpenLink", {QStringLiteral("-P evil"), false}, "com.gantrix.Brantle.Error.NotALink"},
+        {"asking where an option opens",
+            "WhereWillItOpen",
+            {QStringLiteral("-P evil")},
+            "com.gantrix.Brantle.Error.NotALink"},
+        {"asking where a huge text opens", "WhereWillItOpen", {huge}, "com.gantrix.Brantle.Error.LinkTooLong"},
+        {"opening a huge text", "OpenLink", {huge, false}, "com.gantrix.Brantle.Error.LinkTooLong"},
+        {"a browser named by a huge text",
+            "OpenIn",
+            {link, huge, QString(), false},
+            "org.freedesktop.DBus.Error.LimitsExceeded"},
+        {"a rule for a huge site",
+            "NewRule",
+            {huge, QString(), QStringLiteral("org.example.Beta"), QString()},
+            "org.freedesktop.DBus.Error.LimitsExceeded"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QDBusMessage answer = busCall("com.gantrix.Brantle.Actions", c.method, c.arguments);
+        EXPECT_EQ(answer.errorName().toStdString(), c.error) << answer.errorMessage().toStdString();
+    }
+    // the command line's door says the same before it asks
+    const Run where = run({"where", "-P evil"});
+    EXPECT_NE(where.status, 0);
+    EXPECT_EQ(run({"where", link.toStdString()}).status, 0);
+}
+
 TEST_F(CliEndToEnd, AnInstallIntoAnyPrefixRoutesLinksOpenedByTheDesktop)
 {
     // the build tree this test program belongs to, installed as a user would with --prefix, and staged with DESTDIR
