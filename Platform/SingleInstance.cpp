@@ -54,12 +54,13 @@ public Q_SLOTS:
         for (const QString &uri : uris) {
             characters += uri.size();
         }
-        if (static_cast<std::size_t>(uris.size()) > SingleInstance::maxOpenUris
-            || static_cast<std::size_t>(characters) > SingleInstance::maxOpenCharacters) {
+        const SingleInstance::OpenLimits &limits = m_owner->openLimits();
+        if (static_cast<std::size_t>(uris.size()) > limits.uris
+            || static_cast<std::size_t>(characters) > limits.characters) {
             m_node->sendErrorReply(QDBusError::LimitsExceeded,
                 QStringLiteral("Too much at once: at most %1 links of %2 characters in all.")
-                    .arg(SingleInstance::maxOpenUris)
-                    .arg(SingleInstance::maxOpenCharacters));
+                    .arg(limits.uris)
+                    .arg(limits.characters));
             return;
         }
         InstanceCall call;

@@ -92,10 +92,12 @@ TEST(SingleInstance, HandsLinksToTheFirstProcessWithTheCallersPid)
     ASSERT_TRUE(instance.claim());
     EXPECT_TRUE(instance.owned());
 
-    const std::vector<std::string> most(SingleInstance::maxOpenUris, "https://a.example/");
+    // small limits, so the test sends little
+    instance.setOpenLimits({100, 2 << 20});
+    const std::vector<std::string> most(100, "https://a.example/");
     std::vector<std::string> tooMany = most;
     tooMany.emplace_back("https://a.example/");
-    const std::size_t half = SingleInstance::maxOpenCharacters / 2;
+    const std::size_t half = 1 << 20;
     struct Case {
         const char *label;
         std::vector<std::string> sent;
