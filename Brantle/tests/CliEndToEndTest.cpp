@@ -591,7 +591,7 @@ TEST_F(CliEndToEnd, BusActionsRefuseWhatOpeningRefusesAndWhatIsTooLarge)
 {
     startInstance();
     const QString link = QStringLiteral("https://alpha.example/");
-    const QString huge(50 * 1024 * 1024, QLatin1Char('a'));
+    const QString huge(2 * 1024 * 1024, QLatin1Char('a'));
     struct Case {
         const char *name;
         const char *method;
