@@ -46,7 +46,7 @@ void AppDelegate::openArrived(const std::vector<std::string> &uris,
     const platform::Activation &activation)
 {
     // all or none, before anything is routed or held
-    const std::vector<gantrix::Url> links = LinkIntake::acceptedAll(uris);
+    const std::vector<gantrix::Url> links = LinkIntake::acceptedAll(uris, model().scheme());
     // the click's tokens go with its links, each of which waits for its turn on the road
     m_arriving = std::make_shared<HandOffQueue::Click>(HandOffQueue::Click{activation});
     // the first link arrived when the hand-over did, before its sender was looked up; each later one after it

@@ -145,13 +145,11 @@ void BrantleModel::watchSettingsFile()
 
 void BrantleModel::reloadSettingsFile()
 {
-    std::error_code readError;
-    const std::string text = gantrix::readFile(m_store->url, readError);
-    if (readError) {
+    auto decoded = readSettingsFile(m_store->url);
+    if (std::holds_alternative<std::error_code>(decoded)) {
         // a removed file is written again by the next save; an unreadable one was never ours to judge
         return;
     }
-    auto decoded = decodeSettingsText(text);
     if (auto *problem = std::get_if<SettingsFileProblem>(&decoded)) {
         if (m_settingsFileBroken) {
             return;

@@ -163,6 +163,8 @@ void OpenInBrowserIntent::perform() const
 
 std::string WhereWillItOpenIntent::perform() const
 {
+    // the same door as opening it: an answer about something that would be refused misleads
+    requireWebOrMail(link);
     const BrantleModel &model = readyModel();
     const auto answer = model.test(link.absoluteString(), Source{Source::Shortcuts{}}, Keys{});
     if (!answer) {

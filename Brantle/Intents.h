@@ -66,7 +66,8 @@ struct OpenInBrowserIntent {
 struct WhereWillItOpenIntent {
     gantrix::Url link;
 
-    /// The explanation of the decision; throws notReady, or notALink when the link gives no answer.
+    /// The explanation of the decision; throws notALink, as opening it would, for a link that is no web or mail
+    /// link (checked first) and when the link gives no answer; notReady without an application.
     std::string perform() const;
 };
 

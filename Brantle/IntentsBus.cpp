@@ -3,6 +3,8 @@
 #include <array>
 #include <exception>
 #include <optional>
+#include <stdexcept>
+#include <string>
 #include <type_traits>
 
 #include <QDBusMetaType>
@@ -17,8 +19,22 @@ namespace brantle
 namespace
 {
 
+// The most characters a name or site handed to an action may have; far more than any has.
+constexpr qsizetype maxNameLength = 4096;
+
+// A text too long to be what it claims to be, refused before anything is made of it.
+class TooLong final : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
 gantrix::Url linkOf(const QString &text)
 {
+    // every UTF-16 unit is at least one byte: a text this long is refused before it is converted
+    if (static_cast<std::size_t>(text.size()) > BrantleIntentError::maxLinkBytes) {
+        throw BrantleIntentError::linkTooLong();
+    }
     const std::string bytes = text.toStdString();
     // measured before it is parsed: a link no program can take is refused at once
     if (bytes.size() > BrantleIntentError::maxLinkBytes) {
@@ -31,9 +47,18 @@ gantrix::Url linkOf(const QString &text)
     return *url;
 }
 
+std::string nameOf(const QString &text)
+{
+    if (text.size() > maxNameLength) {
+        throw TooLong(
+            "a name of " + std::to_string(text.size()) + " characters is longer than " + std::to_string(maxNameLength));
+    }
+    return text.toStdString();
+}
+
 std::optional<std::string> given(const QString &text)
 {
-    return text.isEmpty() ? std::nullopt : std::optional(text.toStdString());
+    return text.isEmpty() ? std::nullopt : std::optional(nameOf(text));
 }
 
 } // namespace
@@ -76,6 +101,8 @@ auto IntentsBus::guarded(Action &&action) -> decltype(action())
         return action();
     } catch (const BrantleIntentError &error) {
         refuse(*m_node, error);
+    } catch (const TooLong &error) {
+        m_node->sendErrorReply(QDBusError::LimitsExceeded, QString::fromStdString(error.what()));
     } catch (const std::exception &error) {
         m_node->sendErrorReply(QDBusError::Failed, QString::fromStdString(error.what()));
     }
@@ -94,7 +121,7 @@ void IntentsBus::OpenLink(const QString &link, bool showPicker)
 void IntentsBus::OpenIn(const QString &link, const QString &browser, const QString &profile, bool privateWindow)
 {
     guarded([&] {
-        OpenInBrowserIntent{linkOf(link), browser.toStdString(), given(profile), privateWindow}.perform();
+        OpenInBrowserIntent{linkOf(link), nameOf(browser), given(profile), privateWindow}.perform();
     });
 }
 
@@ -122,10 +149,7 @@ void IntentsBus::OpenClipboard()
 QString IntentsBus::NewRule(const QString &site, const QString &fromApp, const QString &browser, const QString &profile)
 {
     return guarded([&] {
-        const NewRuleIntent intent{given(site),
-            given(fromApp),
-            BrowserEntity{browser.toStdString(), {}},
-            given(profile)};
+        const NewRuleIntent intent{given(site), given(fromApp), BrowserEntity{nameOf(browser), {}}, given(profile)};
         return QString::fromStdString(intent.perform());
     });
 }

@@ -1,8 +1,11 @@
 #include "Brantle/LinkIntake.h"
 
 #include <algorithm>
+#include <variant>
 
 #include "Brantle/BrantleIntentError.h"
+#include "BrantleCore/OwnURL.h"
+#include "GantrixKit/Text.h"
 #include "Platform/Launcher.h"
 
 namespace brantle::LinkIntake
@@ -34,6 +37,15 @@ bool blankInHost(std::string_view link)
     });
 }
 
+// True when `text` starts with `scheme` (any case) and its colon; never for an empty scheme.
+bool isOfScheme(std::string_view text, std::string_view scheme)
+{
+    if (scheme.empty() || text.size() <= scheme.size() || text[scheme.size()] != ':') {
+        return false;
+    }
+    return gantrix::Text::lowercased(text.substr(0, scheme.size())) == gantrix::Text::lowercased(scheme);
+}
+
 } // namespace
 
 std::string shown(std::string_view text)
@@ -54,10 +66,11 @@ std::string shown(std::string_view text)
     return out + "\u201D";
 }
 
-gantrix::Url accepted(std::string_view text)
+gantrix::Url accepted(std::string_view text, std::string_view ownScheme)
 {
+    const bool own = isOfScheme(text, ownScheme);
     // judged before parsing: a huge text costs nothing more than its length
-    if (text.size() > BrantleIntentError::maxLinkBytes) {
+    if (text.size() > (own ? maxOwnURLBytes : BrantleIntentError::maxLinkBytes)) {
         throw BrantleIntentError::linkTooLong();
     }
     std::string link(text);
@@ -70,14 +83,22 @@ gantrix::Url accepted(std::string_view text)
     if (!url || !platform::isLinkArgument(url->absoluteString())) {
         throw BrantleIntentError::notALinkOrFile(shown(text));
     }
-    // escaping what a link cannot hold makes it longer
-    if (url->absoluteString().size() > BrantleIntentError::maxLinkBytes) {
+    // escaping what a link cannot hold makes it longer; an own command's link is what reaches a program
+    std::size_t measured = url->absoluteString().size();
+    if (own) {
+        if (const auto command = OwnURL::parse(*url, ownScheme)) {
+            if (const auto *open = std::get_if<OwnURL::Open>(&command->value)) {
+                measured = open->link.absoluteString().size();
+            }
+        }
+    }
+    if (measured > BrantleIntentError::maxLinkBytes) {
         throw BrantleIntentError::linkTooLong();
     }
     return *url;
 }
 
-std::vector<gantrix::Url> acceptedAll(const std::vector<std::string> &texts)
+std::vector<gantrix::Url> acceptedAll(const std::vector<std::string> &texts, std::string_view ownScheme)
 {
     if (texts.size() > BrantleIntentError::maxLinksAtOnce) {
         throw BrantleIntentError::tooManyLinks();
@@ -85,7 +106,7 @@ std::vector<gantrix::Url> acceptedAll(const std::vector<std::string> &texts)
     std::vector<gantrix::Url> links;
     links.reserve(texts.size());
     for (const std::string &text : texts) {
-        links.push_back(accepted(text));
+        links.push_back(accepted(text, ownScheme));
     }
     return links;
 }

@@ -23,6 +23,7 @@
 #include "BrantleCore/Words.h"
 #include "GantrixKit/Text.h"
 #include "Platform/AppRegistry.h"
+#include "Platform/Launcher.h"
 #include "Platform/MainQueue.h"
 #include "Platform/ProcessIdentity.h"
 
@@ -91,19 +92,51 @@ void handOver(BrantleModel &model,
     const std::string &appFile,
     FollowUp followUp)
 {
-    const LaunchPlan plan = Launch::plan(BrowserInstall::fromDesktopFile(appFile).usable(target,
-                                             model.browserData().string(),
-                                             model.settings().browsers),
-        link,
-        model.debug().isolate);
+    std::optional<LaunchPlan> plan;
+    try {
+        plan = Launch::plan(BrowserInstall::fromDesktopFile(appFile).usable(target,
+                                model.browserData().string(),
+                                model.settings().browsers),
+            link,
+            model.debug().isolate);
+    } catch (const LaunchRefused &) {
+        // refused before anything started: the follow-up hears it like any failed hand-off
+        LinkRoad::handed(QPointer<BrantleModel>(&model),
+            std::current_exception(),
+            target,
+            link,
+            gantrix::uptimeSeconds(),
+            followUp);
+        return;
+    }
     const double start = gantrix::uptimeSeconds();
-    Opener::launch(plan,
+    Opener::launch(*plan,
         appFile,
         std::make_shared<const Opener::Reach>(reachOf(model)),
         [model = QPointer<BrantleModel>(&model), target, link, start, followUp = std::move(followUp)](
             std::exception_ptr error) {
             LinkRoad::handed(model, std::move(error), target, link, start, followUp);
         });
+}
+
+// True when the hand-off failed only because the link made the program's arguments too long.
+bool tooLong(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ArgumentsTooLong &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// The decision for the link as it arrived: a rewrite that grew it past what a program takes must not lose it.
+Decision asArrived(const Decision &decision, const Request &request)
+{
+    Decision arrived = decision;
+    arrived.url = request.url;
+    return arrived;
 }
 
 } // namespace
@@ -152,11 +185,23 @@ void LinkRoad::deliver(const Decision &decision, const Request &request, double 
             handOffFailed(std::make_exception_ptr(OpenError(OpenError::Kind::missing)), target, decision, request);
         }
     } else if (const auto *script = std::get_if<Destination::Script>(&decision.destination.value)) {
-        Opener::runScript(script->path, decision.url, m_model.desktop().launcher, [self, decision, request](bool) {
-            if (self) {
-                self->deliverFallback(decision, request, std::nullopt);
-            }
-        });
+        Opener::runScript(script->path,
+            decision.url,
+            m_model.desktop().launcher,
+            [self, decision, request, path = script->path](bool) {
+                if (!self) {
+                    return;
+                }
+                const std::optional<std::string> problem = platform::scriptProblem(path);
+                self->log().error("the rule's script {} did not run to a good end: {}; deciding again without rules",
+                    path,
+                    problem.value_or("it could not be started or ended with an error"));
+                // a rewrite may have grown the link past what the script can be given
+                const bool tooLongForScript = decision.url.absoluteString().size() > platform::maxArgumentBytes;
+                self->deliverFallback(tooLongForScript ? asArrived(decision, request) : decision,
+                    request,
+                    std::nullopt);
+            });
     } else if (std::holds_alternative<Destination::Nowhere>(decision.destination.value)) {
         openWithDefaultApp(decision);
     }
@@ -210,7 +255,7 @@ void LinkRoad::handOffFailed(std::exception_ptr error,
     const bool plainRetry =
         Browsers::family(target.app) == BrowserFamily::safari && (target.profile.has_value() || target.privateWindow);
     if (!plainRetry) {
-        deliverFallback(decision, request, target.app);
+        deliverFallback(tooLong(error) ? asArrived(decision, request) : decision, request, target.app);
         return;
     }
     const Target plain{target.app, std::nullopt, false, target.background};
@@ -254,15 +299,26 @@ void LinkRoad::deliverFallback(const Decision &decision,
         openWithDefaultApp(decision);
         return;
     }
-    if (const std::optional<std::string> file = m_model.appURL(target->app)) {
-        handOver(m_model, *target, decision.url, *file, {});
+    const std::optional<std::string> file = m_model.appURL(target->app);
+    if (!file) {
+        m_model.log().error("no application is left to open the link after {} failed", failedApp.value_or("a script"));
+        return;
     }
+    const QPointer<BrantleModel> self(&m_model);
+    handOver(m_model, *target, decision.url, *file, [self, app = target->app](std::exception_ptr error) {
+        if (error && self) {
+            self->log().error("the second hand-off, to {}, failed too; the link was not opened: {}",
+                app,
+                describe(error));
+        }
+    });
 }
 
 void LinkRoad::openWithDefaultApp(const Decision &decision)
 {
     // only files have a handler of their own besides the browsers; any other link is dropped here
     if (!decision.url.isFileUrl()) {
+        m_model.log().info("a {} link has no application to open it here; it was not opened", decision.url.scheme());
         return;
     }
     const std::optional<platform::DesktopApp> handler = m_model.desktop().registry.defaultForFile(decision.url.path());

@@ -30,6 +30,9 @@ std::exception_ptr failure(OpenError::Kind kind)
 // The desktop's own words for why a program did not start.
 std::exception_ptr failure(const platform::LaunchError &error)
 {
+    if (error.kind == platform::LaunchError::Kind::tooLong) {
+        return std::make_exception_ptr(ArgumentsTooLong(error.message));
+    }
     return std::make_exception_ptr(platform::PlatformError(error.message));
 }
 

@@ -16,6 +16,7 @@
 #include "BrantleCore/LaunchPlan.h"
 #include "GantrixKit/Url.h"
 #include "Platform/Launcher.h"
+#include "Platform/PlatformError.h"
 
 namespace brantle
 {
@@ -46,6 +47,14 @@ public:
 
 private:
     Kind m_kind;
+};
+
+/// A hand-off that did not start because the link made the program's arguments longer than the system starts a
+/// program with; `what()` says by how much.
+class ArgumentsTooLong final : public platform::PlatformError
+{
+public:
+    using platform::PlatformError::PlatformError;
 };
 
 /// A hand-off's completion that runs at most once, whichever path reaches it first.

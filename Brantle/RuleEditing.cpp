@@ -7,6 +7,7 @@
 #include "BrantleCore/KnownBrowser.h"
 #include "BrantleCore/Router.h"
 #include "GantrixKit/Text.h"
+#include "Platform/Launcher.h"
 
 namespace brantle::RuleEditing
 {
@@ -175,10 +176,15 @@ Rule makeRule(const Rule &rule,
     return built;
 }
 
+std::optional<std::string> scriptProblem(const Rule &rule)
+{
+    const auto *script = std::get_if<Destination::Script>(&rule.destination.value);
+    return script ? platform::scriptProblem(script->path) : std::nullopt;
+}
+
 bool canSave(const Rule &rule)
 {
-    if (const auto *script = std::get_if<Destination::Script>(&rule.destination.value);
-        script && script->path.empty()) {
+    if (scriptProblem(rule)) {
         return false;
     }
     if (const auto target = rule.destination.target(); target && target->app.empty()) {

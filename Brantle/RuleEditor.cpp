@@ -35,6 +35,7 @@
 #include "GantrixUI/Tokens.h"
 #include "GantrixUI/ViewEnv.h"
 #include "Platform/HeldKeys.h"
+#include "Platform/Launcher.h"
 
 namespace brantle
 {
@@ -471,7 +472,7 @@ void RuleEditor::buildThen()
         auto *choose = new gantrix::PillButton(qt(Words::chooseScript()), false, false);
         connect(choose, &QAbstractButton::clicked, this, &RuleEditor::chooseScript);
         row->addWidget(choose);
-        m_then->addRow(new gantrix::SettingsRow(qt(Words::script()), qt(Words::scriptDetail()), trailing));
+        m_then->addRow(new gantrix::SettingsRow(qt(Words::script()), scriptDetail(), trailing));
     }
     refocus(m_then, focused);
 }
@@ -612,6 +613,15 @@ QString RuleEditor::warning() const
 QString RuleEditor::replaceDetail() const
 {
     return qt(RuleEditing::badPattern(m_fields) ? Words::badPattern() : Words::changeLinkDetail());
+}
+
+QString RuleEditor::scriptDetail() const
+{
+    const auto *script = std::get_if<Destination::Script>(&m_rule.destination.value);
+    // nothing to complain about before a file was chosen
+    const std::optional<std::string> problem =
+        script && !script->path.empty() ? platform::scriptProblem(script->path) : std::nullopt;
+    return problem ? qt(*problem) : qt(Words::scriptDetail());
 }
 
 QString RuleEditor::scriptName() const

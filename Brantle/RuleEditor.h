@@ -88,6 +88,8 @@ public:
     QString replaceDetail() const;
     /// The file name shown in the script row; empty when none.
     QString scriptName() const;
+    /// The script row's detail: why the chosen script cannot run, else what the row is for.
+    QString scriptDetail() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

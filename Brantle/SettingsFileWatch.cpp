@@ -1,12 +1,16 @@
 #include "Brantle/SettingsFileWatch.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <exception>
 #include <new>
 #include <system_error>
 
+#include <fcntl.h>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFileSystemWatcher>
 #include <QTimer>
@@ -55,6 +59,56 @@ std::variant<BrantleSettings, SettingsFileProblem> decodeSettingsText(std::strin
     } catch (const std::exception &error) {
         return SettingsFileProblem{std::nullopt, std::nullopt, error.what()};
     }
+}
+
+std::variant<BrantleSettings, SettingsFileProblem, std::error_code> readSettingsFile(const std::filesystem::path &file)
+{
+    // never waits on a pipe or a device put in the file's place
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        return std::error_code(errno, std::generic_category());
+    }
+    std::string text;
+    std::error_code error;
+    struct stat info {
+    };
+    if (::fstat(fd, &info) != 0) {
+        error = std::error_code(errno, std::generic_category());
+    } else if (!S_ISREG(info.st_mode)) {
+        error = std::make_error_code(std::errc::invalid_argument);
+    } else if (static_cast<std::uintmax_t>(info.st_size) <= maxSettingsFileBytes) {
+        // one byte more than allowed tells a file that grew since it was measured
+        text.resize(maxSettingsFileBytes + 1);
+        std::size_t got = 0;
+        while (got < text.size()) {
+            const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n < 0) {
+                error = std::error_code(errno, std::generic_category());
+            }
+            if (n <= 0) {
+                break;
+            }
+            got += static_cast<std::size_t>(n);
+        }
+        text.resize(got);
+    }
+    ::close(fd);
+    if (error) {
+        return error;
+    }
+    if (static_cast<std::uintmax_t>(info.st_size) > maxSettingsFileBytes || text.size() > maxSettingsFileBytes) {
+        return SettingsFileProblem{std::nullopt,
+            std::nullopt,
+            "the file is larger than " + std::to_string(maxSettingsFileBytes) + " bytes and was not read"};
+    }
+    auto decoded = decodeSettingsText(text);
+    if (auto *settings = std::get_if<BrantleSettings>(&decoded)) {
+        return std::move(*settings);
+    }
+    return std::get<SettingsFileProblem>(std::move(decoded));
 }
 
 SettingsFileWatch::SettingsFileWatch(std::filesystem::path file, QObject *parent)

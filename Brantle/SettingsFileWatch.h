@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <variant>
 
 #include <QObject>
@@ -27,6 +29,13 @@ struct SettingsFileProblem {
 
 /// The settings a file's text holds, or why it holds none.
 std::variant<BrantleSettings, SettingsFileProblem> decodeSettingsText(std::string_view text);
+
+/// The most bytes a settings file may have: far more than any set of settings, and a file larger is not read.
+inline constexpr std::size_t maxSettingsFileBytes = 8 * 1024 * 1024;
+
+/// The settings the file holds, or why it holds none (a file larger than `maxSettingsFileBytes` is refused
+/// unread); the error when it cannot be read (missing, no regular file, no permission).
+std::variant<BrantleSettings, SettingsFileProblem, std::error_code> readSettingsFile(const std::filesystem::path &file);
 
 /// Watches the settings file and its folder, so that a file replaced by rename (how saves and most editors write)
 /// and one written in place are both seen; reports each burst of changes once, a moment after the last one.

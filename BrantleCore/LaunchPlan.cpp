@@ -17,7 +17,8 @@ chromiumArguments(const Target &target, const KnownBrowser &row, const std::opti
         arguments.emplace_back("--no-first-run");
         arguments.emplace_back("--no-default-browser-check");
     }
-    // a browser without a data folder has no profiles to pick
+    // a browser without a data folder has no profiles to pick; the name and its switch are one argument, so the
+    // name is never read as a switch of its own
     if (target.profile && row.dataFolder) {
         arguments.push_back("--profile-directory=" + *target.profile);
     }
@@ -37,8 +38,14 @@ firefoxArguments(const Target &target, const KnownBrowser &row, const std::optio
         arguments.push_back(*isolate + "/" + target.app);
         arguments.emplace_back("-no-remote");
     } else if (target.profile) {
-        // a full path was read from the browser's files; anything else is a name typed by hand
-        arguments.emplace_back(target.profile->starts_with('/') ? "-profile" : "-P");
+        // a full path was read from the browser's files; anything else is a name typed by hand, which the browser
+        // would take for one of its options when it starts with "-"
+        const bool path = target.profile->starts_with('/');
+        if (!path && target.profile->starts_with('-')) {
+            throw LaunchRefused("the Firefox profile name \"" + *target.profile
+                + "\" starts with \"-\" and would be read as an option; add the profile by its folder instead");
+        }
+        arguments.emplace_back(path ? "-profile" : "-P");
         arguments.push_back(*target.profile);
     }
     if (target.privateWindow) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -49,12 +50,21 @@ struct LaunchPlan {
     bool operator==(const LaunchPlan &) const = default;
 };
 
+/// A target that no plan can hand a link to safely; `what()` says why, for the log.
+class LaunchRefused final : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
 /// Turns a target and a link into a launch plan by the known-browser table.
 namespace Launch
 {
 
 /// The plan for opening `url` with `target`; `isolate` is the root folder of isolated browser data. A link
-/// without a scheme is never passed as an argument: it gets an open plan.
+/// without a scheme is never passed as an argument: it gets an open plan. Throws `LaunchRefused` for a profile
+/// that would reach the browser's command line as an option: a Firefox profile name starting with "-" (a profile
+/// path is handed over in its path form, which never does).
 [[nodiscard]] LaunchPlan plan(const Target &target, const gantrix::Url &url, const std::optional<std::string> &isolate);
 
 } // namespace Launch

@@ -46,19 +46,28 @@ std::size_t readInput(char *buffer, std::size_t size)
     }
 }
 
+// Hands each message's link over; a link that did not arrive is said on the error output (which browsers keep in
+// their log), and the exit status is then 1: the browser expects no answer on the output.
 int serve()
 {
     NativeMessaging::FrameReader reader(readInput);
+    int status = 0;
     while (const auto frame = reader.next()) {
         if (frame->refused) {
+            std::cerr << "brantle-native-host: a message of more than " << NativeMessaging::maxMessage
+                      << " bytes was passed over\n";
+            status = 1;
             continue;
         }
         if (const auto url = NativeMessaging::openURLFor(frame->bytes)) {
-            // a link that cannot be handed over is dropped: the browser expects no answer
-            AppHandOff::open(*url);
+            std::string error;
+            if (!AppHandOff::open(*url, &error)) {
+                std::cerr << "brantle-native-host: the link didn't reach Brantle: " << error << '\n';
+                status = 1;
+            }
         }
     }
-    return 0;
+    return status;
 }
 
 fs::path homeFolder()

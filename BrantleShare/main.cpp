@@ -1,4 +1,5 @@
 // brantle-share: hands the first link among its arguments to Brantle, as a link shared by the user.
+#include <cstddef>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -20,24 +21,58 @@ namespace
 
 // More than any list of links someone pipes in; the rest is not read.
 constexpr std::size_t maxInput = 1024 * 1024;
+// The longest line kept: the longest link a program can take, and a carriage return.
+constexpr std::size_t maxLine = 128 * 1024;
 
-// The lines of the standard input, when it is not a terminal.
-std::vector<std::string> inputLines()
-{
+// The lines of the standard input up to the first one that is too long to hold a link, which is never kept
+// whole; `overLong` tells whether there was one.
+struct Input {
     std::vector<std::string> lines;
+    bool overLong = false;
+};
+
+Input inputLines()
+{
+    Input input;
     if (::isatty(STDIN_FILENO) != 0) {
-        return lines;
+        return input;
     }
+    std::vector<char> buffer(64 * 1024);
     std::size_t total = 0;
     std::string line;
-    while (total < maxInput && std::getline(std::cin, line)) {
-        total += line.size() + 1;
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
+    const auto keep = [&input](std::string text) {
+        if (!text.empty() && text.back() == '\r') {
+            text.pop_back();
         }
-        lines.push_back(line);
+        input.lines.push_back(std::move(text));
+    };
+    while (!input.overLong && total < maxInput) {
+        const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), stdin);
+        if (got == 0) {
+            break;
+        }
+        total += got;
+        std::string_view chunk(buffer.data(), got);
+        while (!chunk.empty() && !input.overLong) {
+            const auto end = chunk.find('\n');
+            const std::string_view piece = chunk.substr(0, end);
+            if (line.size() + piece.size() > maxLine) {
+                input.overLong = true;
+                break;
+            }
+            line.append(piece);
+            if (end == std::string_view::npos) {
+                break;
+            }
+            keep(std::move(line));
+            line.clear();
+            chunk.remove_prefix(end + 1);
+        }
     }
-    return lines;
+    if (!input.overLong && !line.empty()) {
+        keep(std::move(line));
+    }
+    return input;
 }
 
 } // namespace
@@ -57,10 +92,19 @@ int main(int argc, char **argv)
         }
         items.emplace_back(arg);
     }
+    bool overLong = false;
     if (items.empty()) {
-        items = inputLines();
+        Input input = inputLines();
+        items = std::move(input.lines);
+        overLong = input.overLong;
     }
     const auto url = brantle::ShareRequest::openURL(items);
+    if (!url && overLong) {
+        // the line that was not read may have been the link: saying nothing would lose it
+        std::cerr << "brantle-share: a line of more than " << maxLine
+                  << " bytes was not read: a link that long cannot be handed over\n";
+        return 1;
+    }
     if (!url) {
         // nothing to send is not a failure: the request is simply done
         return 0;

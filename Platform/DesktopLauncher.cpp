@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <thread>
 
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,6 +64,10 @@ std::optional<LaunchError> spawn(std::vector<std::string> argv,
     for (std::string &entry : activation.environment()) {
         env.push_back(std::move(entry));
     }
+    // measured on what the program really gets, after every argument was added
+    if (auto tooLong = checkArguments(argv, env)) {
+        return tooLong;
+    }
     std::vector<char *> cArgv = cArray(argv);
     std::vector<char *> cEnv = cArray(env);
     GError *error = nullptr;
@@ -91,6 +97,13 @@ void DesktopLauncher::open(const DesktopApp &app,
 {
     if (!std::all_of(uris.begin(), uris.end(), isLinkArgument)) {
         tell(std::move(done), refusedLink());
+        return;
+    }
+    // the desktop's launch puts the links after the entry's program and its own arguments
+    std::vector<std::string> argv = ExecLine::program(app.exec).value_or(std::vector<std::string>{});
+    argv.insert(argv.end(), uris.begin(), uris.end());
+    if (auto tooLong = checkArguments(argv, ProcessEnvironment::forChild())) {
+        tell(std::move(done), std::move(tooLong));
         return;
     }
     std::unique_ptr<GDesktopAppInfo, decltype(&g_object_unref)> info(
@@ -151,7 +164,7 @@ void DesktopLauncher::launch(const DesktopApp &app,
 
 void DesktopLauncher::runScript(const std::string &path, const std::string &link, ScriptEnd ended)
 {
-    if (!isLinkArgument(link)) {
+    if (!isLinkArgument(link) || scriptProblem(path)) {
         ended(false);
         return;
     }
@@ -232,13 +245,62 @@ std::optional<std::vector<std::string>> scriptCommand(const std::string &path,
     bool executable,
     const std::string &shell)
 {
-    if (!readable) {
+    // an absolute path never starts with "-", so neither the script nor the shell takes it for an option
+    if (!readable || !path.starts_with('/')) {
         return std::nullopt;
     }
     if (executable) {
         return std::vector<std::string>{path, link};
     }
-    return std::vector<std::string>{shell, path, link};
+    return std::vector<std::string>{shell, "--", path, link};
+}
+
+std::optional<std::string> scriptProblem(const std::string &path)
+{
+    if (path.empty()) {
+        return "no script is chosen";
+    }
+    if (!path.starts_with('/')) {
+        return "the script \"" + path + "\" is not a full path (it must start with \"/\")";
+    }
+    struct stat info {
+    };
+    if (::stat(path.c_str(), &info) != 0) {
+        return "the script " + path + " is not there (" + std::strerror(errno) + ")";
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return "the script " + path + " is not a regular file";
+    }
+    if (access(path.c_str(), R_OK) != 0) {
+        return "the script " + path + " cannot be read";
+    }
+    return std::nullopt;
+}
+
+std::optional<LaunchError> checkArguments(const std::vector<std::string> &argv,
+    const std::vector<std::string> &environment)
+{
+    // what execve copies: every string with its NUL and a pointer to it, plus the two closing null pointers
+    std::size_t total = 2 * sizeof(char *);
+    for (const std::vector<std::string> *list : {&argv, &environment}) {
+        for (const std::string &entry : *list) {
+            if (entry.size() > maxArgumentBytes) {
+                return LaunchError{LaunchError::Kind::tooLong,
+                    "an argument of " + std::to_string(entry.size()) + " bytes is longer than a program can take ("
+                        + std::to_string(maxArgumentBytes) + " bytes)"};
+            }
+            total += entry.size() + 1 + sizeof(char *);
+        }
+    }
+    const long limit = ::sysconf(_SC_ARG_MAX);
+    if (limit > 0 && total > static_cast<std::size_t>(limit)) {
+        return LaunchError{LaunchError::Kind::tooLong,
+            "the arguments and environment take " + std::to_string(total)
+                + " bytes, more than a program can be "
+                  "started with ("
+                + std::to_string(limit) + " bytes)"};
+    }
+    return std::nullopt;
 }
 
 std::optional<LaunchError> startDetached(const std::vector<std::string> &argv)

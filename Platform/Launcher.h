@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@ struct LaunchError {
     enum class Kind {
         missing, ///< the application or its program is not there
         notStarted, ///< the program was there but could not be started
+        tooLong, ///< the arguments are longer than the system starts a program with
     };
     Kind kind = Kind::notStarted;
     std::string message;
@@ -78,12 +80,26 @@ bool isLinkArgument(std::string_view text);
 LaunchError refusedLink();
 
 /// The argument vector that runs a script with a link: the script itself when executable, else the shell
-/// (`shell`) with the script's path; none when the file is not readable.
+/// (`shell`), "--" and the script's path, so the shell never reads it as an option; none when the file is not
+/// readable or `path` is not absolute.
 std::optional<std::vector<std::string>> scriptCommand(const std::string &path,
     const std::string &link,
     bool readable,
     bool executable,
     const std::string &shell);
+
+/// Why `path` cannot be run as a rule's script: none for an absolute path to a regular file (symbolic links
+/// followed) that can be read; else the reason, in plain words.
+std::optional<std::string> scriptProblem(const std::string &path);
+
+/// The longest single argument a program can be started with: the kernel's limit of one argument (32 pages of
+/// 4 KiB) less its terminating NUL.
+inline constexpr std::size_t maxArgumentBytes = 128 * 1024 - 1;
+
+/// The tooLong error when `argv` with `environment` cannot start a program: an argument over
+/// `maxArgumentBytes`, or both together over the system's limit for a new program (ARG_MAX); none when they fit.
+std::optional<LaunchError> checkArguments(const std::vector<std::string> &argv,
+    const std::vector<std::string> &environment);
 
 /// The shell for scripts that are not executable: "/bin/zsh" when installed, else "/bin/sh".
 std::string scriptShell();

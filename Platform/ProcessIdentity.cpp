@@ -6,7 +6,11 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <fcntl.h>
+#include <linux/nsfs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "GantrixKit/FileIO.h"
 #include "Platform/AppRegistry.h"
@@ -171,6 +175,7 @@ void ProcessIdentity::findExtensions()
             }
             m_extensions.push_back(Extension{static_cast<unsigned long>(info.st_dev),
                 static_cast<unsigned long>(info.st_ino),
+                resolvedPath(candidate),
                 m_ownAppId + "." + std::string(suffix)});
         }
     }
@@ -181,20 +186,78 @@ std::optional<std::string> ProcessIdentity::ownExtension(int pid) const
     if (m_extensions.empty()) {
         return std::nullopt;
     }
-    // the file the process runs, whatever name or mount it was started through
+    // the very file the process runs (its device and inode), started from where it was installed: a hard link
+    // elsewhere is the same file, but its folder (where libraries and plug-ins are looked for) is not ours
     struct stat info {
     };
-    const fs::path exe = fs::path(m_procRoot) / std::to_string(pid) / "exe";
+    const fs::path dir = fs::path(m_procRoot) / std::to_string(pid);
+    const fs::path exe = dir / "exe";
     if (::stat(exe.c_str(), &info) != 0) {
         return std::nullopt;
     }
+    const std::string path = resolvedPath(exe);
     for (const Extension &extension : m_extensions) {
         if (extension.device == static_cast<unsigned long>(info.st_dev)
-            && extension.inode == static_cast<unsigned long>(info.st_ino)) {
-            return extension.appId;
+            && extension.inode == static_cast<unsigned long>(info.st_ino) && extension.path == path) {
+            // code loaded into it before its own is not ours, whatever file it runs
+            return preloadsLibraries(dir) ? std::nullopt : std::optional<std::string>(extension.appId);
         }
     }
     return std::nullopt;
+}
+
+bool ProcessIdentity::preloadsLibraries(const fs::path &processDir)
+{
+    const auto environment = readText(processDir / "environ");
+    // an environment that cannot be read cannot be vouched for
+    if (!environment) {
+        return true;
+    }
+    std::string_view rest = *environment;
+    while (!rest.empty()) {
+        const auto end = rest.find('\0');
+        const std::string_view entry = rest.substr(0, end);
+        for (const std::string_view name : {"LD_PRELOAD=", "LD_AUDIT="}) {
+            if (entry.starts_with(name) && entry.size() > name.size()) {
+                return true;
+            }
+        }
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    }
+    return false;
+}
+
+bool ProcessIdentity::sandboxIsTrusted(const fs::path &processDir) const
+{
+    // a process that could have made its own user namespace could have laid out its own root too: only a sandbox
+    // in our user namespace, or in one above it, was made by someone this process cannot impersonate
+    struct stat theirs {
+    };
+    struct stat ours {
+    };
+    if (::stat((processDir / "ns" / "user").c_str(), &theirs) != 0
+        || ::stat((fs::path(m_procRoot) / "self" / "ns" / "user").c_str(), &ours) != 0) {
+        return false;
+    }
+    if (theirs.st_dev == ours.st_dev && theirs.st_ino == ours.st_ino) {
+        return true;
+    }
+    int fd = ::open((fs::path(m_procRoot) / "self" / "ns" / "user").c_str(), O_RDONLY | O_CLOEXEC);
+    for (int depth = 0; fd >= 0 && depth < maxWalk; ++depth) {
+        const int parent = ::ioctl(fd, NS_GET_PARENT);
+        ::close(fd);
+        fd = parent;
+        struct stat above {
+        };
+        if (fd >= 0 && ::fstat(fd, &above) == 0 && above.st_dev == theirs.st_dev && above.st_ino == theirs.st_ino) {
+            ::close(fd);
+            return true;
+        }
+    }
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return false;
 }
 
 ProcessIdentity::ProgramMap ProcessIdentity::programs() const
@@ -262,7 +325,7 @@ std::optional<std::string>
 ProcessIdentity::identifyOther(int pid, const std::string &exe, const ProgramMap &programs) const
 {
     const fs::path dir = fs::path(m_procRoot) / std::to_string(pid);
-    if (const auto info = readText(dir / "root" / ".flatpak-info")) {
+    if (const auto info = sandboxIsTrusted(dir) ? readText(dir / "root" / ".flatpak-info") : std::nullopt) {
         if (auto id = AppScope::fromFlatpakInfo(*info)) {
             return DesktopIds::appId(*id);
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -15,6 +16,8 @@ class AppRegistry;
 /// Tells which desktop application a process belongs to, from what the kernel says about it: the Flatpak sandbox,
 /// the program file matched to a desktop entry, the systemd application unit. Never from what the process says
 /// about itself (its name or arguments). Process IDs given here must come from the kernel (a D-Bus peer's PID).
+/// A sandbox's claim (/.flatpak-info in the process's root) counts only when the process is in this process's user
+/// namespace or one above it, never in one it could have made itself (as `unshare -Ur` does).
 class ProcessIdentity
 {
 public:
@@ -22,7 +25,8 @@ public:
     /// application itself first: this program when none are given) name this application, whose processes count as
     /// launchers. The extension programs installed beside the application are its own: a process running one of
     /// those files is "<ownAppId>.share", ".safari" or ".widget", and no other process is ever given an identifier
-    /// below "<ownAppId>.".
+    /// below "<ownAppId>.". Such a process must run the very file (device and inode) from the path it was found
+    /// at, and its first environment must preload no libraries (LD_PRELOAD, LD_AUDIT).
     ProcessIdentity(const AppRegistry &registry,
         std::string ownAppId,
         std::string procRoot = "/proc",
@@ -54,9 +58,16 @@ private:
     std::optional<std::string> ownExtension(int pid) const;
     void findExtensions();
 
+    /// True when the process's first environment loads libraries before its program's own (LD_PRELOAD, LD_AUDIT),
+    /// or cannot be read.
+    static bool preloadsLibraries(const std::filesystem::path &processDir);
+    /// True when the process's sandbox was not made in a user namespace the process could have made itself.
+    bool sandboxIsTrusted(const std::filesystem::path &processDir) const;
+
     struct Extension {
         unsigned long device = 0;
         unsigned long inode = 0;
+        std::string path; ///< resolved
         std::string appId;
     };
 

@@ -49,6 +49,20 @@ public Q_SLOTS:
 
     void Open(const QStringList &uris, const QVariantMap &platformData)
     {
+        // measured before anything is copied out of the call: no caller makes this process work without end
+        qsizetype characters = 0;
+        for (const QString &uri : uris) {
+            characters += uri.size();
+        }
+        const SingleInstance::OpenLimits &limits = m_owner->openLimits();
+        if (static_cast<std::size_t>(uris.size()) > limits.uris
+            || static_cast<std::size_t>(characters) > limits.characters) {
+            m_node->sendErrorReply(QDBusError::LimitsExceeded,
+                QStringLiteral("Too much at once: at most %1 links of %2 characters in all.")
+                    .arg(limits.uris)
+                    .arg(limits.characters));
+            return;
+        }
         InstanceCall call;
         // tokens only bring a window forward; they never name the caller
         call.activation.token = tokenOf(platformData, QStringLiteral("activation-token"));

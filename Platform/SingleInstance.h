@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,6 +53,12 @@ class SingleInstance final : public QObject
 public:
     /// The interface served: "org.freedesktop.Application".
     static constexpr const char *interfaceName = "org.freedesktop.Application";
+    /// The most links one Open call may carry, and the most characters they may have together; a larger call is
+    /// answered with org.freedesktop.DBus.Error.LimitsExceeded before anything else is made of it.
+    struct OpenLimits {
+        std::size_t uris = 1000;
+        std::size_t characters = 16 * 1024 * 1024;
+    };
 
     /// An instance for the address on the session bus; nothing is exported until `claim`.
     explicit SingleInstance(InstanceAddress address, QObject *parent = nullptr);
@@ -66,6 +73,9 @@ public:
     const InstanceAddress &address() const { return m_address; }
     /// The bus connection.
     QDBusConnection connection() const;
+    /// The limits of an Open call: the defaults unless set.
+    const OpenLimits &openLimits() const { return m_openLimits; }
+    void setOpenLimits(OpenLimits limits) { m_openLimits = limits; }
     /// The object exported at the address's path: further interfaces are adaptors made as its children before
     /// `claim`.
     BusNode *node() const { return m_node; }
@@ -83,6 +93,7 @@ private:
     BusNode *m_node = nullptr;
     bool m_registered = false;
     bool m_owned = false;
+    OpenLimits m_openLimits;
 };
 
 /// The process ID of the peer that sent the message being handled (as the bus daemon knows it); none when unknown.

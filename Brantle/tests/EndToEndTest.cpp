@@ -349,6 +349,69 @@ TEST(EndToEnd, RuleScriptReceivesTheLinkUntouched)
     }
 }
 
+TEST(EndToEnd, ScriptOrProfileThatCouldBeAnOptionNeverRunsAndTheLinkGoesOn)
+{
+    ASSERT_EQ(g_desktop.problem, "");
+    // a file named like the shell's option in the working folder, as an attacker would leave it
+    const fs::path optionFile = fs::current_path() / "-c";
+    const bool madeOptionFile = !fs::exists(optionFile);
+    std::ofstream(optionFile) << "true\n";
+    const fs::path folder = g_desktop.root / "a-folder";
+    fs::create_directories(folder);
+    struct Case {
+        std::string name;
+        Destination destination;
+        std::string program; ///< the program that must get the link instead
+    };
+    const std::vector<Case> cases{
+        {"script named like an option", Destination{Destination::Script{"-c"}}, "firefox"},
+        {"script given without its folder", Destination{Destination::Script{"bin/firefox.sh"}}, "firefox"},
+        {"script that is a folder", Destination{Destination::Script{folder.string()}}, "firefox"},
+        {"firefox profile named like an option",
+            Destination{Destination::Open{Target{"org.mozilla.firefox", "-no-remote", false, false}}},
+            "google-chrome"},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case &c = cases[i];
+        SCOPED_TRACE(c.name);
+        Road road;
+        road.route({siteRule("sc.test", c.destination)});
+        if (c.program != "firefox") {
+            road.model->editSettings([](BrantleSettings &s) {
+                s.fallbacks["web"] = Fallback{false, Target{"com.google.Chrome", std::nullopt, false, false}};
+            });
+        }
+        const fs::path marker = g_desktop.root / ("pwned-" + std::to_string(i));
+        const std::string link = "https://sc.test/x;touch$IFS" + marker.string() + ";" + std::to_string(::getpid());
+        road.handle(link);
+        const auto args = road.started(c.program, link);
+        ASSERT_TRUE(args.has_value()) << c.program << " never got the link";
+        EXPECT_EQ(*args, std::vector<std::string>{link});
+        EXPECT_FALSE(fs::exists(marker)) << "the link ran as shell text";
+        for (const auto &start : startsWith("firefox", link)) {
+            EXPECT_EQ(std::count(start.begin(), start.end(), "-no-remote"), 0);
+        }
+    }
+    if (madeOptionFile) {
+        fs::remove(optionFile);
+    }
+}
+
+TEST(EndToEnd, RewriteThatGrowsTheLinkTooLongIsDecidedAgainWithTheLinkAsItArrived)
+{
+    ASSERT_EQ(g_desktop.problem, "");
+    Road road;
+    Rule rule = siteRule("long.test", Destination{Destination::Open{Target{"com.google.Chrome", "P1", false, false}}});
+    rule.rewrite = Rewrite{"(a+)$", "$1$1"};
+    road.route({rule});
+    const std::string link = "https://long.test/" + std::to_string(::getpid()) + "?q=" + std::string(100000, 'a');
+    road.handle(link);
+    const auto args = road.started("firefox", link);
+    ASSERT_TRUE(args.has_value()) << "the link was lost";
+    EXPECT_EQ(*args, std::vector<std::string>{link});
+    EXPECT_TRUE(road.model->history().entries.front().decision.url.absoluteString().size() > link.size());
+}
+
 TEST(EndToEnd, MakeDefaultFromABuildThatWasNeverInstalledWritesTheUsersOwnEntry)
 {
     ASSERT_EQ(g_desktop.problem, "");

@@ -10,6 +10,7 @@
 
 #include "Brantle/AppDelegate.h"
 #include "Brantle/BrantleIntentError.h"
+#include "Brantle/LinkIntake.h"
 #include "Brantle/tests/AppTestSupport.h"
 #include "Brantle/tests/ModelFixture.h"
 #include "testsupport/Files.h"
@@ -234,6 +235,17 @@ TEST(Intake, ContinuedPagesCarryNoKeys)
     EXPECT_TRUE(h.delegate().pending().front().first.keys.isEmpty());
 }
 
+namespace
+{
+
+// Every byte of a link written as %XX, as the extensions write reserved characters.
+std::string escapedAll(const std::string &link)
+{
+    return gantrix::percentEncode(link, gantrix::CharacterSet::unreserved());
+}
+
+} // namespace
+
 TEST(Intake, OnlyLinksWithASchemeAndFilePathsAreTaken)
 {
     const std::size_t limit = BrantleIntentError::maxLinkBytes;
@@ -264,6 +276,16 @@ TEST(Intake, OnlyLinksWithASchemeAndFilePathsAreTaken)
             BrantleIntentError::linkTooLong()},
         {"an own-scheme link over the limit",
             {"brantle://open?url=" + std::string(limit, 'a')},
+            BrantleIntentError::linkTooLong()},
+        // what the extensions send: the link is measured, not the escaping around it
+        {"an own-scheme open of the longest link, every character escaped",
+            {"brantle://open?url=" + escapedAll(web + std::string(limit - web.size(), '/')) + "&from=extension"},
+            std::nullopt},
+        {"an own-scheme open of a link one byte over the limit",
+            {"brantle://open?url=" + escapedAll(web + std::string(limit + 1 - web.size(), '/'))},
+            BrantleIntentError::linkTooLong()},
+        {"an own-scheme text over its own limit",
+            {"brantle://open?url=" + std::string(LinkIntake::maxOwnURLBytes, 'a')},
             BrantleIntentError::linkTooLong()},
         {"as many as may come at once",
             std::vector<std::string>(BrantleIntentError::maxLinksAtOnce, web),

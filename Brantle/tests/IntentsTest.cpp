@@ -171,6 +171,27 @@ TEST(Intents, WhereWillItOpenAnswersWithASentence)
     EXPECT_TRUE(h.model().history().entries.empty());
 }
 
+TEST(Intents, WhereWillItOpenRefusesWhatOpeningRefuses)
+{
+    AppHarness h;
+    h.fx.addApp("org.example.Fast", "Fast Browser");
+    for (const char *text : {"-P evil", "--headless", "tel:123", "file:///tmp/a.html", "relative/path"}) {
+        SCOPED_TRACE(text);
+        // as the bus reads what a caller sends
+        const auto link = gantrix::Url::parseEncoding(text);
+        ASSERT_TRUE(link);
+        const auto opening = errorOf([&] {
+            OpenLinkIntent{*link, false}.perform();
+        });
+        ASSERT_TRUE(opening);
+        EXPECT_EQ(errorOf([&] {
+            (void)WhereWillItOpenIntent{*link}.perform();
+        }),
+            opening);
+    }
+    EXPECT_TRUE(h.model().history().entries.empty());
+}
+
 TEST(Intents, PauseStoresTheSettingOnDiskBeforeItAnswers)
 {
     AppHarness h;

@@ -1,6 +1,8 @@
 #include "Brantle/RuleEditing.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -150,10 +152,39 @@ TEST(RuleEditing, RewriteAndSaveCheck)
     // a script without a file cannot be saved; one with a file can
     const Rule script = built(web, destF(RE::DestKind::script));
     EXPECT_FALSE(RE::canSave(script));
-    const Rule chosen = built(ruleOf(LinkKind::web(), Destination{Destination::Script{"/home/u/tidy.sh"}}),
-        destF(RE::DestKind::script));
-    EXPECT_EQ(chosen.destination, Destination{Destination::Script{"/home/u/tidy.sh"}});
+    const std::string tidy = (std::filesystem::path(testing::TempDir()) / "tidy.sh").string();
+    std::ofstream(tidy) << "true\n";
+    const Rule chosen =
+        built(ruleOf(LinkKind::web(), Destination{Destination::Script{tidy}}), destF(RE::DestKind::script));
+    EXPECT_EQ(chosen.destination, Destination{Destination::Script{tidy}});
     EXPECT_TRUE(RE::canSave(chosen));
+}
+
+TEST(RuleEditing, ScriptMustBeAFullPathToAFile)
+{
+    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "rule-scripts";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "open.sh") << "true\n";
+    struct Case {
+        std::string path;
+        bool saves;
+    };
+    const Case cases[] = {
+        {(dir / "open.sh").string(), true},
+        {"", false},
+        {"-c", false},
+        {"open.sh", false},
+        {dir.string(), false},
+        {(dir / "gone.sh").string(), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        const Rule rule = ruleOf(LinkKind::web(), Destination{Destination::Script{c.path}});
+        EXPECT_EQ(RE::canSave(rule), c.saves);
+        // a refused script always says why
+        EXPECT_EQ(RE::scriptProblem(rule).has_value(), !c.saves);
+    }
+    EXPECT_EQ(RE::scriptProblem(ruleOf(LinkKind::web())), std::nullopt);
 }
 
 TEST(RuleEditing, DestinationFollowsTheChosenKind)

@@ -1,5 +1,7 @@
 #include "Brantle/RulesTab.h"
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -397,9 +399,21 @@ TEST(RuleEditor, SaveCheckRefusesWhatCannotRun)
     editor.chooseScript();
     ASSERT_EQ(t.f.recorded->openPanels.size(), 1u);
     EXPECT_FALSE(editor.saveButton()->isEnabled());
-    t.f.recorded->panelAnswer = {"/home/u/bin/tidy.sh"};
+    // a file that is not there, or no regular file, cannot be saved and the row says why
+    t.f.recorded->panelAnswer = {(t.f.home() / "gone.sh").string()};
+    editor.chooseScript();
+    EXPECT_FALSE(editor.saveButton()->isEnabled());
+    EXPECT_TRUE(editor.scriptDetail().contains(QStringLiteral("is not there"))) << editor.scriptDetail().toStdString();
+    t.f.recorded->panelAnswer = {t.f.home().string()};
+    editor.chooseScript();
+    EXPECT_FALSE(editor.saveButton()->isEnabled());
+    EXPECT_TRUE(editor.scriptDetail().contains(QStringLiteral("not a regular file")));
+    const std::filesystem::path tidy = t.f.home() / "tidy.sh";
+    std::ofstream(tidy) << "true\n";
+    t.f.recorded->panelAnswer = {tidy.string()};
     editor.chooseScript();
     EXPECT_TRUE(editor.saveButton()->isEnabled());
+    EXPECT_EQ(editor.scriptDetail(), QString::fromStdString(Words::scriptDetail()));
     EXPECT_EQ(editor.scriptName(), QStringLiteral("tidy.sh"));
     editor.setDestKind(brantle::RuleEditing::DestKind::open);
     editor.setDestKind(brantle::RuleEditing::DestKind::script);

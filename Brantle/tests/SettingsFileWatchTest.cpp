@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 
 #include "Brantle/BrantleModel.h"
 #include "Brantle/tests/ModelFixture.h"
@@ -187,4 +188,62 @@ TEST(SettingsFileWatch, ChangingASettingSavesOverTheBrokenFile)
     ASSERT_TRUE(std::holds_alternative<BrantleSettings>(onDisk));
     EXPECT_EQ(std::get<BrantleSettings>(onDisk).rules.size(), 2u);
     EXPECT_EQ(w.model.settings().rules.size(), 2u);
+}
+
+TEST(SettingsFileWatch, ReadsOnlyARegularFileOfASaneSize)
+{
+    ModelFixture f;
+    const fs::path dir = f.home() / "read";
+    fs::create_directories(dir);
+    const std::string valid = settingsText({openRule("a.example", "firefox")});
+    // valid JSON padded with blanks: only the size can refuse it
+    const std::string padded = valid + std::string(brantle::maxSettingsFileBytes - valid.size(), ' ');
+    struct Case {
+        const char *name;
+        std::string text; ///< written to the file; none of it for the special files
+        std::string kind; ///< "settings", "problem" or "error"
+    };
+    const std::vector<Case> cases{
+        {"small", valid, "settings"},
+        {"at the limit", padded, "settings"},
+        {"one byte over the limit", padded + " ", "problem"},
+        {"a pipe in its place", "", "error"},
+        {"a folder in its place", "", "error"},
+        {"missing", "", "error"},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case &c = cases[i];
+        SCOPED_TRACE(c.name);
+        const fs::path file = dir / ("settings" + std::to_string(i) + ".json");
+        if (c.kind != "error") {
+            ModelFixture::writeFile(file, c.text);
+        } else if (std::string(c.name) == "a pipe in its place") {
+            ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+        } else if (std::string(c.name) == "a folder in its place") {
+            fs::create_directories(file);
+        }
+        const auto read = brantle::readSettingsFile(file);
+        EXPECT_EQ(std::holds_alternative<BrantleSettings>(read), c.kind == "settings");
+        EXPECT_EQ(std::holds_alternative<std::error_code>(read), c.kind == "error");
+        if (const auto *problem = std::get_if<SettingsFileProblem>(&read)) {
+            EXPECT_NE(problem->message.find("larger than"), std::string::npos) << problem->message;
+        }
+    }
+}
+
+TEST(SettingsFileWatch, OversizedHandEditKeepsTheSettingsAndIsNotSavedOver)
+{
+    WatchedModel w;
+    const std::vector<Rule> before = w.model.settings().rules;
+    const std::string huge =
+        settingsText({openRule("huge.example", "firefox")}) + std::string(brantle::maxSettingsFileBytes, ' ');
+    replaceByRename(w.f.settingsFile(), huge);
+    ASSERT_TRUE(waitUntil([&] {
+        return !w.notices.empty();
+    }));
+    EXPECT_TRUE(w.model.settingsFileBroken());
+    EXPECT_EQ(w.model.settings().rules, before);
+    w.model.scheduleSave();
+    w.model.performPendingSave();
+    EXPECT_EQ(fs::file_size(w.f.settingsFile()), huge.size()) << "the file was saved over";
 }

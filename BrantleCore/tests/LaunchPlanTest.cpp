@@ -134,5 +134,34 @@ TEST(LaunchPlan, LinkIsOneArgumentAndNeedsAScheme)
     }
 }
 
+TEST(LaunchPlan, ProfileNeverReachesTheCommandLineAsAnOption)
+{
+    const std::string chrome = "com.google.Chrome";
+    const std::string firefox = "org.mozilla.firefox";
+    struct Case {
+        const char *name;
+        Target target;
+        std::optional<LaunchPlan> expected; ///< none: refused
+    };
+    const Case cases[] = {
+        {"firefox name that is an option", target(firefox, "-no-remote"), std::nullopt},
+        {"firefox name starting with a dash", target(firefox, "-evil", true), std::nullopt},
+        {"firefox name with a dash inside", target(firefox, "my-work"), launch(firefox, {"-P", "my-work"})},
+        {"firefox profile by its path", target(firefox, "/p/-evil"), launch(firefox, {"-profile", "/p/-evil"})},
+        // switch and name are one argument: the name can never stand alone
+        {"chromium directory starting with a dash",
+            target(chrome, "-evil"),
+            launch(chrome, {"--profile-directory=-evil"})},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.expected) {
+            EXPECT_THROW((void)Launch::plan(c.target, link, std::nullopt), LaunchRefused);
+            continue;
+        }
+        EXPECT_EQ(Launch::plan(c.target, link, std::nullopt), *c.expected);
+    }
+}
+
 } // namespace
 } // namespace brantle

@@ -291,13 +291,60 @@ TEST_F(ExtensionsEndToEnd, NativeHostHandsEachMessagesLinkOverFromTheExtension)
     input += frame(nlohmann::json{{"url", second}}.dump());
     // as the browser starts it: the manifest's path, the extension's origin as argument
     const Run answer = run(host.c_str(), {QString::fromStdString(origin)}, input);
-    EXPECT_EQ(answer.status, 0);
+    // the message passed over is said, never dropped without a word
+    EXPECT_EQ(answer.status, 1);
+    EXPECT_NE(readText(m_root / "out" / "stderr.txt").find("was passed over"), std::string::npos);
     EXPECT_EQ(answer.out, "") << "the host answers nothing";
     // each link starts a browser of its own, so they may be written down in either order
     ASSERT_TRUE(waitForLink("org.example.Gamma", first)) << readText(m_root / "out" / "stderr.txt");
     ASSERT_TRUE(waitForLink("org.example.Gamma", second)) << readText(m_root / "out" / "stderr.txt");
     const std::string gamma = readText(logOf("org.example.Gamma"));
     EXPECT_TRUE(gamma == first + "\n" + second + "\n" || gamma == second + "\n" + first + "\n") << gamma;
+    EXPECT_FALSE(fs::exists(logOf("org.example.Beta")));
+}
+
+TEST_F(ExtensionsEndToEnd, TheLongestLinkOfReservedCharactersArrivesAndALongerOneIsRefusedAloud)
+{
+    startInstance();
+    const std::string base = "https://long.example/";
+    // every "/" is written "%2F" on its way: three times the bytes of the link itself
+    const std::string longest = base + std::string(131071 - base.size(), '/');
+    const std::string over = longest + "/";
+    struct Case {
+        const char *name;
+        const char *program;
+        std::string link;
+        std::string browser; ///< where it arrives; empty when it must be refused
+    };
+    const std::vector<Case> cases{
+        {"shared, the longest", BRANTLE_SHARE_PROGRAM, longest, "org.example.Alpha"},
+        {"shared, one byte more", BRANTLE_SHARE_PROGRAM, over, ""},
+        {"from the browser extension, the longest", BRANTLE_HOST_PROGRAM, longest, "org.example.Gamma"},
+        {"from the browser extension, one byte more", BRANTLE_HOST_PROGRAM, over, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string &link = c.link;
+        const std::string input =
+            c.program == std::string(BRANTLE_HOST_PROGRAM) ? frame(nlohmann::json{{"url", link}}.dump()) : link + "\n";
+        const Run answer = run(c.program, {}, input);
+        const std::string said = readText(m_root / "out" / "stderr.txt");
+        if (c.browser.empty()) {
+            EXPECT_EQ(answer.status, 1);
+            EXPECT_NE(said.find("too long"), std::string::npos) << said;
+            continue;
+        }
+        EXPECT_EQ(answer.status, 0) << said;
+        ASSERT_TRUE(waitForLink(c.browser, link)) << said;
+    }
+
+    // a line longer than any link is refused unread, unless a link came before it
+    const Run huge = run(BRANTLE_SHARE_PROGRAM, {}, std::string(2 << 20, '/'));
+    EXPECT_EQ(huge.status, 1);
+    EXPECT_NE(readText(m_root / "out" / "stderr.txt").find("was not read"), std::string::npos);
+    const std::string before = "https://before.example/";
+    EXPECT_EQ(run(BRANTLE_SHARE_PROGRAM, {}, before + "\n" + std::string(2 << 20, '/')).status, 0);
+    EXPECT_TRUE(waitForLink("org.example.Alpha", before));
     EXPECT_FALSE(fs::exists(logOf("org.example.Beta")));
 }
 

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "Platform/GioAppRegistry.h"
 #include "TempDesktop.h"
@@ -205,6 +206,9 @@ TEST(DesktopLauncher, RunsScriptsWithTheLinkAsArgument)
         {"readable runs through the shell", plain, true, {plain, nastyLink}},
         {"non-zero status fails", failing, false, {failing, nastyLink}},
         {"missing file fails", (dir / "none.sh").string(), false, {}},
+        {"a folder is refused", dir.string(), false, {}},
+        {"a name that is no full path is refused", "scripts/run.sh", false, {}},
+        {"a name like an option is refused", "-c", false, {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -221,23 +225,108 @@ TEST(DesktopLauncher, RunsScriptsWithTheLinkAsArgument)
     }
 }
 
+TEST(DesktopLauncher, SaysWhyAScriptCannotRun)
+{
+    const fs::path dir = TempDesktop::root() / "script-problems";
+    fs::create_directories(dir);
+    const fs::path file = dir / "ok.sh";
+    std::ofstream(file) << "true\n";
+    const fs::path link = dir / "link.sh";
+    fs::create_symlink(file, link);
+    struct Case {
+        std::string path;
+        std::string problem; ///< a piece of the reason; empty when the script may run
+    };
+    const Case cases[] = {
+        {file.string(), ""},
+        {link.string(), ""},
+        {"", "no script"},
+        {"-c", "not a full path"},
+        {"ok.sh", "not a full path"},
+        {dir.string(), "not a regular file"},
+        {"/dev/null", "not a regular file"},
+        {(dir / "gone.sh").string(), "not there"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::optional<std::string> problem = scriptProblem(c.path);
+        if (c.problem.empty()) {
+            EXPECT_EQ(problem, std::nullopt);
+        } else {
+            ASSERT_TRUE(problem);
+            EXPECT_NE(problem->find(c.problem), std::string::npos) << *problem;
+        }
+    }
+}
+
+TEST(DesktopLauncher, MeasuresTheFinalArguments)
+{
+    const std::string longest(maxArgumentBytes, 'a');
+    const long systemLimit = ::sysconf(_SC_ARG_MAX);
+    ASSERT_GT(systemLimit, 0);
+    struct Case {
+        const char *name;
+        std::vector<std::string> argv;
+        std::vector<std::string> environment;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"the longest argument", {"/bin/true", longest}, {"A=b"}, true},
+        {"one byte more", {"/bin/true", longest + "a"}, {}, false},
+        {"an environment entry over the limit", {"/bin/true"}, {"A=" + longest}, false},
+        {"all together over the system's limit",
+            {"/bin/true"},
+            std::vector<std::string>(static_cast<std::size_t>(systemLimit) / maxArgumentBytes + 1, longest),
+            false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto error = checkArguments(c.argv, c.environment);
+        EXPECT_EQ(!error.has_value(), c.fits);
+        if (error) {
+            EXPECT_EQ(error->kind, LaunchError::Kind::tooLong);
+        }
+    }
+
+    // what a launch reports when the link makes the program's command line too long
+    const auto fake = TempDesktop::writeFakeApp("too-long", "TooLong", "", "%u");
+    Outcome launched;
+    DesktopLauncher().launch(appOf(fake), {"https://a.example/" + longest}, true, {}, record(launched));
+    Outcome opened;
+    DesktopLauncher().open(appOf(fake), {"https://a.example/" + longest}, true, {}, record(opened));
+    ASSERT_TRUE(TempDesktop::waitUntil([&] {
+        return launched.told && opened.told;
+    }));
+    for (const Outcome *outcome : {&launched, &opened}) {
+        ASSERT_TRUE(outcome->error);
+        EXPECT_EQ(outcome->error->kind, LaunchError::Kind::tooLong);
+    }
+    EXPECT_FALSE(fs::exists(fake.argsFile)) << "nothing was started";
+}
+
 TEST(DesktopLauncher, ChoosesTheScriptCommand)
 {
     using Argv = std::vector<std::string>;
     struct Case {
+        std::string path;
         bool readable;
         bool executable;
         std::optional<Argv> expected;
     };
     const Case cases[] = {
-        {true, true, Argv{"/s.sh", "https://l"}},
-        {true, false, Argv{"/bin/sh", "/s.sh", "https://l"}},
-        {false, true, std::nullopt},
-        {false, false, std::nullopt},
+        {"/s.sh", true, true, Argv{"/s.sh", "https://l"}},
+        // the shell stops reading options before the script's path
+        {"/s.sh", true, false, Argv{"/bin/sh", "--", "/s.sh", "https://l"}},
+        {"/s.sh", false, true, std::nullopt},
+        {"/s.sh", false, false, std::nullopt},
+        // a name that is not a full path could be an option of the shell or of nothing at all
+        {"-c", true, false, std::nullopt},
+        {"-c", true, true, std::nullopt},
+        {"bin/s.sh", true, true, std::nullopt},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.readable << c.executable);
-        EXPECT_EQ(scriptCommand("/s.sh", "https://l", c.readable, c.executable, "/bin/sh"), c.expected);
+        SCOPED_TRACE(testing::Message() << c.path << c.readable << c.executable);
+        EXPECT_EQ(scriptCommand(c.path, "https://l", c.readable, c.executable, "/bin/sh"), c.expected);
     }
     EXPECT_TRUE(scriptShell() == "/bin/zsh" || scriptShell() == "/bin/sh");
 }

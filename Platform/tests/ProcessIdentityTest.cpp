@@ -9,6 +9,7 @@
 #include "testsupport/FakeAppRegistry.h"
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 using namespace platform;
 
 namespace
@@ -25,6 +26,9 @@ protected:
         m_mail = program("mail-app");
         m_own = program("brantle-app");
         m_forwarder = program("brantle");
+        // this process's user namespace, which every made-up process shares unless told otherwise
+        fs::create_directories(m_dir / "proc" / "self" / "ns");
+        std::ofstream(m_dir / "proc" / "self" / "ns" / "user") << "user namespace";
         registry.add(app("org.example.Mail.desktop", m_mail + " %u"));
         // an entry that runs a shell says nothing about which program is behind it
         registry.add(app("wrapped.desktop", "sh -c 'exec mail-app'"));
@@ -62,6 +66,23 @@ protected:
             fs::create_directories(dir / "root");
             std::ofstream(dir / "root" / ".flatpak-info") << "[Application]\nname=" << flatpak << "\n";
         }
+        std::ofstream(dir / "environ") << "HOME=/home/u\0PATH=/usr/bin\0"s;
+        fs::create_directories(dir / "ns");
+        fs::create_symlink(m_dir / "proc" / "self" / "ns" / "user", dir / "ns" / "user");
+    }
+
+    // The process's first environment, entries ended by NUL.
+    void environment(int pid, const std::string &entries)
+    {
+        std::ofstream(m_dir / "proc" / std::to_string(pid) / "environ") << entries;
+    }
+
+    // Puts the process in a user namespace of its own making.
+    void ownUserNamespace(int pid)
+    {
+        const fs::path user = m_dir / "proc" / std::to_string(pid) / "ns" / "user";
+        fs::remove(user);
+        std::ofstream(user) << "another user namespace";
     }
 
     ProcessIdentity identity() const
@@ -131,7 +152,6 @@ TEST_F(ProcessIdentityTest, FindsTheRunningProcessesOfAnApplication)
     process(81, 80, m_mail);
     process(190, 1, "/opt/unknown/tool", std::string(appSlice) + "app-gnome-slack-77.scope");
     process(500, 1, "/usr/bin/dash");
-    fs::create_directories(m_dir / "proc" / "self");
     fs::create_directories(m_dir / "proc" / "sys");
 
     const ProcessIdentity id = identity();
@@ -206,5 +226,55 @@ TEST_F(ProcessIdentityTest, OwnExtensionsAreKnownByTheirProgramFileOnly)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.why);
         EXPECT_EQ(id.senderApp(c.pid), c.expected);
+    }
+}
+
+TEST_F(ProcessIdentityTest, BelievesOnlyItsOwnFileRunCleanAndSandboxesNoProcessCouldForge)
+{
+    const std::string share = program("brantle-share");
+    fs::create_directories(m_dir / "elsewhere");
+    const fs::path hardLink = m_dir / "elsewhere" / "brantle-share";
+    fs::create_hard_link(share, hardLink);
+    const std::string firefoxScope = std::string(appSlice) + "app-flatpak-org.mozilla.firefox-9.scope";
+
+    process(2000, 1, share);
+    process(2001, 1, hardLink.string());
+    process(2002, 1, share);
+    environment(2002, "HOME=/home/u\0LD_PRELOAD=/tmp/evil.so\0"s);
+    process(2003, 1, share);
+    environment(2003, "LD_AUDIT=/tmp/evil.so\0"s);
+    process(2004, 1, share);
+    environment(2004, "LD_PRELOAD=\0XLD_AUDIT=x\0"s);
+    process(2005, 1, share);
+    fs::remove(m_dir / "proc" / "2005" / "environ");
+    process(2006, 1, "/opt/unknown/tool", {}, "org.mozilla.firefox");
+    ownUserNamespace(2006);
+    process(2007, 1, "/opt/unknown/tool", {}, "org.mozilla.firefox");
+    process(2008, 1, "/app/lib/firefox/firefox", firefoxScope, "org.mozilla.firefox");
+    ownUserNamespace(2008);
+    process(2009, 1, "/opt/unknown/tool", {}, "org.mozilla.firefox");
+    fs::remove(m_dir / "proc" / "2009" / "ns" / "user");
+
+    struct Case {
+        int pid;
+        std::optional<std::string> expected;
+        const char *why;
+    };
+    const Case cases[] = {
+        {2000, "com.gantrix.Brantle.share", "the installed file, run as it is"},
+        {2001, std::nullopt, "a hard link elsewhere is the same file in a folder that is not ours"},
+        {2002, std::nullopt, "a library preloaded into the real file"},
+        {2003, std::nullopt, "an audit library loaded into the real file"},
+        {2004, "com.gantrix.Brantle.share", "empty or look-alike variables load nothing"},
+        {2005, std::nullopt, "an environment that cannot be read"},
+        {2006, std::nullopt, "a sandbox claim from a user namespace the process could have made"},
+        {2007, "org.mozilla.firefox", "a sandbox claim from our own user namespace"},
+        {2008, "org.mozilla.firefox", "a sandbox of its own still has its application unit"},
+        {2009, std::nullopt, "a process whose user namespace cannot be read"},
+    };
+    const ProcessIdentity id = identity();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(id.appOf(c.pid), c.expected);
     }
 }

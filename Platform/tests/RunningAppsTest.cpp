@@ -31,9 +31,13 @@ TEST(RunningApps, ListsKnownApplicationsInProcessOrder)
         app.exec = exec + " %u";
         registry.add(app);
     }
+    // every process shares this process's user namespace
+    fs::create_directories(dir / "proc" / "self" / "ns");
+    std::ofstream(dir / "proc" / "self" / "ns" / "user") << "user namespace";
     const auto process = [&](const std::string &pid, const std::string &exe, const std::string &flatpak = {}) {
         const fs::path folder = dir / "proc" / pid;
-        fs::create_directories(folder);
+        fs::create_directories(folder / "ns");
+        fs::create_symlink(dir / "proc" / "self" / "ns" / "user", folder / "ns" / "user");
         fs::create_symlink(exe, folder / "exe");
         std::ofstream(folder / "stat") << pid << " (x) S 1 1 1 0";
         std::ofstream(folder / "cgroup") << "0::/user.slice/session-2.scope\n";
@@ -47,7 +51,6 @@ TEST(RunningApps, ListsKnownApplicationsInProcessOrder)
     process("9", other, "org.example.Chat");
     process("12", other);
     process("15", own);
-    fs::create_directories(dir / "proc" / "self");
 
     EXPECT_EQ(platform::runningApps(registry, "com.gantrix.Brantle", (dir / "proc").string()),
         (std::vector<std::string>{"org.example.Mail", "org.example.Chat", "org.example.Mail"}));

@@ -92,24 +92,42 @@ TEST(SingleInstance, HandsLinksToTheFirstProcessWithTheCallersPid)
     ASSERT_TRUE(instance.claim());
     EXPECT_TRUE(instance.owned());
 
+    // small limits, so the test sends little
+    instance.setOpenLimits({100, 2 << 20});
+    const std::vector<std::string> most(100, "https://a.example/");
+    std::vector<std::string> tooMany = most;
+    tooMany.emplace_back("https://a.example/");
+    const std::size_t half = 1 << 20;
     struct Case {
         const char *label;
         std::vector<std::string> sent;
-        std::vector<std::string> received;
+        std::optional<std::vector<std::string>> received; ///< none: refused before it is reported
     };
     const std::vector<Case> cases{
         {"links in order",
             {"https://a.example/x", "mailto:someone@example.com"},
-            {"https://a.example/x", "mailto:someone@example.com"}},
-        {"text that is no UTF-8 is repaired", {"https://a.example/\xff"}, {"https://a.example/\xEF\xBF\xBD"}},
-        {"a large argument", {std::string(1 << 20, 'a')}, {std::string(1 << 20, 'a')}},
+            std::vector<std::string>{"https://a.example/x", "mailto:someone@example.com"}},
+        {"text that is no UTF-8 is repaired",
+            {"https://a.example/\xff"},
+            std::vector<std::string>{"https://a.example/\xEF\xBF\xBD"}},
+        {"a large argument", {std::string(1 << 20, 'a')}, std::vector<std::string>{std::string(1 << 20, 'a')}},
+        {"as many links as one call may carry", most, most},
+        {"one link more", tooMany, std::nullopt},
+        {"more characters than one call may carry", {std::string(half, 'a'), std::string(half + 1, 'a')}, std::nullopt},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
         opened.clear();
-        EXPECT_EQ(forwardAnswered(address, c.sent).result, Result::handed);
+        const auto outcome = forwardAnswered(address, c.sent);
+        if (!c.received) {
+            EXPECT_EQ(outcome.result, Result::failed);
+            EXPECT_NE(outcome.error.find("LimitsExceeded"), std::string::npos) << outcome.error;
+            EXPECT_TRUE(opened.empty());
+            continue;
+        }
+        EXPECT_EQ(outcome.result, Result::handed);
         ASSERT_EQ(opened.size(), 1U);
-        EXPECT_EQ(opened.front().uris, c.received);
+        EXPECT_EQ(opened.front().uris, *c.received);
         // the kernel's word on the caller: this very process
         EXPECT_EQ(opened.front().senderPid, ::getpid());
     }

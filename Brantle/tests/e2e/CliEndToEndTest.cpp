@@ -551,8 +551,9 @@ TEST_F(CliEndToEnd, LinksUpToWhatAProgramCanTakeAndAHundredAtOnce)
     // one byte more is refused before it is parsed, over the bus, as the own scheme's open and as an action
     const QDBusMessage tooLong = openCall({longest + "x"});
     EXPECT_EQ(tooLong.errorName().toStdString(), "com.gantrix.Brantle.Error.LinkTooLong");
+    // the own scheme's open is measured by the link it carries, however much escaping made it longer
     const std::string own =
-        "brantle://open?url=" + gantrix::percentEncode(longest, gantrix::CharacterSet::urlQueryItemAllowed());
+        "brantle://open?url=" + gantrix::percentEncode(longest + "x", gantrix::CharacterSet::unreserved());
     EXPECT_EQ(openCall({own}).errorName().toStdString(), "com.gantrix.Brantle.Error.LinkTooLong");
     // (the command line cannot even carry it: the kernel refuses to start a program with it)
     const QDBusMessage whereTooLong =
@@ -590,6 +591,45 @@ TEST_F(CliEndToEnd, LinksUpToWhatAProgramCanTakeAndAHundredAtOnce)
         },
         std::chrono::milliseconds(clientDeadlineMs * 6)));
     EXPECT_EQ(lines(), expected);
+}
+
+TEST_F(CliEndToEnd, BusActionsRefuseWhatOpeningRefusesAndWhatIsTooLarge)
+{
+    startInstance();
+    const QString link = QStringLiteral("https://alpha.example/");
+    const QString huge(2 * 1024 * 1024, QLatin1Char('a'));
+    struct Case {
+        const char *name;
+        const char *method;
+        QList<QVariant> arguments;
+        std::string error;
+    };
+    const std::vector<Case> cases{
+        {"opening an option", "OpenLink", {QStringLiteral("-P evil"), false}, "com.gantrix.Brantle.Error.NotALink"},
+        {"asking where an option opens",
+            "WhereWillItOpen",
+            {QStringLiteral("-P evil")},
+            "com.gantrix.Brantle.Error.NotALink"},
+        {"asking where a huge text opens", "WhereWillItOpen", {huge}, "com.gantrix.Brantle.Error.LinkTooLong"},
+        {"opening a huge text", "OpenLink", {huge, false}, "com.gantrix.Brantle.Error.LinkTooLong"},
+        {"a browser named by a huge text",
+            "OpenIn",
+            {link, huge, QString(), false},
+            "org.freedesktop.DBus.Error.LimitsExceeded"},
+        {"a rule for a huge site",
+            "NewRule",
+            {huge, QString(), QStringLiteral("org.example.Beta"), QString()},
+            "org.freedesktop.DBus.Error.LimitsExceeded"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QDBusMessage answer = busCall("com.gantrix.Brantle.Actions", c.method, c.arguments);
+        EXPECT_EQ(answer.errorName().toStdString(), c.error) << answer.errorMessage().toStdString();
+    }
+    // the command line's door says the same before it asks
+    const Run where = run({"where", "-P evil"});
+    EXPECT_NE(where.status, 0);
+    EXPECT_EQ(run({"where", link.toStdString()}).status, 0);
 }
 
 TEST_F(CliEndToEnd, AnInstallIntoAnyPrefixRoutesLinksOpenedByTheDesktop)
