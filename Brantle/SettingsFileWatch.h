@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,7 +30,10 @@ struct SettingsFileProblem {
 std::variant<BrantleSettings, SettingsFileProblem> decodeSettingsText(std::string_view text);
 
 /// Watches the settings file and its folder, so that a file replaced by rename (how saves and most editors write)
-/// and one written in place are both seen; reports each burst of changes once, a moment after the last one.
+/// and one written in place are both seen; reports each burst of changes once, a moment after the last one. The
+/// folder's own parent (or, while the folder is gone, its nearest existing ancestor) is watched too, so a folder
+/// deleted, renamed or swapped for another (`mv C C.old; mv C.new C`, as sync tools do) is watched again where it
+/// is now.
 class SettingsFileWatch final : public QObject
 {
     Q_OBJECT
@@ -48,8 +52,14 @@ Q_SIGNALS:
 
 private:
     void rewatch();
+    /// Watches `folder` as it is now: a watch left on a folder that was renamed away or replaced is moved over.
+    void watchFolder(const std::filesystem::path &folder);
+    /// True when the settings folder is no longer the one watched: gone, back, or another in its place.
+    bool folderMoved() const;
 
     std::filesystem::path m_file;
+    // the identity (device, inode) of each folder when its watch was added
+    std::map<std::string, std::pair<unsigned long, unsigned long>> m_folders;
     QFileSystemWatcher *m_watcher;
     QTimer *m_settle;
 };

@@ -1,12 +1,15 @@
 #include "Brantle/SettingsFileWatch.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 
 #include "Brantle/BrantleModel.h"
 #include "Brantle/tests/ModelFixture.h"
@@ -187,4 +190,170 @@ TEST(SettingsFileWatch, ChangingASettingSavesOverTheBrokenFile)
     ASSERT_TRUE(std::holds_alternative<BrantleSettings>(onDisk));
     EXPECT_EQ(std::get<BrantleSettings>(onDisk).rules.size(), 2u);
     EXPECT_EQ(w.model.settings().rules.size(), 2u);
+}
+
+namespace
+{
+
+// the hosts of the model's rules, in order
+std::vector<std::string> hostsOf(const std::vector<Rule> &rules)
+{
+    std::vector<std::string> hosts;
+    for (const Rule &rule : rules) {
+        hosts.push_back(rule.hosts.empty() ? std::string() : rule.hosts[0].host);
+    }
+    return hosts;
+}
+
+std::vector<std::string> hostsOnDisk(const fs::path &file)
+{
+    const auto onDisk = brantle::decodeSettingsText(ModelFixture::readFile(file));
+    EXPECT_TRUE(std::holds_alternative<BrantleSettings>(onDisk));
+    return std::holds_alternative<BrantleSettings>(onDisk) ? hostsOf(std::get<BrantleSettings>(onDisk).rules)
+                                                           : std::vector<std::string>{};
+}
+
+// a hand edit as a script makes it: read the file, add a rule, write it back by rename
+void handAddsRule(const fs::path &file, const std::string &host)
+{
+    auto decoded = brantle::decodeSettingsText(ModelFixture::readFile(file));
+    ASSERT_TRUE(std::holds_alternative<BrantleSettings>(decoded));
+    BrantleSettings settings = std::get<BrantleSettings>(decoded);
+    settings.rules.push_back(openRule(host, "chromium"));
+    replaceByRename(file, settings.toJson().dump(2));
+}
+
+} // namespace
+
+TEST(SettingsFileWatch, FolderDeletedSwappedOrRenamedIsWatchedAgain)
+{
+    WatchedModel w;
+    const fs::path file = w.f.settingsFile();
+    const fs::path folder = file.parent_path();
+    struct Case {
+        const char *name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"swapped for another folder",
+            [&] {
+                ModelFixture::writeFile(folder.string() + ".new/settings.json",
+                    settingsText({openRule("swapped.example", "firefox")}));
+                fs::rename(folder, folder.string() + ".old");
+                fs::rename(folder.string() + ".new", folder);
+                fs::remove_all(folder.string() + ".old");
+            }},
+        {"deleted and made again",
+            [&] {
+                fs::remove_all(folder);
+                ModelFixture::writeFile(file, settingsText({openRule("deleted.example", "firefox")}));
+            }},
+        {"renamed away and back",
+            [&] {
+                fs::rename(folder, folder.string() + ".away");
+                ModelFixture::writeFile(folder.string() + ".away/settings.json",
+                    settingsText({openRule("renamed.example", "firefox")}));
+                fs::rename(folder.string() + ".away", folder);
+            }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        const std::string host = hostsOnDisk(file).at(0);
+        ASSERT_TRUE(waitUntil([&] {
+            return hostsOf(w.model.settings().rules) == std::vector<std::string>{host};
+        }));
+        // and the watch holds on in the new folder: a later hand edit is read too
+        handAddsRule(file, "later.example");
+        ASSERT_TRUE(waitUntil([&] {
+            return hostsOf(w.model.settings().rules) == std::vector<std::string>{host, "later.example"};
+        }));
+        EXPECT_FALSE(w.model.savePending());
+    }
+    EXPECT_TRUE(w.notices.empty());
+}
+
+TEST(SettingsFileWatch, HandEditsRacingSavesAreAllKept)
+{
+    WatchedModel w;
+    const fs::path file = w.f.settingsFile();
+    std::vector<std::string> expected = {"first.example"};
+    // each round: the model changes a setting, a script edits the file, and one of the two lands first; the three
+    // ways a save meets a hand edit: the save finds the file changed, the reload finds a save waiting, or an
+    // action's immediate save finds the file changed
+    enum class Order {
+        saveAfterEdit,
+        reloadBeforeSave,
+        immediateSave
+    };
+    for (int round = 0; round < 9; ++round) {
+        const auto order = static_cast<Order>(round % 3);
+        SCOPED_TRACE(round);
+        const std::string ours = "model" + std::to_string(round) + ".example";
+        const std::string theirs = "hand" + std::to_string(round) + ".example";
+        w.model.editSettings([&](BrantleSettings &s) {
+            s.rules.push_back(openRule(ours, "firefox"));
+        });
+        handAddsRule(file, theirs);
+        switch (order) {
+        case Order::saveAfterEdit:
+            w.model.performPendingSave();
+            break;
+        case Order::reloadBeforeSave:
+            w.model.reloadSettingsFile();
+            EXPECT_TRUE(w.model.savePending());
+            w.model.performPendingSave();
+            break;
+        case Order::immediateSave:
+            w.model.saveSettingsNow();
+            EXPECT_FALSE(w.model.savePending());
+            break;
+        }
+        expected.push_back(ours);
+        expected.push_back(theirs);
+        std::vector<std::string> inModel = hostsOf(w.model.settings().rules);
+        std::vector<std::string> onDisk = hostsOnDisk(file);
+        std::sort(inModel.begin(), inModel.end());
+        std::sort(onDisk.begin(), onDisk.end());
+        std::vector<std::string> sorted = expected;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(inModel, sorted);
+        EXPECT_EQ(onDisk, sorted);
+    }
+    // the watch's own late look changes nothing
+    w.model.reloadSettingsFile();
+    EXPECT_EQ(hostsOf(w.model.settings().rules).size(), expected.size());
+    EXPECT_TRUE(w.notices.empty());
+}
+
+TEST(SettingsFileWatch, SavesGoThroughALinkOnlyToARegularFile)
+{
+    ModelFixture f;
+    const fs::path real = f.home() / "dotfiles" / "brantle.json";
+    ModelFixture::writeFile(real, "not json");
+    fs::create_directories(f.settingsFile().parent_path());
+    fs::create_symlink(real, f.settingsFile());
+    brantle::BrantleModel &model = f.makeModel();
+    // the damaged file behind the link is kept aside; the link stays and the next save reaches the file
+    EXPECT_TRUE(fs::is_symlink(f.settingsFile()));
+    model.editSettings([](BrantleSettings &s) {
+        s.rules = {openRule("linked.example", "firefox")};
+    });
+    model.performPendingSave();
+    EXPECT_TRUE(fs::is_symlink(f.settingsFile()));
+    EXPECT_EQ(hostsOnDisk(real), std::vector<std::string>{"linked.example"});
+
+    // the link now leads to a pipe: the save is refused and logged, the pipe stays
+    const fs::path pipe = f.home() / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    fs::remove(f.settingsFile());
+    fs::create_symlink(pipe, f.settingsFile());
+    model.editSettings([](BrantleSettings &s) {
+        s.rules = {openRule("piped.example", "firefox")};
+    });
+    model.performPendingSave();
+    EXPECT_EQ(fs::status(pipe).type(), fs::file_type::fifo);
+    EXPECT_TRUE(fs::is_symlink(f.settingsFile()));
+    EXPECT_THROW(model.saveSettingsNow(), std::exception);
+    EXPECT_EQ(fs::status(pipe).type(), fs::file_type::fifo);
 }
