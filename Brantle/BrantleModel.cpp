@@ -345,17 +345,6 @@ void BrantleModel::scheduleSave()
     m_saveTimer->start();
 }
 
-void BrantleModel::save(const gantrix::JSONFileStore<BrantleSettings> &store,
-    const BrantleSettings &settings,
-    const gantrix::Log &log)
-{
-    try {
-        store.save(settings);
-    } catch (const std::exception &error) {
-        log.error("save settings failed: {}", error.what());
-    }
-}
-
 void BrantleModel::performPendingSave()
 {
     if (m_saveTimer->isActive() && m_saveWork) {

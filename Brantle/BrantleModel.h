@@ -231,10 +231,6 @@ public:
     /// Throws std::runtime_error (std::filesystem::filesystem_error from the file system) when nothing was written,
     /// a file changed into something that does not decode included.
     void saveSettingsNow();
-    /// Writes the record to the store; a failure is logged "save settings failed: <error>" and nothing else.
-    static void save(const gantrix::JSONFileStore<BrantleSettings> &store,
-        const BrantleSettings &settings,
-        const gantrix::Log &log);
     /// Termination: runs a save that is still waiting at once, then forgets it.
     void performPendingSave();
     /// True while a save is waiting.
@@ -412,6 +408,8 @@ private:
     }
 
     void loadSettings();
+    /// Writes the record as `saveSettingsNow` does; a failure is logged "save settings failed: <error>" and nothing
+    /// else.
     void saveNow(const BrantleSettings &settings);
     /// The save of `saveNow` and `saveSettingsNow`; false when the file changed into something that does not decode.
     bool writeSettings(const BrantleSettings &settings);

@@ -9,6 +9,8 @@
 // the store encodes records of any type here, so it needs the complete JSON type
 #include <nlohmann/json.hpp>
 
+#include "GantrixKit/DecodingError.h"
+
 namespace gantrix
 {
 
@@ -121,10 +123,15 @@ struct JSONFileStore {
         return saved ? written : std::nullopt;
     }
 
-    /// `changed`, made from `base`, re-applied to `current` (see `detail::reapplyChange`).
+    /// `changed`, made from `base`, re-applied to `current` (see `detail::reapplyChange`); `changed` itself when the
+    /// two do not combine into a record that decodes.
     static Record reapply(const Record &base, const Record &changed, const Record &current)
     {
-        return Record::fromJson(detail::reapplyChange(base.toJson(), changed.toJson(), current.toJson()));
+        try {
+            return Record::fromJson(detail::reapplyChange(base.toJson(), changed.toJson(), current.toJson()));
+        } catch (const DecodingError &) {
+            return changed;
+        }
     }
 
     /// Deletes the file; every failure, a missing file included, is ignored.
