@@ -115,6 +115,10 @@ bool SettingsFileWatch::folderMoved() const
     struct stat status {
     };
     const bool there = ::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    // gone or back (renamed away and back again keeps the folder, and the watch on it, but not what it held)
+    if (there != m_folderThere) {
+        return true;
+    }
     const auto known = m_folders.find(folder.string());
     const bool watched = m_watcher->directories().contains(qtPath(folder)) && known != m_folders.end();
     if (!there || !watched) {
@@ -144,6 +148,7 @@ void SettingsFileWatch::rewatch()
         watchFolder(above);
     }
     watchFolder(folder);
+    m_folderThere = std::filesystem::is_directory(folder, ignored);
     // a file replaced by rename is a new file: the watch on the old one is gone
     const QString file = qtPath(m_file);
     if (!m_watcher->files().isEmpty()) {

@@ -60,6 +60,8 @@ private:
     std::filesystem::path m_file;
     // the identity (device, inode) of each folder when its watch was added
     std::map<std::string, std::pair<unsigned long, unsigned long>> m_folders;
+    // whether the settings folder was there at the last look
+    bool m_folderThere = false;
     QFileSystemWatcher *m_watcher;
     QTimer *m_settle;
 };

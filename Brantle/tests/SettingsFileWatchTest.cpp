@@ -227,49 +227,85 @@ void handAddsRule(const fs::path &file, const std::string &host)
 
 TEST(SettingsFileWatch, FolderDeletedSwappedOrRenamedIsWatchedAgain)
 {
-    WatchedModel w;
-    const fs::path file = w.f.settingsFile();
+    ModelFixture f;
+    const fs::path file = f.settingsFile();
     const fs::path folder = file.parent_path();
+    const std::string away = folder.string() + ".away";
+    ModelFixture::writeFile(file, settingsText({}));
+    brantle::SettingsFileWatch watch(file);
+    int seen = 0;
+    QObject::connect(&watch, &brantle::SettingsFileWatch::changed, [&seen] {
+        ++seen;
+    });
+    // each step waits until the watch has looked at the result, so that the next step meets the folder as it is
+    const auto step = [&](const std::function<void()> &change) {
+        const int before = seen;
+        change();
+        return waitUntil([&] {
+            return seen > before;
+        });
+    };
     struct Case {
         const char *name;
-        std::function<void()> change;
+        std::vector<std::function<void()>> steps;
     };
     const Case cases[] = {
+        {"deleted, then made again",
+            {[&] {
+                 fs::remove_all(folder);
+             },
+                [&] {
+                    ModelFixture::writeFile(file, settingsText({openRule("made.example", "firefox")}));
+                }}},
         {"swapped for another folder",
-            [&] {
-                ModelFixture::writeFile(folder.string() + ".new/settings.json",
-                    settingsText({openRule("swapped.example", "firefox")}));
-                fs::rename(folder, folder.string() + ".old");
-                fs::rename(folder.string() + ".new", folder);
-                fs::remove_all(folder.string() + ".old");
-            }},
-        {"deleted and made again",
-            [&] {
-                fs::remove_all(folder);
-                ModelFixture::writeFile(file, settingsText({openRule("deleted.example", "firefox")}));
-            }},
+            {[&] {
+                 ModelFixture::writeFile(away + "/settings.json", settingsText({}));
+                 fs::rename(folder, folder.string() + ".old");
+             },
+                [&] {
+                    fs::rename(away, folder);
+                    fs::remove_all(folder.string() + ".old");
+                }}},
         {"renamed away and back",
-            [&] {
-                fs::rename(folder, folder.string() + ".away");
-                ModelFixture::writeFile(folder.string() + ".away/settings.json",
-                    settingsText({openRule("renamed.example", "firefox")}));
-                fs::rename(folder.string() + ".away", folder);
-            }},
+            {[&] {
+                 fs::rename(folder, away);
+             },
+                [&] {
+                    fs::rename(away, folder);
+                }}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        c.change();
-        const std::string host = hostsOnDisk(file).at(0);
-        ASSERT_TRUE(waitUntil([&] {
-            return hostsOf(w.model.settings().rules) == std::vector<std::string>{host};
+        for (const auto &change : c.steps) {
+            ASSERT_TRUE(step(change));
+        }
+        // the watch holds on in the folder now in place: later hand edits are seen, in place and by rename
+        ASSERT_TRUE(step([&] {
+            ModelFixture::writeFile(file, settingsText({openRule("edited.example", "firefox")}));
         }));
-        // and the watch holds on in the new folder: a later hand edit is read too
-        handAddsRule(file, "later.example");
-        ASSERT_TRUE(waitUntil([&] {
-            return hostsOf(w.model.settings().rules) == std::vector<std::string>{host, "later.example"};
+        ASSERT_TRUE(step([&] {
+            replaceByRename(file, settingsText({openRule("renamed.example", "firefox")}));
         }));
-        EXPECT_FALSE(w.model.savePending());
     }
+}
+
+TEST(SettingsFileWatch, ModelReloadsHandEditsInASwappedFolder)
+{
+    WatchedModel w;
+    const fs::path file = w.f.settingsFile();
+    const fs::path folder = file.parent_path();
+    ModelFixture::writeFile(folder.string() + ".new/settings.json",
+        settingsText({openRule("swapped.example", "firefox")}));
+    fs::rename(folder, folder.string() + ".old");
+    fs::rename(folder.string() + ".new", folder);
+    ASSERT_TRUE(waitUntil([&] {
+        return hostsOf(w.model.settings().rules) == std::vector<std::string>{"swapped.example"};
+    }));
+    handAddsRule(file, "later.example");
+    ASSERT_TRUE(waitUntil([&] {
+        return hostsOf(w.model.settings().rules) == std::vector<std::string>{"swapped.example", "later.example"};
+    }));
+    EXPECT_FALSE(w.model.savePending());
     EXPECT_TRUE(w.notices.empty());
 }
 
