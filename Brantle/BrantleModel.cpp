@@ -124,14 +124,47 @@ void BrantleModel::loadSettings()
     if (loaded) {
         m_settingsOnDisk = *loaded;
     }
+    m_settingsFileBytes = outcome.bytes;
     m_settings = loaded ? std::move(*loaded) : BrantleSettings{};
+}
+
+bool BrantleModel::writeSettings(const BrantleSettings &settings)
+{
+    std::optional<BrantleSettings> written = m_store->saveChange(settings, m_settingsOnDisk, m_settingsFileBytes);
+    if (!written) {
+        // a hand edit in progress: the reload tells the user and holds saves until it decodes or a setting changes
+        reloadSettingsFile();
+        return false;
+    }
+    // the watch then sees this very record and leaves it alone
+    m_settingsOnDisk = *written;
+    if (*written != m_settings) {
+        Q_EMIT willChange();
+        m_settings = std::move(*written);
+        Q_EMIT settingsChanged(m_settings);
+        refreshInstalled();
+    }
+    return true;
 }
 
 void BrantleModel::saveNow(const BrantleSettings &settings)
 {
-    save(*m_store, settings, m_log);
-    // the watch then sees this very record and leaves it alone
-    m_settingsOnDisk = settings;
+    try {
+        if (!writeSettings(settings)) {
+            m_log.error("save settings failed: the settings file was changed and cannot be decoded");
+        }
+    } catch (const std::exception &error) {
+        m_log.error("save settings failed: {}", error.what());
+    }
+}
+
+void BrantleModel::saveSettingsNow()
+{
+    if (!writeSettings(m_settings)) {
+        throw std::runtime_error("the settings file was changed by something else and cannot be decoded");
+    }
+    m_saveTimer->stop();
+    m_saveWork.reset();
 }
 
 void BrantleModel::watchSettingsFile()
@@ -145,11 +178,14 @@ void BrantleModel::watchSettingsFile()
 
 void BrantleModel::reloadSettingsFile()
 {
-    auto decoded = readSettingsFile(m_store->url);
+    std::string text;
+    auto decoded = readSettingsFile(m_store->url, &text);
     if (std::holds_alternative<std::error_code>(decoded)) {
         // a removed file is written again by the next save; an unreadable one was never ours to judge
         return;
     }
+    // a save from now on writes over this text only with the user's word
+    m_settingsFileBytes = text;
     if (auto *problem = std::get_if<SettingsFileProblem>(&decoded)) {
         if (m_settingsFileBroken) {
             return;
@@ -185,15 +221,29 @@ void BrantleModel::reloadSettingsFile()
     m_settingsFileLocked = false;
     // our own save, or a file that says what the model holds already
     if (settings == m_settings || (m_settingsOnDisk && settings == *m_settingsOnDisk)) {
+        m_settingsOnDisk = std::move(settings);
         return;
     }
     m_log.info("settings file {} changed by something else; reloaded", m_store->url.string());
-    // the file is the newer word: a waiting save of older settings must not replace it
-    m_saveTimer->stop();
-    m_saveWork.reset();
-    m_settingsOnDisk = settings;
+    // the file is the newer word; a change still waiting to be saved is re-applied to it, not dropped
+    BrantleSettings next = settings;
+    if (m_saveWork && m_saveTimer->isActive()) {
+        next = gantrix::JSONFileStore<BrantleSettings>::reapply(m_settingsOnDisk.value_or(BrantleSettings{}),
+            m_saveWork->settings,
+            settings);
+    }
+    m_settingsOnDisk = std::move(settings);
+    if (next == *m_settingsOnDisk) {
+        m_saveTimer->stop();
+        m_saveWork.reset();
+    } else if (m_saveWork) {
+        m_saveWork->settings = next;
+    }
+    if (next == m_settings) {
+        return;
+    }
     Q_EMIT willChange();
-    m_settings = std::move(settings);
+    m_settings = std::move(next);
     Q_EMIT settingsChanged(m_settings);
     refreshInstalled();
 }
@@ -280,17 +330,6 @@ void BrantleModel::scheduleSave()
     m_saveTimer->stop();
     m_saveWork = std::make_unique<SaveWork>(SaveWork{m_settings, *m_store});
     m_saveTimer->start();
-}
-
-void BrantleModel::save(const gantrix::JSONFileStore<BrantleSettings> &store,
-    const BrantleSettings &settings,
-    const gantrix::Log &log)
-{
-    try {
-        store.save(settings);
-    } catch (const std::exception &error) {
-        log.error("save settings failed: {}", error.what());
-    }
 }
 
 void BrantleModel::performPendingSave()

@@ -226,10 +226,11 @@ public:
 
     /// Replaces any waiting save by one of the current settings, 0.3 s from now.
     void scheduleSave();
-    /// Writes the record to the store; a failure is logged "save settings failed: <error>" and nothing else.
-    static void save(const gantrix::JSONFileStore<BrantleSettings> &store,
-        const BrantleSettings &settings,
-        const gantrix::Log &log);
+    /// Writes the current settings now and drops a waiting save. A file changed by someone else since the model read
+    /// it keeps that change: the model's own change is re-applied to it, and the result is written and published.
+    /// Throws std::runtime_error (std::filesystem::filesystem_error from the file system) when nothing was written,
+    /// a file changed into something that does not decode included.
+    void saveSettingsNow();
     /// Termination: runs a save that is still waiting at once, then forgets it.
     void performPendingSave();
     /// True while a save is waiting.
@@ -407,7 +408,11 @@ private:
     }
 
     void loadSettings();
+    /// Writes the record as `saveSettingsNow` does; a failure is logged "save settings failed: <error>" and nothing
+    /// else.
     void saveNow(const BrantleSettings &settings);
+    /// The save of `saveNow` and `saveSettingsNow`; false when the file changed into something that does not decode.
+    bool writeSettings(const BrantleSettings &settings);
 
     const gantrix::AppContext &m_context;
     DebugOptions m_debug;
@@ -422,6 +427,8 @@ private:
     bool m_settingsFileBroken = false;
     // what the file holds as far as the model knows: read at start or by a reload, or written by a save
     std::optional<BrantleSettings> m_settingsOnDisk;
+    // the file's bytes at that moment (nothing: no file), so that a save can tell a change made since
+    std::optional<std::string> m_settingsFileBytes;
 
     BrantleSettings m_settings;
     std::vector<AppInfo> m_apps;

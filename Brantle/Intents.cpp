@@ -61,7 +61,7 @@ auto savedChange(BrantleModel &model, Change &&change) -> decltype(change())
             if (model.settingsFileLocked()) {
                 throw std::runtime_error("the settings file could not be read at start and is not written over");
             }
-            model.store().save(model.settings());
+            model.saveSettingsNow();
         } catch (const std::exception &error) {
             model.setSettings(before);
             const BrantleIntentError failed = BrantleIntentError::notSaved(reasonOf(error));

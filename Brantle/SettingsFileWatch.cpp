@@ -61,7 +61,8 @@ std::variant<BrantleSettings, SettingsFileProblem> decodeSettingsText(std::strin
     }
 }
 
-std::variant<BrantleSettings, SettingsFileProblem, std::error_code> readSettingsFile(const std::filesystem::path &file)
+std::variant<BrantleSettings, SettingsFileProblem, std::error_code> readSettingsFile(const std::filesystem::path &file,
+    std::string *kept)
 {
     // never waits on a pipe or a device put in the file's place
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -105,6 +106,9 @@ std::variant<BrantleSettings, SettingsFileProblem, std::error_code> readSettings
             "the file is larger than " + std::to_string(maxSettingsFileBytes) + " bytes and was not read"};
     }
     auto decoded = decodeSettingsText(text);
+    if (kept != nullptr) {
+        *kept = std::move(text);
+    }
     if (auto *settings = std::get_if<BrantleSettings>(&decoded)) {
         return std::move(*settings);
     }
@@ -129,24 +133,84 @@ SettingsFileWatch::SettingsFileWatch(std::filesystem::path file, QObject *parent
     const auto restart = [this] {
         m_settle->start();
     };
-    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, restart);
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, [this, restart](const QString &path) {
+        // the folder above changes with every other program's files; only the settings folder's own fate counts
+        if (std::filesystem::path(path.toStdString()) == m_file.parent_path() || folderMoved()) {
+            restart();
+        }
+    });
     connect(m_watcher, &QFileSystemWatcher::fileChanged, this, restart);
     rewatch();
 }
 
+void SettingsFileWatch::watchFolder(const std::filesystem::path &folder)
+{
+    const QString path = qtPath(folder);
+    struct stat status {
+    };
+    if (::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+        return;
+    }
+    const std::pair<unsigned long, unsigned long> identity{status.st_dev, status.st_ino};
+    const auto known = m_folders.find(folder.string());
+    const bool watched = m_watcher->directories().contains(path);
+    // a watch follows the folder it was put on, which may since have been renamed away
+    if (watched && known != m_folders.end() && known->second == identity) {
+        return;
+    }
+    if (watched) {
+        m_watcher->removePath(path);
+    }
+    if (m_watcher->addPath(path)) {
+        m_folders[folder.string()] = identity;
+    }
+}
+
+bool SettingsFileWatch::folderMoved() const
+{
+    const std::filesystem::path folder = m_file.parent_path();
+    struct stat status {
+    };
+    const bool there = ::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    // gone or back (renamed away and back again keeps the folder, and the watch on it, but not what it held)
+    if (there != m_folderThere) {
+        return true;
+    }
+    const auto known = m_folders.find(folder.string());
+    const bool watched = m_watcher->directories().contains(qtPath(folder)) && known != m_folders.end();
+    if (!there || !watched) {
+        return there != watched;
+    }
+    return known->second != std::pair<unsigned long, unsigned long>{status.st_dev, status.st_ino};
+}
+
 void SettingsFileWatch::rewatch()
 {
-    // a file replaced by rename is a new file: the watch on the old one is gone
-    const QString folder = qtPath(m_file.parent_path());
-    const QString file = qtPath(m_file);
-    const QStringList watched = m_watcher->files() + m_watcher->directories();
-    if (!watched.contains(folder)) {
-        m_watcher->addPath(folder);
+    const std::filesystem::path folder = m_file.parent_path();
+    std::error_code ignored;
+    // the folder's parent sees it go and come back; while it is gone, the nearest ancestor that is there does
+    std::filesystem::path above = folder.parent_path();
+    while (!above.empty() && above != above.parent_path() && !std::filesystem::is_directory(above, ignored)) {
+        above = above.parent_path();
     }
+    // folders no longer on the way (the ancestor stood in while the parent was gone) are let go
+    for (const QString &path : m_watcher->directories()) {
+        const std::filesystem::path watched = path.toStdString();
+        if (watched != folder && watched != above) {
+            m_watcher->removePath(path);
+            m_folders.erase(watched.string());
+        }
+    }
+    if (!above.empty()) {
+        watchFolder(above);
+    }
+    watchFolder(folder);
+    m_folderThere = std::filesystem::is_directory(folder, ignored);
+    // a file replaced by rename is a new file: the watch on the old one is gone
+    const QString file = qtPath(m_file);
     if (!m_watcher->files().isEmpty()) {
         m_watcher->removePaths(m_watcher->files());
     }
-    std::error_code ignored;
     if (std::filesystem::exists(m_file, ignored)) {
         m_watcher->addPath(file);
     }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,11 +35,16 @@ std::variant<BrantleSettings, SettingsFileProblem> decodeSettingsText(std::strin
 inline constexpr std::size_t maxSettingsFileBytes = 8 * 1024 * 1024;
 
 /// The settings the file holds, or why it holds none (a file larger than `maxSettingsFileBytes` is refused
-/// unread); the error when it cannot be read (missing, no regular file, no permission).
-std::variant<BrantleSettings, SettingsFileProblem, std::error_code> readSettingsFile(const std::filesystem::path &file);
+/// unread); the error when it cannot be read (missing, no regular file, no permission). With `text`, the bytes that
+/// were decoded are kept there (left empty when none were).
+std::variant<BrantleSettings, SettingsFileProblem, std::error_code> readSettingsFile(const std::filesystem::path &file,
+    std::string *text = nullptr);
 
 /// Watches the settings file and its folder, so that a file replaced by rename (how saves and most editors write)
-/// and one written in place are both seen; reports each burst of changes once, a moment after the last one.
+/// and one written in place are both seen; reports each burst of changes once, a moment after the last one. The
+/// folder's own parent (or, while the folder is gone, its nearest existing ancestor) is watched too, so a folder
+/// deleted, renamed or swapped for another (`mv C C.old; mv C.new C`, as sync tools do) is watched again where it
+/// is now.
 class SettingsFileWatch final : public QObject
 {
     Q_OBJECT
@@ -57,8 +63,16 @@ Q_SIGNALS:
 
 private:
     void rewatch();
+    /// Watches `folder` as it is now: a watch left on a folder that was renamed away or replaced is moved over.
+    void watchFolder(const std::filesystem::path &folder);
+    /// True when the settings folder is no longer the one watched: gone, back, or another in its place.
+    bool folderMoved() const;
 
     std::filesystem::path m_file;
+    // the identity (device, inode) of each folder when its watch was added
+    std::map<std::string, std::pair<unsigned long, unsigned long>> m_folders;
+    // whether the settings folder was there at the last look
+    bool m_folderThere = false;
     QFileSystemWatcher *m_watcher;
     QTimer *m_settle;
 };

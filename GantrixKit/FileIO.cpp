@@ -3,13 +3,18 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <random>
+#include <set>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "GantrixKit/Bundle.h"
 
 namespace gantrix
 {
@@ -68,9 +73,16 @@ std::error_code writeAll(int fd, std::string_view bytes)
     return {};
 }
 
-constexpr std::string_view temporaryMark = ".tmp-";
+// ".gantrix-temp.<bundle id>.<pid>.<random>.<name>": no other program's files carry it, and the writer's pid
+// tells the clean-up whether the write may still be under way
+constexpr std::string_view temporaryPrefix = ".gantrix-temp.";
 constexpr std::string_view suffixAlphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
 constexpr std::size_t suffixLength = 8;
+
+std::string ownIdentifier()
+{
+    return Bundle::mainIdentifier().value_or(std::string(Bundle::fallbackIdentifier));
+}
 
 std::string randomSuffix()
 {
@@ -84,6 +96,15 @@ std::string randomSuffix()
     return suffix;
 }
 
+std::string temporaryName(const fs::path &path)
+{
+    std::string name = std::string(temporaryPrefix) + ownIdentifier() + "." + std::to_string(::getpid()) + "."
+        + randomSuffix() + "." + path.filename().string();
+    // the target's name is there for people only: it is cut so that a long one still leaves a valid name
+    name.resize(std::min<std::size_t>(name.size(), NAME_MAX));
+    return name;
+}
+
 /// Creates a new, empty temporary file beside `path` with `mode` (less the umask) from the start, so that no one
 /// can open it in between.
 std::pair<fs::path, int> createTemporaryBeside(const fs::path &path, fs::perms mode)
@@ -91,7 +112,7 @@ std::pair<fs::path, int> createTemporaryBeside(const fs::path &path, fs::perms m
     const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
     const auto bits = static_cast<mode_t>(mode & fs::perms::mask);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        fs::path candidate = folder / ("." + path.filename().string() + std::string(temporaryMark) + randomSuffix());
+        fs::path candidate = folder / temporaryName(path);
         const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, bits);
         if (fd >= 0) {
             return {std::move(candidate), fd};
@@ -101,6 +122,21 @@ std::pair<fs::path, int> createTemporaryBeside(const fs::path &path, fs::perms m
         }
     }
     throw fs::filesystem_error("cannot create temporary file", path, std::make_error_code(std::errc::file_exists));
+}
+
+/// Why what is at `path` must not be replaced by a file: nothing for a regular file or nothing at all.
+std::error_code notReplaceable(const fs::path &path)
+{
+    struct stat status {
+    };
+    if (::lstat(path.c_str(), &status) != 0) {
+        return errno == ENOENT ? std::error_code() : lastError();
+    }
+    if (S_ISREG(status.st_mode)) {
+        return {};
+    }
+    // a pipe or a device in the file's place is someone's plumbing, never ours to replace
+    return std::make_error_code(S_ISDIR(status.st_mode) ? std::errc::is_a_directory : std::errc::invalid_argument);
 }
 
 /// Makes a finished rename durable; a folder that cannot be flushed does not undo the write.
@@ -137,13 +173,23 @@ fs::path resolveWriteTarget(const fs::path &path)
     throw fs::filesystem_error("too many links", path, std::make_error_code(std::errc::too_many_symbolic_link_levels));
 }
 
-void writeFileAtomically(const fs::path &link, std::string_view bytes, fs::perms mode)
+namespace
+{
+
+/// The write both public forms share; with `expected`, the rename happens only while the file holds it.
+bool writeThrough(const fs::path &link,
+    std::string_view bytes,
+    fs::perms mode,
+    const std::optional<std::string> *expected)
 {
     if (!link.parent_path().empty()) {
         fs::create_directories(link.parent_path());
     }
     // a settings file kept elsewhere through a link is replaced where it is, so the link keeps working
     const fs::path path = resolveWriteTarget(link);
+    if (const std::error_code refused = notReplaceable(path)) {
+        throw fs::filesystem_error("cannot write file", path, refused);
+    }
     auto [temporary, rawFd] = createTemporaryBeside(path, mode);
     FileDescriptor fd(rawFd);
     std::error_code error = writeAll(fd.get(), bytes);
@@ -153,14 +199,49 @@ void writeFileAtomically(const fs::path &link, std::string_view bytes, fs::perms
     if (const std::error_code closeError = fd.reset(); !error) {
         error = closeError;
     }
-    if (!error && ::rename(temporary.c_str(), path.c_str()) != 0) {
+    bool unchanged = true;
+    if (!error && expected != nullptr) {
+        // checked as late as it can be: whatever lands after this read and before the rename is not seen
+        std::error_code readError;
+        std::string now = readFile(path, readError);
+        if (readError && !isMissingFileError(readError)) {
+            error = readError;
+        } else {
+            unchanged = (readError ? std::nullopt : std::optional<std::string>(std::move(now))) == *expected;
+        }
+    }
+    // what was checked before the write may have been swapped for a pipe or a device since
+    if (!error && unchanged) {
+        error = notReplaceable(path);
+    }
+    if (!error && unchanged && ::rename(temporary.c_str(), path.c_str()) != 0) {
         error = lastError();
     }
-    if (error) {
+    if (error || !unchanged) {
         ::unlink(temporary.c_str());
+    }
+    if (error) {
         throw fs::filesystem_error("cannot write file", path, error);
     }
-    flushFolder(path);
+    if (unchanged) {
+        flushFolder(path);
+    }
+    return unchanged;
+}
+
+} // namespace
+
+void writeFileAtomically(const fs::path &link, std::string_view bytes, fs::perms mode)
+{
+    writeThrough(link, bytes, mode, nullptr);
+}
+
+bool replaceFileIfUnchanged(const fs::path &link,
+    const std::optional<std::string> &expected,
+    std::string_view bytes,
+    fs::perms mode)
+{
+    return writeThrough(link, bytes, mode, &expected);
 }
 
 void moveWithoutReplacing(const fs::path &from, const fs::path &to, std::error_code &error) noexcept
@@ -175,7 +256,10 @@ void moveWithoutReplacing(const fs::path &from, const fs::path &to, std::error_c
     }
     // a file system without the no-replace flag: a hard link also refuses an existing name
     if (::link(from.c_str(), to.c_str()) != 0) {
-        error = lastError();
+        // a folder (or a file system without hard links) cannot take that road: the rename's own reason stands
+        if (errno != EPERM) {
+            error = lastError();
+        }
         return;
     }
     if (::unlink(from.c_str()) != 0) {
@@ -241,28 +325,46 @@ bool isMissingFileError(const std::error_code &error)
     return error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory;
 }
 
-bool isOwnTemporaryName(std::string_view name)
+std::optional<long> ownTemporaryWriter(std::string_view name)
 {
-    if (name.size() < 2 + temporaryMark.size() + suffixLength || name.front() != '.') {
-        return false;
+    const std::string prefix = std::string(temporaryPrefix) + ownIdentifier() + ".";
+    if (!name.starts_with(prefix)) {
+        return std::nullopt;
     }
-    const std::string_view suffix = name.substr(name.size() - suffixLength);
-    const std::string_view mark = name.substr(name.size() - suffixLength - temporaryMark.size(), temporaryMark.size());
-    return mark == temporaryMark && suffix.find_first_not_of(suffixAlphabet) == std::string_view::npos;
+    name.remove_prefix(prefix.size());
+    const std::size_t digits = name.find_first_not_of("0123456789");
+    if (digits == 0 || digits == std::string_view::npos || digits > 9 || name[digits] != '.') {
+        return std::nullopt;
+    }
+    const long pid = std::stol(std::string(name.substr(0, digits)));
+    name.remove_prefix(digits + 1);
+    if (name.size() < suffixLength + 1 || name[suffixLength] != '.'
+        || name.substr(0, suffixLength).find_first_not_of(suffixAlphabet) != std::string_view::npos) {
+        return std::nullopt;
+    }
+    return pid;
 }
 
-std::vector<fs::path> removeStaleTemporaries(const fs::path &folder, std::chrono::seconds minimumAge)
+namespace
 {
-    std::vector<fs::path> removed;
+
+/// True while a process with that id runs (one of another user counts too).
+bool processRuns(long pid)
+{
+    return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH);
+}
+
+void removeStaleIn(const fs::path &folder, std::time_t latest, std::vector<fs::path> &removed)
+{
     const FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.valid()) {
-        return removed;
+        return;
     }
     std::error_code error;
-    const std::time_t latest = std::time(nullptr) - static_cast<std::time_t>(minimumAge.count());
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();
-        if (!isOwnTemporaryName(name)) {
+        const std::optional<long> writer = ownTemporaryWriter(name);
+        if (!writer || processRuns(*writer)) {
             continue;
         }
         // judged on the entry itself, through the folder already opened: a link is never followed
@@ -275,6 +377,30 @@ std::vector<fs::path> removeStaleTemporaries(const fs::path &folder, std::chrono
         if (::unlinkat(fd.get(), name.c_str(), 0) == 0) {
             removed.push_back(folder / name);
         }
+    }
+}
+
+} // namespace
+
+std::vector<fs::path> removeStaleTemporaries(const fs::path &folder, std::chrono::seconds minimumAge)
+{
+    std::vector<fs::path> removed;
+    const std::time_t latest = std::time(nullptr) - static_cast<std::time_t>(minimumAge.count());
+    // a save through a link writes its temporary beside the link's target
+    std::set<fs::path> folders{folder};
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        std::error_code linkError;
+        if (it->is_symlink(linkError)) {
+            try {
+                folders.insert(resolveWriteTarget(it->path()).parent_path());
+            } catch (const fs::filesystem_error &) {
+                // a link to nothing has no temporaries beside it
+            }
+        }
+    }
+    for (const fs::path &each : folders) {
+        removeStaleIn(each, latest, removed);
     }
     return removed;
 }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -19,9 +20,17 @@ inline constexpr std::filesystem::perms secretFileMode =
 /// Writes `bytes` to `path` so that a reader sees either the old file or the complete new one: creates the missing
 /// folders, writes a temporary file in the same folder, created with `mode` (less the umask) from its first byte,
 /// flushes it to disk and renames it over `path`. When `path` is a symbolic link, the file its chain of links ends
-/// at is replaced and the link stays; a link to nothing is an error (ENOENT) and is left alone.
+/// at is replaced (the temporary file sits beside it) and the link stays; a link to nothing is an error (ENOENT) and
+/// is left alone. Only a regular file is ever replaced: a folder gives EISDIR, a pipe, device or socket EINVAL.
 /// Throws std::filesystem::filesystem_error; on failure `path` is left as it was and no temporary file remains.
 void writeFileAtomically(const std::filesystem::path &path,
+    std::string_view bytes,
+    std::filesystem::perms mode = sharedFileMode);
+
+/// As `writeFileAtomically`, only while the file still holds `expected` (nothing: no file is there), checked just
+/// before the rename; gives false and changes nothing when it holds something else. Throws as above.
+bool replaceFileIfUnchanged(const std::filesystem::path &path,
+    const std::optional<std::string> &expected,
     std::string_view bytes,
     std::filesystem::perms mode = sharedFileMode);
 
@@ -29,14 +38,18 @@ void writeFileAtomically(const std::filesystem::path &path,
 /// Throws std::filesystem::filesystem_error: ENOENT for a link to nothing, ELOOP for a chain without end.
 std::filesystem::path resolveWriteTarget(const std::filesystem::path &path);
 
-/// True for the names `writeFileAtomically` gives its temporary files (".<name>.tmp-" and eight letters or digits).
-bool isOwnTemporaryName(std::string_view name);
+/// The process id recorded in `name` when it is a name `writeFileAtomically` of a program with this process's
+/// bundle identifier gives its temporary files (".gantrix-temp.<bundle id>.<pid>.<eight letters or digits>." and
+/// the target's name, cut to fit); nothing for every other name.
+std::optional<long> ownTemporaryWriter(std::string_view name);
 
-/// Removes from `folder` (not below it) the temporary files that an interrupted `writeFileAtomically` left: only
-/// names of its pattern, only regular files (never links) owned by this user, only when last changed at least
-/// `minimumAge` ago, so that a write in progress keeps its file. Gives the paths removed; failures are skipped.
+/// Removes from `folder` (not below it), and from the folders that the targets of the links in it sit in, the
+/// temporary files that an interrupted `writeFileAtomically` of this program left: only names of its own pattern,
+/// only regular files (never links) owned by this user, only when last changed at least `minimumAge` ago and the
+/// process that wrote it is gone, so that a write in progress keeps its file. Gives the paths removed; failures
+/// are skipped.
 std::vector<std::filesystem::path> removeStaleTemporaries(const std::filesystem::path &folder,
-    std::chrono::seconds minimumAge = std::chrono::minutes(1));
+    std::chrono::seconds minimumAge = std::chrono::hours(1));
 
 /// Whether other users can reach what a folder holds.
 enum class FolderPrivacy {

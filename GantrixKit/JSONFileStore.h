@@ -9,6 +9,8 @@
 // the store encodes records of any type here, so it needs the complete JSON type
 #include <nlohmann/json.hpp>
 
+#include "GantrixKit/DecodingError.h"
+
 namespace gantrix
 {
 
@@ -31,6 +33,9 @@ struct StoreLoadOutcome {
     Status status = Status::missing;
     /// Why the file could not be read (unreadable) or moved aside (undecodable).
     std::error_code error;
+    /// What is at the path after the load: the bytes read when they are still there (loaded, undecodable, or a
+    /// damaged file reached through a link, which is copied aside rather than moved), else nothing.
+    std::optional<std::string> bytes;
 
     bool operator==(const StoreLoadOutcome &) const = default;
 };
@@ -49,6 +54,22 @@ void saveStoreFile(const std::filesystem::path &url, const nlohmann::json &docum
 
 /// Deletes the file at `url`, ignoring every failure.
 void removeStoreFile(const std::filesystem::path &url) noexcept;
+
+/// `ours` re-applied to `theirs`, both made from `base`: what `ours` changed in `base` takes `ours`' value, the
+/// rest keeps `theirs`'. Objects merge member by member, lists of objects with an "id" text element by element
+/// (each side's additions and removals kept, `ours`' order when only `ours` reordered); where both changed one
+/// value, `ours` wins.
+nlohmann::json reapplyChange(const nlohmann::json &base, const nlohmann::json &ours, const nlohmann::json &theirs);
+
+/// The document to write, given the file's current document (null when the file still holds what was seen last, or
+/// is gone); throws DecodingError when that document does not decode.
+using ComposeSave = std::function<nlohmann::json(const nlohmann::json *current)>;
+
+/// Writes what `compose` gives for the file as it is now, replacing it only while it still holds what was read
+/// (a change landing in between is read and composed again). `seen` holds the bytes last read or written (nothing:
+/// no file) and gets the bytes written. False, with nothing written, when the file holds something else than `seen`
+/// that does not decode. Throws std::filesystem::filesystem_error (a file that cannot be read is never written over).
+bool saveStoreChange(const std::filesystem::path &url, std::optional<std::string> &seen, const ComposeSave &compose);
 
 } // namespace detail
 
@@ -84,6 +105,34 @@ struct JSONFileStore {
     /// symbolic link is replaced where the link leads and the link stays; a link to nothing is refused. Throws the
     /// encoder's or the file system's error; the old file stays whole on failure.
     void save(const Record &record) const { detail::saveStoreFile(url, record.toJson()); }
+
+    /// Saves `record`, made from `base` (what the file held when it held `seen`, the bytes last read or written;
+    /// nothing for no file): when someone else has changed the file since, the change from `base` to `record` is
+    /// re-applied to what the file holds now (see `detail::reapplyChange`) instead of writing over it. Gives what was
+    /// written and updates `seen`; nothing, and writes nothing, when the changed file does not decode. Throws as
+    /// `save`.
+    std::optional<Record>
+    saveChange(const Record &record, const std::optional<Record> &base, std::optional<std::string> &seen) const
+    {
+        std::optional<Record> written;
+        const bool saved = detail::saveStoreChange(url, seen, [&](const nlohmann::json *current) {
+            written =
+                current == nullptr ? record : reapply(base ? *base : Record{}, record, Record::fromJson(*current));
+            return written->toJson();
+        });
+        return saved ? written : std::nullopt;
+    }
+
+    /// `changed`, made from `base`, re-applied to `current` (see `detail::reapplyChange`); `changed` itself when the
+    /// two do not combine into a record that decodes.
+    static Record reapply(const Record &base, const Record &changed, const Record &current)
+    {
+        try {
+            return Record::fromJson(detail::reapplyChange(base.toJson(), changed.toJson(), current.toJson()));
+        } catch (const DecodingError &) {
+            return changed;
+        }
+    }
 
     /// Deletes the file; every failure, a missing file included, is ignored.
     void remove() const noexcept { detail::removeStoreFile(url); }

@@ -13,6 +13,7 @@
 #include "Brantle/LinkIntake.h"
 #include "Brantle/tests/AppTestSupport.h"
 #include "Brantle/tests/ModelFixture.h"
+#include "GantrixKit/tests/StoreTestFiles.h"
 #include "testsupport/Files.h"
 #include "testsupport/WaitUntil.h"
 
@@ -364,8 +365,12 @@ TEST(Intake, StaleTemporariesOfKilledSavesAreRemovedAtStart)
     test::ModelFixture fx;
     const std::filesystem::path folder = fx.appFolder();
     std::filesystem::create_directories(folder);
-    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
-    const std::vector<std::string> names{".settings.json.tmp-abcd1234", "settings.json", ".other.tmp-zz"};
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(2);
+    // the first is what a killed save of this program left; the last is another program's and stays
+    const std::vector<std::string> names{
+        gantrix::testing::ownTemporaryName(gantrix::testing::goneProcess(), "abcd1234.settings.json"),
+        "settings.json",
+        ".settings.json.tmp-abcd1234"};
     for (const std::string &name : names) {
         testsupport::writeText(folder / name, "{}");
         std::filesystem::last_write_time(folder / name, old);

@@ -1,6 +1,7 @@
 #include "GantrixKit/Documents/OutputNaming.h"
 
 #include <cstdint>
+#include <stdexcept>
 
 #include "GantrixKit/Documents/FileNames.h"
 #include "GantrixKit/Text.h"
@@ -28,6 +29,11 @@ fs::path firstFree(const fs::path &folder,
     const std::optional<fs::path> &source,
     const Exists &exists)
 {
+    // an extension with a separator would make every candidate end in its last part ("x/.." is the folder itself
+    // for every number), so no candidate could ever differ from the source
+    if (ext.find('/') != std::string_view::npos || ext == "." || ext == "..") {
+        throw std::invalid_argument("the extension is not part of a file name");
+    }
     const std::string skipped = source ? comparable(*source) : std::string();
     for (std::int64_t n = 1;; ++n) {
         fs::path candidate = folder / FileNames::numbered(stem, n, ext);

@@ -105,9 +105,16 @@ fs::path write(const fs::path &destination, const Namer &name, const Body &body,
     } catch (const std::exception &) {
         throw SafeWriteError();
     }
-    const fs::path proposed = name([](const fs::path &) {
-        return false;
-    });
+    fs::path proposed;
+    try {
+        proposed = name([](const fs::path &) {
+            return false;
+        });
+    } catch (const std::invalid_argument &) {
+        // an extension that is not part of a file name
+        removeQuietly(folder);
+        throw SafeWriteError();
+    }
     if (!staysIn(proposed, destination)) {
         removeQuietly(folder);
         throw SafeWriteError();

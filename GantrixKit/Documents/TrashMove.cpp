@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <ctime>
 #include <string>
 
@@ -27,11 +28,58 @@ std::error_code lastError()
     return {errno, std::generic_category()};
 }
 
-/// The path without a trailing separator, so that its last component is the item's name.
+/// The item's path as the file system means it, without a trailing separator, so that its last component is the
+/// item's name. ".." is resolved by the file system, never on the text: "keep/lnk/.." with lnk leading to
+/// "deep/inner/victim" is "deep/inner". The folder is resolved through its links, the last component is not (a link
+/// is moved as the link), unless it is "." or "..", which name the folder they resolve to. A folder that is not there
+/// keeps the path as it is below its nearest existing folder.
 fs::path itemPath(const fs::path &path)
 {
-    const fs::path normal = fs::absolute(path).lexically_normal();
-    return normal.has_filename() ? normal : normal.parent_path();
+    fs::path absolute = fs::absolute(path);
+    while (!absolute.has_filename() && absolute.has_relative_path()) {
+        absolute = absolute.parent_path();
+    }
+    std::error_code error;
+    const fs::path name = absolute.filename();
+    if (name == "." || name == "..") {
+        fs::path resolved = fs::canonical(absolute, error);
+        return error ? absolute : resolved;
+    }
+    const fs::path folder = fs::weakly_canonical(absolute.parent_path(), error);
+    return error ? absolute : folder / name;
+}
+
+/// The longest start of `text` of at most `size` bytes that does not cut a UTF-8 character.
+std::string_view cutAt(std::string_view text, std::size_t size)
+{
+    if (text.size() <= size) {
+        return text;
+    }
+    while (size > 0 && (static_cast<unsigned char>(text[size]) & 0xC0) == 0x80) {
+        --size;
+    }
+    return text.substr(0, size);
+}
+
+constexpr std::string_view infoExtension = ".trashinfo";
+
+/// The `n`th name the item may take in the Trash, cut (the base, else the whole name) so that its record's name
+/// fits in a file name, as file managers do; the record keeps the full original path.
+std::string trashName(const std::string &name, std::int64_t n)
+{
+    constexpr std::size_t room = NAME_MAX - infoExtension.size();
+    const FileNames::Split parts = FileNames::split(name);
+    std::string candidate = n == 1 ? name : FileNames::numbered(parts.base, n, parts.ext);
+    if (candidate.size() <= room) {
+        return candidate;
+    }
+    const std::size_t over = candidate.size() - room;
+    if (parts.base.size() > over) {
+        const std::string base(cutAt(parts.base, parts.base.size() - over));
+        return FileNames::numbered(base, n, parts.ext);
+    }
+    const std::string number = n == 1 ? std::string() : " " + std::to_string(n);
+    return std::string(cutAt(name, room - number.size())) + number;
 }
 
 Failure renameFailure(const std::error_code &error)
@@ -252,9 +300,8 @@ fs::path toSystemTrash(const fs::path &item)
     // a name is ours once its record exists: the record is made exclusively first, the item follows it
     int collisions = 0;
     for (std::int64_t n = 1;; ++n) {
-        const FileNames::Split parts = FileNames::split(name);
-        const std::string candidate = n == 1 ? name : FileNames::numbered(parts.base, n, parts.ext);
-        const fs::path info = trash / "info" / (candidate + ".trashinfo");
+        const std::string candidate = trashName(name, n);
+        const fs::path info = trash / "info" / (candidate + std::string(infoExtension));
         const fs::path target = trash / "files" / candidate;
         const int fd = ::open(info.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0) {
@@ -294,8 +341,9 @@ fs::path toFolder(const fs::path &item, const fs::path &folder)
     if (!sameVolume(item, folder)) {
         throw Failure(Failure::OtherVolume{});
     }
-    const fs::path destination = freeName(itemPath(item).filename().string(), folder, lexists);
-    exclusiveRename(item, destination);
+    const fs::path path = itemPath(item);
+    const fs::path destination = freeName(path.filename().string(), folder, lexists);
+    exclusiveRename(path, destination);
     return destination;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -163,7 +164,7 @@ TEST_F(FileIO, SecretFileIsOwnerOnlyFromItsFirstByte)
     ::close(watch);
     ASSERT_GT(size, 0);
     const auto *event = reinterpret_cast<const inotify_event *>(events);
-    EXPECT_TRUE(gantrix::isOwnTemporaryName(event->name)) << event->name;
+    EXPECT_EQ(gantrix::ownTemporaryWriter(event->name), ::getpid()) << event->name;
 
     gantrix::writeFileAtomically(root / "shared" / "plain.json", "{}");
     EXPECT_EQ(modeOf(root / "shared" / "plain.json"), 0666U);
@@ -229,57 +230,179 @@ TEST_F(FileIO, WriteThroughLinksKeepsThemAndRefusesDanglingOnes)
     EXPECT_FALSE(fs::exists(root / "gone"));
 }
 
-TEST_F(FileIO, StaleTemporariesGoButNothingElse)
+TEST_F(FileIO, StaleTemporariesOfOursGoButNothingElse)
 {
     using namespace std::chrono_literals;
+    // a process that is gone, for the names of interrupted writes
+    const pid_t child = goneProcess();
+    ASSERT_GT(child, 0);
+    const std::string ours = ownTemporaryName(0, "").substr(0, ownTemporaryName(0, "").size() - 3);
+    const auto own = ownTemporaryName;
     const fs::path folder = root / "store";
-    fs::create_directories(folder / ".x.json.tmp-fold1234");
-    const std::vector<std::string> stale = {".settings.json.tmp-abcd1234", ".widget.json.tmp-0a1b2c3d"};
-    const std::vector<std::string> kept = {
-        "settings.json",
-        ".settings.json.tmp-abc",
-        ".settings.json.tmp-ABCD1234",
-        "notes.tmp-abcd1234",
-        ".tmp-abcd1234",
-        ".x.json.tmp-link1234",
-        ".x.json.tmp-fold1234",
+    const fs::path elsewhere = root / "dotfiles";
+    struct Case {
+        std::string name;
+        bool old;
+        bool removed;
+        fs::path in;
     };
-    for (const auto &name : stale) {
-        writeText(folder / name, "{}");
+    const std::vector<Case> cases = {
+        {own(child, "abcd1234.settings.json"), true, true, folder},
+        {own(child, "0a1b2c3d.widget.json"), true, true, folder},
+        // beside the target of a link in the folder: a save through the link left it there
+        {own(child, "abcd1234.settings.json"), true, true, elsewhere},
+        // the writer still runs, or the file is recent: a write may be under way
+        {own(::getpid(), "abcd1234.settings.json"), true, false, folder},
+        {own(child, "fresh123.settings.json"), false, false, folder},
+        // names that are not ours: another program's, the old pattern, ours cut short or with a bad part
+        {".gantrix-temp.com.example.Other." + std::to_string(child) + ".abcd1234.settings.json", true, false, folder},
+        {".settings.json.tmp-abcd1234", true, false, folder},
+        {"notes.tmp-abcd1234", true, false, folder},
+        {own(child, "abcd1234"), true, false, folder},
+        {own(child, "ABCD1234.settings.json"), true, false, folder},
+        {ours + ".x1.abcd1234.settings.json", true, false, folder},
+        {ours + "." + std::to_string(child) + "abcd1234.settings.json", true, false, folder},
+    };
+    fs::create_directories(folder);
+    writeText(elsewhere / "settings.json", "{}");
+    fs::create_symlink("../dotfiles/settings.json", folder / "settings.json");
+    for (const Case &c : cases) {
+        writeText(c.in / c.name, "{}");
     }
-    for (const auto &name : kept) {
-        if (name == ".x.json.tmp-link1234") {
-            fs::create_symlink(folder / "settings.json", folder / name);
-        } else if (name != ".x.json.tmp-fold1234") {
-            writeText(folder / name, "{}");
-        }
-    }
-    // a save in progress right now keeps its file
-    writeText(folder / ".settings.json.tmp-fresh123", "{}");
+    // a link and a folder with our names are never ours to remove
+    fs::create_symlink(elsewhere / "settings.json", folder / own(child, "link1234.x"));
+    fs::create_directories(folder / own(child, "fold1234.x"));
     const bool root_ = ::geteuid() == 0;
     if (root_) {
-        writeText(folder / ".theirs.json.tmp-othr1234", "{}");
-        ASSERT_EQ(::lchown((folder / ".theirs.json.tmp-othr1234").c_str(), otherUser, otherUser), 0);
+        writeText(folder / own(child, "othr1234.x"), "{}");
+        ASSERT_EQ(::lchown((folder / own(child, "othr1234.x")).c_str(), otherUser, otherUser), 0);
     }
-    const auto old = fs::file_time_type::clock::now() - 1h;
-    for (const auto &entry : fs::directory_iterator(folder)) {
-        if (entry.path().filename() != ".settings.json.tmp-fresh123" && !entry.is_symlink()) {
-            fs::last_write_time(entry.path(), old);
+    const timespec twoHoursAgo[2] = {{::time(nullptr) - 7200, 0}, {::time(nullptr) - 7200, 0}};
+    for (const fs::path &each : {folder, elsewhere}) {
+        for (const auto &entry : fs::directory_iterator(each)) {
+            const bool fresh = std::any_of(cases.begin(), cases.end(), [&](const Case &c) {
+                return !c.old && c.in / c.name == entry.path();
+            });
+            if (!fresh) {
+                ASSERT_EQ(::utimensat(AT_FDCWD, entry.path().c_str(), twoHoursAgo, AT_SYMLINK_NOFOLLOW), 0);
+            }
         }
     }
-    // the link itself is old too, so only its being a link keeps it
-    const timespec anHourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, (folder / ".x.json.tmp-link1234").c_str(), anHourAgo, AT_SYMLINK_NOFOLLOW), 0);
 
     std::vector<fs::path> removed = gantrix::removeStaleTemporaries(folder);
     std::sort(removed.begin(), removed.end());
-    EXPECT_EQ(removed,
-        (std::vector<fs::path>{folder / ".settings.json.tmp-abcd1234", folder / ".widget.json.tmp-0a1b2c3d"}));
-    std::set<std::string> left(kept.begin(), kept.end());
-    left.insert(".settings.json.tmp-fresh123");
-    if (root_) {
-        left.insert(".theirs.json.tmp-othr1234");
+    std::vector<fs::path> expected;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fs::exists(fs::symlink_status(c.in / c.name)), !c.removed);
+        if (c.removed) {
+            expected.push_back(c.in / c.name);
+        }
     }
-    EXPECT_EQ(fileNames(folder), left);
+    std::sort(expected.begin(), expected.end());
+    for (fs::path &path : removed) {
+        path = path.lexically_normal();
+    }
+    EXPECT_EQ(removed, expected);
+    EXPECT_TRUE(fs::is_symlink(folder / own(child, "link1234.x")));
+    EXPECT_TRUE(fs::is_directory(folder / own(child, "fold1234.x")));
+    if (root_) {
+        EXPECT_TRUE(fs::exists(folder / own(child, "othr1234.x")));
+    }
     EXPECT_TRUE(gantrix::removeStaleTemporaries(root / "absent").empty());
+}
+
+TEST_F(FileIO, TemporaryNamesAreOursWithTheWritersPid)
+{
+    EXPECT_EQ(gantrix::ownTemporaryWriter(ownTemporaryName(::getpid(), "abcd1234.settings.json")), ::getpid());
+    EXPECT_EQ(gantrix::ownTemporaryWriter(ownTemporaryName(::getpid(), "abcd1234." + std::string(300, 'x'))),
+        ::getpid());
+    EXPECT_EQ(gantrix::ownTemporaryWriter("settings.json"), std::nullopt);
+
+    // the name a long target gets still fits in a file name
+    const fs::path file = root / std::string(250, 'n');
+    gantrix::writeFileAtomically(file, "long");
+    EXPECT_EQ(readText(file), "long");
+    EXPECT_EQ(fileNames(root), std::set<std::string>{file.filename().string()});
+}
+
+TEST_F(FileIO, SavesWriteOnlyOverRegularFilesAndKeepLinks)
+{
+    const fs::path fifo = root / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directories(root / "folder");
+    struct Case {
+        const char *name;
+        fs::path path;
+        fs::path node;
+        fs::file_type type;
+        std::errc error;
+    };
+    const Case cases[] = {
+        {"a pipe in the file's place", fifo, fifo, fs::file_type::fifo, std::errc::invalid_argument},
+        {"a link to a pipe", root / "to-pipe.json", fifo, fs::file_type::fifo, std::errc::invalid_argument},
+        {"a link to a device",
+            root / "to-null.json",
+            "/dev/null",
+            fs::file_type::character,
+            std::errc::invalid_argument},
+        {"a folder", root / "folder", root / "folder", fs::file_type::directory, std::errc::is_a_directory},
+    };
+    fs::create_symlink(fifo, root / "to-pipe.json");
+    fs::create_symlink("/dev/null", root / "to-null.json");
+    const std::set<std::string> before = fileNames(root);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            gantrix::writeFileAtomically(c.path, "new");
+            ADD_FAILURE() << "written";
+        } catch (const fs::filesystem_error &error) {
+            EXPECT_EQ(error.code(), c.error);
+        }
+        EXPECT_THROW(gantrix::replaceFileIfUnchanged(c.path, std::nullopt, "new"), fs::filesystem_error);
+        EXPECT_EQ(fs::symlink_status(c.node).type(), c.type);
+        EXPECT_EQ(fs::is_symlink(c.path), c.path != c.node);
+        EXPECT_EQ(fileNames(root), before);
+    }
+}
+
+TEST_F(FileIO, ReplaceOnlyWhileTheFileHoldsWhatWasRead)
+{
+    const fs::path file = root / "settings.json";
+    struct Case {
+        const char *name;
+        std::optional<std::string> there;
+        std::optional<std::string> expected;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"unchanged", "read", "read", true},
+        {"changed since", "edited", "read", false},
+        {"still missing", std::nullopt, std::nullopt, true},
+        {"created since", "created", std::nullopt, false},
+        {"removed since", std::nullopt, "read", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(file);
+        if (c.there) {
+            writeText(file, *c.there);
+        }
+        EXPECT_EQ(gantrix::replaceFileIfUnchanged(file, c.expected, "saved"), c.replaced);
+        std::error_code error;
+        const std::string now = gantrix::readFile(file, error);
+        EXPECT_EQ(error ? std::nullopt : std::optional(now),
+            c.replaced ? std::optional<std::string>("saved") : c.there);
+        EXPECT_LE(fileNames(root).size(), 1U);
+    }
+}
+
+TEST_F(FileIO, MoveReportsTheRenamesOwnReason)
+{
+    // a folder moved into itself: the rename's EINVAL, not the refusal of a hard link to a folder
+    fs::create_directories(root / "folder" / "inner");
+    std::error_code error;
+    gantrix::moveWithoutReplacing(root / "folder", root / "folder" / "inner" / "moved", error);
+    EXPECT_EQ(error, std::errc::invalid_argument);
+    EXPECT_TRUE(fs::is_directory(root / "folder" / "inner"));
 }

@@ -251,3 +251,129 @@ TEST_F(JSONFileStoreFile, SymlinkedFileIsSavedThroughTheLinkOrRefusedWhenDanglin
     EXPECT_TRUE(fs::is_symlink(store.url));
     EXPECT_FALSE(fs::exists(root / "dotfiles" / "settings.json"));
 }
+
+TEST_F(JSONFileStoreFile, DamagedFileBehindALinkIsCopiedAsideAndTheLinkStays)
+{
+    const fs::path target = root / "dotfiles" / "brantle.json";
+    writeText(target, "not json");
+    fs::create_symlink(target, store.url);
+    StoreLoadOutcome outcome;
+    EXPECT_EQ(store.load(outcome), std::nullopt);
+    EXPECT_EQ(outcome.status, Status::movedAside);
+    EXPECT_EQ(outcome.bytes, "not json");
+    EXPECT_TRUE(fs::is_symlink(store.url));
+    EXPECT_EQ(fs::read_symlink(store.url), target);
+    EXPECT_EQ(names(), (std::set<std::string>{"dotfiles", "settings.json"}));
+    const auto aside = fileNames(root / "dotfiles");
+    ASSERT_EQ(aside.size(), 2U);
+    const std::string copy = *std::next(aside.begin());
+    EXPECT_TRUE(std::regex_match(copy, std::regex(R"(brantle\.unreadable-\d{8}-\d{6}\.json)"))) << copy;
+    EXPECT_EQ(readText(root / "dotfiles" / copy), "not json");
+
+    // the next save reaches the real file through the link
+    std::optional<std::string> seen = outcome.bytes;
+    EXPECT_EQ(store.saveChange(sample, std::nullopt, seen), sample);
+    EXPECT_TRUE(fs::is_symlink(store.url));
+    EXPECT_EQ(readText(target), sampleBytes);
+    EXPECT_EQ(seen, sampleBytes);
+}
+
+TEST(JSONFileStore, ReapplyKeepsWhatEachSideChanged)
+{
+    using nlohmann::json;
+    const json rules = json::array({{{"id", "A"}, {"on", true}}, {{"id", "B"}, {"on", true}}});
+    struct Case {
+        const char *name;
+        json base;
+        json ours;
+        json theirs;
+        json expected;
+    };
+    const Case cases[] = {
+        {"different members", {{"a", 1}, {"b", 1}}, {{"a", 2}, {"b", 1}}, {{"a", 1}, {"b", 3}}, {{"a", 2}, {"b", 3}}},
+        {"the same member: ours wins", {{"a", 1}}, {{"a", 2}}, {{"a", 3}}, {{"a", 2}}},
+        {"a member ours removed", {{"a", 1}, {"b", 1}}, {{"b", 1}}, {{"a", 1}, {"b", 2}}, {{"b", 2}}},
+        {"nested objects",
+            {{"m", {{"x", 1}, {"y", 1}}}},
+            {{"m", {{"x", 2}, {"y", 1}}}},
+            {{"m", {{"x", 1}, {"z", 1}}}},
+            {{"m", {{"x", 2}, {"z", 1}}}}},
+        {"ours added an element, theirs edited another",
+            {{"rules", rules}},
+            {{"rules", json::array({rules[0], rules[1], {{"id", "C"}, {"on", true}}})}},
+            {{"rules", json::array({rules[0], {{"id", "B"}, {"on", false}}})}},
+            {{"rules", json::array({rules[0], {{"id", "B"}, {"on", false}}, {{"id", "C"}, {"on", true}}})}}},
+        {"both added at the top",
+            {{"rules", rules}},
+            {{"rules", json::array({{{"id", "C"}}, rules[0], rules[1]})}},
+            {{"rules", json::array({{{"id", "D"}}, rules[0], rules[1]})}},
+            {{"rules", json::array({{{"id", "C"}}, {{"id", "D"}}, rules[0], rules[1]})}}},
+        {"ours removed one, theirs edited the other",
+            {{"rules", rules}},
+            {{"rules", json::array({rules[1]})}},
+            {{"rules", json::array({{{"id", "A"}, {"on", true}}, {{"id", "B"}, {"on", false}}})}},
+            {{"rules", json::array({{{"id", "B"}, {"on", false}}})}}},
+        {"theirs removed one ours left alone",
+            {{"rules", rules}},
+            {{"rules", json::array({rules[0], rules[1], {{"id", "C"}}})}},
+            {{"rules", json::array({rules[0]})}},
+            {{"rules", json::array({rules[0], {{"id", "C"}}})}}},
+        {"ours reordered, theirs edited",
+            {{"rules", rules}},
+            {{"rules", json::array({rules[1], rules[0]})}},
+            {{"rules", json::array({{{"id", "A"}, {"on", false}}, rules[1]})}},
+            {{"rules", json::array({rules[1], {{"id", "A"}, {"on", false}}})}}},
+        {"lists of plain values: ours wins", {{"l", {1, 2}}}, {{"l", {1, 2, 3}}}, {{"l", {2}}}, {{"l", {1, 2, 3}}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(gantrix::detail::reapplyChange(c.base, c.ours, c.theirs), c.expected);
+        // with nothing changed on one side, the other side is the answer
+        EXPECT_EQ(gantrix::detail::reapplyChange(c.base, c.base, c.theirs), c.theirs);
+        EXPECT_EQ(gantrix::detail::reapplyChange(c.base, c.ours, c.base), c.ours);
+    }
+}
+
+TEST_F(JSONFileStoreFile, SaveKeepsChangesMadeToTheFileSinceItWasRead)
+{
+    store.save(sample);
+    StoreLoadOutcome outcome;
+    std::optional<Note> base = store.load(outcome);
+    std::optional<std::string> seen = outcome.bytes;
+    ASSERT_EQ(seen, sampleBytes);
+
+    // the steps of a hand edit and of saves, taken in turn
+    Note ours = *base;
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        const std::string key = "hand" + std::to_string(round);
+        Note edited = *store.load();
+        edited.counts[key] = round;
+        writeText(store.url, edited.toJson().dump(2));
+
+        ours.text = "ours " + std::to_string(round);
+        const std::optional<Note> written = store.saveChange(ours, base, seen);
+        ASSERT_TRUE(written);
+        EXPECT_EQ(written->text, ours.text);
+        EXPECT_EQ(written->counts.size(), 2U + round + 1);
+        EXPECT_EQ(written->counts.at(key), round);
+        EXPECT_EQ(store.load(), written);
+        EXPECT_EQ(seen, readText(store.url));
+        base = written;
+        ours = *written;
+    }
+
+    // a hand edit that does not decode (yet) is never written over
+    writeText(store.url, "{\"text\":");
+    ours.text = "while broken";
+    EXPECT_EQ(store.saveChange(ours, base, seen), std::nullopt);
+    EXPECT_EQ(readText(store.url), "{\"text\":");
+
+    // a removed file is written again, and a file that cannot be read is not written over
+    fs::remove(store.url);
+    EXPECT_EQ(store.saveChange(ours, base, seen), ours);
+    fs::remove(store.url);
+    fs::create_directories(store.url);
+    EXPECT_THROW(store.saveChange(ours, base, seen), fs::filesystem_error);
+    EXPECT_TRUE(fs::is_directory(store.url));
+}

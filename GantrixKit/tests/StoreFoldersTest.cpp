@@ -113,11 +113,12 @@ TEST_F(StoreFoldersLive, RemovesStaleTemporariesOfBothFolders)
 {
     using namespace std::chrono_literals;
     const StoreFolders folders{root / "config" / "app", root / "data" / "group", {}};
-    const fs::path leftovers[] = {folders.app / ".settings.json.tmp-abcd1234",
-        *folders.shared / ".w.json.tmp-abcd1234"};
+    const pid_t gone = goneProcess();
+    const fs::path leftovers[] = {folders.app / ownTemporaryName(gone, "abcd1234.settings.json"),
+        *folders.shared / ownTemporaryName(gone, "abcd1234.w.json")};
     for (const fs::path &file : leftovers) {
         writeText(file, "{}");
-        fs::last_write_time(file, fs::file_time_type::clock::now() - 1h);
+        fs::last_write_time(file, fs::file_time_type::clock::now() - 2h);
     }
     writeText(folders.app / "settings.json", "{}");
 

@@ -7,6 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "GantrixKit/Bundle.h"
+
 namespace gantrix::testing
 {
 
@@ -32,6 +37,24 @@ inline std::set<std::string> fileNames(const std::filesystem::path &folder)
         names.insert(entry.path().filename().string());
     }
     return names;
+}
+
+/// The id of a process that has ended (a child that exited at once and was reaped).
+inline pid_t goneProcess()
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(0);
+    }
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+/// A temporary name as this program's atomic writes give them: written by `pid`, then `rest` (random part, name).
+inline std::string ownTemporaryName(long pid, std::string_view rest)
+{
+    return ".gantrix-temp." + Bundle::mainIdentifier().value_or(std::string(Bundle::fallbackIdentifier)) + "."
+        + std::to_string(pid) + "." + std::string(rest);
 }
 
 } // namespace gantrix::testing

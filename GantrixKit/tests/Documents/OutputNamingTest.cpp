@@ -63,3 +63,45 @@ TEST(OutputNaming, NamedCountsUpFromTheName)
 
 } // namespace
 } // namespace gantrix
+
+namespace gantrix
+{
+namespace
+{
+
+TEST(OutputNaming, ExtensionsThatAreNoPartOfANameAreRefused)
+{
+    struct Case {
+        const char *source;
+        const char *ext;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"/tmp/real/.", "x/..", true},
+        {"/Docs/Report.pdf", "/", true},
+        {"/Docs/Report.pdf", "a/b", true},
+        {"/Docs/Report.pdf", ".", true},
+        {"/Docs/Report.pdf", "..", true},
+        {"/tmp/real/.", "x", false},
+        {"/tmp/real/..", "", false},
+        {"/", "", false},
+        {"/Docs/Report.pdf", "...", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.source) + " " + c.ext);
+        if (c.refused) {
+            EXPECT_THROW((void)OutputNaming::url(c.source, c.ext, std::nullopt, std::nullopt, takenAre({})),
+                std::invalid_argument);
+            EXPECT_THROW((void)OutputNaming::url(c.source, c.ext, "s/..", fs::path("/Out"), takenAre({})),
+                std::invalid_argument);
+            EXPECT_THROW((void)OutputNaming::named("Scan", c.ext, "/Out", takenAre({})), std::invalid_argument);
+        } else {
+            // every other input ends, and never on the source itself
+            const fs::path named = OutputNaming::url(c.source, c.ext, std::nullopt, std::nullopt, takenAre({}));
+            EXPECT_NE(named.lexically_normal(), fs::path(c.source).lexically_normal());
+        }
+    }
+}
+
+} // namespace
+} // namespace gantrix

@@ -137,14 +137,14 @@ TEST_F(SafeWriteTest, FailuresLeaveTheOriginalAndNoStrayFiles)
     // the destination folder cannot be made: a file stands where a folder would go
     EXPECT_THROW(SafeWrite::writeNamed("Scan", "png", docs / "Report.pdf" / "sub", writing("x")), SafeWriteError);
     // a name that would leave the folder
-    const std::pair<const char *, const char *> escaping[] = {{"../Escaped", "pdf"},
-        {"a/b", "pdf"},
-        {"..", ""},
-        {".", ""}};
+    const std::pair<const char *, const char *> escaping[] =
+        {{"../Escaped", "pdf"}, {"a/b", "pdf"}, {"..", ""}, {".", ""}, {"Scan", "x/.."}, {"Scan", ".."}};
     for (const auto &[name, ext] : escaping) {
-        SCOPED_TRACE(name);
+        SCOPED_TRACE(std::string(name) + " " + ext);
         EXPECT_THROW(SafeWrite::writeNamed(name, ext, docs, writing("x")), SafeWriteError);
     }
+    // an extension that is not part of a name, beside a source that names its folder
+    EXPECT_THROW(SafeWrite::writeNear(docs / ".", "x/..", std::nullopt, std::nullopt, writing("x")), SafeWriteError);
     EXPECT_EQ(names(docs), std::set<std::string>{"Report.pdf"});
     EXPECT_EQ(names(root), (std::set<std::string>{"Docs", "tmp"}));
     EXPECT_EQ(content(docs / "Report.pdf"), "original");

@@ -246,3 +246,88 @@ TEST_F(TrashMoveTest, ItemsOnAnotherFileSystemGoToThatVolumesTrash)
 
 } // namespace
 } // namespace gantrix
+
+namespace gantrix
+{
+namespace
+{
+
+TEST_F(TrashMoveTest, DotDotIsWhatTheFileSystemMeans)
+{
+    struct Case {
+        const char *given;
+        const char *trashed;
+    };
+    // keep/lnk leads to deep/inner/victim: its ".." is deep/inner, never keep
+    const Case cases[] = {
+        {"keep/lnk/..", "deep/inner"},
+        {"keep/lnk/../victim", "deep/inner/victim"},
+        {"keep/lnk/./", "deep/inner/victim"},
+        {"keep/lnk", "keep/lnk"},
+        {"keep/./file.txt", "keep/file.txt"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.given);
+        const fs::path t = root / "t";
+        fs::remove_all(t);
+        fs::remove_all(root / "data" / "Trash");
+        writeFileAtomically(t / "keep" / "file.txt", "the user's file");
+        writeFileAtomically(t / "deep" / "inner" / "victim" / "inside.txt", "inside");
+        fs::create_symlink(t / "deep" / "inner" / "victim", t / "keep" / "lnk");
+
+        const fs::path moved = TrashMove::toSystemTrash(t / c.given);
+        EXPECT_EQ(moved.filename(), fs::path(c.trashed).filename());
+        EXPECT_FALSE(TrashMove::lexists(t / c.trashed));
+        EXPECT_TRUE(TrashMove::lexists(t / "keep"));
+        const std::string record =
+            content(root / "data" / "Trash" / "info" / (moved.filename().string() + ".trashinfo"));
+        EXPECT_NE(record.find("Path=" + (t / c.trashed).string() + "\n"), std::string::npos) << record;
+    }
+}
+
+TEST_F(TrashMoveTest, LongestNamesAreShortenedInTheTrashAndRecordedWhole)
+{
+    const fs::path trash = root / "data" / "Trash";
+    struct Case {
+        std::string name;
+        std::string trashed;
+    };
+    const std::string base(251, 'a');
+    // a name that ends in a long multi-byte character is cut before it, never through it
+    std::string accented = std::string(240, 'b');
+    for (int i = 0; i < 5; ++i) {
+        accented += "\xc3\xa9";
+    }
+    accented += ".pdf";
+    const Case cases[] = {
+        {base + ".txt", std::string(241, 'a') + ".txt"},
+        {base + ".txt", std::string(239, 'a') + " 2.txt"},
+        {std::string(255, 'c'), std::string(245, 'c')},
+        {std::string(10, 'd') + "." + std::string(244, 'e'), std::string(10, 'd') + "." + std::string(234, 'e')},
+        {accented, std::string(240, 'b') + ".pdf"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.trashed);
+        writeFileAtomically(docs / c.name, "long");
+        const fs::path moved = TrashMove::toSystemTrash(docs / c.name);
+        EXPECT_EQ(moved, trash / "files" / c.trashed);
+        EXPECT_EQ(content(moved), "long");
+        const std::string record = content(trash / "info" / (c.trashed + ".trashinfo"));
+        EXPECT_NE(record.find("Path=" + docs.string() + "/"), std::string::npos) << record;
+        EXPECT_NE(record.find(c.name.substr(0, 200)), std::string::npos);
+    }
+}
+
+TEST_F(TrashMoveTest, ARenameRefusedAsInvalidSaysSo)
+{
+    fs::create_directories(docs / "Folder" / "inner");
+    expectFailure(
+        [&] {
+            (void)TrashMove::toFolder(docs / "Folder", docs / "Folder" / "inner");
+        },
+        Failure(Failure::Failed{EINVAL}));
+    EXPECT_TRUE(fs::is_directory(docs / "Folder" / "inner"));
+}
+
+} // namespace
+} // namespace gantrix
