@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <utility>
 
@@ -99,6 +100,8 @@ AppDelegate::Services AppDelegate::Services::live(const std::string &selfID)
     };
     services.modifierFlags = liveModifierFlags;
     services.uptime = gantrix::uptimeSeconds;
+    const char *autostart = std::getenv("DESKTOP_AUTOSTART_ID");
+    services.startedAtLogin = autostart != nullptr && *autostart != '\0';
     return services;
 }
 
@@ -277,7 +280,10 @@ void AppDelegate::didFinishLaunching()
             HandOffQueue::Item{held[i].first, true, held[i].second, i < clicks.size() ? clicks[i] : nullptr});
     }
 
-    // 12. first run
+    // 12. first run; a later start with nothing to open shows the settings, except the session's own start at login
+    if (model().settings().onboarded && held.empty() && !m_services.startedAtLogin) {
+        showSettings();
+    }
     if (!model().settings().onboarded) {
         // opening at login is a choice only once its switch has been on screen: the view reports it from then on
         loginChoice = false;
@@ -479,6 +485,8 @@ void AppDelegate::finishOnboarding(bool openAtLogin, bool toBrowsers)
         showSettings(SettingsTab::browsers);
         return;
     }
+    // never an empty screen after the first-run window
+    showSettings();
     if (m.status().isBrantle()) {
         return;
     }
