@@ -124,9 +124,9 @@ SystemCalls SystemCalls::live()
 {
     return SystemCalls{gantrix::MacCalls::live(),
         &SystemCalls::liveSetHandler,
+        &SystemCalls::liveBeep,
         &SystemCalls::liveForgetHandler,
-        &SystemCalls::liveInstallEntry,
-        &SystemCalls::liveBeep};
+        &SystemCalls::liveInstallEntry};
 }
 
 void SystemCalls::liveForgetHandler(const std::string &app, const std::string &scheme, HandlerCompletion done)

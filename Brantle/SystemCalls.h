@@ -68,13 +68,13 @@ void forget(platform::AppRegistry &registry, const std::string &app, const std::
 struct SystemCalls {
     gantrix::MacCalls mac;
     std::function<void(const std::string &app, const std::string &scheme, HandlerCompletion done)> setHandler;
+    std::function<void()> beep;
     /// Unset: nothing to take out, the completion runs at once without an error.
     std::function<void(const std::string &app, const std::string &scheme, HandlerCompletion done)> forgetHandler;
     /// Writes the entry (`UserDesktopEntry::install`) and returns its path; throws. Unset: written as is.
     std::function<std::string(const std::string &desktopId, const std::string &entry)> installEntry;
-    std::function<void()> beep;
 
-    /// The live set: `MacCalls::live()`, `liveSetHandler`, `liveBeep`.
+    /// The live set: `MacCalls::live()`, `liveSetHandler`, `liveBeep`, `liveForgetHandler`, `liveInstallEntry`.
     static SystemCalls live();
     /// Refuses at once, before returning, in a refusing launch (the completion gets `DefaultHandlerSeam::Refused`);
     /// else `DefaultHandlerSeam::setDefault`.

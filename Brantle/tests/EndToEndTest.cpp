@@ -335,10 +335,14 @@ TEST(EndToEnd, MakeDefaultFromABuildThatWasNeverInstalledWritesTheUsersOwnEntry)
     EXPECT_EQ(https->path, entry.string());
 }
 
-// What the desktop's own tool answers for the default handler of a scheme, in a process of its own.
+// What the desktop's own tool answers for the default handler of a scheme, in a process of its own on the shared
+// desktop (a model fixture points this process's variables at a home of its own).
 std::string gioDefault(const std::string &scheme)
 {
-    const std::string command = "gio mime x-scheme-handler/" + scheme + " 2>&1";
+    const testsupport::TemporaryHome &home = *g_desktop.home;
+    const std::string command = "env HOME='" + home.root().string() + "' XDG_CONFIG_HOME='" + home.configHome().string()
+        + "' XDG_DATA_HOME='" + home.dataHome().string() + "' XDG_DATA_DIRS='" + home.systemData().string()
+        + "' XDG_CONFIG_DIRS='" + home.systemConfig().string() + "' gio mime x-scheme-handler/" + scheme + " 2>&1";
     std::string out;
     if (FILE *pipe = popen(command.c_str(), "r")) {
         char buffer[512];
