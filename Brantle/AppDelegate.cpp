@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <utility>
 
@@ -94,6 +95,8 @@ AppDelegate::Services AppDelegate::Services::live(const std::string &selfID)
     services.modifierFlags = platform::HeldKeys::flags;
     services.uptime = gantrix::uptimeSeconds;
     services.activateWith = platform::ActivationToken::forNextWindow;
+    const char *autostart = std::getenv("DESKTOP_AUTOSTART_ID");
+    services.startedAtLogin = autostart != nullptr && *autostart != '\0';
     return services;
 }
 
@@ -296,7 +299,10 @@ void AppDelegate::didFinishLaunching()
             HandOffQueue::Item{held[i].first, true, held[i].second, i < clicks.size() ? clicks[i] : nullptr});
     }
 
-    // 12. first run
+    // 12. first run; a later start with nothing to open shows the settings, except the session's own start at login
+    if (model().settings().onboarded && held.empty() && !m_services.startedAtLogin) {
+        showSettings();
+    }
     if (!model().settings().onboarded) {
         // the starter rule asks for a held key: no use where the session cannot tell which keys are held
         if (!platform::HeldKeys::readable() && model().settings().rules == BrantleSettings::starterRules()) {
@@ -532,6 +538,8 @@ void AppDelegate::finishOnboarding(bool openAtLogin, bool toBrowsers)
         showSettings(SettingsTab::browsers);
         return;
     }
+    // never an empty screen after the first-run window
+    showSettings();
     if (m.status().isBrantle()) {
         return;
     }

@@ -81,6 +81,8 @@ public:
         std::function<double()> uptime;
         /// Watch the desktop's default handlers (off in tests that drive refreshes themselves).
         bool watchDesktop = true;
+        /// Started by the session at login (it says so in DESKTOP_AUTOSTART_ID): a start without links shows nothing.
+        bool startedAtLogin = false;
         /// Ends the desktop's startup feedback of a click that opened nothing in the front (live: the X11 "remove"
         /// message for its startup ID).
         std::function<void(const platform::Activation &)> completeStartup;

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "Brantle/AppDelegate.h"
+#include "Brantle/AppIcon.h"
 #include "Brantle/BrantleIntentError.h"
 #include "Brantle/IntentsBus.h"
 #include "Brantle/IntentsCli.h"
@@ -58,6 +59,7 @@ int runInstance(int argc, char **argv, const platform::InstanceAddress &address,
     const std::string appId =
         gantrix::Bundle::mainIdentifier().value_or(std::string(gantrix::Bundle::fallbackIdentifier));
     QGuiApplication::setDesktopFileName(QString::fromStdString(appId));
+    QApplication::setWindowIcon(appIcon());
 
     AppDelegate delegate(platform::ProcessEnvironment::arguments());
     platform::SingleInstance instance(address);

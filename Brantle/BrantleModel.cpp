@@ -568,9 +568,14 @@ std::vector<LinkKind> BrantleModel::kindsHeld() const
     return m_role->kindsHeld();
 }
 
-void BrantleModel::stopUsing()
+void BrantleModel::stopUsing(std::function<void(std::vector<GiveBackResult>)> finished)
 {
-    m_role->stopUsing();
+    m_role->stopUsing(std::move(finished));
+}
+
+const std::optional<GiveBackResult> &BrantleModel::lastGiveBack() const
+{
+    return m_role->lastGiveBack();
 }
 
 void BrantleModel::setHandlers(const std::string &app, std::vector<std::string> schemes, std::function<void()> done)

@@ -19,6 +19,7 @@
 #include <QPointer>
 
 #include "Brantle/DebugOptions.h"
+#include "Brantle/DefaultRole.h"
 #include "Brantle/DesktopServices.h"
 #include "Brantle/ModelViews.h"
 #include "Brantle/PickerRequest.h"
@@ -358,8 +359,11 @@ public:
     std::optional<std::string> ifInstalled(const std::string &id) const;
     /// The kinds the program handles now: web first when held, then the others in list order.
     std::vector<LinkKind> kindsHeld() const;
-    /// Gives every kind back, removes the login item and quits.
-    void stopUsing();
+    /// Gives every kind back and removes the login item; then `finished` hears each kind's result, or without one
+    /// the application quits.
+    void stopUsing(std::function<void(std::vector<GiveBackResult>)> finished = {});
+    /// The result of the last give-back that finished.
+    const std::optional<GiveBackResult> &lastGiveBack() const;
     /// Makes the application of a desktop file the handler of each scheme in turn; then `done`.
     void setHandlers(const std::string &app, std::vector<std::string> schemes, std::function<void()> done = {});
 

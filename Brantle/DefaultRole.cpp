@@ -30,6 +30,18 @@ std::optional<std::string> storedHandler(const BrantleSettings &settings, const 
     return found == settings.previousHandlers.end() ? std::nullopt : std::optional(found->second);
 }
 
+// The schemes a kind stands for: web links are http and https.
+std::vector<std::string> schemesOf(const LinkKind &kind)
+{
+    if (kind == LinkKind::web()) {
+        return {"http", "https"};
+    }
+    if (const auto scheme = kind.scheme()) {
+        return {*scheme};
+    }
+    return {};
+}
+
 } // namespace
 
 DefaultRole::DefaultRole(BrantleModel &model)
@@ -178,43 +190,150 @@ void DefaultRole::takeOver(const LinkKind &kind)
 
 void DefaultRole::giveBack(const LinkKind &kind, std::function<void()> done)
 {
-    if (kind == LinkKind::web()) {
-        giveBackWeb(std::move(done));
-        return;
-    }
-    const auto pick = giveBackPick(kind);
-    const auto app = pick ? m_model.appURL(*pick) : std::nullopt;
-    if (!app) {
+    std::vector<std::string> schemes = schemesOf(kind);
+    m_lastGiveBack.reset();
+    if (schemes.empty()) {
         if (done) {
             done();
         }
         return;
     }
-    setHandlers(*app, {*kind.scheme()}, std::move(done));
+    m_lastFailure.clear();
+    if (kind == LinkKind::web()) {
+        m_givingBack = true;
+    }
+    QPointer<BrantleModel> model(&m_model);
+    // this application leaves the user's choices in every case: no added association is left to fall back on
+    auto forget = [model, role = this, kind, schemes, done = std::move(done)]() mutable {
+        if (!model) {
+            return;
+        }
+        role->forgetSelf(schemes, [model, role, kind, schemes, done = std::move(done)]() mutable {
+            if (model) {
+                role->giveBackDone(kind, std::move(schemes), false, std::move(done));
+            }
+        });
+    };
+    const auto previous = previousHandler(kind);
+    if (const auto app = previous ? m_model.appURL(*previous) : std::nullopt) {
+        setHandlers(*app, schemes, std::move(forget));
+    } else {
+        forget();
+    }
     m_model.sendChangeNotice();
 }
 
 void DefaultRole::giveBackWeb(std::function<void()> done)
 {
-    const auto target = webGiveBackTarget();
-    const auto app = target ? m_model.appURL(*target) : std::nullopt;
-    if (!app) {
+    giveBack(LinkKind::web(), std::move(done));
+}
+
+void DefaultRole::forgetSelf(std::vector<std::string> schemes, std::function<void()> done)
+{
+    if (schemes.empty() || !m_model.system().forgetHandler) {
         if (done) {
             done();
         }
         return;
     }
-    m_givingBack = true;
-    // the role lives as long as its model
+    const std::string scheme = schemes.front();
+    schemes.erase(schemes.begin());
+    std::string own;
+    const platform::AppRegistry &registry = m_model.desktop().registry;
+    if (const auto current = registry.defaultForScheme(scheme);
+        current && Router::isSelf(current->id, m_model.selfID())) {
+        own = current->path;
+    } else if (const auto self = registry.appById(m_model.selfID())) {
+        own = self->path;
+    }
+    if (own.empty()) {
+        forgetSelf(std::move(schemes), std::move(done));
+        return;
+    }
     QPointer<BrantleModel> model(&m_model);
-    setHandlers(*app, {"http", "https"}, [model, role = this, done = std::move(done)] {
-        if (model) {
-            role->m_givingBack = false;
+    m_model.system().forgetHandler(own,
+        scheme,
+        [model, role = this, scheme, schemes = std::move(schemes), done = std::move(done)](
+            std::exception_ptr error) mutable {
+            if (!model) {
+                return;
+            }
+            if (error) {
+                role->m_lastFailure = describe(error);
+                model->log().info("giving {} back: {}", scheme, describe(error));
+            }
+            role->forgetSelf(std::move(schemes), std::move(done));
+        });
+}
+
+void DefaultRole::giveBackDone(const LinkKind &kind,
+    std::vector<std::string> schemes,
+    bool retried,
+    std::function<void()> done)
+{
+    refreshDefaultStatus();
+    const auto heldNow = [this, &schemes] {
+        for (const std::string &scheme : schemes) {
+            if (const auto id = handlerID(scheme); id && Router::isSelf(*id, m_model.selfID())) {
+                return true;
+            }
         }
-        if (done) {
-            done();
+        return false;
+    };
+    if (!retried && heldNow()) {
+        // the desktop itself still chooses this application (an entry of its own claims the kind): the first other
+        // application that opens it gets it
+        const auto other = otherHandler(kind);
+        if (const auto app = other ? m_model.appURL(*other) : std::nullopt) {
+            QPointer<BrantleModel> model(&m_model);
+            setHandlers(*app, schemes, [model, role = this, kind, schemes, done = std::move(done)]() mutable {
+                if (model) {
+                    role->giveBackDone(kind, std::move(schemes), true, std::move(done));
+                }
+            });
+            return;
         }
-    });
+    }
+    GiveBackResult result{kind, handlerID(schemes.back()), {}};
+    if (heldNow()) {
+        result.failure = m_lastFailure.empty() ? std::string("no other app opens these links") : m_lastFailure;
+        m_model.log().error("{} links stay with this app: {}", kind.rawValue, result.failure);
+    } else {
+        m_model.log().info("{} links went back to {}", kind.rawValue, result.handler.value_or("the desktop's choice"));
+    }
+    m_lastGiveBack = result;
+    if (kind == LinkKind::web()) {
+        m_givingBack = false;
+    }
+    m_model.sendChangeNotice();
+    if (done) {
+        done();
+    }
+}
+
+std::optional<std::string> DefaultRole::previousHandler(const LinkKind &kind) const
+{
+    const auto stored = storedHandler(m_model.settings(), kind == LinkKind::web() ? "web" : kind.rawValue);
+    if (!stored || Router::isSelf(*stored, m_model.selfID())) {
+        return std::nullopt;
+    }
+    return ifInstalled(*stored);
+}
+
+std::optional<std::string> DefaultRole::otherHandler(const LinkKind &kind) const
+{
+    const auto scheme = kind.scheme();
+    const auto probe = kind == LinkKind::web() ? gantrix::Url::parse("http://example.com")
+        : scheme                               ? gantrix::Url::parse(*scheme + ":x")
+                                               : std::nullopt;
+    if (!probe) {
+        return std::nullopt;
+    }
+    std::vector<std::string> candidates;
+    for (const AppInfo &app : m_model.appsOpening(*probe)) {
+        candidates.push_back(app.id);
+    }
+    return SafetyNet::pick(kind, std::nullopt, candidates, m_model.selfID());
 }
 
 std::string DefaultRole::giveBackName(const LinkKind &kind) const
@@ -258,19 +377,21 @@ std::vector<LinkKind> DefaultRole::kindsHeld() const
     return held;
 }
 
-void DefaultRole::stopUsing()
+void DefaultRole::stopUsing(std::function<void(std::vector<GiveBackResult>)> finished)
 {
     std::vector<LinkKind> kinds = kindsHeld();
     // web goes back last, after every other kind
     std::stable_partition(kinds.begin(), kinds.end(), [](const LinkKind &kind) {
         return kind != LinkKind::web();
     });
-    giveBackEach(std::move(kinds));
+    giveBackEach(std::move(kinds), {}, std::move(finished));
 }
 
 // ---- private helpers ----
 
-void DefaultRole::giveBackEach(std::vector<LinkKind> kinds)
+void DefaultRole::giveBackEach(std::vector<LinkKind> kinds,
+    std::vector<GiveBackResult> results,
+    std::function<void(std::vector<GiveBackResult>)> finished)
 {
     if (kinds.empty()) {
         try {
@@ -278,17 +399,31 @@ void DefaultRole::giveBackEach(std::vector<LinkKind> kinds)
         } catch (...) {
             // the login item stays as the system has it
         }
-        m_model.system().mac.quit();
+        if (finished) {
+            finished(std::move(results));
+        } else {
+            m_model.system().mac.quit();
+        }
         return;
     }
     const LinkKind kind = kinds.front();
     kinds.erase(kinds.begin());
     QPointer<BrantleModel> model(&m_model);
-    giveBack(kind, [model, role = this, kinds = std::move(kinds)]() mutable {
-        if (model) {
-            role->giveBackEach(std::move(kinds));
-        }
-    });
+    giveBack(kind,
+        [model,
+            role = this,
+            kind,
+            kinds = std::move(kinds),
+            results = std::move(results),
+            finished = std::move(finished)]() mutable {
+            if (!model) {
+                return;
+            }
+            if (role->m_lastGiveBack && role->m_lastGiveBack->kind == kind) {
+                results.push_back(*role->m_lastGiveBack);
+            }
+            role->giveBackEach(std::move(kinds), std::move(results), std::move(finished));
+        });
 }
 
 std::optional<std::string> DefaultRole::giveBackPick(const LinkKind &kind) const
@@ -347,6 +482,9 @@ std::string DefaultRole::installUserEntry() const
         throw std::runtime_error("Brantle is not installed, and no brantle program lies beside " + self.string());
     }
     const std::string entry = platform::UserDesktopEntry::pointedAt(brantleDesktopEntry, "brantle", forwarder.string());
+    if (const auto &install = m_model.system().installEntry) {
+        return install(m_model.selfID(), entry);
+    }
     return platform::UserDesktopEntry::install(m_model.selfID(), entry);
 }
 

@@ -17,6 +17,17 @@ namespace brantle
 
 class BrantleModel;
 
+/// What giving one kind of link back came to.
+struct GiveBackResult {
+    LinkKind kind;
+    /// The application that opens the kind now, or none.
+    std::optional<std::string> handler;
+    /// Why the kind is still this application's; empty when it went back.
+    std::string failure;
+
+    bool operator==(const GiveBackResult &) const = default;
+};
+
 /// The default-browser role: reads who handles web links, makes the program the handler, takes other kinds of link
 /// over and gives them back. Belongs to the model and publishes through it.
 class DefaultRole final
@@ -38,7 +49,9 @@ public:
     void makeDefault(std::function<void(const std::string &reason)> failed = {});
     /// Makes the program the handler of a kind other than web.
     void takeOver(const LinkKind &kind);
-    /// Gives a kind back to its previous handler; `done` runs when finished or not possible.
+    /// Gives a kind back: to its previous handler while installed, else out of the user's own choices so the
+    /// desktop's applies, and to the first other application when the desktop would still choose this one. `done`
+    /// runs when finished or not possible; `lastGiveBack` then tells how it went.
     void giveBack(const LinkKind &kind, std::function<void()> done = {});
     /// Gives web links back to the previous browser.
     void giveBackWeb(std::function<void()> done = {});
@@ -50,8 +63,11 @@ public:
     std::optional<std::string> ifInstalled(const std::string &id) const;
     /// The kinds the program handles now: web first when held, then the others in list order.
     std::vector<LinkKind> kindsHeld() const;
-    /// Gives every kind back, removes the login item and quits.
-    void stopUsing();
+    /// Gives every kind back and removes the login item; then `finished` hears each kind's result, or without one
+    /// the application quits.
+    void stopUsing(std::function<void(std::vector<GiveBackResult>)> finished = {});
+    /// The result of the last give-back that finished.
+    const std::optional<GiveBackResult> &lastGiveBack() const { return m_lastGiveBack; }
     /// Makes the application of a desktop file the handler of each scheme in turn; then `done`.
     void setHandlers(const std::string &app, std::vector<std::string> schemes, std::function<void()> done = {});
 
@@ -67,7 +83,13 @@ private:
         const std::string &app,
         std::vector<std::string> schemes,
         std::function<void()> done);
-    void giveBackEach(std::vector<LinkKind> kinds);
+    void giveBackEach(std::vector<LinkKind> kinds,
+        std::vector<GiveBackResult> results,
+        std::function<void(std::vector<GiveBackResult>)> finished);
+    void forgetSelf(std::vector<std::string> schemes, std::function<void()> done);
+    void giveBackDone(const LinkKind &kind, std::vector<std::string> schemes, bool retried, std::function<void()> done);
+    std::optional<std::string> previousHandler(const LinkKind &kind) const;
+    std::optional<std::string> otherHandler(const LinkKind &kind) const;
     std::optional<std::string> giveBackPick(const LinkKind &kind) const;
     std::optional<std::string> webGiveBackTarget() const;
     std::string ownDesktopFile() const;
@@ -78,6 +100,7 @@ private:
     bool m_givingBack = false;
     // the last error a handler change brought, for the caller who asked
     std::string m_lastFailure;
+    std::optional<GiveBackResult> m_lastGiveBack;
 };
 
 } // namespace brantle

@@ -64,3 +64,5 @@ install(CODE "
 # the entry itself, compiled into the application: a build that was never installed writes the user's own copy
 # (naming the forwarder beside it) when asked to become the default browser
 brantle_embed_text(BrantleApp ${CMAKE_CURRENT_LIST_DIR}/Resources/${brantle_desktop_id}.desktop brantleDesktopEntry)
+# the icon, compiled in as well: windows show it where no icon theme has it (a build tree, a bare session)
+brantle_embed_text(BrantleApp ${CMAKE_CURRENT_LIST_DIR}/Resources/${brantle_desktop_id}.svg brantleIconSvg)

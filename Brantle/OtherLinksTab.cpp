@@ -98,7 +98,11 @@ void KindRow::refresh()
     }
     const KindRowState next = KindRowState::of(*m_model, m_kind);
     m_state = next;
-    m_row->rowTitle().setDetail(qs(Words::handledBy(next.who)));
+    // a give-back of this kind that did not take says why, in place of who opens it
+    const auto &gaveBack = m_model->lastGiveBack();
+    const bool failed = next.held && gaveBack && gaveBack->kind == m_kind && !gaveBack->failure.empty();
+    m_row->rowTitle().setDetail(
+        qs(failed ? Words::stayWith(Words::kind(m_kind), next.who, gaveBack->failure) : Words::handledBy(next.who)));
     m_button->setText(qs(next.button));
     m_button->setAccessibleName(qs(next.buttonAccessible));
     m_icon->setPixmap(next.handler ? m_model->icon(*next.handler).pixmap(QSize(iconSize, iconSize)) : QPixmap());

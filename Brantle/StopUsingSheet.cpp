@@ -3,10 +3,13 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 
 #include "Brantle/BrantleModel.h"
+#include "BrantleCore/Words.h"
+#include "BrantleCore/WordsSentences.h"
 #include "BrantleCore/WordsSettings.h"
 #include "GantrixUI/AppContext.h"
 #include "GantrixUI/Backdrop.h"
@@ -44,9 +47,11 @@ StopUsingSheet::StopUsingSheet(BrantleModel &model, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(8);
+    m_column = column;
     column->addWidget(wrapped(Words::stopUsingAsk(app), gantrix::Font::system15Semibold(), gantrix::Ink::primary()));
     for (const std::string &line : m_lines) {
-        column->addWidget(wrapped(line, gantrix::Font::plain13(), gantrix::Ink::secondary()));
+        m_lineLabels.push_back(wrapped(line, gantrix::Font::plain13(), gantrix::Ink::secondary()));
+        column->addWidget(m_lineLabels.back());
     }
     column->addWidget(wrapped(Words::stopUsingLine(app), gantrix::Font::plain13(), gantrix::Ink::secondary()));
 
@@ -62,20 +67,88 @@ StopUsingSheet::StopUsingSheet(BrantleModel &model, QWidget *parent)
 
     // Escape rejects the dialog by itself; Return runs the prominent button (keyPressEvent)
     connect(m_cancel, &QAbstractButton::clicked, this, &QDialog::reject);
-    connect(m_stop, &QAbstractButton::clicked, this, &QDialog::accept);
+    connect(m_stop, &QAbstractButton::clicked, this, &StopUsingSheet::stop);
     m_stop->setFocus();
-    connect(this, &QDialog::accepted, this, [this] {
-        // the sheet is gone before the give-backs start
-        QPointer<BrantleModel> model = m_model;
-        QMetaObject::invokeMethod(
-            model.data(),
-            [model] {
-                if (model) {
-                    model->stopUsing();
+}
+
+void StopUsingSheet::stop()
+{
+    if (m_stopping || !m_model) {
+        if (m_finished) {
+            accept();
+            m_quit();
+        }
+        return;
+    }
+    m_stopping = true;
+    m_quit = [model = m_model] {
+        if (model) {
+            model->system().mac.quit();
+        }
+    };
+    m_cancel->hide();
+    QPointer<StopUsingSheet> sheet(this);
+    QPointer<BrantleModel> model = m_model;
+    // after the click has been handled: the give-backs answer later, one after another
+    QMetaObject::invokeMethod(
+        model.data(),
+        [model, sheet] {
+            if (!model) {
+                return;
+            }
+            model->stopUsing([model, sheet](std::vector<GiveBackResult> results) {
+                if (!sheet || results.empty()) {
+                    // nothing to show, or nobody to show it to
+                    if (model) {
+                        model->system().mac.quit();
+                    }
+                    return;
                 }
-            },
-            Qt::QueuedConnection);
-    });
+                sheet->showResults(results);
+            });
+        },
+        Qt::QueuedConnection);
+}
+
+std::vector<std::string> StopUsingSheet::resultLines(const BrantleModel &model,
+    const std::vector<GiveBackResult> &results)
+{
+    std::vector<std::string> lines;
+    for (const GiveBackResult &result : results) {
+        const std::string kind = Words::kind(result.kind);
+        if (!result.failure.empty()) {
+            lines.push_back(Words::stayWith(kind, model.context().product().name, result.failure));
+        } else if (result.handler) {
+            lines.push_back(Words::wentBackTo(kind, model.names().app(*result.handler)));
+        } else {
+            lines.push_back(Words::leftToTheDesktop(kind));
+        }
+    }
+    return lines;
+}
+
+void StopUsingSheet::showResults(const std::vector<GiveBackResult> &results)
+{
+    if (!m_model) {
+        return;
+    }
+    m_lines = resultLines(*m_model, results);
+    for (QLabel *label : m_lineLabels) {
+        label->hide();
+    }
+    for (std::size_t i = 0; i < m_lines.size(); ++i) {
+        if (i < m_lineLabels.size()) {
+            m_lineLabels[i]->setText(QString::fromStdString(m_lines[i]));
+            m_lineLabels[i]->show();
+        } else {
+            auto *label = wrapped(m_lines[i], gantrix::Font::plain13(), gantrix::Ink::secondary());
+            m_column->insertWidget(static_cast<int>(1 + i), label);
+            m_lineLabels.push_back(label);
+        }
+    }
+    m_finished = true;
+    m_stop->setText(QString::fromStdString(Words::quit(m_model->context().product().name)));
+    adjustSize();
 }
 
 std::vector<std::string> StopUsingSheet::goesBackLines(const BrantleModel &model)

@@ -6,6 +6,7 @@
 #include "Platform/AppRegistry.h"
 #include "Platform/MainQueue.h"
 #include "Platform/ProcessEnvironment.h"
+#include "Platform/UserDesktopEntry.h"
 
 namespace brantle
 {
@@ -102,11 +103,50 @@ void setDefault(const std::string &app, const std::string &scheme, HandlerComple
     setDefault(platform::liveAppRegistry(), app, scheme, std::move(done));
 }
 
+void forget(platform::AppRegistry &registry, const std::string &app, const std::string &scheme, HandlerCompletion done)
+{
+    std::exception_ptr error;
+    try {
+        registry.forgetForScheme(app, scheme);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    platform::MainQueue::post([done = std::move(done), error] {
+        if (done) {
+            done(error);
+        }
+    });
+}
+
 } // namespace DefaultHandlerSeam
 
 SystemCalls SystemCalls::live()
 {
-    return SystemCalls{gantrix::MacCalls::live(), &SystemCalls::liveSetHandler, &SystemCalls::liveBeep};
+    return SystemCalls{gantrix::MacCalls::live(),
+        &SystemCalls::liveSetHandler,
+        &SystemCalls::liveBeep,
+        &SystemCalls::liveForgetHandler,
+        &SystemCalls::liveInstallEntry};
+}
+
+void SystemCalls::liveForgetHandler(const std::string &app, const std::string &scheme, HandlerCompletion done)
+{
+    if (const auto &why = DefaultHandlerSeam::reason()) {
+        if (done) {
+            done(std::make_exception_ptr(DefaultHandlerSeam::Refused(*why)));
+        }
+        return;
+    }
+    DefaultHandlerSeam::forget(platform::liveAppRegistry(), app, scheme, std::move(done));
+}
+
+std::string SystemCalls::liveInstallEntry(const std::string &desktopId, const std::string &entry)
+{
+    // a refusing launch leaves no entry and no refreshed database behind: the entry alone can change a handler
+    if (const auto &why = DefaultHandlerSeam::reason()) {
+        throw DefaultHandlerSeam::Refused(*why);
+    }
+    return platform::UserDesktopEntry::install(desktopId, entry);
 }
 
 void SystemCalls::liveSetHandler(const std::string &app, const std::string &scheme, HandlerCompletion done)

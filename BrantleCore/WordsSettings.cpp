@@ -36,6 +36,9 @@ constexpr Entry kStopUsingDetail{"ui.stopUsingDetail",
 constexpr Entry kStopUsingAsk{"ui.stopUsingAsk", "Stop using %@?"};
 constexpr Entry kStopUsingLine{"ui.stopUsingLine", "%@ stops opening at login and quits. Your rules are kept."};
 constexpr Entry kGoesBackTo{"ui.goesBackTo", "%@ go back to %@."};
+constexpr Entry kWentBackTo{"ui.wentBackTo", "%@ went back to %@."};
+constexpr Entry kLeftToTheDesktop{"ui.leftToTheDesktop", "%@ are left to the system's own choice."};
+constexpr Entry kStayWith{"ui.stayWith", "%@ stay with %@: %@"};
 constexpr Entry kCancel{"ui.cancel", "Cancel"};
 constexpr Entry kStopUsingButton{"ui.stopUsingButton", "Stop Using"};
 constexpr Entry kNoRuleMatches{"ui.noRuleMatches", "When no rule matches"};
@@ -147,6 +150,9 @@ constexpr std::array kEntries{
     &kStopUsingAsk,
     &kStopUsingLine,
     &kGoesBackTo,
+    &kWentBackTo,
+    &kLeftToTheDesktop,
+    &kStayWith,
     &kCancel,
     &kStopUsingButton,
     &kNoRuleMatches,
@@ -320,6 +326,21 @@ std::string stopUsingLine(std::string_view app)
 std::string goesBackTo(std::string_view kind, std::string_view app)
 {
     return format(kGoesBackTo, {kind, app});
+}
+
+std::string wentBackTo(std::string_view kind, std::string_view app)
+{
+    return format(kWentBackTo, {kind, app});
+}
+
+std::string leftToTheDesktop(std::string_view kind)
+{
+    return format(kLeftToTheDesktop, {kind});
+}
+
+std::string stayWith(std::string_view kind, std::string_view app, std::string_view why)
+{
+    return format(kStayWith, {kind, app, why});
 }
 
 std::string cancel()

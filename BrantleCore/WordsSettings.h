@@ -55,6 +55,12 @@ std::string stopUsingAsk(std::string_view app);
 std::string stopUsingLine(std::string_view app);
 /// "<…> go back to <…>."
 std::string goesBackTo(std::string_view kind, std::string_view app);
+/// "<kind> went back to <app>."
+std::string wentBackTo(std::string_view kind, std::string_view app);
+/// "<kind> are left to the system's own choice."
+std::string leftToTheDesktop(std::string_view kind);
+/// "<kind> stay with <app>: <why>"
+std::string stayWith(std::string_view kind, std::string_view app, std::string_view why);
 /// "Cancel"
 std::string cancel();
 /// "Stop Using"

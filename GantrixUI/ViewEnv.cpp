@@ -1,9 +1,12 @@
 #include "GantrixUI/ViewEnv.h"
 
+#include <optional>
 #include <vector>
 
 #include <QApplication>
+#include <QPalette>
 #include <QPointer>
+#include <QStyle>
 #include <QWidget>
 
 namespace gantrix
@@ -66,12 +69,72 @@ void tellSubtree(QWidget *widget)
     }
 }
 
-// The desktop's scheme and motion setting reach every widget once they change.
+bool isDark(const QPalette &palette)
+{
+    return palette.color(QPalette::Window).lightness() < 128;
+}
+
+QPalette darkPalette()
+{
+    QPalette palette;
+    const QColor window(45, 45, 45);
+    const QColor text(236, 236, 236);
+    const QColor dimmed(128, 128, 128);
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Base, QColor(30, 30, 30));
+    palette.setColor(QPalette::AlternateBase, QColor(53, 53, 53));
+    palette.setColor(QPalette::ToolTipBase, window);
+    palette.setColor(QPalette::ToolTipText, text);
+    palette.setColor(QPalette::PlaceholderText, dimmed);
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::Button, QColor(58, 58, 58));
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::BrightText, Qt::white);
+    palette.setColor(QPalette::Light, QColor(80, 80, 80));
+    palette.setColor(QPalette::Midlight, QColor(66, 66, 66));
+    palette.setColor(QPalette::Mid, QColor(40, 40, 40));
+    palette.setColor(QPalette::Dark, QColor(25, 25, 25));
+    palette.setColor(QPalette::Shadow, Qt::black);
+    palette.setColor(QPalette::Highlight, QColor(53, 132, 228));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::Link, QColor(120, 174, 237));
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        palette.setColor(QPalette::Disabled, role, dimmed);
+    }
+    return palette;
+}
+
+// Qt's own pieces (scroll bars, menus, text fields) draw from the application palette, which a desktop that says
+// dark only through its portal leaves light: the palette follows the scheme, and the desktop's own comes back
+// once it agrees again.
+void matchPalette(ColorScheme scheme)
+{
+    static std::optional<QPalette> desktops;
+    const bool dark = scheme == ColorScheme::dark;
+    if (isDark(QApplication::palette()) == dark) {
+        return;
+    }
+    if (desktops && isDark(*desktops) == dark) {
+        const QPalette own = *desktops;
+        desktops.reset();
+        QApplication::setPalette(own);
+        return;
+    }
+    if (!desktops) {
+        desktops = QApplication::palette();
+    }
+    QApplication::setPalette(dark ? darkPalette() : QApplication::style()->standardPalette());
+}
+
+// The desktop's scheme and motion setting reach every widget once they change, and every window is drawn again
+// at once: a widget that does not listen still shows the new colours behind and around it.
 void followDesktop()
 {
     static const bool following = [] {
         auto &desktop = platform::DesktopAppearance::shared();
         QObject::connect(&desktop, &platform::DesktopAppearance::changed, &desktop, [] {
+            matchPalette(platform::DesktopAppearance::shared().colorScheme());
             std::vector<QPointer<QWidget>> widgets;
             for (QWidget *widget : QApplication::allWidgets()) {
                 widgets.emplace_back(widget);
@@ -82,7 +145,19 @@ void followDesktop()
                     QCoreApplication::sendEvent(widget, &event);
                 }
             }
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                if (window->isVisible()) {
+                    window->update();
+                }
+            }
         });
+        // not from inside whatever asked first (a paint, a constructor): once the loop runs
+        QMetaObject::invokeMethod(
+            &desktop,
+            [] {
+                matchPalette(platform::DesktopAppearance::shared().colorScheme());
+            },
+            Qt::QueuedConnection);
         return true;
     }();
     (void)following;

@@ -32,6 +32,10 @@ public:
     virtual std::vector<DesktopApp> allApps() const = 0;
     /// Makes the application of a desktop file the default handler of a URL scheme; throws `PlatformError`.
     virtual void setDefaultForScheme(const std::string &desktopFile, std::string_view scheme) = 0;
+    /// Takes the application of a desktop file out of the user's own default and added handlers of a URL scheme, so
+    /// the desktop's own choice applies where it was the default; other applications' entries stay. Throws
+    /// `PlatformError`.
+    virtual void forgetForScheme(const std::string &desktopFile, std::string_view scheme) = 0;
 };
 
 /// The registry of the running desktop (GIO), made on first use and shared for the process.

@@ -248,6 +248,68 @@ void GioAppRegistry::setDefaultForScheme(const std::string &desktopFile, std::st
     }
 }
 
+void GioAppRegistry::forgetForScheme(const std::string &desktopFile, std::string_view scheme)
+{
+    const auto type = schemeType(scheme);
+    if (!type) {
+        throw PlatformError("not a URL scheme: " + std::string(scheme));
+    }
+    GObjectPtr<GDesktopAppInfo> info(g_desktop_app_info_new_from_filename(desktopFile.c_str()));
+    const auto app = fromAppInfo(G_APP_INFO(info.get()));
+    if (!app) {
+        throw PlatformError("no application at " + desktopFile);
+    }
+    // GIO has no call for this: removing a type from an app leaves its default line and adds a removed association
+    const std::string path = text(g_get_user_config_dir()) + "/mimeapps.list";
+    GKeyFile *list = g_key_file_new();
+    GError *error = nullptr;
+    const int flags = G_KEY_FILE_KEEP_COMMENTS | G_KEY_FILE_KEEP_TRANSLATIONS;
+    if (!g_key_file_load_from_file(list, path.c_str(), static_cast<GKeyFileFlags>(flags), &error)) {
+        const bool missing = g_error_matches(error, G_FILE_ERROR, G_FILE_ERROR_NOENT);
+        const std::string why = error ? text(error->message) : std::string("unknown error");
+        g_clear_error(&error);
+        g_key_file_unref(list);
+        if (missing) {
+            return;
+        }
+        throw PlatformError("cannot read " + path + ": " + why);
+    }
+    bool changed = false;
+    for (const char *group : {"Default Applications", "Added Associations"}) {
+        gsize count = 0;
+        GStrv ids = g_key_file_get_string_list(list, group, type->c_str(), &count, nullptr);
+        if (!ids) {
+            continue;
+        }
+        std::vector<const gchar *> kept;
+        for (gsize i = 0; i < count; ++i) {
+            if (app->desktopId != ids[i]) {
+                kept.push_back(ids[i]);
+            }
+        }
+        if (kept.size() != count) {
+            changed = true;
+            if (kept.empty()) {
+                g_key_file_remove_key(list, group, type->c_str(), nullptr);
+            } else {
+                g_key_file_set_string_list(list, group, type->c_str(), kept.data(), kept.size());
+            }
+        }
+        g_strfreev(ids);
+    }
+    const bool saved = !changed || g_key_file_save_to_file(list, path.c_str(), &error);
+    g_key_file_unref(list);
+    if (!saved) {
+        const std::string why = error ? text(error->message) : std::string("unknown error");
+        g_clear_error(&error);
+        throw PlatformError("cannot write " + path + ": " + why);
+    }
+    if (changed) {
+        // GIO rereads the user's list only after a change of its own: one that touches no real type
+        g_app_info_reset_type_associations("x-scheme-handler/x-brantle-reread");
+    }
+}
+
 AppRegistry &liveAppRegistry()
 {
     static GioAppRegistry registry;

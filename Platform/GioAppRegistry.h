@@ -17,6 +17,7 @@ public:
     std::optional<DesktopApp> appAtPath(const std::string &desktopFile) const override;
     std::vector<DesktopApp> allApps() const override;
     void setDefaultForScheme(const std::string &desktopFile, std::string_view scheme) override;
+    void forgetForScheme(const std::string &desktopFile, std::string_view scheme) override;
 };
 
 /// True when the text is a URL scheme (a letter, then letters, digits, "+", "-" or ".").

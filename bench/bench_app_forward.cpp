@@ -301,7 +301,9 @@ void BM_InstanceBusToLauncher(benchmark::State &state)
     services.makeModel = [&](const gantrix::AppContext &context) {
         SystemCalls system{gantrix::MacCalls{},
             [](const std::string &, const std::string &, HandlerCompletion) {},
-            [] {}};
+            [] {},
+            {},
+            {}};
         DesktopServices parts{registry, launcher, accessibility, appleScript, [] {
                                   return std::vector<std::string>{};
                               }};

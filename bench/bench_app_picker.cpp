@@ -112,7 +112,9 @@ struct Desk {
             false);
         SystemCalls system{gantrix::MacCalls{},
             [](const std::string &, const std::string &, HandlerCompletion) {},
-            [] {}};
+            [] {},
+            {},
+            {}};
         DesktopServices desktop{registry, launcher, accessibility, appleScript, [] {
                                     return std::vector<std::string>{};
                                 }};

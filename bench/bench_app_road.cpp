@@ -85,7 +85,9 @@ struct Road {
         model.reset();
         SystemCalls system{gantrix::MacCalls{},
             [](const std::string &, const std::string &, HandlerCompletion) {},
-            [] {}};
+            [] {},
+            {},
+            {}};
         DesktopServices desktop{registry, launcher, accessibility, appleScript, [] {
                                     return std::vector<std::string>{};
                                 }};

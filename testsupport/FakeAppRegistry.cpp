@@ -111,4 +111,17 @@ void FakeAppRegistry::setDefaultForScheme(const std::string &desktopFile, std::s
     defaults[std::string(scheme)] = app->desktopId;
 }
 
+void FakeAppRegistry::forgetForScheme(const std::string &desktopFile, std::string_view scheme)
+{
+    forgetCalls.emplace_back(desktopFile, std::string(scheme));
+    if (failSet) {
+        throw PlatformError(*failSet);
+    }
+    const auto app = appAtPath(desktopFile);
+    const auto found = defaults.find(std::string(scheme));
+    if (app && found != defaults.end() && found->second == app->desktopId) {
+        defaults.erase(found);
+    }
+}
+
 } // namespace testsupport

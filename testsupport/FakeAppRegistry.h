@@ -14,7 +14,8 @@ namespace testsupport
 using platform::DesktopApp;
 
 /// An application registry held in memory, for tests: fill `apps`, `schemes` and `defaults`; default changes are
-/// recorded in `setCalls` and applied to `defaults` unless `failSet` holds an error text.
+/// recorded in `setCalls` (forgetting in
+/// `forgetCalls`) and applied to `defaults` unless `failSet` holds an error text.
 class FakeAppRegistry final : public platform::AppRegistry
 {
 public:
@@ -23,6 +24,7 @@ public:
     std::map<std::string, std::string> defaults; ///< scheme (or file content key) to the default desktop-file ID
     std::map<std::string, std::vector<std::string>> files; ///< file path to the desktop-file IDs that open it
     std::vector<std::pair<std::string, std::string>> setCalls; ///< (desktop file, scheme) of every default change
+    std::vector<std::pair<std::string, std::string>> forgetCalls; ///< (desktop file, scheme) of every forgetting
     std::optional<std::string> failSet; ///< when set, default changes throw `PlatformError` with this text
 
     /// Adds an application that opens the given schemes and returns it.
@@ -36,6 +38,7 @@ public:
     std::optional<DesktopApp> appAtPath(const std::string &desktopFile) const override;
     std::vector<DesktopApp> allApps() const override;
     void setDefaultForScheme(const std::string &desktopFile, std::string_view scheme) override;
+    void forgetForScheme(const std::string &desktopFile, std::string_view scheme) override;
 
 private:
     std::optional<DesktopApp> byDesktopId(std::string_view desktopId) const;

@@ -3,6 +3,9 @@
 
 #include <iterator>
 
+#include <QApplication>
+
+#include "Brantle/AppIcon.h"
 #include "testsupport/TemporaryHome.h"
 
 int main(int argc, char **argv)
@@ -10,6 +13,8 @@ int main(int argc, char **argv)
     // The pieces read and write settings and caches: keep them away from the real home.
     testsupport::TemporaryHome home;
     return gallery::run(argc, argv, [] {
+        // as the application sets it: About and the title bars show it
+        QApplication::setWindowIcon(brantle::appIcon());
         std::vector<gallery::Render> all;
         for (auto *group : {gallery::pickerRenders,
                  gallery::trayRenders,

@@ -178,10 +178,10 @@ TEST(AppDelegate, OnboardingEndsOnce)
     };
     using Status = gantrix::LoginItem::Status;
     const std::vector<Case> cases{
-        {"closed by hand, not the default", true, true, false, Status::off, false, {true}, 1, false},
-        {"finished, already registered", false, true, false, Status::on, false, {}, 1, false},
+        {"closed by hand, not the default", true, true, false, Status::off, false, {true}, 1, true},
+        {"finished, already registered", false, true, false, Status::on, false, {}, 1, true},
         {"finished toward the browsers", false, false, true, Status::on, false, {false}, 0, true},
-        {"finished as the default browser", false, false, false, Status::off, true, {}, 0, false},
+        {"finished as the default browser", false, false, false, Status::off, true, {}, 0, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
@@ -206,8 +206,10 @@ TEST(AppDelegate, OnboardingEndsOnce)
         EXPECT_FALSE(delegate.onboarding().isVisible());
         EXPECT_EQ(h.calls->setLogin, c.setLogin);
         EXPECT_EQ(delegate.status()->panelShown(), c.panels);
-        EXPECT_EQ(delegate.settings() != nullptr, c.settingsShown);
-        if (c.settingsShown) {
+        // never an empty screen after the first-run window
+        ASSERT_EQ(delegate.settings() != nullptr, c.settingsShown);
+        EXPECT_TRUE(delegate.settings()->glass().isVisible());
+        if (c.toBrowsers) {
             EXPECT_EQ(delegate.settings()->nav().tab(), AppDelegate::SettingsTab::browsers);
         }
         // a second end finds nothing left to do
@@ -237,6 +239,36 @@ TEST(AppDelegate, NoOnboardingOnceDone)
     });
     h.delegate().didFinishLaunching();
     EXPECT_EQ(h.delegate().onboarding().window(), nullptr);
+}
+
+TEST(AppDelegate, AStartWithNothingToOpenShowsTheSettings)
+{
+    struct Case {
+        const char *label;
+        bool link; ///< a link came with the start
+        bool atLogin; ///< the session started the program at login
+        bool settingsShown;
+    };
+    const std::vector<Case> cases{
+        {"nothing to open", false, false, true},
+        {"a link to open", true, false, false},
+        {"started at login", false, true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        AppHarness h(false, c.atLogin);
+        h.model().editSettings([](BrantleSettings &settings) {
+            settings.onboarded = true;
+        });
+        if (c.link) {
+            h.delegate().routeURL(url("https://a.example/1"), Source{}, Keys{}, 10.0);
+        }
+        h.delegate().didFinishLaunching();
+        ASSERT_EQ(h.delegate().settings() != nullptr, c.settingsShown);
+        if (c.settingsShown) {
+            EXPECT_TRUE(h.delegate().settings()->glass().isVisible());
+        }
+    }
 }
 
 TEST(AppDelegate, ReopeningShowsTheSettings)

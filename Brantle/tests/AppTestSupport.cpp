@@ -54,9 +54,10 @@ SystemCalls recordingCalls(const std::shared_ptr<Calls> &calls, testsupport::Fak
     return system;
 }
 
-AppHarness::AppHarness(bool liveSenders)
+AppHarness::AppHarness(bool liveSenders, bool startedAtLogin)
 {
     AppDelegate::Services services;
+    services.startedAtLogin = startedAtLogin;
     services.makeModel = [this](const gantrix::AppContext &context) {
         DesktopServices desktop{fx.registry, fx.launcher, fx.accessibility, fx.appleScript, [this] {
                                     return fx.running;

@@ -38,8 +38,9 @@ SystemCalls recordingCalls(const std::shared_ptr<Calls> &calls, testsupport::Fak
 class AppHarness
 {
 public:
-    /// A delegate whose senders come from `senders` (or, with `liveSenders`, from the processes themselves).
-    explicit AppHarness(bool liveSenders = false);
+    /// A delegate whose senders come from `senders` (or, with `liveSenders`, from the processes themselves);
+    /// `startedAtLogin` as the session's start at login.
+    explicit AppHarness(bool liveSenders = false, bool startedAtLogin = false);
     ~AppHarness();
     AppHarness(const AppHarness &) = delete;
     AppHarness &operator=(const AppHarness &) = delete;

@@ -221,8 +221,10 @@ TEST_F(DefaultBrowserRole, TakesOverAndGivesBackOtherKinds)
     EXPECT_EQ(m.settings().previousHandlers.at("mail"), "org.example.Post");
 }
 
-TEST_F(DefaultBrowserRole, GivesBackToTheFirstOtherAppWhenThePreviousIsGone)
+TEST_F(DefaultBrowserRole, GivesBackToTheFirstOtherAppWhenThePreviousIsGoneAndTheDesktopKeepsThisOne)
 {
+    // these calls take nothing out of the user's choices: the desktop would still choose this application
+    setDefaults(self, self);
     BrantleModel &m = model();
     m.editSettings([](BrantleSettings &settings) {
         settings.previousHandlers["mail"] = "org.example.Gone";
@@ -296,6 +298,7 @@ TEST_F(DefaultBrowserRole, StopUsingWithNothingHeldQuitsAtOnce)
 
 TEST_F(DefaultBrowserRole, AChainEndsQuietlyWhenTheModelIsGone)
 {
+    setDefaults(self, self);
     BrantleModel &m = model();
     calls->holdAnswers = true;
     bool done = false;

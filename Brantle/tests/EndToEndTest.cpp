@@ -1,9 +1,11 @@
 // The whole road of a link on a real desktop layer: the model, the desktop's application registry and launcher,
 // and fake browsers whose programs write down the arguments they were started with.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,6 +65,11 @@ public:
         testsupport::writeRecordingBrowser(applications, g_desktop.root, "google-chrome", "Chrome");
         testsupport::writeRecordingBrowser(applications, g_desktop.root, "firefox", "Firefox");
         testsupport::writeRecordingBrowser(applications, g_desktop.root, "brave-browser", "Brave");
+        testsupport::writeRecordingBrowser(applications,
+            g_desktop.root,
+            "org.example.Mail",
+            "Mail",
+            "x-scheme-handler/mailto;x-scheme-handler/ssh;");
         if (!testsupport::updateDesktopDatabase(applications)) {
             g_desktop.problem = "update-desktop-database failed";
             return;
@@ -125,6 +132,9 @@ struct Road {
         if (liveHandlers) {
             calls.setHandler = [](const std::string &app, const std::string &scheme, HandlerCompletion done) {
                 DefaultHandlerSeam::setDefault(platform::liveAppRegistry(), app, scheme, std::move(done));
+            };
+            calls.forgetHandler = [](const std::string &app, const std::string &scheme, HandlerCompletion done) {
+                DefaultHandlerSeam::forget(platform::liveAppRegistry(), app, scheme, std::move(done));
             };
         }
         DebugOptions debug;
@@ -438,4 +448,96 @@ TEST(EndToEnd, MakeDefaultFromABuildThatWasNeverInstalledWritesTheUsersOwnEntry)
     const auto https = platform::liveAppRegistry().defaultForScheme("https");
     ASSERT_TRUE(https);
     EXPECT_EQ(https->path, entry.string());
+}
+
+// What the desktop's own tool answers for the default handler of a scheme, in a process of its own on the shared
+// desktop (a model fixture points this process's variables at a home of its own).
+std::string gioDefault(const std::string &scheme)
+{
+    const testsupport::TemporaryHome &home = *g_desktop.home;
+    const std::string command = "env HOME='" + home.root().string() + "' XDG_CONFIG_HOME='" + home.configHome().string()
+        + "' XDG_DATA_HOME='" + home.dataHome().string() + "' XDG_DATA_DIRS='" + home.systemData().string()
+        + "' XDG_CONFIG_DIRS='" + home.systemConfig().string() + "' gio mime x-scheme-handler/" + scheme + " 2>&1";
+    std::string out;
+    if (FILE *pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (fgets(buffer, sizeof buffer, pipe) != nullptr) {
+            out += buffer;
+        }
+        pclose(pipe);
+    }
+    return out.substr(0, out.find('\n'));
+}
+
+TEST(EndToEnd, StopUsingGivesEveryKindBackAndNoneReachesThisAppAgain)
+{
+    ASSERT_EQ(g_desktop.problem, "");
+    const fs::path list = g_desktop.home->configHome() / "mimeapps.list";
+    // Firefox had web links and Mail had mail links; ssh has another app but no default, tel no other app at all
+    ModelFixture::writeFile(list,
+        "[Default Applications]\nx-scheme-handler/http=firefox.desktop\nx-scheme-handler/https=firefox.desktop\n"
+        "x-scheme-handler/mailto=org.example.Mail.desktop\n\n[Added Associations]\n"
+        "x-scheme-handler/mailto=org.example.Mail.desktop;\n");
+    const std::map<std::string, std::string> before{{"http", gioDefault("http")},
+        {"https", gioDefault("https")},
+        {"mailto", gioDefault("mailto")},
+        {"ssh", gioDefault("ssh")},
+        {"tel", gioDefault("tel")}};
+    ASSERT_NE(before.at("https").find("firefox.desktop"), std::string::npos) << before.at("https");
+
+    Road road(true);
+    std::vector<std::string> failures;
+    road.model->makeDefault([&](const std::string &why) {
+        failures.push_back(why);
+    });
+    ASSERT_TRUE(waitUntil([&] {
+        return road.model->status().isBrantle() || !failures.empty();
+    }));
+    ASSERT_EQ(failures, std::vector<std::string>{});
+    for (const char *kind : {"mail", "ssh", "tel"}) {
+        road.model->takeOver(LinkKind(kind));
+    }
+    ASSERT_TRUE(waitUntil([&] {
+        return road.model->kindsHeld().size() == 4;
+    }));
+    for (const char *scheme : {"https", "mailto", "ssh", "tel"}) {
+        EXPECT_NE(gioDefault(scheme).find("com.gantrix.Brantle.desktop"), std::string::npos) << scheme;
+    }
+
+    std::optional<std::vector<GiveBackResult>> results;
+    road.model->stopUsing([&](std::vector<GiveBackResult> got) {
+        results = std::move(got);
+    });
+    ASSERT_TRUE(waitUntil([&] {
+        return results.has_value();
+    }));
+
+    struct Case {
+        std::string kind;
+        std::string scheme;
+        std::optional<std::string> handler; ///< what the kind went back to
+    };
+    // in the order they went back: the other kinds in list order, web last
+    const std::vector<Case> cases{
+        {"mail", "mailto", "org.example.Mail"},
+        {"tel", "tel", std::nullopt},
+        {"ssh", "ssh", "org.example.Mail"},
+        {"web", "https", "org.mozilla.firefox"},
+    };
+    ASSERT_EQ(results->size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case &c = cases[i];
+        SCOPED_TRACE(c.kind);
+        EXPECT_EQ((*results)[i].kind, LinkKind(c.kind));
+        EXPECT_EQ((*results)[i].failure, "");
+        EXPECT_EQ((*results)[i].handler, c.handler);
+        // as the desktop's own tool sees it: what it was before, never this application
+        const std::string now = gioDefault(c.scheme);
+        EXPECT_EQ(now.find("com.gantrix.Brantle"), std::string::npos) << now;
+        EXPECT_EQ(now, before.at(c.scheme));
+    }
+    EXPECT_EQ(gioDefault("http"), before.at("http"));
+    // nothing of this application stays in the user's choices
+    EXPECT_EQ(ModelFixture::readFile(list).find("com.gantrix.Brantle"), std::string::npos)
+        << ModelFixture::readFile(list);
 }

@@ -109,12 +109,16 @@ TEST(GeneralTab, StopUsingListsWhatGoesBackThenGivesItBackAndQuits)
     EXPECT_TRUE(desktop.calls->setHandler.empty());
     EXPECT_EQ(desktop.calls->quits, 0);
 
-    // Return stops: mail first, web last, then the login item, then quit
+    // Return stops: mail first, web last, then the login item; the sheet tells where each kind went
     tab.stopButton().click();
     ASSERT_NE(tab.stopSheet(), nullptr);
     QTest::keyClick(tab.stopSheet(), Qt::Key_Return);
     SettingsDesktop::settle();
-    EXPECT_EQ(tab.stopSheet(), nullptr);
+    ASSERT_NE(tab.stopSheet(), nullptr);
+    EXPECT_TRUE(tab.stopSheet()->finished());
+    EXPECT_EQ(tab.stopSheet()->lines(),
+        (std::vector<std::string>{"Email links went back to Post.", "Web links went back to Firefox."}));
+    EXPECT_EQ(desktop.calls->quits, 0);
     // (a part of the desktop file's path, scheme)
     const std::vector<std::pair<std::string, std::string>> expected{{"org.example.Post", "mailto"},
         {"firefox", "http"},
@@ -125,6 +129,9 @@ TEST(GeneralTab, StopUsingListsWhatGoesBackThenGivesItBackAndQuits)
         EXPECT_EQ(desktop.calls->setHandler[i].second, expected[i].second);
     }
     EXPECT_EQ(desktop.calls->setLogin, std::vector<bool>{false});
+    // its button quits now
+    QTest::keyClick(tab.stopSheet(), Qt::Key_Return);
+    SettingsDesktop::settle();
     EXPECT_EQ(desktop.calls->quits, 1);
     // the rules stay
     EXPECT_EQ(m.settings().rules, BrantleSettings{}.rules);

@@ -1,6 +1,7 @@
 #include "Brantle/SystemCalls.h"
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <QTimer>
 
 #include "testsupport/FakeAppRegistry.h"
+#include "testsupport/TemporaryHome.h"
 #include "testsupport/WaitUntil.h"
 
 using namespace brantle;
@@ -161,19 +163,32 @@ TEST(SystemCalls, TestRunsNeverChangeADefaultHandler)
     const auto &why = DefaultHandlerSeam::reason();
     ASSERT_TRUE(why.has_value()) << "this test process would change real default handlers";
 
-    int calls = 0;
-    std::exception_ptr error;
-    SystemCalls::live().setHandler("/usr/share/applications/com.gantrix.Brantle.desktop",
-        "http",
-        [&](std::exception_ptr e) {
+    // taking a default and giving one back alike
+    const SystemCalls live = SystemCalls::live();
+    for (const auto &change : {live.setHandler, live.forgetHandler}) {
+        int calls = 0;
+        std::exception_ptr error;
+        change("/usr/share/applications/com.gantrix.Brantle.desktop", "http", [&](std::exception_ptr e) {
             ++calls;
             error = e;
         });
-    // a refusal is told before the call returns
-    EXPECT_EQ(calls, 1);
-    EXPECT_TRUE(isRefused(error));
-    EXPECT_EQ(describe(error), "not asked: " + *why + " never changes a default app");
+        // a refusal is told before the call returns
+        EXPECT_EQ(calls, 1);
+        EXPECT_TRUE(isRefused(error));
+        EXPECT_EQ(describe(error), "not asked: " + *why + " never changes a default app");
+    }
     EXPECT_EQ(describe(nullptr), "");
     EXPECT_TRUE(SystemCalls::live().mac.isLive);
     EXPECT_NO_THROW(SystemCalls::liveBeep());
+}
+
+TEST(SystemCalls, ARefusingLaunchWritesNoEntryAndRefreshesNoDatabase)
+{
+    testsupport::TemporaryHome home;
+    setenv("GANTRIX_TEST_DESKTOP", "1", 1);
+    ASSERT_TRUE(DefaultHandlerSeam::reason().has_value());
+    // the entry alone could make this program a handler: it is refused before anything is written
+    EXPECT_THROW(SystemCalls::liveInstallEntry("com.gantrix.Brantle", "[Desktop Entry]\nType=Application\n"),
+        DefaultHandlerSeam::Refused);
+    EXPECT_FALSE(std::filesystem::exists(home.applications())) << "nothing under " << home.dataHome();
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QPalette>
 #include <QWidget>
 
 #include "SeamTestSupport.h"
@@ -113,4 +115,54 @@ TEST(ViewEnv, TellsTheSubtreeOnlyWhenAValueChanges)
     ViewEnv::setMacCalls(&root, MacCalls{});
     ViewEnv::setMacCalls(&root, MacCalls{});
     EXPECT_EQ(reader->changes, 4) << "call sets have no equality: each one is new";
+}
+
+namespace
+{
+
+/// A child that draws nothing of its own and counts the times it is drawn.
+class Painted final : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override { ++paints; }
+};
+
+} // namespace
+
+TEST(ViewEnv, ADesktopSchemeChangeRedrawsEveryWindowAndQtsOwnPieces)
+{
+    SeamTestSupport::ensureApplication();
+    auto &desktop = platform::DesktopAppearance::shared();
+    QWidget window;
+    window.resize(200, 100);
+    auto *child = new Painted(&window);
+    child->setGeometry(10, 10, 50, 20);
+    (void)ViewEnv::of(&window);
+    window.show();
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return child->paints > 0;
+    }));
+
+    struct Case {
+        ColorScheme scheme;
+        bool darkPalette;
+    };
+    // the first change leaves the (light) palette as it is: only the redraw of every window reaches the child
+    for (const Case c :
+        {Case{ColorScheme::light, false}, Case{ColorScheme::dark, true}, Case{ColorScheme::light, false}}) {
+        SCOPED_TRACE(c.darkPalette ? "dark" : "light");
+        const int before = child->paints;
+        desktop.force(c.scheme, false);
+        // a child that ignores the change is drawn again with its window, at once
+        EXPECT_TRUE(testsupport::waitUntil([&] {
+            return child->paints > before;
+        }));
+        // scroll bars and the other pieces Qt draws itself read the application palette
+        EXPECT_EQ(QApplication::palette().color(QPalette::Window).lightness() < 128, c.darkPalette);
+    }
+    desktop.force(std::nullopt, false);
 }

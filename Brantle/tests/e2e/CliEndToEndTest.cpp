@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -658,13 +659,82 @@ TEST_F(CliEndToEnd, AnInstallIntoAnyPrefixRoutesLinksOpenedByTheDesktop)
         EXPECT_EQ(runTool("desktop-file-validate", {entry.string()}, env), 0);
         // the folder's database, through which the desktop sees the link kinds, is the installed one
         EXPECT_NE(
-            readText(c.applications / "mimeinfo.cache").find("x-scheme-handler/https=com.gantrix.Brantle.desktop"),
+            readText(c.applications / "mimeinfo.cache").find("x-scheme-handler/brantle=com.gantrix.Brantle.desktop"),
             std::string::npos);
     }
 
     m_environment.insert(QStringLiteral("XDG_DATA_DIRS"),
         QString::fromStdString((prefix / "share").string()) + QStringLiteral(":/usr/share"));
     xdgOpenReachesTheBrowser("https://other.example/installed");
+}
+
+TEST_F(CliEndToEnd, AnInstallClaimsNoKindOfLinkUntilTheUserAsks)
+{
+    // other apps that open web links, mail and more sit in the system's folder; the install goes to the user's own,
+    // which the desktop reads first
+    const fs::path system = m_root / "system-data/applications";
+    fs::create_directories(system);
+    testsupport::writeRecordingBrowser(system,
+        m_root,
+        "org.example.Gamma",
+        "Gamma Browser",
+        "x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;x-scheme-handler/ssh;");
+    ASSERT_TRUE(testsupport::updateDesktopDatabase(system));
+    fs::remove_all(m_home->applications());
+    QProcessEnvironment env = m_environment;
+    env.remove(QStringLiteral("DESTDIR"));
+    env.insert(QStringLiteral("XDG_DATA_DIRS"), QString::fromStdString((m_root / "system-data").string()));
+    // a session without a desktop of its own, where the generic tools read the folders' databases
+    for (const char *name : {"KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID", "DESKTOP_SESSION", "BROWSER"}) {
+        env.remove(QString::fromLatin1(name));
+    }
+    const auto answer = [&env](const QString &tool, const QStringList &arguments) {
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(tool, arguments);
+        if (!process.waitForFinished(clientDeadlineMs)) {
+            ADD_FAILURE() << tool.toStdString() << " did not answer";
+            return std::string();
+        }
+        const std::string out = process.readAllStandardOutput().toStdString();
+        return out.substr(0, out.find('\n'));
+    };
+    const std::vector<std::string> schemes{"http", "https", "mailto", "tel", "ssh", "sftp", "ftp", "webcal", "magnet"};
+    const auto handlers = [&] {
+        std::map<std::string, std::string> found;
+        for (const std::string &scheme : schemes) {
+            found[scheme] = answer(QStringLiteral("gio"),
+                {QStringLiteral("mime"), QString::fromStdString("x-scheme-handler/" + scheme)});
+        }
+        found["default-web-browser"] =
+            answer(QStringLiteral("xdg-settings"), {QStringLiteral("get"), QStringLiteral("default-web-browser")});
+        return found;
+    };
+    const std::map<std::string, std::string> before = handlers();
+    ASSERT_NE(before.at("default-web-browser"), "") << "xdg-settings is missing";
+    ASSERT_NE(before.at("https").find("org.example.Gamma.desktop"), std::string::npos) << before.at("https");
+
+    const fs::path data = m_root / "user-prefix";
+    ASSERT_EQ(
+        runTool("cmake", {"--install", m_program.parent_path().parent_path().string(), "--prefix", data.string()}, env),
+        0);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString((data / "share").string()));
+    const std::map<std::string, std::string> after = handlers();
+    for (const auto &[kind, handler] : before) {
+        SCOPED_TRACE(kind);
+        EXPECT_EQ(after.at(kind), handler);
+    }
+    // its own scheme is the one kind it claims; the desktop's browser lists still find it
+    EXPECT_NE(answer(QStringLiteral("gio"), {QStringLiteral("mime"), QStringLiteral("x-scheme-handler/brantle")})
+                  .find("com.gantrix.Brantle.desktop"),
+        std::string::npos);
+    const std::string entry = readText(data / "share/applications/com.gantrix.Brantle.desktop");
+    EXPECT_NE(entry.find("\nMimeType=x-scheme-handler/brantle;\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\nX-KDE-Protocols=http;https;\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\nCategories=Network;WebBrowser;\n"), std::string::npos) << entry;
+    for (const std::string size : {"scalable/apps/com.gantrix.Brantle.svg"}) {
+        EXPECT_TRUE(fs::exists(data / "share/icons/hicolor" / size)) << size;
+    }
 }
 
 TEST_F(CliEndToEnd, TheUsersOwnEntryOfABuildThatWasNeverInstalledRoutesLinksOpenedByTheDesktop)
