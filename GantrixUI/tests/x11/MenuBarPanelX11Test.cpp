@@ -132,7 +132,7 @@ std::vector<std::string> windowStates(QWidget *window)
 
 TEST(MenuBarPanelX11, StaysOutOfTheTaskBar)
 {
-    SKIP_WITHOUT_X11();
+    ASSERT_EQ(testsupport::x11Failure(), "");
     OpenPanel open;
     ASSERT_TRUE(open.openWithKeyboard());
     const std::vector<std::string> states = windowStates(open.panel.panel());
