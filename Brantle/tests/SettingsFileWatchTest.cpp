@@ -248,205 +248,206 @@ TEST(SettingsFileWatch, OversizedHandEditKeepsTheSettingsAndIsNotSavedOver)
     w.model.scheduleSave();
     w.model.performPendingSave();
     EXPECT_EQ(fs::file_size(w.f.settingsFile()), huge.size()) << "the file was saved over";
+}
 
-    namespace
-    {
+namespace
+{
 
-    // the hosts of the model's rules, in order
-    std::vector<std::string> hostsOf(const std::vector<Rule> &rules)
-    {
-        std::vector<std::string> hosts;
-        for (const Rule &rule : rules) {
-            hosts.push_back(rule.hosts.empty() ? std::string() : rule.hosts[0].host);
-        }
-        return hosts;
+// the hosts of the model's rules, in order
+std::vector<std::string> hostsOf(const std::vector<Rule> &rules)
+{
+    std::vector<std::string> hosts;
+    for (const Rule &rule : rules) {
+        hosts.push_back(rule.hosts.empty() ? std::string() : rule.hosts[0].host);
     }
+    return hosts;
+}
 
-    std::vector<std::string> hostsOnDisk(const fs::path &file)
-    {
-        const auto onDisk = brantle::decodeSettingsText(ModelFixture::readFile(file));
-        EXPECT_TRUE(std::holds_alternative<BrantleSettings>(onDisk));
-        return std::holds_alternative<BrantleSettings>(onDisk) ? hostsOf(std::get<BrantleSettings>(onDisk).rules)
-                                                               : std::vector<std::string>{};
-    }
+std::vector<std::string> hostsOnDisk(const fs::path &file)
+{
+    const auto onDisk = brantle::decodeSettingsText(ModelFixture::readFile(file));
+    EXPECT_TRUE(std::holds_alternative<BrantleSettings>(onDisk));
+    return std::holds_alternative<BrantleSettings>(onDisk) ? hostsOf(std::get<BrantleSettings>(onDisk).rules)
+                                                           : std::vector<std::string>{};
+}
 
-    // a hand edit as a script makes it: read the file, add a rule, write it back by rename
-    void handAddsRule(const fs::path &file, const std::string &host)
-    {
-        auto decoded = brantle::decodeSettingsText(ModelFixture::readFile(file));
-        ASSERT_TRUE(std::holds_alternative<BrantleSettings>(decoded));
-        BrantleSettings settings = std::get<BrantleSettings>(decoded);
-        settings.rules.push_back(openRule(host, "chromium"));
-        replaceByRename(file, settings.toJson().dump(2));
-    }
+// a hand edit as a script makes it: read the file, add a rule, write it back by rename
+void handAddsRule(const fs::path &file, const std::string &host)
+{
+    auto decoded = brantle::decodeSettingsText(ModelFixture::readFile(file));
+    ASSERT_TRUE(std::holds_alternative<BrantleSettings>(decoded));
+    BrantleSettings settings = std::get<BrantleSettings>(decoded);
+    settings.rules.push_back(openRule(host, "chromium"));
+    replaceByRename(file, settings.toJson().dump(2));
+}
 
-    } // namespace
+} // namespace
 
-    TEST(SettingsFileWatch, FolderDeletedSwappedOrRenamedIsWatchedAgain)
-    {
-        ModelFixture f;
-        const fs::path file = f.settingsFile();
-        const fs::path folder = file.parent_path();
-        const std::string away = folder.string() + ".away";
-        ModelFixture::writeFile(file, settingsText({}));
-        brantle::SettingsFileWatch watch(file);
-        int seen = 0;
-        QObject::connect(&watch, &brantle::SettingsFileWatch::changed, [&seen] {
-            ++seen;
+TEST(SettingsFileWatch, FolderDeletedSwappedOrRenamedIsWatchedAgain)
+{
+    ModelFixture f;
+    const fs::path file = f.settingsFile();
+    const fs::path folder = file.parent_path();
+    const std::string away = folder.string() + ".away";
+    ModelFixture::writeFile(file, settingsText({}));
+    brantle::SettingsFileWatch watch(file);
+    int seen = 0;
+    QObject::connect(&watch, &brantle::SettingsFileWatch::changed, [&seen] {
+        ++seen;
+    });
+    // each step waits until the watch has looked at the result, so that the next step meets the folder as it is
+    const auto step = [&](const std::function<void()> &change) {
+        const int before = seen;
+        change();
+        return waitUntil([&] {
+            return seen > before;
         });
-        // each step waits until the watch has looked at the result, so that the next step meets the folder as it is
-        const auto step = [&](const std::function<void()> &change) {
-            const int before = seen;
-            change();
-            return waitUntil([&] {
-                return seen > before;
-            });
-        };
-        struct Case {
-            const char *name;
-            std::vector<std::function<void()>> steps;
-        };
-        const Case cases[] = {
-            {"deleted, then made again",
-                {[&] {
-                     fs::remove_all(folder);
-                 },
-                    [&] {
-                        ModelFixture::writeFile(file, settingsText({openRule("made.example", "firefox")}));
-                    }}},
-            {"swapped for another folder",
-                {[&] {
-                     ModelFixture::writeFile(away + "/settings.json", settingsText({}));
-                     fs::rename(folder, folder.string() + ".old");
-                 },
-                    [&] {
-                        fs::rename(away, folder);
-                        fs::remove_all(folder.string() + ".old");
-                    }}},
-            {"renamed away and back",
-                {[&] {
-                     fs::rename(folder, away);
-                 },
-                    [&] {
-                        fs::rename(away, folder);
-                    }}},
-        };
-        for (const Case &c : cases) {
-            SCOPED_TRACE(c.name);
-            for (const auto &change : c.steps) {
-                ASSERT_TRUE(step(change));
-            }
-            // the watch holds on in the folder now in place: later hand edits are seen, in place and by rename
-            ASSERT_TRUE(step([&] {
-                ModelFixture::writeFile(file, settingsText({openRule("edited.example", "firefox")}));
-            }));
-            ASSERT_TRUE(step([&] {
-                replaceByRename(file, settingsText({openRule("renamed.example", "firefox")}));
-            }));
+    };
+    struct Case {
+        const char *name;
+        std::vector<std::function<void()>> steps;
+    };
+    const Case cases[] = {
+        {"deleted, then made again",
+            {[&] {
+                 fs::remove_all(folder);
+             },
+                [&] {
+                    ModelFixture::writeFile(file, settingsText({openRule("made.example", "firefox")}));
+                }}},
+        {"swapped for another folder",
+            {[&] {
+                 ModelFixture::writeFile(away + "/settings.json", settingsText({}));
+                 fs::rename(folder, folder.string() + ".old");
+             },
+                [&] {
+                    fs::rename(away, folder);
+                    fs::remove_all(folder.string() + ".old");
+                }}},
+        {"renamed away and back",
+            {[&] {
+                 fs::rename(folder, away);
+             },
+                [&] {
+                    fs::rename(away, folder);
+                }}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto &change : c.steps) {
+            ASSERT_TRUE(step(change));
         }
-    }
-
-    TEST(SettingsFileWatch, ModelReloadsHandEditsInASwappedFolder)
-    {
-        WatchedModel w;
-        const fs::path file = w.f.settingsFile();
-        const fs::path folder = file.parent_path();
-        ModelFixture::writeFile(folder.string() + ".new/settings.json",
-            settingsText({openRule("swapped.example", "firefox")}));
-        fs::rename(folder, folder.string() + ".old");
-        fs::rename(folder.string() + ".new", folder);
-        ASSERT_TRUE(waitUntil([&] {
-            return hostsOf(w.model.settings().rules) == std::vector<std::string>{"swapped.example"};
+        // the watch holds on in the folder now in place: later hand edits are seen, in place and by rename
+        ASSERT_TRUE(step([&] {
+            ModelFixture::writeFile(file, settingsText({openRule("edited.example", "firefox")}));
         }));
-        handAddsRule(file, "later.example");
-        ASSERT_TRUE(waitUntil([&] {
-            return hostsOf(w.model.settings().rules) == std::vector<std::string>{"swapped.example", "later.example"};
+        ASSERT_TRUE(step([&] {
+            replaceByRename(file, settingsText({openRule("renamed.example", "firefox")}));
         }));
-        EXPECT_FALSE(w.model.savePending());
-        EXPECT_TRUE(w.notices.empty());
     }
+}
 
-    TEST(SettingsFileWatch, HandEditsRacingSavesAreAllKept)
-    {
-        WatchedModel w;
-        const fs::path file = w.f.settingsFile();
-        std::vector<std::string> expected = {"first.example"};
-        // each round: the model changes a setting, a script edits the file, and one of the two lands first; the three
-        // ways a save meets a hand edit: the save finds the file changed, the reload finds a save waiting, or an
-        // action's immediate save finds the file changed
-        enum class Order {
-            saveAfterEdit,
-            reloadBeforeSave,
-            immediateSave
-        };
-        for (int round = 0; round < 9; ++round) {
-            const auto order = static_cast<Order>(round % 3);
-            SCOPED_TRACE(round);
-            const std::string ours = "model" + std::to_string(round) + ".example";
-            const std::string theirs = "hand" + std::to_string(round) + ".example";
-            w.model.editSettings([&](BrantleSettings &s) {
-                s.rules.push_back(openRule(ours, "firefox"));
-            });
-            handAddsRule(file, theirs);
-            switch (order) {
-            case Order::saveAfterEdit:
-                w.model.performPendingSave();
-                break;
-            case Order::reloadBeforeSave:
-                w.model.reloadSettingsFile();
-                EXPECT_TRUE(w.model.savePending());
-                w.model.performPendingSave();
-                break;
-            case Order::immediateSave:
-                w.model.saveSettingsNow();
-                EXPECT_FALSE(w.model.savePending());
-                break;
-            }
-            expected.push_back(ours);
-            expected.push_back(theirs);
-            std::vector<std::string> inModel = hostsOf(w.model.settings().rules);
-            std::vector<std::string> onDisk = hostsOnDisk(file);
-            std::sort(inModel.begin(), inModel.end());
-            std::sort(onDisk.begin(), onDisk.end());
-            std::vector<std::string> sorted = expected;
-            std::sort(sorted.begin(), sorted.end());
-            EXPECT_EQ(inModel, sorted);
-            EXPECT_EQ(onDisk, sorted);
+TEST(SettingsFileWatch, ModelReloadsHandEditsInASwappedFolder)
+{
+    WatchedModel w;
+    const fs::path file = w.f.settingsFile();
+    const fs::path folder = file.parent_path();
+    ModelFixture::writeFile(folder.string() + ".new/settings.json",
+        settingsText({openRule("swapped.example", "firefox")}));
+    fs::rename(folder, folder.string() + ".old");
+    fs::rename(folder.string() + ".new", folder);
+    ASSERT_TRUE(waitUntil([&] {
+        return hostsOf(w.model.settings().rules) == std::vector<std::string>{"swapped.example"};
+    }));
+    handAddsRule(file, "later.example");
+    ASSERT_TRUE(waitUntil([&] {
+        return hostsOf(w.model.settings().rules) == std::vector<std::string>{"swapped.example", "later.example"};
+    }));
+    EXPECT_FALSE(w.model.savePending());
+    EXPECT_TRUE(w.notices.empty());
+}
+
+TEST(SettingsFileWatch, HandEditsRacingSavesAreAllKept)
+{
+    WatchedModel w;
+    const fs::path file = w.f.settingsFile();
+    std::vector<std::string> expected = {"first.example"};
+    // each round: the model changes a setting, a script edits the file, and one of the two lands first; the three
+    // ways a save meets a hand edit: the save finds the file changed, the reload finds a save waiting, or an
+    // action's immediate save finds the file changed
+    enum class Order {
+        saveAfterEdit,
+        reloadBeforeSave,
+        immediateSave
+    };
+    for (int round = 0; round < 9; ++round) {
+        const auto order = static_cast<Order>(round % 3);
+        SCOPED_TRACE(round);
+        const std::string ours = "model" + std::to_string(round) + ".example";
+        const std::string theirs = "hand" + std::to_string(round) + ".example";
+        w.model.editSettings([&](BrantleSettings &s) {
+            s.rules.push_back(openRule(ours, "firefox"));
+        });
+        handAddsRule(file, theirs);
+        switch (order) {
+        case Order::saveAfterEdit:
+            w.model.performPendingSave();
+            break;
+        case Order::reloadBeforeSave:
+            w.model.reloadSettingsFile();
+            EXPECT_TRUE(w.model.savePending());
+            w.model.performPendingSave();
+            break;
+        case Order::immediateSave:
+            w.model.saveSettingsNow();
+            EXPECT_FALSE(w.model.savePending());
+            break;
         }
-        // the watch's own late look changes nothing
-        w.model.reloadSettingsFile();
-        EXPECT_EQ(hostsOf(w.model.settings().rules).size(), expected.size());
-        EXPECT_TRUE(w.notices.empty());
+        expected.push_back(ours);
+        expected.push_back(theirs);
+        std::vector<std::string> inModel = hostsOf(w.model.settings().rules);
+        std::vector<std::string> onDisk = hostsOnDisk(file);
+        std::sort(inModel.begin(), inModel.end());
+        std::sort(onDisk.begin(), onDisk.end());
+        std::vector<std::string> sorted = expected;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(inModel, sorted);
+        EXPECT_EQ(onDisk, sorted);
     }
+    // the watch's own late look changes nothing
+    w.model.reloadSettingsFile();
+    EXPECT_EQ(hostsOf(w.model.settings().rules).size(), expected.size());
+    EXPECT_TRUE(w.notices.empty());
+}
 
-    TEST(SettingsFileWatch, SavesGoThroughALinkOnlyToARegularFile)
-    {
-        ModelFixture f;
-        const fs::path real = f.home() / "dotfiles" / "brantle.json";
-        ModelFixture::writeFile(real, "not json");
-        fs::create_directories(f.settingsFile().parent_path());
-        fs::create_symlink(real, f.settingsFile());
-        brantle::BrantleModel &model = f.makeModel();
-        // the damaged file behind the link is kept aside; the link stays and the next save reaches the file
-        EXPECT_TRUE(fs::is_symlink(f.settingsFile()));
-        model.editSettings([](BrantleSettings &s) {
-            s.rules = {openRule("linked.example", "firefox")};
-        });
-        model.performPendingSave();
-        EXPECT_TRUE(fs::is_symlink(f.settingsFile()));
-        EXPECT_EQ(hostsOnDisk(real), std::vector<std::string>{"linked.example"});
+TEST(SettingsFileWatch, SavesGoThroughALinkOnlyToARegularFile)
+{
+    ModelFixture f;
+    const fs::path real = f.home() / "dotfiles" / "brantle.json";
+    ModelFixture::writeFile(real, "not json");
+    fs::create_directories(f.settingsFile().parent_path());
+    fs::create_symlink(real, f.settingsFile());
+    brantle::BrantleModel &model = f.makeModel();
+    // the damaged file behind the link is kept aside; the link stays and the next save reaches the file
+    EXPECT_TRUE(fs::is_symlink(f.settingsFile()));
+    model.editSettings([](BrantleSettings &s) {
+        s.rules = {openRule("linked.example", "firefox")};
+    });
+    model.performPendingSave();
+    EXPECT_TRUE(fs::is_symlink(f.settingsFile()));
+    EXPECT_EQ(hostsOnDisk(real), std::vector<std::string>{"linked.example"});
 
-        // the link now leads to a pipe: the save is refused and logged, the pipe stays
-        const fs::path pipe = f.home() / "pipe";
-        ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-        fs::remove(f.settingsFile());
-        fs::create_symlink(pipe, f.settingsFile());
-        model.editSettings([](BrantleSettings &s) {
-            s.rules = {openRule("piped.example", "firefox")};
-        });
-        model.performPendingSave();
-        EXPECT_EQ(fs::status(pipe).type(), fs::file_type::fifo);
-        EXPECT_TRUE(fs::is_symlink(f.settingsFile()));
-        EXPECT_THROW(model.saveSettingsNow(), std::exception);
-        EXPECT_EQ(fs::status(pipe).type(), fs::file_type::fifo);
-    }
+    // the link now leads to a pipe: the save is refused and logged, the pipe stays
+    const fs::path pipe = f.home() / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    fs::remove(f.settingsFile());
+    fs::create_symlink(pipe, f.settingsFile());
+    model.editSettings([](BrantleSettings &s) {
+        s.rules = {openRule("piped.example", "firefox")};
+    });
+    model.performPendingSave();
+    EXPECT_EQ(fs::status(pipe).type(), fs::file_type::fifo);
+    EXPECT_TRUE(fs::is_symlink(f.settingsFile()));
+    EXPECT_THROW(model.saveSettingsNow(), std::exception);
+    EXPECT_EQ(fs::status(pipe).type(), fs::file_type::fifo);
+}
