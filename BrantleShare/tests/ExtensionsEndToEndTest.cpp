@@ -278,7 +278,9 @@ TEST_F(ExtensionsEndToEnd, NativeHostHandsEachMessagesLinkOverFromTheExtension)
         0);
     const auto manifest =
         nlohmann::json::parse(readText(m_root / "config/google-chrome/NativeMessagingHosts/com.gantrix.brantle.json"));
-    ASSERT_EQ(manifest.at("allowed_origins"), nlohmann::json::array({origin}));
+    // the extension Brantle ships is always allowed, the one named here as well
+    ASSERT_EQ(manifest.at("allowed_origins"),
+        nlohmann::json::array({"chrome-extension://dapimcdfccdebpoepbgagbbccegbdaep/", origin}));
     const std::string host = manifest.at("path").get<std::string>();
 
     const std::string first = "https://ext.example/one?x=1#f";

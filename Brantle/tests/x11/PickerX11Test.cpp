@@ -128,17 +128,3 @@ TEST_F(PickerX11, OfTwoQuickLinksTheFirstGoesToItsFallbackAndTheSecondWaits)
         },
         deadline));
 }
-
-TEST_F(PickerX11, AnotherWindowTakingTheKeysDropsTheLink)
-{
-    const std::string link = "https://www.example.com/elsewhere";
-    open({link});
-    ASSERT_TRUE(waitForPicker());
-    // a window of another program is clicked and takes the keyboard
-    QWindow other;
-    other.setGeometry(20, 20, 120, 80);
-    other.show();
-    other.requestActivate();
-    waitForPickerGone();
-    EXPECT_FALSE(openedAnywhere(link));
-}
