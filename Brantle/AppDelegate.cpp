@@ -484,15 +484,14 @@ void AppDelegate::setClipboardShortcut(const std::optional<gantrix::Shortcut> &s
 
 void AppDelegate::setShortcutRefused(bool refused)
 {
-    if (refused == m_shortcutRefused) {
+    if (!m_model || refused == m_model->clipboardShortcutRefused()) {
         return;
     }
-    m_shortcutRefused = refused;
+    m_model->setClipboardShortcutRefused(refused);
     if (refused) {
         gantrix::Log(context().bundleId(), "hotkeys")
             .info("the desktop refused the clipboard shortcut; the command open-clipboard can be bound instead");
     }
-    Q_EMIT clipboardShortcutRefusedChanged(refused);
 }
 
 QWidget *AppDelegate::showOnboarding()

@@ -185,7 +185,6 @@ public:
     void setClipboardShortcut(const std::optional<gantrix::Shortcut> &shortcut);
     /// True while the desktop refuses the clipboard hot key the settings hold (no X11 display and no global
     /// shortcuts portal, or the portal said no).
-    bool clipboardShortcutRefused() const { return m_shortcutRefused; }
     /// The onboarding window's content.
     QWidget *showOnboarding();
     /// Ends onboarding once: marks it done, applies the login choice, closes the window, then opens the browsers
@@ -212,7 +211,6 @@ public:
 
 Q_SIGNALS:
     /// The desktop's answer about the clipboard hot key changed.
-    void clipboardShortcutRefusedChanged(bool refused);
 
 protected:
     /// Notes the application's quit request: windows it closes are not closed by the user.
@@ -253,7 +251,6 @@ private:
     platform::HandlerWatch *m_handlerWatch = nullptr;
     std::optional<bool> m_shownIcon;
     std::optional<std::optional<gantrix::Shortcut>> m_boundShortcut;
-    bool m_shortcutRefused = false;
 };
 
 } // namespace brantle

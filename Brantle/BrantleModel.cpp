@@ -308,6 +308,13 @@ void BrantleModel::setAccessGranted(bool granted)
     Q_EMIT accessGrantedChanged(m_accessGranted);
 }
 
+void BrantleModel::setClipboardShortcutRefused(bool refused)
+{
+    Q_EMIT willChange();
+    m_clipboardShortcutRefused = refused;
+    Q_EMIT clipboardShortcutRefusedChanged(m_clipboardShortcutRefused);
+}
+
 void BrantleModel::setDraftRule(std::optional<Rule> rule)
 {
     Q_EMIT willChange();

@@ -67,9 +67,9 @@ struct WidgetState;
 /// The program's one central model: owns the user's settings and keeps them on disk, and holds everything the
 /// interface shows about the program's state. Lives on the main thread for the whole run.
 ///
-/// Published properties (`settings`, `apps`, `history`, `status`, `profileProblem`, `accessGranted`, `draftRule`)
-/// announce `willChange()` and then their own signal on every assignment, equal or not; each `subscribe<Name>` hands a
-/// new subscriber the current value at once.
+/// Published properties (`settings`, `apps`, `history`, `status`, `profileProblem`, `accessGranted`,
+/// `clipboardShortcutRefused`, `draftRule`) announce `willChange()` and then their own signal on every assignment,
+/// equal or not; each `subscribe<Name>` hands a new subscriber the current value at once.
 class BrantleModel final : public QObject
 {
     Q_OBJECT
@@ -172,6 +172,11 @@ public:
     /// Stores and publishes the grant.
     void setAccessGranted(bool granted);
 
+    /// Whether the desktop refused the clipboard shortcut (the command open-clipboard can be bound instead).
+    bool clipboardShortcutRefused() const { return m_clipboardShortcutRefused; }
+    /// Stores and publishes the refusal.
+    void setClipboardShortcutRefused(bool refused);
+
     /// A rule prepared from a link for the rules editor.
     const std::optional<Rule> &draftRule() const { return m_draftRule; }
     /// Stores and publishes the draft.
@@ -212,6 +217,15 @@ public:
     QMetaObject::Connection subscribeAccessGranted(const QObject *receiver, Slot slot)
     {
         return subscribeTo(m_accessGranted, &BrantleModel::accessGrantedChanged, receiver, std::move(slot));
+    }
+    /// The same for `clipboardShortcutRefused`.
+    template<class Slot>
+    QMetaObject::Connection subscribeClipboardShortcutRefused(const QObject *receiver, Slot slot)
+    {
+        return subscribeTo(m_clipboardShortcutRefused,
+            &BrantleModel::clipboardShortcutRefusedChanged,
+            receiver,
+            std::move(slot));
     }
     /// The same for `draftRule`.
     template<class Slot>
@@ -397,6 +411,8 @@ Q_SIGNALS:
     void profileProblemChanged(const std::map<std::string, std::string> &problems);
     /// `accessGranted` was assigned.
     void accessGrantedChanged(const bool &granted);
+    /// `clipboardShortcutRefused` was assigned.
+    void clipboardShortcutRefusedChanged(const bool &refused);
     /// `draftRule` was assigned.
     void draftRuleChanged(const std::optional<brantle::Rule> &rule);
     /// The settings file was changed by something else and does not decode; `notice` tells the user.
@@ -442,6 +458,7 @@ private:
     bool m_activationTaken = false;
     std::map<std::string, std::string> m_profileProblem;
     bool m_accessGranted = false;
+    bool m_clipboardShortcutRefused = false;
     std::optional<Rule> m_draftRule;
 
     SystemCalls m_system;

@@ -2,7 +2,6 @@
 
 #include <QVBoxLayout>
 
-#include "Brantle/AppDelegate.h"
 #include "Brantle/BrantleModel.h"
 #include "Brantle/BrowserExtension.h"
 #include "BrantleCore/WordsSettings.h"
@@ -38,10 +37,9 @@ ExtrasTab::ExtrasTab(BrantleModel &model, QWidget *parent)
     shortcut->addRow(m_shortcutRow);
     column->addWidget(shortcut);
     // a shortcut the desktop refused is no shortcut: the row says so and what to bind instead
-    if (const AppDelegate *delegate = AppDelegate::shared()) {
-        showRefusal(delegate->clipboardShortcutRefused());
-        connect(delegate, &AppDelegate::clipboardShortcutRefusedChanged, this, &ExtrasTab::showRefusal);
-    }
+    model.subscribeClipboardShortcutRefused(this, [this](bool refused) {
+        showRefusal(refused);
+    });
 
     // Linux has no settings pane for sharing, no Safari and no Shortcuts: the share row only says where links can be
     // sent from, and the Safari and Shortcuts rows are left out (the browser extension reaches the native host)

@@ -77,7 +77,7 @@ TEST(ExtrasTab, AShortcutTheDesktopRefusesSaysSoAndWhatToBindInstead)
         s.clipboardShortcut = gantrix::Shortcut{11, gantrix::Shortcut::Modifiers::command};
     });
     EXPECT_TRUE(waitUntil([&] {
-        return h.delegate().clipboardShortcutRefused();
+        return h.model().clipboardShortcutRefused();
     }));
     EXPECT_TRUE(tab.shortcutDetail().contains(QStringLiteral("brantle open-clipboard")))
         << tab.shortcutDetail().toStdString();
@@ -87,7 +87,7 @@ TEST(ExtrasTab, AShortcutTheDesktopRefusesSaysSoAndWhatToBindInstead)
         s.clipboardShortcut.reset();
     });
     EXPECT_TRUE(waitUntil([&] {
-        return !h.delegate().clipboardShortcutRefused();
+        return !h.model().clipboardShortcutRefused();
     }));
     EXPECT_EQ(tab.shortcutDetail(), plain);
 }
