@@ -160,7 +160,7 @@ void ProcessIdentity::findExtensions()
         return;
     }
     // only files found from this program's own location count, never a path a caller names
-    static constexpr std::array<std::string_view, 3> buildFolders{"BrantleShare", "BrantleSafari", "BrantleWidget"};
+    static constexpr std::array<std::string_view, 3> buildFolders{"BrantleShare", "BrantleNativeHost", "BrantleWidget"};
     const fs::path dir = fs::path(m_ownExes.front()).parent_path();
     for (std::size_t i = 0; i < extensionPrograms().size(); ++i) {
         const auto &[name, suffix] = extensionPrograms()[i];

@@ -30,13 +30,13 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 
-#include "Brantle/AppDelegate.h"
-#include "Brantle/BrantleModel.h"
-#include "Brantle/DesktopServices.h"
+#include "Brantle/app/AppDelegate.h"
+#include "Brantle/model/BrantleModel.h"
+#include "Brantle/model/DesktopServices.h"
 #include "BrantleCore/BrantleSettings.h"
 #include "BuildPaths.h"
 #include "GantrixKit/Json.h"
-#include "GantrixUI/AppContext.h"
+#include "GantrixUI/foundation/AppContext.h"
 #include "Platform/Accessibility.h"
 #include "Platform/AppleScript.h"
 #include "bench/BenchDesktop.h"

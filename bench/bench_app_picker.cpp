@@ -12,14 +12,14 @@
 #include <QApplication>
 #include <QEvent>
 
-#include "Brantle/BrantleModel.h"
-#include "Brantle/ModelViews.h"
-#include "Brantle/PickerPanel.h"
-#include "Brantle/PickerView.h"
+#include "Brantle/model/BrantleModel.h"
+#include "Brantle/model/ModelViews.h"
+#include "Brantle/picker/PickerPanel.h"
+#include "Brantle/picker/PickerView.h"
 #include "GantrixKit/Date.h"
 #include "GantrixKit/Palette.h"
 #include "GantrixKit/Url.h"
-#include "GantrixUI/AppContext.h"
+#include "GantrixUI/foundation/AppContext.h"
 #include "Platform/Accessibility.h"
 #include "Platform/AppleScript.h"
 #include "testsupport/FakeAppRegistry.h"

@@ -10,10 +10,10 @@
 
 #include <QCoreApplication>
 
-#include "Brantle/BrantleModel.h"
+#include "Brantle/model/BrantleModel.h"
 #include "GantrixKit/Palette.h"
 #include "GantrixKit/Url.h"
-#include "GantrixUI/AppContext.h"
+#include "GantrixUI/foundation/AppContext.h"
 #include "Platform/Accessibility.h"
 #include "Platform/AppleScript.h"
 #include "testsupport/FakeAppRegistry.h"

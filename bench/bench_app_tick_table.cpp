@@ -8,7 +8,7 @@
 #include <QPainter>
 #include <QScrollBar>
 
-#include "GantrixUI/TickTable.h"
+#include "GantrixUI/controls/TickTable.h"
 #include "testsupport/QtApplication.h"
 
 namespace

@@ -10,6 +10,17 @@ endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/BuildPaths.h.in ${PROJECT_BINARY_DIR}/generated/BuildPaths.h @ONLY)
 target_include_directories(brantle_options INTERFACE ${PROJECT_BINARY_DIR}/generated)
 
+# brantle_include_root(<target> <folder>): <target> is included as "<folder>/..." and exposes nothing else of the
+# tree: its root holds one link, to <folder>, so a library that does not link it cannot include it.
+function(brantle_include_root target folder)
+    set(root ${PROJECT_BINARY_DIR}/include-roots/${folder})
+    if(NOT EXISTS ${root}/${folder})
+        file(MAKE_DIRECTORY ${root})
+        file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
+    endif()
+    target_include_directories(${target} PUBLIC ${root})
+endfunction()
+
 # Qt targets: GIO headers use "signals" as a field name; text never turns into a QString without saying its encoding,
 # and a connection never narrows an argument.
 add_library(brantle_qt_options INTERFACE)

@@ -8,7 +8,7 @@
 #include <variant>
 
 #include "BrantleCore/OwnURL.h"
-#include "BrantleSafari/NativeMessaging.h"
+#include "BrantleNativeHost/NativeMessaging.h"
 #include "BrantleShare/HandOff.h"
 #include "GantrixKit/Url.h"
 

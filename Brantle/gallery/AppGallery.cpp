@@ -5,7 +5,7 @@
 
 #include <QApplication>
 
-#include "Brantle/AppIcon.h"
+#include "Brantle/app/AppIcon.h"
 #include "testsupport/TemporaryHome.h"
 
 int main(int argc, char **argv)

@@ -7,14 +7,14 @@
 #include <QApplication>
 #include <QVBoxLayout>
 
-#include "Brantle/AddProfileSheet.h"
-#include "Brantle/BrantleModel.h"
-#include "Brantle/BrowsersTab.h"
-#include "Brantle/ExtrasTab.h"
+#include "Brantle/settings/AddProfileSheet.h"
+#include "Brantle/model/BrantleModel.h"
+#include "Brantle/settings/BrowsersTab.h"
+#include "Brantle/settings/ExtrasTab.h"
 #include "Brantle/gallery/AppGallery.h"
 #include "BrantleCore/WordsSettings.h"
 #include "GantrixKit/Palette.h"
-#include "GantrixUI/AppContext.h"
+#include "GantrixUI/foundation/AppContext.h"
 #include "testsupport/DesktopEntries.h"
 #include "testsupport/FakeAccessibility.h"
 #include "testsupport/FakeAppRegistry.h"

@@ -7,12 +7,12 @@
 
 #include <QGuiApplication>
 
-#include "Brantle/BrantleModel.h"
-#include "Brantle/OnboardingView.h"
+#include "Brantle/model/BrantleModel.h"
+#include "Brantle/onboarding/OnboardingView.h"
 #include "Brantle/gallery/AppGallery.h"
 #include "GantrixKit/Palette.h"
-#include "GantrixUI/AppContext.h"
-#include "GantrixUI/ViewEnv.h"
+#include "GantrixUI/foundation/AppContext.h"
+#include "GantrixUI/foundation/ViewEnv.h"
 #include "testsupport/FakeAccessibility.h"
 #include "testsupport/FakeAppRegistry.h"
 #include "testsupport/FakeAppleScript.h"

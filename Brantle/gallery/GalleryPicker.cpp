@@ -9,11 +9,11 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include "Brantle/PickerState.h"
-#include "Brantle/PickerView.h"
+#include "Brantle/picker/PickerState.h"
+#include "Brantle/picker/PickerView.h"
 #include "Brantle/gallery/AppGallery.h"
 #include "GantrixKit/Url.h"
-#include "GantrixUI/ViewEnv.h"
+#include "GantrixUI/foundation/ViewEnv.h"
 
 namespace
 {

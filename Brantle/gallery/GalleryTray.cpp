@@ -11,16 +11,16 @@
 #include <QLayout>
 #include <QVBoxLayout>
 
-#include "Brantle/AccessView.h"
-#include "Brantle/BrantleModel.h"
-#include "Brantle/DefaultCard.h"
-#include "Brantle/LostDefaultView.h"
-#include "Brantle/PanelView.h"
+#include "Brantle/notices/AccessView.h"
+#include "Brantle/model/BrantleModel.h"
+#include "Brantle/pieces/DefaultCard.h"
+#include "Brantle/notices/LostDefaultView.h"
+#include "Brantle/tray/PanelView.h"
 #include "Brantle/gallery/AppGallery.h"
 #include "BrantleCore/HostPattern.h"
 #include "GantrixKit/Palette.h"
-#include "GantrixUI/AppContext.h"
-#include "GantrixUI/MenuBarPanel.h"
+#include "GantrixUI/foundation/AppContext.h"
+#include "GantrixUI/glass/MenuBarPanel.h"
 #include "testsupport/DesktopEntries.h"
 #include "testsupport/FakeAccessibility.h"
 #include "testsupport/FakeAppRegistry.h"

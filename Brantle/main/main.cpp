@@ -1,6 +1,6 @@
 #include <nlohmann/json.hpp>
 
-#include "Brantle/AppMain.h"
+#include "Brantle/intake/AppMain.h"
 #include "GantrixKit/Bundle.h"
 
 // Brantle/Resources/Info.json, compiled in.

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Brantle/AppDelegate.h"
+#include "Brantle/app/AppDelegate.h"
 #include "Brantle/tests/AppTestSupport.h"
 #include "Brantle/tests/ModelFixture.h"
 

@@ -7,8 +7,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 
-#include "Brantle/AppDelegate.h"
-#include "Brantle/HotKeys.h"
+#include "Brantle/app/AppDelegate.h"
+#include "Brantle/app/HotKeys.h"
 #include "Brantle/tests/AppTestSupport.h"
 #include "Brantle/tests/ModelFixture.h"
 

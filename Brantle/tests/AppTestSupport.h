@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "Brantle/AppDelegate.h"
-#include "Brantle/BrantleModel.h"
+#include "Brantle/app/AppDelegate.h"
+#include "Brantle/model/BrantleModel.h"
 #include "Brantle/tests/ModelFixture.h"
 
 /// Helpers of the application-shell tests.

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Brantle/BrantleModel.h"
+#include "Brantle/model/BrantleModel.h"
 #include "Brantle/tests/ModelFixture.h"
 
 namespace fs = std::filesystem;

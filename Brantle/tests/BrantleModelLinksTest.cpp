@@ -10,8 +10,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-#include "Brantle/BrantleModel.h"
-#include "Brantle/Opener.h"
+#include "Brantle/model/BrantleModel.h"
+#include "Brantle/model/Opener.h"
 #include "Brantle/tests/ModelFixture.h"
 #include "GantrixKit/Log.h"
 

@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "Brantle/BrantleModel.h"
+#include "Brantle/model/BrantleModel.h"
 #include "Brantle/tests/ModelFixture.h"
 #include "GantrixKit/Log.h"
 

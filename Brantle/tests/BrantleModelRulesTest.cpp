@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Brantle/BrantleIntentError.h"
-#include "Brantle/BrantleModel.h"
+#include "Brantle/model/BrantleIntentError.h"
+#include "Brantle/model/BrantleModel.h"
 #include "Brantle/tests/ModelFixture.h"
 
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "Brantle/BrantleModel.h"
+#include "Brantle/model/BrantleModel.h"
 
 #include <ctime>
 #include <filesystem>

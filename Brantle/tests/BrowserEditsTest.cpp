@@ -1,4 +1,4 @@
-#include "Brantle/BrowserEdits.h"
+#include "Brantle/settings/BrowserEdits.h"
 
 #include <gtest/gtest.h>
 

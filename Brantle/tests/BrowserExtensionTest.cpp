@@ -1,4 +1,4 @@
-#include "Brantle/BrowserExtension.h"
+#include "Brantle/model/BrowserExtension.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "Brantle/BrowsersTab.h"
+#include "Brantle/settings/BrowsersTab.h"
 
 #include <algorithm>
 
@@ -8,16 +8,16 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "Brantle/AddProfileSheet.h"
-#include "Brantle/BrowserRow.h"
-#include "Brantle/ProfileRow.h"
-#include "Brantle/RowParts.h"
+#include "Brantle/settings/AddProfileSheet.h"
+#include "Brantle/settings/BrowserRow.h"
+#include "Brantle/settings/ProfileRow.h"
+#include "Brantle/pieces/RowParts.h"
 #include "Brantle/tests/ModelFixture.h"
-#include "GantrixUI/GlassBasics.h"
-#include "GantrixUI/GlassField.h"
-#include "GantrixUI/InkLabel.h"
-#include "GantrixUI/ViewEnv.h"
-#include "GantrixUI/WindowPieces.h"
+#include "GantrixUI/glass/GlassBasics.h"
+#include "GantrixUI/glass/GlassField.h"
+#include "GantrixUI/foundation/InkLabel.h"
+#include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/glass/WindowPieces.h"
 
 namespace fs = std::filesystem;
 using brantle::BrantleSettings;

@@ -1,4 +1,4 @@
-#include "Brantle/DebugLog.h"
+#include "Brantle/model/DebugLog.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
-#include "Brantle/Opener.h"
+#include "Brantle/model/Opener.h"
 #include "BrantleCore/Decision.h"
 #include "BrantleCore/Destination.h"
 #include "BrantleCore/Source.h"

@@ -1,6 +1,6 @@
 // The default-browser card: what it says for each status, and that its buttons act through the model and the card
 // then shows the status the desktop really has.
-#include "Brantle/DefaultCard.h"
+#include "Brantle/pieces/DefaultCard.h"
 
 #include <memory>
 #include <string>
@@ -11,9 +11,9 @@
 
 #include "Brantle/tests/AppTestSupport.h"
 #include "Brantle/tests/ModelFixture.h"
-#include "GantrixUI/GlassBasics.h"
-#include "GantrixUI/Motion.h"
-#include "GantrixUI/ViewEnv.h"
+#include "GantrixUI/glass/GlassBasics.h"
+#include "GantrixUI/motion/Motion.h"
+#include "GantrixUI/foundation/ViewEnv.h"
 
 using namespace brantle;
 using brantle::test::ModelFixture;

@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "Brantle/Placeholders.h"
+#include "Brantle/pieces/Placeholders.h"
 #include "Brantle/tests/AppTestSupport.h"
 #include "Brantle/tests/ModelFixture.h"
 #include "GantrixKit/Log.h"

@@ -15,11 +15,11 @@
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
-#include "Brantle/BrantleModel.h"
-#include "Brantle/PickerPanel.h"
+#include "Brantle/model/BrantleModel.h"
+#include "Brantle/picker/PickerPanel.h"
 #include "Brantle/tests/ModelFixture.h"
 #include "GantrixKit/Palette.h"
-#include "GantrixUI/AppContext.h"
+#include "GantrixUI/foundation/AppContext.h"
 #include "Platform/AppRegistry.h"
 #include "Platform/Launcher.h"
 #include "Platform/RunningApps.h"

@@ -1,4 +1,4 @@
-#include "Brantle/ExtrasTab.h"
+#include "Brantle/settings/ExtrasTab.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -8,9 +8,9 @@
 #include "Brantle/tests/AppTestSupport.h"
 #include "Brantle/tests/ModelFixture.h"
 #include "BrantleCore/WordsSettings.h"
-#include "GantrixUI/GlassBasics.h"
-#include "GantrixUI/SettingsCard.h"
-#include "GantrixUI/ShortcutField.h"
+#include "GantrixUI/glass/GlassBasics.h"
+#include "GantrixUI/settings/SettingsCard.h"
+#include "GantrixUI/controls/ShortcutField.h"
 #include "testsupport/Files.h"
 
 using brantle::BrantleSettings;

@@ -1,11 +1,11 @@
 // The fallback choice of a kind of link: what it offers and shows, and what each choice stores.
-#include "Brantle/FallbackChoice.h"
+#include "Brantle/model/FallbackChoice.h"
 
 #include <gtest/gtest.h>
 
 #include "Brantle/tests/SettingsTestSupport.h"
-#include "GantrixUI/ChipPicker.h"
-#include "GantrixUI/MenuChip.h"
+#include "GantrixUI/controls/ChipPicker.h"
+#include "GantrixUI/controls/MenuChip.h"
 
 using namespace brantle;
 using brantle::settingstest::SettingsDesktop;

@@ -1,17 +1,17 @@
 // The general tab on the real model: its switches, the login item, the stop-using sheet.
-#include "Brantle/GeneralTab.h"
+#include "Brantle/settings/GeneralTab.h"
 
 #include <gtest/gtest.h>
 
 #include <QTest>
 
-#include "Brantle/DefaultCard.h"
-#include "Brantle/StopUsingSheet.h"
+#include "Brantle/pieces/DefaultCard.h"
+#include "Brantle/settings/StopUsingSheet.h"
 #include "Brantle/tests/SettingsTestSupport.h"
-#include "GantrixUI/GeneralSettingsTab.h"
-#include "GantrixUI/GlassBasics.h"
-#include "GantrixUI/SettingsCard.h"
-#include "GantrixUI/WindowPieces.h"
+#include "GantrixUI/settings/GeneralSettingsTab.h"
+#include "GantrixUI/glass/GlassBasics.h"
+#include "GantrixUI/settings/SettingsCard.h"
+#include "GantrixUI/glass/WindowPieces.h"
 
 using namespace brantle;
 using brantle::settingstest::SettingsDesktop;

@@ -8,9 +8,9 @@
 
 #include <QCoreApplication>
 
-#include "Brantle/AppDelegate.h"
-#include "Brantle/BrantleIntentError.h"
-#include "Brantle/LinkIntake.h"
+#include "Brantle/app/AppDelegate.h"
+#include "Brantle/model/BrantleIntentError.h"
+#include "Brantle/intake/LinkIntake.h"
 #include "Brantle/tests/AppTestSupport.h"
 #include "Brantle/tests/ModelFixture.h"
 #include "GantrixKit/tests/StoreTestFiles.h"

@@ -1,13 +1,13 @@
 // The scripting actions, their bus errors and the command line that asks for them.
-#include "Brantle/Intents.h"
+#include "Brantle/intake/Intents.h"
 
 #include <filesystem>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "Brantle/IntentsBus.h"
-#include "Brantle/IntentsCli.h"
+#include "Brantle/intake/IntentsBus.h"
+#include "Brantle/intake/IntentsCli.h"
 #include "Brantle/tests/AppTestSupport.h"
 #include "GantrixKit/Json.h"
 #include "GantrixKit/Log.h"

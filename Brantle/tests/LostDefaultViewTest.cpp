@@ -1,5 +1,5 @@
 // The lost-default notice and the window asking for control of other programs' menus.
-#include "Brantle/LostDefaultView.h"
+#include "Brantle/notices/LostDefaultView.h"
 
 #include <memory>
 #include <string>
@@ -10,13 +10,13 @@
 #include <QLabel>
 #include <QTest>
 
-#include "Brantle/AccessView.h"
+#include "Brantle/notices/AccessView.h"
 #include "Brantle/tests/AppTestSupport.h"
 #include "Brantle/tests/ModelFixture.h"
-#include "GantrixUI/AppContext.h"
-#include "GantrixUI/GlassBasics.h"
-#include "GantrixUI/PermissionStep.h"
-#include "GantrixUI/ViewEnv.h"
+#include "GantrixUI/foundation/AppContext.h"
+#include "GantrixUI/glass/GlassBasics.h"
+#include "GantrixUI/flow/PermissionStep.h"
+#include "GantrixUI/foundation/ViewEnv.h"
 #include "Platform/Accessibility.h"
 
 using namespace brantle;

@@ -10,8 +10,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "Brantle/BrantleModel.h"
-#include "GantrixUI/AppContext.h"
+#include "Brantle/model/BrantleModel.h"
+#include "GantrixUI/foundation/AppContext.h"
 #include "testsupport/FakeAccessibility.h"
 #include "testsupport/FakeAppRegistry.h"
 #include "testsupport/FakeAppleScript.h"

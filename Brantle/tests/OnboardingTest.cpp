@@ -11,21 +11,21 @@
 #include <QLabel>
 #include <QLayout>
 
-#include "Brantle/AppDelegate.h"
-#include "Brantle/DefaultCard.h"
-#include "Brantle/OnboardingFlow.h"
-#include "Brantle/OnboardingPages.h"
-#include "Brantle/OnboardingPieces.h"
-#include "Brantle/OnboardingView.h"
+#include "Brantle/app/AppDelegate.h"
+#include "Brantle/pieces/DefaultCard.h"
+#include "Brantle/onboarding/OnboardingFlow.h"
+#include "Brantle/onboarding/OnboardingPages.h"
+#include "Brantle/onboarding/OnboardingPieces.h"
+#include "Brantle/onboarding/OnboardingView.h"
 #include "Brantle/tests/AppTestSupport.h"
 #include "Brantle/tests/ModelFixture.h"
 #include "BrantleCore/Browsers.h"
 #include "BrantleCore/WordsOnboarding.h"
-#include "GantrixUI/ChipPicker.h"
-#include "GantrixUI/GlassBasics.h"
-#include "GantrixUI/StandardMenus.h"
-#include "GantrixUI/StepDots.h"
-#include "GantrixUI/ViewEnv.h"
+#include "GantrixUI/controls/ChipPicker.h"
+#include "GantrixUI/glass/GlassBasics.h"
+#include "GantrixUI/controls/StandardMenus.h"
+#include "GantrixUI/flow/StepDots.h"
+#include "GantrixUI/foundation/ViewEnv.h"
 #include "Platform/HeldKeys.h"
 
 using namespace brantle;

@@ -1,4 +1,4 @@
-#include "Brantle/Opener.h"
+#include "Brantle/model/Opener.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,14 +1,14 @@
 // The other links tab on a fake desktop: who opens each kind, taking a kind over and giving it back.
-#include "Brantle/OtherLinksTab.h"
+#include "Brantle/settings/OtherLinksTab.h"
 
 #include <gtest/gtest.h>
 
 #include <QLayout>
 
-#include "Brantle/FallbackChoice.h"
+#include "Brantle/model/FallbackChoice.h"
 #include "Brantle/tests/SettingsTestSupport.h"
-#include "GantrixUI/GlassBasics.h"
-#include "GantrixUI/SettingsCard.h"
+#include "GantrixUI/glass/GlassBasics.h"
+#include "GantrixUI/settings/SettingsCard.h"
 
 using namespace brantle;
 using brantle::settingstest::SettingsDesktop;

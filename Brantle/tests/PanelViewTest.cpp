@@ -1,6 +1,6 @@
 // The tray panel: the switch, the paused banner, the last links with where each went and why, what a row's click
 // and menu do, and the footer.
-#include "Brantle/PanelView.h"
+#include "Brantle/tray/PanelView.h"
 
 #include <memory>
 #include <string>
@@ -18,11 +18,11 @@
 #include <QScrollArea>
 #include <QTest>
 
-#include "Brantle/DefaultCard.h"
-#include "Brantle/HistoryRow.h"
+#include "Brantle/pieces/DefaultCard.h"
+#include "Brantle/tray/HistoryRow.h"
 #include "Brantle/tests/AppTestSupport.h"
 #include "Brantle/tests/ModelFixture.h"
-#include "GantrixUI/GlassBasics.h"
+#include "GantrixUI/glass/GlassBasics.h"
 
 using namespace brantle;
 using brantle::test::ModelFixture;

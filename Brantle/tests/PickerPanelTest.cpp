@@ -1,6 +1,6 @@
 // The picker panel on the real model with a fake desktop: keys as the keyboard sends them (through the key
 // adapter), choosing, copying, dropping, remembering, a second link while one waits, and where the panel goes.
-#include "Brantle/PickerPanel.h"
+#include "Brantle/picker/PickerPanel.h"
 
 #include <optional>
 #include <string>
@@ -16,10 +16,10 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "Brantle/BrantleModel.h"
-#include "Brantle/LinkRoad.h"
-#include "Brantle/PickerTile.h"
-#include "Brantle/PickerView.h"
+#include "Brantle/model/BrantleModel.h"
+#include "Brantle/model/LinkRoad.h"
+#include "Brantle/picker/PickerTile.h"
+#include "Brantle/picker/PickerView.h"
 #include "Brantle/tests/ModelFixture.h"
 #include "BrantleCore/Words.h"
 

@@ -1,6 +1,6 @@
 // What the picker shows: the subject line, the grid of tiles and its scrolling, the tiles' numbers and names, the
 // remember switch and the footer's two arrangements.
-#include "Brantle/PickerView.h"
+#include "Brantle/picker/PickerView.h"
 
 #include <optional>
 #include <string>
@@ -11,11 +11,11 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
-#include "Brantle/PickerState.h"
-#include "Brantle/PickerTile.h"
+#include "Brantle/picker/PickerState.h"
+#include "Brantle/picker/PickerTile.h"
 #include "Brantle/tests/ModelFixture.h"
-#include "GantrixUI/TickBox.h"
-#include "GantrixUI/ViewEnv.h"
+#include "GantrixUI/controls/TickBox.h"
+#include "GantrixUI/foundation/ViewEnv.h"
 #include "testsupport/QtApplication.h"
 
 using namespace brantle;

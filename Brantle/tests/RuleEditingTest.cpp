@@ -1,4 +1,4 @@
-#include "Brantle/RuleEditing.h"
+#include "Brantle/settings/RuleEditing.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "Brantle/RuleList.h"
+#include "Brantle/settings/RuleList.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "Brantle/RulesTab.h"
+#include "Brantle/settings/RulesTab.h"
 
 #include <filesystem>
 #include <fstream>
@@ -16,22 +16,22 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "Brantle/BrantleModel.h"
-#include "Brantle/RuleEditor.h"
-#include "Brantle/RuleFields.h"
-#include "Brantle/RuleRow.h"
+#include "Brantle/model/BrantleModel.h"
+#include "Brantle/settings/RuleEditor.h"
+#include "Brantle/settings/RuleFields.h"
+#include "Brantle/settings/RuleRow.h"
 #include "Brantle/tests/ModelFixture.h"
 #include "BrantleCore/WordsRules.h"
 #include "BrantleCore/WordsSettings.h"
-#include "GantrixUI/FindField.h"
-#include "GantrixUI/GlassBasics.h"
-#include "GantrixUI/GlassField.h"
-#include "GantrixUI/InkLabel.h"
-#include "GantrixUI/MenuChip.h"
-#include "GantrixUI/SettingsCard.h"
-#include "GantrixUI/TickBox.h"
-#include "GantrixUI/UndoLine.h"
-#include "GantrixUI/WindowPieces.h"
+#include "GantrixUI/controls/FindField.h"
+#include "GantrixUI/glass/GlassBasics.h"
+#include "GantrixUI/glass/GlassField.h"
+#include "GantrixUI/foundation/InkLabel.h"
+#include "GantrixUI/controls/MenuChip.h"
+#include "GantrixUI/settings/SettingsCard.h"
+#include "GantrixUI/controls/TickBox.h"
+#include "GantrixUI/controls/UndoLine.h"
+#include "GantrixUI/glass/WindowPieces.h"
 #include "Platform/HeldKeys.h"
 
 using brantle::BrantleSettings;

@@ -1,4 +1,4 @@
-#include "Brantle/SettingsFileWatch.h"
+#include "Brantle/model/SettingsFileWatch.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
-#include "Brantle/BrantleModel.h"
+#include "Brantle/model/BrantleModel.h"
 #include "Brantle/tests/ModelFixture.h"
 
 namespace fs = std::filesystem;

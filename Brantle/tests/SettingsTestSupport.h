@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "Brantle/BrantleModel.h"
+#include "Brantle/model/BrantleModel.h"
 #include "Brantle/tests/AppTestSupport.h"
 #include "Brantle/tests/ModelFixture.h"
 

@@ -4,12 +4,12 @@
 #include <QApplication>
 #include <QTest>
 
-#include "Brantle/GeneralTab.h"
-#include "Brantle/OtherLinksTab.h"
-#include "Brantle/SettingsWindowController.h"
+#include "Brantle/settings/GeneralTab.h"
+#include "Brantle/settings/OtherLinksTab.h"
+#include "Brantle/settings/SettingsWindowController.h"
 #include "Brantle/tests/SettingsTestSupport.h"
-#include "GantrixUI/AboutSettingsTab.h"
-#include "GantrixUI/ChipPicker.h"
+#include "GantrixUI/settings/AboutSettingsTab.h"
+#include "GantrixUI/controls/ChipPicker.h"
 
 using namespace brantle;
 using brantle::settingstest::SettingsDesktop;

@@ -1,6 +1,6 @@
 // The tray icon: its glyph and tooltip for each state, the click that opens and closes the panel, and the
 // visibility written back to the settings.
-#include "Brantle/StatusController.h"
+#include "Brantle/tray/StatusController.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,11 +12,11 @@
 
 #include <QPainter>
 
-#include "Brantle/PanelView.h"
+#include "Brantle/tray/PanelView.h"
 #include "Brantle/tests/AppTestSupport.h"
 #include "Brantle/tests/ModelFixture.h"
-#include "GantrixUI/GlassBasics.h"
-#include "GantrixUI/MenuBarPanel.h"
+#include "GantrixUI/glass/GlassBasics.h"
+#include "GantrixUI/glass/MenuBarPanel.h"
 #include "testsupport/QtApplication.h"
 
 using namespace brantle;

@@ -1,4 +1,4 @@
-#include "Brantle/SystemCalls.h"
+#include "Brantle/model/SystemCalls.h"
 
 #include <chrono>
 #include <filesystem>

@@ -7,10 +7,10 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "Brantle/AppDelegate.h"
-#include "Brantle/StatusController.h"
+#include "Brantle/app/AppDelegate.h"
+#include "Brantle/tray/StatusController.h"
 #include "Brantle/tests/AppTestSupport.h"
-#include "GantrixUI/MenuBarPanel.h"
+#include "GantrixUI/glass/MenuBarPanel.h"
 #include "Platform/StatusNotifierItem.h"
 
 using namespace brantle;

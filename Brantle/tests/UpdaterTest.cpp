@@ -1,5 +1,5 @@
 // The application's update delegate: set up or not, the release it offers, what it publishes.
-#include "Brantle/Updater.h"
+#include "Brantle/model/Updater.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

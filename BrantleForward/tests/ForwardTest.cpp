@@ -12,7 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "Brantle/AppMain.h"
+#include "Brantle/intake/AppMain.h"
 #include "BrantleForward/SessionBus.h"
 #include "Platform/InstanceClient.h"
 #include "testsupport/Files.h"

@@ -20,14 +20,14 @@
 
 #include "BuildPaths.h"
 #include "GantrixKit/Copy.h"
-#include "GantrixUI/Look.h"
-#include "GantrixUI/LoopLayerView.h"
-#include "GantrixUI/Motion.h"
-#include "GantrixUI/PanelMotion.h"
-#include "GantrixUI/ShortcutField.h"
-#include "GantrixUI/Symbol.h"
-#include "GantrixUI/Tokens.h"
-#include "GantrixUI/ViewEnv.h"
+#include "GantrixUI/foundation/Look.h"
+#include "GantrixUI/motion/LoopLayerView.h"
+#include "GantrixUI/motion/Motion.h"
+#include "GantrixUI/motion/PanelMotion.h"
+#include "GantrixUI/controls/ShortcutField.h"
+#include "GantrixUI/foundation/Symbol.h"
+#include "GantrixUI/foundation/Tokens.h"
+#include "GantrixUI/foundation/ViewEnv.h"
 
 using namespace gantrix;
 using gallery::Render;

@@ -11,8 +11,8 @@
 #include <QWidget>
 
 #include "GantrixKit/Palette.h"
-#include "GantrixUI/Tokens.h"
-#include "GantrixUI/ViewEnv.h"
+#include "GantrixUI/foundation/Tokens.h"
+#include "GantrixUI/foundation/ViewEnv.h"
 
 namespace gallery
 {

@@ -5,19 +5,19 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "GantrixUI/ChipPicker.h"
-#include "GantrixUI/EmptyState.h"
-#include "GantrixUI/GlassField.h"
-#include "GantrixUI/GlassProgress.h"
-#include "GantrixUI/GlassSlider.h"
-#include "GantrixUI/GlassStepper.h"
-#include "GantrixUI/KeyCap.h"
-#include "GantrixUI/MenuChip.h"
-#include "GantrixUI/NoticeCard.h"
-#include "GantrixUI/StatusGlyph.h"
-#include "GantrixUI/StepDots.h"
-#include "GantrixUI/Symbol.h"
-#include "GantrixUI/TickBox.h"
+#include "GantrixUI/controls/ChipPicker.h"
+#include "GantrixUI/controls/EmptyState.h"
+#include "GantrixUI/glass/GlassField.h"
+#include "GantrixUI/glass/GlassProgress.h"
+#include "GantrixUI/glass/GlassSlider.h"
+#include "GantrixUI/glass/GlassStepper.h"
+#include "GantrixUI/controls/KeyCap.h"
+#include "GantrixUI/controls/MenuChip.h"
+#include "GantrixUI/controls/NoticeCard.h"
+#include "GantrixUI/foundation/StatusGlyph.h"
+#include "GantrixUI/flow/StepDots.h"
+#include "GantrixUI/foundation/Symbol.h"
+#include "GantrixUI/controls/TickBox.h"
 #include "GantrixUI/gallery/Gallery.h"
 
 using namespace gantrix;

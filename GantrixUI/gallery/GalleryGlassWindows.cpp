@@ -6,12 +6,12 @@
 #include <QMenuBar>
 #include <QVBoxLayout>
 
-#include "GantrixUI/Backdrop.h"
-#include "GantrixUI/GlassBasics.h"
-#include "GantrixUI/GlassWindow.h"
-#include "GantrixUI/MenuBarPanel.h"
-#include "GantrixUI/StandardMenus.h"
-#include "GantrixUI/WindowPieces.h"
+#include "GantrixUI/glass/Backdrop.h"
+#include "GantrixUI/glass/GlassBasics.h"
+#include "GantrixUI/glass/GlassWindow.h"
+#include "GantrixUI/glass/MenuBarPanel.h"
+#include "GantrixUI/controls/StandardMenus.h"
+#include "GantrixUI/glass/WindowPieces.h"
 #include "GantrixUI/gallery/Gallery.h"
 
 using namespace gantrix;

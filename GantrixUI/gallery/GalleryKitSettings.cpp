@@ -10,14 +10,14 @@
 
 #include "BuildPaths.h"
 #include "GantrixKit/Bundle.h"
-#include "GantrixUI/AboutSettingsTab.h"
-#include "GantrixUI/AppContext.h"
-#include "GantrixUI/DiagnosticsSheet.h"
-#include "GantrixUI/GeneralSettingsTab.h"
-#include "GantrixUI/GlassBasics.h"
-#include "GantrixUI/MacCalls.h"
-#include "GantrixUI/SettingsCard.h"
-#include "GantrixUI/SettingsShell.h"
+#include "GantrixUI/settings/AboutSettingsTab.h"
+#include "GantrixUI/foundation/AppContext.h"
+#include "GantrixUI/settings/DiagnosticsSheet.h"
+#include "GantrixUI/settings/GeneralSettingsTab.h"
+#include "GantrixUI/glass/GlassBasics.h"
+#include "GantrixUI/foundation/MacCalls.h"
+#include "GantrixUI/settings/SettingsCard.h"
+#include "GantrixUI/settings/SettingsShell.h"
 #include "GantrixUI/gallery/Gallery.h"
 
 using namespace gantrix;

@@ -2,13 +2,13 @@
 #include <QApplication>
 #include <QVBoxLayout>
 
-#include "GantrixUI/DateColorFields.h"
-#include "GantrixUI/FlowShell.h"
-#include "GantrixUI/ListPieces.h"
-#include "GantrixUI/Look.h"
-#include "GantrixUI/SuggestionCard.h"
-#include "GantrixUI/Symbol.h"
-#include "GantrixUI/TickTable.h"
+#include "GantrixUI/controls/DateColorFields.h"
+#include "GantrixUI/flow/FlowShell.h"
+#include "GantrixUI/controls/ListPieces.h"
+#include "GantrixUI/foundation/Look.h"
+#include "GantrixUI/controls/SuggestionCard.h"
+#include "GantrixUI/foundation/Symbol.h"
+#include "GantrixUI/controls/TickTable.h"
 #include "GantrixUI/gallery/Gallery.h"
 
 using namespace gantrix;

@@ -3,12 +3,12 @@
 #include <QShowEvent>
 
 #include "GantrixKit/Permission.h"
-#include "GantrixUI/DockFlights.h"
-#include "GantrixUI/Look.h"
-#include "GantrixUI/MotionModifiers.h"
-#include "GantrixUI/MotionPieces.h"
-#include "GantrixUI/PermissionStep.h"
-#include "GantrixUI/StateSymbol.h"
+#include "GantrixUI/motion/DockFlights.h"
+#include "GantrixUI/foundation/Look.h"
+#include "GantrixUI/motion/MotionModifiers.h"
+#include "GantrixUI/motion/MotionPieces.h"
+#include "GantrixUI/flow/PermissionStep.h"
+#include "GantrixUI/controls/StateSymbol.h"
 #include "GantrixUI/gallery/Gallery.h"
 
 namespace gallery

@@ -3,12 +3,12 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "GantrixUI/AreaSelector.h"
-#include "GantrixUI/BusyBar.h"
-#include "GantrixUI/ConfirmPieces.h"
-#include "GantrixUI/FileDrop.h"
-#include "GantrixUI/FindField.h"
-#include "GantrixUI/UndoLine.h"
+#include "GantrixUI/controls/AreaSelector.h"
+#include "GantrixUI/controls/BusyBar.h"
+#include "GantrixUI/flow/ConfirmPieces.h"
+#include "GantrixUI/controls/FileDrop.h"
+#include "GantrixUI/controls/FindField.h"
+#include "GantrixUI/controls/UndoLine.h"
 #include "GantrixUI/gallery/Gallery.h"
 
 namespace gallery

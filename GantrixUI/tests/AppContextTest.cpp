@@ -1,4 +1,4 @@
-#include "GantrixUI/AppContext.h"
+#include "GantrixUI/foundation/AppContext.h"
 
 #include <memory>
 

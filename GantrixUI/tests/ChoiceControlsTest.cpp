@@ -5,10 +5,10 @@
 #include <QTest>
 
 #include "GantrixKit/Copy.h"
-#include "GantrixUI/ChipPicker.h"
-#include "GantrixUI/GlassSlider.h"
-#include "GantrixUI/StepDots.h"
-#include "GantrixUI/ViewEnv.h"
+#include "GantrixUI/controls/ChipPicker.h"
+#include "GantrixUI/glass/GlassSlider.h"
+#include "GantrixUI/flow/StepDots.h"
+#include "GantrixUI/foundation/ViewEnv.h"
 #include "SeamTestSupport.h"
 
 using namespace gantrix;

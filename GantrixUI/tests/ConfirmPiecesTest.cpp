@@ -1,4 +1,4 @@
-#include "GantrixUI/ConfirmPieces.h"
+#include "GantrixUI/flow/ConfirmPieces.h"
 
 #include <gtest/gtest.h>
 

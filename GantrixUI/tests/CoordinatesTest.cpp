@@ -1,4 +1,4 @@
-#include "GantrixUI/Coordinates.h"
+#include "GantrixUI/foundation/Coordinates.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "GantrixUI/DateColorFields.h"
+#include "GantrixUI/controls/DateColorFields.h"
 
 #include <gtest/gtest.h>
 

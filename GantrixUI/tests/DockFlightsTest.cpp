@@ -1,11 +1,11 @@
-#include "GantrixUI/DockFlights.h"
+#include "GantrixUI/motion/DockFlights.h"
 
 #include <gtest/gtest.h>
 
 #include <QPainter>
 
-#include "GantrixUI/ControlAccess.h"
-#include "GantrixUI/Motion.h"
+#include "GantrixUI/foundation/ControlAccess.h"
+#include "GantrixUI/motion/Motion.h"
 #include "MotionTestSupport.h"
 #include "SeamTestSupport.h"
 

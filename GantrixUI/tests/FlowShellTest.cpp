@@ -1,4 +1,4 @@
-#include "GantrixUI/FlowShell.h"
+#include "GantrixUI/flow/FlowShell.h"
 
 #include <cmath>
 #include <limits>
@@ -13,8 +13,8 @@
 #include <QTest>
 
 #include "GantrixKit/Copy.h"
-#include "GantrixUI/Motion.h"
-#include "GantrixUI/ViewEnv.h"
+#include "GantrixUI/motion/Motion.h"
+#include "GantrixUI/foundation/ViewEnv.h"
 #include "SeamTestSupport.h"
 
 using namespace gantrix;

@@ -1,4 +1,4 @@
-#include "GantrixUI/GlassBasics.h"
+#include "GantrixUI/glass/GlassBasics.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <QKeyEvent>
 #include <QSignalSpy>
 
-#include "GantrixUI/Backdrop.h"
-#include "GantrixUI/ViewEnv.h"
+#include "GantrixUI/glass/Backdrop.h"
+#include "GantrixUI/foundation/ViewEnv.h"
 #include "SeamTestSupport.h"
 
 using namespace gantrix;

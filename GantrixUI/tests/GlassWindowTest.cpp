@@ -1,4 +1,4 @@
-#include "GantrixUI/GlassWindow.h"
+#include "GantrixUI/glass/GlassWindow.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "GantrixUI/HotKeys.h"
+#include "GantrixUI/foundation/HotKeys.h"
 
 #include <gtest/gtest.h>
 

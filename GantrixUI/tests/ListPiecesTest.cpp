@@ -1,4 +1,4 @@
-#include "GantrixUI/ListPieces.h"
+#include "GantrixUI/controls/ListPieces.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "GantrixUI/LoginItems.h"
+#include "GantrixUI/foundation/LoginItems.h"
 
 #include <filesystem>
 

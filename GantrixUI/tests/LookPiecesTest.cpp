@@ -7,12 +7,12 @@
 #include <QTest>
 
 #include "GantrixKit/Copy.h"
-#include "GantrixUI/Announce.h"
-#include "GantrixUI/EmptyState.h"
-#include "GantrixUI/GlassProgress.h"
-#include "GantrixUI/KeyCap.h"
-#include "GantrixUI/NoticeCard.h"
-#include "GantrixUI/ViewEnv.h"
+#include "GantrixUI/foundation/Announce.h"
+#include "GantrixUI/controls/EmptyState.h"
+#include "GantrixUI/glass/GlassProgress.h"
+#include "GantrixUI/controls/KeyCap.h"
+#include "GantrixUI/controls/NoticeCard.h"
+#include "GantrixUI/foundation/ViewEnv.h"
 #include "SeamTestSupport.h"
 
 using namespace gantrix;

@@ -1,4 +1,4 @@
-#include "GantrixUI/Look.h"
+#include "GantrixUI/foundation/Look.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "GantrixUI/LoopLayerView.h"
+#include "GantrixUI/motion/LoopLayerView.h"
 
 #include <gtest/gtest.h>
 

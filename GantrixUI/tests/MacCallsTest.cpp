@@ -1,4 +1,4 @@
-#include "GantrixUI/MacCalls.h"
+#include "GantrixUI/foundation/MacCalls.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "GantrixUI/MenuBarPanel.h"
+#include "GantrixUI/glass/MenuBarPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 
-#include "GantrixUI/ViewEnv.h"
+#include "GantrixUI/foundation/ViewEnv.h"
 #include "SeamTestSupport.h"
 
 using namespace gantrix;

@@ -1,4 +1,4 @@
-#include "GantrixUI/MotionModifiers.h"
+#include "GantrixUI/motion/MotionModifiers.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <QEvent>
 #include <QWidget>
 
-#include "GantrixUI/ViewEnv.h"
+#include "GantrixUI/foundation/ViewEnv.h"
 #include "MotionTestSupport.h"
 #include "SeamTestSupport.h"
 

@@ -1,12 +1,12 @@
-#include "GantrixUI/MotionPieces.h"
+#include "GantrixUI/motion/MotionPieces.h"
 
 #include <gtest/gtest.h>
 
 #include <QAccessible>
 #include <QImage>
 
-#include "GantrixUI/ControlAccess.h"
-#include "GantrixUI/ViewEnv.h"
+#include "GantrixUI/foundation/ControlAccess.h"
+#include "GantrixUI/foundation/ViewEnv.h"
 #include "MotionTestSupport.h"
 #include "SeamTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "GantrixUI/Motion.h"
+#include "GantrixUI/motion/Motion.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // What the motion tests share: animations that really run on the offscreen platform, read at chosen times.
 #include <QAbstractAnimation>
 
-#include "GantrixUI/Motion.h"
+#include "GantrixUI/motion/Motion.h"
 
 namespace MotionTestSupport
 {

@@ -1,11 +1,11 @@
-#include "GantrixUI/PanelMotion.h"
+#include "GantrixUI/motion/PanelMotion.h"
 
 #include <gtest/gtest.h>
 
 #include <QTimer>
 #include <QWidget>
 
-#include "GantrixUI/Motion.h"
+#include "GantrixUI/motion/Motion.h"
 #include "SeamTestSupport.h"
 
 using namespace gantrix;

@@ -1,8 +1,8 @@
-#include "GantrixUI/PermissionMonitor.h"
+#include "GantrixUI/foundation/PermissionMonitor.h"
 
 #include <gtest/gtest.h>
 
-#include "GantrixUI/MacCalls.h"
+#include "GantrixUI/foundation/MacCalls.h"
 #include "Platform/Accessibility.h"
 #include "SeamTestSupport.h"
 

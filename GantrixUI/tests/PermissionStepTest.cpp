@@ -1,4 +1,4 @@
-#include "GantrixUI/PermissionStep.h"
+#include "GantrixUI/flow/PermissionStep.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "GantrixUI/MotionPieces.h"
-#include "GantrixUI/PermissionMonitor.h"
+#include "GantrixUI/motion/MotionPieces.h"
+#include "GantrixUI/foundation/PermissionMonitor.h"
 #include "SeamTestSupport.h"
 
 using namespace gantrix;

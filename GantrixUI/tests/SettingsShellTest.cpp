@@ -1,4 +1,4 @@
-#include "GantrixUI/SettingsShell.h"
+#include "GantrixUI/settings/SettingsShell.h"
 
 #include <optional>
 
@@ -13,10 +13,10 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
-#include "GantrixUI/ChipPicker.h"
-#include "GantrixUI/GlassBasics.h"
-#include "GantrixUI/SettingsCard.h"
-#include "GantrixUI/ViewEnv.h"
+#include "GantrixUI/controls/ChipPicker.h"
+#include "GantrixUI/glass/GlassBasics.h"
+#include "GantrixUI/settings/SettingsCard.h"
+#include "GantrixUI/foundation/ViewEnv.h"
 #include "SeamTestSupport.h"
 
 using namespace gantrix;

@@ -1,4 +1,4 @@
-#include "GantrixUI/ShortcutField.h"
+#include "GantrixUI/controls/ShortcutField.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <QPushButton>
 
 #include "GantrixKit/Copy.h"
-#include "GantrixUI/Tokens.h"
-#include "GantrixUI/ViewEnv.h"
+#include "GantrixUI/foundation/Tokens.h"
+#include "GantrixUI/foundation/ViewEnv.h"
 #include "SeamTestSupport.h"
 
 using namespace gantrix;

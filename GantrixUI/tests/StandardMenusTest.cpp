@@ -1,4 +1,4 @@
-#include "GantrixUI/StandardMenus.h"
+#include "GantrixUI/controls/StandardMenus.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "GantrixUI/FindField.h"
-#include "GantrixUI/GlassWindow.h"
+#include "GantrixUI/controls/FindField.h"
+#include "GantrixUI/glass/GlassWindow.h"
 #include "SeamTestSupport.h"
 
 using namespace gantrix;

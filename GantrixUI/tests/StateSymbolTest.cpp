@@ -1,11 +1,11 @@
-#include "GantrixUI/StateSymbol.h"
+#include "GantrixUI/controls/StateSymbol.h"
 
 #include <numbers>
 
 #include <gtest/gtest.h>
 
-#include "GantrixUI/MotionPieces.h"
-#include "GantrixUI/ViewEnv.h"
+#include "GantrixUI/motion/MotionPieces.h"
+#include "GantrixUI/foundation/ViewEnv.h"
 #include "MotionTestSupport.h"
 #include "SeamTestSupport.h"
 

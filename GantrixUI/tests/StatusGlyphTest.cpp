@@ -1,4 +1,4 @@
-#include "GantrixUI/StatusGlyph.h"
+#include "GantrixUI/foundation/StatusGlyph.h"
 
 #include <gtest/gtest.h>
 

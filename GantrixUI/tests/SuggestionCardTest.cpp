@@ -1,11 +1,11 @@
-#include "GantrixUI/SuggestionCard.h"
+#include "GantrixUI/controls/SuggestionCard.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QLabel>
 
-#include "GantrixUI/TickBox.h"
+#include "GantrixUI/controls/TickBox.h"
 #include "SeamTestSupport.h"
 
 using namespace gantrix;

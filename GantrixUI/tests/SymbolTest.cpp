@@ -1,4 +1,4 @@
-#include "GantrixUI/Symbol.h"
+#include "GantrixUI/foundation/Symbol.h"
 
 #include <gtest/gtest.h>
 

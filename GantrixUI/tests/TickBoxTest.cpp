@@ -1,4 +1,4 @@
-#include "GantrixUI/TickBox.h"
+#include "GantrixUI/controls/TickBox.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "GantrixKit/Copy.h"
-#include "GantrixUI/ViewEnv.h"
+#include "GantrixUI/foundation/ViewEnv.h"
 #include "SeamTestSupport.h"
 
 using namespace gantrix;

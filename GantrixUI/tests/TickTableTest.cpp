@@ -1,4 +1,4 @@
-#include "GantrixUI/TickTable.h"
+#include "GantrixUI/controls/TickTable.h"
 
 #include <gtest/gtest.h>
 

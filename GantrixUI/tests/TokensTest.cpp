@@ -1,4 +1,4 @@
-#include "GantrixUI/Tokens.h"
+#include "GantrixUI/foundation/Tokens.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "GantrixUI/UndoLine.h"
+#include "GantrixUI/controls/UndoLine.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <QLayout>
 #include <QTest>
 
-#include "GantrixUI/Announce.h"
-#include "GantrixUI/ViewEnv.h"
+#include "GantrixUI/foundation/Announce.h"
+#include "GantrixUI/foundation/ViewEnv.h"
 #include "SeamTestSupport.h"
 
 using namespace gantrix;

@@ -1,4 +1,4 @@
-#include "GantrixUI/ViewEnv.h"
+#include "GantrixUI/foundation/ViewEnv.h"
 
 #include <gtest/gtest.h>
 

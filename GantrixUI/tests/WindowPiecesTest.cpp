@@ -1,12 +1,12 @@
-#include "GantrixUI/WindowPieces.h"
+#include "GantrixUI/glass/WindowPieces.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QMenu>
 
-#include "GantrixUI/GlassBasics.h"
-#include "GantrixUI/ViewEnv.h"
+#include "GantrixUI/glass/GlassBasics.h"
+#include "GantrixUI/foundation/ViewEnv.h"
 #include "SeamTestSupport.h"
 
 using namespace gantrix;

@@ -187,8 +187,8 @@ TEST_F(ProcessIdentityTest, OwnExtensionsAreKnownByTheirProgramFileOnly)
 {
     // installed beside this program, and in the build tree's own folders
     const std::string share = program("brantle-share");
-    fs::create_directories(m_dir / "BrantleSafari");
-    const fs::path host = m_dir / "BrantleSafari" / "brantle-native-host";
+    fs::create_directories(m_dir / "BrantleNativeHost");
+    const fs::path host = m_dir / "BrantleNativeHost" / "brantle-native-host";
     std::ofstream(host) << "host";
     fs::create_directories(m_dir / "elsewhere");
     const fs::path copy = m_dir / "elsewhere" / "brantle-share";

@@ -22,7 +22,7 @@
 #include <QDBusMessage>
 #include <QProcess>
 
-#include "Brantle/BrantleIntentError.h"
+#include "Brantle/model/BrantleIntentError.h"
 #include "BrantleCore/BrantleSettings.h"
 #include "BrantleCore/Decision.h"
 #include "BrantleCore/Rule.h"

@@ -6,7 +6,7 @@
 #include <QApplication>
 #include <QScreen>
 
-#include "GantrixUI/AreaSelector.h"
+#include "GantrixUI/controls/AreaSelector.h"
 #include "Platform/tests/x11/XvfbSession.h"
 #include "testsupport/WaitUntil.h"
 

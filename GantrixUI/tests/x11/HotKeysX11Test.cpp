@@ -5,7 +5,7 @@
 
 #include <QApplication>
 
-#include "GantrixUI/HotKeys.h"
+#include "GantrixUI/foundation/HotKeys.h"
 #include "Platform/tests/x11/XvfbSession.h"
 #include "testsupport/WaitUntil.h"
 

@@ -1,0 +1,551 @@
+#include "Brantle/app/AppDelegate.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <utility>
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QMenuBar>
+#include <QTimer>
+
+#include "Brantle/notices/AccessView.h"
+#include "Brantle/model/BrantleModel.h"
+#include "Brantle/app/HotKeys.h"
+#include "Brantle/notices/LostDefaultView.h"
+#include "Brantle/onboarding/OnboardingView.h"
+#include "Brantle/model/Updater.h"
+#include "BrantleCore/Router.h"
+#include "BrantleCore/Words.h"
+#include "BrantleForward/Programs.h"
+#include "GantrixKit/Bundle.h"
+#include "GantrixKit/Date.h"
+#include "GantrixKit/Formatting.h"
+#include "GantrixKit/Log.h"
+#include "GantrixKit/Palette.h"
+#include "GantrixKit/StoreFolders.h"
+#include "GantrixUI/foundation/AppContext.h"
+#include "GantrixUI/foundation/PermissionMonitor.h"
+#include "GantrixUI/controls/StandardMenus.h"
+#include "Platform/ActivationToken.h"
+#include "Platform/AppRegistry.h"
+#include "Platform/HandlerWatch.h"
+#include "Platform/HeldKeys.h"
+#include "Platform/ProcessIdentity.h"
+#include "Platform/StartupNotification.h"
+
+namespace brantle
+{
+
+namespace
+{
+
+constexpr auto widgetDebounce = std::chrono::milliseconds(300);
+constexpr auto statusInterval = std::chrono::seconds(300);
+
+QPointer<AppDelegate> &sharedDelegate()
+{
+    static QPointer<AppDelegate> delegate;
+    return delegate;
+}
+
+// The first of the user's languages that the program has texts for (a region-less match counts), else "en".
+std::string interfaceLanguage(const std::vector<std::string> &shipped)
+{
+    for (const QString &wanted : QLocale::system().uiLanguages()) {
+        const std::string full = QString(wanted).replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
+        const std::string base = full.substr(0, full.find('_'));
+        for (const std::string &candidate : {full, base}) {
+            if (std::find(shipped.begin(), shipped.end(), candidate) != shipped.end()) {
+                return candidate;
+            }
+        }
+    }
+    return "en";
+}
+
+// This application's program files: this one and the forwarder beside it, which is the bus peer of a link clicked
+// elsewhere and passes it on for its parent.
+std::vector<std::string> ownPrograms()
+{
+    std::error_code ec;
+    const std::string self = std::filesystem::canonical("/proc/self/exe", ec).string();
+    if (ec) {
+        return {};
+    }
+    return {self, programs::beside(self, programs::forwarder)};
+}
+
+} // namespace
+
+AppDelegate::Services AppDelegate::Services::live(const std::string &selfID)
+{
+    Services services;
+    services.makeModel = [](const gantrix::AppContext &context) {
+        return std::make_unique<BrantleModel>(context, DebugOptions{});
+    };
+    services.senderApp = [selfID](int pid) {
+        return platform::ProcessIdentity(platform::liveAppRegistry(), selfID, "/proc", ownPrograms()).senderApp(pid);
+    };
+    services.modifierFlags = platform::HeldKeys::flags;
+    services.uptime = gantrix::uptimeSeconds;
+    services.activateWith = platform::ActivationToken::forNextWindow;
+    const char *autostart = std::getenv("DESKTOP_AUTOSTART_ID");
+    services.startedAtLogin = autostart != nullptr && *autostart != '\0';
+    return services;
+}
+
+AppDelegate::AppDelegate(std::vector<std::string> arguments, QObject *parent)
+    : AppDelegate(std::move(arguments),
+        Services::live(gantrix::Bundle::mainIdentifier().value_or(std::string(gantrix::Bundle::fallbackIdentifier))),
+        parent)
+{
+}
+
+AppDelegate::AppDelegate(std::vector<std::string> arguments, Services services, QObject *parent)
+    : QObject(parent)
+    , m_services(std::move(services))
+{
+    const std::string bundleId =
+        gantrix::Bundle::mainIdentifier().value_or(std::string(gantrix::Bundle::fallbackIdentifier));
+    m_context = std::make_unique<gantrix::AppContext>(bundleId,
+        gantrix::AccentPair::brantle(),
+        gantrix::OwnerConfig::main(),
+        arguments,
+        false);
+    m_handOffs = new HandOffQueue(
+        [this](const HandOffQueue::Item &item) {
+            const std::shared_ptr<HandOffQueue::Click> &click = item.click;
+            if (click && !click->taken) {
+                model().offerActivation(click->activation);
+            }
+            m_handling = click;
+            model().handle(item.request, item.cold, item.arrivalUptime);
+            m_handling.reset();
+            if (click) {
+                click->taken = model().withdrawActivation() || click->taken;
+                if (--click->waiting == 0 && !click->taken) {
+                    completeStartup(click->activation);
+                }
+            }
+        },
+        this);
+    // what saves killed midway left behind (never a file being written now, nor one of another user)
+    for (const auto &removed : m_context->folders().removeStaleTemporaries()) {
+        gantrix::Log(bundleId, "store").info("removed a temporary file an interrupted save left: {}", removed.string());
+    }
+    sharedDelegate() = this;
+    if (QCoreApplication *app = QCoreApplication::instance()) {
+        app->installEventFilter(this);
+    }
+}
+
+bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit) {
+        m_quitting = true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+AppDelegate::~AppDelegate()
+{
+    m_menu.reset();
+    // the windows and the status item go before the model they point at
+    m_settings.reset();
+    m_status.reset();
+    m_picker.model = nullptr;
+    if (m_model) {
+        m_model->setViews(nullptr);
+    }
+}
+
+AppDelegate *AppDelegate::shared()
+{
+    return sharedDelegate().data();
+}
+
+BrantleModel &AppDelegate::model()
+{
+    if (!m_model) {
+        m_model = m_services.makeModel(*m_context);
+    }
+    return *m_model;
+}
+
+void AppDelegate::completeStartup(const platform::Activation &activation) const
+{
+    if (activation.startupId.empty()) {
+        return;
+    }
+    if (m_services.completeStartup) {
+        m_services.completeStartup(activation);
+        return;
+    }
+    platform::StartupNotification::complete(activation.startupId);
+}
+
+void AppDelegate::bringForward(const std::shared_ptr<HandOffQueue::Click> &click) const
+{
+    if (click) {
+        bringForward(click->activation.token);
+    }
+}
+
+void AppDelegate::bringForward(const std::string &token) const
+{
+    // the click's own token lets the window take the focus from the program that had it
+    if (!token.empty() && m_services.activateWith) {
+        m_services.activateWith(token);
+    }
+}
+
+double AppDelegate::uptime() const
+{
+    return m_services.uptime();
+}
+
+std::uint64_t AppDelegate::heldFlags() const
+{
+    return m_services.modifierFlags();
+}
+
+void AppDelegate::willFinishLaunching()
+{
+    // links from other processes reach the delegate through the bus service the entry claimed before this
+}
+
+void AppDelegate::didFinishLaunching()
+{
+    // 1. interface locale: the system's region with the language the program speaks best to this user (its texts
+    //    live with the routing core)
+    const std::string region = QLocale::system().name().section(QLatin1Char('_'), 1, 1).toStdString();
+    const std::string language = interfaceLanguage(Words::bundle().localizations());
+    gantrix::Formatting::setLocale(region.empty() ? language : language + "_" + region);
+
+    // 2. main menu, made once: a tray application shows no menu bar here, so its keys reach every window of the
+    //    application through that window's shortcuts
+    QPointer<AppDelegate> self(this);
+    m_menu.reset(gantrix::StandardMenus::mainMenu(QString::fromStdString(context().product().name), [self] {
+        if (self) {
+            self->showSettings();
+        }
+    }));
+    gantrix::StandardMenus::installEverywhere(m_menu.get());
+
+    // 3. the update delegate exists from here on
+    Updater::shared();
+
+    // 4. the picker gets the model (in a start without links this builds the model)
+    m_picker.model = &model();
+
+    // 5. the model asks the delegate for its windows (the delegate outlives it and removes itself first)
+    BrantleModel &m = model();
+    m.setViews(this);
+
+    // 6. the status item
+    m_status = std::make_unique<StatusController>(m, [self] {
+        if (self) {
+            self->showSettings();
+        }
+    });
+
+    // 7. the three subscriptions
+    subscribe();
+
+    // 8. applications installed or removed and default handlers changed re-read the default status
+    if (m_services.watchDesktop) {
+        m_handlerWatch = new platform::HandlerWatch(this);
+        connect(m_handlerWatch, &platform::HandlerWatch::changed, this, [self] {
+            if (self) {
+                self->model().refreshDefaultStatus();
+                // the other kinds' handlers are read through the model: their views read them again
+                self->model().sendChangeNotice();
+            }
+        });
+    }
+
+    // a hand edit of the settings file is read at once; one that does not decode is told in the tray
+    connect(&m, &BrantleModel::settingsFileProblem, this, [self](const QString &notice) {
+        if (self && self->m_status) {
+            self->m_status->showNotice(notice.toStdString());
+        }
+    });
+    m.watchSettingsFile();
+
+    // 9. the default status is re-read every 300 seconds
+    m_statusTimer = new QTimer(this);
+    m_statusTimer->setInterval(statusInterval);
+    connect(m_statusTimer, &QTimer::timeout, this, [self] {
+        if (self) {
+            self->model().refreshDefaultStatus();
+        }
+    });
+    m_statusTimer->start();
+
+    // 10. and 11. launched; the links that came before are handled now, in order, as cold links
+    m_launched = true;
+    std::vector<std::pair<Request, double>> held = std::move(m_pending);
+    m_pending.clear();
+    std::vector<std::shared_ptr<HandOffQueue::Click>> clicks = std::move(m_pendingClicks);
+    m_pendingClicks.clear();
+    for (std::size_t i = 0; i < held.size(); ++i) {
+        m_handOffs->push(
+            HandOffQueue::Item{held[i].first, true, held[i].second, i < clicks.size() ? clicks[i] : nullptr});
+    }
+
+    // 12. first run; a later start with nothing to open shows the settings, except the session's own start at login
+    if (model().settings().onboarded && held.empty() && !m_services.startedAtLogin) {
+        showSettings();
+    }
+    if (!model().settings().onboarded) {
+        // the starter rule asks for a held key: no use where the session cannot tell which keys are held
+        if (!platform::HeldKeys::readable() && model().settings().rules == BrantleSettings::starterRules()) {
+            model().editSettings([](BrantleSettings &settings) {
+                settings.rules.clear();
+            });
+        }
+        // opening at login is a choice only once its switch has been on screen: the view reports it from then on
+        loginChoice = false;
+        m_onboarding.show(
+            QString::fromStdString(context().product().name),
+            [self] {
+                // quitting closes every window; that is no answer to the onboarding
+                if (self && !self->m_quitting) {
+                    self->finishOnboarding(self->loginChoice, false);
+                }
+            },
+            {},
+            [self](QWidget *window) -> QWidget * {
+                // the first-run window keeps its size: the desktop offers no maximise button for it
+                window->setWindowFlags(
+                    (window->windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                        | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+                    & ~Qt::WindowMaximizeButtonHint);
+                return self ? self->showOnboarding() : nullptr;
+            },
+            600,
+            560);
+    }
+}
+
+void AppDelegate::subscribe()
+{
+    QPointer<AppDelegate> self(this);
+    BrantleModel &m = model();
+    m.subscribeSettings(this, [self](const BrantleSettings &settings) {
+        if (!self) {
+            return;
+        }
+        if (self->m_shownIcon != settings.showIcon) {
+            self->m_shownIcon = settings.showIcon;
+            if (self->m_status) {
+                self->m_status->setVisible(settings.showIcon);
+            }
+        }
+        if (self->m_boundShortcut != settings.clipboardShortcut) {
+            self->m_boundShortcut = settings.clipboardShortcut;
+            self->setClipboardShortcut(settings.clipboardShortcut);
+        }
+    });
+
+    // settings and default status together, 300 ms after the last change of either
+    m_widgetDebounce = new QTimer(this);
+    m_widgetDebounce->setSingleShot(true);
+    m_widgetDebounce->setInterval(widgetDebounce);
+    connect(m_widgetDebounce, &QTimer::timeout, this, [self] {
+        if (self) {
+            self->model().refreshWidget();
+        }
+    });
+    m.subscribeSettings(this, [self](const BrantleSettings &) {
+        if (self) {
+            self->m_widgetDebounce->start();
+        }
+    });
+    m.subscribeStatus(this, [self](const DefaultStatus &) {
+        if (self) {
+            self->m_widgetDebounce->start();
+        }
+    });
+}
+
+void AppDelegate::didBecomeActive()
+{
+    BrantleModel &m = model();
+    m.refreshDefaultStatus();
+    m.refreshApps();
+    m.setAccessGranted(m.debug().pretendAccess
+            ? *m.debug().pretendAccess
+            : gantrix::PermissionMonitor::isGranted(gantrix::Permission::accessibility()));
+}
+
+bool AppDelegate::shouldHandleReopen(bool hasVisibleWindows, const platform::Activation &activation)
+{
+    Q_UNUSED(hasVisibleWindows);
+    bringForward(activation.token);
+    // with the tray item hidden, reopening is the only way back in: the general tab
+    if (!model().settings().showIcon) {
+        showSettings(SettingsTab::general);
+    } else {
+        showSettings();
+    }
+    return false;
+}
+
+void AppDelegate::willTerminate()
+{
+    // every link the senders were told was taken is handed off before the end
+    m_handOffs->drain();
+    if (m_model) {
+        m_model->performPendingSave();
+    }
+}
+
+void AppDelegate::showSettings(std::optional<SettingsTab> tab)
+{
+    if (!m_settings) {
+        m_settings = std::make_unique<SettingsWindowController>(model(), &Updater::shared());
+    }
+    m_settings->show(tab);
+}
+
+void AppDelegate::showPickerAtMouse(const PickerRequest &request)
+{
+    bringForward(m_handling);
+    m_picker.show(request, QCursor::pos());
+}
+
+void AppDelegate::showLostDefault()
+{
+    QPointer<AppDelegate> self(this);
+    const auto close = [self] {
+        if (self) {
+            self->m_notice.close();
+        }
+    };
+    m_notice.show(
+        QString::fromStdString(context().product().name),
+        {},
+        {},
+        [self, close](QWidget *) -> QWidget * {
+            return self ? new LostDefaultView(self->model(), close) : nullptr;
+        },
+        460,
+        230);
+}
+
+void AppDelegate::showAccess()
+{
+    QPointer<AppDelegate> self(this);
+    const auto close = [self] {
+        if (self) {
+            self->m_access.close();
+        }
+    };
+    m_access.show(
+        QString::fromStdString(Words::accessTitle(context().product().name)),
+        {},
+        {},
+        [self, close](QWidget *) -> QWidget * {
+            return self ? new AccessView(self->model(), close) : nullptr;
+        },
+        560,
+        520);
+}
+
+void AppDelegate::setClipboardShortcut(const std::optional<gantrix::Shortcut> &shortcut)
+{
+    static const std::string name = "clipboard";
+    std::map<std::string, gantrix::Shortcut> bindings;
+    if (shortcut) {
+        bindings.emplace(name, *shortcut);
+    }
+    QPointer<AppDelegate> self(this);
+    HotKeys &keys = HotKeys::shared();
+    // the desktop may refuse at once or later (a portal asks the user first): either way the user is told
+    keys.setOnRefused([self](const std::set<std::string> &names) {
+        if (self && names.contains(name)) {
+            self->setShortcutRefused(true);
+        }
+    });
+    const std::set<std::string> refused = keys.bind(bindings, [self](const std::string &) {
+        if (self) {
+            self->model().openClipboard();
+        }
+    });
+    setShortcutRefused(refused.contains(name));
+}
+
+void AppDelegate::setShortcutRefused(bool refused)
+{
+    if (!m_model || refused == m_model->clipboardShortcutRefused()) {
+        return;
+    }
+    m_model->setClipboardShortcutRefused(refused);
+    if (refused) {
+        gantrix::Log(context().bundleId(), "hotkeys")
+            .info("the desktop refused the clipboard shortcut; the command open-clipboard can be bound instead");
+    }
+}
+
+QWidget *AppDelegate::showOnboarding()
+{
+    QPointer<AppDelegate> self(this);
+    return new OnboardingView(
+        model(),
+        [self](bool openAtLogin, bool toBrowsers) {
+            if (self) {
+                self->finishOnboarding(openAtLogin, toBrowsers);
+            }
+        },
+        [self](bool openAtLogin) {
+            if (self) {
+                self->loginChoice = openAtLogin;
+            }
+        });
+}
+
+void AppDelegate::finishOnboarding(bool openAtLogin, bool toBrowsers)
+{
+    BrantleModel &m = model();
+    // closing the window runs this again: then there is nothing left to do
+    if (m.settings().onboarded) {
+        return;
+    }
+    m.editSettings([](BrantleSettings &settings) {
+        settings.onboarded = true;
+    });
+    if (m.system().mac.loginStatus && m.system().mac.setLogin) {
+        const auto status = m.system().mac.loginStatus();
+        const bool registered = status != gantrix::LoginItem::Status::off;
+        if (openAtLogin != registered) {
+            try {
+                m.system().mac.setLogin(openAtLogin);
+            } catch (...) {
+                // the setting stays as the system has it
+            }
+        }
+    }
+    m_onboarding.close();
+    if (toBrowsers) {
+        showSettings(SettingsTab::browsers);
+        return;
+    }
+    // never an empty screen after the first-run window
+    showSettings();
+    if (m.status().isBrantle()) {
+        return;
+    }
+    if (m_status) {
+        m.refreshDefaultStatus();
+        m_status->showPanel();
+    }
+}
+
+} // namespace brantle

@@ -1,0 +1,256 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <QObject>
+#include <QPointer>
+
+#include "Brantle/model/HandOffQueue.h"
+#include "Brantle/model/ModelViews.h"
+#include "Brantle/picker/PickerPanel.h"
+#include "Brantle/model/PickerRequest.h"
+#include "Brantle/settings/SettingsWindowController.h"
+#include "Brantle/tray/StatusController.h"
+#include "BrantleCore/Keys.h"
+#include "BrantleCore/Request.h"
+#include "BrantleCore/Source.h"
+#include "GantrixKit/Shortcut.h"
+#include "GantrixKit/Url.h"
+#include "GantrixUI/glass/GlassWindow.h"
+#include "Platform/Launcher.h"
+
+class QMenuBar;
+class QTimer;
+
+namespace gantrix
+{
+class AppContext;
+}
+
+namespace platform
+{
+class HandlerWatch;
+}
+
+namespace brantle
+{
+
+class BrantleModel;
+
+/// The application delegate: owns every long-lived object of the program for the whole run, wires the model to
+/// the interface at launch, takes links in (from other processes over the session bus and from its own command
+/// line) and answers the application's life-cycle events. Lives on the main thread.
+class AppDelegate final : public QObject, public ModelViews
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AppDelegate)
+
+public:
+    /// The settings tabs.
+    using SettingsTab = SettingsWindowController::Tab;
+
+    /// The process that sent links, as the kernel names it.
+    struct Sender {
+        /// Its process ID; none when unknown.
+        std::optional<int> pid;
+        /// The application it belongs to; none when it is not running any more or belongs to none.
+        std::optional<std::string> app;
+        /// When the hand-over arrived (system uptime), taken before the sender was looked up; none: when handled.
+        std::optional<double> arrivalUptime;
+
+        /// The same process and application (whenever it arrived).
+        bool operator==(const Sender &other) const { return pid == other.pid && app == other.app; }
+    };
+
+    /// What the delegate reaches outside itself, each member set: `live()` in a normal start, stand-ins in tests.
+    struct Services {
+        /// Builds the central model.
+        std::function<std::unique_ptr<BrantleModel>(const gantrix::AppContext &)> makeModel;
+        /// The application of a sending process, walking past launchers.
+        std::function<std::optional<std::string>(int pid)> senderApp;
+        /// The modifier keys held now, as platform event flags.
+        std::function<std::uint64_t()> modifierFlags;
+        /// Seconds of system uptime now.
+        std::function<double()> uptime;
+        /// Watch the desktop's default handlers (off in tests that drive refreshes themselves).
+        bool watchDesktop = true;
+        /// Started by the session at login (it says so in DESKTOP_AUTOSTART_ID): a start without links shows nothing.
+        bool startedAtLogin = false;
+        /// Ends the desktop's startup feedback of a click that opened nothing in the front (live: the X11 "remove"
+        /// message for its startup ID).
+        std::function<void(const platform::Activation &)> completeStartup;
+        /// Hands a click's activation token to the window shown and activated next (live: on Wayland, through
+        /// XDG_ACTIVATION_TOKEN); unset: nothing.
+        std::function<void(const std::string &token)> activateWith;
+
+        /// The live set for the program `selfID`: the model with no debug options on the live desktop, senders
+        /// from /proc and the desktop entries, the held keys where the session tells them, the monotonic clock.
+        static Services live(const std::string &selfID);
+    };
+
+    /// Builds the context from the main bundle, the picker and the three windows; becomes `shared()`.
+    explicit AppDelegate(std::vector<std::string> arguments, QObject *parent = nullptr);
+    /// The same with replaced services (tests).
+    AppDelegate(std::vector<std::string> arguments, Services services, QObject *parent = nullptr);
+    ~AppDelegate() override;
+
+    /// The delegate of the process while it lives; none before its construction and after its end.
+    static AppDelegate *shared();
+
+    /// Who the application is and where it keeps state.
+    const gantrix::AppContext &context() const { return *m_context; }
+    /// The central model, built on first use.
+    BrantleModel &model();
+    /// True once the model exists.
+    bool hasModel() const { return static_cast<bool>(m_model); }
+    /// True once launch has finished.
+    bool launched() const { return m_launched; }
+    /// Links that arrived before launch finished, with their arrival uptime, in arrival order.
+    const std::vector<std::pair<Request, double>> &pending() const { return m_pending; }
+    /// Requests accepted after launch (and those held until then), waiting for their road.
+    HandOffQueue &handOffs() { return *m_handOffs; }
+
+    // ---- Life cycle ----
+
+    /// Before launch: nothing to register here (the bus service is claimed by the entry).
+    void willFinishLaunching();
+    /// The launch steps in their fixed order, ending with the replay of held links and the onboarding.
+    void didFinishLaunching();
+    /// The application became active: re-reads the default handlers, the applications and the access grant.
+    void didBecomeActive();
+    /// The user started the application again while it runs: opens the settings, brought forward with the
+    /// start's `activation`; always false.
+    bool shouldHandleReopen(bool hasVisibleWindows, const platform::Activation &activation = {});
+    /// Closing the last window never quits.
+    bool shouldTerminateAfterLastWindowClosed() const { return false; }
+    /// Termination: a settings save still waiting is written now.
+    void willTerminate();
+
+    // ---- Link intake ----
+
+    /// Links handed over by another process or given on the first process's command line: file links take the
+    /// open-files road, every other text the link road; the sender is named once for all of them. Takes all or
+    /// none: throws `BrantleIntentError` (see `LinkIntake::acceptedAll`) before anything is routed. `activation`:
+    /// the click's tokens, for the program a link is brought to the front in.
+    void openArrived(const std::vector<std::string> &uris,
+        const Sender &sender,
+        const platform::Activation &activation = {});
+    /// How many accepted links wait for their turn on the road.
+    std::size_t handOffsWaiting() const { return m_handOffs->size(); }
+    /// The sender of a process ID.
+    Sender senderOf(std::optional<int> pid);
+    /// One link from a sender: its source, the debug event "arrived", then `routeURL`.
+    void eventArrived(const Sender &sender, const gantrix::Url &url, Keys keys, double arrivalUptime);
+    /// An own-scheme command acts now; any other link is delivered.
+    void routeURL(const gantrix::Url &url, const Source &source, Keys keys, double arrivalUptime);
+    /// Queues a request for its road at a later turn of the event loop, or holds it until launch has finished.
+    void deliver(const Request &request, double arrivalUptime);
+    /// A web page continued from another device; false when there is none.
+    bool continueUserActivity(const std::optional<gantrix::Url> &webpageURL);
+    /// Every activity type is accepted.
+    bool willContinueUserActivity(std::string_view type) const;
+    /// Files opened with the application: each file link becomes a request; other links are skipped.
+    void openURLs(const std::vector<gantrix::Url> &urls);
+
+    // ---- Windows and the model's callbacks ----
+
+    /// Shows the settings window, on `tab` when given, else on the tab it showed last.
+    void showSettings(std::optional<SettingsTab> tab = std::nullopt);
+    /// Shows the picker at the pointer.
+    void showPickerAtMouse(const PickerRequest &request);
+    /// Shows the notice that another application took web links.
+    void showLostDefault();
+    /// Shows the window that asks for the Accessibility permission.
+    void showAccess();
+
+    // ---- What the model asks of the interface ----
+
+    /// The picker at the pointer.
+    void showPicker(const PickerRequest &request) override { showPickerAtMouse(request); }
+    /// The lost-default notice.
+    void lostDefault() override { showLostDefault(); }
+    /// The Accessibility request.
+    void needsAccess() override { showAccess(); }
+    /// The settings window on its last tab.
+    void openSettings() override { showSettings(); }
+
+    /// Registers the clipboard hot key, or removes it when none.
+    void setClipboardShortcut(const std::optional<gantrix::Shortcut> &shortcut);
+    /// True while the desktop refuses the clipboard hot key the settings hold (no X11 display and no global
+    /// shortcuts portal, or the portal said no).
+    /// The onboarding window's content.
+    QWidget *showOnboarding();
+    /// Ends onboarding once: marks it done, applies the login choice, closes the window, then opens the browsers
+    /// settings or, when the program is not the default browser, the status panel.
+    void finishOnboarding(bool openAtLogin, bool toBrowsers);
+
+    /// The open-at-login choice last made in onboarding; off until the switch has been shown.
+    bool loginChoice = false;
+
+    /// The picker panel.
+    PickerPanel &picker() { return m_picker; }
+    /// The status controller, once launch has finished.
+    StatusController *status() const { return m_status.get(); }
+    /// The settings window controller, once first shown.
+    SettingsWindowController *settings() const { return m_settings.get(); }
+    /// The standard menus, once launch has finished.
+    QMenuBar *menu() const { return m_menu.get(); }
+    /// The first-run window.
+    gantrix::GlassWindow &onboarding() { return m_onboarding; }
+    /// The Accessibility window.
+    gantrix::GlassWindow &access() { return m_access; }
+    /// The lost-default notice.
+    gantrix::GlassWindow &notice() { return m_notice; }
+
+Q_SIGNALS:
+    /// The desktop's answer about the clipboard hot key changed.
+
+protected:
+    /// Notes the application's quit request: windows it closes are not closed by the user.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void subscribe();
+    std::uint64_t heldFlags() const;
+    double uptime() const;
+    void completeStartup(const platform::Activation &activation) const;
+    void bringForward(const std::shared_ptr<HandOffQueue::Click> &click) const;
+    void bringForward(const std::string &token) const;
+    void setShortcutRefused(bool refused);
+
+    Services m_services;
+    std::unique_ptr<gantrix::AppContext> m_context;
+    std::unique_ptr<BrantleModel> m_model;
+    PickerPanel m_picker;
+    std::unique_ptr<StatusController> m_status;
+    std::unique_ptr<SettingsWindowController> m_settings;
+    gantrix::GlassWindow m_onboarding{false, false};
+    gantrix::GlassWindow m_access{false, false};
+    gantrix::GlassWindow m_notice{false, false};
+    bool m_launched = false;
+    bool m_quitting = false;
+    std::vector<std::pair<Request, double>> m_pending;
+    HandOffQueue *m_handOffs = nullptr;
+    // the click of each held request, beside it
+    std::vector<std::shared_ptr<HandOffQueue::Click>> m_pendingClicks;
+    // the click whose links arrive now; none when it brought no tokens
+    std::shared_ptr<HandOffQueue::Click> m_arriving;
+    // the click whose link is on its road now; none between links
+    std::shared_ptr<HandOffQueue::Click> m_handling;
+    // the standard menus, never shown: their keys reach each window
+    std::unique_ptr<QMenuBar> m_menu;
+    QTimer *m_statusTimer = nullptr;
+    QTimer *m_widgetDebounce = nullptr;
+    platform::HandlerWatch *m_handlerWatch = nullptr;
+    std::optional<bool> m_shownIcon;
+    std::optional<std::optional<gantrix::Shortcut>> m_boundShortcut;
+};
+
+} // namespace brantle

@@ -1,0 +1,35 @@
+#include "Brantle/app/AppIcon.h"
+
+#include <QByteArray>
+#include <QPainter>
+#include <QPixmap>
+#include <QSvgRenderer>
+
+#include "GantrixKit/Bundle.h"
+
+// Brantle/Resources/com.gantrix.Brantle.svg, compiled in.
+extern const char *const brantleIconSvg;
+
+namespace brantle
+{
+
+QIcon appIcon()
+{
+    QIcon drawn;
+    QSvgRenderer picture{QByteArray(brantleIconSvg)};
+    if (picture.isValid()) {
+        for (const int size : {16, 22, 24, 32, 48, 64, 88, 96, 128, 256}) {
+            QPixmap pixmap(size, size);
+            pixmap.fill(Qt::transparent);
+            QPainter painter(&pixmap);
+            picture.render(&painter);
+            painter.end();
+            drawn.addPixmap(pixmap);
+        }
+    }
+    const std::string id = gantrix::Bundle::mainIdentifier().value_or(std::string(gantrix::Bundle::fallbackIdentifier));
+    // a theme that draws its own picture for the application wins, as it does in the desktop's menus
+    return QIcon::fromTheme(QString::fromStdString(id), drawn);
+}
+
+} // namespace brantle

@@ -1,0 +1,198 @@
+#include "Brantle/intake/AppMain.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include <nlohmann/json.hpp>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QTimer>
+
+#include "Brantle/app/AppDelegate.h"
+#include "Brantle/app/AppIcon.h"
+#include "Brantle/model/BrantleIntentError.h"
+#include "Brantle/intake/IntentsBus.h"
+#include "Brantle/intake/IntentsCli.h"
+#include "GantrixKit/Bundle.h"
+#include "GantrixKit/Log.h"
+#include "GantrixKit/Url.h"
+#include "Platform/InstanceClient.h"
+#include "Platform/ProcessEnvironment.h"
+#include "Platform/QuitSignals.h"
+#include "Platform/SingleInstance.h"
+
+namespace brantle
+{
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+// Hands the links to the running instance with the activation token of the click that started this process.
+platform::InstanceClient::Outcome forward(const platform::InstanceAddress &address,
+    const std::vector<std::string> &links)
+{
+    return platform::InstanceClient::forward(address,
+        links,
+        platform::InstanceClient::replyDeadline,
+        platform::InstanceClient::Activation::fromEnvironment(platform::ProcessEnvironment::current()));
+}
+
+int handOver(const platform::InstanceAddress &address, const std::vector<std::string> &links)
+{
+    const auto outcome = forward(address, links);
+    if (outcome.result == platform::InstanceClient::Outcome::Result::handed) {
+        return 0;
+    }
+    std::cerr << "brantle: the running Brantle did not take the links: " << outcome.error << '\n';
+    return 1;
+}
+
+// The first process: the application itself, with the links of its own command line.
+int runInstance(int argc, char **argv, const platform::InstanceAddress &address, const std::vector<std::string> &links)
+{
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    const std::string appId =
+        gantrix::Bundle::mainIdentifier().value_or(std::string(gantrix::Bundle::fallbackIdentifier));
+    QGuiApplication::setDesktopFileName(QString::fromStdString(appId));
+    QApplication::setWindowIcon(appIcon());
+
+    AppDelegate delegate(platform::ProcessEnvironment::arguments());
+    platform::SingleInstance instance(address);
+    QObject::connect(&instance,
+        &platform::SingleInstance::opened,
+        &delegate,
+        [&delegate, &instance](const platform::InstanceCall &call) {
+            // the caller waits for the reply, so its process is still there to be looked at
+            try {
+                delegate.openArrived(call.uris, delegate.senderOf(call.senderPid), call.activation);
+            } catch (const BrantleIntentError &refused) {
+                IntentsBus::refuse(*instance.node(), refused);
+            }
+        });
+    QObject::connect(&instance,
+        &platform::SingleInstance::activated,
+        &delegate,
+        [&delegate](const platform::InstanceCall &call) {
+            delegate.shouldHandleReopen(false, call.activation);
+        });
+    new IntentsBus(instance.node());
+    if (!instance.claim()) {
+        if (instance.connection().isConnected()) {
+            // another process became the instance meanwhile
+            return handOver(address, links);
+        }
+        gantrix::Log(appId, "links").error("no session bus: links from other programs cannot reach this process");
+    }
+
+    platform::QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &platform::QuitSignals::received, &app, &QCoreApplication::quit);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::willTerminate);
+    QObject::connect(&app,
+        &QGuiApplication::applicationStateChanged,
+        &delegate,
+        [&delegate](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive) {
+                delegate.didBecomeActive();
+            }
+        });
+
+    delegate.willFinishLaunching();
+    // the links this process was started with come from whoever started it
+    try {
+        delegate.openArrived(links, delegate.senderOf(static_cast<int>(::getppid())));
+    } catch (const BrantleIntentError &refused) {
+        std::cerr << "brantle: " << refused.what() << '\n';
+    }
+    QTimer::singleShot(0, &delegate, &AppDelegate::didFinishLaunching);
+    return app.exec();
+}
+
+} // namespace
+
+std::vector<std::string> linkArguments(const std::vector<std::string> &arguments, const fs::path &folder)
+{
+    std::vector<std::string> links;
+    for (const std::string &arg : arguments) {
+        if (arg.empty()) {
+            continue;
+        }
+        const auto url = gantrix::Url::parse(arg);
+        if (url && !url->scheme().empty()) {
+            links.push_back(arg);
+            continue;
+        }
+        std::error_code ec;
+        const fs::path path = fs::path(arg).is_absolute() ? fs::path(arg) : folder / arg;
+        if (fs::exists(path, ec)) {
+            const fs::path absolute = fs::weakly_canonical(path, ec);
+            const std::string text = (ec ? path.lexically_normal() : absolute).string();
+            links.push_back("file://" + gantrix::percentEncode(text, gantrix::CharacterSet::urlPathAllowed()));
+            continue;
+        }
+        links.push_back(arg);
+    }
+    return links;
+}
+
+int appMain(int argc, char **argv)
+{
+    std::vector<std::string> rest;
+    for (int i = 1; i < argc; ++i) {
+        rest.emplace_back(argv[i]);
+    }
+    const Cli::Command command = Cli::parse(rest);
+    if (command.kind == Cli::Command::Kind::help) {
+        std::cout << Cli::helpText();
+        return 0;
+    }
+    if (command.kind == Cli::Command::Kind::version) {
+        const nlohmann::json info = gantrix::Bundle::mainInfo();
+        const auto version = info.find("CFBundleShortVersionString");
+        if (version == info.end() || !version->is_string()) {
+            std::cerr << "brantle: the version is not known (no Info.json beside the program)\n";
+            return 1;
+        }
+        std::cout << "Brantle " << version->get<std::string>() << '\n';
+        return 0;
+    }
+    if (command.kind == Cli::Command::Kind::usageError) {
+        std::cerr << "brantle: " << command.error << "\nTry `brantle --help`.\n";
+        return 2;
+    }
+    const std::string appId =
+        gantrix::Bundle::mainIdentifier().value_or(std::string(gantrix::Bundle::fallbackIdentifier));
+    const auto address = platform::InstanceAddress::forApp(appId, platform::ProcessEnvironment::current());
+    if (!address) {
+        std::cerr << "brantle: no valid bus name for " << appId << '\n';
+        return 1;
+    }
+    if (command.kind != Cli::Command::Kind::links) {
+        QCoreApplication app(argc, argv);
+        const int code = Cli::run(command, *address, std::cout, std::cerr);
+        // a short-lived client: the bus connection's thread may still be reading a message while static objects
+        // are destroyed, and Qt then prints noise; nothing needs tearing down, so leave at once
+        std::cout.flush();
+        std::cerr.flush();
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+    std::error_code ec;
+    const auto links = linkArguments(command.links, fs::current_path(ec));
+    const auto outcome = forward(*address, links);
+    using Result = platform::InstanceClient::Outcome::Result;
+    if (outcome.result == Result::handed) {
+        return 0;
+    }
+    if (outcome.result == Result::failed) {
+        std::cerr << "brantle: the running Brantle did not take the links: " << outcome.error << '\n';
+        return 1;
+    }
+    return runInstance(argc, argv, *address, links);
+}
+
+} // namespace brantle

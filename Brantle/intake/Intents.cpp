@@ -1,0 +1,199 @@
+#include "Brantle/intake/Intents.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+#include <type_traits>
+
+#include "Brantle/app/AppDelegate.h"
+#include "Brantle/model/BrantleModel.h"
+#include "BrantleCore/Browsers.h"
+#include "BrantleCore/LinkKind.h"
+#include "GantrixKit/Date.h"
+#include "GantrixKit/JSONFileStore.h"
+#include "GantrixKit/Log.h"
+#include "GantrixKit/Text.h"
+
+namespace brantle
+{
+
+namespace
+{
+
+BrantleModel &readyModel()
+{
+    AppDelegate *delegate = AppDelegate::shared();
+    if (delegate == nullptr) {
+        throw BrantleIntentError::notReady();
+    }
+    return delegate->model();
+}
+
+void requireWebOrMail(const gantrix::Url &link)
+{
+    // http, https and mailto, written in any case
+    const LinkKind kind = LinkKind::of(link);
+    if (kind != LinkKind::web() && kind != LinkKind::mail()) {
+        throw BrantleIntentError::notALink();
+    }
+}
+
+// Why a save failed, in the file system's words where it has them.
+std::string reasonOf(const std::exception &error)
+{
+    if (const auto *file = dynamic_cast<const std::filesystem::filesystem_error *>(&error)) {
+        return file->code().message() + " (" + file->path1().string() + ")";
+    }
+    return error.what();
+}
+
+// Runs an action that changes the settings and writes them before the caller hears of it: a change that cannot be
+// written is undone, logged, put before the user and reported as the action's failure.
+template<class Change>
+auto savedChange(BrantleModel &model, Change &&change) -> decltype(change())
+{
+    const BrantleSettings before = model.settings();
+    auto saved = [&] {
+        if (model.settings() == before) {
+            return;
+        }
+        try {
+            if (model.settingsFileLocked()) {
+                throw std::runtime_error("the settings file could not be read at start and is not written over");
+            }
+            model.saveSettingsNow();
+        } catch (const std::exception &error) {
+            model.setSettings(before);
+            const BrantleIntentError failed = BrantleIntentError::notSaved(reasonOf(error));
+            model.log().error("{}", failed.what());
+            if (AppDelegate *delegate = AppDelegate::shared(); delegate != nullptr && delegate->status() != nullptr) {
+                delegate->status()->showNotice(failed.what());
+            }
+            throw failed;
+        }
+    };
+    if constexpr (std::is_void_v<decltype(change())>) {
+        change();
+        saved();
+    } else {
+        auto result = change();
+        saved();
+        return result;
+    }
+}
+
+Request shortcutRequest(const gantrix::Url &link)
+{
+    return Request{link, Source{Source::Shortcuts{}}, Keys{}};
+}
+
+} // namespace
+
+std::vector<BrowserEntity> BrowserQuery::allChoices()
+{
+    const BrantleModel &model = readyModel();
+    const BrowserPrefs &prefs = model.settings().browsers;
+    std::vector<BrowserEntity> entities;
+    for (const AppInfo &app : Browsers::ordered(Browsers::visible(model.apps(), prefs), prefs)) {
+        entities.push_back(BrowserEntity{app.id, app.name});
+    }
+    return entities;
+}
+
+std::vector<BrowserEntity> BrowserQuery::entities(const std::vector<std::string> &ids)
+{
+    std::vector<BrowserEntity> found;
+    for (BrowserEntity &entity : allChoices()) {
+        if (std::find(ids.begin(), ids.end(), entity.id) != ids.end()) {
+            found.push_back(std::move(entity));
+        }
+    }
+    return found;
+}
+
+std::vector<BrowserEntity> BrowserQuery::suggestedEntities()
+{
+    return allChoices();
+}
+
+void OpenLinkIntent::perform() const
+{
+    requireWebOrMail(link);
+    BrantleModel &model = readyModel();
+    if (showPicker) {
+        // before launch has finished there is no picker yet: saying so beats reporting a success that did nothing
+        if (model.views() == nullptr) {
+            throw BrantleIntentError::notReady();
+        }
+        model.views()->showPicker(PickerRequest{shortcutRequest(link), link, model.choices(link)});
+        return;
+    }
+    model.handle(shortcutRequest(link), false, gantrix::uptimeSeconds());
+}
+
+void OpenInBrowserIntent::perform() const
+{
+    requireWebOrMail(link);
+    BrantleModel &model = readyModel();
+    const auto app = std::find_if(model.apps().begin(), model.apps().end(), [this](const AppInfo &info) {
+        return info.id == browser;
+    });
+    if (app == model.apps().end()) {
+        throw BrantleIntentError::noBrowser();
+    }
+    Target target{app->id, std::nullopt, privateWindow, false};
+    if (profile && !profile->empty()) {
+        const auto &lists = model.settings().browsers.profiles;
+        const auto list = lists.find(app->id);
+        const std::string folded = gantrix::Text::caseFolded(*profile);
+        if (list != lists.end()) {
+            for (const Profile &known : list->second) {
+                if (gantrix::Text::caseFolded(known.name) == folded || known.id == *profile) {
+                    target.profile = known.id;
+                    break;
+                }
+            }
+        }
+        if (!target.profile) {
+            throw BrantleIntentError::noProfile(app->name, *profile);
+        }
+    }
+    model.choose(target, PickerRequest{shortcutRequest(link), link, model.choices(link)}, false);
+}
+
+std::string WhereWillItOpenIntent::perform() const
+{
+    // the same door as opening it: an answer about something that would be refused misleads
+    requireWebOrMail(link);
+    const BrantleModel &model = readyModel();
+    const auto answer = model.test(link.absoluteString(), Source{Source::Shortcuts{}}, Keys{});
+    if (!answer) {
+        throw BrantleIntentError::notALink();
+    }
+    return answer->second;
+}
+
+void PauseIntent::perform() const
+{
+    BrantleModel &model = readyModel();
+    savedChange(model, [&] {
+        model.editSettings([pause = pause](BrantleSettings &settings) {
+            settings.paused = pause;
+        });
+    });
+}
+
+void OpenClipboardIntent::perform() const
+{
+    readyModel().openClipboard();
+}
+
+std::string NewRuleIntent::perform() const
+{
+    BrantleModel &model = readyModel();
+    return savedChange(model, [&] {
+        return model.newRule(site, fromApp, browser.id, profile);
+    });
+}
+
+} // namespace brantle

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Brantle/model/BrantleIntentError.h"
+#include "GantrixKit/Url.h"
+
+// The actions the running application offers to scripts (over the session bus and through the command line).
+// Each reaches the application through `AppDelegate::shared()` and runs on the main thread; each returns its
+// result or throws `BrantleIntentError`, which leaves settings, history and windows unchanged.
+
+namespace brantle
+{
+
+/// A browser an action can name.
+struct BrowserEntity {
+    /// The browser's bundle identifier.
+    std::string id;
+    /// Its display name.
+    std::string name;
+
+    bool operator==(const BrowserEntity &) const = default;
+};
+
+/// The browsers the actions offer.
+namespace BrowserQuery
+{
+
+/// The visible browsers in the settings' order; throws notReady without an application.
+std::vector<BrowserEntity> allChoices();
+/// The browsers among `allChoices` whose identifier is given, in the list's order, each once.
+std::vector<BrowserEntity> entities(const std::vector<std::string> &ids);
+/// Every browser of `allChoices`.
+std::vector<BrowserEntity> suggestedEntities();
+
+} // namespace BrowserQuery
+
+/// "Open Link with Brantle": routes a web or mail link through the rules, or shows the picker for it.
+struct OpenLinkIntent {
+    gantrix::Url link;
+    /// "Always show the picker": skips the rules.
+    bool showPicker = false;
+
+    /// Routes the link at once (never held back while the application starts); throws notALink for a link that
+    /// is no web or mail link (checked first), notReady without an application or, with the picker asked for,
+    /// before the picker can be shown.
+    void perform() const;
+};
+
+/// Opens a web or mail link in a named browser, profile or private window, as if it was picked.
+struct OpenInBrowserIntent {
+    gantrix::Url link;
+    /// The browser's bundle identifier.
+    std::string browser;
+    /// A profile's name or identifier.
+    std::optional<std::string> profile;
+    bool privateWindow = false;
+
+    /// Throws notALink, notReady, noBrowser (not among the installed browsers) or noProfile.
+    void perform() const;
+};
+
+/// "Where Will This Link Open": the one-sentence answer, nothing opened.
+struct WhereWillItOpenIntent {
+    gantrix::Url link;
+
+    /// The explanation of the decision; throws notALink, as opening it would, for a link that is no web or mail
+    /// link (checked first) and when the link gives no answer; notReady without an application.
+    std::string perform() const;
+};
+
+/// "Pause or Resume Brantle".
+struct PauseIntent {
+    /// True pauses, false resumes.
+    bool pause = true;
+
+    /// Stores the setting and saves it before returning; throws notReady, or notSaved (the change undone).
+    void perform() const;
+};
+
+/// "Open the Link on the Clipboard": what the clipboard hot key does, for a desktop that binds keys to commands.
+struct OpenClipboardIntent {
+    /// Routes the clipboard's web or mail link (a beep when it holds none); throws notReady.
+    void perform() const;
+};
+
+/// "New Rule": links from a site, an application or both open in a browser (and profile).
+struct NewRuleIntent {
+    std::optional<std::string> site;
+    std::optional<std::string> fromApp;
+    BrowserEntity browser;
+    std::optional<std::string> profile;
+
+    /// Adds the rule, saves it and returns its summary; throws the model's new-rule errors, notReady or notSaved
+    /// (the rule not added).
+    std::string perform() const;
+};
+
+} // namespace brantle

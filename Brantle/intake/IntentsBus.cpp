@@ -1,0 +1,168 @@
+#include "Brantle/intake/IntentsBus.h"
+
+#include <array>
+#include <exception>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+
+#include <QDBusMetaType>
+
+#include "Brantle/model/BrantleIntentError.h"
+#include "Brantle/intake/Intents.h"
+#include "Platform/SingleInstance.h"
+
+namespace brantle
+{
+
+namespace
+{
+
+// The most characters a name or site handed to an action may have; far more than any has.
+constexpr qsizetype maxNameLength = 4096;
+
+// A text too long to be what it claims to be, refused before anything is made of it.
+class TooLong final : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+gantrix::Url linkOf(const QString &text)
+{
+    // every UTF-16 unit is at least one byte: a text this long is refused before it is converted
+    if (static_cast<std::size_t>(text.size()) > BrantleIntentError::maxLinkBytes) {
+        throw BrantleIntentError::linkTooLong();
+    }
+    const std::string bytes = text.toStdString();
+    // measured before it is parsed: a link no program can take is refused at once
+    if (bytes.size() > BrantleIntentError::maxLinkBytes) {
+        throw BrantleIntentError::linkTooLong();
+    }
+    const auto url = gantrix::Url::parseEncoding(bytes);
+    if (!url) {
+        throw BrantleIntentError::notALink();
+    }
+    return *url;
+}
+
+std::string nameOf(const QString &text)
+{
+    if (text.size() > maxNameLength) {
+        throw TooLong(
+            "a name of " + std::to_string(text.size()) + " characters is longer than " + std::to_string(maxNameLength));
+    }
+    return text.toStdString();
+}
+
+std::optional<std::string> given(const QString &text)
+{
+    return text.isEmpty() ? std::nullopt : std::optional(nameOf(text));
+}
+
+} // namespace
+
+IntentsBus::IntentsBus(platform::BusNode *node)
+    : QDBusAbstractAdaptor(node)
+    , m_node(node)
+{
+    qDBusRegisterMetaType<QList<QStringList>>();
+}
+
+std::string IntentsBus::errorName(const BrantleIntentError &error)
+{
+    static constexpr std::array<std::string_view, 11> cases{"NoApp",
+        "NoProfile",
+        "NotReady",
+        "NotALink",
+        "NothingToMatch",
+        "NotASite",
+        "NoBrowser",
+        "NotALinkOrFile",
+        "LinkTooLong",
+        "TooManyLinks",
+        "NotSaved"};
+    static_assert(cases.size() == std::variant_size_v<BrantleIntentError::Case>);
+    return std::string(errorPrefix) + std::string(cases.at(error.value().index()));
+}
+
+void IntentsBus::refuse(platform::BusNode &node, const BrantleIntentError &error)
+{
+    node.sendErrorReply(QString::fromStdString(errorName(error)), QString::fromStdString(error.what()));
+}
+
+template<class Action>
+auto IntentsBus::guarded(Action &&action) -> decltype(action())
+{
+    using Result = decltype(action());
+    // no exception may leave a bus call: each becomes the caller's error reply
+    try {
+        return action();
+    } catch (const BrantleIntentError &error) {
+        refuse(*m_node, error);
+    } catch (const TooLong &error) {
+        m_node->sendErrorReply(QDBusError::LimitsExceeded, QString::fromStdString(error.what()));
+    } catch (const std::exception &error) {
+        m_node->sendErrorReply(QDBusError::Failed, QString::fromStdString(error.what()));
+    }
+    if constexpr (!std::is_void_v<Result>) {
+        return Result{};
+    }
+}
+
+void IntentsBus::OpenLink(const QString &link, bool showPicker)
+{
+    guarded([&] {
+        OpenLinkIntent{linkOf(link), showPicker}.perform();
+    });
+}
+
+void IntentsBus::OpenIn(const QString &link, const QString &browser, const QString &profile, bool privateWindow)
+{
+    guarded([&] {
+        OpenInBrowserIntent{linkOf(link), nameOf(browser), given(profile), privateWindow}.perform();
+    });
+}
+
+QString IntentsBus::WhereWillItOpen(const QString &link)
+{
+    return guarded([&] {
+        return QString::fromStdString(WhereWillItOpenIntent{linkOf(link)}.perform());
+    });
+}
+
+void IntentsBus::Pause(bool pause)
+{
+    guarded([&] {
+        PauseIntent{pause}.perform();
+    });
+}
+
+void IntentsBus::OpenClipboard()
+{
+    guarded([] {
+        OpenClipboardIntent{}.perform();
+    });
+}
+
+QString IntentsBus::NewRule(const QString &site, const QString &fromApp, const QString &browser, const QString &profile)
+{
+    return guarded([&] {
+        const NewRuleIntent intent{given(site), given(fromApp), BrowserEntity{nameOf(browser), {}}, given(profile)};
+        return QString::fromStdString(intent.perform());
+    });
+}
+
+QList<QStringList> IntentsBus::Browsers()
+{
+    return guarded([&] {
+        QList<QStringList> list;
+        for (const BrowserEntity &entity : BrowserQuery::allChoices()) {
+            list.append(QStringList{QString::fromStdString(entity.id), QString::fromStdString(entity.name)});
+        }
+        return list;
+    });
+}
+
+} // namespace brantle

@@ -1,0 +1,495 @@
+#include "Brantle/intake/IntentsCli.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <ostream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusServiceWatcher>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTimer>
+
+#include "Brantle/intake/IntentsBus.h"
+#include "Brantle/model/SystemCalls.h"
+#include "GantrixKit/Bundle.h"
+#include "Platform/DesktopIds.h"
+#include "Platform/InstanceAddress.h"
+
+namespace brantle::Cli
+{
+
+namespace
+{
+
+using Kind = Command::Kind;
+
+constexpr int busTimeoutMs = 25000;
+constexpr int startDeadlineMs = 15000;
+
+const std::map<std::string_view, Kind> &actionWords()
+{
+    static const std::map<std::string_view, Kind> words{
+        {"open", Kind::open},
+        {"where", Kind::where},
+        {"pause", Kind::pause},
+        {"resume", Kind::resume},
+        {"open-clipboard", Kind::openClipboard},
+        {"new-rule", Kind::newRule},
+        {"browsers", Kind::browsers},
+    };
+    return words;
+}
+
+// "-" alone names no option.
+bool isOption(std::string_view arg)
+{
+    return arg.size() > 1 && arg.front() == '-';
+}
+
+Command usage(std::string error)
+{
+    Command command;
+    command.kind = Kind::usageError;
+    command.error = std::move(error);
+    return command;
+}
+
+// The value options and flags each action takes.
+struct Options {
+    std::vector<std::string_view> values;
+    std::vector<std::string_view> flags;
+    std::size_t positional = 0;
+};
+
+Options optionsOf(Kind kind)
+{
+    switch (kind) {
+    case Kind::open:
+        return {{"--browser", "--profile"}, {"--private", "--picker"}, 1};
+    case Kind::where:
+        return {{}, {}, 1};
+    case Kind::newRule:
+        return {{"--site", "--from-app", "--browser", "--profile"}, {}, 0};
+    default:
+        return {};
+    }
+}
+
+void store(Command &command, std::string_view option, std::string value)
+{
+    if (option == "--browser") {
+        command.browser = std::move(value);
+    } else if (option == "--profile") {
+        command.profile = std::move(value);
+    } else if (option == "--site") {
+        command.site = std::move(value);
+    } else if (option == "--from-app") {
+        command.fromApp = std::move(value);
+    } else if (option == "--private") {
+        command.privateWindow = true;
+    } else if (option == "--picker") {
+        command.picker = true;
+    }
+}
+
+Command checked(Command command, std::string_view word)
+{
+    if (command.kind == Kind::open) {
+        if (command.picker && command.browser) {
+            return usage("open: --picker and --browser don't go together");
+        }
+        if ((command.profile || command.privateWindow) && !command.browser) {
+            return usage("open: --profile and --private need --browser");
+        }
+    }
+    if (command.kind == Kind::newRule && !command.browser) {
+        return usage("new-rule needs --browser ID (see `brantle browsers`)");
+    }
+    if (command.kind == Kind::open || command.kind == Kind::where) {
+        if (command.link.empty()) {
+            return usage(std::string(word) + " needs a link");
+        }
+        if (!isLink(command.link)) {
+            return usage(std::string(word) + ": not a link: " + command.link
+                + " (a link starts with its scheme, like https://)");
+        }
+    }
+    return command;
+}
+
+Command parseAction(Kind kind, std::string_view word, const std::vector<std::string> &arguments)
+{
+    Command command;
+    command.kind = kind;
+    const Options options = optionsOf(kind);
+    std::size_t positional = 0;
+    bool optionsEnded = false;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string &arg = arguments[i];
+        if (arg == "--" && !optionsEnded) {
+            optionsEnded = true;
+            continue;
+        }
+        if (optionsEnded && isOption(arg)) {
+            return usage(std::string(word) + ": an option after --: " + arg);
+        }
+        if (optionsEnded || !isOption(arg)) {
+            if (++positional > options.positional) {
+                return usage(std::string(word) + ": unexpected argument " + arg);
+            }
+            command.link = arg;
+            continue;
+        }
+        const auto equals = arg.find('=');
+        const std::string_view name = std::string_view(arg).substr(0, equals);
+        if (!arg.starts_with("--")) {
+            return usage(std::string(word) + ": unknown option " + arg);
+        }
+        if (std::find(options.flags.begin(), options.flags.end(), name) != options.flags.end()
+            && equals == std::string::npos) {
+            store(command, name, {});
+            continue;
+        }
+        if (std::find(options.values.begin(), options.values.end(), name) == options.values.end()) {
+            return usage(std::string(word) + ": unknown option " + arg);
+        }
+        if (equals != std::string::npos) {
+            store(command, name, arg.substr(equals + 1));
+        } else if (i + 1 < arguments.size()) {
+            store(command, name, arguments[++i]);
+        } else {
+            return usage(std::string(name) + " needs a value");
+        }
+    }
+    return checked(std::move(command), word);
+}
+
+// Where an instance started in the background writes its output: a file only this user reads, under the state
+// folder, where a desktop user finds it without a terminal.
+std::optional<std::filesystem::path> backgroundLog()
+{
+    namespace fs = std::filesystem;
+    fs::path folder;
+    if (const char *state = std::getenv("XDG_STATE_HOME"); state != nullptr && fs::path(state).is_absolute()) {
+        folder = state;
+    } else if (const char *home = std::getenv("HOME"); home != nullptr && fs::path(home).is_absolute()) {
+        folder = fs::path(home) / ".local/state";
+    } else {
+        return std::nullopt;
+    }
+    folder /= gantrix::Bundle::mainIdentifier().value_or(std::string(gantrix::Bundle::fallbackIdentifier));
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    const fs::path file = folder / "brantle.log";
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    ::fchmod(fd, 0600);
+    ::close(fd);
+    return file;
+}
+
+// The first lines the instance wrote to the log from the offset on.
+std::string firstLines(const std::filesystem::path &log, std::uintmax_t offset)
+{
+    constexpr int wanted = 3;
+    std::ifstream in(log);
+    in.seekg(static_cast<std::streamoff>(offset));
+    std::string lines;
+    std::string line;
+    for (int count = 0; count < wanted && std::getline(in, line);) {
+        if (!line.empty()) {
+            lines += (lines.empty() ? "" : "\n") + line;
+            ++count;
+        }
+    }
+    return lines;
+}
+
+// Makes sure an instance answers at the address, starting this program when none does; empty when it answers,
+// else why not.
+std::string ensureRunning(QDBusConnection &bus, const platform::InstanceAddress &address)
+{
+    const std::string didNotStart = "Brantle isn't running and didn't start.";
+    const QString name = QString::fromStdString(address.busName);
+    QDBusConnectionInterface *daemon = bus.interface();
+    if (daemon == nullptr) {
+        return didNotStart;
+    }
+    if (daemon->isServiceRegistered(name).value()) {
+        return {};
+    }
+    QDBusServiceWatcher watcher(name, bus, QDBusServiceWatcher::WatchForRegistration);
+    QEventLoop loop;
+    QObject::connect(&watcher, &QDBusServiceWatcher::serviceRegistered, &loop, &QEventLoop::quit);
+    QTimer::singleShot(startDeadlineMs, &loop, &QEventLoop::quit);
+
+    // left alive on purpose: its destructor would end the instance, which runs on after this client
+    auto *starter = new QProcess;
+    starter->setProgram(QCoreApplication::applicationFilePath());
+    starter->setStandardInputFile(QProcess::nullDevice());
+    const auto log = backgroundLog();
+    std::error_code ec;
+    const std::uintmax_t offset = log ? std::filesystem::file_size(*log, ec) : 0;
+    const QString output = log ? QString::fromStdString(log->string()) : QProcess::nullDevice();
+    starter->setStandardOutputFile(output, QIODevice::Append);
+    starter->setStandardErrorFile(output, QIODevice::Append);
+    // its own session: closing the terminal of this client does not end it
+    starter->setChildProcessModifier([] {
+        ::setsid();
+    });
+    QObject::connect(starter, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(starter, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    starter->start();
+    if (!daemon->isServiceRegistered(name).value() && starter->state() != QProcess::NotRunning) {
+        loop.exec();
+    }
+    if (daemon->isServiceRegistered(name).value()) {
+        return {};
+    }
+    if (starter->state() == QProcess::NotRunning && log) {
+        const std::string first = firstLines(*log, ec ? 0 : offset);
+        if (!first.empty()) {
+            return "Brantle could not start:\n" + first + "\n(its output is in " + log->string() + ")";
+        }
+    }
+    return didNotStart;
+}
+
+QDBusMessage callAction(QDBusConnection &bus,
+    const platform::InstanceAddress &address,
+    const char *method,
+    const QList<QVariant> &arguments)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromStdString(address.busName),
+        QString::fromStdString(address.objectPath),
+        QString::fromLatin1(IntentsBus::interfaceName),
+        QString::fromLatin1(method));
+    call.setArguments(arguments);
+    return bus.call(call, QDBus::Block, busTimeoutMs);
+}
+
+// The identifier and name of every browser the instance knows.
+std::vector<std::pair<std::string, std::string>> browserList(const QDBusMessage &reply)
+{
+    std::vector<std::pair<std::string, std::string>> browsers;
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+        return browsers;
+    }
+    for (const QStringList &browser : qdbus_cast<QList<QStringList>>(reply.arguments().front())) {
+        if (browser.size() == 2) {
+            browsers.emplace_back(browser.at(0).toStdString(), browser.at(1).toStdString());
+        }
+    }
+    return browsers;
+}
+
+QString text(const std::optional<std::string> &value)
+{
+    return QString::fromStdString(value.value_or(std::string()));
+}
+
+} // namespace
+
+bool isLink(std::string_view text)
+{
+    // only the scheme is checked here: the instance reads the rest and says what is wrong with a bad link
+    const auto colon = text.find(':');
+    if (colon == std::string_view::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(text.front()))) {
+        return false;
+    }
+    return std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(colon), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+    });
+}
+
+Command parse(const std::vector<std::string> &arguments, const FileCheck &isFile)
+{
+    if (arguments.empty()) {
+        return Command{};
+    }
+    const std::string &first = arguments.front();
+    if (first == "--help" || first == "-h" || first == "help") {
+        Command command;
+        command.kind = Kind::help;
+        return command;
+    }
+    if (first == "--version" && arguments.size() == 1) {
+        Command command;
+        command.kind = Kind::version;
+        return command;
+    }
+    if (const auto action = actionWords().find(first); action != actionWords().end()) {
+        return parseAction(action->second, first, arguments);
+    }
+    Command command;
+    bool optionsEnded = false;
+    for (const std::string &arg : arguments) {
+        if (arg.empty()) {
+            continue;
+        }
+        if (arg == "--" && !optionsEnded) {
+            optionsEnded = true;
+            continue;
+        }
+        if (isOption(arg)) {
+            // the switches of render and check launches are not links
+            const std::string_view name = std::string_view(arg).substr(0, arg.find('='));
+            if (!optionsEnded && DefaultHandlerSeam::checkSwitches().contains(name)) {
+                continue;
+            }
+            return usage(optionsEnded ? "an option after --: " + arg : "unknown option " + arg);
+        }
+        if (!isLink(arg) && !isFile(arg)) {
+            return usage("not a link, a file or a command: " + arg);
+        }
+        command.links.push_back(arg);
+    }
+    return command;
+}
+
+Command parse(const std::vector<std::string> &arguments)
+{
+    return parse(arguments, [](const std::string &arg) {
+        std::error_code ec;
+        return std::filesystem::exists(std::filesystem::path(arg), ec);
+    });
+}
+
+std::optional<std::string> browserId(std::string_view typed,
+    const std::vector<std::pair<std::string, std::string>> &browsers)
+{
+    const auto find = [&](auto matches) -> std::optional<std::string> {
+        const auto found = std::find_if(browsers.begin(), browsers.end(), matches);
+        return found == browsers.end() ? std::nullopt : std::optional(found->first);
+    };
+    if (auto id = find([&](const auto &b) {
+            return b.first == typed;
+        })) {
+        return id;
+    }
+    const std::string aliased = platform::DesktopIds::appId(typed);
+    if (auto id = find([&](const auto &b) {
+            return b.first == aliased;
+        })) {
+        return id;
+    }
+    const QString name = QString::fromUtf8(typed.data(), static_cast<qsizetype>(typed.size()));
+    return find([&](const auto &b) {
+        return QString::fromStdString(b.second).compare(name, Qt::CaseInsensitive) == 0;
+    });
+}
+
+std::string helpText()
+{
+    return "Usage: brantle [LINK | FILE]...\n"
+           "       brantle COMMAND [OPTIONS]\n"
+           "\n"
+           "Hands each link or file to the running Brantle, which opens it where your rules say.\n"
+           "Starts Brantle when it isn't running; with nothing to open, shows its settings.\n"
+           "\n"
+           "Commands:\n"
+           "  open LINK [--picker]     Open a web or email link with Brantle (through the rules,\n"
+           "                           or always with the picker)\n"
+           "  open LINK --browser ID [--profile NAME] [--private]\n"
+           "                           Open it in that browser, profile or private window\n"
+           "  where LINK               Where will this link open, and why\n"
+           "  pause                    Pause Brantle: every link goes straight to the fallback browser\n"
+           "  resume                   Resume Brantle\n"
+           "  open-clipboard           Open the link on the clipboard (a command to bind to keys in\n"
+           "                           your desktop's keyboard settings)\n"
+           "  new-rule [--site SITE] [--from-app APP] --browser ID [--profile NAME]\n"
+           "                           New rule: links from the site, the app or both open in the\n"
+           "                           browser (a site like *.example.com takes every subdomain too)\n"
+           "  browsers                 The browsers a command can name: ID, a tab, then the name\n"
+           "  --help                   Show this help\n"
+           "  --version                Show the version\n"
+           "\n"
+           "A browser ID is one `brantle browsers` prints, its desktop-file ID (firefox-esr) or its name.\n";
+}
+
+int run(const Command &command, const platform::InstanceAddress &address, std::ostream &out, std::ostream &err)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        err << "There is no session bus to reach Brantle on.\n";
+        return 1;
+    }
+    if (const std::string notRunning = ensureRunning(bus, address); !notRunning.empty()) {
+        err << notRunning << '\n';
+        return 1;
+    }
+    qDBusRegisterMetaType<QList<QStringList>>();
+    QDBusMessage reply;
+    const QString link = QString::fromStdString(command.link);
+    Command resolved = command;
+    if (command.browser) {
+        // a desktop-file ID or a name stands for the identifier; an unknown one is refused by the instance
+        const auto id = browserId(*command.browser, browserList(callAction(bus, address, "Browsers", {})));
+        resolved.browser = id.value_or(*command.browser);
+    }
+    switch (command.kind) {
+    case Kind::open:
+        reply = command.browser ? callAction(bus,
+                    address,
+                    "OpenIn",
+                    {link, text(resolved.browser), text(command.profile), command.privateWindow})
+                                : callAction(bus, address, "OpenLink", {link, command.picker});
+        break;
+    case Kind::where:
+        reply = callAction(bus, address, "WhereWillItOpen", {link});
+        break;
+    case Kind::pause:
+    case Kind::resume:
+        reply = callAction(bus, address, "Pause", {command.kind == Kind::pause});
+        break;
+    case Kind::openClipboard:
+        reply = callAction(bus, address, "OpenClipboard", {});
+        break;
+    case Kind::newRule:
+        reply = callAction(bus,
+            address,
+            "NewRule",
+            {text(command.site), text(command.fromApp), text(resolved.browser), text(command.profile)});
+        break;
+    case Kind::browsers:
+        reply = callAction(bus, address, "Browsers", {});
+        break;
+    default:
+        err << "Not an action.\n";
+        return 1;
+    }
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        err << reply.errorMessage().toStdString() << '\n';
+        // the instance's text can't know what was typed: say which name matched no browser
+        if (command.browser && reply.errorName().endsWith(QStringLiteral(".Error.NoBrowser"))) {
+            err << "No browser here is called \"" << *command.browser << "\". `brantle browsers` lists them.\n";
+        }
+        return 1;
+    }
+    const QList<QVariant> values = reply.arguments();
+    if (command.kind == Kind::where || command.kind == Kind::newRule) {
+        out << (values.isEmpty() ? std::string() : values.front().toString().toStdString()) << '\n';
+    } else if (command.kind == Kind::browsers && !values.isEmpty()) {
+        for (const auto &[id, name] : browserList(reply)) {
+            out << id << '\t' << name << '\n';
+        }
+    }
+    return 0;
+}
+
+} // namespace brantle::Cli

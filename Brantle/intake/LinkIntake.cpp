@@ -1,0 +1,114 @@
+#include "Brantle/intake/LinkIntake.h"
+
+#include <algorithm>
+#include <variant>
+
+#include "Brantle/model/BrantleIntentError.h"
+#include "BrantleCore/OwnURL.h"
+#include "GantrixKit/Text.h"
+#include "Platform/Launcher.h"
+
+namespace brantle::LinkIntake
+{
+
+namespace
+{
+
+constexpr std::size_t shownBytes = 60;
+
+bool isContinuationByte(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// True when the host part after "scheme://" holds a blank or a control character: no host name has one, and a
+// link escaped around it would open somewhere else than the text shows.
+bool blankInHost(std::string_view link)
+{
+    const auto start = link.find("://");
+    if (start == std::string_view::npos) {
+        return false;
+    }
+    const std::string_view rest = link.substr(start + 3);
+    const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+    return std::any_of(authority.begin(), authority.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte <= 0x20 || byte == 0x7F;
+    });
+}
+
+// True when `text` starts with `scheme` (any case) and its colon; never for an empty scheme.
+bool isOfScheme(std::string_view text, std::string_view scheme)
+{
+    if (scheme.empty() || text.size() <= scheme.size() || text[scheme.size()] != ':') {
+        return false;
+    }
+    return gantrix::Text::lowercased(text.substr(0, scheme.size())) == gantrix::Text::lowercased(scheme);
+}
+
+} // namespace
+
+std::string shown(std::string_view text)
+{
+    std::size_t end = std::min(text.size(), shownBytes);
+    // never cut a character in two
+    while (end < text.size() && end > 0 && isContinuationByte(text[end])) {
+        --end;
+    }
+    std::string out = "\u201C";
+    for (const char c : text.substr(0, end)) {
+        const auto byte = static_cast<unsigned char>(c);
+        out.push_back(byte < 0x20 || byte == 0x7F ? '?' : c);
+    }
+    if (end < text.size()) {
+        out += "\u2026";
+    }
+    return out + "\u201D";
+}
+
+gantrix::Url accepted(std::string_view text, std::string_view ownScheme)
+{
+    const bool own = isOfScheme(text, ownScheme);
+    // judged before parsing: a huge text costs nothing more than its length
+    if (text.size() > (own ? maxOwnURLBytes : BrantleIntentError::maxLinkBytes)) {
+        throw BrantleIntentError::linkTooLong();
+    }
+    std::string link(text);
+    if (text.starts_with('/')) {
+        link = "file://" + gantrix::percentEncode(text, gantrix::CharacterSet::urlPathAllowed());
+    } else if (!platform::isLinkArgument(text) || blankInHost(text)) {
+        throw BrantleIntentError::notALinkOrFile(shown(text));
+    }
+    const std::optional<gantrix::Url> url = gantrix::Url::parseEncoding(link);
+    if (!url || !platform::isLinkArgument(url->absoluteString())) {
+        throw BrantleIntentError::notALinkOrFile(shown(text));
+    }
+    // escaping what a link cannot hold makes it longer; an own command's link is what reaches a program
+    std::size_t measured = url->absoluteString().size();
+    if (own) {
+        if (const auto command = OwnURL::parse(*url, ownScheme)) {
+            if (const auto *open = std::get_if<OwnURL::Open>(&command->value)) {
+                measured = open->link.absoluteString().size();
+            }
+        }
+    }
+    if (measured > BrantleIntentError::maxLinkBytes) {
+        throw BrantleIntentError::linkTooLong();
+    }
+    return *url;
+}
+
+std::vector<gantrix::Url> acceptedAll(const std::vector<std::string> &texts, std::string_view ownScheme)
+{
+    if (texts.size() > BrantleIntentError::maxLinksAtOnce) {
+        throw BrantleIntentError::tooManyLinks();
+    }
+    std::vector<gantrix::Url> links;
+    links.reserve(texts.size());
+    for (const std::string &text : texts) {
+        links.push_back(accepted(text, ownScheme));
+    }
+    return links;
+}
+
+} // namespace brantle::LinkIntake

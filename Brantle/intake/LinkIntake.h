@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Brantle/model/BrantleIntentError.h"
+#include "GantrixKit/Url.h"
+
+/// What the application takes in as links, from whichever door they come (the session bus, its own command line,
+/// its own scheme): absolute links with a scheme, and absolute file paths as their file: links. Anything else is
+/// refused before it can reach a rule, the picker or a program's command line.
+namespace brantle::LinkIntake
+{
+
+/// The longest text of the application's own scheme taken: room for an "open" command whose link is as long as
+/// a program can take with every byte escaped (three bytes each), and the command around it.
+inline constexpr std::size_t maxOwnURLBytes = 3 * BrantleIntentError::maxLinkBytes + 1024;
+
+/// The link a handed-over text stands for. Throws `BrantleIntentError`: linkTooLong for a text (or its link) longer
+/// than a program can take as one argument, judged before it is parsed; a text of `ownScheme` (when given) may be
+/// up to `maxOwnURLBytes` long, and the link its "open" command carries is what is measured then. notALinkOrFile
+/// for text without a scheme that is no absolute path, or that makes no link.
+gantrix::Url accepted(std::string_view text, std::string_view ownScheme = {});
+
+/// The links of one hand-over, all or none: throws tooManyLinks for more than the limit, else the error of the
+/// first text refused.
+std::vector<gantrix::Url> acceptedAll(const std::vector<std::string> &texts, std::string_view ownScheme = {});
+
+/// A text as an error shows it back: at most 60 bytes (whole characters), control characters as "?", quoted.
+std::string shown(std::string_view text);
+
+} // namespace brantle::LinkIntake

@@ -1,0 +1,491 @@
+// The default-browser role: who handles web links, taking kinds of link over and giving them back.
+#include "Brantle/model/DefaultRole.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <utility>
+
+#include "Brantle/model/BrantleModel.h"
+#include "BrantleCore/Browsers.h"
+#include "BrantleCore/DefaultStatus.h"
+#include "BrantleCore/Words.h"
+#include "GantrixKit/Bundle.h"
+#include "Platform/AppRegistry.h"
+#include "Platform/UserDesktopEntry.h"
+
+// Brantle/Resources/com.gantrix.Brantle.desktop, compiled in.
+extern const char *const brantleDesktopEntry;
+
+namespace brantle
+{
+
+namespace
+{
+
+std::optional<std::string> storedHandler(const BrantleSettings &settings, const std::string &kind)
+{
+    const auto found = settings.previousHandlers.find(kind);
+    return found == settings.previousHandlers.end() ? std::nullopt : std::optional(found->second);
+}
+
+// The schemes a kind stands for: web links are http and https.
+std::vector<std::string> schemesOf(const LinkKind &kind)
+{
+    if (kind == LinkKind::web()) {
+        return {"http", "https"};
+    }
+    if (const auto scheme = kind.scheme()) {
+        return {*scheme};
+    }
+    return {};
+}
+
+} // namespace
+
+DefaultRole::DefaultRole(BrantleModel &model)
+    : m_model(model)
+{
+}
+
+std::optional<std::string> DefaultRole::handlerID(std::string_view scheme) const
+{
+    const auto app = m_model.desktop().registry.defaultForScheme(scheme);
+    if (!app || app->id.empty()) {
+        return std::nullopt;
+    }
+    return app->id;
+}
+
+std::optional<std::string> DefaultRole::currentHandler(const LinkKind &kind) const
+{
+    const auto scheme = kind.scheme();
+    if (!scheme || !gantrix::Url::parse(*scheme + ":x")) {
+        return std::nullopt;
+    }
+    return handlerID(*scheme);
+}
+
+void DefaultRole::refreshDefaultStatus()
+{
+    std::optional<std::string> http = handlerID("http");
+    std::optional<std::string> https = handlerID("https");
+    if (m_model.debug().pretendDefault) {
+        // pretending another browser holds web links names the one they would go back to, when there is one
+        const std::optional<std::string> pretended =
+            *m_model.debug().pretendDefault ? std::optional(m_model.selfID()) : webGiveBackTarget();
+        http = pretended;
+        https = pretended;
+    }
+    DefaultStatus now{http, https, m_model.selfID()};
+    // observers hear of the status only when it changed
+    if (!(now == m_model.status())) {
+        m_model.setStatus(now);
+    }
+    const bool isDefault = now.isBrantle();
+    if (const auto change = m_defaultWatch.observe(isDefault); change == gantrix::GrantWatch::Change::lost) {
+        if (m_model.settings().noticeLostDefault && !m_givingBack && m_model.views() != nullptr) {
+            m_model.views()->lostDefault();
+        }
+    }
+}
+
+void DefaultRole::makeDefault(std::function<void(const std::string &reason)> failed)
+{
+    if (const auto other = m_model.status().other()) {
+        m_model.editSettings([&other](BrantleSettings &settings) {
+            settings.previousHandlers["web"] = *other;
+        });
+    }
+    std::string app;
+    try {
+        app = ownDesktopFile();
+    } catch (const std::exception &error) {
+        m_model.log().error("default for http: {}", error.what());
+        refreshDefaultStatus();
+        if (failed) {
+            failed(error.what());
+        }
+        return;
+    }
+    m_lastFailure.clear();
+    QPointer<BrantleModel> model(&m_model);
+    // http first; https is asked only once the system has answered for http
+    setHandlers(app, {"http", "https"}, [model, role = this, failed = std::move(failed)] {
+        if (model && failed && !model->status().isBrantle()) {
+            failed(role->m_lastFailure.empty() ? std::string("the desktop kept another browser") : role->m_lastFailure);
+        }
+    });
+}
+
+void DefaultRole::setHandlers(const std::string &app, std::vector<std::string> schemes, std::function<void()> done)
+{
+    if (schemes.empty()) {
+        refreshDefaultStatus();
+        if (done) {
+            done();
+        }
+        return;
+    }
+    const std::string scheme = schemes.front();
+    QPointer<BrantleModel> model(&m_model);
+    m_model.system().setHandler(app,
+        scheme,
+        [model, role = this, scheme, app, schemes = std::move(schemes), done = std::move(done)](
+            std::exception_ptr error) {
+            if (model && error) {
+                role->m_lastFailure = describe(error);
+            }
+            handlerSet(model, error, scheme, app, schemes, done);
+        });
+}
+
+void DefaultRole::handlerSet(QPointer<BrantleModel> model,
+    std::exception_ptr error,
+    const std::string &scheme,
+    const std::string &app,
+    std::vector<std::string> schemes,
+    std::function<void()> done)
+{
+    if (error) {
+        const gantrix::Log log = model
+            ? model->log()
+            : gantrix::Log(gantrix::Bundle::mainIdentifier().value_or(std::string(gantrix::Bundle::fallbackIdentifier)),
+                "links");
+        // a refusing launch is a mistake worth seeing; a user who kept the current handler is not
+        if (isRefused(error)) {
+            log.error("default for {}: {}", scheme, describe(error));
+        } else {
+            log.info("default for {}: {}", scheme, describe(error));
+        }
+    }
+    if (!model) {
+        return;
+    }
+    model->refreshDefaultStatus();
+    if (!model) {
+        return;
+    }
+    if (!schemes.empty()) {
+        schemes.erase(schemes.begin());
+    }
+    model->setHandlers(app, std::move(schemes), std::move(done));
+}
+
+void DefaultRole::takeOver(const LinkKind &kind)
+{
+    const auto scheme = kind.scheme();
+    if (!scheme) {
+        return;
+    }
+    if (const auto current = currentHandler(kind); current && !Router::isSelf(*current, m_model.selfID())) {
+        m_model.editSettings([&kind, &current](BrantleSettings &settings) {
+            settings.previousHandlers[kind.rawValue] = *current;
+        });
+    }
+    setHandlers(ownDesktopFile(), {*scheme});
+    m_model.sendChangeNotice();
+}
+
+void DefaultRole::giveBack(const LinkKind &kind, std::function<void()> done)
+{
+    std::vector<std::string> schemes = schemesOf(kind);
+    m_lastGiveBack.reset();
+    if (schemes.empty()) {
+        if (done) {
+            done();
+        }
+        return;
+    }
+    m_lastFailure.clear();
+    if (kind == LinkKind::web()) {
+        m_givingBack = true;
+    }
+    QPointer<BrantleModel> model(&m_model);
+    // this application leaves the user's choices in every case: no added association is left to fall back on
+    auto forget = [model, role = this, kind, schemes, done = std::move(done)]() mutable {
+        if (!model) {
+            return;
+        }
+        role->forgetSelf(schemes, [model, role, kind, schemes, done = std::move(done)]() mutable {
+            if (model) {
+                role->giveBackDone(kind, std::move(schemes), false, std::move(done));
+            }
+        });
+    };
+    const auto previous = previousHandler(kind);
+    if (const auto app = previous ? m_model.appURL(*previous) : std::nullopt) {
+        setHandlers(*app, schemes, std::move(forget));
+    } else {
+        forget();
+    }
+    m_model.sendChangeNotice();
+}
+
+void DefaultRole::giveBackWeb(std::function<void()> done)
+{
+    giveBack(LinkKind::web(), std::move(done));
+}
+
+void DefaultRole::forgetSelf(std::vector<std::string> schemes, std::function<void()> done)
+{
+    if (schemes.empty() || !m_model.system().forgetHandler) {
+        if (done) {
+            done();
+        }
+        return;
+    }
+    const std::string scheme = schemes.front();
+    schemes.erase(schemes.begin());
+    std::string own;
+    const platform::AppRegistry &registry = m_model.desktop().registry;
+    if (const auto current = registry.defaultForScheme(scheme);
+        current && Router::isSelf(current->id, m_model.selfID())) {
+        own = current->path;
+    } else if (const auto self = registry.appById(m_model.selfID())) {
+        own = self->path;
+    }
+    if (own.empty()) {
+        forgetSelf(std::move(schemes), std::move(done));
+        return;
+    }
+    QPointer<BrantleModel> model(&m_model);
+    m_model.system().forgetHandler(own,
+        scheme,
+        [model, role = this, scheme, schemes = std::move(schemes), done = std::move(done)](
+            std::exception_ptr error) mutable {
+            if (!model) {
+                return;
+            }
+            if (error) {
+                role->m_lastFailure = describe(error);
+                model->log().info("giving {} back: {}", scheme, describe(error));
+            }
+            role->forgetSelf(std::move(schemes), std::move(done));
+        });
+}
+
+void DefaultRole::giveBackDone(const LinkKind &kind,
+    std::vector<std::string> schemes,
+    bool retried,
+    std::function<void()> done)
+{
+    refreshDefaultStatus();
+    const auto heldNow = [this, &schemes] {
+        for (const std::string &scheme : schemes) {
+            if (const auto id = handlerID(scheme); id && Router::isSelf(*id, m_model.selfID())) {
+                return true;
+            }
+        }
+        return false;
+    };
+    if (!retried && heldNow()) {
+        // the desktop itself still chooses this application (an entry of its own claims the kind): the first other
+        // application that opens it gets it
+        const auto other = otherHandler(kind);
+        if (const auto app = other ? m_model.appURL(*other) : std::nullopt) {
+            QPointer<BrantleModel> model(&m_model);
+            setHandlers(*app, schemes, [model, role = this, kind, schemes, done = std::move(done)]() mutable {
+                if (model) {
+                    role->giveBackDone(kind, std::move(schemes), true, std::move(done));
+                }
+            });
+            return;
+        }
+    }
+    GiveBackResult result{kind, handlerID(schemes.back()), {}};
+    if (heldNow()) {
+        result.failure = m_lastFailure.empty() ? std::string("no other app opens these links") : m_lastFailure;
+        m_model.log().error("{} links stay with this app: {}", kind.rawValue, result.failure);
+    } else {
+        m_model.log().info("{} links went back to {}", kind.rawValue, result.handler.value_or("the desktop's choice"));
+    }
+    m_lastGiveBack = result;
+    if (kind == LinkKind::web()) {
+        m_givingBack = false;
+    }
+    m_model.sendChangeNotice();
+    if (done) {
+        done();
+    }
+}
+
+std::optional<std::string> DefaultRole::previousHandler(const LinkKind &kind) const
+{
+    const auto stored = storedHandler(m_model.settings(), kind == LinkKind::web() ? "web" : kind.rawValue);
+    if (!stored || Router::isSelf(*stored, m_model.selfID())) {
+        return std::nullopt;
+    }
+    return ifInstalled(*stored);
+}
+
+std::optional<std::string> DefaultRole::otherHandler(const LinkKind &kind) const
+{
+    const auto scheme = kind.scheme();
+    const auto probe = kind == LinkKind::web() ? gantrix::Url::parse("http://example.com")
+        : scheme                               ? gantrix::Url::parse(*scheme + ":x")
+                                               : std::nullopt;
+    if (!probe) {
+        return std::nullopt;
+    }
+    std::vector<std::string> candidates;
+    for (const AppInfo &app : m_model.appsOpening(*probe)) {
+        candidates.push_back(app.id);
+    }
+    return SafetyNet::pick(kind, std::nullopt, candidates, m_model.selfID());
+}
+
+std::string DefaultRole::giveBackName(const LinkKind &kind) const
+{
+    if (kind == LinkKind::web()) {
+        if (std::string name = previousBrowserName(); !name.empty()) {
+            return name;
+        }
+    } else if (const auto pick = giveBackPick(kind)) {
+        return m_model.names().app(*pick);
+    }
+    return Words::text(Words::Entry{"ui.theUsualApp", "the app it had before"});
+}
+
+std::string DefaultRole::previousBrowserName() const
+{
+    const auto target = webGiveBackTarget();
+    return target ? m_model.appName(*target) : std::string();
+}
+
+std::optional<std::string> DefaultRole::ifInstalled(const std::string &id) const
+{
+    return m_model.appURL(id) ? std::optional(id) : std::nullopt;
+}
+
+std::vector<LinkKind> DefaultRole::kindsHeld() const
+{
+    std::vector<LinkKind> held;
+    const auto isOwn = [this](const std::optional<std::string> &id) {
+        return id && Router::isSelf(*id, m_model.selfID());
+    };
+    // either web scheme is enough: wider than being the default browser
+    if (isOwn(m_model.status().http) || isOwn(m_model.status().https)) {
+        held.push_back(LinkKind::web());
+    }
+    for (const LinkKind &kind : BrantleModel::kindList()) {
+        if (kind != LinkKind::web() && isOwn(currentHandler(kind))) {
+            held.push_back(kind);
+        }
+    }
+    return held;
+}
+
+void DefaultRole::stopUsing(std::function<void(std::vector<GiveBackResult>)> finished)
+{
+    std::vector<LinkKind> kinds = kindsHeld();
+    // web goes back last, after every other kind
+    std::stable_partition(kinds.begin(), kinds.end(), [](const LinkKind &kind) {
+        return kind != LinkKind::web();
+    });
+    giveBackEach(std::move(kinds), {}, std::move(finished));
+}
+
+// ---- private helpers ----
+
+void DefaultRole::giveBackEach(std::vector<LinkKind> kinds,
+    std::vector<GiveBackResult> results,
+    std::function<void(std::vector<GiveBackResult>)> finished)
+{
+    if (kinds.empty()) {
+        try {
+            m_model.system().mac.setLogin(false);
+        } catch (...) {
+            // the login item stays as the system has it
+        }
+        if (finished) {
+            finished(std::move(results));
+        } else {
+            m_model.system().mac.quit();
+        }
+        return;
+    }
+    const LinkKind kind = kinds.front();
+    kinds.erase(kinds.begin());
+    QPointer<BrantleModel> model(&m_model);
+    giveBack(kind,
+        [model,
+            role = this,
+            kind,
+            kinds = std::move(kinds),
+            results = std::move(results),
+            finished = std::move(finished)]() mutable {
+            if (!model) {
+                return;
+            }
+            if (role->m_lastGiveBack && role->m_lastGiveBack->kind == kind) {
+                results.push_back(*role->m_lastGiveBack);
+            }
+            role->giveBackEach(std::move(kinds), std::move(results), std::move(finished));
+        });
+}
+
+std::optional<std::string> DefaultRole::giveBackPick(const LinkKind &kind) const
+{
+    const auto scheme = kind.scheme();
+    const auto probe = scheme ? gantrix::Url::parse(*scheme + ":x") : std::nullopt;
+    if (!probe) {
+        return std::nullopt;
+    }
+    std::vector<std::string> candidates;
+    for (const AppInfo &app : m_model.appsOpening(*probe)) {
+        candidates.push_back(app.id);
+    }
+    return SafetyNet::pick(kind, storedHandler(m_model.settings(), kind.rawValue), candidates, m_model.selfID());
+}
+
+std::optional<std::string> DefaultRole::webGiveBackTarget() const
+{
+    if (const auto previous = storedHandler(m_model.settings(), "web")) {
+        if (auto found = ifInstalled(*previous)) {
+            return *found;
+        }
+    }
+    // no such browser here: web links go back like every other kind, to the first other browser
+    if (const auto probe = gantrix::Url::parse("http://example.com")) {
+        std::vector<std::string> candidates;
+        for (const AppInfo &app : m_model.appsOpening(*probe)) {
+            candidates.push_back(app.id);
+        }
+        if (auto pick = SafetyNet::pick(LinkKind::web(), std::nullopt, candidates, m_model.selfID())) {
+            return *pick;
+        }
+    }
+    // the desktop's own web handler or any installed browser; none when this is the only one
+    if (const auto net = m_model.safetyNets().find(LinkKind::web().rawValue); net != m_model.safetyNets().end()) {
+        return net->second;
+    }
+    return std::nullopt;
+}
+
+std::string DefaultRole::ownDesktopFile() const
+{
+    if (const auto own = m_model.desktop().registry.appById(m_model.selfID()); own && !own->path.empty()) {
+        return own->path;
+    }
+    return installUserEntry();
+}
+
+std::string DefaultRole::installUserEntry() const
+{
+    // never installed (run from the build tree): the user's own entry names the forwarder beside this program
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    const std::filesystem::path forwarder = self.parent_path() / "brantle";
+    if (error || !std::filesystem::is_regular_file(forwarder, error)) {
+        throw std::runtime_error("Brantle is not installed, and no brantle program lies beside " + self.string());
+    }
+    const std::string entry = platform::UserDesktopEntry::pointedAt(brantleDesktopEntry, "brantle", forwarder.string());
+    if (const auto &install = m_model.system().installEntry) {
+        return install(m_model.selfID(), entry);
+    }
+    return platform::UserDesktopEntry::install(m_model.selfID(), entry);
+}
+
+} // namespace brantle

@@ -1,0 +1,402 @@
+// The road of one link through the model: decide, hand over, record, and recover when a hand-off fails.
+
+#include "Brantle/model/LinkRoad.h"
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <utility>
+#include <variant>
+
+#include <nlohmann/json.hpp>
+
+#include <QClipboard>
+#include <QTimer>
+
+#include "Brantle/model/BrantleModel.h"
+#include "Brantle/model/DebugLog.h"
+#include "Brantle/model/Opener.h"
+#include "Brantle/model/PickerRequest.h"
+#include "BrantleCore/BrowserInstall.h"
+#include "BrantleCore/LaunchPlan.h"
+#include "BrantleCore/Words.h"
+#include "GantrixKit/Text.h"
+#include "Platform/AppRegistry.h"
+#include "Platform/Launcher.h"
+#include "Platform/MainQueue.h"
+#include "Platform/ProcessIdentity.h"
+
+namespace brantle
+{
+
+namespace
+{
+
+using FollowUp = std::function<void(std::exception_ptr)>;
+
+gantrix::Date now()
+{
+    return std::chrono::system_clock::now();
+}
+
+double milliseconds(double later, double earlier)
+{
+    return (later - earlier) * 1000.0;
+}
+
+// Everything a hand-off reaches, from the model: its services, its grant and its interface, with timers that die
+// with it.
+Opener::Reach reachOf(BrantleModel &model)
+{
+    const DesktopServices &desktop = model.desktop();
+    const QPointer<BrantleModel> weak(&model);
+    Opener::Reach reach(desktop);
+    reach.pidsOf = [registry = &desktop.registry, self = model.selfID()](std::string_view appId) {
+        return platform::ProcessIdentity(*registry, self).pidsOf(appId);
+    };
+    reach.accessGranted = model.accessGranted();
+    reach.needsAccess = [weak] {
+        if (weak && weak->views() != nullptr) {
+            weak->views()->needsAccess();
+        }
+    };
+    // timers belong to the model, so none of them runs once it is gone
+    reach.after = [weak](std::chrono::milliseconds delay, std::function<void()> work) {
+        if (weak) {
+            QTimer::singleShot(delay, weak.data(), std::move(work));
+        }
+    };
+    reach.offMain = [](std::function<bool()> slow, std::function<void(bool)> then) {
+        std::thread([slow = std::move(slow), then = std::move(then)]() mutable {
+            const bool result = slow();
+            platform::MainQueue::post([then = std::move(then), result] {
+                then(result);
+            });
+        }).detach();
+    };
+    reach.alive = [weak] {
+        return !weak.isNull();
+    };
+    reach.takeActivation = [weak] {
+        return weak ? weak->takeActivation() : platform::Activation{};
+    };
+    return reach;
+}
+
+// Plans and starts one hand-off to the application of `appFile`; its end writes the "handed" event, then runs the
+// follow-up (which receives no error on success).
+void handOver(BrantleModel &model,
+    const Target &target,
+    const gantrix::Url &link,
+    const std::string &appFile,
+    FollowUp followUp)
+{
+    std::optional<LaunchPlan> plan;
+    try {
+        plan = Launch::plan(BrowserInstall::fromDesktopFile(appFile).usable(target,
+                                model.browserData().string(),
+                                model.settings().browsers),
+            link,
+            model.debug().isolate);
+    } catch (const LaunchRefused &) {
+        // refused before anything started: the follow-up hears it like any failed hand-off
+        LinkRoad::handed(QPointer<BrantleModel>(&model),
+            std::current_exception(),
+            target,
+            link,
+            gantrix::uptimeSeconds(),
+            followUp);
+        return;
+    }
+    const double start = gantrix::uptimeSeconds();
+    Opener::launch(*plan,
+        appFile,
+        std::make_shared<const Opener::Reach>(reachOf(model)),
+        [model = QPointer<BrantleModel>(&model), target, link, start, followUp = std::move(followUp)](
+            std::exception_ptr error) {
+            LinkRoad::handed(model, std::move(error), target, link, start, followUp);
+        });
+}
+
+// True when the hand-off failed only because the link made the program's arguments too long.
+bool tooLong(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ArgumentsTooLong &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// The decision for the link as it arrived: a rewrite that grew it past what a program takes must not lose it.
+Decision asArrived(const Decision &decision, const Request &request)
+{
+    Decision arrived = decision;
+    arrived.url = request.url;
+    return arrived;
+}
+
+} // namespace
+
+LinkRoad::LinkRoad(BrantleModel &model)
+    : m_model(model)
+{
+}
+
+void LinkRoad::handle(const Request &request, bool cold, double arrival)
+{
+    const Decision decision = Router::decide(request, m_model.settings(), routerContext(now()), m_handOffs);
+    const double decided = gantrix::uptimeSeconds();
+    m_model.log().info("link from {} kind {}: {}",
+        DebugLog::describe(request.source),
+        request.kind().rawValue,
+        DebugLog::describe(decision.why));
+    if (std::holds_alternative<Destination::Picker>(decision.destination.value)) {
+        if (m_model.views() != nullptr) {
+            m_model.views()->showPicker(PickerRequest{request, decision.url, m_model.choices(decision.url)});
+        }
+        record(request, decision, std::nullopt, arrival, decided, cold);
+    } else {
+        deliver(decision, request, arrival, decided, cold);
+    }
+}
+
+Router::Context LinkRoad::routerContext(gantrix::Date now) const
+{
+    return Router::Context{m_model.installed(), m_model.selfID(), m_model.settings().paused, m_model.safetyNets(), now};
+}
+
+void LinkRoad::deliver(const Decision &decision, const Request &request, double arrival, double decided, bool cold)
+{
+    m_handOffs.record(decision, now());
+    const QPointer<BrantleModel> self(&m_model);
+    if (const auto *open = std::get_if<Destination::Open>(&decision.destination.value)) {
+        const Target target = open->target;
+        if (const std::optional<std::string> app = m_model.appURL(target.app)) {
+            handOver(m_model, target, decision.url, *app, [self, target, decision, request](std::exception_ptr error) {
+                if (self) {
+                    self->handOffFailed(std::move(error), target, decision, request);
+                }
+            });
+        } else {
+            handOffFailed(std::make_exception_ptr(OpenError(OpenError::Kind::missing)), target, decision, request);
+        }
+    } else if (const auto *script = std::get_if<Destination::Script>(&decision.destination.value)) {
+        Opener::runScript(script->path,
+            decision.url,
+            m_model.desktop().launcher,
+            [self, decision, request, path = script->path](bool) {
+                if (!self) {
+                    return;
+                }
+                const std::optional<std::string> problem = platform::scriptProblem(path);
+                self->log().error("the rule's script {} did not run to a good end: {}; deciding again without rules",
+                    path,
+                    problem.value_or("it could not be started or ended with an error"));
+                // a rewrite may have grown the link past what the script can be given
+                const bool tooLongForScript = decision.url.absoluteString().size() > platform::maxArgumentBytes;
+                self->deliverFallback(tooLongForScript ? asArrived(decision, request) : decision,
+                    request,
+                    std::nullopt);
+            });
+    } else if (std::holds_alternative<Destination::Nowhere>(decision.destination.value)) {
+        openWithDefaultApp(decision);
+    }
+    record(request, decision, gantrix::uptimeSeconds(), arrival, decided, cold);
+}
+
+void LinkRoad::record(const Request &request,
+    const Decision &decision,
+    std::optional<double> handOff,
+    double arrival,
+    double decided,
+    bool cold)
+{
+    LinkHistory history = m_model.history();
+    history.add(LinkHistory::Entry(now(), request.url.absoluteString(), request.source, decision),
+        m_model.settings().keepHistory);
+    m_model.setHistory(std::move(history));
+
+    nlohmann::json event = {
+        {"event", "link"},
+        {"link", request.url.absoluteString()},
+        {"opened", decision.url.absoluteString()},
+        {"source", DebugLog::sourceKey(request.source)},
+        {"why", DebugLog::describe(decision.why)},
+        {"decideMs", milliseconds(decided, arrival)},
+        {"app", DebugLog::appKey(decision.destination)},
+    };
+    if (const std::optional<Target> target = decision.destination.target()) {
+        event["profile"] = target->profile.value_or("");
+        event["private"] = target->privateWindow;
+    }
+    if (handOff) {
+        event["handOffMs"] = milliseconds(*handOff, arrival);
+    }
+    if (cold) {
+        event["cold"] = true;
+    }
+    debugLog(event);
+}
+
+void LinkRoad::handOffFailed(std::exception_ptr error,
+    const Target &target,
+    const Decision &decision,
+    const Request &request)
+{
+    if (!error) {
+        return;
+    }
+    m_model.log().error("hand-off to {} failed: {}", target.app, describe(error));
+    // a Safari-family profile or private window goes through its menus, which can fail where a plain start works
+    const bool plainRetry =
+        Browsers::family(target.app) == BrowserFamily::safari && (target.profile.has_value() || target.privateWindow);
+    if (!plainRetry) {
+        deliverFallback(tooLong(error) ? asArrived(decision, request) : decision, request, target.app);
+        return;
+    }
+    const Target plain{target.app, std::nullopt, false, target.background};
+    const std::optional<std::string> app = m_model.appURL(plain.app);
+    if (!app) {
+        deliverFallback(decision, request, target.app);
+        return;
+    }
+    const QPointer<BrantleModel> self(&m_model);
+    handOver(m_model, plain, decision.url, *app, [self, decision, request, failed = target.app](std::exception_ptr e) {
+        if (e && self) {
+            self->deliverFallback(decision, request, failed);
+        }
+    });
+}
+
+void LinkRoad::deliverFallback(const Decision &decision,
+    const Request &request,
+    const std::optional<std::string> &failedApp)
+{
+    // the second decision sees no rules and no picker, and never the application that just failed
+    BrantleSettings settings = m_model.settings();
+    settings.rules.clear();
+    const std::string kind = request.kind().rawValue;
+    std::optional<Target> app;
+    if (const auto found = settings.fallbacks.find(kind); found != settings.fallbacks.end()) {
+        app = found->second.app;
+    }
+    settings.fallbacks[kind] = Fallback{false, app};
+
+    Router::Context context = routerContext(now());
+    context.paused = true;
+    if (failedApp) {
+        context.installed.erase(*failedApp);
+    }
+    const Request again{decision.url, request.source, Keys{}};
+    const Decision second = Router::decide(again, settings, context, HandOffLog{});
+
+    const std::optional<Target> target = second.destination.target();
+    if (!target) {
+        openWithDefaultApp(decision);
+        return;
+    }
+    const std::optional<std::string> file = m_model.appURL(target->app);
+    if (!file) {
+        m_model.log().error("no application is left to open the link after {} failed", failedApp.value_or("a script"));
+        return;
+    }
+    const QPointer<BrantleModel> self(&m_model);
+    handOver(m_model, *target, decision.url, *file, [self, app = target->app](std::exception_ptr error) {
+        if (error && self) {
+            self->log().error("the second hand-off, to {}, failed too; the link was not opened: {}",
+                app,
+                describe(error));
+        }
+    });
+}
+
+void LinkRoad::openWithDefaultApp(const Decision &decision)
+{
+    // only files have a handler of their own besides the browsers; any other link is dropped here
+    if (!decision.url.isFileUrl()) {
+        m_model.log().info("a {} link has no application to open it here; it was not opened", decision.url.scheme());
+        return;
+    }
+    const std::optional<platform::DesktopApp> handler = m_model.desktop().registry.defaultForFile(decision.url.path());
+    if (!handler || handler->id.empty() || Router::isSelf(handler->id, m_model.selfID())) {
+        return;
+    }
+    const Target target{handler->id, std::nullopt, false, false};
+    if (const std::optional<std::string> file = m_model.appURL(target.app)) {
+        handOver(m_model, target, decision.url, *file, {});
+    }
+}
+
+void LinkRoad::handed(QPointer<BrantleModel> model,
+    std::exception_ptr error,
+    const Target &target,
+    const gantrix::Url &link,
+    double start,
+    const std::function<void(std::exception_ptr)> &followUp)
+{
+    if (model) {
+        model->debugLog({
+            {"event", "handed"},
+            {"app", target.app},
+            {"link", link.absoluteString()},
+            {"ms", milliseconds(gantrix::uptimeSeconds(), start)},
+            {"error", DebugLog::describe(error)},
+        });
+    }
+    if (followUp) {
+        followUp(std::move(error));
+    }
+}
+
+void LinkRoad::openClipboard()
+{
+    const QClipboard *board = m_model.system().mac.pasteboard();
+    const std::string text = board ? gantrix::Text::trimmed(board->text(QClipboard::Clipboard).toStdString(),
+                                 gantrix::Text::TrimSet::whitespacesAndNewlines)
+                                   : std::string();
+    const std::optional<gantrix::Url> url = text.empty() ? std::nullopt : gantrix::Url::parse(text);
+    // only web and mail links are taken from the clipboard
+    if (!url || (LinkKind::of(*url) != LinkKind::web() && LinkKind::of(*url) != LinkKind::mail())) {
+        if (m_model.system().beep) {
+            m_model.system().beep();
+        }
+        return;
+    }
+    handle(Request{*url, Source{Source::Clipboard{}}, Keys{}}, false, gantrix::uptimeSeconds());
+}
+
+void LinkRoad::notOpened(BrantleModel &model, const PickerRequest &request, bool clickedAway)
+{
+    const std::string link = request.request.url.absoluteString();
+    std::string reason = Words::notOpened(clickedAway);
+    model.log().info("link of kind {} not opened: {}", request.request.kind().rawValue, reason);
+    model.debugLog({{"event", "notOpened"}, {"link", link}, {"why", reason}});
+
+    LinkHistory history = model.history();
+    // the link's newest entry is the picker's own unless something since answered it
+    const auto newest = std::find_if(history.entries.begin(), history.entries.end(), [&link](const auto &entry) {
+        return entry.link == link;
+    });
+    if (newest != history.entries.end() && !newest->notOpened
+        && std::holds_alternative<Destination::Picker>(newest->decision.destination.value)) {
+        newest->notOpened = std::move(reason);
+    } else {
+        LinkHistory::Entry entry(now(), link, request.request.source, Decision{request.url, Destination{}, Why{}});
+        entry.notOpened = std::move(reason);
+        history.add(std::move(entry), model.settings().keepHistory);
+    }
+    model.setHistory(std::move(history));
+}
+
+void LinkRoad::debugLog(const nlohmann::json &event) const
+{
+    if (m_model.debug().logFile) {
+        DebugLog::append(*m_model.debug().logFile, event);
+    }
+}
+
+} // namespace brantle

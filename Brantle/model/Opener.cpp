@@ -1,0 +1,309 @@
+#include "Brantle/model/Opener.h"
+
+#include <algorithm>
+#include <utility>
+#include <variant>
+
+#include <fmt/format.h>
+
+#include "BrantleCore/SafariMenu.h"
+#include "Platform/Accessibility.h"
+#include "Platform/AppRegistry.h"
+#include "Platform/AppleScript.h"
+#include "Platform/Launcher.h"
+#include "Platform/PlatformError.h"
+
+namespace brantle
+{
+
+namespace
+{
+
+using ReachPtr = std::shared_ptr<const Opener::Reach>;
+using OncePtr = std::shared_ptr<Once>;
+
+std::exception_ptr failure(OpenError::Kind kind)
+{
+    return std::make_exception_ptr(OpenError(kind));
+}
+
+// The desktop's own words for why a program did not start.
+std::exception_ptr failure(const platform::LaunchError &error)
+{
+    if (error.kind == platform::LaunchError::Kind::tooLong) {
+        return std::make_exception_ptr(ArgumentsTooLong(error.message));
+    }
+    return std::make_exception_ptr(platform::PlatformError(error.message));
+}
+
+bool alive(const ReachPtr &reach)
+{
+    return !reach->alive || reach->alive();
+}
+
+// A backslash and a double quotation mark are the only characters that can end a script's string early.
+std::string escaped(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        if (c == '\\' || c == '"') {
+            out.push_back('\\');
+        }
+        out.push_back(c);
+    }
+    return out;
+}
+
+// Arms the started check, then starts the request; the desktop's answer or the check fires the hand-off.
+// The click's tokens for a program brought to the front; a program started in the background gets none.
+platform::Activation activationFor(const Opener::Reach &reach, bool activate)
+{
+    return activate && reach.takeActivation ? reach.takeActivation() : platform::Activation{};
+}
+
+void startChecked(const ReachPtr &reach,
+    const OncePtr &once,
+    const std::string &appId,
+    const std::function<void(platform::Launcher::Completion)> &start)
+{
+    reach->after(Opener::Timing::startedCheck, [reach, once, appId] {
+        if (!once->pending() || !alive(reach)) {
+            return;
+        }
+        // a running instance means the desktop is still busy handing over: its answer decides later
+        const std::vector<std::string> running = reach->desktop.runningApps();
+        if (std::find(running.begin(), running.end(), appId) == running.end()) {
+            once->fire(failure(OpenError::Kind::notHandedOff));
+        }
+    });
+    try {
+        start([once](const std::optional<platform::LaunchError> &error) {
+            once->fire(error ? failure(*error) : nullptr);
+        });
+    } catch (...) {
+        once->fire(std::current_exception());
+    }
+}
+
+void setTab(const ReachPtr &reach, const OncePtr &once, const std::string &appId, const gantrix::Url &link)
+{
+    if (!once->pending()) {
+        return;
+    }
+    platform::AppleScript *runner = &reach->desktop.appleScript;
+    std::string source = Opener::tabScript(appId, link.absoluteString());
+    reach->offMain(
+        [runner, source = std::move(source)] {
+            return runner->run(source);
+        },
+        [once](bool ok) {
+            once->fire(ok ? nullptr : failure(OpenError::Kind::notHandedOff));
+        });
+}
+
+// Counts the application's windows until one more than before the press shows, at most `countsLeft` more times.
+void waitForWindow(const ReachPtr &reach,
+    const OncePtr &once,
+    int pid,
+    int before,
+    const gantrix::Url &link,
+    const std::string &appId,
+    int countsLeft)
+{
+    if (!once->pending() || !alive(reach)) {
+        return;
+    }
+    if (reach->desktop.accessibility.windowCount(pid) > before) {
+        setTab(reach, once, appId, link);
+        return;
+    }
+    if (countsLeft <= 0) {
+        once->fire(failure(OpenError::Kind::notHandedOff));
+        return;
+    }
+    reach->after(Opener::Timing::windowPause, [reach, once, pid, before, link, appId, countsLeft] {
+        waitForWindow(reach, once, pid, before, link, appId, countsLeft - 1);
+    });
+}
+
+// Reads the File menu and presses the item for the profile or the private window; the menu may not be built yet
+// right after the start, so it is read again a few times before giving up.
+void pressSafariItem(const ReachPtr &reach,
+    int pid,
+    const std::optional<std::string> &profile,
+    bool privateWindow,
+    int lookupsLeft,
+    const OncePtr &once,
+    const std::function<void(bool)> &pressed)
+{
+    if (!once->pending() || !alive(reach)) {
+        return;
+    }
+    const std::vector<platform::MenuItem> items = reach->desktop.accessibility.menuItems(pid, Opener::Timing::fileMenu);
+    std::vector<SafariMenu::Item> plain;
+    plain.reserve(items.size());
+    for (const platform::MenuItem &item : items) {
+        plain.push_back({item.title, item.key, item.shift, item.depth});
+    }
+    if (const auto index = SafariMenu::pick(plain, profile, privateWindow)) {
+        pressed(reach->desktop.accessibility.press(pid, items[*index]));
+        return;
+    }
+    if (lookupsLeft <= 0) {
+        pressed(false);
+        return;
+    }
+    reach->after(Opener::Timing::menuPause, [reach, pid, profile, privateWindow, lookupsLeft, once, pressed] {
+        pressSafariItem(reach, pid, profile, privateWindow, lookupsLeft - 1, once, pressed);
+    });
+}
+
+void safariRoute(const ReachPtr &reach, const OncePtr &once, const std::string &app, const LaunchPlan::Safari &plan)
+{
+    if (!reach->accessGranted) {
+        if (reach->needsAccess) {
+            reach->needsAccess();
+        }
+        once->fire(failure(OpenError::Kind::needsAccess));
+        return;
+    }
+    reach->after(Opener::Timing::deadline, [once] {
+        once->fire(failure(OpenError::Kind::notHandedOff));
+    });
+    const std::optional<platform::DesktopApp> desktopApp = reach->desktop.registry.appAtPath(app);
+    if (!desktopApp) {
+        once->fire(failure(OpenError::Kind::missing));
+        return;
+    }
+    const std::string appId = desktopApp->id;
+    // started without the link: it goes into the new window once that is open
+    reach->desktop.launcher.open(*desktopApp,
+        {},
+        true,
+        activationFor(*reach, true),
+        [reach, once, appId, plan](const std::optional<platform::LaunchError> &error) {
+            if (!once->pending() || !alive(reach)) {
+                return;
+            }
+            if (error) {
+                once->fire(failure(*error));
+                return;
+            }
+            const std::vector<int> pids = reach->pidsOf(appId);
+            if (pids.empty()) {
+                once->fire(failure(OpenError::Kind::missing));
+                return;
+            }
+            const int pid = pids.front();
+            const int before = reach->desktop.accessibility.windowCount(pid);
+            pressSafariItem(reach,
+                pid,
+                plan.profile,
+                plan.privateWindow,
+                Opener::Timing::menuLookups,
+                once,
+                [reach, once, pid, before, link = plan.url, appId](bool pressed) {
+                    if (!pressed) {
+                        once->fire(failure(OpenError::Kind::notHandedOff));
+                        return;
+                    }
+                    waitForWindow(reach, once, pid, before, link, appId, Opener::Timing::windowCounts);
+                });
+        });
+}
+
+} // namespace
+
+OpenError::OpenError(Kind kind)
+    : std::runtime_error(
+        fmt::format("The operation couldn’t be completed. (Brantle.OpenError error {}.)", static_cast<int>(kind)))
+    , m_kind(kind)
+{
+}
+
+std::string_view OpenError::name() const
+{
+    switch (m_kind) {
+    case Kind::missing:
+        return "missing";
+    case Kind::notHandedOff:
+        return "notHandedOff";
+    case Kind::needsAccess:
+        return "needsAccess";
+    }
+    return "missing";
+}
+
+Once::Once(Done done)
+    : m_done(std::move(done))
+{
+}
+
+void Once::fire(std::exception_ptr error)
+{
+    Done done = std::move(m_done);
+    m_done = nullptr;
+    if (done) {
+        done(std::move(error));
+    }
+}
+
+namespace Opener
+{
+
+void launch(const LaunchPlan &plan, const std::string &app, const std::shared_ptr<const Reach> &reach, Completion done)
+{
+    const auto once = std::make_shared<Once>(std::move(done));
+    if (const auto *safari = std::get_if<LaunchPlan::Safari>(&plan.value)) {
+        safariRoute(reach, once, app, *safari);
+        return;
+    }
+    const std::optional<platform::DesktopApp> desktopApp = reach->desktop.registry.appAtPath(app);
+    if (!desktopApp) {
+        once->fire(failure(OpenError::Kind::missing));
+        return;
+    }
+    if (const auto *open = std::get_if<LaunchPlan::Open>(&plan.value)) {
+        startChecked(reach, once, open->app, [&](platform::Launcher::Completion answer) {
+            reach->desktop.launcher.open(*desktopApp,
+                {open->url.absoluteString()},
+                open->activate,
+                activationFor(*reach, open->activate),
+                std::move(answer));
+        });
+        return;
+    }
+    const auto &start = std::get<LaunchPlan::Launch>(plan.value);
+    // always a new instance: a running browser takes the switches and the link from it and passes them on
+    startChecked(reach, once, start.app, [&](platform::Launcher::Completion answer) {
+        reach->desktop.launcher.launch(*desktopApp,
+            start.arguments,
+            start.activate,
+            activationFor(*reach, start.activate),
+            std::move(answer));
+    });
+}
+
+void runScript(const std::string &path,
+    const gantrix::Url &link,
+    platform::Launcher &launcher,
+    std::function<void(bool)> failed)
+{
+    launcher.runScript(path, link.absoluteString(), [failed = std::move(failed)](bool ok) {
+        // a script that ran to a good end is not reported
+        if (!ok && failed) {
+            failed(false);
+        }
+    });
+}
+
+std::string tabScript(std::string_view appId, std::string_view link)
+{
+    return "tell application id \"" + escaped(appId) + "\" to set URL of current tab of front window to \""
+        + escaped(link) + "\"";
+}
+
+} // namespace Opener
+
+} // namespace brantle

@@ -1,0 +1,159 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "Brantle/model/DesktopServices.h"
+#include "BrantleCore/LaunchPlan.h"
+#include "GantrixKit/Url.h"
+#include "Platform/Launcher.h"
+#include "Platform/PlatformError.h"
+
+namespace brantle
+{
+
+/// Why a hand-off did not reach its application. It has no text of its own: `what()` is the generic wording of an
+/// error without a description, naming the type and its case number.
+class OpenError final : public std::runtime_error
+{
+public:
+    /// The three ways a hand-off fails on its own account.
+    enum class Kind {
+        /// The target application is not there.
+        missing,
+        /// The link did not reach the application in time, or a step of the menu route failed.
+        notHandedOff,
+        /// The menu route was asked for while the program may not use the Accessibility interface.
+        needsAccess,
+    };
+
+    explicit OpenError(Kind kind);
+
+    /// The case.
+    Kind kind() const { return m_kind; }
+    /// The case name: "missing", "notHandedOff" or "needsAccess".
+    std::string_view name() const;
+
+    bool operator==(const OpenError &other) const { return m_kind == other.m_kind; }
+
+private:
+    Kind m_kind;
+};
+
+/// A hand-off that did not start because the link made the program's arguments longer than the system starts a
+/// program with; `what()` says by how much.
+class ArgumentsTooLong final : public platform::PlatformError
+{
+public:
+    using platform::PlatformError::PlatformError;
+};
+
+/// A hand-off's completion that runs at most once, whichever path reaches it first.
+class Once final
+{
+public:
+    /// The completion: a null pointer when the link was handed over, else the error that stopped it.
+    using Done = std::function<void(std::exception_ptr)>;
+
+    explicit Once(Done done);
+
+    /// Takes the completion, forgets it, then calls it; every later fire does nothing.
+    void fire(std::exception_ptr error = nullptr);
+    /// True until the first fire.
+    bool pending() const { return static_cast<bool>(m_done); }
+
+private:
+    Done m_done;
+};
+
+/// Carries out launch plans and rule scripts. Keeps no state between calls; every report reaches the main thread.
+namespace Opener
+{
+
+/// Told once on the main thread: a null pointer when handed over, else the error.
+using Completion = std::function<void(std::exception_ptr)>;
+
+/// The waits of a hand-off.
+struct Timing {
+    /// After an open or launch request: fail when no instance of the application runs by then.
+    static constexpr std::chrono::milliseconds startedCheck{2000};
+    /// The whole menu route must finish within this.
+    static constexpr std::chrono::milliseconds deadline{2000};
+    /// Between two readings of the File menu.
+    static constexpr std::chrono::milliseconds menuPause{100};
+    /// Readings of the File menu after the first.
+    static constexpr int menuLookups = 8;
+    /// Between two window counts.
+    static constexpr std::chrono::milliseconds windowPause{80};
+    /// Window counts after the first.
+    static constexpr int windowCounts = 15;
+    /// Position of the File menu in the menu bar.
+    static constexpr int fileMenu = 2;
+};
+
+/// Everything a hand-off reaches: desktop services, the Accessibility grant, timers and work off the main thread.
+/// The pointers must stay valid while `alive()` is true.
+struct Reach {
+    /// Reaches these services; every other member is empty until set.
+    explicit Reach(DesktopServices services)
+        : desktop(std::move(services))
+    {
+    }
+
+    /// The registry, launcher, Accessibility, scripts and running applications.
+    DesktopServices desktop;
+    /// Process IDs of an application's running processes, ascending.
+    std::function<std::vector<int>(std::string_view appId)> pidsOf;
+    /// Whether the program may use the Accessibility interface (read once, at the start of the menu route).
+    bool accessGranted = false;
+    /// Asks the user for the Accessibility grant.
+    std::function<void()> needsAccess;
+    /// Runs work on the main thread after a delay, unless the owner is gone by then.
+    std::function<void(std::chrono::milliseconds, std::function<void()>)> after;
+    /// Runs `slow` away from the main thread, then `then` with its result on the main thread.
+    std::function<void(std::function<bool()> slow, std::function<void(bool)> then)> offMain;
+    /// False once the owner of the services is gone; later steps then stop.
+    std::function<bool()> alive;
+    /// The activation tokens of the link being handled, asked only for a plan that brings its program to the front
+    /// (which takes them: a second hand-off gets none); none when unset.
+    std::function<platform::Activation()> takeActivation;
+};
+
+/// Starts handing a link over by `plan` with the application whose desktop file is `app` and returns; `done` is
+/// called exactly once on the main thread: before the return only when the hand-off cannot even start (no such
+/// application, no Accessibility grant for the menu route), else later.
+void launch(const LaunchPlan &plan, const std::string &app, const std::shared_ptr<const Reach> &reach, Completion done);
+
+/// Runs a rule script with the link as its argument (an executable file directly, any other readable file through
+/// the shell); `failed` is called on the main thread with false when it cannot run or ends with a non-zero status,
+/// and never on success.
+void runScript(const std::string &path,
+    const gantrix::Url &link,
+    platform::Launcher &launcher,
+    std::function<void(bool)> failed);
+
+/// The script that sets the front tab's address of the application `appId` to `link`; backslashes and double
+/// quotation marks in both are escaped, so neither can leave its string.
+std::string tabScript(std::string_view appId, std::string_view link);
+
+} // namespace Opener
+
+} // namespace brantle
+
+/// Hashes an open error by its case.
+template<>
+struct std::hash<brantle::OpenError> {
+    std::size_t operator()(const brantle::OpenError &error) const noexcept
+    {
+        return std::hash<int>{}(static_cast<int>(error.kind()));
+    }
+};

@@ -1,0 +1,364 @@
+// Browser profiles on disk: reading a browser's profile list, the folder the
+// user grants, profiles typed by hand.
+#include "Brantle/model/ProfileReader.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+
+#include <sys/stat.h>
+
+#include "Brantle/model/BrantleModel.h"
+#include "BrantleCore/BrowserInstall.h"
+#include "BrantleCore/ChromiumProfiles.h"
+#include "BrantleCore/FirefoxProfiles.h"
+#include "BrantleCore/Profiles.h"
+#include "BrantleCore/Words.h"
+#include "BrantleCore/WordsSettings.h"
+#include "GantrixKit/FileIO.h"
+#include "GantrixKit/Text.h"
+#include "GantrixUI/foundation/AppContext.h"
+
+namespace brantle
+{
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+bool isRefusal(int error)
+{
+    return error == EPERM || error == EACCES;
+}
+
+bool holds(const fs::path &folder, std::string_view name)
+{
+    std::error_code error;
+    return fs::exists(folder / name, error);
+}
+
+// the whole regular file, or the errno of the failed open or read; a pipe in its place cannot hang the reading
+std::optional<std::string> readWhole(const fs::path &path, int &failure)
+{
+    std::error_code error;
+    std::string text = gantrix::readFile(path, error);
+    if (error) {
+        failure = error.value();
+        return std::nullopt;
+    }
+    return text;
+}
+
+// a read refused by the system's access control, as opposed to a file that is
+// damaged
+struct RefusedRead : std::system_error {
+    using std::system_error::system_error;
+};
+
+std::vector<fs::path> sqliteFiles(const fs::path &folder)
+{
+    std::vector<fs::path> files;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        // only regular files: a pipe under a database's name would hang its opening
+        std::error_code kind;
+        if (it->path().extension() == ".sqlite" && it->is_regular_file(kind)) {
+            files.push_back(it->path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::vector<Profile> readFirefox(const fs::path &folder)
+{
+    int failure = 0;
+    // a profiles.ini that cannot be read adds nothing; the group databases may
+    // still list profiles
+    const std::string ini = readWhole(folder / "profiles.ini", failure).value_or(std::string());
+    std::vector<Profile> found = FirefoxProfiles::read(ini, sqliteFiles(folder / "Profile Groups"), folder);
+    if (found.empty()) {
+        throw ProfileReadError(ProfileError::unreadable);
+    }
+    return found;
+}
+
+std::vector<Profile> readChromium(const fs::path &folder)
+{
+    int failure = 0;
+    const auto bytes = readWhole(folder / "Local State", failure);
+    if (!bytes) {
+        const std::error_code code(failure, std::generic_category());
+        if (isRefusal(failure)) {
+            throw RefusedRead(code, "Local State");
+        }
+        throw std::system_error(code, "Local State");
+    }
+    return ChromiumProfiles::parse(*bytes);
+}
+
+// the known-browser row of a browser whose profile list lives in a data folder
+std::optional<KnownBrowser> readableBrowser(const std::string &id)
+{
+    const auto &table = Browsers::known();
+    const auto row = table.find(id);
+    if (row == table.end() || !row->second.dataFolder) {
+        return std::nullopt;
+    }
+    return row->second;
+}
+
+// a typed profile becomes a browser switch naming a folder: it must not lead
+// out of the browser's own folders
+bool isSafeProfileId(const std::string &id, BrowserFamily family)
+{
+    if (id.find('\0') != std::string::npos) {
+        return false;
+    }
+    // a Chromium profile is a folder name inside the data folder; a Firefox
+    // profile may be named by its path
+    if (family == BrowserFamily::chromium && id.find('/') != std::string::npos) {
+        return false;
+    }
+    const fs::path path(id);
+    return std::none_of(path.begin(), path.end(), [](const fs::path &part) {
+        return part == "..";
+    });
+}
+
+// the grant of a folder: its path, kept as the bytes the settings store
+gantrix::Bytes grantOf(const fs::path &folder)
+{
+    const std::string text = folder.string();
+    return gantrix::Bytes(text.begin(), text.end());
+}
+
+} // namespace
+
+ProfileReader::ProfileReader(BrantleModel &model)
+    : m_model(model)
+{
+}
+
+fs::path ProfileReader::dataFolderOf(const std::string &id, const KnownBrowser &browser) const
+{
+    // of the folders a browser may use, the first that exists is its data folder; with none yet, the last one,
+    // where a fresh install of the browser puts it
+    const std::vector<std::string> candidates =
+        BrowserInstall::fromDesktopFile(m_model.appURL(id).value_or(std::string())).dataFolders(id);
+    for (const std::string &candidate : candidates) {
+        std::error_code error;
+        if (fs::exists(m_model.browserData() / candidate, error)) {
+            return m_model.browserData() / candidate;
+        }
+    }
+    return m_model.browserData()
+        / (candidates.empty() ? browser.dataFolder.value_or(std::string()) : candidates.back());
+}
+
+void ProfileReader::setProblem(const std::string &id, std::optional<std::string> text)
+{
+    std::map<std::string, std::string> problems = m_model.profileProblem();
+    if (text) {
+        problems[id] = std::move(*text);
+    } else {
+        problems.erase(id);
+    }
+    m_model.setProfileProblem(std::move(problems));
+}
+
+std::string ProfileReader::productName() const
+{
+    return m_model.context().product().name;
+}
+
+ProfileRead
+ProfileReader::readProfiles(const std::string &id, const KnownBrowser &browser, const std::vector<fs::path> &folders)
+{
+    const bool firefox = browser.family == BrowserFamily::firefox;
+    const std::string listName = firefox ? "profiles.ini" : "Local State";
+
+    auto listFolder = std::find_if(folders.begin(), folders.end(), [&listName](const fs::path &folder) {
+        return holds(folder, listName);
+    });
+    if (listFolder == folders.end() && firefox) {
+        listFolder = std::find_if(folders.begin(), folders.end(), [](const fs::path &folder) {
+            return holds(folder, "Profile Groups");
+        });
+    }
+    if (listFolder == folders.end()) {
+        for (const fs::path &folder : folders) {
+            struct stat info {
+            };
+            if (::lstat((folder / listName).c_str(), &info) != 0 && isRefusal(errno)) {
+                return ProfileRead{ProfileRead::Kind::refused, {}};
+            }
+        }
+        return ProfileRead{ProfileRead::Kind::missing, {}};
+    }
+    if (!firefox && browser.family != BrowserFamily::chromium) {
+        return ProfileRead{ProfileRead::Kind::unreadable, {}};
+    }
+
+    try {
+        const std::vector<Profile> found = firefox ? readFirefox(*listFolder) : readChromium(*listFolder);
+        m_model.editSettings([&](BrantleSettings &settings) {
+            auto &known = settings.browsers.profiles[id];
+            known = Profiles::merge(known, found);
+        });
+        setProblem(id, std::nullopt);
+        return ProfileRead{ProfileRead::Kind::found, *listFolder};
+    } catch (const RefusedRead &error) {
+        m_model.log().info("profiles for {}: {}", id, error.what());
+        return ProfileRead{ProfileRead::Kind::refused, {}};
+    } catch (const std::exception &error) {
+        m_model.log().info("profiles for {}: {}", id, error.what());
+        return ProfileRead{ProfileRead::Kind::unreadable, {}};
+    }
+}
+
+void ProfileReader::refreshProfiles(const std::string &id, bool askOnRefusal)
+{
+    const auto row = readableBrowser(id);
+    if (!row) {
+        return;
+    }
+    const KnownBrowser &browser = *row;
+    const ProfileRead first = readProfiles(id, browser, {dataFolderOf(id, browser)});
+    if (first.kind == ProfileRead::Kind::found) {
+        return;
+    }
+    if (const auto granted = grantedFolder(id)) {
+        if (readProfiles(id, browser, {*granted}).kind == ProfileRead::Kind::found) {
+            return;
+        }
+    }
+    switch (first.kind) {
+    case ProfileRead::Kind::missing:
+        setProblem(id, Words::noProfileListYet(m_model.appName(id)));
+        break;
+    case ProfileRead::Kind::refused:
+        if (askOnRefusal) {
+            chooseProfileFolder(id);
+            break;
+        }
+        // a reading nobody clicked for never opens a dialog: the problem line offers the folder instead
+        [[fallthrough]];
+    case ProfileRead::Kind::unreadable:
+    case ProfileRead::Kind::found:
+        setProblem(id, Words::profilesRefused(m_model.appName(id), productName()));
+        break;
+    }
+}
+
+std::optional<fs::path> ProfileReader::grantedFolder(const std::string &id)
+{
+    const auto &folders = m_model.settings().browsers.folders;
+    const auto stored = folders.find(id);
+    if (stored == folders.end()) {
+        return std::nullopt;
+    }
+    const std::string text(stored->second.begin(), stored->second.end());
+    const fs::path folder(text);
+    // a grant is a folder's path here: it resolves while that folder is there,
+    // and never goes stale
+    std::error_code error;
+    if (text.empty() || text.find('\0') != std::string::npos || !folder.is_absolute()
+        || !fs::is_directory(folder, error)) {
+        return std::nullopt;
+    }
+    return folder;
+}
+
+void ProfileReader::chooseProfileFolder(const std::string &id)
+{
+    const auto row = readableBrowser(id);
+    if (!row) {
+        return;
+    }
+    const KnownBrowser &browser = *row;
+    const std::string name = m_model.appName(id);
+
+    gantrix::OpenAsk ask;
+    ask.folders = true;
+    ask.multiple = false;
+    ask.start = dataFolderOf(id, browser);
+    ask.message = Words::chooseFolderMessage(name, productName());
+    ask.prompt = Words::choose();
+    ask.canCreateFolders = false;
+    const std::vector<fs::path> chosen =
+        m_model.system().mac.openPanel ? m_model.system().mac.openPanel(ask) : std::vector<fs::path>{};
+    if (chosen.empty()) {
+        if (!m_model.settings().browsers.folders.contains(id)) {
+            setProblem(id, Words::profilesRefused(name, productName()));
+        }
+        return;
+    }
+
+    // the chosen folder itself, or the home folder above the browser's data folder
+    std::vector<fs::path> candidates{chosen.front()};
+    for (const std::string &candidate :
+        BrowserInstall::fromDesktopFile(m_model.appURL(id).value_or(std::string())).dataFolders(id)) {
+        candidates.push_back(chosen.front() / candidate);
+    }
+    const ProfileRead read = readProfiles(id, browser, candidates);
+    switch (read.kind) {
+    case ProfileRead::Kind::found:
+        m_model.editSettings([&](BrantleSettings &settings) {
+            settings.browsers.folders[id] = grantOf(read.folder.lexically_normal());
+        });
+        break;
+    case ProfileRead::Kind::missing: {
+        // where the list lives, as a user finds it from the home folder
+        std::vector<std::string> parts{"Home"};
+        for (const fs::path &part : dataFolderOf(id, browser).lexically_relative(m_model.browserData())) {
+            if (!part.empty() && part != "/") {
+                parts.push_back(part.string());
+            }
+        }
+        std::string description;
+        for (const std::string &part : parts) {
+            description += (description.empty() ? "" : " > ") + part;
+        }
+        setProblem(id, Words::folderHasNoProfiles(name, description));
+        break;
+    }
+    case ProfileRead::Kind::refused:
+    case ProfileRead::Kind::unreadable:
+        setProblem(id, Words::profilesRefused(name, productName()));
+        break;
+    }
+}
+
+std::optional<Profile>
+ProfileReader::typedProfile(const std::string &id, std::string_view folder, std::string_view name)
+{
+    const BrowserFamily family = Browsers::family(id);
+    auto profile = Profiles::manual(folder, name, family);
+    if (!profile || !isSafeProfileId(profile->id, family) || profile->name.find('\0') != std::string::npos) {
+        return std::nullopt;
+    }
+    return profile;
+}
+
+void ProfileReader::addProfile(const std::string &id, std::string_view folder, std::string_view name)
+{
+    const auto profile = typedProfile(id, folder, name);
+    if (!profile) {
+        return;
+    }
+    m_model.editSettings([&](BrantleSettings &settings) {
+        auto &list = settings.browsers.profiles[id];
+        const auto known = std::find_if(list.begin(), list.end(), [&profile](const Profile &entry) {
+            return entry.id == profile->id;
+        });
+        if (known != list.end()) {
+            known->name = profile->name;
+        } else {
+            list.push_back(*profile);
+        }
+    });
+}
+
+} // namespace brantle

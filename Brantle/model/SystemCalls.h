@@ -1,0 +1,97 @@
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "GantrixUI/foundation/MacCalls.h"
+
+namespace platform
+{
+class AppRegistry;
+}
+
+namespace brantle
+{
+
+/// Told once, on the main thread, when a handler change ended: a null pointer on success, else the error.
+using HandlerCompletion = std::function<void(std::exception_ptr error)>;
+
+/// The live default-handler change, and the launch-wide refusal that keeps render, check and test launches from
+/// ever changing a default handler.
+namespace DefaultHandlerSeam
+{
+
+/// The error given instead of changing a default handler in a refusing launch; `what()` reads
+/// "not asked: <reason> never changes a default app".
+struct Refused : std::runtime_error {
+    explicit Refused(std::string why);
+    std::string reason;
+};
+
+/// The seven launch switches of a render or check launch.
+const std::set<std::string, std::less<>> &checkSwitches();
+
+/// Why a launch with this environment and these arguments (the program path first) must not change default
+/// handlers; none for a normal start. The first rule that applies decides: test host or a test configuration
+/// variable, GANTRIX_TEST_DESKTOP exactly "1", a check switch (as typed), a debug build.
+std::optional<std::string> refusal(const std::map<std::string, std::string> &environment,
+    const std::vector<std::string> &arguments,
+    bool underTestHost,
+    bool debugBuild);
+
+/// This process's reason, computed once on first use from its environment, arguments and build; never changes.
+const std::optional<std::string> &reason();
+
+/// Makes the application of a desktop file the default handler of a scheme in `registry`; the completion runs
+/// later on the main thread, never before this returns, with the registry's error unchanged.
+void setDefault(platform::AppRegistry &registry,
+    const std::string &app,
+    const std::string &scheme,
+    HandlerCompletion done);
+/// `setDefault` on the desktop's live registry.
+void setDefault(const std::string &app, const std::string &scheme, HandlerCompletion done);
+/// Takes the application of a desktop file out of the user's default and added handlers of a scheme in
+/// `registry`; the completion runs later on the main thread, with the registry's error unchanged.
+void forget(platform::AppRegistry &registry, const std::string &app, const std::string &scheme, HandlerCompletion done);
+
+} // namespace DefaultHandlerSeam
+
+/// The model's replaceable system operations: the kit's seam, making an application the default handler of a URL
+/// scheme (`app` is its desktop file's path) and taking it out again, writing the user's own desktop entry of a
+/// build that was never installed, and the alert sound. Never changed after construction.
+struct SystemCalls {
+    gantrix::MacCalls mac;
+    std::function<void(const std::string &app, const std::string &scheme, HandlerCompletion done)> setHandler;
+    std::function<void()> beep;
+    /// Unset: nothing to take out, the completion runs at once without an error.
+    std::function<void(const std::string &app, const std::string &scheme, HandlerCompletion done)> forgetHandler;
+    /// Writes the entry (`UserDesktopEntry::install`) and returns its path; throws. Unset: written as is.
+    std::function<std::string(const std::string &desktopId, const std::string &entry)> installEntry;
+
+    /// The live set: `MacCalls::live()`, `liveSetHandler`, `liveBeep`, `liveForgetHandler`, `liveInstallEntry`.
+    static SystemCalls live();
+    /// Refuses at once, before returning, in a refusing launch (the completion gets `DefaultHandlerSeam::Refused`);
+    /// else `DefaultHandlerSeam::setDefault`.
+    static void liveSetHandler(const std::string &app, const std::string &scheme, HandlerCompletion done);
+    /// Refuses at once in a refusing launch, like `liveSetHandler`; else `DefaultHandlerSeam::forget` on the live
+    /// registry.
+    static void liveForgetHandler(const std::string &app, const std::string &scheme, HandlerCompletion done);
+    /// Throws `DefaultHandlerSeam::Refused` in a refusing launch before anything is written; else writes the entry
+    /// and refreshes the desktop database.
+    static std::string liveInstallEntry(const std::string &desktopId, const std::string &entry);
+    /// Plays the desktop's alert sound.
+    static void liveBeep();
+};
+
+/// The text of a completion's error ("" for none).
+std::string describe(const std::exception_ptr &error);
+/// True when the error is a refusal of this launch.
+bool isRefused(const std::exception_ptr &error);
+
+} // namespace brantle

@@ -1,0 +1,553 @@
+#include "Brantle/picker/PickerPanel.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <utility>
+
+#include <xcb/xcb.h>
+
+#include <QClipboard>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include "Brantle/model/BrantleModel.h"
+#include "Brantle/model/LinkRoad.h"
+#include "Brantle/picker/PickerView.h"
+#include "BrantleCore/HandOffLog.h"
+#include "BrantleCore/LinkKind.h"
+#include "BrantleCore/PickerGrid.h"
+#include "BrantleCore/PickerKeys.h"
+#include "BrantleCore/PickerPlacement.h"
+#include "BrantleCore/Router.h"
+#include "GantrixKit/Date.h"
+#include "GantrixUI/foundation/AppContext.h"
+#include "GantrixUI/glass/Backdrop.h"
+#include "GantrixUI/foundation/Coordinates.h"
+#include "Platform/ActivationToken.h"
+#include "Platform/DesktopLook.h"
+#include "Platform/KeyAdapter.h"
+#include "Platform/Launcher.h"
+#include "Platform/TaskbarHint.h"
+#include "Platform/WindowSystem.h"
+
+namespace brantle
+{
+
+namespace
+{
+
+namespace Flags = platform::EventFlags;
+
+// The key watch installed while the panel asks: every key press of the application goes to the panel first.
+class KeyWatch final : public QObject
+{
+public:
+    explicit KeyWatch(PickerPanel *panel)
+        : m_panel(panel)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || m_panel == nullptr) {
+            return false;
+        }
+        return m_panel->handleKeyEvent(*static_cast<QKeyEvent *>(event));
+    }
+
+private:
+    QPointer<PickerPanel> m_panel;
+};
+
+// Whether the X server gives the keyboard to `window` now; none off X11.
+std::optional<bool> holdsInputFocus(const QWidget *window)
+{
+    auto *x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (x11 == nullptr || x11->connection() == nullptr) {
+        return std::nullopt;
+    }
+    xcb_get_input_focus_reply_t *reply =
+        xcb_get_input_focus_reply(x11->connection(), xcb_get_input_focus(x11->connection()), nullptr);
+    if (reply == nullptr) {
+        return std::nullopt;
+    }
+    const bool held = reply->focus == static_cast<xcb_window_t>(window->winId());
+    std::free(reply);
+    return held;
+}
+
+// Whether a pointer button is down now, as the X server sees it; false off X11.
+bool x11PointerPressed()
+{
+    auto *x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (x11 == nullptr || x11->connection() == nullptr) {
+        return false;
+    }
+    xcb_connection_t *connection = x11->connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_query_pointer_reply_t *reply =
+        xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root), nullptr);
+    if (reply == nullptr) {
+        return false;
+    }
+    constexpr std::uint16_t buttons = XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3;
+    const bool pressed = (reply->mask & buttons) != 0;
+    std::free(reply);
+    return pressed;
+}
+
+PickerPlacement::Point bottomUp(QPoint point)
+{
+    const QPointF flipped = gantrix::Coordinates::flipped(QPointF(point), 0);
+    return {flipped.x(), flipped.y()};
+}
+
+} // namespace
+
+KeyPanel::KeyPanel(QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    gantrix::GlassSurface::prepare(this);
+    setFocusPolicy(Qt::StrongFocus);
+    setWindowTitle(QStringLiteral("Brantle Picker"));
+}
+
+bool KeyPanel::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowDeactivate) {
+        Q_EMIT resignedKey();
+    } else if (event->type() == QEvent::Show) {
+        // a panel, never a task-bar button (sent before each mapping: the state goes when the window is hidden)
+        platform::TaskbarHint::skip(windowHandle());
+    }
+    return QWidget::event(event);
+}
+
+void KeyPanel::mousePressEvent(QMouseEvent *event)
+{
+    // a press on the card's background (not on a tile or button) moves the panel
+    if (event->button() == Qt::LeftButton && windowHandle() != nullptr && windowHandle()->startSystemMove()) {
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void KeyPanel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    gantrix::GlassSurface::applyShape(this, PickerRoot::cornerRadius);
+}
+
+bool PickerPanel::liveReduceMotion()
+{
+    return platform::DesktopAppearance::shared().reduceMotion();
+}
+
+PickerPanel::PickerPanel(std::function<bool()> reduceMotion, QObject *parent)
+    : QObject(parent)
+    , m_reduceMotion(std::move(reduceMotion))
+    , m_state(std::make_unique<PickerState>())
+    , m_panel(new KeyPanel)
+{
+    m_panel->resize(420, 180);
+    m_root = new PickerRoot(*m_state, actions(), m_panel);
+    auto *layout = new QVBoxLayout(m_panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
+    layout->addWidget(m_root);
+    // The window the desktop gives the keys to is the key window; a panel shown again soon after it hid can hold
+    // the keys without Qt marking it active again (its focus never left in Qt's eyes).
+    isKey = [panel = QPointer<KeyPanel>(m_panel)] {
+        return panel != nullptr && panel->isVisible()
+            && (panel->isActiveWindow()
+                || (panel->windowHandle() != nullptr && QGuiApplication::focusWindow() == panel->windowHandle()));
+    };
+    shiftHeld = [] {
+        // the keyboard can be asked only on X11; elsewhere the key event's own flags decide
+        return QGuiApplication::platformName() == QLatin1String("xcb")
+            && QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+    };
+    freshToken = [panel = QPointer<KeyPanel>(m_panel)] {
+        return panel != nullptr ? platform::ActivationToken::fresh(panel->windowHandle()) : std::string();
+    };
+    justShown = [this] {
+        return m_shownAt.isValid() && m_shownAt.elapsed() < keepKeysMs;
+    };
+    pointerPressed = x11PointerPressed;
+    connect(m_panel, &KeyPanel::resignedKey, this, &PickerPanel::keysLost);
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &PickerPanel::focusMoved);
+}
+
+PickerPanel::~PickerPanel()
+{
+    dismiss();
+    delete m_panel;
+}
+
+PickerActions PickerPanel::actions()
+{
+    const QPointer<PickerPanel> self(this);
+    PickerActions actions;
+    actions.choose = [self](int index) {
+        if (self != nullptr) {
+            self->choose(index, false);
+        }
+    };
+    actions.copy = [self] {
+        if (self != nullptr) {
+            self->copyLink();
+        }
+    };
+    actions.cancel = [self] {
+        if (self != nullptr) {
+            self->dismiss();
+            self->hide(self->m_reduceMotion());
+        }
+    };
+    return actions;
+}
+
+PickerPanel::Placement PickerPanel::place(QSize size, QPoint pointer, const QRect &area)
+{
+    // the placement rules count y upward; the frame is turned over on the way in and out
+    const PickerPlacement::Size panelSize{static_cast<double>(size.width()), static_cast<double>(size.height())};
+    const QRectF visible = gantrix::Coordinates::flipped(QRectF(area), 0);
+    const PickerPlacement::Frame frame{{visible.x(), visible.y()}, {visible.width(), visible.height()}};
+    const PickerPlacement::Point mouse = bottomUp(pointer);
+    const PickerPlacement::Point origin = PickerPlacement::origin(panelSize, mouse, frame);
+    const PickerPlacement::Point anchor = PickerPlacement::anchor(origin, panelSize, mouse);
+    const QRectF topDown =
+        gantrix::Coordinates::flipped(QRectF(origin.x, origin.y, panelSize.width, panelSize.height), 0);
+    return {QRect(topDown.toRect().topLeft(), size), QPointF(anchor.x, anchor.y)};
+}
+
+QRect PickerPanel::area(QPoint pointer,
+    const std::vector<std::pair<QRect, QRect>> &screens,
+    const std::optional<QRect> &fallback,
+    QSize size)
+{
+    for (const auto &[geometry, available] : screens) {
+        if (geometry.contains(pointer)) {
+            return available;
+        }
+    }
+    return fallback.value_or(QRect(QPoint(0, 0), size));
+}
+
+void PickerPanel::show(const PickerRequest &request, QPoint pointer)
+{
+    const QPointer<BrantleModel> held = model;
+    if (held == nullptr) {
+        return;
+    }
+    if (m_waiting) {
+        // the link still waiting is not lost: it goes where it would go with routing paused
+        Router::Context context = held->routerContext(std::chrono::system_clock::now());
+        context.paused = true;
+        const Request again{m_waiting->url, m_waiting->request.source, Keys{}};
+        const Decision decision = Router::decide(again, held->settings(), context, HandOffLog{});
+        const double now = gantrix::uptimeSeconds();
+        held->deliver(decision, m_waiting->request, now, now);
+    }
+    m_waiting = request;
+    ++m_leaving;
+
+    // one icon per application, the first choice naming it winning (the view reads them as it is rebuilt)
+    std::map<std::string, QIcon> icons;
+    for (const Browsers::Choice &choice : request.choices) {
+        if (!icons.contains(choice.target.app)) {
+            icons.emplace(choice.target.app, held->icon(choice.target.app));
+        }
+    }
+    m_state->icons = std::move(icons);
+    m_state->setRequest(request);
+    m_state->setChosen(std::nullopt);
+    m_state->setFocus(0);
+    m_state->setRemember(false);
+    m_state->setAccent(gantrix::Accent::forPair(held->context().accent()));
+
+    std::vector<std::pair<QRect, QRect>> screens;
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        screens.emplace_back(screen->geometry(), screen->availableGeometry());
+    }
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    const std::optional<QRect> fallback =
+        primary != nullptr ? std::optional<QRect>(primary->availableGeometry()) : std::nullopt;
+    const QRect widest = area(pointer, screens, fallback, QSize(4096, 4096));
+    m_size = m_root->fit(std::max(PickerRoot::minimumWidth, widest.width() - 16));
+    // a fixed size: tiling compositors and window managers float the panel instead of tiling it
+    m_panel->setFixedSize(m_size);
+    QPointF anchor(0.5, 0.5);
+    if (!platform::WindowSystem::wayland()) {
+        const Placement placement = place(m_size, pointer, area(pointer, screens, fallback, m_size));
+        m_panel->setGeometry(placement.frame);
+        anchor = placement.anchor;
+    }
+    // else a Wayland client knows neither the pointer nor where its window goes: the compositor places the panel
+    // (a floating window is centred on the output with the focus) and it grows from its centre
+    m_hadKeys = false;
+    m_keysSeen = false;
+    m_shownAt.start();
+    m_motion.show(m_panel, true, m_reduceMotion(), growFrom, anchor);
+
+    if (m_monitor == nullptr) {
+        m_monitor = std::make_unique<KeyWatch>(this);
+        qApp->installEventFilter(m_monitor.get());
+    }
+    Q_EMIT shown();
+}
+
+void PickerPanel::choose(int index, bool forced)
+{
+    const QPointer<BrantleModel> held = model;
+    if (!m_waiting || index < 0 || index >= static_cast<int>(m_waiting->choices.size()) || held == nullptr) {
+        return;
+    }
+    Target target = m_waiting->choices[static_cast<std::size_t>(index)].target;
+    // Shift asks for a private window only of a browser that has one
+    if ((forced || shiftHeld()) && Browsers::supportsPrivate(target.app)) {
+        target.privateWindow = true;
+    }
+    const bool remember = m_state->remember();
+    const PickerRequest request = *m_waiting;
+    dismiss();
+    // the click's token went to the panel: a browser brought to the front gets one of this choice's own
+    const std::string token = freshToken ? platform::Activation::checked(freshToken()) : std::string();
+    if (!token.empty()) {
+        held->offerActivation(platform::Activation{token, {}});
+    }
+    held->choose(target, request, remember);
+    if (!token.empty() && held != nullptr) {
+        held->withdrawActivation();
+    }
+
+    if (m_reduceMotion()) {
+        hide(true);
+        return;
+    }
+    m_state->setChosen(index);
+    const std::int64_t noted = m_leaving;
+    QTimer::singleShot(leaveMs, this, [self = QPointer<PickerPanel>(this), noted] {
+        // a show since the choice owns the panel now
+        if (self != nullptr && self->m_leaving == noted) {
+            self->hide(false);
+        }
+    });
+}
+
+void PickerPanel::focusMoved(QWindow *focus)
+{
+    QWindow *own = m_panel->windowHandle();
+    if (own != nullptr && focus == own) {
+        m_hadKeys = true;
+        // the second counts from when the panel is up with the keys, not from when it was asked to show
+        if (m_waiting && !std::exchange(m_keysSeen, true)) {
+            m_shownAt.start();
+        }
+        return;
+    }
+    if (!m_panel->isVisible() || own == nullptr) {
+        return;
+    }
+    // The keys went elsewhere after the panel had them. Qt may announce the loss late, for a panel hidden just
+    // before this showing, or not see the panel get them back at all: then the server says where they are.
+    if (!m_hadKeys) {
+        const std::optional<bool> held = own->isExposed() ? holdsInputFocus(m_panel) : std::nullopt;
+        if (!held) {
+            return;
+        }
+        if (*held) {
+            // a late notice of an earlier loss: the panel has the keys
+            m_hadKeys = true;
+            return;
+        }
+    }
+    m_hadKeys = false;
+    keysLost();
+}
+
+void PickerPanel::keysLost()
+{
+    if (!m_waiting) {
+        return;
+    }
+    // a program that opens a window right after the click (a browser starting for the link before) takes the
+    // keyboard without the user asking: the panel takes it back; a click elsewhere is the user's answer
+    const bool clickedAway = pointerPressed && pointerPressed();
+    if (!clickedAway && justShown && justShown()) {
+        takeKeysBack();
+        return;
+    }
+    const PickerRequest request = *m_waiting;
+    dismiss();
+    hide(m_reduceMotion());
+    if (const QPointer<BrantleModel> held = model) {
+        LinkRoad::notOpened(*held, request, clickedAway);
+    }
+}
+
+void PickerPanel::takeKeysBack()
+{
+    if (!m_panel->isVisible()) {
+        return;
+    }
+    m_panel->raise();
+    m_panel->activateWindow();
+    // a window manager may refuse a request that comes after the new window's own; the server gives the keys to
+    // a mapped window directly, with the current time so an older stamp of ours cannot lose to it
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 != nullptr && x11->connection() != nullptr && m_panel->windowHandle() != nullptr
+        && m_panel->windowHandle()->isExposed()) {
+        xcb_set_input_focus(x11->connection(),
+            XCB_INPUT_FOCUS_PARENT,
+            static_cast<xcb_window_t>(m_panel->winId()),
+            XCB_CURRENT_TIME);
+        xcb_flush(x11->connection());
+    }
+}
+
+void PickerPanel::copyLink()
+{
+    const QPointer<BrantleModel> held = model;
+    if (!m_waiting || held == nullptr) {
+        return;
+    }
+    if (QClipboard *board = held->system().mac.pasteboard()) {
+        board->clear();
+        board->setText(QString::fromStdString(m_waiting->url.absoluteString()));
+    }
+    dismiss();
+    hide(m_reduceMotion());
+}
+
+void PickerPanel::cancel()
+{
+    if (!m_waiting) {
+        return;
+    }
+    dismiss();
+    hide(m_reduceMotion());
+}
+
+void PickerPanel::dismiss()
+{
+    m_waiting.reset();
+    if (m_monitor != nullptr) {
+        qApp->removeEventFilter(m_monitor.get());
+        m_monitor.reset();
+    }
+}
+
+void PickerPanel::hide(bool immediately)
+{
+    m_motion.hide(m_panel, immediately);
+}
+
+std::optional<std::string> PickerPanel::firstLetter(std::string_view characters)
+{
+    const QList<uint> points = QString::fromUtf8(characters.data(), static_cast<qsizetype>(characters.size())).toUcs4();
+    if (points.isEmpty()) {
+        return std::nullopt;
+    }
+    const auto point = static_cast<char32_t>(points.first());
+    if (!QChar::isLetter(point)) {
+        return std::nullopt;
+    }
+    return QString::fromUcs4(&point, 1).toStdString();
+}
+
+bool PickerPanel::handleKeyEvent(const QKeyEvent &event)
+{
+    const std::optional<platform::MacKey> key = platform::KeyAdapter::fromQKeyEvent(event);
+    return key && handleKey(key->code, key->characters, key->flags);
+}
+
+bool PickerPanel::handleKey(std::uint16_t code, const std::string &characters, std::uint64_t flags)
+{
+    if (!isKey() || !m_waiting) {
+        return false;
+    }
+    const PickerRequest &request = *m_waiting;
+    PickerKeys::Key key;
+    if ((flags & Flags::command) != 0) {
+        const std::string lower = QString::fromStdString(characters).toLower().toStdString();
+        if (lower == "r" && LinkKind::of(request.url) == LinkKind::web() && request.url.host()) {
+            m_state->setRemember(!m_state->remember());
+            return true;
+        }
+        if (lower != "c") {
+            return false;
+        }
+        key.value = PickerKeys::Key::Copy{};
+    } else {
+        switch (code) {
+        case 36:
+        case 76:
+            key.value = PickerKeys::Key::Enter{};
+            break;
+        case 48:
+            if ((flags & Flags::shift) != 0) {
+                key.value = PickerKeys::Key::Previous{};
+            } else {
+                key.value = PickerKeys::Key::Next{};
+            }
+            break;
+        case 53:
+            key.value = PickerKeys::Key::Escape{};
+            break;
+        case 123:
+            key.value = PickerKeys::Key::Previous{};
+            break;
+        case 124:
+            key.value = PickerKeys::Key::Next{};
+            break;
+        case 125:
+            key.value = PickerKeys::Key::Down{};
+            break;
+        case 126:
+            key.value = PickerKeys::Key::Up{};
+            break;
+        default:
+            if (const std::optional<int> digit = PickerKeys::digit(code)) {
+                key.value = PickerKeys::Key::Digit{*digit};
+            } else if (std::optional<std::string> letter = firstLetter(characters)) {
+                key.value = PickerKeys::Key::Letter{std::move(*letter)};
+            } else {
+                return false;
+            }
+        }
+    }
+
+    std::vector<std::string> titles;
+    titles.reserve(request.choices.size());
+    for (const Browsers::Choice &choice : request.choices) {
+        titles.push_back(choice.title);
+    }
+    const int columns = PickerGrid::columns(static_cast<int>(titles.size()));
+    const PickerKeys::Action action = PickerKeys::handle(key, titles, m_state->focus(), columns);
+    if (const auto *chosen = std::get_if<PickerKeys::Action::Choose>(&action.value)) {
+        choose(chosen->index, (flags & Flags::shift) != 0);
+    } else if (const auto *focus = std::get_if<PickerKeys::Action::Focus>(&action.value)) {
+        m_state->setFocus(focus->index);
+    } else if (std::holds_alternative<PickerKeys::Action::Cancel>(action.value)) {
+        dismiss();
+        hide(m_reduceMotion());
+    } else if (std::holds_alternative<PickerKeys::Action::Copy>(action.value)) {
+        copyLink();
+    } else if (model != nullptr && model->system().beep) {
+        model->system().beep();
+    }
+    return true;
+}
+
+} // namespace brantle

@@ -1,0 +1,166 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
+
+#include "Brantle/model/PickerRequest.h"
+#include "Brantle/picker/PickerState.h"
+#include "GantrixUI/motion/PanelMotion.h"
+
+class QKeyEvent;
+class QWindow;
+
+namespace brantle
+{
+
+class BrantleModel;
+class PickerRoot;
+
+/// The picker's window: frameless, above other windows, off the taskbar, able to take the keyboard; shaped to the
+/// card where nothing composites; dragged by its background. Tells when it loses the keyboard.
+class KeyPanel final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(KeyPanel)
+
+public:
+    explicit KeyPanel(QWidget *parent = nullptr);
+
+Q_SIGNALS:
+    /// Another window (of this or another program) took the keyboard, or the panel went away.
+    void resignedKey();
+
+protected:
+    bool event(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+};
+
+/// The picker at the pointer: shows a request's choices, takes the keyboard while it asks, and hands the answer to
+/// the model. A request still waiting when the next one comes is decided as if routing were paused, so no link is
+/// lost. Main thread only.
+class PickerPanel final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PickerPanel)
+
+public:
+    /// How long a picked choice stays marked before the panel leaves.
+    static constexpr int leaveMs = 160;
+    /// The scale the panel grows from.
+    static constexpr double growFrom = 0.92;
+    /// How long after showing the panel takes the keyboard back from another program's new window.
+    static constexpr int keepKeysMs = 1000;
+
+    /// The desktop's reduce-motion setting, read afresh.
+    static bool liveReduceMotion();
+
+    /// Builds the panel once; `reduceMotion` is asked at every show and hide.
+    explicit PickerPanel(std::function<bool()> reduceMotion = liveReduceMotion, QObject *parent = nullptr);
+    ~PickerPanel() override;
+
+    /// The model picks go to (weak): without it nothing is shown or chosen.
+    QPointer<BrantleModel> model;
+    /// Whether the panel holds the keyboard now (the panel is the active window unless replaced, for tests).
+    std::function<bool()> isKey;
+    /// Whether Shift is held at this moment (the keyboard's state on X11 unless replaced, for tests).
+    std::function<bool()> shiftHeld;
+    /// A fresh activation token for the program a choice starts, asked while the choosing press is handled (the
+    /// compositor's, for the panel's surface, unless replaced, for tests); empty: none.
+    std::function<std::string()> freshToken;
+    /// Whether the panel was shown less than `keepKeysMs` ago (the clock unless replaced, for tests).
+    std::function<bool()> justShown;
+    /// Whether a pointer button is down at this moment, so a loss of the keyboard is a click elsewhere (the
+    /// pointer's state on X11 unless replaced, for tests).
+    std::function<bool()> pointerPressed;
+
+    /// Shows `request` at `pointer` (global coordinates): the panel is placed 12 below it on its screen (above it
+    /// near the bottom edge), takes the keyboard and asks.
+    void show(const PickerRequest &request, QPoint pointer);
+    /// Opens choice `index` of the waiting request; `forced` asks for a private window of a known browser.
+    void choose(int index, bool forced);
+    /// Puts the waiting link on the clipboard, opens nothing and closes.
+    void copyLink();
+    /// Drops the waiting link and closes; nothing when no link waits.
+    void cancel();
+    /// The panel lost the keyboard while a link waits: just after showing, to a window that was not clicked, it
+    /// takes the keyboard back; else the link is dropped and listed with why it was not opened.
+    void keysLost();
+    /// Forgets the waiting link and stops watching keys; no visual effect.
+    void dismiss();
+
+    /// Handles one key press while the panel is key and a link waits: true when it was used (and is swallowed).
+    bool handleKey(std::uint16_t code, const std::string &characters, std::uint64_t flags);
+    /// The same for a key event, read through the key adapter.
+    bool handleKeyEvent(const QKeyEvent &event);
+    /// The first character of a key's text when it is a letter (UTF-8); none otherwise.
+    static std::optional<std::string> firstLetter(std::string_view characters);
+
+    /// Where a panel of `size` goes for a pointer at `pointer` in `area` (all in global, top-down coordinates),
+    /// and the unit point of the panel it grows from.
+    struct Placement {
+        QRect frame;
+        QPointF anchor;
+        bool operator==(const Placement &) const = default;
+    };
+    static Placement place(QSize size, QPoint pointer, const QRect &area);
+    /// The area a panel of `size` is kept in: the available area of the first of `screens` (geometry, available
+    /// area) whose geometry holds `pointer`, else `fallback`; a rectangle of the panel's size at the origin when
+    /// there is no screen at all.
+    static QRect area(QPoint pointer,
+        const std::vector<std::pair<QRect, QRect>> &screens,
+        const std::optional<QRect> &fallback,
+        QSize size);
+
+    /// The link the panel asks about; none when nothing waits.
+    const std::optional<PickerRequest> &waiting() const { return m_waiting; }
+    /// The request shown last, answered or not.
+    const std::optional<PickerRequest> &lastRequest() const { return m_state->request(); }
+    /// True while the key watch is installed.
+    bool watchingKeys() const { return m_monitor != nullptr; }
+    /// Counts the shows; a delayed hide acts only when no show came after its choice.
+    std::int64_t leaving() const { return m_leaving; }
+    /// The size computed at the last show.
+    QSize size() const { return m_size; }
+
+    PickerState &state() { return *m_state; }
+    KeyPanel *panel() const { return m_panel; }
+    PickerRoot *root() const { return m_root; }
+
+Q_SIGNALS:
+    /// The panel has been placed and brought up for a request.
+    void shown();
+
+private:
+    void hide(bool immediately);
+    void focusMoved(QWindow *focus);
+    void takeKeysBack();
+    PickerActions actions();
+
+    std::function<bool()> m_reduceMotion;
+    std::unique_ptr<PickerState> m_state;
+    KeyPanel *m_panel;
+    PickerRoot *m_root;
+    gantrix::PanelMotion m_motion;
+    std::unique_ptr<QObject> m_monitor;
+    std::optional<PickerRequest> m_waiting;
+    std::int64_t m_leaving = 0;
+    QSize m_size{0, 0};
+    bool m_hadKeys = false;
+    bool m_keysSeen = false; ///< the panel had the keys since this showing
+    QElapsedTimer m_shownAt;
+};
+
+} // namespace brantle

@@ -1,0 +1,551 @@
+#include "Brantle/picker/PickerView.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include <QBoxLayout>
+#include <QFontMetricsF>
+#include <QGridLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QUrl>
+#include <QVariantAnimation>
+
+#include "Brantle/picker/PickerTile.h"
+#include "BrantleCore/HostPattern.h"
+#include "BrantleCore/LinkKind.h"
+#include "BrantleCore/PickerGrid.h"
+#include "BrantleCore/Words.h"
+#include "GantrixKit/Copy.h"
+#include "GantrixKit/Url.h"
+#include "GantrixUI/glass/Backdrop.h"
+#include "GantrixUI/glass/GlassBasics.h"
+#include "GantrixUI/glass/GlassWindow.h"
+#include "GantrixUI/foundation/InkLabel.h"
+#include "GantrixUI/controls/KeyCap.h"
+#include "GantrixUI/foundation/Look.h"
+#include "GantrixUI/motion/PanelMotion.h"
+#include "GantrixUI/foundation/Symbol.h"
+#include "GantrixUI/controls/TickBox.h"
+#include "GantrixUI/foundation/ViewEnv.h"
+
+namespace brantle
+{
+
+namespace
+{
+
+constexpr int chosenMs = 160;
+constexpr double symbolSide = 14;
+
+QString qs(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
+
+// A command key with a letter, as this desktop writes it ("Ctrl+C").
+QString commandKey(char letter)
+{
+    return qs(gantrix::Copy::Keys::commandSymbol() + gantrix::Copy::Keys::symbolSeparator()) + QLatin1Char(letter);
+}
+
+// The kind of the link, drawn in the accent's ink. The kit's symbols have no document or envelope, and the
+// theme's link icon reads poorly this small, so the three are drawn here.
+class KindSymbol final : public QWidget
+{
+public:
+    KindSymbol(std::string_view symbol, QWidget *parent)
+        : QWidget(parent)
+        , m_symbol(symbol)
+    {
+        setFixedSize(static_cast<int>(symbolSide), static_cast<int>(symbolSide));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const gantrix::ViewEnv env = gantrix::ViewEnv::of(this);
+        const QColor ink = env.accent.ink.resolve(env.colorScheme);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(width() / 16.0, height() / 16.0);
+        painter.setPen(QPen(ink, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        QPainterPath mark;
+        if (m_symbol == "doc") {
+            mark.moveTo(3.5, 1.5);
+            mark.lineTo(9.5, 1.5);
+            mark.lineTo(12.5, 4.5);
+            mark.lineTo(12.5, 14.5);
+            mark.lineTo(3.5, 14.5);
+            mark.closeSubpath();
+        } else if (m_symbol == "link") {
+            // two chain links, slanted
+            painter.translate(8, 8);
+            painter.rotate(-45);
+            mark.addRoundedRect(QRectF(-7.5, -2.75, 8.5, 5.5), 2.75, 2.75);
+            mark.addRoundedRect(QRectF(-1, -2.75, 8.5, 5.5), 2.75, 2.75);
+        } else {
+            mark.addRoundedRect(QRectF(1.5, 3.5, 13, 9), 1.5, 1.5);
+            mark.moveTo(2, 4.5);
+            mark.lineTo(8, 9);
+            mark.lineTo(14, 4.5);
+        }
+        painter.drawPath(mark);
+    }
+
+private:
+    std::string m_symbol;
+};
+
+// The link's subject on one line, cut in its middle when it does not fit; it takes the width the header leaves.
+class SubjectLine final : public QWidget
+{
+public:
+    SubjectLine(QString text, QWidget *parent)
+        : QWidget(parent)
+        , m_text(std::move(text))
+    {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    // the whole subject where the card has room for it, within a limit so a long one does not widen it much
+    QSize sizeHint() const override
+    {
+        const double width = QFontMetricsF(gantrix::Font::system13Semibold()).horizontalAdvance(m_text);
+        return QSize(static_cast<int>(std::clamp(std::ceil(width), 40.0, 320.0)), minimumSizeHint().height());
+    }
+    QSize minimumSizeHint() const override
+    {
+        return QSize(40, static_cast<int>(std::ceil(QFontMetricsF(gantrix::Font::system13Semibold()).height())));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setPen(gantrix::Ink::primary().resolve(gantrix::ViewEnv::of(this).colorScheme));
+        gantrix::Look::ElidedText::paint(painter,
+            QRectF(rect()),
+            m_text,
+            gantrix::Font::system13Semibold(),
+            1,
+            Qt::AlignLeft,
+            Qt::ElideMiddle);
+    }
+
+private:
+    QString m_text;
+};
+
+// The header's quiet pill: the copy symbol and "Copy Link", then the key that does the same in the tertiary ink.
+class CopyButton final : public QAbstractButton
+{
+public:
+    explicit CopyButton(QWidget *parent)
+        : QAbstractButton(parent)
+        , m_key(commandKey('C'))
+    {
+        setText(qs(Words::copyLink()));
+        setToolTip(qs(Words::copyLinkHelp()));
+        setFocusPolicy(Qt::NoFocus);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetricsF metrics(gantrix::PillButton::labelFont(false));
+        const QSizeF pad = gantrix::PillButton::padding(false);
+        const double width = symbolSide + 6 + metrics.horizontalAdvance(text()) + 6 + metrics.horizontalAdvance(m_key);
+        return QSize(static_cast<int>(std::ceil(width + 2 * pad.width())),
+            static_cast<int>(std::ceil(metrics.height() + 2 * pad.height())));
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const gantrix::ViewEnv env = gantrix::ViewEnv::of(this);
+        const auto look = gantrix::PillButton::look(false, isDown(), isEnabled(), env.reduceMotion(), env.colorScheme);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setOpacity(look.opacity);
+        const QRectF shape = QRectF(rect()).adjusted(1, 1, -1, -1);
+        painter.fillPath(gantrix::Look::capsule(shape), look.fill.resolve(env.colorScheme));
+        gantrix::Look::strokeInside(painter, shape, shape.height() / 2, 1, look.border);
+
+        const QFont font = gantrix::PillButton::labelFont(false);
+        const QFontMetricsF metrics(font);
+        const QColor ink = gantrix::Ink::primary().resolve(env.colorScheme);
+        double x = gantrix::PillButton::padding(false).width();
+        gantrix::Symbol::paint(painter, QRectF(x, shape.center().y() - 7, symbolSide, 14), "doc.on.doc", ink);
+        x += symbolSide + 6;
+        painter.setFont(font);
+        painter.setPen(ink);
+        const double titleWidth = metrics.horizontalAdvance(text());
+        painter.drawText(QRectF(x, shape.top(), titleWidth + 1, shape.height()), Qt::AlignVCenter, text());
+        x += titleWidth + 6;
+        painter.setPen(gantrix::Ink::tertiary().resolve(env.colorScheme));
+        painter.drawText(QRectF(x, shape.top(), shape.right() - x, shape.height()), Qt::AlignVCenter, m_key);
+    }
+
+private:
+    QString m_key;
+};
+
+gantrix::InkLabel *tertiaryWord(const std::string &text, QWidget *parent)
+{
+    return new gantrix::InkLabel(qs(text), gantrix::Font::plain11_5(), gantrix::Ink::tertiary(), parent);
+}
+
+} // namespace
+
+KeyHints::KeyHints(QWidget *parent)
+    : QWidget(parent)
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    const auto cap = [&](const QString &text, bool margin) {
+        if (margin) {
+            row->addSpacing(8);
+        }
+        row->addWidget(new gantrix::KeyCap(text, this), 0, Qt::AlignVCenter);
+    };
+    const auto word = [&](const std::string &text) {
+        row->addWidget(tertiaryWord(text, this), 0, Qt::AlignVCenter);
+    };
+    cap(QStringLiteral("1"), false);
+    word(Words::keysTo());
+    cap(QStringLiteral("9"), false);
+    word(Words::keysOrLetter());
+    cap(qs(gantrix::Copy::Keys::symbol(36).value_or("\u21A9")), true);
+    word(Words::keysOpen());
+    cap(qs(gantrix::Copy::Keys::shiftSymbol()), true);
+    word(Words::keysPrivate());
+    cap(QStringLiteral("esc"), true);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(qs(Words::pickerKeys()));
+    gantrix::AccessibleControl::adopt(this);
+}
+
+PickerView::PickerView(PickerState &state, PickerActions actions, QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+{
+    const PickerRequest &request = *state.request();
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+
+    // header: kind, subject, copy
+    auto *header = new QHBoxLayout;
+    header->setSpacing(8);
+    auto *kind = new KindSymbol(symbol(request.url), this);
+    gantrix::AccessibleMark::hide(kind);
+    header->addWidget(kind, 0, Qt::AlignVCenter);
+    const std::string subjectText = subject(request.url);
+    auto *subjectLine = new SubjectLine(qs(subjectText), this);
+    subjectLine->setAccessibleName(qs(Words::pickerOpening(subjectText)));
+    header->addWidget(subjectLine, 1, Qt::AlignVCenter);
+    header->addSpacing(8);
+    auto *copy = new CopyButton(this);
+    connect(copy, &QAbstractButton::clicked, this, [copyLink = actions.copy] {
+        copyLink();
+    });
+    header->addWidget(copy, 0, Qt::AlignVCenter);
+    column->addLayout(header);
+
+    // choices
+    const int count = static_cast<int>(request.choices.size());
+    if (count == 0) {
+        auto *nothing = new gantrix::InkLabel(qs(Words::pickerNothing()),
+            gantrix::Font::plain13(),
+            gantrix::Ink::secondary(),
+            this);
+        nothing->setContentsMargins(0, 12, 0, 12);
+        column->addWidget(nothing);
+    } else {
+        auto *grid = new QWidget;
+        auto *cells = new QGridLayout(grid);
+        cells->setContentsMargins(gridPadding, gridPadding, gridPadding, gridPadding);
+        cells->setHorizontalSpacing(columnSpacing);
+        cells->setVerticalSpacing(columnSpacing);
+        cells->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+        const int columns = PickerGrid::columns(count);
+        for (int i = 0; i < count; ++i) {
+            const Browsers::Choice &choice = request.choices[static_cast<std::size_t>(i)];
+            const auto icon = state.icons.find(choice.target.app);
+            auto *tile = new ChoiceTile(
+                choice,
+                ChoiceTile::number(i),
+                icon == state.icons.end() ? QIcon() : icon->second,
+                [choose = actions.choose, i] {
+                    choose(i);
+                },
+                grid);
+            cells->addWidget(tile, i / columns, i % columns);
+            m_tiles.push_back(tile);
+        }
+        if (PickerGrid::rows(count) > maxRowsShown) {
+            m_scroll = new QScrollArea(this);
+            m_scroll->setFrameShape(QFrame::NoFrame);
+            m_scroll->setWidgetResizable(true);
+            m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            m_scroll->setFocusPolicy(Qt::NoFocus);
+            // a thin grey bar that reads on light and dark glass alike
+            m_scroll->verticalScrollBar()->setStyleSheet(
+                QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
+                               "QScrollBar::handle:vertical { background: rgba(128, 128, 128, 0.5); border-radius: 3px;"
+                               " min-height: 24px; margin: 1px; }"
+                               "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
+                               "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"));
+            m_scroll->setWidget(grid);
+            // the glass shows through: the scroll view and the grid paint no background of their own
+            m_scroll->viewport()->setAutoFillBackground(false);
+            grid->setAutoFillBackground(false);
+            m_scroll->setFixedSize(gridWidth(columns) + m_scroll->verticalScrollBar()->sizeHint().width(),
+                scrollHeight);
+            column->addWidget(m_scroll, 0, Qt::AlignHCenter);
+        } else {
+            grid->setParent(this);
+            column->addWidget(grid, 0, Qt::AlignHCenter);
+        }
+    }
+
+    // footer: the remember switch (links with a site only) and the key help
+    m_footer = new QBoxLayout(QBoxLayout::LeftToRight);
+    if (const auto site = rememberSite(request.url)) {
+        m_rememberRow = new QWidget(this);
+        auto *row = new QHBoxLayout(m_rememberRow);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(6);
+        m_remember = new gantrix::TickToggle(qs(Words::rememberFor(*site)), state.remember(), m_rememberRow);
+        m_remember->setFocusPolicy(Qt::NoFocus);
+        row->addWidget(m_remember, 0, Qt::AlignVCenter);
+        auto *key = new gantrix::KeyCap(commandKey('R'), m_rememberRow);
+        gantrix::AccessibleMark::hide(key);
+        row->addWidget(key, 0, Qt::AlignVCenter);
+        m_rememberRow->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        connect(m_remember, &QAbstractButton::toggled, this, [this](bool on) {
+            if (m_state.remember() != on) {
+                m_state.setRemember(on);
+            }
+        });
+        connect(&state, &PickerState::rememberChanged, this, &PickerView::showRemember);
+    }
+    m_hints = new KeyHints(this);
+    column->addLayout(m_footer);
+    setFooterStacked(false);
+
+    m_chosenAnimation = new QVariantAnimation(this);
+    m_chosenAnimation->setDuration(chosenMs);
+    m_chosenAnimation->setEasingCurve(QEasingCurve::OutCubic);
+    m_chosenAnimation->setStartValue(0.0);
+    m_chosenAnimation->setEndValue(1.0);
+    connect(m_chosenAnimation, &QVariantAnimation::valueChanged, this, &PickerView::showChosen);
+    connect(&state, &PickerState::focusChanged, this, [this] {
+        showFocus(true);
+    });
+    connect(&state, &PickerState::chosenChanged, this, [this] {
+        m_chosenAnimation->stop();
+        if (m_state.chosen() && !gantrix::ViewEnv::of(this).offscreen) {
+            m_chosenAnimation->start();
+        }
+        showChosen();
+    });
+    // a new request starts at the top of its grid
+    showFocus(false);
+    showChosen();
+}
+
+PickerView::~PickerView() = default;
+
+void PickerView::setFooterStacked(bool stacked)
+{
+    m_stacked = stacked;
+    while (m_footer->count() > 0) {
+        delete m_footer->takeAt(0);
+    }
+    arrangeFooter();
+    // the new arrangement is measured at once
+    layout()->invalidate();
+    layout()->activate();
+    updateGeometry();
+}
+
+void PickerView::arrangeFooter()
+{
+    if (m_stacked) {
+        m_footer->setDirection(QBoxLayout::TopToBottom);
+        m_footer->setSpacing(8);
+        if (m_rememberRow != nullptr) {
+            m_footer->addWidget(m_rememberRow, 0, Qt::AlignLeft);
+        }
+        m_footer->addWidget(m_hints, 0, Qt::AlignLeft);
+        return;
+    }
+    m_footer->setDirection(QBoxLayout::LeftToRight);
+    m_footer->setSpacing(12);
+    if (m_rememberRow != nullptr) {
+        m_footer->addWidget(m_rememberRow, 0, Qt::AlignVCenter);
+    }
+    m_footer->addStretch(1);
+    m_footer->addWidget(m_hints, 0, Qt::AlignVCenter);
+}
+
+std::string PickerView::subject(const gantrix::Url &url)
+{
+    const LinkKind kind = LinkKind::of(url);
+    if (kind == LinkKind::web()) {
+        return url.host().value_or(url.absoluteString());
+    }
+    if (kind == LinkKind::file()) {
+        return url.lastPathComponent();
+    }
+    const std::string scheme = url.scheme();
+    const std::string cut = scheme.empty() ? std::string(":") : scheme + ":";
+    std::string text = url.absoluteString();
+    for (std::size_t at = text.find(cut); at != std::string::npos; at = text.find(cut, at)) {
+        text.erase(at, cut.size());
+    }
+    // read as a person writes it ("Lunch on Friday", not "Lunch%20on%20Friday"), on one line
+    QString shown = QUrl::fromPercentEncoding(QByteArray::fromStdString(text));
+    for (QChar &c : shown) {
+        if (c.category() == QChar::Other_Control) {
+            c = QLatin1Char(' ');
+        }
+    }
+    return shown.toStdString();
+}
+
+std::string_view PickerView::symbol(const gantrix::Url &url)
+{
+    const LinkKind kind = LinkKind::of(url);
+    if (kind == LinkKind::file()) {
+        return "doc";
+    }
+    return kind == LinkKind::mail() ? "envelope" : "link";
+}
+
+std::optional<std::string> PickerView::rememberSite(const gantrix::Url &url)
+{
+    const auto host = url.host();
+    if (LinkKind::of(url) != LinkKind::web() || !host) {
+        return std::nullopt;
+    }
+    return HostPattern::remembering(*host).host;
+}
+
+int PickerView::gridWidth(int columns)
+{
+    return columns * ChoiceTile::width + (columns - 1) * columnSpacing + 2 * gridPadding;
+}
+
+void PickerView::showFocus(bool scroll)
+{
+    for (std::size_t i = 0; i < m_tiles.size(); ++i) {
+        m_tiles[i]->setFocused(static_cast<int>(i) == m_state.focus());
+    }
+    const int focus = m_state.focus();
+    if (scroll && m_scroll != nullptr && focus >= 0 && focus < static_cast<int>(m_tiles.size())) {
+        m_scroll->ensureWidgetVisible(m_tiles[static_cast<std::size_t>(focus)], 0, 0);
+    }
+}
+
+void PickerView::showChosen()
+{
+    const std::optional<int> chosen = m_state.chosen();
+    const double progress =
+        m_chosenAnimation->state() == QAbstractAnimation::Running ? m_chosenAnimation->currentValue().toDouble() : 1.0;
+    for (std::size_t i = 0; i < m_tiles.size(); ++i) {
+        const int index = static_cast<int>(i);
+        m_tiles[i]->setMark(1 + (ChoiceTile::scale(chosen, index) - 1) * progress,
+            1 + (ChoiceTile::opacity(chosen, index) - 1) * progress);
+    }
+}
+
+void PickerView::showRemember()
+{
+    if (m_remember != nullptr && m_remember->isChecked() != m_state.remember()) {
+        m_remember->setChecked(m_state.remember());
+    }
+}
+
+PickerRoot::PickerRoot(PickerState &state, PickerActions actions, QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_actions(std::move(actions))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 20, 16, 16);
+    layout->setSpacing(0);
+    setMinimumWidth(minimumWidth);
+    connect(&state, &PickerState::requestChanged, this, &PickerRoot::rebuild);
+    connect(&state, &PickerState::accentChanged, this, [this] {
+        gantrix::ViewEnv::setAccent(this, m_state.accent());
+    });
+    gantrix::ViewEnv::setAccent(this, state.accent());
+    if (state.request()) {
+        rebuild();
+    }
+}
+
+PickerRoot::~PickerRoot() = default;
+
+void PickerRoot::rebuild()
+{
+    delete m_view;
+    m_view = new PickerView(m_state, m_actions, this);
+    layout()->addWidget(m_view);
+    // a card already on screen shows its new content at once
+    m_view->show();
+}
+
+QSize PickerRoot::fit(int maxWidth)
+{
+    if (m_view == nullptr) {
+        // nothing asked yet: a clear point
+        return QSize(1, 1);
+    }
+    m_view->setFooterStacked(false);
+    const QSize oneLine = gantrix::HostedPanel::fittingSize(this);
+    if (oneLine.width() <= std::min(maxWidth, comfortableWidth)) {
+        return oneLine;
+    }
+    m_view->setFooterStacked(true);
+    const QSize stacked = gantrix::HostedPanel::fittingSize(this);
+    // a footer that does not make the card wider (a wide grid) stays on one line
+    if (oneLine.width() <= stacked.width()) {
+        m_view->setFooterStacked(false);
+        return gantrix::HostedPanel::fittingSize(this);
+    }
+    return stacked;
+}
+
+void PickerRoot::paintEvent(QPaintEvent *)
+{
+    if (m_view == nullptr) {
+        return;
+    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (const gantrix::PanelLayer *layer = gantrix::PanelLayer::of(window(), false)) {
+        painter.setTransform(layer->transform());
+    }
+    const QRectF shape(rect());
+    const gantrix::Backdrop backdrop = gantrix::Backdrop::of(this);
+    painter.save();
+    painter.setClipPath(gantrix::Look::continuousRoundedRect(shape, cornerRadius));
+    backdrop.paint(painter, shape);
+    painter.restore();
+    gantrix::Look::strokeInside(painter,
+        shape,
+        cornerRadius,
+        1,
+        gantrix::Surface::cardStroke().resolve(backdrop.scheme));
+}
+
+} // namespace brantle

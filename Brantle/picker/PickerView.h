@@ -1,0 +1,132 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QPointer>
+#include <QWidget>
+
+#include "Brantle/picker/PickerState.h"
+#include "GantrixUI/foundation/ControlAccess.h"
+
+class QBoxLayout;
+class QScrollArea;
+class QVariantAnimation;
+
+namespace gantrix
+{
+class Url;
+class TickToggle;
+} // namespace gantrix
+
+namespace brantle
+{
+
+class ChoiceTile;
+
+/// The picker's key help: "1 to 9 or a letter, Return open, Shift private, esc" as key caps and words; one element
+/// for assistive technology.
+class KeyHints final : public QWidget, public gantrix::AccessibleControl
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(KeyHints)
+
+public:
+    explicit KeyHints(QWidget *parent = nullptr);
+
+    QAccessible::Role accessRole() const override { return QAccessible::StaticText; }
+    QString accessName() const override { return accessibleName(); }
+};
+
+/// What the picker shows for one request: the link's kind and subject with the copy button, the grid of choices,
+/// and the remember switch beside the key help.
+class PickerView final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PickerView)
+
+public:
+    static constexpr int columnSpacing = 6;
+    static constexpr int gridPadding = 2;
+    /// Grids of more rows than this scroll, in a view this high.
+    static constexpr int maxRowsShown = 4;
+    static constexpr int scrollHeight = 472;
+
+    /// The view of the state's request (which must be set), calling `actions`.
+    PickerView(PickerState &state, PickerActions actions, QWidget *parent = nullptr);
+    ~PickerView() override;
+
+    /// The text naming the link: the host of a web link, a file's name, else the link without its scheme.
+    static std::string subject(const gantrix::Url &url);
+    /// The symbol of the link's kind: "doc" for a file, "envelope" for mail, "link" for anything else.
+    static std::string_view symbol(const gantrix::Url &url);
+    /// The site a choice can be remembered for: a web link's host as a rule would hold it; none for other links.
+    static std::optional<std::string> rememberSite(const gantrix::Url &url);
+    /// The width of a grid of `columns` columns, its padding included.
+    static int gridWidth(int columns);
+
+    /// Puts the switch and the key help side by side, or the switch above the help.
+    void setFooterStacked(bool stacked);
+    bool footerStacked() const { return m_stacked; }
+
+    /// The tiles in order (tests and the gallery).
+    const std::vector<ChoiceTile *> &tiles() const { return m_tiles; }
+    /// The scroll view around a tall grid; none when the grid is shown whole.
+    QScrollArea *scrollArea() const { return m_scroll; }
+    /// The remember switch; none for a link that cannot be remembered.
+    gantrix::TickToggle *rememberSwitch() const { return m_remember; }
+
+private:
+    void arrangeFooter();
+    void showFocus(bool scroll);
+    void showChosen();
+    void showRemember();
+
+    PickerState &m_state;
+    std::vector<ChoiceTile *> m_tiles;
+    QScrollArea *m_scroll = nullptr;
+    gantrix::TickToggle *m_remember = nullptr;
+    QWidget *m_rememberRow = nullptr;
+    KeyHints *m_hints = nullptr;
+    QBoxLayout *m_footer = nullptr;
+    QVariantAnimation *m_chosenAnimation = nullptr;
+    bool m_stacked = false;
+};
+
+/// The picker's card: the glass backdrop in a rounded shape with its border, holding the view of the current
+/// request (a new one at each request; nothing before the first).
+class PickerRoot final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PickerRoot)
+
+public:
+    static constexpr int minimumWidth = 380;
+    static constexpr double cornerRadius = 16;
+
+    PickerRoot(PickerState &state, PickerActions actions, QWidget *parent = nullptr);
+    ~PickerRoot() override;
+
+    /// The widest the card grows to keep its footer on one line.
+    static constexpr int comfortableWidth = 720;
+
+    /// The size the card needs: the footer on one line unless that alone makes it wider than `maxWidth` (the
+    /// screen's room) or than `comfortableWidth`, then the switch above the key help.
+    QSize fit(int maxWidth);
+    /// The view of the current request; none before the first.
+    PickerView *view() const { return m_view; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void rebuild();
+
+    PickerState &m_state;
+    PickerActions m_actions;
+    QPointer<PickerView> m_view;
+};
+
+} // namespace brantle

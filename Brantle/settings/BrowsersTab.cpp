@@ -1,0 +1,342 @@
+#include "Brantle/settings/BrowsersTab.h"
+
+#include <algorithm>
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "Brantle/settings/AddProfileSheet.h"
+#include "Brantle/model/BrantleModel.h"
+#include "Brantle/settings/BrowserEdits.h"
+#include "Brantle/settings/BrowserRow.h"
+#include "Brantle/pieces/RowParts.h"
+#include "BrantleCore/Browsers.h"
+#include "BrantleCore/WordsSettings.h"
+#include "GantrixUI/foundation/AppContext.h"
+#include "GantrixUI/glass/Backdrop.h"
+#include "GantrixUI/foundation/InkLabel.h"
+#include "GantrixUI/settings/SettingsCard.h"
+#include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/glass/WindowPieces.h"
+
+namespace brantle
+{
+
+namespace
+{
+
+QString qs(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
+
+/// The card's list: a hairline between rows, and while a row is dragged, an accent line where it would land.
+class RowList final : public QWidget
+{
+public:
+    std::vector<QPointer<QWidget>> rows;
+    std::optional<int> drop;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const gantrix::ViewEnv env = gantrix::ViewEnv::of(this);
+        QPainter painter(this);
+        bool first = true;
+        for (const QPointer<QWidget> &row : rows) {
+            if (!row || !row->isVisible()) {
+                continue;
+            }
+            if (!first) {
+                painter.fillRect(QRectF(0, row->y(), width(), 1),
+                    gantrix::Surface::hairline().resolve(env.colorScheme));
+            }
+            first = false;
+        }
+        if (drop) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(env.accent.ink.resolve(env.colorScheme));
+            painter.drawRoundedRect(QRectF(0, *drop - 1, width(), 2), 1, 1);
+        }
+    }
+};
+
+/// A note with a symbol on a small glass card.
+class Banner final : public QWidget
+{
+public:
+    Banner(std::string symbol, const QString &text)
+    {
+        auto *line = new QHBoxLayout(this);
+        line->setContentsMargins(12, 12, 12, 12);
+        line->setSpacing(8);
+        line->addWidget(new SymbolMark(std::move(symbol), 14, std::nullopt), 0, Qt::AlignTop);
+        auto *words = new gantrix::InkLabel(text, gantrix::Font::plain11_5(), gantrix::Ink::primary());
+        words->setWordWrap(true);
+        line->addWidget(words, 1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        gantrix::GlassCard::paint(painter, QRectF(rect()), 10, gantrix::ViewEnv::of(this).colorScheme);
+    }
+};
+
+} // namespace
+
+BrowsersTab::BrowsersTab(BrantleModel &model, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+
+    auto *card = new gantrix::SettingsCard(qs(Words::browsersHeader()));
+    m_list = new RowList;
+    auto *list = new QVBoxLayout(m_list);
+    list->setContentsMargins(0, 8, 0, 0);
+    list->setSpacing(0);
+    auto *caption = new QHBoxLayout;
+    caption->addStretch(1);
+    caption->addWidget(
+        new gantrix::InkLabel(qs(Words::inThePicker()), gantrix::Font::plain11_5(), gantrix::Ink::tertiary()));
+    list->addLayout(caption);
+    m_rowsLayout = new QVBoxLayout;
+    m_rowsLayout->setSpacing(0);
+    list->addLayout(m_rowsLayout);
+    card->addRow(m_list);
+    column->addWidget(card);
+
+    auto *footer = new QHBoxLayout;
+    footer->setContentsMargins(4, 0, 4, 0);
+    footer->setSpacing(12);
+    auto *footerText =
+        new gantrix::InkLabel(qs(Words::browsersFooter()), gantrix::Font::plain11_5(), gantrix::Ink::tertiary());
+    footerText->setWordWrap(true);
+    footer->addWidget(footerText, 1, Qt::AlignTop);
+    m_count = new gantrix::InkLabel(QString(), gantrix::Font::plain11_5(), gantrix::Ink::secondary());
+    footer->addWidget(m_count, 0, Qt::AlignTop);
+    column->addLayout(footer);
+
+    column->addWidget(new Banner("person.2.fill", qs(Words::profilesNote(model.context().product().name))));
+    column->addStretch(1);
+
+    model.subscribeApps(this, [this](const std::vector<AppInfo> &) {
+        refresh();
+    });
+    model.subscribeSettings(this, [this](const BrantleSettings &) {
+        refresh();
+    });
+    model.subscribeProfileProblem(this, [this](const std::map<std::string, std::string> &) {
+        refresh();
+    });
+    gantrix::onScreen(this, [this](bool shown) {
+        // a render run draws what the model holds and reads nothing from disk
+        if (shown && !gantrix::ViewEnv::of(this).offscreen) {
+            refreshFromDisk();
+        }
+    });
+}
+
+BrowserRow *BrowsersTab::row(const std::string &id) const
+{
+    const auto found = m_rows.find(id);
+    return found == m_rows.end() ? nullptr : found->second;
+}
+
+std::vector<BrowserRow *> BrowsersTab::rows() const
+{
+    std::vector<BrowserRow *> shown;
+    for (const AppInfo &app : m_ordered) {
+        shown.push_back(row(app.id));
+    }
+    return shown;
+}
+
+void BrowsersTab::refreshFromDisk()
+{
+    m_model.refreshApps();
+    for (const AppInfo &app : m_model.apps()) {
+        if (Browsers::canFindProfiles(app.id)) {
+            m_model.refreshProfiles(app.id, false);
+        }
+    }
+}
+
+void BrowsersTab::refresh()
+{
+    const BrantleSettings &settings = m_model.settings();
+    m_ordered = Browsers::ordered(m_model.apps(), settings.browsers);
+
+    // rows live as long as their browser is listed, so focus and a press in progress survive a redraw
+    for (auto it = m_rows.begin(); it != m_rows.end();) {
+        const bool listed = std::any_of(m_ordered.begin(), m_ordered.end(), [&it](const AppInfo &app) {
+            return app.id == it->first;
+        });
+        if (listed) {
+            ++it;
+            continue;
+        }
+        delete it->second;
+        it = m_rows.erase(it);
+    }
+    auto *list = static_cast<RowList *>(m_list);
+    list->rows.clear();
+    for (std::size_t i = 0; i < m_ordered.size(); ++i) {
+        const AppInfo &app = m_ordered[i];
+        BrowserRow *browser = row(app.id);
+        if (browser == nullptr) {
+            browser = new BrowserRow(m_model, app, [this, id = app.id] {
+                if (BrowserRow *owner = row(id)) {
+                    openAddProfile(owner->app());
+                }
+            });
+            browser->handle().installEventFilter(this);
+            m_rows.emplace(app.id, browser);
+        }
+        if (m_rowsLayout->indexOf(browser) != static_cast<int>(i)) {
+            m_rowsLayout->removeWidget(browser);
+            m_rowsLayout->insertWidget(static_cast<int>(i), browser);
+        }
+        const auto &problems = m_model.profileProblem();
+        const auto problem = problems.find(app.id);
+        browser->refresh(app,
+            i,
+            m_ordered,
+            settings,
+            problem == problems.end() ? std::nullopt : std::optional<std::string>(problem->second));
+        list->rows.emplace_back(browser);
+    }
+    list->update();
+    chainFocus();
+
+    const BrowserEdits::PickerCount count = BrowserEdits::pickerCount(m_ordered, settings.browsers);
+    m_count->setText(qs(Words::inPickerCount(count.shown, count.total)));
+}
+
+void BrowsersTab::chainFocus()
+{
+    std::vector<QWidget *> order;
+    for (BrowserRow *browser : rows()) {
+        const std::vector<QWidget *> more = browser->focusOrder();
+        order.insert(order.end(), more.begin(), more.end());
+    }
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        QWidget::setTabOrder(order[i - 1], order[i]);
+    }
+}
+
+AddProfileSheet *BrowsersTab::sheet() const
+{
+    return m_sheet;
+}
+
+void BrowsersTab::openAddProfile(const AppInfo &app)
+{
+    if (m_sheet) {
+        m_sheet->reject();
+    }
+    m_adding = app;
+    m_sheet = new AddProfileSheet(m_model, app, this);
+    m_sheet->setAttribute(Qt::WA_DeleteOnClose);
+    gantrix::ViewEnv::setAccent(m_sheet, gantrix::Accent(m_model.context().accent()));
+    AddProfileSheet *sheet = m_sheet;
+    connect(sheet, &QDialog::finished, this, [this, sheet] {
+        if (m_sheet == sheet) {
+            m_adding.reset();
+        }
+    });
+    sheet->open();
+}
+
+BrowserRow *BrowsersTab::rowAt(QObject *handle) const
+{
+    for (const auto &[id, browser] : m_rows) {
+        if (&browser->handle() == handle) {
+            return browser;
+        }
+    }
+    return nullptr;
+}
+
+std::size_t BrowsersTab::dropIndex(std::size_t from, int y) const
+{
+    std::size_t index = 0;
+    const std::vector<BrowserRow *> shown = rows();
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (i == from) {
+            continue;
+        }
+        const QRect box = shown[i]->geometry();
+        if (box.center().y() < y) {
+            ++index;
+        }
+    }
+    return index;
+}
+
+bool BrowsersTab::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease) {
+        return false;
+    }
+    const auto *mouse = static_cast<QMouseEvent *>(event);
+    auto *list = static_cast<RowList *>(m_list);
+    if (type == QEvent::MouseButtonPress) {
+        if (mouse->button() == Qt::LeftButton) {
+            m_pressed = rowAt(watched);
+            m_pressAt = mouse->globalPosition().toPoint();
+            m_dragging = false;
+        }
+        return false;
+    }
+    if (!m_pressed) {
+        return false;
+    }
+    const int y = m_list->mapFromGlobal(mouse->globalPosition().toPoint()).y();
+    const std::size_t from = m_pressed->index();
+    if (type == QEvent::MouseMove) {
+        if (!m_dragging
+            && (mouse->globalPosition().toPoint() - m_pressAt).manhattanLength() >= QApplication::startDragDistance()) {
+            m_dragging = true;
+            m_pressed->handle().setCursor(Qt::ClosedHandCursor);
+        }
+        if (m_dragging) {
+            // the line goes between the rows the dragged one would land between
+            const std::vector<BrowserRow *> shown = rows();
+            std::vector<BrowserRow *> others;
+            std::copy_if(shown.begin(), shown.end(), std::back_inserter(others), [this](BrowserRow *browser) {
+                return browser != m_pressed;
+            });
+            const std::size_t to = dropIndex(from, y);
+            if (!others.empty()) {
+                list->drop = to == 0 ? others.front()->geometry().top() : others[to - 1]->geometry().bottom() + 1;
+            }
+            list->update();
+        }
+        return m_dragging;
+    }
+    // release
+    const bool dragged = m_dragging;
+    m_pressed->handle().setCursor(Qt::OpenHandCursor);
+    const std::vector<AppInfo> ordered = m_ordered;
+    m_pressed = nullptr;
+    m_dragging = false;
+    list->drop.reset();
+    list->update();
+    if (dragged) {
+        BrowserEdits::moveTo(m_model, ordered, from, dropIndex(from, y));
+    }
+    return dragged;
+}
+
+} // namespace brantle

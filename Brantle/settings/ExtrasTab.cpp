@@ -1,0 +1,126 @@
+#include "Brantle/settings/ExtrasTab.h"
+
+#include <QVBoxLayout>
+
+#include "Brantle/model/BrantleModel.h"
+#include "Brantle/model/BrowserExtension.h"
+#include "BrantleCore/WordsSettings.h"
+#include "GantrixUI/foundation/AppContext.h"
+#include "GantrixUI/glass/GlassBasics.h"
+#include "GantrixUI/settings/SettingsCard.h"
+#include "GantrixUI/controls/ShortcutField.h"
+
+namespace brantle
+{
+
+namespace
+{
+
+QString qs(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
+
+} // namespace
+
+ExtrasTab::ExtrasTab(BrantleModel &model, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+{
+    const std::string app = model.context().product().name;
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+
+    auto *shortcut = new gantrix::SettingsCard;
+    m_shortcutRow = new gantrix::SettingsRow(qs(Words::clipboardShortcut()), qs(Words::clipboardShortcutDetail()));
+    shortcut->addRow(m_shortcutRow);
+    column->addWidget(shortcut);
+    // a shortcut the desktop refused is no shortcut: the row says so and what to bind instead
+    model.subscribeClipboardShortcutRefused(this, [this](bool refused) {
+        showRefusal(refused);
+    });
+
+    // Linux has no settings pane for sharing, no Safari and no Shortcuts: the share row only says where links can be
+    // sent from, and the Safari and Shortcuts rows are left out (the browser extension reaches the native host)
+    auto *byHand = new gantrix::SettingsCard(qs(Words::sendLinksHeader()));
+    byHand->addRow(new gantrix::SettingsRow(qs(Words::shareMenu()), qs(Words::shareMenuDetail(app))));
+    m_export = new gantrix::PillButton(qs(Words::showInFinder()), false, false);
+    connect(m_export, &QAbstractButton::clicked, this, &ExtrasTab::exportBrowserExtension);
+    byHand->addRow(
+        new gantrix::SettingsRow(qs(Words::browserExtension()), qs(Words::browserExtensionDetail(app)), m_export));
+    column->addWidget(byHand);
+
+    auto *more = new gantrix::SettingsCard(qs(Words::widgetAndShortcuts()));
+    more->addRow(new gantrix::SettingsRow(std::nullopt, qs(Words::widgetDetail(app))));
+    column->addWidget(more);
+    column->addStretch(1);
+
+    model.subscribeSettings(this, [this](const BrantleSettings &) {
+        refresh();
+    });
+}
+
+void ExtrasTab::showRefusal(bool refused)
+{
+    m_shortcutRow->rowTitle().setDetail(
+        qs(refused ? Words::shortcutRefused(m_model.context().product().name) : Words::clipboardShortcutDetail()));
+}
+
+QString ExtrasTab::shortcutDetail() const
+{
+    return m_shortcutRow->rowTitle().detail().value_or(QString());
+}
+
+gantrix::ShortcutField &ExtrasTab::shortcutField() const
+{
+    return *static_cast<gantrix::ShortcutField *>(m_shortcutRow->trailing());
+}
+
+void ExtrasTab::refresh()
+{
+    if (m_shortcutRow->trailing() == nullptr) {
+        m_shortcutRow->setTrailing(makeShortcutField());
+        return;
+    }
+    // a change the field itself reported arrives while it is still inside its callback: replace it afterwards
+    if (!m_replacePending) {
+        m_replacePending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_replacePending = false;
+                const auto &field = shortcutField();
+                // the field shows the shortcut it was made with; one that records now is left alone
+                if (field.shortcut() != m_model.settings().clipboardShortcut && !field.isRecording()) {
+                    m_shortcutRow->setTrailing(makeShortcutField());
+                }
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+gantrix::ShortcutField *ExtrasTab::makeShortcutField()
+{
+    return new gantrix::ShortcutField(
+        Words::clipboardShortcut(),
+        m_model.settings().clipboardShortcut,
+        false,
+        [this](std::optional<gantrix::Shortcut> shortcut) {
+            m_model.editSettings([&shortcut](BrantleSettings &settings) {
+                settings.clipboardShortcut = std::move(shortcut);
+            });
+        },
+        false);
+}
+
+void ExtrasTab::exportBrowserExtension()
+{
+    const gantrix::MacCalls &mac = m_model.system().mac;
+    BrowserExtension::exportTo(BrowserExtension::resourceFolder(),
+        m_model.context().folders().app / std::string(BrowserExtension::exportName),
+        m_model.scheme(),
+        mac.reveal);
+}
+
+} // namespace brantle

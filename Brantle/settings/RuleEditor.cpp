@@ -1,0 +1,632 @@
+#include "Brantle/settings/RuleEditor.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMetaObject>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include "Brantle/model/BrantleModel.h"
+#include "Brantle/settings/RuleFields.h"
+#include "BrantleCore/WordsRules.h"
+#include "BrantleCore/WordsSentences.h"
+#include "BrantleCore/WordsSettings.h"
+#include "GantrixUI/foundation/AppContext.h"
+#include "GantrixUI/glass/Backdrop.h"
+#include "GantrixUI/controls/ChipPicker.h"
+#include "GantrixUI/glass/GlassBasics.h"
+#include "GantrixUI/glass/GlassField.h"
+#include "GantrixUI/foundation/InkLabel.h"
+#include "GantrixUI/controls/MenuChip.h"
+#include "GantrixUI/settings/SettingsCard.h"
+#include "GantrixUI/settings/SettingsShell.h"
+#include "GantrixUI/foundation/Symbol.h"
+#include "GantrixUI/foundation/Tokens.h"
+#include "GantrixUI/foundation/ViewEnv.h"
+#include "Platform/HeldKeys.h"
+#include "Platform/Launcher.h"
+
+namespace brantle
+{
+
+namespace
+{
+
+// Where the session cannot tell which keys are held, the keys row says so, and a rule that needs keys says why it
+// cannot fire.
+std::optional<QString> keysNote(Keys keys)
+{
+    if (platform::HeldKeys::readable()) {
+        return std::nullopt;
+    }
+    return QString::fromStdString(keys.isEmpty() ? Words::heldKeysX11Only() : Words::keyRuleCantFire());
+}
+
+using gantrix::Binding;
+using RuleEditing::DestKind;
+
+QString qt(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
+
+constexpr int sheetWidth = 580;
+
+// the rule as one sentence on a quiet strip, with the branch symbol before it
+class PreviewBanner final : public QWidget
+{
+public:
+    explicit PreviewBanner(QLabel *text, QWidget *parent = nullptr)
+        : QWidget(parent)
+    {
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(12, 10, 12, 10);
+        row->setSpacing(8);
+        m_icon = new QLabel;
+        m_icon->setFixedSize(16, 16);
+        row->addWidget(m_icon, 0, Qt::AlignTop);
+        row->addWidget(text, 1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const gantrix::ViewEnv env = gantrix::ViewEnv::of(this);
+        m_icon->setPixmap(gantrix::Symbol::pixmap("arrow.triangle.branch",
+            16,
+            env.accent.ink.resolve(env.colorScheme),
+            devicePixelRatioF()));
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+        painter.fillPath(shape, gantrix::Surface::subtle().resolve(env.colorScheme));
+    }
+
+private:
+    QLabel *m_icon;
+};
+
+// the sheet's background and the hairline over its button bar
+class SheetBar final : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(QRectF(0, 0, width(), 1),
+            gantrix::Surface::hairline().resolve(gantrix::ViewEnv::of(this).colorScheme));
+    }
+};
+
+// the controls of `parts` that Tab reaches, in the order they are laid out
+std::vector<QWidget *> tabStops(std::initializer_list<QWidget *> parts)
+{
+    std::vector<QWidget *> stops;
+    for (QWidget *part : parts) {
+        for (QWidget *child : part->findChildren<QWidget *>()) {
+            if ((child->focusPolicy() & Qt::TabFocus) != 0) {
+                stops.push_back(child);
+            }
+        }
+    }
+    return stops;
+}
+
+// where the keyboard is among a part's controls, before the part is rebuilt
+std::optional<std::size_t> focusedStop(QWidget *part)
+{
+    const std::vector<QWidget *> stops = tabStops({part});
+    const auto found = std::find(stops.begin(), stops.end(), QApplication::focusWidget());
+    return found == stops.end() ? std::nullopt : std::optional(static_cast<std::size_t>(found - stops.begin()));
+}
+
+// a control deleted with the keyboard on it would leave the sheet with none: the one built in its place takes it
+void refocus(QWidget *rebuilt, std::optional<std::size_t> focused)
+{
+    const std::vector<QWidget *> stops = tabStops({rebuilt});
+    if (focused && !stops.empty()) {
+        stops[std::min(*focused, stops.size() - 1)]->setFocus(Qt::TabFocusReason);
+    }
+}
+
+} // namespace
+
+RuleEditor::RuleEditor(BrantleModel &model, Rule rule, std::function<void(const Rule &)> save, QWidget *parent)
+    : QDialog(parent)
+    , m_model(&model)
+    , m_rule(std::move(rule))
+    , m_fields(RuleEditing::fill(m_rule))
+    , m_saveAction(std::move(save))
+{
+    setWindowTitle(qt(Words::rulesHeader()));
+    setWindowModality(Qt::WindowModal);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    gantrix::ViewEnv::setAccent(this, gantrix::Accent(model.context().accent()));
+    setFixedWidth(sheetWidth);
+
+    auto *sheet = new QVBoxLayout(this);
+    sheet->setContentsMargins(0, 0, 0, 0);
+    sheet->setSpacing(0);
+
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(18, 18, 18, 18);
+    column->setSpacing(12);
+
+    m_when = new gantrix::SettingsCard(qt(Words::whenALink()));
+    column->addWidget(m_when);
+    m_then = new gantrix::SettingsCard(qt(Words::thenIt()));
+    column->addWidget(m_then);
+
+    auto *change = new gantrix::SettingsCard(qt(Words::changeLinkHeader()));
+    m_find = makeField(qt(Words::find()), QStringLiteral("old\\.example\\.com"), &RuleEditing::Fields::find);
+    change->addRow(fieldBlock(qt(Words::find()), std::nullopt, m_find));
+    m_replace = makeField(qt(Words::replaceWith()), QStringLiteral("new.example.com"), &RuleEditing::Fields::replace);
+    change->addRow(fieldBlock(qt(Words::replaceWith()), qt(Words::changeLinkDetail()), m_replace, &m_replaceTitle));
+    column->addWidget(change);
+
+    auto *preview = new QWidget;
+    auto *previewColumn = new QVBoxLayout(preview);
+    previewColumn->setContentsMargins(0, 0, 0, 0);
+    previewColumn->setSpacing(8);
+    m_preview = new gantrix::InkLabel(QString(), gantrix::Font::plain13(), gantrix::Ink::primary());
+    m_preview->setWordWrap(true);
+    previewColumn->addWidget(new PreviewBanner(m_preview));
+    m_warning = new gantrix::InkLabel(qt(Words::matchesEveryLink()),
+        gantrix::Font::plain11_5(),
+        gantrix::Accent(model.context().accent()).ink);
+    m_warning->setWordWrap(true);
+    m_warning->setContentsMargins(4, 0, 4, 0);
+    previewColumn->addWidget(m_warning);
+    column->addWidget(preview);
+    column->addStretch(1);
+
+    auto *scroll = new gantrix::TabScroll;
+    scroll->setContent(content);
+    sheet->addWidget(scroll, 1);
+
+    auto *bar = new SheetBar;
+    auto *buttons = new QHBoxLayout(bar);
+    buttons->setContentsMargins(18, 16, 18, 16);
+    buttons->addStretch(1);
+    auto *cancel = new gantrix::PillButton(qt(Words::cancel()), false, false);
+    connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);
+    buttons->addWidget(cancel);
+    m_save = new gantrix::PillButton(qt(Words::save()), true, false);
+    connect(m_save, &QAbstractButton::clicked, this, &RuleEditor::trySave);
+    buttons->addWidget(m_save);
+    sheet->addWidget(bar);
+
+    // Return saves from any field; Escape (the dialog's own) cancels
+    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto *shortcut = new QShortcut(QKeySequence(key), this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, &RuleEditor::trySave);
+    }
+
+    m_builtKind = m_rule.kind;
+    buildWhen();
+    buildThen();
+    changed();
+}
+
+RuleEditor::~RuleEditor() = default;
+
+void RuleEditor::later(std::function<void()> action)
+{
+    // a menu or chip that asks for the change is rebuilt by it: the change runs once its handler has returned
+    QMetaObject::invokeMethod(this, std::move(action), Qt::QueuedConnection);
+}
+
+void RuleEditor::reveal(QWidget *piece)
+{
+    if (auto *area = findChild<QScrollArea *>(); area != nullptr && piece != nullptr) {
+        area->ensureWidgetVisible(piece, 0, 18);
+    }
+}
+
+bool RuleEditor::focusNextPrevChild(bool next)
+{
+    // rows rebuilt for a new kind or destination join the end of Qt's focus chain, below the buttons
+    std::vector<QWidget *> stops;
+    for (QWidget *stop : tabStops({m_when, m_then, m_find, m_replace, m_save->parentWidget()})) {
+        if (stop->isVisibleTo(this) && stop->isEnabled()) {
+            stops.push_back(stop);
+        }
+    }
+    if (stops.empty()) {
+        return QDialog::focusNextPrevChild(next);
+    }
+    const auto at = std::find(stops.begin(), stops.end(), QApplication::focusWidget());
+    std::size_t to = next ? 0 : stops.size() - 1;
+    if (at != stops.end()) {
+        const auto here = static_cast<std::size_t>(at - stops.begin());
+        to = next ? (here + 1) % stops.size() : (here + stops.size() - 1) % stops.size();
+    }
+    stops[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    reveal(stops[to]);
+    return true;
+}
+
+void RuleEditor::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    gantrix::Backdrop::of(this).paint(painter, rect());
+}
+
+gantrix::GlassField *
+RuleEditor::makeField(const QString &title, const QString &placeholder, std::string RuleEditing::Fields::*text)
+{
+    return new gantrix::GlassField(placeholder,
+        Binding<QString>{[this, text] {
+                             return qt(m_fields.*text);
+                         },
+            [this, text](const QString &typed) {
+                m_fields.*text = typed.toStdString();
+                changed();
+            }},
+        title,
+        {});
+}
+
+QWidget *RuleEditor::fieldBlock(const QString &title,
+    std::optional<QString> detail,
+    gantrix::GlassField *field,
+    gantrix::RowTitle **titleOut)
+{
+    auto *block = new QWidget;
+    auto *column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 12, 0, 12);
+    column->setSpacing(8);
+    auto *rowTitle = new gantrix::RowTitle(title, std::move(detail));
+    column->addWidget(rowTitle);
+    column->addWidget(field);
+    if (titleOut != nullptr) {
+        *titleOut = rowTitle;
+    }
+    return block;
+}
+
+void RuleEditor::buildWhen()
+{
+    // rebuilt when the kind changes; the typed texts live in the editor, so nothing typed is lost
+    const std::optional<std::size_t> focused = focusedStop(m_when);
+    m_when->clearRows();
+    std::vector<LinkKind> kinds = BrantleModel::kindList();
+    kinds.push_back(LinkKind::file());
+    auto *kindMenu = new gantrix::MenuChip(qt(Words::kindOfLink()),
+        Binding<LinkKind>{[this] {
+                              return m_rule.kind;
+                          },
+            [this](const LinkKind &kind) {
+                later([this, kind] {
+                    setKind(kind);
+                });
+            }},
+        kinds,
+        std::function<QString(const LinkKind &)>([](const LinkKind &kind) {
+            return qt(Words::kind(kind));
+        }));
+    kindMenu->setMaximumWidth(220);
+    m_when->addRow(new gantrix::SettingsRow(qt(Words::kindOfLink()), std::nullopt, kindMenu));
+
+    m_hosts = nullptr;
+    m_paths = nullptr;
+    m_types = nullptr;
+    if (m_rule.kind == LinkKind::web()) {
+        m_hosts =
+            makeField(qt(Words::goesTo()), QStringLiteral("example.com, *.example.org"), &RuleEditing::Fields::hosts);
+        m_when->addRow(fieldBlock(qt(Words::goesTo()), qt(Words::goesToDetail()), m_hosts));
+        m_paths = makeField(qt(Words::pathStarts()), QStringLiteral("/j/, /meet/"), &RuleEditing::Fields::paths);
+        m_when->addRow(fieldBlock(qt(Words::pathStarts()), std::nullopt, m_paths));
+    }
+    if (m_rule.kind == LinkKind::file()) {
+        m_types = makeField(qt(Words::fileTypes()), QStringLiteral("pdf, png"), &RuleEditing::Fields::types);
+        m_when->addRow(fieldBlock(qt(Words::fileTypes()), qt(Words::filesDetail()), m_types));
+    }
+    const std::string example = Words::containsExample();
+    m_contains = new gantrix::GlassField(qt(example.empty() ? Words::containsText() : example),
+        Binding<QString>{[this] {
+                             return qt(m_rule.contains);
+                         },
+            [this](const QString &typed) {
+                m_rule.contains = typed.toStdString();
+                changed();
+            }},
+        qt(Words::containsText()),
+        {});
+    m_when->addRow(fieldBlock(qt(Words::containsText()), std::nullopt, m_contains));
+
+    m_sources = new SourcesField(*m_model,
+        Binding<std::vector<Source>>{[this] {
+                                         return m_rule.sources;
+                                     },
+            [this](const std::vector<Source> &sources) {
+                m_rule.sources = sources;
+                changed();
+            }});
+    m_when->addRow(new gantrix::SettingsRow(qt(Words::comesFrom()), std::nullopt, m_sources));
+    m_keys = new KeysField(Binding<Keys>{[this] {
+                                             return m_rule.keys;
+                                         },
+        [this](const Keys &keys) {
+            m_rule.keys = keys;
+            changed();
+        }});
+    m_when->addRow(new gantrix::SettingsRow(qt(Words::keysHeld()), keysNote(m_rule.keys), m_keys));
+    refocus(m_when, focused);
+}
+
+void RuleEditor::buildThen()
+{
+    const std::optional<std::size_t> focused = focusedStop(m_then);
+    m_then->clearRows();
+    m_targetMenu = nullptr;
+    m_private = nullptr;
+    m_background = nullptr;
+    m_scriptName = nullptr;
+
+    auto *chips = new gantrix::ChipPicker(qt(Words::destination()),
+        std::vector<int>{0, 1, 2},
+        Binding<int>{[this] {
+                         return static_cast<int>(m_fields.destKind);
+                     },
+            [this](const int &kind) {
+                later([this, kind] {
+                    setDestKind(static_cast<DestKind>(kind));
+                });
+            }},
+        std::function<QString(const int &)>([](const int &kind) {
+            switch (kind) {
+            case 0:
+                return qt(Words::opensInApp());
+            case 1:
+                return qt(Words::showsPicker());
+            default:
+                return qt(Words::runsScript());
+            }
+        }));
+    auto *chipRow = new QWidget;
+    auto *chipLayout = new QVBoxLayout(chipRow);
+    chipLayout->setContentsMargins(0, 12, 0, 12);
+    chipLayout->addWidget(chips, 0, Qt::AlignLeft);
+    m_then->addRow(chipRow);
+
+    if (m_fields.destKind == DestKind::open) {
+        const std::vector<Browsers::Choice> offered = targets();
+        const Target current = currentTarget();
+        const Words::Names names = m_model ? m_model->names() : Words::Names{};
+        m_targetMenu = new gantrix::MenuChip(qt(Words::openIn()),
+            Binding<Target>{[this] {
+                                return RuleEditing::reduced(currentTarget());
+                            },
+                [this](const Target &option) {
+                    later([this, option] {
+                        chooseTarget(option);
+                    });
+                }},
+            RuleEditing::targetOptions(current, offered),
+            std::function<QString(const Target &)>([offered, names](const Target &option) {
+                return qt(RuleEditing::optionLabel(option, offered, names));
+            }));
+        m_targetMenu->setMaximumWidth(260);
+        m_then->addRow(new gantrix::SettingsRow(qt(Words::openIn()), std::nullopt, m_targetMenu));
+        if (Browsers::family(current.app) != BrowserFamily::other) {
+            std::optional<QString> note;
+            if (RuleEditing::safariNoteApplies(current)) {
+                note = qt(Words::safariNeedsAccess(m_model ? m_model->context().product().name : std::string()));
+            }
+            m_private = new gantrix::SettingsSwitch(qt(Words::privateWindow()),
+                note,
+                Binding<bool>{[this] {
+                                  return currentTarget().privateWindow;
+                              },
+                    [this](const bool &on) {
+                        Target target = currentTarget();
+                        target.privateWindow = on;
+                        m_rule.destination = Destination{Destination::Open{target}};
+                        changed();
+                    }});
+            m_then->addRow(m_private);
+        }
+        m_background = new gantrix::SettingsSwitch(qt(Words::background()),
+            std::nullopt,
+            Binding<bool>{[this] {
+                              return currentTarget().background;
+                          },
+                [this](const bool &on) {
+                    Target target = currentTarget();
+                    target.background = on;
+                    m_rule.destination = Destination{Destination::Open{target}};
+                    changed();
+                }});
+        m_then->addRow(m_background);
+    } else if (m_fields.destKind == DestKind::script) {
+        auto *trailing = new QWidget;
+        auto *row = new QHBoxLayout(trailing);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(8);
+        QString name;
+        if (const auto *script = std::get_if<Destination::Script>(&m_rule.destination.value);
+            script && !script->path.empty()) {
+            name = qt(std::filesystem::path(script->path).filename().string());
+        }
+        m_scriptName = new gantrix::InkLabel(name, gantrix::Font::plain13(), gantrix::Ink::primary());
+        m_scriptName->setVisible(!name.isEmpty());
+        row->addWidget(m_scriptName);
+        auto *choose = new gantrix::PillButton(qt(Words::chooseScript()), false, false);
+        connect(choose, &QAbstractButton::clicked, this, &RuleEditor::chooseScript);
+        row->addWidget(choose);
+        m_then->addRow(new gantrix::SettingsRow(qt(Words::script()), scriptDetail(), trailing));
+    }
+    refocus(m_then, focused);
+}
+
+void RuleEditor::changed()
+{
+    const Rule built = makeRule();
+    const Words::Names names = m_model ? m_model->names() : Words::Names{};
+    m_preview->setText(qt(Words::ruleSentence(built, names)));
+    m_warning->setVisible(built.kind == LinkKind::web() && built.hasNoCondition());
+    if (m_replaceTitle != nullptr) {
+        m_replaceTitle->setDetail(
+            qt(RuleEditing::badPattern(m_fields) ? Words::badPattern() : Words::changeLinkDetail()));
+    }
+    m_save->setEnabled(RuleEditing::canSave(built));
+}
+
+std::string RuleEditor::fallbackApp() const
+{
+    if (m_model) {
+        const auto net = m_model->safetyNets().find(LinkKind::web().rawValue);
+        if (net != m_model->safetyNets().end()) {
+            return net->second;
+        }
+    }
+    // no browser at all: the rule names none rather than one that isn't installed
+    return {};
+}
+
+std::vector<Browsers::Choice> RuleEditor::targets() const
+{
+    if (!m_model) {
+        return {};
+    }
+    if (m_rule.kind == LinkKind::web()) {
+        const BrowserPrefs &prefs = m_model->settings().browsers;
+        return Browsers::choices(Browsers::visible(m_model->apps(), prefs), prefs);
+    }
+    return RuleEditing::appChoices(m_model->appsOpening(RuleEditing::probeLink(m_rule.kind, m_fields.types)));
+}
+
+Rule RuleEditor::makeRule() const
+{
+    return RuleEditing::makeRule(m_rule, m_fields, targets(), fallbackApp());
+}
+
+bool RuleEditor::canSave() const
+{
+    return RuleEditing::canSave(makeRule());
+}
+
+Target RuleEditor::currentTarget() const
+{
+    if (const auto *open = std::get_if<Destination::Open>(&m_rule.destination.value)) {
+        return open->target;
+    }
+    return RuleEditing::defaultTarget(targets(), fallbackApp());
+}
+
+void RuleEditor::writeTarget(const Target &target)
+{
+    m_rule.destination = Destination{Destination::Open{target}};
+    buildThen();
+    changed();
+}
+
+void RuleEditor::setKind(const LinkKind &kind)
+{
+    if (kind == m_rule.kind) {
+        return;
+    }
+    m_rule.kind = kind;
+    buildWhen();
+    buildThen();
+    changed();
+}
+
+void RuleEditor::setDestKind(DestKind kind)
+{
+    m_fields.destKind = kind;
+    buildThen();
+    changed();
+}
+
+void RuleEditor::chooseTarget(const Target &option)
+{
+    writeTarget(RuleEditing::chooseOption(currentTarget(), option));
+}
+
+void RuleEditor::chooseScript()
+{
+    if (!m_model || !m_model->system().mac.openPanel) {
+        return;
+    }
+    gantrix::OpenAsk ask;
+    ask.folders = false;
+    ask.types = {"application/x-shellscript",
+        "text/x-python",
+        "application/x-perl",
+        "application/x-ruby",
+        "text/plain",
+        "application/x-executable",
+        "application/x-pie-executable"};
+    ask.multiple = false;
+    ask.message = Words::chooseScriptMessage();
+    ask.canCreateFolders = false;
+    const std::vector<std::filesystem::path> chosen = m_model->system().mac.openPanel(ask);
+    if (chosen.empty()) {
+        return;
+    }
+    m_rule.destination = Destination{Destination::Script{chosen.front().string()}};
+    buildThen();
+    changed();
+}
+
+void RuleEditor::trySave()
+{
+    const Rule built = makeRule();
+    if (!RuleEditing::canSave(built)) {
+        return;
+    }
+    if (m_saveAction) {
+        m_saveAction(built);
+    }
+    accept();
+}
+
+QString RuleEditor::preview() const
+{
+    return m_preview->text();
+}
+
+QString RuleEditor::warning() const
+{
+    return m_warning->isVisibleTo(this) ? m_warning->text() : QString();
+}
+
+QString RuleEditor::replaceDetail() const
+{
+    return qt(RuleEditing::badPattern(m_fields) ? Words::badPattern() : Words::changeLinkDetail());
+}
+
+QString RuleEditor::scriptDetail() const
+{
+    const auto *script = std::get_if<Destination::Script>(&m_rule.destination.value);
+    // nothing to complain about before a file was chosen
+    const std::optional<std::string> problem =
+        script && !script->path.empty() ? platform::scriptProblem(script->path) : std::nullopt;
+    return problem ? qt(*problem) : qt(Words::scriptDetail());
+}
+
+QString RuleEditor::scriptName() const
+{
+    return m_scriptName != nullptr ? m_scriptName->text() : QString();
+}
+
+} // namespace brantle

@@ -1,0 +1,140 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include <QDialog>
+#include <QPointer>
+
+#include "Brantle/settings/RuleEditing.h"
+#include "BrantleCore/Browsers.h"
+#include "BrantleCore/Rule.h"
+
+class QLabel;
+class QVBoxLayout;
+
+namespace gantrix
+{
+class GlassField;
+class MenuChip;
+class PillButton;
+class RowTitle;
+class SettingsCard;
+class SettingsSwitch;
+} // namespace gantrix
+
+namespace brantle
+{
+
+class BrantleModel;
+class KeysField;
+class SourcesField;
+
+/// The sheet in which one rule is made or changed: "When a link", "Then it", "Change the link first", a preview
+/// sentence, and Cancel and Save. It hands the finished rule to `save` and never writes the settings itself;
+/// closing it any other way than Save discards the edits.
+class RuleEditor final : public QDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(RuleEditor)
+
+public:
+    RuleEditor(BrantleModel &model, Rule rule, std::function<void(const Rule &)> save, QWidget *parent = nullptr);
+    ~RuleEditor() override;
+
+    /// The rule the editor's state stands for now.
+    Rule makeRule() const;
+    /// Whether Save is enabled.
+    bool canSave() const;
+    /// The targets offered for the current kind of link.
+    std::vector<Browsers::Choice> targets() const;
+
+    /// The rule as edited in place (kind, contains, sources, keys, destination).
+    const Rule &rule() const { return m_rule; }
+    /// The typed texts and the destination choice.
+    const RuleEditing::Fields &fields() const { return m_fields; }
+
+    /// Changes the kind of link, as the kind menu does.
+    void setKind(const LinkKind &kind);
+    /// Changes the destination choice, as its chips do.
+    void setDestKind(RuleEditing::DestKind kind);
+    /// Chooses a target, as the "Open in" menu does (both switches keep their state).
+    void chooseTarget(const Target &option);
+    /// Lets the user pick the script file.
+    void chooseScript();
+    /// Save: builds the rule, hands it over and closes; nothing when Save is disabled.
+    void trySave();
+
+    /// Scrolls the sheet so that `piece` is in view.
+    void reveal(QWidget *piece);
+
+    /// Pieces tests and the gallery reach.
+    gantrix::SettingsCard *thenCard() const { return m_then; }
+    gantrix::GlassField *hostsField() const { return m_hosts; }
+    gantrix::GlassField *pathsField() const { return m_paths; }
+    gantrix::GlassField *typesField() const { return m_types; }
+    gantrix::GlassField *containsField() const { return m_contains; }
+    gantrix::GlassField *findField() const { return m_find; }
+    gantrix::GlassField *replaceField() const { return m_replace; }
+    gantrix::PillButton *saveButton() const { return m_save; }
+    SourcesField *sourcesField() const { return m_sources; }
+    KeysField *keysField() const { return m_keys; }
+    gantrix::MenuChip *targetMenu() const { return m_targetMenu; }
+    gantrix::SettingsSwitch *privateSwitch() const { return m_private; }
+    gantrix::SettingsSwitch *backgroundSwitch() const { return m_background; }
+    /// The preview sentence, the warning (empty when none) and the Replace row's detail.
+    QString preview() const;
+    QString warning() const;
+    QString replaceDetail() const;
+    /// The file name shown in the script row; empty when none.
+    QString scriptName() const;
+    /// The script row's detail: why the chosen script cannot run, else what the row is for.
+    QString scriptDetail() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    /// Tab goes down the sheet as it is laid out, whatever was rebuilt last.
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    void later(std::function<void()> action);
+    QWidget *fieldBlock(const QString &title,
+        std::optional<QString> detail,
+        gantrix::GlassField *field,
+        gantrix::RowTitle **titleOut = nullptr);
+    gantrix::GlassField *
+    makeField(const QString &title, const QString &placeholder, std::string RuleEditing::Fields::*text);
+    void buildWhen();
+    void buildThen();
+    void changed();
+    Target currentTarget() const;
+    void writeTarget(const Target &target);
+    std::string fallbackApp() const;
+
+    QPointer<BrantleModel> m_model;
+    Rule m_rule;
+    RuleEditing::Fields m_fields;
+    std::function<void(const Rule &)> m_saveAction;
+
+    gantrix::SettingsCard *m_when = nullptr;
+    gantrix::SettingsCard *m_then = nullptr;
+    gantrix::GlassField *m_hosts = nullptr;
+    gantrix::GlassField *m_paths = nullptr;
+    gantrix::GlassField *m_types = nullptr;
+    gantrix::GlassField *m_contains = nullptr;
+    gantrix::GlassField *m_find = nullptr;
+    gantrix::GlassField *m_replace = nullptr;
+    gantrix::RowTitle *m_replaceTitle = nullptr;
+    SourcesField *m_sources = nullptr;
+    KeysField *m_keys = nullptr;
+    gantrix::MenuChip *m_targetMenu = nullptr;
+    gantrix::SettingsSwitch *m_private = nullptr;
+    gantrix::SettingsSwitch *m_background = nullptr;
+    QLabel *m_scriptName = nullptr;
+    QLabel *m_preview = nullptr;
+    QLabel *m_warning = nullptr;
+    gantrix::PillButton *m_save = nullptr;
+    LinkKind m_builtKind;
+};
+
+} // namespace brantle

@@ -1,0 +1,337 @@
+#include "Brantle/settings/RuleFields.h"
+
+#include <algorithm>
+#include <utility>
+
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include "Brantle/model/BrantleModel.h"
+#include "BrantleCore/WordsRules.h"
+#include "BrantleCore/WordsSentences.h"
+#include "GantrixUI/glass/GlassBasics.h"
+#include "GantrixUI/foundation/InkLabel.h"
+#include "GantrixUI/foundation/Tokens.h"
+#include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/glass/WindowPieces.h"
+#include "Platform/AppRegistry.h"
+#include "Platform/RunningApps.h"
+
+namespace brantle
+{
+
+namespace
+{
+
+QString qt(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
+
+void clearLayout(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->deleteLater();
+            widget->hide();
+        }
+        delete item;
+    }
+}
+
+// The line under a row that says why a stored condition never matches here.
+gantrix::InkLabel *neverSeenNote()
+{
+    auto *note = new gantrix::InkLabel(QString(), gantrix::Font::plain11_5(), gantrix::Ink::secondary());
+    note->setWordWrap(true);
+    note->setVisible(false);
+    return note;
+}
+
+} // namespace
+
+// ---- Sources ----
+
+SourcesField::SourcesField(BrantleModel &model, gantrix::Binding<std::vector<Source>> sources, QWidget *parent)
+    : QWidget(parent)
+    , m_model(&model)
+    , m_sources(std::move(sources))
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    m_lines = new QVBoxLayout;
+    m_lines->setSpacing(4);
+    column->addLayout(m_lines);
+    m_note = neverSeenNote();
+    column->addWidget(m_note);
+    m_button = new gantrix::PillButton(QString(), false, false);
+    column->addWidget(m_button, 0, Qt::AlignRight);
+    connect(m_button, &QAbstractButton::clicked, this, [this] {
+        QMenu *menu = makeMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(m_button->mapToGlobal(QPoint(0, m_button->height())));
+    });
+    refresh();
+}
+
+void SourcesField::add(const Source &source)
+{
+    m_sources.set(RuleEditing::addSource(m_sources.get(), source));
+    refresh();
+}
+
+void SourcesField::remove(const Source &source)
+{
+    m_sources.set(RuleEditing::removeSource(m_sources.get(), source));
+    refresh();
+}
+
+void SourcesField::chooseApp()
+{
+    if (!m_model || !m_model->system().mac.openPanel) {
+        return;
+    }
+    gantrix::OpenAsk ask;
+    ask.folders = false;
+    ask.types = {"application/x-desktop"};
+    ask.multiple = false;
+    ask.start = std::filesystem::path("/usr/share/applications");
+    ask.canCreateFolders = false;
+    const std::vector<std::filesystem::path> chosen = m_model->system().mac.openPanel(ask);
+    if (chosen.empty()) {
+        return;
+    }
+    // a file that is no application's desktop entry is ignored without a word
+    const auto app = m_model->desktop().registry.appAtPath(chosen.front().string());
+    if (app && !app->id.empty()) {
+        add(Source{Source::App{app->id}});
+    }
+}
+
+std::vector<RuleEditing::RunningApp> SourcesField::runningApps() const
+{
+    if (!m_model || !m_model->desktop().runningApps) {
+        return {};
+    }
+    std::vector<RuleEditing::RunningApp> running;
+    int process = 0;
+    for (const std::string &id : m_model->desktop().runningApps()) {
+        RuleEditing::RunningApp app;
+        // one entry per process, in the order the processes were found
+        app.pid = process++;
+        app.id = id;
+        if (const auto installed = m_model->desktop().registry.appById(id); installed && !installed->name.empty()) {
+            app.name = installed->name;
+        }
+        // background programs and helpers the launcher doesn't show are no source a user picks
+        app.regular = platform::isRegularApp(m_model->desktop().registry, id);
+        running.push_back(std::move(app));
+    }
+    return RuleEditing::offeredRunning(std::move(running), m_model->selfID());
+}
+
+QMenu *SourcesField::makeMenu()
+{
+    auto *menu = new QMenu(this);
+    QPointer<SourcesField> self(this);
+    menu->addAction(qt(Words::chooseApp()), this, [self] {
+        if (self) {
+            self->chooseApp();
+        }
+    });
+    const auto running = runningApps();
+    if (!running.empty()) {
+        menu->addSection(qt(Words::runningApps()));
+        for (const RuleEditing::RunningApp &app : running) {
+            const Source source{Source::App{*app.id}};
+            menu->addAction(qt(app.name.value_or(*app.id)), this, [self, source] {
+                if (self) {
+                    self->add(source);
+                }
+            });
+        }
+    }
+    menu->addSection(qt(Words::otherRoutes()));
+    const Words::Names names = m_model ? m_model->names() : Words::Names{};
+    for (const Source &route : RuleEditing::offeredRoutes()) {
+        menu->addAction(qt(Words::source(route, names)), this, [self, route] {
+            if (self) {
+                self->add(route);
+            }
+        });
+    }
+    return menu;
+}
+
+void SourcesField::refresh()
+{
+    clearLayout(m_lines);
+    const std::vector<Source> sources = m_sources.get();
+    const Words::Names names = m_model ? m_model->names() : Words::Names{};
+    for (const Source &source : sources) {
+        auto *line = new QWidget;
+        auto *row = new QHBoxLayout(line);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(8);
+        row->addStretch(1);
+        row->addWidget(
+            new gantrix::InkLabel(qt(Words::source(source, names)), gantrix::Font::plain13(), gantrix::Ink::primary()));
+        QPointer<SourcesField> self(this);
+        row->addWidget(new gantrix::RowIconButton("minus", qt(Words::deleteTitle()), true, [self, source] {
+            if (self) {
+                self->remove(source);
+            }
+        }));
+        m_lines->addWidget(line);
+    }
+    // a stored source this desktop never reports stays listed, and says why it never matches
+    const auto unseen = std::find_if(sources.begin(), sources.end(), [](const Source &source) {
+        return !RuleEditing::reportedHere(source);
+    });
+    m_note->setVisible(unseen != sources.end());
+    if (unseen != sources.end()) {
+        m_note->setText(qt(Words::sourceNeverSeen(Words::source(*unseen, names))));
+    }
+    m_button->setText(qt(sources.empty() ? Words::anyApp() : Words::addSource()));
+    m_button->updateGeometry();
+}
+
+// ---- Keys ----
+
+std::vector<Keys> keyDisplayOrder()
+{
+    // the shortcut text of every key names them in the desktop's order
+    Keys every;
+    for (const Keys key : Keys::all) {
+        every.insert(key);
+    }
+    const std::string all = Words::heldKeys(every);
+    std::vector<std::pair<std::size_t, Keys>> placed;
+    for (const Keys key : Keys::all) {
+        placed.emplace_back(all.find(Words::heldKeys(key)), key);
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](const auto &a, const auto &b) {
+        return a.first < b.first;
+    });
+    std::vector<Keys> order;
+    for (const auto &[at, key] : placed) {
+        order.push_back(key);
+    }
+    return order;
+}
+
+KeyChip::KeyChip(Keys key, bool held, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_key(key)
+    , m_held(held)
+{
+    setText(qt(Words::heldKeys(key)));
+    setAccessibleName(qt(Words::keyName(key)));
+    setCheckable(true);
+    setChecked(held);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+}
+
+QSize KeyChip::sizeHint() const
+{
+    QFont font = gantrix::Font::rounded12Semibold();
+    font.setPixelSize(11);
+    const int width = QFontMetrics(font).horizontalAdvance(text());
+    return {std::max(26, width + 14), 24};
+}
+
+void KeyChip::paintEvent(QPaintEvent *)
+{
+    const gantrix::ViewEnv env = gantrix::ViewEnv::of(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath shape;
+    shape.addRoundedRect(box, 5, 5);
+    if (m_held) {
+        painter.fillPath(shape, env.accent.gradient(box, env.colorScheme));
+    } else {
+        painter.fillPath(shape, gantrix::Surface::subtle().resolve(env.colorScheme));
+    }
+    painter.setPen(QPen(gantrix::Surface::raised().resolve(env.colorScheme), 1));
+    painter.drawPath(shape);
+    if (hasFocus()) {
+        painter.setPen(QPen(env.accent.ink.resolve(env.colorScheme), 1.5));
+        painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), 4, 4);
+    }
+    QFont font = gantrix::Font::rounded12Semibold();
+    font.setPixelSize(11);
+    painter.setFont(font);
+    painter.setPen((m_held ? gantrix::Ink::onAccent() : gantrix::Ink::secondary()).resolve(env.colorScheme));
+    painter.drawText(rect(), Qt::AlignCenter, text());
+}
+
+void KeyChip::setHeld(bool held)
+{
+    m_held = held;
+    setChecked(held);
+    update();
+}
+
+KeysField::KeysField(gantrix::Binding<Keys> keys, QWidget *parent)
+    : QWidget(parent)
+    , m_keys(std::move(keys))
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    column->addLayout(row);
+    m_note = neverSeenNote();
+    column->addWidget(m_note);
+    for (const Keys key : RuleEditing::offeredKeys(keyDisplayOrder(), m_keys.get())) {
+        auto *chip = new KeyChip(key, m_keys.get().contains(key), this);
+        connect(chip, &QAbstractButton::clicked, this, [this, chip] {
+            toggle(chip->key(), chip->held());
+        });
+        row->addWidget(chip);
+    }
+    refresh();
+}
+
+void KeysField::toggle(Keys key, bool held)
+{
+    m_keys.set(RuleEditing::toggleKey(m_keys.get(), key, held));
+    refresh();
+}
+
+std::vector<KeyChip *> KeysField::chips() const
+{
+    std::vector<KeyChip *> chips;
+    for (QObject *child : children()) {
+        if (auto *chip = qobject_cast<KeyChip *>(child)) {
+            chips.push_back(chip);
+        }
+    }
+    return chips;
+}
+
+void KeysField::refresh()
+{
+    const Keys keys = m_keys.get();
+    std::optional<Keys> unseen;
+    for (KeyChip *chip : chips()) {
+        chip->setHeld(keys.contains(chip->key()));
+        if (!RuleEditing::reportedHere(chip->key()) && keys.contains(chip->key())) {
+            unseen = chip->key();
+        }
+    }
+    m_note->setVisible(unseen.has_value());
+    if (unseen) {
+        m_note->setText(qt(Words::keyNeverSeen(Words::heldKeys(*unseen))));
+    }
+}
+
+} // namespace brantle

@@ -1,0 +1,348 @@
+#include "Brantle/settings/RuleRow.h"
+
+#include <utility>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "Brantle/model/BrantleModel.h"
+#include "Brantle/settings/RuleList.h"
+#include "BrantleCore/RuleBook.h"
+#include "BrantleCore/WordsRules.h"
+#include "GantrixUI/glass/GlassBasics.h"
+#include "GantrixUI/foundation/InkLabel.h"
+#include "GantrixUI/controls/TickBox.h"
+#include "GantrixUI/foundation/Tokens.h"
+#include "GantrixUI/controls/UndoLine.h"
+#include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/glass/WindowPieces.h"
+
+namespace brantle
+{
+
+namespace
+{
+
+QString qt(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
+
+// Alt stands for the other system's Option key; read when the action runs
+bool altHeld()
+{
+    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
+}
+
+} // namespace
+
+RuleRow::RuleRow(BrantleModel &model,
+    Rule rule,
+    std::size_t index,
+    const Words::Names &names,
+    bool searching,
+    gantrix::UndoNoteSlot &undo,
+    std::function<void()> edit,
+    std::function<void()> duplicate,
+    QWidget *parent)
+    : QWidget(parent)
+    , m_model(&model)
+    , m_rule(std::move(rule))
+    , m_index(index)
+    , m_searching(searching)
+    , m_undo(undo)
+    , m_edit(std::move(edit))
+    , m_duplicate(std::move(duplicate))
+{
+    const auto n = static_cast<long long>(m_index + 1);
+    setAccessibleName(qt(Words::ruleNumber(n)));
+    gantrix::AccessibleControl::adopt(this);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 10, 0, 10);
+    row->setSpacing(12);
+
+    auto *number =
+        new gantrix::InkLabel(QString::number(n), gantrix::Font::rounded12Semibold(), gantrix::Ink::tertiary());
+    number->setFixedWidth(18);
+    number->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    row->addWidget(number);
+
+    m_tick = new gantrix::TickBox(m_rule.on, true, [this] {
+        toggle();
+    });
+    m_tick->setAccessibleName(qt(Words::ruleOnOf(n)));
+    m_tick->setObjectName(QStringLiteral("tick"));
+    row->addWidget(m_tick);
+
+    m_summary = new gantrix::InkLabel(qt(Words::ruleSentence(m_rule, names)),
+        gantrix::Font::plain13(),
+        m_rule.on ? gantrix::Ink::primary() : gantrix::Ink::tertiary());
+    m_summary->setWordWrap(true);
+    // the row grows with the lines the summary wraps onto
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    m_summary->setSizePolicy(policy);
+    row->addWidget(m_summary, 1);
+
+    if (!m_searching) {
+        const std::size_t all = count();
+        m_up = new gantrix::RowIconButton("chevron.up", qt(Words::moveUp()), m_index > 0, [this] {
+            moveUp();
+        });
+        m_up->setToolTip(qt(Words::moveUpHelp()));
+        m_down = new gantrix::RowIconButton("chevron.down", qt(Words::moveDown()), m_index + 1 < all, [this] {
+            moveDown();
+        });
+        m_down->setToolTip(qt(Words::moveDownHelp()));
+        m_up->setObjectName(QStringLiteral("up"));
+        m_down->setObjectName(QStringLiteral("down"));
+        row->addWidget(m_up);
+        row->addWidget(m_down);
+    }
+
+    auto *editButton = new gantrix::PillButton(qt(Words::edit()), false, false);
+    editButton->setAccessibleName(qt(Words::editRule(n)));
+    editButton->setObjectName(QStringLiteral("edit"));
+    connect(editButton, &QAbstractButton::clicked, this, [this] {
+        if (m_edit) {
+            m_edit();
+        }
+    });
+    row->addWidget(editButton);
+    auto *duplicateButton =
+        new gantrix::RowIconButton("plus.square.on.square", qt(Words::duplicateRule(n)), true, [this] {
+            if (m_duplicate) {
+                m_duplicate();
+            }
+        });
+    duplicateButton->setObjectName(QStringLiteral("duplicate"));
+    row->addWidget(duplicateButton);
+    auto *deleteButton = new gantrix::RowIconButton("trash", qt(Words::deleteRule(n)), true, [this] {
+        remove();
+    });
+    deleteButton->setObjectName(QStringLiteral("delete"));
+    row->addWidget(deleteButton);
+}
+
+QString RuleRow::focusedPart() const
+{
+    for (const QWidget *part = QApplication::focusWidget(); part != nullptr && part != this;
+         part = part->parentWidget()) {
+        if (part->parentWidget() == this && !part->objectName().isEmpty()) {
+            return part->objectName();
+        }
+    }
+    return {};
+}
+
+void RuleRow::focusPart(const QString &part)
+{
+    // a move button that no longer applies (the rule reached an end) hands the focus to the other one
+    for (const QString &name : {part, QStringLiteral("up"), QStringLiteral("down"), QStringLiteral("edit")}) {
+        if (auto *control = findChild<QWidget *>(name, Qt::FindDirectChildrenOnly); control && control->isEnabled()) {
+            control->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+}
+
+std::size_t RuleRow::count() const
+{
+    return m_model ? m_model->settings().rules.size() : 0;
+}
+
+void RuleRow::toggle()
+{
+    if (!m_model) {
+        return;
+    }
+    std::vector<Rule> rules = m_model->settings().rules;
+    for (Rule &rule : rules) {
+        if (rule.id == m_rule.id) {
+            rule.on = !rule.on;
+            m_model->editSettings([&rules](BrantleSettings &settings) {
+                settings.rules = std::move(rules);
+            });
+            return;
+        }
+    }
+}
+
+void RuleRow::moveUp()
+{
+    move(RuleList::moveOffset(m_index, count(), true, altHeld()));
+}
+
+void RuleRow::moveDown()
+{
+    move(RuleList::moveOffset(m_index, count(), false, altHeld()));
+}
+
+void RuleRow::move(std::size_t offset)
+{
+    if (m_searching || !m_model) {
+        return;
+    }
+    std::vector<Rule> moved = RuleBook::move(m_model->settings().rules, {m_index}, offset);
+    m_model->editSettings([&moved](BrantleSettings &settings) {
+        settings.rules = std::move(moved);
+    });
+}
+
+QStringList RuleRow::namedActions() const
+{
+    return {qt(Words::moveToTop()), qt(Words::moveToBottom())};
+}
+
+void RuleRow::performNamed(const QString &name)
+{
+    if (name == qt(Words::moveToTop())) {
+        move(0);
+    } else if (name == qt(Words::moveToBottom())) {
+        move(count());
+    }
+}
+
+void RuleRow::remove()
+{
+    if (!m_model) {
+        return;
+    }
+    const Rule deleted = m_rule;
+    const std::size_t index = m_index;
+    std::vector<Rule> rest = RuleBook::remove(m_model->settings().rules, deleted.id);
+    m_model->editSettings([&rest](BrantleSettings &settings) {
+        settings.rules = std::move(rest);
+    });
+    QPointer<BrantleModel> model = m_model;
+    m_undo.set(gantrix::UndoNote(Words::ruleDeleted(static_cast<long long>(index + 1)), [model, deleted, index] {
+        if (!model) {
+            return;
+        }
+        if (auto back = RuleList::undoDelete(model->settings().rules, deleted, index)) {
+            model->editSettings([&back](BrantleSettings &settings) {
+                settings.rules = std::move(*back);
+            });
+        }
+    }));
+}
+
+QMenu *RuleRow::makeMenu()
+{
+    auto *menu = new QMenu(this);
+    QPointer<RuleRow> self(this);
+    // the row may be rebuilt while the menu is up: every action checks it is still there
+    const auto run = [self](void (RuleRow::*action)()) {
+        return [self, action] {
+            if (self) {
+                (self.data()->*action)();
+            }
+        };
+    };
+    menu->addAction(qt(Words::edit()), this, [self] {
+        if (self && self->m_edit) {
+            self->m_edit();
+        }
+    });
+    menu->addAction(qt(Words::duplicate()), this, [self] {
+        if (self && self->m_duplicate) {
+            self->m_duplicate();
+        }
+    });
+    if (!m_searching) {
+        menu->addSeparator();
+        const std::size_t all = count();
+        QAction *top = menu->addAction(qt(Words::moveToTop()), this, [self] {
+            if (self) {
+                self->move(0);
+            }
+        });
+        top->setEnabled(m_index > 0);
+        QAction *bottom = menu->addAction(qt(Words::moveToBottom()), this, [self, all] {
+            if (self) {
+                self->move(all);
+            }
+        });
+        bottom->setEnabled(all != m_index + 1);
+    }
+    menu->addSeparator();
+    menu->addAction(qt(Words::deleteTitle()), this, run(&RuleRow::remove));
+    return menu;
+}
+
+QString RuleRow::summary() const
+{
+    return m_summary->text();
+}
+
+void RuleRow::setMarked(bool marked)
+{
+    if (m_marked != marked) {
+        m_marked = marked;
+        update();
+    }
+}
+
+void RuleRow::paintEvent(QPaintEvent *)
+{
+    if (!m_marked) {
+        return;
+    }
+    const gantrix::ViewEnv env = gantrix::ViewEnv::of(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor tint = env.accent.ink.resolve(env.colorScheme);
+    tint.setAlphaF(0.12F);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(tint);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(-6, 2, 6, -2), 8, 8);
+}
+
+QString RuleRow::dragType()
+{
+    return QStringLiteral("application/x-brantle-rule-place");
+}
+
+void RuleRow::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_pressedAt = event->position().toPoint();
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void RuleRow::mouseMoveEvent(QMouseEvent *event)
+{
+    // a filtered list has no order to drop into
+    if (m_searching || !m_pressedAt || !(event->buttons() & Qt::LeftButton)
+        || (event->position().toPoint() - *m_pressedAt).manhattanLength() < QApplication::startDragDistance()) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    m_pressedAt.reset();
+    auto *data = new QMimeData;
+    data->setData(dragType(), QByteArray::number(static_cast<qulonglong>(m_index)));
+    auto *drag = new QDrag(this);
+    drag->setMimeData(data);
+    drag->setPixmap(grab());
+    drag->setHotSpot(event->position().toPoint());
+    drag->exec(Qt::MoveAction);
+}
+
+void RuleRow::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu *menu = makeMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+    event->accept();
+}
+
+} // namespace brantle

@@ -1,0 +1,648 @@
+#include "Brantle/settings/RulesTab.h"
+
+#include <utility>
+
+#include <QDragEnterEvent>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPainter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "Brantle/model/BrantleModel.h"
+#include "Brantle/settings/RuleEditor.h"
+#include "Brantle/settings/RuleList.h"
+#include "Brantle/settings/RuleRow.h"
+#include "BrantleCore/BrantleSettings.h"
+#include "BrantleCore/RuleBook.h"
+#include "BrantleCore/WordsRules.h"
+#include "BrantleCore/WordsSentences.h"
+#include "GantrixUI/foundation/AppContext.h"
+#include "GantrixUI/controls/FindField.h"
+#include "GantrixUI/glass/GlassBasics.h"
+#include "GantrixUI/glass/GlassField.h"
+#include "GantrixUI/foundation/InkLabel.h"
+#include "GantrixUI/settings/SettingsCard.h"
+#include "GantrixUI/controls/StandardMenus.h"
+#include "GantrixUI/foundation/Symbol.h"
+#include "GantrixUI/foundation/Tokens.h"
+#include "GantrixUI/controls/UndoLine.h"
+#include "GantrixUI/foundation/ViewEnv.h"
+
+namespace brantle
+{
+
+namespace
+{
+
+using gantrix::Binding;
+
+QString qt(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
+
+// a 1-point line between two rows of the list
+class Hairline final : public QWidget
+{
+public:
+    Hairline() { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), gantrix::Surface::hairline().resolve(gantrix::ViewEnv::of(this).colorScheme));
+    }
+};
+
+// the branch symbol in the accent's ink, beside the decision
+class BranchMark final : public QWidget
+{
+public:
+    BranchMark() { setFixedSize(16, 16); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const gantrix::ViewEnv env = gantrix::ViewEnv::of(this);
+        QPainter painter(this);
+        painter.drawPixmap(0,
+            0,
+            gantrix::Symbol::pixmap("arrow.triangle.branch",
+                16,
+                env.accent.ink.resolve(env.colorScheme),
+                devicePixelRatioF()));
+    }
+};
+
+// the list's body: takes rows dropped onto it and shows where one would land
+class DropBody final : public QWidget
+{
+public:
+    /// Where a rule dropped at a height lands: its list-move offset and the height of the line that shows it.
+    std::function<std::optional<std::pair<std::size_t, int>>(int y)> place;
+    std::function<void(std::size_t from, std::size_t offset)> dropped;
+
+    DropBody() { setAcceptDrops(true); }
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override
+    {
+        if (event->mimeData()->hasFormat(RuleRow::dragType()) && place && place(0)) {
+            event->acceptProposedAction();
+        }
+    }
+    void dragMoveEvent(QDragMoveEvent *event) override
+    {
+        const auto at = place ? place(event->position().toPoint().y()) : std::nullopt;
+        m_line = at ? std::optional<int>(at->second) : std::nullopt;
+        update();
+        if (at) {
+            event->acceptProposedAction();
+        } else {
+            event->ignore();
+        }
+    }
+    void dragLeaveEvent(QDragLeaveEvent *) override
+    {
+        m_line.reset();
+        update();
+    }
+    void dropEvent(QDropEvent *event) override
+    {
+        m_line.reset();
+        update();
+        bool ok = false;
+        const auto from = event->mimeData()->data(RuleRow::dragType()).toULongLong(&ok);
+        const auto at = place ? place(event->position().toPoint().y()) : std::nullopt;
+        if (ok && at && dropped) {
+            event->acceptProposedAction();
+            dropped(static_cast<std::size_t>(from), at->first);
+        }
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!m_line) {
+            return;
+        }
+        const gantrix::ViewEnv env = gantrix::ViewEnv::of(this);
+        QPainter painter(this);
+        painter.fillRect(QRect(0, *m_line - 1, width(), 2), env.accent.ink.resolve(env.colorScheme));
+    }
+
+private:
+    std::optional<int> m_line;
+};
+
+void clearLayout(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
+
+void setRules(BrantleModel &model, std::vector<Rule> rules)
+{
+    model.editSettings([&rules](BrantleSettings &settings) {
+        settings.rules = std::move(rules);
+    });
+}
+
+} // namespace
+
+RulesTab::RulesTab(BrantleModel &model, gantrix::UndoNoteSlot &undo, QWidget *parent)
+    : QWidget(parent)
+    , m_model(&model)
+    , m_undo(undo)
+    , m_redraw(new QTimer(this))
+{
+    // a row or switch that changes the rules is replaced by the redraw, so the redraw waits until its click is over
+    m_redraw->setSingleShot(true);
+    m_redraw->setInterval(0);
+    connect(m_redraw, &QTimer::timeout, this, &RulesTab::redraw);
+
+    auto *stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(12);
+
+    // 1. the link tester
+    auto *test = new gantrix::SettingsCard(qt(Words::testHeader()));
+    auto *testColumn = new QWidget;
+    auto *testLayout = new QVBoxLayout(testColumn);
+    testLayout->setContentsMargins(0, 12, 0, 12);
+    testLayout->setSpacing(8);
+    m_testField = new gantrix::GlassField(qt(Words::testField()),
+        Binding<QString>{[this] {
+                             return m_testText;
+                         },
+            [this](const QString &text) {
+                m_testText = text;
+                drawTest();
+            }},
+        std::string("link"),
+        gantrix::GlassField::Kind::plain,
+        {});
+    testLayout->addWidget(m_testField);
+    m_testResult = new QWidget;
+    new QVBoxLayout(m_testResult);
+    m_testResult->layout()->setContentsMargins(0, 0, 0, 0);
+    testLayout->addWidget(m_testResult);
+    auto *testFooter =
+        new gantrix::InkLabel(qt(Words::testFooter()), gantrix::Font::plain11_5(), gantrix::Ink::tertiary());
+    testFooter->setWordWrap(true);
+    testLayout->addWidget(testFooter);
+    test->addRow(testColumn);
+    stack->addWidget(test);
+
+    // 2. the rules
+    auto *rulesCard = new gantrix::SettingsCard(qt(Words::rulesHeader()));
+    auto *header = new QWidget;
+    auto *headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(0, 12, 0, 12);
+    headerRow->setSpacing(12);
+    m_find = new gantrix::FindField(Words::searchRules(), std::nullopt, std::nullopt);
+    m_find->setMaximumWidth(280);
+    connect(m_find, &gantrix::FindField::textChanged, this, [this](const QString &text) {
+        m_search = text;
+        m_redraw->start();
+    });
+    headerRow->addWidget(m_find);
+    m_count = new gantrix::InkLabel(QString(), gantrix::Font::plain11_5(), gantrix::Ink::secondary());
+    headerRow->addWidget(m_count);
+    headerRow->addStretch(1);
+    auto *add = new gantrix::PillButton(qt(Words::addRule()), false, false);
+    connect(add, &QAbstractButton::clicked, this, &RulesTab::addRule);
+    headerRow->addWidget(add);
+    rulesCard->addRow(header);
+    auto *body = new DropBody;
+    body->place = [this](int y) {
+        return dropPlace(y);
+    };
+    body->dropped = [this](std::size_t from, std::size_t offset) {
+        dropRule(from, offset);
+    };
+    m_body = body;
+    new QVBoxLayout(m_body);
+    m_body->layout()->setContentsMargins(0, 0, 0, 0);
+    m_body->layout()->setSpacing(0);
+    rulesCard->addRow(m_body);
+    stack->addWidget(rulesCard);
+
+    // 3. how the order works
+    auto *footer =
+        new gantrix::InkLabel(qt(Words::rulesFooter()), gantrix::Font::plain11_5(), gantrix::Ink::tertiary());
+    footer->setWordWrap(true);
+    footer->setContentsMargins(4, 0, 4, 0);
+    stack->addWidget(footer);
+
+    // 4. the meeting presets
+    m_meeting = new gantrix::SettingsCard(qt(Words::meetingHeader()));
+    stack->addWidget(m_meeting);
+    stack->addStretch(1);
+
+    QPointer<RulesTab> self(this);
+    const auto later = [self] {
+        if (self) {
+            self->m_redraw->start();
+        }
+    };
+    connect(&model, &BrantleModel::settingsChanged, this, later);
+    connect(&model, &BrantleModel::appsChanged, this, later);
+    connect(&model, &BrantleModel::draftRuleChanged, this, [self](const std::optional<Rule> &draft) {
+        // only a new draft while the tab is on screen; the one found when the tab appears is taken by showEvent
+        if (self && draft && self->isVisible()) {
+            self->openDraft();
+        }
+    });
+    redraw();
+}
+
+RulesTab::~RulesTab()
+{
+    if (m_editor) {
+        delete m_editor.data();
+    }
+}
+
+RuleEditor *RulesTab::editor() const
+{
+    return m_editor;
+}
+
+void RulesTab::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_keyWindow != window()) {
+        // Ctrl+N anywhere in the window while the tab is on screen, the tab chips included
+        m_keyWindow = window();
+        QPointer<RulesTab> self(this);
+        gantrix::ShortcutRouter::of(this)->addLocal(this, QKeySequence(Qt::CTRL | Qt::Key_N), [self] {
+            if (self) {
+                self->addRule();
+            }
+        });
+    }
+    openDraft();
+}
+
+void RulesTab::redrawNow()
+{
+    m_redraw->stop();
+    redraw();
+}
+
+void RulesTab::redraw()
+{
+    if (!m_model) {
+        return;
+    }
+    drawTest();
+    drawRules();
+    drawPresets();
+}
+
+void RulesTab::drawTest()
+{
+    clearLayout(m_testResult->layout());
+    if (!m_model) {
+        return;
+    }
+    const auto result = m_model->test(m_testText.toStdString(), Source{}, Keys{});
+    auto *layout = qobject_cast<QVBoxLayout *>(m_testResult->layout());
+    if (!result) {
+        if (!m_testText.isEmpty()) {
+            layout->addWidget(
+                new gantrix::InkLabel(qt(Words::notALink()), gantrix::Font::plain11_5(), gantrix::Ink::secondary()));
+        }
+        m_testResult->setVisible(!m_testText.isEmpty());
+    } else {
+        const auto &[decision, why] = *result;
+        auto *block = new QWidget;
+        auto *row = new QHBoxLayout(block);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(8);
+        row->addWidget(new BranchMark, 0, Qt::AlignTop);
+        auto *lines = new QVBoxLayout;
+        lines->setSpacing(2);
+        lines->addWidget(
+            new gantrix::InkLabel(qt(Words::wouldGo(Words::destinationName(decision.destination, m_model->names()))),
+                gantrix::Font::system13Semibold(),
+                gantrix::Ink::primary()));
+        auto *whyLine = new gantrix::InkLabel(qt(why), gantrix::Font::plain11_5(), gantrix::Ink::secondary());
+        whyLine->setWordWrap(true);
+        lines->addWidget(whyLine);
+        const std::string decided = decision.url.absoluteString();
+        if (RuleList::showsOpensAs(decided, m_testText.toStdString())) {
+            auto *opensAs = new gantrix::InkLabel(qt(Words::opensAs(decided)),
+                gantrix::Font::plain11_5(),
+                gantrix::Ink::tertiary());
+            opensAs->setWordWrap(true);
+            lines->addWidget(opensAs);
+        }
+        row->addLayout(lines, 1);
+        block->setAccessibleName(qt(Words::wouldGo(Words::destinationName(decision.destination, m_model->names()))));
+        layout->addWidget(block);
+        m_testResult->setVisible(true);
+    }
+    // the row of the rule that decides is marked
+    std::optional<gantrix::Uuid> deciding;
+    if (result) {
+        if (const auto *rule = std::get_if<Why::Rule>(&result->first.why.value)) {
+            deciding = rule->id;
+        }
+    }
+    for (RuleRow *row : rows()) {
+        row->setMarked(deciding && row->rule().id == *deciding);
+    }
+}
+
+void RulesTab::drawRules()
+{
+    // a row moved from the keyboard keeps the focus on the control that moved it
+    std::optional<std::pair<gantrix::Uuid, QString>> focused;
+    for (RuleRow *row : rows()) {
+        if (const QString part = row->focusedPart(); !part.isEmpty()) {
+            focused.emplace(row->rule().id, part);
+        }
+    }
+    clearLayout(m_body->layout());
+    const std::vector<Rule> &rules = m_model->settings().rules;
+    const Words::Names names = m_model->names();
+    const std::string query = RuleList::query(m_search.toStdString());
+    const bool searching = !query.empty();
+    const std::vector<std::size_t> shown = RuleList::shown(rules, query, names);
+
+    m_find->setVisible(RuleList::showsSearch(rules.size(), query));
+    m_count->setVisible(searching);
+    m_count->setText(qt(Words::rulesShown(static_cast<long long>(shown.size()), static_cast<long long>(rules.size()))));
+
+    auto *body = qobject_cast<QVBoxLayout *>(m_body->layout());
+    m_noRules = rules.empty();
+    m_nothingMatches = !rules.empty() && shown.empty();
+    if (m_noRules) {
+        body->addWidget(new gantrix::SettingsRow(std::nullopt, qt(Words::noRules())));
+    } else if (m_nothingMatches) {
+        QPointer<RulesTab> self(this);
+        auto *nothing = new gantrix::NothingMatches([self] {
+            if (self) {
+                self->setSearch(QString());
+            }
+        });
+        nothing->setContentsMargins(0, 12, 0, 12);
+        body->addWidget(nothing);
+    }
+    bool first = true;
+    for (const std::size_t index : shown) {
+        if (!first) {
+            body->addWidget(new Hairline);
+        }
+        first = false;
+        const Rule rule = rules[index];
+        QPointer<RulesTab> self(this);
+        body->addWidget(new RuleRow(
+            *m_model,
+            rule,
+            index,
+            names,
+            searching,
+            m_undo,
+            [self, rule] {
+                if (self) {
+                    self->edit(rule);
+                }
+            },
+            [self, rule, index] {
+                if (self) {
+                    self->duplicate(rule, index);
+                }
+            }));
+    }
+    if (focused) {
+        for (RuleRow *row : rows()) {
+            if (row->rule().id == focused->first) {
+                row->focusPart(focused->second);
+            }
+        }
+    }
+    m_reset = nullptr;
+    if (rules != BrantleSettings::starterRules() && !searching) {
+        auto *resetRow = new QWidget;
+        auto *resetLayout = new QHBoxLayout(resetRow);
+        resetLayout->setContentsMargins(0, 12, 0, 12);
+        resetLayout->addStretch(1);
+        m_reset = new gantrix::PillButton(qt(Words::resetRules()), false, false);
+        connect(m_reset, &QAbstractButton::clicked, this, &RulesTab::resetRules);
+        resetLayout->addWidget(m_reset);
+        if (!shown.empty()) {
+            body->addWidget(new Hairline);
+        }
+        body->addWidget(resetRow);
+    }
+    // the decision's row mark follows the new rows
+    drawTest();
+}
+
+void RulesTab::drawPresets()
+{
+    m_meeting->clearRows();
+    std::set<std::string> installed = m_model->installed();
+    for (const AppInfo &app : m_model->apps()) {
+        installed.insert(app.id);
+    }
+    const auto offered = Presets::available(installed);
+    m_meeting->setVisible(!offered.empty());
+    const Words::Names names = m_model->names();
+    for (const auto &[preset, app] : offered) {
+        QPointer<RulesTab> self(this);
+        m_meeting->addRow(new gantrix::SettingsSwitch(qt(Words::meetingRule(preset.name)),
+            qt(Words::meetingRuleDetail(names.app(app))),
+            Binding<bool>{[self, preset = preset] {
+                              return self && self->presetIsOn(preset);
+                          },
+                [self, preset = preset, app = app](const bool &on) {
+                    if (self) {
+                        self->setPreset(preset, app, on);
+                    }
+                }}));
+    }
+}
+
+void RulesTab::open(Editing editing)
+{
+    if (!m_model) {
+        return;
+    }
+    if (m_editor) {
+        m_editor->reject();
+    }
+    QPointer<RulesTab> self(this);
+    const Editing request = editing;
+    auto *editor = new RuleEditor(
+        *m_model,
+        editing.rule,
+        [self, request](const Rule &rule) {
+            if (self) {
+                self->save(rule, request);
+            }
+        },
+        window());
+    m_editor = editor;
+    connect(editor, &QDialog::finished, this, [self, editor] {
+        editor->deleteLater();
+        if (self && self->m_editor == editor) {
+            self->m_editor = nullptr;
+        }
+    });
+    editor->show();
+}
+
+void RulesTab::addRule()
+{
+    open(Editing{RuleList::blankRule(), std::nullopt});
+}
+
+void RulesTab::edit(const Rule &rule)
+{
+    open(Editing{rule, std::nullopt});
+}
+
+void RulesTab::duplicate(const Rule &rule, std::size_t index)
+{
+    open(Editing{RuleList::duplicated(rule), index + 1});
+}
+
+void RulesTab::save(const Rule &rule, const Editing &editing)
+{
+    if (m_model) {
+        setRules(*m_model, RuleList::saved(m_model->settings().rules, rule, editing.at));
+    }
+}
+
+void RulesTab::resetRules()
+{
+    if (!m_model) {
+        return;
+    }
+    const std::vector<Rule> before = m_model->settings().rules;
+    setRules(*m_model, BrantleSettings::starterRules());
+    QPointer<BrantleModel> model = m_model;
+    m_undo.set(gantrix::UndoNote(Words::ruleReset(static_cast<long long>(before.size())), [model, before] {
+        if (model) {
+            setRules(*model, before);
+        }
+    }));
+}
+
+void RulesTab::openDraft()
+{
+    if (!m_model || !m_model->draftRule()) {
+        return;
+    }
+    const Rule draft = *m_model->draftRule();
+    m_model->setDraftRule(std::nullopt);
+    open(Editing{draft, std::nullopt});
+}
+
+bool RulesTab::presetIsOn(const Presets::Preset &preset) const
+{
+    return m_model && RuleList::presetIsOn(m_model->settings().rules, preset.id);
+}
+
+void RulesTab::setPreset(const Presets::Preset &preset, const std::string &app, bool on)
+{
+    if (m_model) {
+        setRules(*m_model, RuleList::withPreset(m_model->settings().rules, preset, app, on));
+    }
+}
+
+std::optional<std::pair<std::size_t, int>> RulesTab::dropPlace(int y) const
+{
+    if (!m_model || !RuleList::query(m_search.toStdString()).empty()) {
+        return std::nullopt;
+    }
+    const std::vector<RuleRow *> shown = rows();
+    if (shown.empty()) {
+        return std::nullopt;
+    }
+    std::vector<std::pair<int, std::size_t>> middles;
+    for (const RuleRow *row : shown) {
+        middles.emplace_back(row->geometry().center().y(), row->index());
+    }
+    const std::size_t offset = RuleList::dropOffset(middles, y, m_model->settings().rules.size());
+    for (const RuleRow *row : shown) {
+        if (row->index() == offset) {
+            return std::pair{offset, row->geometry().top()};
+        }
+    }
+    return std::pair{offset, shown.back()->geometry().bottom() + 1};
+}
+
+void RulesTab::dropRule(std::size_t from, std::size_t offset)
+{
+    if (!m_model || !RuleList::query(m_search.toStdString()).empty()) {
+        return;
+    }
+    setRules(*m_model, RuleBook::move(m_model->settings().rules, {from}, offset));
+}
+
+void RulesTab::setSearch(const QString &search)
+{
+    m_search = search;
+    m_find->setText(search);
+    redrawNow();
+}
+
+void RulesTab::setTestText(const QString &text)
+{
+    m_testText = text;
+    m_testField->refresh();
+    drawTest();
+}
+
+QStringList RulesTab::testResult() const
+{
+    QStringList lines;
+    for (const QLabel *label : m_testResult->findChildren<QLabel *>()) {
+        if (label->isVisibleTo(m_testResult) && !label->text().isEmpty()) {
+            lines.push_back(label->text());
+        }
+    }
+    return lines;
+}
+
+std::vector<RuleRow *> RulesTab::rows() const
+{
+    std::vector<RuleRow *> rows;
+    auto *layout = m_body->layout();
+    for (int i = 0; i < layout->count(); ++i) {
+        if (auto *row = qobject_cast<RuleRow *>(layout->itemAt(i)->widget())) {
+            rows.push_back(row);
+        }
+    }
+    return rows;
+}
+
+gantrix::FindField *RulesTab::searchField() const
+{
+    return m_find->isVisibleTo(this) ? m_find : nullptr;
+}
+
+QString RulesTab::countText() const
+{
+    return m_count->isVisibleTo(this) ? m_count->text() : QString();
+}
+
+gantrix::SettingsCard *RulesTab::meetingCard() const
+{
+    return m_meeting->isVisibleTo(this) ? m_meeting : nullptr;
+}
+
+} // namespace brantle

@@ -1,0 +1,179 @@
+// The stop-using sheet: what goes back where, then give everything back and quit.
+#include "Brantle/settings/StopUsingSheet.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "Brantle/model/BrantleModel.h"
+#include "BrantleCore/Words.h"
+#include "BrantleCore/WordsSentences.h"
+#include "BrantleCore/WordsSettings.h"
+#include "GantrixUI/foundation/AppContext.h"
+#include "GantrixUI/glass/Backdrop.h"
+#include "GantrixUI/glass/GlassBasics.h"
+#include "GantrixUI/foundation/InkLabel.h"
+#include "GantrixUI/foundation/Tokens.h"
+#include "GantrixUI/foundation/ViewEnv.h"
+
+namespace brantle
+{
+
+namespace
+{
+
+gantrix::InkLabel *wrapped(const std::string &text, const QFont &font, const gantrix::DynamicColor &ink)
+{
+    auto *label = new gantrix::InkLabel(QString::fromStdString(text), font, ink);
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
+StopUsingSheet::StopUsingSheet(BrantleModel &model, QWidget *parent)
+    : QDialog(parent)
+    , m_model(&model)
+    , m_lines(goesBackLines(model))
+{
+    setWindowModality(Qt::WindowModal);
+    setWindowTitle(QString::fromStdString(Words::stopUsing()));
+    setFixedWidth(400);
+    gantrix::ViewEnv::setAccent(this, gantrix::Accent(model.context().accent()));
+    const std::string &app = model.context().product().name;
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(8);
+    m_column = column;
+    column->addWidget(wrapped(Words::stopUsingAsk(app), gantrix::Font::system15Semibold(), gantrix::Ink::primary()));
+    for (const std::string &line : m_lines) {
+        m_lineLabels.push_back(wrapped(line, gantrix::Font::plain13(), gantrix::Ink::secondary()));
+        column->addWidget(m_lineLabels.back());
+    }
+    column->addWidget(wrapped(Words::stopUsingLine(app), gantrix::Font::plain13(), gantrix::Ink::secondary()));
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(0, 12, 0, 0);
+    buttons->setSpacing(8);
+    buttons->addStretch(1);
+    m_cancel = new gantrix::PillButton(QString::fromStdString(Words::cancel()), false, false);
+    m_stop = new gantrix::PillButton(QString::fromStdString(Words::stopUsingButton()), true, false);
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_stop);
+    column->addLayout(buttons);
+
+    // Escape rejects the dialog by itself; Return runs the prominent button (keyPressEvent)
+    connect(m_cancel, &QAbstractButton::clicked, this, &QDialog::reject);
+    connect(m_stop, &QAbstractButton::clicked, this, &StopUsingSheet::stop);
+    m_stop->setFocus();
+}
+
+void StopUsingSheet::stop()
+{
+    if (m_stopping || !m_model) {
+        if (m_finished) {
+            accept();
+            m_quit();
+        }
+        return;
+    }
+    m_stopping = true;
+    m_quit = [model = m_model] {
+        if (model) {
+            model->system().mac.quit();
+        }
+    };
+    m_cancel->hide();
+    QPointer<StopUsingSheet> sheet(this);
+    QPointer<BrantleModel> model = m_model;
+    // after the click has been handled: the give-backs answer later, one after another
+    QMetaObject::invokeMethod(
+        model.data(),
+        [model, sheet] {
+            if (!model) {
+                return;
+            }
+            model->stopUsing([model, sheet](std::vector<GiveBackResult> results) {
+                if (!sheet || results.empty()) {
+                    // nothing to show, or nobody to show it to
+                    if (model) {
+                        model->system().mac.quit();
+                    }
+                    return;
+                }
+                sheet->showResults(results);
+            });
+        },
+        Qt::QueuedConnection);
+}
+
+std::vector<std::string> StopUsingSheet::resultLines(const BrantleModel &model,
+    const std::vector<GiveBackResult> &results)
+{
+    std::vector<std::string> lines;
+    for (const GiveBackResult &result : results) {
+        const std::string kind = Words::kind(result.kind);
+        if (!result.failure.empty()) {
+            lines.push_back(Words::stayWith(kind, model.context().product().name, result.failure));
+        } else if (result.handler) {
+            lines.push_back(Words::wentBackTo(kind, model.names().app(*result.handler)));
+        } else {
+            lines.push_back(Words::leftToTheDesktop(kind));
+        }
+    }
+    return lines;
+}
+
+void StopUsingSheet::showResults(const std::vector<GiveBackResult> &results)
+{
+    if (!m_model) {
+        return;
+    }
+    m_lines = resultLines(*m_model, results);
+    for (QLabel *label : m_lineLabels) {
+        label->hide();
+    }
+    for (std::size_t i = 0; i < m_lines.size(); ++i) {
+        if (i < m_lineLabels.size()) {
+            m_lineLabels[i]->setText(QString::fromStdString(m_lines[i]));
+            m_lineLabels[i]->show();
+        } else {
+            auto *label = wrapped(m_lines[i], gantrix::Font::plain13(), gantrix::Ink::secondary());
+            m_column->insertWidget(static_cast<int>(1 + i), label);
+            m_lineLabels.push_back(label);
+        }
+    }
+    m_finished = true;
+    m_stop->setText(QString::fromStdString(Words::quit(m_model->context().product().name)));
+    adjustSize();
+}
+
+std::vector<std::string> StopUsingSheet::goesBackLines(const BrantleModel &model)
+{
+    std::vector<std::string> lines;
+    for (const LinkKind &kind : model.kindsHeld()) {
+        lines.push_back(Words::goesBackTo(Words::kind(kind), model.giveBackName(kind)));
+    }
+    return lines;
+}
+
+void StopUsingSheet::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    gantrix::Backdrop::of(this).paint(painter, rect());
+}
+
+void StopUsingSheet::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        m_stop->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+} // namespace brantle

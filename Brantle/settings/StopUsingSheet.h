@@ -1,0 +1,67 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QDialog>
+#include <QPointer>
+
+#include "Brantle/model/DefaultRole.h"
+
+class QLabel;
+class QVBoxLayout;
+
+namespace gantrix
+{
+class PillButton;
+}
+
+namespace brantle
+{
+
+class BrantleModel;
+
+/// The question before stopping: what each kind of link this application holds goes back to; Cancel (Escape)
+/// changes nothing, Stop Using (Return) gives every kind back and removes the login item, then shows where each kind
+/// went, and its button quits. With nothing held it quits at once.
+class StopUsingSheet final : public QDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(StopUsingSheet)
+
+public:
+    /// A sheet over `parent`'s window (window-modal), 400 wide.
+    explicit StopUsingSheet(BrantleModel &model, QWidget *parent = nullptr);
+
+    /// One line per kind held, web first: "<kind> go back to <app>."
+    static std::vector<std::string> goesBackLines(const BrantleModel &model);
+    /// One line per result: "<kind> went back to <app>.", "... left to the system's own choice." or "... stay with".
+    static std::vector<std::string> resultLines(const BrantleModel &model, const std::vector<GiveBackResult> &results);
+    /// The lines shown: the kinds held, then the results once the give-backs ended.
+    const std::vector<std::string> &lines() const { return m_lines; }
+    /// True once the results are shown.
+    bool finished() const { return m_finished; }
+    gantrix::PillButton &cancelButton() const { return *m_cancel; }
+    gantrix::PillButton &stopButton() const { return *m_stop; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void stop();
+    void showResults(const std::vector<GiveBackResult> &results);
+
+    QPointer<BrantleModel> m_model;
+    std::vector<std::string> m_lines;
+    QVBoxLayout *m_column = nullptr;
+    std::vector<QLabel *> m_lineLabels;
+    bool m_stopping = false;
+    bool m_finished = false;
+    std::function<void()> m_quit;
+    gantrix::PillButton *m_cancel = nullptr;
+    gantrix::PillButton *m_stop = nullptr;
+};
+
+} // namespace brantle

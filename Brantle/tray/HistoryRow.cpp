@@ -1,0 +1,286 @@
+#include "Brantle/tray/HistoryRow.h"
+
+#include <chrono>
+#include <utility>
+
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "Brantle/model/BrantleModel.h"
+#include "Brantle/pieces/KeyCodes.h"
+#include "Brantle/pieces/RowParts.h"
+#include "BrantleCore/HostPattern.h"
+#include "BrantleCore/LinkKind.h"
+#include "BrantleCore/Words.h"
+#include "GantrixKit/Formatting.h"
+#include "GantrixUI/foundation/ControlAccess.h"
+#include "GantrixUI/foundation/InkLabel.h"
+#include "GantrixUI/foundation/Look.h"
+#include "GantrixUI/foundation/ViewEnv.h"
+#include "Platform/KeyAdapter.h"
+
+namespace brantle
+{
+
+namespace
+{
+
+constexpr int iconSide = 22;
+
+QString qs(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
+
+QString shortTime(gantrix::Date at)
+{
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count();
+    const QLocale locale(qs(gantrix::Formatting::locale()));
+    return locale.toString(QDateTime::fromMSecsSinceEpoch(ms).toLocalTime().time(), QLocale::ShortFormat);
+}
+
+} // namespace
+
+HistoryRow::HistoryRow(BrantleModel &model, LinkHistory::Entry entry, std::function<void()> close, QWidget *parent)
+    : QWidget(parent)
+    , m_model(&model)
+    , m_entry(std::move(entry))
+    , m_close(std::move(close))
+    , m_icon(new QLabel)
+    , m_title(elidedLine({}, gantrix::Font::system13Semibold(), gantrix::Ink::primary()))
+    , m_time(new gantrix::InkLabel({}, gantrix::Font::plain11_5(), gantrix::Ink::tertiary()))
+    , m_why(elidedLine({}, gantrix::Font::plain11_5(), gantrix::Ink::secondary(), Qt::ElideRight))
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_Hover);
+    m_icon->setFixedSize(iconSide, iconSide);
+    gantrix::AccessibleMark::hide(m_icon);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 5, 8, 5);
+    row->setSpacing(10);
+    row->addWidget(m_icon, 0, Qt::AlignVCenter);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    auto *top = new QHBoxLayout;
+    top->setSpacing(6);
+    top->addWidget(m_title, 1);
+    top->addWidget(m_time, 0);
+    texts->addLayout(top);
+    texts->addWidget(m_why);
+    row->addLayout(texts, 1);
+    refresh();
+}
+
+HistoryRow::~HistoryRow() = default;
+
+std::string HistoryRow::title(std::string_view link)
+{
+    const auto url = gantrix::Url::parse(link);
+    if (!url) {
+        return std::string(link);
+    }
+    if (auto host = url->host()) {
+        return *host;
+    }
+    return url->lastPathComponent();
+}
+
+std::optional<std::size_t> HistoryRow::ruleNumber(const std::optional<gantrix::Uuid> &rule, std::span<const Rule> rules)
+{
+    if (!rule) {
+        return std::nullopt;
+    }
+    for (std::size_t i = 0; i < rules.size(); ++i) {
+        if (rules[i].id == *rule) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string HistoryRow::whyLine(const LinkHistory::Entry &entry, std::span<const Rule> rules, const Words::Names &names)
+{
+    if (entry.notOpened) {
+        return *entry.notOpened;
+    }
+    const std::string why = Words::why(entry.decision.why, entry.decision.destination, rules, names);
+    if (const auto number = ruleNumber(entry.rememberedRule, rules)) {
+        return Words::rememberedAs(why, static_cast<long long>(*number) + 1);
+    }
+    return why;
+}
+
+std::string HistoryRow::tooltip(const LinkHistory::Entry &entry, const Words::Names &names)
+{
+    return Words::fromTo(Words::source(entry.source, names), Words::destinationName(entry.decision.destination, names))
+        + "\n" + entry.link;
+}
+
+std::optional<std::string> HistoryRow::ruleSite(std::string_view link)
+{
+    const auto url = gantrix::Url::parse(link);
+    if (!url || LinkKind::of(*url) != LinkKind::web()) {
+        return std::nullopt;
+    }
+    const auto host = url->host();
+    if (!host) {
+        return std::nullopt;
+    }
+    return HostPattern::remembering(*host).host;
+}
+
+std::optional<PickerRequest> HistoryRow::askRequest(const LinkHistory::Entry &entry, const BrantleModel &model)
+{
+    auto url = gantrix::Url::parse(entry.link);
+    if (!url) {
+        return std::nullopt;
+    }
+    return PickerRequest{Request{*url, entry.source, Keys{}}, *url, model.choices(*url)};
+}
+
+void HistoryRow::setEntry(LinkHistory::Entry entry)
+{
+    m_entry = std::move(entry);
+    refresh();
+}
+
+void HistoryRow::refresh()
+{
+    if (!m_model) {
+        return;
+    }
+    const Words::Names names = m_model->names();
+    const std::vector<Rule> &rules = m_model->settings().rules;
+    m_title->setText(qs(title(m_entry.link)));
+    m_time->setText(shortTime(m_entry.at));
+    m_why->setText(qs(whyLine(m_entry, rules, names)));
+    setToolTip(qs(tooltip(m_entry, names)));
+    const auto *open = std::get_if<Destination::Open>(&m_entry.decision.destination.value);
+    const QIcon icon = open ? m_model->icon(open->target.app) : BrantleModel::placeholderIcon();
+    m_icon->setPixmap(icon.pixmap(QSize(iconSide, iconSide), devicePixelRatioF()));
+    // the row reads as one element: site, time and why
+    setAccessibleName(m_title->text() + QStringLiteral(", ") + m_time->text() + QStringLiteral(", ") + m_why->text());
+}
+
+void HistoryRow::closePanel() const
+{
+    if (m_close) {
+        m_close();
+    }
+}
+
+void HistoryRow::askAgain()
+{
+    closePanel();
+    if (!m_model || m_model->views() == nullptr) {
+        return;
+    }
+    if (const auto request = askRequest(m_entry, *m_model)) {
+        m_model->views()->showPicker(*request);
+    }
+}
+
+void HistoryRow::copyLink()
+{
+    closePanel();
+    if (m_model && m_model->system().mac.board != nullptr) {
+        m_model->system().mac.board->setText(qs(m_entry.link));
+    }
+}
+
+void HistoryRow::makeRule()
+{
+    closePanel();
+    if (m_model) {
+        m_model->makeRule(m_entry);
+    }
+}
+
+QMenu *HistoryRow::makeMenu(QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    QPointer<HistoryRow> self(this);
+    connect(menu->addAction(qs(Words::copyLink())), &QAction::triggered, menu, [self] {
+        if (self) {
+            self->copyLink();
+        }
+    });
+    if (const auto site = ruleSite(m_entry.link)) {
+        connect(menu->addAction(qs(Words::makeRuleFor(*site))), &QAction::triggered, menu, [self] {
+            if (self) {
+                self->makeRule();
+            }
+        });
+    }
+    return menu;
+}
+
+void HistoryRow::setHover(bool hover)
+{
+    if (hover != m_hover) {
+        m_hover = hover;
+        update();
+    }
+}
+
+void HistoryRow::paintEvent(QPaintEvent *)
+{
+    if (!m_hover && !hasFocus()) {
+        return;
+    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(gantrix::Look::continuousRoundedRect(QRectF(rect()), gantrix::Radius::r8),
+        gantrix::Surface::subtle().resolve(gantrix::ViewEnv::of(this).colorScheme));
+}
+
+void HistoryRow::enterEvent(QEnterEvent *event)
+{
+    setHover(true);
+    QWidget::enterEvent(event);
+}
+
+void HistoryRow::leaveEvent(QEvent *event)
+{
+    setHover(false);
+    QWidget::leaveEvent(event);
+}
+
+void HistoryRow::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        event->accept();
+        askAgain();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void HistoryRow::keyPressEvent(QKeyEvent *event)
+{
+    const auto key = platform::KeyAdapter::fromQKeyEvent(*event);
+    if (key && (KeyCodes::isReturn(key->code) || key->code == KeyCodes::space)) {
+        event->accept();
+        askAgain();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void HistoryRow::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu *menu = makeMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+    event->accept();
+}
+
+} // namespace brantle

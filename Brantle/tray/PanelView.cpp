@@ -1,0 +1,357 @@
+#include "Brantle/tray/PanelView.h"
+
+#include <algorithm>
+#include <utility>
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "Brantle/model/BrantleModel.h"
+#include "Brantle/pieces/DefaultCard.h"
+#include "Brantle/tray/HistoryRow.h"
+#include "BrantleCore/Browsers.h"
+#include "BrantleCore/Words.h"
+#include "GantrixKit/Copy.h"
+#include "GantrixUI/foundation/AppContext.h"
+#include "GantrixUI/glass/Backdrop.h"
+#include "GantrixUI/foundation/ControlAccess.h"
+#include "GantrixUI/glass/GlassBasics.h"
+#include "GantrixUI/foundation/InkLabel.h"
+#include "GantrixUI/foundation/Symbol.h"
+#include "GantrixUI/foundation/ViewEnv.h"
+
+namespace brantle
+{
+
+namespace
+{
+
+constexpr int bannerSymbolSide = 16;
+
+QString qs(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
+
+/// The hairline between the list and the footer.
+class Hairline final : public QWidget
+{
+public:
+    Hairline()
+    {
+        setFixedHeight(1);
+        gantrix::AccessibleMark::hide(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), gantrix::Surface::hairline().resolve(gantrix::ViewEnv::of(this).colorScheme));
+    }
+};
+
+/// A symbol painted in the accent's ink.
+class AccentSymbol final : public QWidget
+{
+public:
+    explicit AccentSymbol(std::string symbol)
+        : m_symbol(std::move(symbol))
+    {
+        setFixedSize(bannerSymbolSide, bannerSymbolSide);
+        gantrix::AccessibleMark::hide(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const gantrix::ViewEnv env = gantrix::ViewEnv::of(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        gantrix::Symbol::paint(painter, QRectF(rect()), m_symbol, env.accent.ink.resolve(env.colorScheme));
+    }
+
+private:
+    std::string m_symbol;
+};
+
+gantrix::PillButton *footerButton(const std::string &title)
+{
+    return new gantrix::PillButton(qs(title), false, false);
+}
+
+} // namespace
+
+// ---- banner ----
+
+Banner::Banner(std::string symbol, QWidget *parent)
+    : QWidget(parent)
+    , m_text(new gantrix::InkLabel({}, gantrix::Font::plain11_5(), gantrix::Ink::primary()))
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 12, 12, 12);
+    row->setSpacing(8);
+    row->addWidget(new AccentSymbol(std::move(symbol)), 0, Qt::AlignTop);
+    m_text->setWordWrap(true);
+    m_text->setTextFormat(Qt::PlainText);
+    row->addWidget(m_text, 1);
+}
+
+void Banner::setText(const QString &text)
+{
+    m_text->setText(text);
+}
+
+void Banner::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    gantrix::GlassCard::paint(painter, QRectF(rect()), 10, gantrix::ViewEnv::of(this).colorScheme);
+}
+
+// ---- panel ----
+
+PanelView::PanelView(BrantleModel &model,
+    std::function<void()> openSettings,
+    std::function<void()> close,
+    QWidget *parent)
+    : QWidget(parent)
+    , m_model(&model)
+    , m_close(std::move(close))
+    , m_name(new gantrix::InkLabel(qs(model.context().product().name),
+          gantrix::Font::system15Semibold(),
+          gantrix::Ink::primary()))
+    , m_switchLabel(new gantrix::InkLabel({}, gantrix::Font::system12Medium(), gantrix::Ink::secondary()))
+    , m_switch(new gantrix::GlowSwitch({}))
+    , m_card(new DefaultCard(model, true))
+    , m_banner(new Banner("pause.circle.fill"))
+    , m_historyLine(new gantrix::InkLabel({}, gantrix::Font::plain11_5(), gantrix::Ink::tertiary()))
+    , m_list(new QScrollArea)
+    , m_rows(new QWidget)
+    , m_settings(footerButton(Words::settingsEllipsis()))
+    , m_clear(footerButton(Words::clear()))
+    , m_quit(footerButton(Words::quit(model.context().product().name)))
+{
+    setFixedWidth(panelWidth);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(18, 18, 18, 18);
+    column->setSpacing(12);
+
+    auto *header = new QHBoxLayout;
+    header->addWidget(m_name);
+    header->addStretch(1);
+    header->addWidget(m_switchLabel);
+    // the label beside the switch is ours, in the panel's smaller type
+    gantrix::ViewEnv::setLabelsHidden(m_switch, true);
+    m_switch->setCheckable(true);
+    m_switch->setAccessibleName(qs(model.context().product().name));
+    m_switch->setToolTip(qs(Words::switchHelp()));
+    header->addWidget(m_switch);
+    column->addLayout(header);
+
+    column->addWidget(m_card);
+    column->addWidget(m_banner);
+    column->addWidget(new gantrix::SectionLabel(qs(Words::lastLinks())));
+
+    m_historyLine->setWordWrap(true);
+    m_historyLine->setTextFormat(Qt::PlainText);
+    column->addWidget(m_historyLine);
+
+    auto *rows = new QVBoxLayout(m_rows);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(2);
+    rows->addStretch(1);
+    m_list->setWidget(m_rows);
+    // the list lies on the panel's glass: neither the area nor the rows paint a background of their own
+    m_rows->setAutoFillBackground(false);
+    m_list->setWidgetResizable(true);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->viewport()->setAutoFillBackground(false);
+    m_list->setAutoFillBackground(false);
+    column->addWidget(m_list);
+
+    column->addWidget(new Hairline);
+
+    auto *footer = new QHBoxLayout;
+    footer->addWidget(m_settings);
+    footer->addWidget(m_clear);
+    footer->addStretch(1);
+    footer->addWidget(m_quit);
+    column->addLayout(footer);
+
+    connect(m_switch, &QAbstractButton::toggled, this, [this](bool on) {
+        if (m_model && m_model->settings().paused == on) {
+            m_model->editSettings([on](BrantleSettings &settings) {
+                settings.paused = !on;
+            });
+        }
+    });
+    connect(m_settings, &QAbstractButton::clicked, this, [openSettings = std::move(openSettings)] {
+        if (openSettings) {
+            openSettings();
+        }
+    });
+    connect(m_clear, &QAbstractButton::clicked, this, [this] {
+        if (m_model) {
+            LinkHistory history = m_model->history();
+            history.clear();
+            m_model->setHistory(std::move(history));
+        }
+    });
+    connect(m_quit, &QAbstractButton::clicked, this, [this] {
+        if (m_model && m_model->system().mac.quit) {
+            m_model->system().mac.quit();
+        }
+    });
+
+    model.subscribeSettings(this, [this](const BrantleSettings &) {
+        refresh();
+    });
+    model.subscribeHistory(this, [this](const LinkHistory &) {
+        refreshHistory();
+    });
+    model.subscribeApps(this, [this](const std::vector<AppInfo> &) {
+        refresh();
+    });
+}
+
+PanelView::~PanelView() = default;
+
+std::optional<std::string> PanelView::historyLine(bool keepHistory, bool empty)
+{
+    if (!keepHistory) {
+        return Words::historyOff();
+    }
+    if (empty) {
+        return Words::historyEmpty();
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> PanelView::pausedName(const BrantleSettings &settings,
+    const std::map<std::string, std::string> &safetyNets,
+    const Words::Names &names)
+{
+    const auto app = Browsers::webFallbackApp(settings, safetyNets);
+    return app ? std::optional(names.app(*app)) : std::nullopt;
+}
+
+void PanelView::refresh()
+{
+    if (!m_model) {
+        return;
+    }
+    const BrantleSettings &settings = m_model->settings();
+    const bool on = !settings.paused;
+    if (m_switch->isChecked() != on) {
+        const QSignalBlocker quiet(m_switch);
+        m_switch->setChecked(on);
+    }
+    m_switchLabel->setText(qs(on ? gantrix::Copy::on() : Words::statePaused()));
+    m_banner->setVisible(settings.paused);
+    if (settings.paused) {
+        const auto name = pausedName(settings, m_model->safetyNets(), m_model->names());
+        m_banner->setText(qs(name ? Words::pausedBanner(*name) : Words::pausedNowhere()));
+    }
+    refreshHistory();
+}
+
+void PanelView::refreshHistory()
+{
+    if (!m_model) {
+        return;
+    }
+    const LinkHistory &history = m_model->history();
+    const auto line = historyLine(m_model->settings().keepHistory, history.entries.empty());
+    m_historyLine->setVisible(line.has_value());
+    m_historyLine->setText(line ? qs(*line) : QString());
+    m_list->setVisible(!line.has_value());
+    m_clear->setVisible(!history.entries.empty());
+
+    // rows keep their identity by entry, so a row's hover follows its link when new ones arrive above it
+    auto *rows = static_cast<QVBoxLayout *>(m_rows->layout());
+    std::map<gantrix::Uuid, HistoryRow *> kept;
+    int index = 0;
+    for (const LinkHistory::Entry &entry : history.entries) {
+        HistoryRow *row = nullptr;
+        if (const auto found = m_rowById.find(entry.id); found != m_rowById.end()) {
+            row = found->second;
+            m_rowById.erase(found);
+            row->setEntry(entry);
+        } else {
+            row = new HistoryRow(*m_model, entry, m_close, m_rows);
+        }
+        rows->insertWidget(index++, row);
+        kept.emplace(entry.id, row);
+    }
+    for (const auto &[id, gone] : m_rowById) {
+        delete gone;
+    }
+    m_rowById = std::move(kept);
+    fitList();
+    updateGeometry();
+}
+
+void PanelView::fitList()
+{
+    const int content = m_rows->layout()->sizeHint().height();
+    const int listHeight = std::min(content, listMaxHeight);
+    m_list->setFixedHeight(listHeight);
+    if (!fades()) {
+        m_list->setGraphicsEffect(nullptr);
+        return;
+    }
+    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(m_list->graphicsEffect());
+    if (effect == nullptr) {
+        effect = new QGraphicsOpacityEffect;
+        // the effect dims to 0.7 by itself: only the mask may fade the list
+        effect->setOpacity(1.0);
+        m_list->setGraphicsEffect(effect);
+    }
+    const double height = std::max(1, listHeight);
+    QLinearGradient mask(0, 0, 0, height);
+    mask.setColorAt(0, Qt::black);
+    mask.setColorAt(std::max(0.0, (height - fadeHeight) / height), Qt::black);
+    mask.setColorAt(1, Qt::transparent);
+    effect->setOpacityMask(mask);
+}
+
+std::vector<HistoryRow *> PanelView::rows() const
+{
+    std::vector<HistoryRow *> list;
+    const QLayout *layout = m_rows->layout();
+    for (int i = 0; i < layout->count(); ++i) {
+        if (auto *row = qobject_cast<HistoryRow *>(layout->itemAt(i)->widget())) {
+            list.push_back(row);
+        }
+    }
+    return list;
+}
+
+bool PanelView::fades() const
+{
+    return m_model && m_rowById.size() >= fadeFrom && m_list->isVisibleTo(this);
+}
+
+QSize PanelView::sizeHint() const
+{
+    const QLayout *column = layout();
+    return {panelWidth,
+        column->hasHeightForWidth() ? column->totalHeightForWidth(panelWidth) : column->sizeHint().height()};
+}
+
+void PanelView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitList();
+}
+
+} // namespace brantle

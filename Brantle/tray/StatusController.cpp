@@ -1,0 +1,329 @@
+#include "Brantle/tray/StatusController.h"
+
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPalette>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QSystemTrayIcon>
+
+#include "Brantle/model/BrantleModel.h"
+#include "Brantle/tray/PanelView.h"
+#include "BrantleCore/Words.h"
+#include "GantrixKit/Bundle.h"
+#include "GantrixUI/foundation/AppContext.h"
+#include "GantrixUI/glass/MenuBarPanel.h"
+#include "GantrixUI/foundation/Tokens.h"
+#include "GantrixUI/foundation/ViewEnv.h"
+#include "Platform/StatusNotifierItem.h"
+
+namespace brantle
+{
+
+namespace
+{
+
+// the sizes trays ask for, in pixels
+constexpr int traySizes[] = {16, 22, 24, 32};
+
+std::string productName(const BrantleModel &model)
+{
+    return model.context().product().name;
+}
+
+} // namespace
+
+StatusController::StatusController(BrantleModel &model, std::function<void()> openSettings, QObject *parent)
+    : QObject(parent)
+    , m_model(&model)
+    , m_tray(std::make_unique<QSystemTrayIcon>())
+    , m_item(std::make_unique<platform::StatusNotifierItem>(QString::fromStdString(model.selfID())))
+{
+    QPointer<StatusController> self(this);
+    const auto close = [self] {
+        if (self) {
+            self->closePanel();
+        }
+    };
+    const auto settings = [self, openSettings = std::move(openSettings)] {
+        if (!self) {
+            return;
+        }
+        self->closePanel();
+        if (openSettings) {
+            openSettings();
+        }
+    };
+    m_view = new PanelView(model, settings, close);
+    m_panel = std::make_unique<gantrix::MenuBarPanel>(m_tray.get(), m_view);
+    gantrix::ViewEnv::setAccent(m_panel->panel(), gantrix::Accent(model.context().accent()));
+    // the window lists and assistive technology name the panel after the program
+    m_panel->panel()->setWindowTitle(QString::fromStdString(productName(model)));
+
+    m_item->setTitle(QString::fromStdString(productName(model)));
+    // the panel opens beside the icon where the tray says where that is
+    m_panel->anchor = [this]() -> std::optional<QRect> {
+        if (m_hostPoint) {
+            const QScreen *screen = QGuiApplication::screenAt(*m_hostPoint);
+            if (screen == nullptr) {
+                screen = QGuiApplication::primaryScreen();
+            }
+            if (screen != nullptr) {
+                return gantrix::MenuBarPanel::hostAnchor(*m_hostPoint, screen->availableGeometry());
+            }
+        }
+        return m_panel->itemAnchor();
+    };
+
+    // the tray reports clicks of either button as an activation; the middle button is no toggle
+    connect(m_tray.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context) {
+            m_hostPoint.reset();
+            toggle();
+        }
+    });
+    connect(m_item.get(), &platform::StatusNotifierItem::activated, this, [this](std::optional<QPoint> at) {
+        m_hostPoint = at;
+        toggle();
+    });
+    connect(m_item.get(), &platform::StatusNotifierItem::registeredChanged, this, &StatusController::routeTray);
+
+    // the glyph follows paused and the default role, each compared with what is shown before drawing again
+    model.subscribeSettings(this, [this](const BrantleSettings &settings) {
+        if (m_model) {
+            refreshIcon(settings.paused, m_model->status().isBrantle());
+        }
+    });
+    model.subscribeStatus(this, [this](const DefaultStatus &status) {
+        if (m_model) {
+            refreshIcon(m_model->settings().paused, status.isBrantle());
+        }
+    });
+
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        // without a tray the program keeps routing; starting it again opens the settings
+        static bool told = false;
+        if (!std::exchange(told, true)) {
+            model.log().info("no system tray: the icon appears when one does; start the program again to open "
+                             "Settings");
+        }
+    }
+    // a panel started after this program, or restarted, brings a new StatusNotifierItem watcher; the item
+    // registers with it by itself
+    connect(m_item.get(), &platform::StatusNotifierItem::watcherAppeared, this, &StatusController::trayAppeared);
+    // a tray glyph is drawn in the desktop's text colour: a new palette redraws it
+    if (QCoreApplication *app = QCoreApplication::instance()) {
+        app->installEventFilter(this);
+    }
+}
+
+StatusController::~StatusController()
+{
+    // the panel's content watches the model: it goes first, with its window
+    m_panel.reset();
+    m_item.reset();
+}
+
+StatusController::IconState StatusController::iconState(bool paused, bool isDefault, const std::string &product)
+{
+    if (!isDefault) {
+        return {gantrix::StatusGlyph::Mark::attention, Words::notDefaultTip(product)};
+    }
+    if (paused) {
+        return {gantrix::StatusGlyph::Mark::paused, product};
+    }
+    return {std::nullopt, product};
+}
+
+void StatusController::drawIcon(QPainter &painter, const QRectF &rect)
+{
+    // drawn in the glyph's own 18-unit square, y downwards
+    const double u = rect.width() / 18;
+    const auto at = [&rect, u](double x, double y) {
+        return QPointF(rect.left() + x * u, rect.top() + y * u);
+    };
+    QPainterPath left;
+    left.moveTo(at(8, 16.5));
+    left.lineTo(at(8, 10));
+    left.cubicTo(at(8, 6.5), at(4.5, 5.5), at(4.5, 2));
+    QPainterPath right;
+    right.moveTo(at(8, 10));
+    right.cubicTo(at(8, 6), at(13.5, 5.5), at(13.5, 2));
+    QPen pen(Qt::black, 1.8 * u, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(left);
+    painter.drawPath(right);
+    painter.restore();
+}
+
+gantrix::TemplateImage StatusController::icon(int side)
+{
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    drawIcon(painter, QRectF(0, 0, side, side));
+    painter.end();
+    const nlohmann::json info = gantrix::Bundle::mainInfo();
+    std::string description;
+    if (info.is_object() && info.contains("CFBundleName") && info["CFBundleName"].is_string()) {
+        description = info["CFBundleName"].get<std::string>();
+    }
+    return {std::move(image), std::move(description)};
+}
+
+QIcon StatusController::trayIcon(std::optional<gantrix::StatusGlyph::Mark> mark, const QColor &ink)
+{
+    QIcon tray;
+    for (const int side : traySizes) {
+        // these trays do not tint, and their panel colour is unknown: the glyph carries its own contrast
+        const QImage image = gantrix::StatusGlyph::image(StatusController::icon(side), mark).image;
+        tray.addPixmap(QPixmap::fromImage(gantrix::StatusGlyph::standalone(image, ink)));
+    }
+    return tray;
+}
+
+QString StatusController::trayIconName(std::optional<gantrix::StatusGlyph::Mark> mark)
+{
+    if (!mark) {
+        return QStringLiteral("com.gantrix.Brantle.Tray-symbolic");
+    }
+    return *mark == gantrix::StatusGlyph::Mark::paused ? QStringLiteral("com.gantrix.Brantle.Tray.Paused-symbolic")
+                                                       : QStringLiteral("com.gantrix.Brantle.Tray.Attention-symbolic");
+}
+
+QColor StatusController::trayInk(const std::string &desktop, const QColor &text)
+{
+    // trays here show the pixels as given, and these desktops keep their top bar dark in every theme
+    const QStringList names = QString::fromStdString(desktop).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    for (const QString &name : names) {
+        for (const char *dark : {"GNOME", "Unity", "Pantheon"}) {
+            if (name.compare(QLatin1String(dark), Qt::CaseInsensitive) == 0) {
+                return Qt::white;
+            }
+        }
+    }
+    return text;
+}
+
+void StatusController::refreshIcon(bool paused, bool isDefault)
+{
+    const std::pair<bool, bool> state{paused, isDefault};
+    if (m_shown == state || !m_model) {
+        return;
+    }
+    m_shown = state;
+    m_state = iconState(paused, isDefault, productName(*m_model));
+    applyIcon();
+}
+
+void StatusController::applyIcon()
+{
+    const QByteArray desktop = qgetenv("XDG_CURRENT_DESKTOP");
+    const QIcon icon =
+        trayIcon(m_state.mark, trayInk(desktop.toStdString(), QGuiApplication::palette().color(QPalette::WindowText)));
+    m_tray->setIcon(icon);
+    m_tray->setToolTip(QString::fromStdString(m_state.tooltip));
+    // a host finds the themed name only where it is installed; elsewhere it shows the pixmaps
+    const QString name = trayIconName(m_state.mark);
+    const bool installed = !QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+        QStringLiteral("icons/hicolor/scalable/apps/") + name + QStringLiteral(".svg"))
+                                .isEmpty();
+    m_item->setIcon(installed ? name : QString(), icon);
+    m_item->setToolTip(QString::fromStdString(m_state.tooltip), {});
+}
+
+void StatusController::routeTray()
+{
+    // one icon at a time: Qt's own while no D-Bus tray holds ours, nor is about to
+    m_tray->setVisible(m_visible && !m_item->isRegistered() && !m_item->isPending());
+}
+
+QString StatusController::toolTip() const
+{
+    return m_tray->toolTip();
+}
+
+void StatusController::toggle()
+{
+    if (m_panel->isShown()) {
+        m_panel->close();
+        return;
+    }
+    if (m_model) {
+        m_model->refreshDefaultStatus();
+    }
+    const bool wasShown = m_panel->isShown();
+    m_panel->toggle();
+    if (!wasShown && m_panel->isShown()) {
+        ++m_panelShown;
+    }
+}
+
+void StatusController::showPanel()
+{
+    if (m_model) {
+        m_model->refreshDefaultStatus();
+    }
+    m_panel->show();
+    ++m_panelShown;
+}
+
+void StatusController::closePanel()
+{
+    m_panel->close();
+}
+
+void StatusController::setVisible(bool visible)
+{
+    m_visible = visible;
+    m_item->setVisible(visible);
+    routeTray();
+    visibilityChanged(m_visible);
+}
+
+void StatusController::visibilityChanged(bool visible)
+{
+    if (m_model && m_model->settings().showIcon != visible) {
+        m_model->editSettings([visible](BrantleSettings &settings) {
+            settings.showIcon = visible;
+        });
+    }
+}
+
+void StatusController::showNotice(std::string text)
+{
+    m_notice = std::move(text);
+    if (m_item->isRegistered() && m_model) {
+        m_item->showMessage(QString::fromStdString(productName(*m_model)), QString::fromStdString(*m_notice));
+    } else if (m_tray->isVisible() && m_model) {
+        m_tray->showMessage(QString::fromStdString(productName(*m_model)),
+            QString::fromStdString(*m_notice),
+            QSystemTrayIcon::Warning);
+    }
+}
+
+void StatusController::trayAppeared()
+{
+    // the D-Bus item registers with the new watcher by itself; Qt's tray icon docks into a new XEmbed tray itself
+    ++m_trayAppearances;
+    routeTray();
+}
+
+bool StatusController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange) {
+        applyIcon();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace brantle

@@ -1,0 +1,156 @@
+#include "BrantleNativeHost/HostManifest.h"
+
+#include <algorithm>
+#include <array>
+
+#include <nlohmann/json.hpp>
+
+#include "GantrixKit/FileIO.h"
+
+namespace fs = std::filesystem;
+
+namespace brantle::HostManifest
+{
+
+namespace
+{
+
+struct Place {
+    enum class Base {
+        config,
+        home
+    };
+    Base base;
+    // the browser's own folder, which tells that it is installed
+    std::string_view browser;
+    // where it reads manifests, inside its own folder
+    std::string_view manifests;
+    Family family;
+};
+
+constexpr std::string_view chromiumHosts = "NativeMessagingHosts";
+constexpr std::string_view firefoxHosts = "native-messaging-hosts";
+
+constexpr std::array<Place, 20> places{{
+    {Place::Base::config, "google-chrome", chromiumHosts, Family::chromium},
+    {Place::Base::config, "google-chrome-beta", chromiumHosts, Family::chromium},
+    {Place::Base::config, "google-chrome-unstable", chromiumHosts, Family::chromium},
+    {Place::Base::config, "chromium", chromiumHosts, Family::chromium},
+    {Place::Base::config, "BraveSoftware/Brave-Browser", chromiumHosts, Family::chromium},
+    {Place::Base::config, "BraveSoftware/Brave-Browser-Beta", chromiumHosts, Family::chromium},
+    {Place::Base::config, "BraveSoftware/Brave-Browser-Nightly", chromiumHosts, Family::chromium},
+    {Place::Base::config, "microsoft-edge", chromiumHosts, Family::chromium},
+    {Place::Base::config, "microsoft-edge-beta", chromiumHosts, Family::chromium},
+    {Place::Base::config, "microsoft-edge-dev", chromiumHosts, Family::chromium},
+    {Place::Base::config, "vivaldi", chromiumHosts, Family::chromium},
+    // Snap and Flatpak browsers read manifests inside their sandbox's own home
+    {Place::Base::home, "snap/chromium/common/chromium", chromiumHosts, Family::chromium},
+    {Place::Base::home, ".var/app/com.google.Chrome/config/google-chrome", chromiumHosts, Family::chromium},
+    {Place::Base::home, ".var/app/org.chromium.Chromium/config/chromium", chromiumHosts, Family::chromium},
+    {Place::Base::home,
+        ".var/app/com.brave.Browser/config/BraveSoftware/Brave-Browser",
+        chromiumHosts,
+        Family::chromium},
+    {Place::Base::home, ".var/app/com.microsoft.Edge/config/microsoft-edge", chromiumHosts, Family::chromium},
+    {Place::Base::home, ".mozilla", firefoxHosts, Family::firefox},
+    {Place::Base::config, "mozilla", firefoxHosts, Family::firefox},
+    {Place::Base::home, "snap/firefox/common/.mozilla", firefoxHosts, Family::firefox},
+    {Place::Base::home, ".var/app/org.mozilla.firefox/.mozilla", firefoxHosts, Family::firefox},
+}};
+
+void addMissing(std::vector<std::string> &list, const std::vector<std::string> &more)
+{
+    for (const std::string &entry : more) {
+        if (std::find(list.begin(), list.end(), entry) == list.end()) {
+            list.push_back(entry);
+        }
+    }
+}
+
+} // namespace
+
+Allowed shipped()
+{
+    return Allowed{{"chrome-extension://" + std::string(shippedChromiumId) + "/"}, {std::string(shippedFirefoxId)}};
+}
+
+Allowed merged(Allowed allowed, const Allowed &more)
+{
+    addMissing(allowed.chromiumOrigins, more.chromiumOrigins);
+    addMissing(allowed.firefoxExtensions, more.firefoxExtensions);
+    return allowed;
+}
+
+std::vector<Folder> folders(const fs::path &home, const fs::path &config)
+{
+    std::vector<Folder> found;
+    for (const Place &place : places) {
+        const fs::path browser = (place.base == Place::Base::config ? config : home) / place.browser;
+        std::error_code ec;
+        if (fs::is_directory(browser, ec)) {
+            found.push_back(Folder{browser / place.manifests, place.family});
+        }
+    }
+    return found;
+}
+
+bool isChromiumOrigin(std::string_view origin)
+{
+    constexpr std::string_view start = "chrome-extension://";
+    if (!origin.starts_with(start) || !origin.ends_with('/') || origin.size() != start.size() + 33) {
+        return false;
+    }
+    const std::string_view id = origin.substr(start.size(), 32);
+    return std::all_of(id.begin(), id.end(), [](char c) {
+        return c >= 'a' && c <= 'p';
+    });
+}
+
+bool isFirefoxExtension(std::string_view id)
+{
+    if (id.empty() || id.size() > 255) {
+        return false;
+    }
+    return std::all_of(id.begin(), id.end(), [](char c) {
+        return c > ' ' && c < 0x7F && c != '"' && c != '\\' && c != '/';
+    });
+}
+
+std::string manifest(Family family, const fs::path &host, const Allowed &allowed)
+{
+    nlohmann::json json{
+        {"name", hostName},
+        {"description", "Hands links from the Brantle browser extension to Brantle"},
+        {"path", host.string()},
+        {"type", "stdio"},
+    };
+    if (family == Family::chromium) {
+        json["allowed_origins"] = allowed.chromiumOrigins;
+    } else {
+        json["allowed_extensions"] = allowed.firefoxExtensions;
+    }
+    return json.dump(2) + "\n";
+}
+
+Outcome install(const std::vector<Folder> &targets, const fs::path &host, const Allowed &allowed)
+{
+    Outcome outcome;
+    for (const Folder &target : targets) {
+        const bool any =
+            target.family == Family::chromium ? !allowed.chromiumOrigins.empty() : !allowed.firefoxExtensions.empty();
+        if (!any) {
+            continue;
+        }
+        const fs::path file = target.path / (std::string(hostName) + ".json");
+        try {
+            fs::create_directories(target.path);
+            gantrix::writeFileAtomically(file, manifest(target.family, host, allowed));
+            outcome.written.push_back(file);
+        } catch (const std::exception &error) {
+            outcome.failures.push_back(file.string() + ": " + error.what());
+        }
+    }
+    return outcome;
+}
+
+} // namespace brantle::HostManifest

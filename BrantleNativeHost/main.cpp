@@ -1,0 +1,148 @@
+// brantle-native-host: the browsers' native-messaging host of the Brantle extension. A browser starts it and
+// writes messages naming links to its input; each web or mail link is handed to Brantle. It answers nothing.
+#include <cerrno>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+#include <pwd.h>
+#include <unistd.h>
+
+#include "BrantleNativeHost/HostDefaults.h"
+#include "BrantleNativeHost/HostManifest.h"
+#include "BrantleNativeHost/NativeMessaging.h"
+#include "BrantleShare/AppHandOff.h"
+#include "GantrixKit/Bundle.h"
+#include "GantrixKit/StoreFolders.h"
+
+// BrantleNativeHost/Resources/Info.json, compiled in.
+extern const char *const hostInfoJson;
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using namespace brantle;
+
+constexpr std::string_view usage = "Usage: brantle-native-host --install-manifests [--chromium-origin ORIGIN]... "
+                                   "[--firefox-extension ID]...\n"
+                                   "Writes the host's manifest into the folder of each browser installed for you,\n"
+                                   "allowing the extension Brantle ships and any other extension named here.\n"
+                                   "Browsers start the host themselves; it reads their messages from its input.\n";
+
+std::size_t readInput(char *buffer, std::size_t size)
+{
+    for (;;) {
+        const ssize_t got = ::read(STDIN_FILENO, buffer, size);
+        if (got >= 0) {
+            return static_cast<std::size_t>(got);
+        }
+        if (errno != EINTR) {
+            return 0;
+        }
+    }
+}
+
+// Hands each message's link over; a link that did not arrive is said on the error output (which browsers keep in
+// their log), and the exit status is then 1: the browser expects no answer on the output.
+int serve()
+{
+    NativeMessaging::FrameReader reader(readInput);
+    int status = 0;
+    while (const auto frame = reader.next()) {
+        if (frame->refused) {
+            std::cerr << "brantle-native-host: a message of more than " << NativeMessaging::maxMessage
+                      << " bytes was passed over\n";
+            status = 1;
+            continue;
+        }
+        if (const auto url = NativeMessaging::openURLFor(frame->bytes)) {
+            std::string error;
+            if (!AppHandOff::open(*url, &error)) {
+                std::cerr << "brantle-native-host: the link didn't reach Brantle: " << error << '\n';
+                status = 1;
+            }
+        }
+    }
+    return status;
+}
+
+fs::path homeFolder()
+{
+    if (const char *home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+        return home;
+    }
+    const passwd *entry = ::getpwuid(::getuid());
+    return entry != nullptr && entry->pw_dir != nullptr ? fs::path(entry->pw_dir) : fs::path();
+}
+
+int installManifests(const std::vector<std::string_view> &options)
+{
+    HostManifest::Allowed allowed;
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        const std::string_view option = options[i];
+        if ((option == "--chromium-origin" || option == "--firefox-extension") && i + 1 < options.size()) {
+            const std::string value(options[++i]);
+            (option == "--chromium-origin" ? allowed.chromiumOrigins : allowed.firefoxExtensions).push_back(value);
+            continue;
+        }
+        std::cerr << "brantle-native-host: unknown option " << option << "\n" << usage;
+        return 2;
+    }
+    for (const auto &origin : allowed.chromiumOrigins) {
+        if (!HostManifest::isChromiumOrigin(origin)) {
+            std::cerr << "brantle-native-host: not an extension origin: " << origin
+                      << " (expected chrome-extension://<id>/)\n";
+            return 2;
+        }
+    }
+    for (const auto &id : allowed.firefoxExtensions) {
+        if (!HostManifest::isFirefoxExtension(id)) {
+            std::cerr << "brantle-native-host: not a Firefox extension ID: " << id << '\n';
+            return 2;
+        }
+    }
+    // the extension Brantle ships always, then those the build and the command name for others
+    allowed = HostManifest::merged(
+        HostManifest::merged(HostManifest::shipped(),
+            HostManifest::Allowed{brantle::hostDefaultChromiumOrigins(), brantle::hostDefaultFirefoxExtensions()}),
+        allowed);
+    std::error_code ec;
+    const fs::path self = fs::canonical("/proc/self/exe", ec);
+    if (ec) {
+        std::cerr << "brantle-native-host: cannot tell where this program is: " << ec.message() << '\n';
+        return 1;
+    }
+    const auto targets = HostManifest::folders(homeFolder(), gantrix::StoreFolders::applicationSupport());
+    const auto outcome = HostManifest::install(targets, self, allowed);
+    for (const auto &file : outcome.written) {
+        std::cout << "Wrote " << file.string() << '\n';
+    }
+    for (const auto &failure : outcome.failures) {
+        std::cerr << "brantle-native-host: could not write " << failure << '\n';
+    }
+    if (outcome.written.empty() && outcome.failures.empty()) {
+        std::cerr << "brantle-native-host: no browser is set up for you; nothing written\n";
+        return 1;
+    }
+    return outcome.failures.empty() ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    gantrix::Bundle::registerMainInfo(nlohmann::json::parse(hostInfoJson));
+    // browsers pass their own arguments (the extension's origin, the manifest's path): only our options count
+    if (argc >= 2 && std::string_view(argv[1]) == "--install-manifests") {
+        return installManifests(std::vector<std::string_view>(argv + 2, argv + argc));
+    }
+    if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+        std::cout << usage;
+        return 0;
+    }
+    return serve();
+}

@@ -1,0 +1,226 @@
+#include "BrantleNativeHost/HostManifest.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <fcntl.h>
+#include <glib.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "BuildPaths.h"
+#include "GantrixKit/Base64.h"
+#include "HostProgram.h"
+
+using namespace brantle;
+namespace fs = std::filesystem;
+
+extern char **environ;
+
+namespace
+{
+
+std::string readText(const fs::path &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class HostManifestTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        static int counter = 0;
+        m_home = fs::temp_directory_path()
+            / ("brantle-host-tests-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        fs::remove_all(m_home);
+        fs::create_directories(m_home);
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove_all(m_home, ec);
+    }
+
+    // Browsers "installed" for the user: their own folders exist.
+    void installBrowsers(const std::vector<std::string> &folders)
+    {
+        for (const auto &folder : folders) {
+            fs::create_directories(m_home / folder);
+        }
+    }
+
+    fs::path m_home;
+};
+
+} // namespace
+
+TEST_F(HostManifestTest, FindsTheFolderOfEachInstalledBrowser)
+{
+    installBrowsers({".config/google-chrome",
+        ".config/BraveSoftware/Brave-Browser",
+        ".mozilla",
+        "snap/chromium/common/chromium",
+        ".var/app/org.mozilla.firefox/.mozilla",
+        ".config/something-else"});
+    using F = HostManifest::Family;
+    const std::vector<HostManifest::Folder> expected{
+        {m_home / ".config/google-chrome/NativeMessagingHosts", F::chromium},
+        {m_home / ".config/BraveSoftware/Brave-Browser/NativeMessagingHosts", F::chromium},
+        {m_home / "snap/chromium/common/chromium/NativeMessagingHosts", F::chromium},
+        {m_home / ".mozilla/native-messaging-hosts", F::firefox},
+        {m_home / ".var/app/org.mozilla.firefox/.mozilla/native-messaging-hosts", F::firefox},
+    };
+    EXPECT_EQ(HostManifest::folders(m_home, m_home / ".config"), expected);
+    EXPECT_TRUE(HostManifest::folders(m_home / "nobody", m_home / "nobody/.config").empty());
+}
+
+TEST_F(HostManifestTest, WritesEachFamilysManifestWhereItsBrowsersReadIt)
+{
+    installBrowsers({".config/chromium", ".config/mozilla", ".config/vivaldi"});
+    HostManifest::Allowed allowed;
+    allowed.chromiumOrigins = {"chrome-extension://abcdefghijklmnopabcdefghijklmnop/"};
+    const auto outcome =
+        HostManifest::install(HostManifest::folders(m_home, m_home / ".config"), "/opt/b/brantle-native-host", allowed);
+    // no Firefox extension is named, so Firefox gets no manifest
+    ASSERT_EQ(outcome.written.size(), 2U);
+    EXPECT_TRUE(outcome.failures.empty());
+    EXPECT_FALSE(fs::exists(m_home / ".config/mozilla/native-messaging-hosts"));
+    const auto chromium =
+        nlohmann::json::parse(readText(m_home / ".config/chromium/NativeMessagingHosts/com.gantrix.brantle.json"));
+    EXPECT_EQ(chromium.at("name"), "com.gantrix.brantle");
+    EXPECT_EQ(chromium.at("type"), "stdio");
+    EXPECT_EQ(chromium.at("path"), "/opt/b/brantle-native-host");
+    EXPECT_EQ(chromium.at("allowed_origins"),
+        nlohmann::json::array({"chrome-extension://abcdefghijklmnopabcdefghijklmnop/"}));
+    EXPECT_FALSE(chromium.contains("allowed_extensions"));
+
+    allowed.firefoxExtensions = {"links@brantle.example"};
+    const auto firefox = nlohmann::json::parse(HostManifest::manifest(HostManifest::Family::firefox, "/h", allowed));
+    EXPECT_EQ(firefox.at("allowed_extensions"), nlohmann::json::array({"links@brantle.example"}));
+    EXPECT_FALSE(firefox.contains("allowed_origins"));
+}
+
+TEST(HostManifest, ChecksExtensionNames)
+{
+    struct Case {
+        std::string_view text;
+        bool origin;
+        bool firefox;
+    };
+    const Case cases[] = {
+        {"chrome-extension://abcdefghijklmnopabcdefghijklmnop/", true, false},
+        {"chrome-extension://abcdefghijklmnopabcdefghijklmnoq/", false, false},
+        {"chrome-extension://abcdefghijklmnopabcdefghijklmnop", false, false},
+        {"chrome-extension://*/", false, false},
+        {"links@brantle.example", false, true},
+        {"{6f1d1a6e-0000-4000-8000-000000000001}", false, true},
+        {"a b@x", false, false},
+        {"a\"b", false, false},
+        {"", false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.text));
+        EXPECT_EQ(HostManifest::isChromiumOrigin(c.text), c.origin);
+        EXPECT_EQ(HostManifest::isFirefoxExtension(c.text), c.firefox);
+    }
+}
+
+TEST(HostManifest, ShippedExtensionIdsFollowFromItsManifest)
+{
+    const auto shipped = nlohmann::json::parse(
+        readText(fs::path(BRANTLE_SOURCE_DIR) / "Brantle/Resources/BrowserExtension/manifest.json"));
+    // a Chromium-family browser names an extension by the SHA-256 of its public key: the first 32 hex digits, each
+    // written as a letter from a to p
+    const auto key = gantrix::base64Decode(shipped.at("key").get<std::string>());
+    ASSERT_TRUE(key.has_value());
+    gchar *digest = g_compute_checksum_for_data(G_CHECKSUM_SHA256, key->data(), key->size());
+    ASSERT_NE(digest, nullptr);
+    std::string id;
+    for (std::size_t i = 0; i < 32; ++i) {
+        const char hex = digest[i];
+        id += static_cast<char>('a' + (hex <= '9' ? hex - '0' : hex - 'a' + 10));
+    }
+    g_free(digest);
+    EXPECT_EQ(id, HostManifest::shippedChromiumId);
+    EXPECT_EQ(shipped.at("browser_specific_settings").at("gecko").at("id"), HostManifest::shippedFirefoxId);
+
+    const HostManifest::Allowed allowed = HostManifest::shipped();
+    ASSERT_EQ(allowed.chromiumOrigins.size(), 1u);
+    EXPECT_EQ(allowed.chromiumOrigins.front(), "chrome-extension://" + id + "/");
+    EXPECT_TRUE(HostManifest::isChromiumOrigin(allowed.chromiumOrigins.front()));
+    ASSERT_EQ(allowed.firefoxExtensions.size(), 1u);
+    EXPECT_TRUE(HostManifest::isFirefoxExtension(allowed.firefoxExtensions.front()));
+
+    // others named beside it are added once, after it
+    const HostManifest::Allowed more{
+        {"chrome-extension://abcdefghijklmnopabcdefghijklmnop/", allowed.chromiumOrigins[0]},
+        {"links@brantle.example"}};
+    const HostManifest::Allowed both = HostManifest::merged(allowed, more);
+    EXPECT_EQ(both.chromiumOrigins,
+        (std::vector<std::string>{allowed.chromiumOrigins[0], "chrome-extension://abcdefghijklmnopabcdefghijklmnop/"}));
+    EXPECT_EQ(both.firefoxExtensions,
+        (std::vector<std::string>{std::string(HostManifest::shippedFirefoxId), "links@brantle.example"}));
+}
+
+TEST_F(HostManifestTest, TheHostsOwnCommandInstallsManifestsNamingItself)
+{
+    installBrowsers({".config/google-chrome", ".mozilla"});
+    auto run = [&](std::vector<std::string> args) {
+        std::vector<std::string> env{"HOME=" + m_home.string(), "XDG_CONFIG_HOME=" + (m_home / ".config").string()};
+        std::vector<char *> argv{const_cast<char *>(BRANTLE_HOST_PROGRAM)};
+        for (auto &a : args) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        std::vector<char *> envp;
+        for (auto &e : env) {
+            envp.push_back(e.data());
+        }
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        pid_t pid = 0;
+        int status = -1;
+        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
+            waitpid(pid, &status, 0);
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(run({"--install-manifests", "--chromium-origin", "chrome-extension://nope/"}), 2);
+    EXPECT_EQ(run({"--install-manifests", "--unknown"}), 2);
+    EXPECT_FALSE(fs::exists(m_home / ".config/google-chrome/NativeMessagingHosts"));
+
+    // with nothing named, exactly the shipped extension may start the host
+    ASSERT_EQ(run({"--install-manifests"}), 0);
+    const auto chrome =
+        nlohmann::json::parse(readText(m_home / ".config/google-chrome/NativeMessagingHosts/com.gantrix.brantle.json"));
+    EXPECT_EQ(chrome.at("allowed_origins"), nlohmann::json(HostManifest::shipped().chromiumOrigins));
+    const auto firefox =
+        nlohmann::json::parse(readText(m_home / ".mozilla/native-messaging-hosts/com.gantrix.brantle.json"));
+    EXPECT_EQ(firefox.at("allowed_extensions"), nlohmann::json(HostManifest::shipped().firefoxExtensions));
+
+    ASSERT_EQ(run({"--install-manifests",
+                  "--chromium-origin",
+                  "chrome-extension://abcdefghijklmnopabcdefghijklmnop/",
+                  "--firefox-extension",
+                  "links@brantle.example"}),
+        0);
+    const std::string self = fs::canonical(BRANTLE_HOST_PROGRAM).string();
+    for (const char *file : {".config/google-chrome/NativeMessagingHosts/com.gantrix.brantle.json",
+             ".mozilla/native-messaging-hosts/com.gantrix.brantle.json"}) {
+        SCOPED_TRACE(file);
+        const auto manifest = nlohmann::json::parse(readText(m_home / file));
+        EXPECT_EQ(manifest.at("path"), self);
+    }
+}

@@ -1,0 +1,128 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include <QAbstractButton>
+#include <QPointF>
+#include <QPointer>
+#include <QWidget>
+
+#include "GantrixUI/foundation/Binding.h"
+#include "GantrixUI/foundation/ControlAccess.h"
+
+namespace gantrix
+{
+
+class MotionAnimation;
+
+/// A segmented choice: a row of text chips in a capsule, the chosen chip on an accent pill that slides from chip to
+/// chip with the standard spring. Options are told apart by equality; the selection is the host's binding.
+class ChipPicker final : public QWidget, public AccessibleControl
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ChipPicker)
+
+public:
+    template<class Option>
+    ChipPicker(QString title,
+        std::vector<Option> options,
+        Binding<Option> selection,
+        std::function<QString(const Option &)> label,
+        QWidget *parent = nullptr)
+        : ChipPicker(std::move(title),
+            labelsOf(options, label),
+            selectedIn(options, selection),
+            chooserOf(options, selection),
+            parent)
+    {
+    }
+    ~ChipPicker() override;
+
+    /// The chip chosen now, by position; none when the selection is not among the options.
+    std::optional<int> selectedIndex() const { return m_selected(); }
+    /// Chooses the chip at `index` as a click does.
+    void choose(int index);
+    /// Re-reads the selection after the host changed it; the pill slides to its chip.
+    void refresh();
+
+    int count() const { return static_cast<int>(m_chips.size()); }
+    QAbstractButton *chip(int index) const { return m_chips.at(static_cast<std::size_t>(index)); }
+    /// Where the pill is drawn now (in the picker's coordinates); none without a chosen chip.
+    std::optional<QRectF> pillRect() const { return m_pill; }
+
+    /// All chips on one line.
+    QSize sizeHint() const override;
+    /// The widest chip alone: narrower pickers put their chips on more lines.
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    /// True while the chips take more than one line.
+    bool wraps() const;
+
+    QAccessible::Role accessRole() const override { return QAccessible::Grouping; }
+    QString accessName() const override { return m_title; }
+    bool hidesAccessChildren() const override { return false; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    ChipPicker(QString title,
+        std::vector<QString> labels,
+        std::function<std::optional<int>()> selected,
+        std::function<void(int)> choose,
+        QWidget *parent);
+
+    template<class Option>
+    static std::vector<QString> labelsOf(const std::vector<Option> &options,
+        const std::function<QString(const Option &)> &label)
+    {
+        std::vector<QString> labels;
+        for (const Option &option : options) {
+            labels.push_back(label(option));
+        }
+        return labels;
+    }
+    template<class Option>
+    static std::function<std::optional<int>()> selectedIn(const std::vector<Option> &options,
+        const Binding<Option> &selection)
+    {
+        return [options, selection]() -> std::optional<int> {
+            const Option current = selection.get();
+            for (std::size_t i = 0; i < options.size(); ++i) {
+                if (options[i] == current) {
+                    return static_cast<int>(i);
+                }
+            }
+            return std::nullopt;
+        };
+    }
+    template<class Option>
+    static std::function<void(int)> chooserOf(const std::vector<Option> &options, const Binding<Option> &selection)
+    {
+        return [options, selection](int index) {
+            selection.set(options.at(static_cast<std::size_t>(index)));
+        };
+    }
+
+    void layoutChips();
+    double lineHeight() const;
+    /// The top-left corner of each chip in a picker `width` wide.
+    std::vector<QPointF> chipPlaces(int width) const;
+    std::optional<QRectF> pillTarget() const;
+    void slidePill();
+
+    QString m_title;
+    std::function<std::optional<int>()> m_selected;
+    std::function<void(int)> m_choose;
+    std::vector<QAbstractButton *> m_chips;
+    std::optional<QRectF> m_pill;
+    std::optional<int> m_shown;
+    QPointer<MotionAnimation> m_slide;
+};
+
+} // namespace gantrix

@@ -1,0 +1,174 @@
+#include "GantrixUI/controls/MenuChip.h"
+
+#include <cmath>
+
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+
+#include "GantrixUI/glass/ControlPaint.h"
+#include "GantrixUI/foundation/Look.h"
+#include "GantrixUI/foundation/Symbol.h"
+#include "GantrixUI/foundation/ViewEnv.h"
+
+namespace gantrix
+{
+
+namespace
+{
+
+constexpr double padding = 10;
+constexpr double spacing = 4;
+constexpr double minGap = 4;
+constexpr double chevron = 9;
+constexpr double minHeight = 26;
+
+QFont chipFont()
+{
+    QFont font = Font::system12Medium();
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+} // namespace
+
+MenuChip::MenuChip(QString title, Model model, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_title(std::move(title))
+    , m_model(std::move(model))
+{
+    AccessibleControl::adopt(this);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    connect(this, &QAbstractButton::clicked, this, &MenuChip::openMenu);
+    resize(sizeHint());
+}
+
+MenuChip::~MenuChip() = default;
+
+std::vector<MenuChip::Entry> MenuChip::entries() const
+{
+    std::vector<Entry> list;
+    for (std::size_t s = 0; s < m_model.sections.size(); ++s) {
+        const auto &[heading, labels] = m_model.sections[s];
+        const int section = static_cast<int>(s);
+        if (s > 0) {
+            list.push_back(Entry{Entry::Kind::divider, {}, section, 0, false, true});
+        }
+        if (heading && !labels.empty()) {
+            list.push_back(Entry{Entry::Kind::header, *heading, section, 0, false, false});
+        }
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            const int index = static_cast<int>(i);
+            list.push_back(Entry{Entry::Kind::row,
+                labels[i],
+                section,
+                index,
+                m_model.isSelected(section, index),
+                !m_model.isDisabled(section, index)});
+        }
+    }
+    return list;
+}
+
+void MenuChip::choose(int section, int index)
+{
+    if (section < 0 || static_cast<std::size_t>(section) >= m_model.sections.size() || index < 0
+        || static_cast<std::size_t>(index) >= m_model.sections[static_cast<std::size_t>(section)].second.size()
+        || m_model.isDisabled(section, index)) {
+        return;
+    }
+    m_model.choose(section, index);
+    refresh();
+}
+
+void MenuChip::refresh()
+{
+    updateGeometry();
+    update();
+    AccessibleControl::changed(this);
+}
+
+void MenuChip::openMenu()
+{
+    if (m_menu) {
+        return;
+    }
+    QMenu menu(this);
+    m_menu = &menu;
+    for (const Entry &entry : entries()) {
+        switch (entry.kind) {
+        case Entry::Kind::divider:
+            menu.addSeparator();
+            break;
+        case Entry::Kind::header:
+            menu.addSection(entry.text);
+            break;
+        case Entry::Kind::row: {
+            QAction *action = menu.addAction(entry.text);
+            action->setCheckable(entry.ticked);
+            action->setChecked(entry.ticked);
+            action->setEnabled(entry.enabled);
+            connect(action, &QAction::triggered, this, [this, section = entry.section, index = entry.index] {
+                choose(section, index);
+            });
+            break;
+        }
+        }
+    }
+    menu.exec(mapToGlobal(QPoint(0, height())));
+    m_menu = nullptr;
+}
+
+QSize MenuChip::sizeHint() const
+{
+    const double text = QFontMetricsF(chipFont()).horizontalAdvance(currentLabel());
+    const double width = padding + text + spacing + minGap + spacing + chevron + padding;
+    return QSize(static_cast<int>(std::ceil(width)),
+        static_cast<int>(std::ceil(std::max(minHeight, QFontMetricsF(chipFont()).height()))));
+}
+
+bool MenuChip::hitButton(const QPoint &pos) const
+{
+    return Look::capsule(rect()).contains(QPointF(pos));
+}
+
+void MenuChip::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Down:
+    case Qt::Key_Up:
+        openMenu();
+        return;
+    default:
+        QAbstractButton::keyPressEvent(event);
+    }
+}
+
+void MenuChip::paintEvent(QPaintEvent *)
+{
+    const ViewEnv env = ViewEnv::of(this);
+    const ColorScheme scheme = env.colorScheme;
+    QPainter painter(this);
+    ControlPaint::prepare(painter, *this);
+    const QRectF bounds = rect();
+    ControlPaint::glassCapsule(painter, bounds, scheme);
+    const QRectF chevronRect(bounds.right() - padding - chevron, bounds.center().y() - chevron / 2, chevron, chevron);
+    Symbol::paint(painter, chevronRect, "chevron.up.chevron.down", Ink::tertiary().resolve(scheme));
+    painter.setFont(chipFont());
+    painter.setPen(Ink::primary().resolve(scheme));
+    const QRectF text(padding, 0, chevronRect.left() - spacing - minGap - padding, bounds.height());
+    painter.drawText(text,
+        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+        QFontMetricsF(chipFont()).elidedText(currentLabel(), Qt::ElideRight, text.width()));
+    if (hasFocus()) {
+        const QRectF inner = bounds.adjusted(1, 1, -1, -1);
+        Look::strokeInside(painter, inner, inner.height() / 2, 1.5, env.accent.top.resolve(scheme));
+    }
+}
+
+} // namespace gantrix

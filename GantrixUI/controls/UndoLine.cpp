@@ -1,0 +1,321 @@
+#include "GantrixUI/controls/UndoLine.h"
+
+#include <cmath>
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QPainter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "GantrixKit/Copy.h"
+#include "GantrixUI/foundation/Announce.h"
+#include "GantrixUI/foundation/ControlAccess.h"
+#include "GantrixUI/glass/GlassBasics.h"
+#include "GantrixUI/foundation/Look.h"
+#include "GantrixUI/controls/StandardMenus.h"
+#include "GantrixUI/foundation/Symbol.h"
+#include "GantrixUI/foundation/ViewEnv.h"
+
+namespace gantrix
+{
+
+namespace
+{
+
+constexpr int stripHeight = 60;
+constexpr int maxWidth = 420;
+constexpr int margin = 16;
+constexpr int maxLines = 2;
+
+/// A label that wraps into at most two lines and ends the second with an ellipsis; assistive technology still
+/// reads the whole sentence.
+class TwoLineLabel final : public QLabel
+{
+public:
+    TwoLineLabel(const QString &text, QWidget *parent)
+        : QLabel(text, parent)
+    {
+        setFont(Font::plain13());
+        setTextFormat(Qt::PlainText);
+        setWordWrap(true);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        return {metrics.horizontalAdvance(text()) + 1, metrics.height()};
+    }
+    QSize minimumSizeHint() const override { return {40, QFontMetrics(font()).height()}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        return int(std::ceil(Look::ElidedText::height(text(), font(), width, maxLines)));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        const double height = Look::ElidedText::height(text(), font(), width(), maxLines);
+        const QRectF area(0, (this->height() - height) / 2, width(), height);
+        Look::ElidedText::paint(painter, area, text(), font(), maxLines);
+    }
+};
+
+} // namespace
+
+UndoNote::UndoNote(std::string text, std::function<void()> undo)
+    : text(std::move(text))
+    , undo(std::move(undo))
+{
+}
+
+UndoNoteSlot::UndoNoteSlot(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void UndoNoteSlot::set(std::optional<UndoNote> note)
+{
+    m_note = std::move(note);
+    Q_EMIT changed();
+}
+
+OneShot::OneShot(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void OneShot::start(std::chrono::milliseconds delay, std::function<void()> action)
+{
+    cancel();
+    auto *const timer = new QTimer(this);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, this, [this, timer, action = std::move(action)] {
+        if (m_timer == timer) {
+            m_timer = nullptr;
+        }
+        timer->deleteLater();
+        action();
+    });
+    m_timer = timer;
+    timer->start(delay);
+}
+
+void OneShot::cancel()
+{
+    if (m_timer) {
+        m_timer->stop();
+        m_timer->deleteLater();
+    }
+    m_timer = nullptr;
+}
+
+UndoLineView::UndoLineView(const std::string &text, std::function<void()> undo, QWidget *parent)
+    : QWidget(parent)
+{
+    setMaximumWidth(maxWidth);
+    auto *const row = new QHBoxLayout(this);
+    row->setContentsMargins(16 + 12 + 12, 8, 8, 8);
+    row->setSpacing(12);
+    m_text = new TwoLineLabel(QString::fromStdString(text), this);
+    row->addWidget(m_text, 1);
+    row->addSpacing(8);
+    m_button = new PillButton(QString::fromStdString(Copy::Doing::undo()), false, false, this);
+    connect(m_button, &QAbstractButton::clicked, this, [undo = std::move(undo)] {
+        if (undo) {
+            undo();
+        }
+    });
+    row->addWidget(m_button);
+    // one element holding the sentence and the button; the arrow is drawn, not a child
+    AccessibleMark::set(this, {QAccessible::Grouping});
+    setAccessibleName(m_text->text());
+    applyInk();
+}
+
+QString UndoLineView::text() const
+{
+    return m_text->text();
+}
+
+QSize UndoLineView::sizeHint() const
+{
+    const QSize hint = QWidget::sizeHint();
+    return {std::min(hint.width(), maxWidth), hint.height()};
+}
+
+bool UndoLineView::event(QEvent *event)
+{
+    if (event->type() == ViewEnv::changeType() || event->type() == QEvent::Polish) {
+        applyInk();
+    }
+    return QWidget::event(event);
+}
+
+void UndoLineView::applyInk()
+{
+    QPalette palette = m_text->palette();
+    palette.setColor(QPalette::WindowText, Ink::primary().resolve(ViewEnv::of(this).colorScheme));
+    m_text->setPalette(palette);
+}
+
+void UndoLineView::paintEvent(QPaintEvent *)
+{
+    const ViewEnv env = ViewEnv::of(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds = rect();
+    QLinearGradient fill(0, 0, 0, height());
+    fill.setColorAt(0, Surface::windowTop().resolve(env.colorScheme));
+    fill.setColorAt(1, Surface::windowBottom().resolve(env.colorScheme));
+    painter.fillPath(Look::continuousRoundedRect(bounds, Radius::r18), fill);
+    Look::strokeInside(painter, bounds, Radius::r18, 1, Surface::cardStroke().resolve(env.colorScheme));
+    const QRectF glyph(16, height() / 2.0 - 7, 14, 14);
+    Symbol::paint(painter, glyph, "arrow.uturn.backward", env.accent.ink.resolve(env.colorScheme));
+}
+
+UndoLine::UndoLine(QWidget *content, UndoNoteSlot *slot, bool commandZ, bool reserves, QWidget *parent)
+    : QWidget(parent)
+    , m_slot(slot)
+    , m_commandZ(commandZ)
+    , m_reserves(reserves)
+    , m_clock(new OneShot(this))
+{
+    auto *const column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(content, 1);
+    if (reserves) {
+        // kept whether or not a line shows, so the content never moves
+        m_strip = new QWidget(this);
+        m_strip->setFixedHeight(stripHeight);
+        column->addWidget(m_strip);
+    }
+    if (slot != nullptr) {
+        connect(slot, &UndoNoteSlot::changed, this, &UndoLine::follow);
+    }
+    follow();
+}
+
+bool UndoLine::takesCommandZ() const
+{
+    return m_takesZ;
+}
+
+bool UndoLine::event(QEvent *event)
+{
+    if (event->type() == QEvent::Show && m_keyWindow != window()) {
+        // Ctrl+Z through the window's router, ahead of the menus' Undo, only while a line shows
+        m_keyWindow = window();
+        QPointer<UndoLine> self(this);
+        ShortcutRouter::of(this)->addLocal(
+            this,
+            QKeySequence(Qt::CTRL | Qt::Key_Z),
+            [self] {
+                if (self) {
+                    self->undoAndClear();
+                }
+            },
+            [self] {
+                return self && self->m_takesZ;
+            });
+    }
+    return QWidget::event(event);
+}
+
+void UndoLine::undoAndClear()
+{
+    if (!m_slot || !m_slot->note()) {
+        return;
+    }
+    // cleared first, so the undo may show a note of its own
+    const std::function<void()> undo = m_slot->note()->undo;
+    m_slot->set(std::nullopt);
+    if (undo) {
+        undo();
+    }
+}
+
+void UndoLine::follow()
+{
+    const bool showing = m_slot && m_slot->note().has_value();
+    if (showing && m_shown == m_slot->note()->id) {
+        return;
+    }
+    if (m_line) {
+        m_line->hide();
+        m_line->deleteLater();
+        m_line = nullptr;
+    }
+    m_clock->cancel();
+    m_shown.reset();
+    m_takesZ = false;
+    if (!showing) {
+        keepClear();
+        return;
+    }
+    const UndoNote note = *m_slot->note();
+    m_shown = note.id;
+    m_line = new UndoLineView(
+        note.text,
+        [this] {
+            undoAndClear();
+        },
+        m_reserves ? m_strip : this);
+    m_takesZ = m_commandZ;
+    place();
+    m_line->show();
+    m_line->raise();
+    if (!ViewEnv::of(this).offscreen) {
+        Announce::post(announcement(note));
+    }
+    QPointer<UndoNoteSlot> slot = m_slot;
+    const Uuid id = note.id;
+    m_clock->start(m_lifetime, [slot, id] {
+        // a note that replaced this one keeps its own time
+        if (slot && slot->note() && slot->note()->id == id) {
+            slot->set(std::nullopt);
+        }
+    });
+}
+
+void UndoLine::place()
+{
+    if (!m_line) {
+        return;
+    }
+    QWidget *const area = m_reserves ? m_strip : this;
+    const int room = std::max(0, area->width() - 2 * margin);
+    const int width = std::min({room, maxWidth, m_line->sizeHint().width()});
+    const int height = m_line->heightForWidth(width) > 0 ? m_line->heightForWidth(width) : m_line->sizeHint().height();
+    const int x = (area->width() - width) / 2;
+    const int y = m_reserves ? (area->height() - height) / 2 : area->height() - margin - height;
+    m_line->setGeometry(x, y, width, height);
+    keepClear();
+}
+
+void UndoLine::keepClear()
+{
+    if (m_reserves) {
+        return;
+    }
+    // a floating line never covers the content's last lines: the content ends above it while it shows
+    const int bottom = m_line ? m_line->height() + 2 * margin : 0;
+    QMargins margins = layout()->contentsMargins();
+    if (margins.bottom() != bottom) {
+        margins.setBottom(bottom);
+        layout()->setContentsMargins(margins);
+    }
+}
+
+void UndoLine::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+} // namespace gantrix

@@ -1,0 +1,168 @@
+#include "GantrixUI/foundation/MacCalls.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QStringList>
+
+#include "Platform/Workspace.h"
+
+namespace gantrix
+{
+
+namespace
+{
+
+QStringList toQt(const std::vector<std::string> &list)
+{
+    QStringList out;
+    for (const std::string &s : list) {
+        out << QString::fromStdString(s);
+    }
+    return out;
+}
+
+// Runs the dialog in front of every window: an application without a main window would open it behind others.
+bool runInFront(QFileDialog &dialog)
+{
+    dialog.show();
+    dialog.raise();
+    dialog.activateWindow();
+    return dialog.exec() == QDialog::Accepted;
+}
+
+std::vector<std::filesystem::path> livePanel(const OpenAsk &ask)
+{
+    QFileDialog dialog;
+    configureOpenDialog(dialog, ask);
+    if (!runInFront(dialog)) {
+        return {};
+    }
+    std::vector<std::filesystem::path> chosen;
+    for (const QString &file : dialog.selectedFiles()) {
+        chosen.emplace_back(file.toStdString());
+    }
+    return chosen;
+}
+
+std::optional<std::filesystem::path> liveSavePanel(const SaveAsk &ask)
+{
+    QFileDialog dialog;
+    configureSaveDialog(dialog, ask);
+    if (!runInFront(dialog) || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return std::filesystem::path(dialog.selectedFiles().front().toStdString());
+}
+
+MacCalls makeLive()
+{
+    MacCalls calls;
+    calls.isLive = true;
+    calls.loginStatus = [] {
+        return LoginItem::status();
+    };
+    calls.setLogin = [](bool on) {
+        LoginItem::setOpenAtLogin(on);
+    };
+    calls.openLoginItems = [] {
+        LoginItem::openSettings();
+    };
+    // queued, so the loop ends after the current work and the application's quit handlers run
+    calls.quit = [] {
+        if (auto *app = QCoreApplication::instance()) {
+            QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
+        }
+    };
+    calls.open = [](const Url &url) {
+        platform::Workspace::open(url.absoluteString());
+    };
+    calls.reveal = [](const std::vector<std::filesystem::path> &files) {
+        std::vector<std::string> paths;
+        for (const auto &file : files) {
+            paths.push_back(file.string());
+        }
+        platform::Workspace::reveal(paths);
+    };
+    calls.openPanel = livePanel;
+    calls.savePanel = liveSavePanel;
+    calls.board =
+        qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr;
+    return calls;
+}
+
+} // namespace
+
+const MacCalls &MacCalls::live()
+{
+    static const MacCalls calls = makeLive();
+    return calls;
+}
+
+std::vector<std::string> mimeTypes(const std::vector<std::string> &types)
+{
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 9> known{{
+        {"public.json", "application/json"},
+        {"public.plain-text", "text/plain"},
+        {"public.text", "text/plain"},
+        {"public.html", "text/html"},
+        {"public.comma-separated-values-text", "text/csv"},
+        {"com.adobe.pdf", "application/pdf"},
+        {"public.png", "image/png"},
+        {"public.jpeg", "image/jpeg"},
+        {"public.xml", "application/xml"},
+    }};
+    std::vector<std::string> out;
+    for (const std::string &type : types) {
+        const auto *found = std::find_if(known.begin(), known.end(), [&](const auto &k) {
+            return k.first == type;
+        });
+        out.emplace_back(found == known.end() ? type : std::string(found->second));
+    }
+    return out;
+}
+
+void configureOpenDialog(QFileDialog &dialog, const OpenAsk &ask)
+{
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (ask.folders) {
+        // folders only: a folder panel never offers files
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    } else {
+        dialog.setFileMode(ask.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    }
+    dialog.setOption(QFileDialog::ReadOnly, !ask.canCreateFolders);
+    if (!ask.types.empty()) {
+        dialog.setMimeTypeFilters(toQt(mimeTypes(ask.types)));
+    }
+    if (ask.start) {
+        dialog.setDirectory(QString::fromStdString(ask.start->string()));
+    }
+    if (ask.message) {
+        dialog.setWindowTitle(QString::fromStdString(*ask.message));
+    }
+    if (ask.prompt) {
+        dialog.setLabelText(QFileDialog::Accept, QString::fromStdString(*ask.prompt));
+    }
+}
+
+void configureSaveDialog(QFileDialog &dialog, const SaveAsk &ask)
+{
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (!ask.types.empty()) {
+        dialog.setMimeTypeFilters(toQt(mimeTypes(ask.types)));
+    }
+    if (ask.start) {
+        dialog.setDirectory(QString::fromStdString(ask.start->string()));
+    }
+    dialog.selectFile(QString::fromStdString(ask.name));
+}
+
+} // namespace gantrix

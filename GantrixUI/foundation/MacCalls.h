@@ -1,0 +1,68 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "GantrixKit/Url.h"
+#include "GantrixUI/foundation/LoginItems.h"
+
+class QClipboard;
+class QFileDialog;
+
+namespace gantrix
+{
+
+/// What an open panel asks for. Files are named by their paths.
+struct OpenAsk {
+    bool folders = false; ///< choose folders instead of files
+    std::vector<std::string> types; ///< allowed content types (MIME types or the kit's type names); empty means any
+    bool multiple = false; ///< allow several
+    std::optional<std::filesystem::path> start; ///< folder shown first; none leaves the panel's own
+    std::optional<std::string> message;
+    std::optional<std::string> prompt; ///< title of the confirming button
+    bool canCreateFolders = false;
+
+    bool operator==(const OpenAsk &) const = default;
+};
+
+/// What a save panel asks for.
+struct SaveAsk {
+    std::string name; ///< proposed file name
+    std::vector<std::string> types; ///< allowed content types; empty means any
+    std::optional<std::filesystem::path> start;
+
+    bool operator==(const SaveAsk &) const = default;
+};
+
+/// Every operation through which the kit and the application reach the system for a user-visible effect, held as
+/// replaceable functions; a test passes its own set in place of `live()`. All run on the main thread.
+struct MacCalls {
+    bool isLive = false; ///< true for the live set: the operations reach the real system
+    std::function<LoginItem::Status()> loginStatus;
+    std::function<void(bool)> setLogin; ///< may throw the autostart error
+    std::function<void()> openLoginItems;
+    std::function<void()> quit;
+    std::function<void(const Url &)> open;
+    std::function<void(const std::vector<std::filesystem::path> &)> reveal;
+    std::function<std::vector<std::filesystem::path>(const OpenAsk &)> openPanel; ///< empty when cancelled
+    std::function<std::optional<std::filesystem::path>(const SaveAsk &)> savePanel; ///< none when cancelled
+    QClipboard *board = nullptr; ///< the general clipboard; none without a GUI application
+
+    /// The process-wide live set, built on first use; its board is the clipboard of that moment.
+    static const MacCalls &live();
+    /// The clipboard of this set.
+    QClipboard *pasteboard() const { return board; }
+};
+
+/// Sets up a file dialog for an open request: folders only or files only, single or several, types, start folder,
+/// message (as its title), prompt (as its accept button) and whether folders may be created.
+void configureOpenDialog(QFileDialog &dialog, const OpenAsk &ask);
+/// Sets up a file dialog for a save request: proposed name, types and start folder.
+void configureSaveDialog(QFileDialog &dialog, const SaveAsk &ask);
+/// MIME types for the kit's content-type names ("public.json"); other names are kept as given.
+std::vector<std::string> mimeTypes(const std::vector<std::string> &types);
+
+} // namespace gantrix

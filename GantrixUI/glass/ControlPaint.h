@@ -1,0 +1,39 @@
+#pragma once
+
+#include <functional>
+
+#include <QColor>
+#include <QPointer>
+#include <QRectF>
+
+#include "GantrixUI/motion/Motion.h"
+#include "GantrixUI/foundation/Tokens.h"
+
+class QPainter;
+class QWidget;
+
+namespace gantrix
+{
+
+/// Small drawing steps the kit's controls share.
+namespace ControlPaint
+{
+
+/// Readies `painter` for drawing `control`: antialiased, and faint while the control is disabled, as the kit's
+/// disabled buttons are.
+void prepare(QPainter &painter, const QWidget &control);
+/// `color` with its alpha multiplied by `opacity`.
+QColor withOpacity(QColor color, double opacity);
+/// The keyboard focus ring: a 2-point accent line just outside the capsule (or rounded rectangle of `radius`) of
+/// `rect`.
+void focusRing(QPainter &painter, const QRectF &rect, double radius, const QColor &accentTop);
+/// The glass well every small control sits in: a capsule of `rect` filled with the subtle surface, with a
+/// 1-point border inside it in the raised surface.
+void glassCapsule(QPainter &painter, const QRectF &rect, ColorScheme scheme);
+
+/// Runs `anim` for `owner`, replacing the animation `slot` held (stopped and dropped), and calls `step` with each
+/// progress value (0 to 1, a spring may overshoot). Drawn still offscreen: it jumps to its end at once.
+void animate(QWidget *owner, QPointer<MotionAnimation> &slot, const Anim &anim, std::function<void(double)> step);
+
+} // namespace ControlPaint
+} // namespace gantrix

@@ -1,0 +1,479 @@
+#include "GantrixUI/glass/GlassBasics.h"
+
+#include <cmath>
+#include <utility>
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QGraphicsDropShadowEffect>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QPainter>
+
+#include "GantrixKit/Copy.h"
+#include "GantrixKit/MotionSpec.h"
+#include "GantrixUI/foundation/Look.h"
+#include "GantrixUI/motion/Motion.h"
+#include "GantrixUI/foundation/Symbol.h"
+#include "GantrixUI/foundation/ViewEnv.h"
+
+namespace gantrix
+{
+
+namespace
+{
+
+constexpr double symbolWidth = 16;
+constexpr double symbolGap = 6;
+constexpr double chevronWidth = 11;
+constexpr double chevronGap = 4;
+
+/// Runs `anim` from `from` to `to`, reporting each value; replaces (and stops) the animation held in `slot`.
+void animate(QPointer<MotionAnimation> &slot,
+    QObject *owner,
+    const Anim &anim,
+    double from,
+    double to,
+    std::function<void(double)> apply)
+{
+    if (slot != nullptr) {
+        slot->stop();
+        slot->deleteLater();
+    }
+    auto *running = new MotionAnimation(anim, owner);
+    slot = running;
+    QObject::connect(running, &QVariantAnimation::valueChanged, owner, [running, from, to, apply] {
+        apply(running->at(from, to));
+    });
+    QObject::connect(running, &QAbstractAnimation::finished, owner, [running, to, apply] {
+        apply(to);
+        running->deleteLater();
+    });
+    running->run();
+}
+
+/// The focus ring every kit control draws around its shape while it has the keyboard.
+void paintFocusRing(QPainter &painter, const QPainterPath &shape, const Accent &accent, ColorScheme scheme)
+{
+    QPen ring(accent.top.resolve(scheme), 2);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(ring);
+    painter.drawPath(shape);
+}
+
+class GlowSwitchAccessible final : public QAccessibleWidget
+{
+public:
+    explicit GlowSwitchAccessible(GlowSwitch *toggle)
+        : QAccessibleWidget(toggle, QAccessible::CheckBox)
+    {
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = true;
+        state.checked = toggle()->isChecked();
+        return state;
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name) {
+            return toggle()->text();
+        }
+        if (kind == QAccessible::Value) {
+            return GlowSwitch::valueText(toggle()->isChecked());
+        }
+        return QAccessibleWidget::text(kind);
+    }
+
+    QStringList actionNames() const override { return {toggleAction(), pressAction()}; }
+
+    void doAction(const QString &name) override
+    {
+        if (name == toggleAction() || name == pressAction()) {
+            toggle()->click();
+        }
+    }
+
+private:
+    GlowSwitch *toggle() const { return static_cast<GlowSwitch *>(widget()); }
+};
+
+QAccessibleInterface *accessibleFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("gantrix::GlowSwitch") && object->isWidgetType()) {
+        return new GlowSwitchAccessible(static_cast<GlowSwitch *>(object));
+    }
+    if (className == QLatin1String("gantrix::SectionLabel") && object->isWidgetType()) {
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Heading);
+    }
+    return nullptr;
+}
+
+void installAccessibility()
+{
+    static const bool installed = (QAccessible::installFactory(accessibleFactory), true);
+    (void)installed;
+}
+
+} // namespace
+
+PillButton::Style PillButton::look(bool prominent, bool pressed, bool enabled, bool reduceMotion, ColorScheme scheme)
+{
+    Style look;
+    look.accentFill = prominent;
+    look.fill = pressed ? Surface::strong() : Surface::subtle();
+    look.border = prominent ? QColor(255, 255, 255, 71) : Surface::raised().resolve(scheme);
+    look.shadowOpacity = prominent && enabled ? 0.35 : 0;
+    look.opacity = !enabled ? 0.4 : (pressed ? 0.85 : 1);
+    look.scale = pressed && !reduceMotion ? 0.97 : 1;
+    return look;
+}
+
+QFont PillButton::labelFont(bool large)
+{
+    if (large) {
+        return Font::system13Semibold();
+    }
+    QFont font = Font::system12Medium();
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+PillButton::PillButton(const QString &title, bool prominent, bool large, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_prominent(prominent)
+    , m_large(large)
+{
+    setText(title);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    connect(this, &QAbstractButton::pressed, this, [this] {
+        animatePress(true);
+    });
+    connect(this, &QAbstractButton::released, this, [this] {
+        animatePress(false);
+    });
+    if (prominent) {
+        addGlow();
+    }
+}
+
+void PillButton::addGlow()
+{
+    auto *glow = new QGraphicsDropShadowEffect(this);
+    glow->setBlurRadius(8);
+    glow->setOffset(0, 2);
+    setGraphicsEffect(glow);
+}
+
+void PillButton::setProminent(bool prominent)
+{
+    if (prominent == m_prominent) {
+        return;
+    }
+    m_prominent = prominent;
+    if (prominent) {
+        addGlow();
+    } else {
+        setGraphicsEffect(nullptr);
+    }
+    update();
+}
+
+void PillButton::setSymbol(std::string symbol)
+{
+    m_symbol = std::move(symbol);
+    updateGeometry();
+    update();
+}
+
+void PillButton::setChevron(bool chevron)
+{
+    m_chevron = chevron;
+    updateGeometry();
+    update();
+}
+
+QSize PillButton::sizeHint() const
+{
+    const QFontMetricsF metrics(labelFont(m_large));
+    const QSizeF pad = padding(m_large);
+    double width = std::ceil(metrics.horizontalAdvance(text())) + 2 * pad.width();
+    if (!m_symbol.empty()) {
+        width += symbolWidth + symbolGap;
+    }
+    if (m_chevron) {
+        width += chevronGap + chevronWidth;
+    }
+    const double height = std::ceil(metrics.height()) + 2 * pad.height();
+    return {static_cast<int>(std::ceil(width)), static_cast<int>(height)};
+}
+
+void PillButton::animatePress(bool down)
+{
+    // the press animates under reduced motion too
+    animate(m_pressAnimation, this, Motion::animation(MotionSpec::press), m_press, down ? 1 : 0, [this](double v) {
+        m_press = v;
+        update();
+    });
+}
+
+bool PillButton::hitButton(const QPoint &pos) const
+{
+    return Look::capsule(QRectF(rect())).contains(QPointF(pos));
+}
+
+void PillButton::changeEvent(QEvent *event)
+{
+    QAbstractButton::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange) {
+        update();
+    }
+}
+
+void PillButton::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+void PillButton::paintEvent(QPaintEvent *)
+{
+    const ViewEnv env = ViewEnv::of(this);
+    const bool enabled = isEnabled();
+    const Style up = look(m_prominent, false, enabled, env.reduceMotion(), env.colorScheme);
+    const Style down = look(m_prominent, true, enabled, env.reduceMotion(), env.colorScheme);
+    const double p = enabled ? m_press : 0;
+    if (auto *glow = qobject_cast<QGraphicsDropShadowEffect *>(graphicsEffect())) {
+        QColor color = env.accent.top.resolve(env.colorScheme);
+        color.setAlphaF(static_cast<float>(up.shadowOpacity));
+        glow->setColor(color);
+    }
+
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(up.opacity + (down.opacity - up.opacity) * p);
+    const double scale = up.scale + (down.scale - up.scale) * p;
+    const QPointF centre = QRectF(rect()).center();
+    painter.translate(centre);
+    painter.scale(scale, scale);
+    painter.translate(-centre);
+
+    const QRectF shape = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const QPainterPath capsule = Look::capsule(shape);
+    if (up.accentFill) {
+        Look::fillAccent(painter, capsule, env.accent, env.colorScheme);
+    } else {
+        painter.fillPath(capsule, up.fill.resolve(env.colorScheme));
+        if (p > 0) {
+            painter.save();
+            painter.setOpacity(painter.opacity() * p);
+            painter.fillPath(capsule, down.fill.resolve(env.colorScheme));
+            painter.restore();
+        }
+    }
+    Look::strokeInside(painter, shape, shape.height() / 2, 1, up.border);
+
+    const QColor ink = (m_prominent ? Ink::onAccent() : Ink::primary()).resolve(env.colorScheme);
+    const QFont font = labelFont(m_large);
+    const QFontMetricsF metrics(font);
+    const double textWidth = std::ceil(metrics.horizontalAdvance(text()));
+    const double contentWidth =
+        textWidth + (m_symbol.empty() ? 0 : symbolWidth + symbolGap) + (m_chevron ? chevronGap + chevronWidth : 0);
+    double x = shape.center().x() - contentWidth / 2;
+    if (!m_symbol.empty()) {
+        Symbol::paint(painter, QRectF(x, shape.center().y() - 7, symbolWidth, 14), m_symbol, ink);
+        x += symbolWidth + symbolGap;
+    }
+    painter.setFont(font);
+    painter.setPen(ink);
+    painter.drawText(QRectF(x, shape.top(), textWidth + 1, shape.height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+    if (m_chevron) {
+        const QRectF chevron(x + textWidth + chevronGap,
+            shape.center().y() - chevronWidth / 2,
+            chevronWidth,
+            chevronWidth);
+        Symbol::paint(painter, chevron, "chevron.right", ink);
+    }
+    if (hasFocus()) {
+        painter.setOpacity(1);
+        if (m_prominent) {
+            // an accent ring would vanish on the accent fill: a light ring inside it instead
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(Ink::onAccent().resolve(env.colorScheme), 1.5));
+            painter.drawPath(Look::capsule(shape.adjusted(2.5, 2.5, -2.5, -2.5)));
+        } else {
+            paintFocusRing(painter, Look::capsule(shape.adjusted(-0.5, -0.5, 0.5, 0.5)), env.accent, env.colorScheme);
+        }
+    }
+}
+
+GlowSwitch::GlowSwitch(const QString &label, QWidget *parent)
+    : QAbstractButton(parent)
+{
+    installAccessibility();
+    setText(label);
+    setCheckable(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+}
+
+QString GlowSwitch::valueText(bool on)
+{
+    return QString::fromStdString(on ? Copy::on() : Copy::off());
+}
+
+bool GlowSwitch::showsLabel() const
+{
+    return !ViewEnv::of(this).labelsHidden && !text().isEmpty();
+}
+
+QSize GlowSwitch::sizeHint() const
+{
+    if (!showsLabel()) {
+        return {static_cast<int>(trackWidth), static_cast<int>(trackHeight)};
+    }
+    const QFontMetricsF metrics(Font::plain13());
+    // label, 12, a gap of at least 8, 12, the switch
+    const double width = std::ceil(metrics.horizontalAdvance(text())) + 12 + 8 + 12 + trackWidth;
+    return {static_cast<int>(width), static_cast<int>(std::max(trackHeight, std::ceil(metrics.height())))};
+}
+
+QRectF GlowSwitch::trackRect() const
+{
+    return {width() - trackWidth, (height() - trackHeight) / 2, trackWidth, trackHeight};
+}
+
+void GlowSwitch::checkStateSet()
+{
+    moveKnob();
+}
+
+void GlowSwitch::nextCheckState()
+{
+    QAbstractButton::nextCheckState();
+    moveKnob();
+}
+
+void GlowSwitch::moveKnob()
+{
+    const double target = isChecked() ? 1 : 0;
+    if (m_travel == target && m_knobAnimation == nullptr) {
+        return;
+    }
+    if (QAccessible::isActive()) {
+        QAccessible::State changed;
+        changed.checked = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    }
+    const double from = m_travel;
+    animate(m_knobAnimation, this, Motion::spring(ReduceMotion::of(this)), from, target, [this](double v) {
+        m_travel = v;
+        update();
+    });
+}
+
+bool GlowSwitch::event(QEvent *event)
+{
+    if (event->type() == ViewEnv::changeType()) {
+        updateGeometry();
+        update();
+    }
+    return QAbstractButton::event(event);
+}
+
+void GlowSwitch::paintEvent(QPaintEvent *)
+{
+    const ViewEnv env = ViewEnv::of(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled()) {
+        painter.setOpacity(0.4);
+    }
+    if (showsLabel()) {
+        painter.setFont(Font::plain13());
+        painter.setPen(Ink::primary().resolve(env.colorScheme));
+        painter.drawText(QRectF(0, 0, width() - trackWidth - 32, height()),
+            Qt::AlignLeft | Qt::AlignVCenter,
+            QFontMetricsF(Font::plain13()).elidedText(text(), Qt::ElideRight, width() - trackWidth - 32));
+    }
+    const QRectF track = trackRect();
+    const QPainterPath capsule = Look::capsule(track);
+    const double t = std::clamp(m_travel, 0.0, 1.0);
+    const bool on = isChecked();
+    if (on) {
+        Look::paintShadow(painter,
+            track,
+            trackHeight / 2,
+            colorShadow(env.accent.top.resolve(env.colorScheme), 0.4, 6, 2));
+    }
+    // the fill crosses from the quiet track to the accent as the knob travels
+    painter.fillPath(capsule, Surface::subtle().resolve(env.colorScheme));
+    painter.save();
+    painter.setOpacity(painter.opacity() * t);
+    Look::fillAccent(painter, capsule, env.accent, env.colorScheme);
+    painter.restore();
+    Look::strokeInside(painter,
+        track,
+        trackHeight / 2,
+        1,
+        on ? QColor(255, 255, 255, 64) : Surface::raised().resolve(env.colorScheme));
+    const double knobSize = trackHeight - 2 * knobInset;
+    const QRectF knob(track.left() + knobX(m_travel), track.top() + knobInset, knobSize, knobSize);
+    Look::paintShadow(painter, knob, knobSize / 2, colorShadow(QColor(0, 0, 0), 0.25, 2, 1));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(knob);
+    if (hasFocus()) {
+        paintFocusRing(painter, Look::capsule(track.adjusted(-1.5, -1.5, 1.5, 1.5)), env.accent, env.colorScheme);
+    }
+}
+
+SectionLabel::SectionLabel(const QString &text, QWidget *parent)
+    : QLabel(shown(text), parent)
+{
+    installAccessibility();
+    QLabel::setFont(font());
+    setAccessibleName(shown(text));
+    restyle();
+}
+
+QString SectionLabel::shown(const QString &text)
+{
+    return QLocale().toUpper(text);
+}
+
+QFont SectionLabel::font()
+{
+    QFont font = Font::system11Semibold();
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
+    return font;
+}
+
+bool SectionLabel::event(QEvent *event)
+{
+    // the colour follows the scheme of wherever the label sits; a label polished before its tree was put in place
+    // learns the scheme when shown
+    if (event->type() == ViewEnv::changeType() || event->type() == QEvent::ParentChange
+        || event->type() == QEvent::Polish || event->type() == QEvent::Show) {
+        restyle();
+    }
+    return QLabel::event(event);
+}
+
+void SectionLabel::restyle()
+{
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::WindowText, Ink::tertiary().resolve(ViewEnv::of(this).colorScheme));
+    setPalette(palette);
+}
+
+} // namespace gantrix

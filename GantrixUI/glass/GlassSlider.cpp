@@ -1,0 +1,212 @@
+#include "GantrixUI/glass/GlassSlider.h"
+
+#include <cassert>
+#include <cmath>
+
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "GantrixUI/glass/ControlPaint.h"
+#include "GantrixUI/foundation/Look.h"
+#include "GantrixUI/foundation/ViewEnv.h"
+
+namespace gantrix
+{
+
+namespace
+{
+
+constexpr double trackHeight = 6;
+constexpr double valueSpacing = 8;
+constexpr double valueMinWidth = 44;
+
+} // namespace
+
+GlassSlider::GlassSlider(QString title,
+    Binding<double> value,
+    Range range,
+    double step,
+    QString valueText,
+    bool showsValue,
+    QWidget *parent)
+    : QWidget(parent)
+    , m_title(std::move(title))
+    , m_value(std::move(value))
+    , m_range(range)
+    , m_step(step)
+    , m_valueText(std::move(valueText))
+    , m_showsValue(showsValue)
+{
+    assert(step > 0 && range.upper > range.lower);
+    // a host that breaks the preconditions still gets a usable slider
+    if (!(m_step > 0)) {
+        m_step = 1;
+    }
+    if (!(m_range.upper > m_range.lower)) {
+        m_range.upper = m_range.lower + m_step;
+    }
+    AccessibleControl::adopt(this);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setCursor(Qt::PointingHandCursor);
+}
+
+GlassSlider::~GlassSlider() = default;
+
+double GlassSlider::fit(double v, Range range, double step)
+{
+    v = step * std::round(v / step);
+    v = std::max(v, range.lower);
+    return std::min(v, range.upper);
+}
+
+double GlassSlider::valueAt(double x, double width, Range range)
+{
+    // a slider no wider than its knob has no travel: everything left of the middle is the lower bound
+    const double travel = width - knob;
+    if (travel <= 0) {
+        return x < width / 2 ? range.lower : range.upper;
+    }
+    return range.lower + (range.upper - range.lower) * (x - knob / 2) / travel;
+}
+
+void GlassSlider::setValueText(const QString &text)
+{
+    if (text == m_valueText) {
+        return;
+    }
+    m_valueText = text;
+    updateGeometry();
+    update();
+    AccessibleControl::changed(this);
+}
+
+void GlassSlider::refresh()
+{
+    update();
+    AccessibleControl::changed(this);
+}
+
+double GlassSlider::valueTextWidth() const
+{
+    if (!m_showsValue) {
+        return 0;
+    }
+    return std::max(valueMinWidth, QFontMetricsF(Font::rounded12Semibold()).horizontalAdvance(m_valueText));
+}
+
+QRectF GlassSlider::sliderRect() const
+{
+    const double textWidth = valueTextWidth();
+    const double width = std::max(0.0, this->width() - (textWidth > 0 ? textWidth + valueSpacing : 0));
+    return QRectF(0, (height() - sliderHeight) / 2, width, sliderHeight);
+}
+
+QSize GlassSlider::sizeHint() const
+{
+    const double textWidth = valueTextWidth();
+    return QSize(static_cast<int>(std::ceil(160 + (textWidth > 0 ? textWidth + valueSpacing : 0))),
+        static_cast<int>(sliderHeight));
+}
+
+void GlassSlider::write(double v)
+{
+    m_value.set(fit(v, m_range, m_step));
+    refresh();
+}
+
+void GlassSlider::adjust(int direction)
+{
+    write(value() + direction * m_step);
+}
+
+void GlassSlider::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    const QRectF slider = sliderRect();
+    write(valueAt(event->position().x() - slider.left(), slider.width(), m_range));
+}
+
+void GlassSlider::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!(event->buttons() & Qt::LeftButton)) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    const QRectF slider = sliderRect();
+    write(valueAt(event->position().x() - slider.left(), slider.width(), m_range));
+}
+
+void GlassSlider::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Left) {
+        adjust(-1);
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Right) {
+        adjust(1);
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool GlassSlider::event(QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Left || key == Qt::Key_Right) {
+            event->accept();
+            return true;
+        }
+    }
+    if (event->type() == ViewEnv::changeType()) {
+        update();
+    }
+    return QWidget::event(event);
+}
+
+void GlassSlider::paintEvent(QPaintEvent *)
+{
+    const ViewEnv env = ViewEnv::of(this);
+    const ColorScheme scheme = env.colorScheme;
+    QPainter painter(this);
+    ControlPaint::prepare(painter, *this);
+    const QRectF slider = sliderRect();
+    const double travel = std::max(0.0, slider.width() - knob);
+    const double x = travel * (value() - m_range.lower) / (m_range.upper - m_range.lower);
+    const double middle = slider.center().y();
+
+    const QRectF track(slider.left(), middle - trackHeight / 2, slider.width(), trackHeight);
+    painter.fillPath(Look::capsule(track), Surface::subtle().resolve(scheme));
+    Look::strokeInside(painter, track, trackHeight / 2, 1, Surface::raised().resolve(scheme));
+    const QRectF fill(slider.left(), track.top(), std::clamp(x + knob / 2, 0.0, slider.width()), trackHeight);
+    Look::fillAccent(painter, Look::capsule(fill), env.accent, scheme);
+
+    const QRectF knobRect(slider.left() + x, middle - knob / 2, knob, knob);
+    const bool focused = hasFocus();
+    Look::paintShadow(painter, knobRect, knob / 2, colorShadow(Qt::black, 0.25, 2, 1));
+    Look::paintShadow(painter,
+        knobRect,
+        knob / 2,
+        colorShadow(env.accent.top.resolve(scheme), focused ? 0.7 : 0.3, focused ? 6 : 4, 0));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(knobRect);
+    Look::strokeInside(painter, knobRect, knob / 2, 1, QColor::fromRgbF(0, 0, 0, 0.08F));
+
+    if (m_showsValue) {
+        painter.setFont(Font::rounded12Semibold());
+        painter.setPen(Ink::secondary().resolve(scheme));
+        const QRectF text(slider.right() + valueSpacing, 0, width() - slider.right() - valueSpacing, height());
+        painter.drawText(text, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, m_valueText);
+    }
+}
+
+} // namespace gantrix

@@ -1,0 +1,412 @@
+#include "GantrixUI/glass/GlassWindow.h"
+
+#include <cmath>
+#include <utility>
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLayoutItem>
+#include <QPainter>
+#include <QScreen>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include "GantrixKit/Copy.h"
+#include "GantrixKit/TestHost.h"
+#include "GantrixUI/glass/Backdrop.h"
+#include "GantrixUI/foundation/Look.h"
+#include "GantrixUI/foundation/Symbol.h"
+#include "GantrixUI/foundation/ViewEnv.h"
+#include "Platform/WindowSystem.h"
+
+namespace gantrix
+{
+
+namespace
+{
+
+/// The height the content asks for at `width`, within its own minimum and maximum.
+double contentHeight(QWidget *content, int width)
+{
+    const QWidgetItem item(content);
+    return item.hasHeightForWidth() ? item.heightForWidth(width) : item.sizeHint().height();
+}
+
+/// Reports the content's height for the window's width whenever the content lays itself out again.
+class HeightReporter final : public QObject
+{
+public:
+    HeightReporter(QWidget *content, QWidget *holder, GlassWindow *owner)
+        : QObject(content)
+        , m_content(content)
+        , m_holder(holder)
+        , m_owner(owner)
+    {
+        // a changed size hint asks the holder to lay out again
+        content->installEventFilter(this);
+        holder->installEventFilter(this);
+    }
+
+    void report()
+    {
+        if (m_owner == nullptr || m_owner->window() == nullptr) {
+            return;
+        }
+        const double height = contentHeight(m_content, m_owner->window()->width());
+        if (height != m_last) {
+            m_last = height;
+            m_owner->fitHeight(height);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if ((watched == m_content || watched == m_holder) && event->type() == QEvent::LayoutRequest) {
+            report();
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_content;
+    QWidget *m_holder;
+    QPointer<GlassWindow> m_owner;
+    double m_last = -1;
+};
+
+} // namespace
+
+EscapeWindow::EscapeWindow(bool decorated, QWidget *parent)
+    : QWidget(parent, decorated ? Qt::Window : Qt::Window | Qt::FramelessWindowHint)
+    , m_decorated(decorated)
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    if (!decorated) {
+        GlassSurface::prepare(this);
+        m_closeButton = new QToolButton(this);
+        m_closeButton->setAutoRaise(true);
+        m_closeButton->setFocusPolicy(Qt::TabFocus);
+        m_closeButton->setFixedSize(24, 24);
+        m_closeButton->setToolTip(QString::fromStdString(Copy::Menus::close()));
+        m_closeButton->setAccessibleName(QString::fromStdString(Copy::Menus::close()));
+        m_closeButton->move(12, 12);
+        connect(m_closeButton, &QToolButton::clicked, this, &EscapeWindow::performClose);
+    }
+}
+
+bool EscapeWindow::isPlainEscape(int key, Qt::KeyboardModifiers modifiers)
+{
+    const Qt::KeyboardModifiers blocking =
+        Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier | Qt::KeypadModifier;
+    return key == Qt::Key_Escape && (modifiers & blocking) == 0;
+}
+
+void EscapeWindow::performClose()
+{
+    if (gate != nullptr && !gate->windowShouldClose()) {
+        return;
+    }
+    closeWithoutAsking();
+}
+
+void EscapeWindow::closeWithoutAsking()
+{
+    m_forced = true;
+    QWidget::close();
+    m_forced = false;
+}
+
+void EscapeWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (closesOnEscape && isPlainEscape(event->key(), event->modifiers())) {
+        event->accept();
+        performClose();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void EscapeWindow::closeEvent(QCloseEvent *event)
+{
+    // the desktop's close button arrives here unasked; our own closes have asked already
+    if (!m_forced && gate != nullptr && !gate->windowShouldClose()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    Q_EMIT willClose();
+}
+
+void EscapeWindow::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const Backdrop backdrop = Backdrop::of(this);
+    if (m_decorated) {
+        backdrop.paint(painter, QRectF(rect()));
+        return;
+    }
+    const QRectF shape(rect());
+    painter.setClipPath(Look::continuousRoundedRect(shape, cornerRadius));
+    backdrop.paint(painter, shape);
+    painter.setClipping(false);
+    Look::strokeInside(painter, shape, cornerRadius, 1, Surface::cardStroke().resolve(backdrop.scheme));
+    if (m_closeButton != nullptr) {
+        m_closeButton->setIcon(
+            QIcon(Symbol::pixmap("xmark", 12, Ink::secondary().resolve(backdrop.scheme), devicePixelRatioF())));
+        m_closeButton->raise();
+    }
+}
+
+void EscapeWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (!m_decorated) {
+        GlassSurface::applyShape(this, cornerRadius);
+    }
+}
+
+void EscapeWindow::mousePressEvent(QMouseEvent *event)
+{
+    // a frameless window moves by dragging its background
+    if (!m_decorated && event->button() == Qt::LeftButton && windowHandle() != nullptr) {
+        windowHandle()->startSystemMove();
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+bool EscapeWindow::event(QEvent *event)
+{
+    // a plain Escape belongs to the window before any shortcut when it closes on Escape
+    if (event->type() == QEvent::ShortcutOverride && closesOnEscape) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (isPlainEscape(key->key(), key->modifiers())) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+GlassWindow::GlassWindow(bool resizable, bool closesOnEscape, bool decorated, QObject *parent)
+    : QObject(parent)
+    , m_resizable(resizable)
+    , m_closesOnEscape(closesOnEscape)
+    , m_decorated(decorated)
+{
+}
+
+GlassWindow::~GlassWindow()
+{
+    delete m_window;
+}
+
+void GlassWindow::show(const QString &title,
+    std::function<void()> onClose,
+    std::function<bool()> shouldClose,
+    const Builder &content,
+    double width,
+    double height)
+{
+    if (onClose) {
+        m_onClose = std::move(onClose);
+    }
+    if (shouldClose) {
+        m_gate.ask = std::move(shouldClose);
+    }
+    if (m_window == nullptr) {
+        m_window = new EscapeWindow(m_decorated);
+        m_window->closesOnEscape = m_closesOnEscape;
+        m_window->gate = &m_gate;
+        const QSize size(static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height)));
+        if (m_resizable) {
+            m_window->resize(size);
+        } else {
+            // a fixed size, kept as the window follows its content: tiling window managers float the window
+            m_window->setFixedSize(size);
+        }
+        auto *layout = new QVBoxLayout(m_window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        if (!m_resizable) {
+            layout->setSizeConstraint(QLayout::SetNoConstraint);
+        }
+        // centred on the screen under the pointer; a Wayland compositor places windows itself and does not tell
+        // where the pointer is
+        if (const QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+            screen != nullptr && !platform::WindowSystem::wayland()) {
+            QRect frame = m_window->geometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            m_window->move(frame.topLeft());
+        }
+        connect(m_window, &EscapeWindow::willClose, this, &GlassWindow::closed);
+    }
+    if (m_hosted) {
+        m_window->setWindowTitle(title);
+    } else {
+        m_hosted = true;
+        QWidget *built = content(m_window);
+        auto *view = new QWidget(m_window);
+        view->setObjectName(QStringLiteral("glassContent"));
+        auto *inner = new QVBoxLayout(view);
+        inner->setContentsMargins(0, 0, 0, 0);
+        if (built != nullptr) {
+            inner->addWidget(built);
+            if (!m_resizable) {
+                new HeightReporter(built, view, this);
+            }
+        }
+        m_window->layout()->addWidget(view);
+        m_window->setWindowTitle(title);
+        if (built != nullptr && !m_resizable) {
+            fitHeight(contentHeight(built, m_window->width()));
+        }
+    }
+    m_window->show();
+    if (!TestHost::active) {
+        m_window->raise();
+        m_window->activateWindow();
+    }
+}
+
+void GlassWindow::close()
+{
+    if (m_window != nullptr && m_window->isVisible()) {
+        m_window->closeWithoutAsking();
+    }
+}
+
+bool GlassWindow::isVisible() const
+{
+    return m_window != nullptr && m_window->isVisible();
+}
+
+void GlassWindow::closed()
+{
+    if (m_window != nullptr) {
+        if (QWidget *view =
+                m_window->findChild<QWidget *>(QStringLiteral("glassContent"), Qt::FindDirectChildrenOnly)) {
+            view->hide();
+            view->setObjectName(QString());
+            view->deleteLater();
+        }
+    }
+    m_hosted = false;
+    const std::function<void()> action = std::exchange(m_onClose, {});
+    if (action) {
+        action();
+    }
+}
+
+std::optional<QRect> GlassWindow::fittedFrame(const QRect &frame, double contentHeight, std::optional<QRect> available)
+{
+    if (contentHeight <= 0) {
+        return std::nullopt;
+    }
+    double target = std::ceil(contentHeight);
+    if (available) {
+        target = std::min(target, static_cast<double>(available->height()));
+    }
+    if (std::abs(frame.height() - target) <= 0.5) {
+        return std::nullopt;
+    }
+    // top-down: the top edge stays; then the bottom is kept on the available area, and its top wins
+    double y = frame.y();
+    if (available) {
+        y = std::min(y, available->y() + available->height() - target);
+        y = std::max(y, static_cast<double>(available->y()));
+    }
+    return QRect(frame.x(), static_cast<int>(std::lround(y)), frame.width(), static_cast<int>(target));
+}
+
+void GlassWindow::fitHeight(double contentHeight)
+{
+    if (m_resizable || m_window == nullptr) {
+        return;
+    }
+    const QScreen *screen = m_window->screen() != nullptr ? m_window->screen() : QGuiApplication::primaryScreen();
+    std::optional<QRect> available;
+    if (screen != nullptr) {
+        available = screen->availableGeometry();
+    }
+    if (const std::optional<QRect> frame = fittedFrame(m_window->geometry(), contentHeight, available)) {
+        m_window->setFixedSize(frame->size());
+        if (!platform::WindowSystem::wayland()) {
+            m_window->setGeometry(*frame);
+        }
+    }
+}
+
+namespace HostedPanel
+{
+
+QSize fittingSize(QSizeF measured)
+{
+    const int width = static_cast<int>(std::ceil(measured.width()));
+    const int height = static_cast<int>(std::ceil(measured.height()));
+    return {width <= minimumWidth ? minimumWidth : width, height <= minimumHeight ? minimumHeight : height};
+}
+
+QSize fittingSize(QWidget *content)
+{
+    if (content->layout() != nullptr) {
+        content->layout()->invalidate();
+        content->layout()->activate();
+    }
+    // the hint within the content's own minimum and maximum, as a layout would give it
+    return fittingSize(QSizeF(QWidgetItem(content).sizeHint()));
+}
+
+} // namespace HostedPanel
+
+namespace WindowPadding
+{
+
+namespace
+{
+
+class Padded final : public QWidget
+{
+public:
+    Padded(QWidget *content, bool top, double inset)
+        : m_top(top)
+    {
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(margins(top, inset));
+        layout->addWidget(content);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (m_top) {
+            QPainter painter(this);
+            painter.fillRect(QRectF(0, 0, width(), 1), Surface::hairline().resolve(ViewEnv::of(this).colorScheme));
+        }
+    }
+
+private:
+    bool m_top;
+};
+
+} // namespace
+
+QMargins margins(bool top, double inset)
+{
+    const int side = static_cast<int>(std::lround(std::max(inset, 18.0)));
+    return {side, top ? 18 : 0, side, side};
+}
+
+QWidget *wrap(QWidget *content, bool top, double inset)
+{
+    return new Padded(content, top, inset);
+}
+
+} // namespace WindowPadding
+
+} // namespace gantrix

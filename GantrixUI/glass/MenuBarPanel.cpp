@@ -1,0 +1,340 @@
+#include "GantrixUI/glass/MenuBarPanel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <utility>
+
+#include <xcb/xcb.h>
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <QSystemTrayIcon>
+#include <QVBoxLayout>
+
+#include "GantrixUI/glass/Backdrop.h"
+#include "GantrixUI/glass/GlassWindow.h"
+#include "GantrixUI/foundation/Look.h"
+#include "GantrixUI/foundation/ViewEnv.h"
+#include "Platform/TaskbarHint.h"
+#include "Platform/WindowSystem.h"
+
+namespace gantrix
+{
+
+namespace
+{
+
+/// Tells when the X11 desktop (workspace) changes: the root window's _NET_CURRENT_DESKTOP property, watched over a
+/// connection of its own so that nothing Qt does with the root window's events can hide a change.
+class DesktopSwitchWatch final : public QObject
+{
+public:
+    explicit DesktopSwitchWatch(std::function<void()> switched)
+        : m_switched(std::move(switched))
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+            return;
+        }
+        m_connection = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(m_connection) != 0) {
+            return;
+        }
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        static const char name[] = "_NET_CURRENT_DESKTOP";
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(m_connection,
+            xcb_intern_atom(m_connection, 0, static_cast<std::uint16_t>(sizeof(name) - 1), name),
+            nullptr);
+        if (reply != nullptr) {
+            m_atom = reply->atom;
+            std::free(reply);
+        }
+        const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(m_connection, root, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(m_connection);
+        m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read, this);
+        connect(m_notifier, &QSocketNotifier::activated, this, &DesktopSwitchWatch::read);
+    }
+    ~DesktopSwitchWatch() override
+    {
+        delete m_notifier;
+        if (m_connection != nullptr) {
+            xcb_disconnect(m_connection);
+        }
+    }
+
+private:
+    void read()
+    {
+        bool switched = false;
+        while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+            if ((event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY) {
+                switched = switched || reinterpret_cast<xcb_property_notify_event_t *>(event)->atom == m_atom;
+            }
+            std::free(event);
+        }
+        if (xcb_connection_has_error(m_connection) != 0) {
+            m_notifier->setEnabled(false);
+        }
+        if (switched && m_atom != XCB_ATOM_NONE) {
+            // the callback may delete this watch: leave it last
+            const std::function<void()> switchedNow = m_switched;
+            switchedNow();
+        }
+    }
+
+    std::function<void()> m_switched;
+    xcb_connection_t *m_connection = nullptr;
+    xcb_atom_t m_atom = XCB_ATOM_NONE;
+    QSocketNotifier *m_notifier = nullptr;
+};
+
+} // namespace
+
+MenuWindow::MenuWindow(QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setAttribute(Qt::WA_ShowWithoutActivating, false);
+    GlassSurface::prepare(this);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void MenuWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        onEscape();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void MenuWindow::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (const PanelLayer *layer = PanelLayer::of(this, false)) {
+        painter.setOpacity(layer->presentationOpacity());
+        painter.setTransform(layer->transform());
+    }
+    const QRectF shape(rect());
+    const Backdrop backdrop = Backdrop::of(this);
+    painter.save();
+    painter.setClipPath(Look::continuousRoundedRect(shape, cornerRadius));
+    backdrop.paint(painter, shape);
+    painter.restore();
+    Look::strokeInside(painter, shape, cornerRadius, 1, Surface::cardStroke().resolve(backdrop.scheme));
+}
+
+void MenuWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    GlassSurface::applyShape(this, cornerRadius);
+    Q_EMIT resized();
+}
+
+bool MenuWindow::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowDeactivate) {
+        Q_EMIT resignedKey();
+    } else if (event->type() == QEvent::Show) {
+        // a panel, never a task-bar button (sent before each mapping: the state goes when the window is hidden)
+        platform::TaskbarHint::skip(windowHandle());
+    } else if (event->type() == QEvent::ShortcutOverride) {
+        // Escape belongs to the panel before any shortcut
+        if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+MenuBarPanel::MenuBarPanel(QSystemTrayIcon *item, QWidget *content, QObject *parent)
+    : QObject(parent)
+    , m_item(item)
+    , m_panel(new MenuWindow)
+    , m_content(content)
+{
+    auto *layout = new QVBoxLayout(m_panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
+    if (content != nullptr) {
+        layout->addWidget(content);
+    }
+    m_panel->onEscape = [self = QPointer<MenuBarPanel>(this)] {
+        if (self != nullptr) {
+            self->close();
+        }
+    };
+    anchor = [this] {
+        return itemAnchor();
+    };
+    compositorPlaces = [] {
+        return platform::WindowSystem::wayland();
+    };
+    measure = [this] {
+        return m_content != nullptr ? HostedPanel::fittingSize(m_content) : HostedPanel::fittingSize(QSizeF(0, 0));
+    };
+    connect(m_panel, &MenuWindow::resignedKey, this, [this] {
+        if (m_isShown) {
+            m_resignedAt.start();
+            close();
+        }
+    });
+    connect(m_panel, &MenuWindow::resized, this, &MenuBarPanel::keepTop);
+    if (content != nullptr) {
+        // content that grows or shrinks while open resizes the panel, its top edge staying put
+        content->installEventFilter(this);
+        m_panel->installEventFilter(this);
+    }
+}
+
+bool MenuBarPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::LayoutRequest && m_isShown && (watched == m_content || watched == m_panel)) {
+        const QSize size = measure();
+        if (size != m_panel->size()) {
+            m_panel->setFixedSize(size);
+        }
+    }
+    return false;
+}
+
+MenuBarPanel::~MenuBarPanel()
+{
+    delete m_panel;
+}
+
+std::optional<QRect> MenuBarPanel::itemAnchor() const
+{
+    if (m_item != nullptr && m_item->geometry().isValid() && !m_item->geometry().isEmpty()) {
+        return m_item->geometry();
+    }
+    // trays that do not say where their icon is: the click was on it, so the pointer is there
+    return QRect(QCursor::pos(), QSize(0, 0));
+}
+
+QRect MenuBarPanel::hostAnchor(QPoint at, const QRect &visible)
+{
+    // origin() opens the panel 6 below the rectangle (6 above it for a bar at the bottom): a rectangle that ends 6
+    // short of the free area puts the panel right at its edge
+    if (at.y() < visible.top()) {
+        const int bottom = visible.top() - 6;
+        return {at.x(), std::min(at.y(), bottom), 0, std::max(0, bottom - at.y())};
+    }
+    if (at.y() > visible.bottom()) {
+        const int top = visible.bottom() + 1 + 6;
+        return {at.x(), top, 0, std::max(0, at.y() - top)};
+    }
+    return {at, QSize(0, 0)};
+}
+
+QPoint MenuBarPanel::origin(const QRect &button, const QSize &size, const QRect &visible)
+{
+    const double midX = button.x() + button.width() / 2.0;
+    double x = midX - size.width() / 2.0;
+    if (x <= visible.x() + 8) {
+        x = visible.x() + 8;
+    }
+    const double rightLimit = visible.x() + visible.width() - size.width() - 8;
+    if (rightLimit < x) {
+        x = rightLimit;
+    }
+    int top = button.y() + button.height() + 6;
+    if (top + size.height() > visible.y() + visible.height() && button.y() - 6 - size.height() >= visible.y()) {
+        top = button.y() - 6 - size.height();
+    }
+    return {static_cast<int>(std::lround(x)), top};
+}
+
+void MenuBarPanel::show()
+{
+    const QSize size = measure();
+    if (compositorPlaces && compositorPlaces()) {
+        // a Wayland client cannot know or choose where its window goes: the compositor places it, floating it at
+        // its fixed size
+        m_panel->setFixedSize(size);
+        m_top = m_panel->y();
+        m_anchored = false;
+        open();
+        return;
+    }
+    const std::optional<QRect> button = anchor ? anchor() : std::nullopt;
+    if (!button) {
+        return;
+    }
+    const QScreen *screen = QGuiApplication::screenAt(button->center());
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    const QRect visible = screen != nullptr ? screen->availableGeometry() : QRect(QPoint(0, 0), size * 4);
+    const QPoint at = origin(*button, size, visible);
+    m_top = at.y();
+    // a fixed size: tiling window managers float the panel instead of tiling it
+    m_panel->setFixedSize(size);
+    m_anchored = true;
+    m_panel->setGeometry(QRect(at, size));
+    open();
+}
+
+void MenuBarPanel::open()
+{
+    m_isShown = true;
+    m_motion.show(m_panel, true, ViewEnv::of(m_panel).reduceMotion(), 0.96, QPointF(0.5, 0));
+    m_panel->setFocus(Qt::ActiveWindowFocusReason);
+    watchDesktop(true);
+}
+
+void MenuBarPanel::close()
+{
+    if (!m_isShown) {
+        return;
+    }
+    m_isShown = false;
+    watchDesktop(false);
+    m_motion.hide(m_panel, ViewEnv::of(m_panel).reduceMotion());
+    if (onClose) {
+        onClose();
+    }
+}
+
+void MenuBarPanel::toggle()
+{
+    if (m_isShown) {
+        close();
+    } else if (m_resignedAt.isValid() && m_resignedAt.elapsed() < toggleGraceMs) {
+        m_resignedAt.invalidate();
+    } else {
+        show();
+    }
+}
+
+void MenuBarPanel::watchDesktop(bool watching)
+{
+    if (!watching) {
+        m_desktopWatch.reset();
+    } else if (m_desktopWatch == nullptr) {
+        m_desktopWatch = std::make_unique<DesktopSwitchWatch>([self = QPointer<MenuBarPanel>(this)] {
+            if (self != nullptr) {
+                self->close();
+            }
+        });
+    }
+}
+
+void MenuBarPanel::keepTop()
+{
+    if (m_isShown && m_anchored && m_panel->y() != m_top) {
+        m_panel->move(m_panel->x(), m_top);
+    }
+}
+
+} // namespace gantrix

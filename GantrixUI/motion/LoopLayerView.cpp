@@ -1,0 +1,237 @@
+#include "GantrixUI/motion/LoopLayerView.h"
+
+#include <cmath>
+
+#include <QPainter>
+#include <QTimer>
+#include <QVariantAnimation>
+#include <QWindow>
+
+#include "GantrixUI/motion/Motion.h"
+#include "GantrixUI/foundation/ViewEnv.h"
+
+namespace gantrix
+{
+
+double Loop::value(double seconds) const
+{
+    if (duration <= 0) {
+        return 1;
+    }
+    const double passes = seconds / duration;
+    double within = passes - std::floor(passes);
+    if (autoreverses && static_cast<long long>(std::floor(passes)) % 2 == 1) {
+        within = 1 - within;
+    }
+    return Anim{Anim::Timed{1.0, curve}}.progress(within);
+}
+
+LoopLayerView::LoopLayerView(std::optional<Loop> loop, bool reduceMotion, QWidget *parent)
+    : QWidget(parent)
+    , m_loop(std::move(loop))
+    , m_reduceMotion(reduceMotion)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    watchWindow();
+}
+
+LoopLayerView::~LoopLayerView() = default;
+
+void LoopLayerView::setLoop(std::optional<Loop> loop)
+{
+    m_loop = std::move(loop);
+    m_expired = false;
+    reevaluate(true);
+}
+
+void LoopLayerView::setReduceMotion(bool reduce)
+{
+    if (reduce == m_reduceMotion) {
+        return;
+    }
+    m_reduceMotion = reduce;
+    reevaluate(false);
+}
+
+void LoopLayerView::setDraw(Draw draw)
+{
+    m_draw = std::move(draw);
+    redraw();
+}
+
+void LoopLayerView::setPaint(Paint paint)
+{
+    m_paint = std::move(paint);
+    QWidget::update();
+}
+
+std::optional<double> LoopLayerView::value() const
+{
+    if (!m_running || !m_loop || !m_driver || m_driver->state() != QAbstractAnimation::Running) {
+        return std::nullopt;
+    }
+    return m_loop->value(m_driver->currentTime() / 1000.0);
+}
+
+double LoopLayerView::contentsScale() const
+{
+    const QWindow *handle = window()->windowHandle();
+    return handle ? handle->devicePixelRatio() : 2.0;
+}
+
+ColorScheme LoopLayerView::scheme() const
+{
+    return ViewEnv::of(this).colorScheme;
+}
+
+bool LoopLayerView::mayRun() const
+{
+    if (!m_loop || m_reduceMotion || m_expired) {
+        return false;
+    }
+    const QWidget *top = window();
+    const QWindow *handle = top->windowHandle();
+    return top->isVisible() && !top->isMinimized() && handle && handle->isExposed();
+}
+
+void LoopLayerView::reevaluate(bool restart)
+{
+    if (restart) {
+        m_running = false;
+        delete m_driver;
+        m_driver = nullptr;
+        delete m_deadline;
+    }
+    if (!mayRun()) {
+        // the time limit keeps counting while the loop is off: it runs from the first start
+        if (m_running) {
+            m_running = false;
+            delete m_driver;
+            m_driver = nullptr;
+            QWidget::update();
+        }
+        return;
+    }
+    if (m_running) {
+        return;
+    }
+    m_running = true;
+    if (!Motion::drawsStill()) {
+        m_driver = new QVariantAnimation(this);
+        m_driver->setStartValue(0.0);
+        m_driver->setEndValue(1.0);
+        m_driver->setDuration(
+            std::max(1, static_cast<int>(std::lround(m_loop->duration * (m_loop->autoreverses ? 2 : 1) * 1000))));
+        m_driver->setLoopCount(-1);
+        connect(m_driver, &QVariantAnimation::valueChanged, this, [this] {
+            QWidget::update();
+        });
+        m_driver->start();
+    }
+    if (m_stopsAfter && !m_deadline) {
+        m_deadline = new QTimer(this);
+        m_deadline->setSingleShot(true);
+        connect(m_deadline, &QTimer::timeout, this, &LoopLayerView::expire);
+        m_deadline->start(static_cast<int>(std::lround(*m_stopsAfter * 1000)));
+    }
+    QWidget::update();
+}
+
+void LoopLayerView::expire()
+{
+    m_expired = true;
+    if (m_deadline) {
+        m_deadline->deleteLater();
+        m_deadline = nullptr;
+    }
+    reevaluate(false);
+}
+
+void LoopLayerView::redraw()
+{
+    ++m_redraws;
+    if (m_draw) {
+        m_draw(*this);
+    }
+    QWidget::update();
+}
+
+void LoopLayerView::watchWindow()
+{
+    if (m_watchedWindow) {
+        m_watchedWindow->removeEventFilter(this);
+    }
+    if (m_watchedHandle) {
+        m_watchedHandle->removeEventFilter(this);
+    }
+    m_watchedWindow = window();
+    m_watchedWindow->installEventFilter(this);
+    m_watchedHandle = m_watchedWindow->windowHandle();
+    if (m_watchedHandle) {
+        m_watchedHandle->installEventFilter(this);
+    }
+}
+
+void LoopLayerView::scheduleReevaluation()
+{
+    // window changes only schedule the check: it runs once the window has settled, if the view still exists
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            reevaluate(false);
+        },
+        Qt::QueuedConnection);
+}
+
+bool LoopLayerView::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::Close:
+    case QEvent::WindowStateChange:
+    case QEvent::Expose:
+        if (watched == m_watchedWindow && event->type() == QEvent::Show && !m_watchedHandle) {
+            watchWindow();
+        }
+        scheduleReevaluation();
+        break;
+    case QEvent::WinIdChange:
+        watchWindow();
+        scheduleReevaluation();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool LoopLayerView::event(QEvent *event)
+{
+    if (event->type() == QEvent::ParentChange) {
+        watchWindow();
+        reevaluate(false);
+        redraw();
+    } else if (event->type() == ViewEnv::changeType() || event->type() == QEvent::ScreenChangeInternal) {
+        redraw();
+    }
+    return QWidget::event(event);
+}
+
+void LoopLayerView::paintEvent(QPaintEvent *)
+{
+    if (!m_paint) {
+        return;
+    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    m_paint(painter, *this, value());
+}
+
+void LoopLayerView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    redraw();
+}
+
+} // namespace gantrix

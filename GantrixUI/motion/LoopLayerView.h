@@ -1,0 +1,106 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QPointer>
+#include <QWidget>
+
+#include "GantrixKit/MotionSpec.h"
+#include "GantrixUI/foundation/Tokens.h"
+
+class QTimer;
+class QVariantAnimation;
+
+namespace gantrix
+{
+
+/// One endlessly repeating animation: a pass of `duration` seconds along `curve` from 0 to 1, played back again
+/// from 1 to 0 when it autoreverses.
+struct Loop {
+    double duration = 1;
+    MotionSpec::Curve curve = MotionSpec::Curve::easeInOut();
+    bool autoreverses = false;
+
+    /// The value after `seconds` of playing.
+    double value(double seconds) const;
+
+    bool operator==(const Loop &) const = default;
+};
+
+/// A click-through view that carries one repeating animation and runs it only while it can be seen: in a window
+/// that is shown, not minimised and exposed, with reduced motion off and before its optional time limit. It redraws
+/// its content for the appearance and the window's pixel scale, never per frame.
+class LoopLayerView final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(LoopLayerView)
+
+public:
+    /// Rebuilds what the view draws for its current size, appearance and scale.
+    using Draw = std::function<void(LoopLayerView &)>;
+    /// Paints the view; `value` is the loop's current value, none while it rests (stopped, or drawn still).
+    using Paint = std::function<void(QPainter &, const LoopLayerView &, std::optional<double> value)>;
+
+    LoopLayerView(std::optional<Loop> loop, bool reduceMotion, QWidget *parent = nullptr);
+    ~LoopLayerView() override;
+
+    /// The animation; writing it clears the expiry and restarts it when it may run.
+    const std::optional<Loop> &loop() const { return m_loop; }
+    void setLoop(std::optional<Loop> loop);
+    /// Seconds after its first start after which the loop stops for good; read at the next start.
+    std::optional<double> stopsAfter() const { return m_stopsAfter; }
+    void setStopsAfter(std::optional<double> seconds) { m_stopsAfter = seconds; }
+    /// The caller's reduced-motion reading; while true nothing runs. Writing the same value does nothing.
+    bool reduceMotion() const { return m_reduceMotion; }
+    void setReduceMotion(bool reduce);
+    /// Stores the content builder and redraws at once.
+    void setDraw(Draw draw);
+    /// Stores the painter of the content.
+    void setPaint(Paint paint);
+
+    /// True while the animation is on.
+    bool isRunning() const { return m_running; }
+    /// True once the time limit has passed (until the loop is written again).
+    bool isExpired() const { return m_expired; }
+    /// The loop's value now; none while it rests or is drawn still.
+    std::optional<double> value() const;
+    /// The pixel scale of its window, 2 without one.
+    double contentsScale() const;
+    /// The appearance it draws in.
+    ColorScheme scheme() const;
+    /// How many times the content was rebuilt.
+    int redraws() const { return m_redraws; }
+
+    /// Starts or stops the loop for the current conditions; `restart` drops a running loop and its time limit first.
+    void reevaluate(bool restart);
+    /// Rebuilds the content.
+    void redraw();
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    bool mayRun() const;
+    void watchWindow();
+    void scheduleReevaluation();
+    void expire();
+
+    std::optional<Loop> m_loop;
+    std::optional<double> m_stopsAfter;
+    bool m_expired = false;
+    QPointer<QTimer> m_deadline;
+    bool m_reduceMotion = false;
+    Draw m_draw;
+    Paint m_paint;
+    QPointer<QWidget> m_watchedWindow;
+    QPointer<QWindow> m_watchedHandle;
+    bool m_running = false;
+    QVariantAnimation *m_driver = nullptr;
+    int m_redraws = 0;
+};
+
+} // namespace gantrix

@@ -1,0 +1,181 @@
+#include "GantrixUI/settings/DiagnosticsSheet.h"
+
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "GantrixKit/Copy.h"
+#include "GantrixUI/foundation/AppContext.h"
+#include "GantrixUI/foundation/ControlAccess.h"
+#include "GantrixUI/settings/Diagnostics.h"
+#include "GantrixUI/glass/GlassBasics.h"
+#include "GantrixUI/foundation/InkLabel.h"
+#include "GantrixUI/foundation/LoginItems.h"
+#include "GantrixUI/foundation/Look.h"
+#include "GantrixUI/foundation/MacCalls.h"
+#include "GantrixUI/foundation/ViewEnv.h"
+
+namespace gantrix
+{
+
+namespace
+{
+
+QString fromCopy(const std::string &utf8)
+{
+    return QString::fromStdString(utf8);
+}
+
+/// The report's frame: a rounded field with a hairline border around the text.
+class ReportFrame final : public QWidget
+{
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const ColorScheme scheme = ViewEnv::of(this).colorScheme;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF area(rect());
+        painter.fillPath(Look::continuousRoundedRect(area, 6), Surface::card().resolve(scheme));
+        Look::strokeInside(painter, area, 6, 1, Surface::hairline().resolve(scheme));
+    }
+};
+
+} // namespace
+
+DiagnosticsSheet::DiagnosticsSheet(const AppContext &context, QString report, QWidget *parent)
+    : QDialog(parent)
+    , m_context(context)
+    , m_text(std::move(report))
+    , m_schedule([this](std::chrono::milliseconds delay, std::function<void()> action) {
+        QTimer::singleShot(delay, this, std::move(action));
+    })
+    , m_view(new QPlainTextEdit)
+    , m_copyButton(new PillButton(fromCopy(Copy::Diagnostics::copy()), false, false))
+    , m_cancelButton(new PillButton(fromCopy(Copy::Diagnostics::cancel()), false, false))
+    , m_mailButton(new PillButton(fromCopy(Copy::Diagnostics::openInMail()), true, false))
+{
+    setWindowModality(Qt::WindowModal);
+    setWindowTitle(fromCopy(Copy::Diagnostics::title()));
+    setFixedWidth(520);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(10);
+    column->setSizeConstraint(QLayout::SetFixedSize);
+
+    QFont titleFont = Font::system15Semibold();
+    titleFont.setPixelSize(17);
+    auto *title = new InkLabel(fromCopy(Copy::Diagnostics::title()), titleFont, Ink::primary());
+    AccessibleMark::set(title, {QAccessible::Heading});
+    title->setAccessibleName(title->text());
+    column->addWidget(title);
+    // without a support address the report is only shown to be copied
+    const bool mails = Links::support(context.config()).has_value();
+    auto *lead = new InkLabel(fromCopy(mails ? Copy::Diagnostics::lead() : Copy::Diagnostics::copyLead()),
+        Font::plain13(),
+        Ink::secondary());
+    lead->setWordWrap(true);
+    column->addWidget(lead);
+
+    auto *frame = new ReportFrame;
+    frame->setFixedSize(480, 300);
+    auto *inFrame = new QVBoxLayout(frame);
+    inFrame->setContentsMargins(1, 1, 1, 1);
+    inFrame->addWidget(m_view);
+    m_view->setReadOnly(true);
+    m_view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_view->setFrameShape(QFrame::NoFrame);
+    m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_view->document()->setDocumentMargin(9);
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPixelSize(10);
+    m_view->setFont(mono);
+    m_view->setPlainText(m_text);
+    column->addWidget(frame);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_copyButton);
+    buttons->addStretch(1);
+    buttons->addWidget(m_cancelButton);
+    buttons->addWidget(m_mailButton);
+    m_mailButton->setVisible(mails);
+    column->addLayout(buttons);
+
+    showCopied(false);
+    connect(m_copyButton, &QAbstractButton::clicked, this, &DiagnosticsSheet::copy);
+    connect(m_cancelButton, &QAbstractButton::clicked, this, &QDialog::reject);
+    connect(m_mailButton, &QAbstractButton::clicked, this, &DiagnosticsSheet::openInMail);
+    restyle();
+}
+
+void DiagnosticsSheet::copy()
+{
+    if (QClipboard *board = ViewEnv::of(this).macCalls->pasteboard()) {
+        board->clear();
+        board->setText(m_text);
+    }
+    showCopied(true);
+    // each press resets on its own, so the first reset already turns the mark back
+    m_schedule(copiedFor, [this] {
+        showCopied(false);
+    });
+}
+
+void DiagnosticsSheet::openInMail()
+{
+    Diagnostics::mail(m_context, m_text.toStdString(), *ViewEnv::of(this).macCalls);
+    accept();
+}
+
+void DiagnosticsSheet::showCopied(bool copied)
+{
+    m_copied = copied;
+    m_copyButton->setSymbol(copied ? "checkmark" : "doc.on.doc");
+}
+
+void DiagnosticsSheet::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier
+        && !m_mailButton->isHidden()) {
+        openInMail();
+        return;
+    }
+    // Escape cancels as in every dialog
+    QDialog::keyPressEvent(event);
+}
+
+void DiagnosticsSheet::paintEvent(QPaintEvent *)
+{
+    const ColorScheme scheme = ViewEnv::of(this).colorScheme;
+    QPainter painter(this);
+    QLinearGradient window(0, 0, 0, height());
+    window.setColorAt(0, Surface::windowTop().resolve(scheme));
+    window.setColorAt(1, Surface::windowBottom().resolve(scheme));
+    painter.fillRect(rect(), window);
+}
+
+bool DiagnosticsSheet::event(QEvent *event)
+{
+    if (event->type() == ViewEnv::changeType() || event->type() == QEvent::Show) {
+        restyle();
+    }
+    return QDialog::event(event);
+}
+
+void DiagnosticsSheet::restyle()
+{
+    const ColorScheme scheme = ViewEnv::of(this).colorScheme;
+    QPalette palette = m_view->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    palette.setColor(QPalette::Text, Ink::primary().resolve(scheme));
+    m_view->setPalette(palette);
+    m_view->viewport()->setAutoFillBackground(false);
+}
+
+} // namespace gantrix
