@@ -94,8 +94,15 @@ AppDelegate::Services AppDelegate::Services::live(const std::string &selfID)
     services.makeModel = [](const gantrix::AppContext &context) {
         return std::make_unique<BrantleModel>(context, DebugOptions{});
     };
-    services.senderApp = [selfID](int pid) {
-        return platform::ProcessIdentity(platform::liveAppRegistry(), selfID, "/proc", ownPrograms()).senderApp(pid);
+    // one identity for the process: it keeps the program files of the desktop entries until the list changes
+    services.senderApp = [selfID, identity = std::make_shared<std::unique_ptr<platform::ProcessIdentity>>()](int pid) {
+        if (!*identity) {
+            *identity = std::make_unique<platform::ProcessIdentity>(platform::liveAppRegistry(),
+                selfID,
+                "/proc",
+                ownPrograms());
+        }
+        return (*identity)->senderApp(pid);
     };
     services.modifierFlags = liveModifierFlags;
     services.uptime = gantrix::uptimeSeconds;

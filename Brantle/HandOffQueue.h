@@ -16,7 +16,7 @@ namespace brantle
 {
 
 /// Requests accepted and waiting for their road (decision and hand-off), taken one per turn of the event loop: a
-/// hand-over of many links is answered at once and never holds up other callers for more than one hand-off.
+/// hand-over of many links holds its sender for one hand-off at most and never holds up other callers for more.
 class HandOffQueue final : public QObject
 {
     Q_OBJECT
@@ -44,14 +44,14 @@ public:
 
     /// Adds a request behind those waiting; its road starts at a later turn of the event loop.
     void push(Item item);
+    /// Takes the first waiting request now, in this turn (a click that found the road free); nothing when none waits.
+    void takeFirst();
     /// Takes every waiting request now, in order (quitting).
     void drain();
     /// How many requests wait.
     std::size_t size() const { return m_items.size(); }
 
 private:
-    void takeOne();
-
     Road m_road;
     std::deque<Item> m_items;
     QTimer *m_timer;

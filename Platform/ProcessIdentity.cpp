@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
 
+#include <gio/gio.h>
 #include <sys/stat.h>
 
 #include "GantrixKit/FileIO.h"
@@ -197,8 +199,26 @@ std::optional<std::string> ProcessIdentity::ownExtension(int pid) const
     return std::nullopt;
 }
 
-ProcessIdentity::ProgramMap ProcessIdentity::programs() const
+std::uint64_t appListVersion()
 {
+    static std::atomic<std::uint64_t> version{0};
+    // held for the process: the monitor tells every change from here on
+    [[maybe_unused]] static const gulong handler = g_signal_connect(g_app_info_monitor_get(),
+        "changed",
+        G_CALLBACK(+[](GAppInfoMonitor *, gpointer counter) {
+            ++*static_cast<std::atomic<std::uint64_t> *>(counter);
+        }),
+        &version);
+    return version.load();
+}
+
+const ProcessIdentity::ProgramMap &ProcessIdentity::programs() const
+{
+    // listing every desktop entry and finding its program costs far more than the walk: once per change of the list
+    const std::uint64_t version = appListVersion();
+    if (m_programs && m_programsVersion == version) {
+        return *m_programs;
+    }
     ProgramMap map;
     for (const auto &app : m_registry.allApps()) {
         const auto program = programOf(app.exec);
@@ -211,7 +231,9 @@ ProcessIdentity::ProgramMap ProcessIdentity::programs() const
             map.emplace(resolved, app.id);
         }
     }
-    return map;
+    m_programs = std::move(map);
+    m_programsVersion = version;
+    return *m_programs;
 }
 
 std::optional<std::string> ProcessIdentity::exeOf(int pid) const
@@ -285,7 +307,7 @@ ProcessIdentity::identifyOther(int pid, const std::string &exe, const ProgramMap
 
 std::optional<std::string> ProcessIdentity::senderApp(int pid) const
 {
-    const ProgramMap map = programs();
+    const ProgramMap &map = programs();
     for (int step = 0; step < maxWalk && pid > 1; ++step) {
         const auto exe = exeOf(pid);
         if (!exe) {
@@ -314,7 +336,7 @@ std::optional<std::string> ProcessIdentity::appOf(int pid) const
 
 std::vector<int> ProcessIdentity::pidsOf(std::string_view appId) const
 {
-    const ProgramMap map = programs();
+    const ProgramMap &map = programs();
     std::vector<int> pids;
     std::error_code ec;
     // processes come and go while the folder is read: an error ends the walk instead of throwing
