@@ -47,8 +47,6 @@ void AppDelegate::openArrived(const std::vector<std::string> &uris,
 {
     // all or none, before anything is routed or held
     const std::vector<gantrix::Url> links = LinkIntake::acceptedAll(uris);
-    // a click that finds nothing waiting on the road takes it in this turn, once all its links are counted
-    const bool roadFree = m_launched && m_handOffs->size() == 0;
     // the click's tokens go with its links, each of which waits for its turn on the road
     m_arriving = std::make_shared<HandOffQueue::Click>(HandOffQueue::Click{activation});
     // the first link arrived when the hand-over did, before its sender was looked up; each later one after it
@@ -68,11 +66,6 @@ void AppDelegate::openArrived(const std::vector<std::string> &uris,
         completeStartup(activation);
     }
     m_arriving.reset();
-    // no turn of the event loop between taking a link and starting its browser; the rest wait one per turn, so the
-    // sender is held for one hand-off at most
-    if (roadFree) {
-        m_handOffs->takeFirst();
-    }
 }
 
 void AppDelegate::eventArrived(const Sender &sender, const gantrix::Url &url, Keys keys, double arrivalUptime)
@@ -119,7 +112,7 @@ void AppDelegate::routeURL(const gantrix::Url &url, const Source &source, Keys k
 
 void AppDelegate::deliver(const Request &request, double arrivalUptime)
 {
-    // the road starts once the click's links are all counted (see openArrived), or at a later turn of the event loop
+    // the road starts at a later turn of the event loop, so the sender has its answer at once
     if (m_arriving) {
         ++m_arriving->waiting;
     }

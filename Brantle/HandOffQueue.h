@@ -16,7 +16,7 @@ namespace brantle
 {
 
 /// Requests accepted and waiting for their road (decision and hand-off), taken one per turn of the event loop: a
-/// hand-over of many links holds its sender for one hand-off at most and never holds up other callers for more.
+/// hand-over of many links is answered at once and never holds up other callers for more than one hand-off.
 class HandOffQueue final : public QObject
 {
     Q_OBJECT
@@ -44,7 +44,7 @@ public:
 
     /// Adds a request behind those waiting; its road starts at a later turn of the event loop.
     void push(Item item);
-    /// Takes the first waiting request now, in this turn (a click that found the road free); nothing when none waits.
+    /// Takes the first waiting request now, in this turn (the link a start came for); nothing when none waits.
     void takeFirst();
     /// Takes every waiting request now, in order (quitting).
     void drain();

@@ -296,7 +296,7 @@ TEST(Intake, AFilePathBecomesItsFileLink)
     EXPECT_EQ(pendingLinks(delegate), (std::vector<std::string>{"file:///tmp/a%20b.html", "file:///tmp/%2541"}));
 }
 
-TEST(Intake, ManyLinksHoldTheSenderForOneHandOffAndGoOnePerTurn)
+TEST(Intake, ManyLinksAreAnsweredAtOnceAndHandedOffOnePerTurn)
 {
     AppHarness h;
     openWebLinksWithABrowser(h);
@@ -307,13 +307,9 @@ TEST(Intake, ManyLinksHoldTheSenderForOneHandOffAndGoOnePerTurn)
         links.push_back("https://a.example/" + std::to_string(i));
     }
     delegate.openArrived(links, delegate.senderOf(std::nullopt));
-    // the road was free: the first link's browser starts in the call's own turn, the others wait
-    ASSERT_EQ(h.fx.launcher.calls.size(), 1U);
-    EXPECT_EQ(delegate.handOffs().size(), links.size() - 1);
-    // a click behind waiting links does not jump ahead of them
-    delegate.openArrived({"https://b.example/last"}, delegate.senderOf(std::nullopt));
-    EXPECT_EQ(h.fx.launcher.calls.size(), 1U);
-    links.push_back("https://b.example/last");
+    // nothing was handed off while the sender waited
+    EXPECT_TRUE(h.fx.launcher.calls.empty());
+    EXPECT_EQ(delegate.handOffs().size(), links.size());
     QCoreApplication::processEvents();
     EXPECT_LT(h.fx.launcher.calls.size(), links.size()) << "one turn hands off a few, not all";
     ASSERT_TRUE(testsupport::waitUntil([&] {
