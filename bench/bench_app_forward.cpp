@@ -31,6 +31,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 
@@ -371,6 +372,11 @@ void BM_InstanceBusToLauncher(benchmark::State &state)
         const AppDelegate::Sender sender = delegate.senderOf(shell);
         const auto walked = std::chrono::steady_clock::now();
         delegate.openArrived(uris, sender);
+        // the road starts at the next turn of the event loop
+        const auto limit = walked + std::chrono::seconds(5);
+        while (launcher.calls.size() <= handled && std::chrono::steady_clock::now() < limit) {
+            QCoreApplication::processEvents();
+        }
         const auto end = std::chrono::steady_clock::now();
         const std::chrono::duration<double> took = end - begin;
         state.SetIterationTime(took.count());
