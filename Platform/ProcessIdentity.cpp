@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
 
 #include <fcntl.h>
+#include <gio/gio.h>
 #include <linux/nsfs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -260,8 +262,26 @@ bool ProcessIdentity::sandboxIsTrusted(const fs::path &processDir) const
     return false;
 }
 
-ProcessIdentity::ProgramMap ProcessIdentity::programs() const
+std::uint64_t appListVersion()
 {
+    static std::atomic<std::uint64_t> version{0};
+    // held for the process: the monitor tells every change from here on
+    [[maybe_unused]] static const gulong handler = g_signal_connect(g_app_info_monitor_get(),
+        "changed",
+        G_CALLBACK(+[](GAppInfoMonitor *, gpointer counter) {
+            ++*static_cast<std::atomic<std::uint64_t> *>(counter);
+        }),
+        &version);
+    return version.load();
+}
+
+const ProcessIdentity::ProgramMap &ProcessIdentity::programs() const
+{
+    // listing every desktop entry and finding its program costs far more than the walk: once per change of the list
+    const std::uint64_t version = appListVersion();
+    if (m_programs && m_programsVersion == version) {
+        return *m_programs;
+    }
     ProgramMap map;
     for (const auto &app : m_registry.allApps()) {
         const auto program = programOf(app.exec);
@@ -274,7 +294,9 @@ ProcessIdentity::ProgramMap ProcessIdentity::programs() const
             map.emplace(resolved, app.id);
         }
     }
-    return map;
+    m_programs = std::move(map);
+    m_programsVersion = version;
+    return *m_programs;
 }
 
 std::optional<std::string> ProcessIdentity::exeOf(int pid) const
@@ -348,7 +370,7 @@ ProcessIdentity::identifyOther(int pid, const std::string &exe, const ProgramMap
 
 std::optional<std::string> ProcessIdentity::senderApp(int pid) const
 {
-    const ProgramMap map = programs();
+    const ProgramMap &map = programs();
     for (int step = 0; step < maxWalk && pid > 1; ++step) {
         const auto exe = exeOf(pid);
         if (!exe) {
@@ -377,7 +399,7 @@ std::optional<std::string> ProcessIdentity::appOf(int pid) const
 
 std::vector<int> ProcessIdentity::pidsOf(std::string_view appId) const
 {
-    const ProgramMap map = programs();
+    const ProgramMap &map = programs();
     std::vector<int> pids;
     std::error_code ec;
     // processes come and go while the folder is read: an error ends the walk instead of throwing

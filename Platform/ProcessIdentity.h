@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -18,6 +19,8 @@ class AppRegistry;
 /// about itself (its name or arguments). Process IDs given here must come from the kernel (a D-Bus peer's PID).
 /// A sandbox's claim (/.flatpak-info in the process's root) counts only when the process is in this process's user
 /// namespace or one above it, never in one it could have made itself (as `unshare -Ur` does).
+/// The program files of the desktop entries are read once and again only after the application list changed, so a
+/// long-lived identity costs no application listing per call. Not thread-safe: one thread asks it.
 class ProcessIdentity
 {
 public:
@@ -49,7 +52,7 @@ public:
 private:
     using ProgramMap = std::map<std::string, std::string>; // resolved program file to application ID
 
-    ProgramMap programs() const;
+    const ProgramMap &programs() const;
     std::optional<std::string> identify(int pid, const std::string &exe, const ProgramMap &programs) const;
     std::optional<std::string> identifyOther(int pid, const std::string &exe, const ProgramMap &programs) const;
     std::optional<std::string> exeOf(int pid) const;
@@ -76,7 +79,13 @@ private:
     std::string m_procRoot;
     std::vector<std::string> m_ownExes;
     std::vector<Extension> m_extensions;
+    mutable std::optional<ProgramMap> m_programs;
+    mutable std::uint64_t m_programsVersion = 0;
 };
+
+/// How often the desktop's application list changed (GIO's application monitor, on the main context of the first
+/// caller) since the first call; starts at 0.
+std::uint64_t appListVersion();
 
 /// True for programs that only pass a link on (shells, openers, wrappers): their parent is the real sender.
 bool isLauncherProgram(std::string_view fileName);

@@ -4,17 +4,21 @@
 //   two against a stand-in instance that answers at once (the tests' helper), which leaves the programs' own cost;
 // - the instance's own work for that link, from the call it was handed (as the bus handler receives it) to the
 //   launcher call: the sender walk over /proc, the intake and the road through 100 rules, the 100th matching.
+// - the click to the rule's browser: from starting the forwarder to the browser process starting (the bench's fast
+//   browser writes the time it started), with 100 and 1,000 rules, the last one matching.
 // Each program run is timed on its own; the medians and their ratios are printed at the end.
 // Needs dbus-daemon and gdbus; the programs are taken from the build tree.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +31,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 
@@ -72,6 +77,14 @@ std::string nextLink()
 const fs::path forwarder = fs::path(BRANTLE_BUILD_DIR) / "Brantle" / "brantle";
 const fs::path application = fs::path(BRANTLE_BUILD_DIR) / "Brantle" / "brantle-app";
 const fs::path standIn = fs::path(BRANTLE_BUILD_DIR) / "BrantleForward" / "brantle_fake_instance";
+const fs::path fastBrowser = fs::path(BRANTLE_BUILD_DIR) / "bench" / "load_fake_browser";
+
+long long monotonicNs()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
 
 // Every run's wall time in milliseconds, by benchmark.
 std::map<std::string, std::vector<double>> &samples()
@@ -88,11 +101,11 @@ Rule siteRule(int i, const std::string &browser)
     return rule;
 }
 
-BrantleSettings settingsWithRules(const std::string &browser)
+BrantleSettings settingsWithRules(const std::string &browser, int count = ruleCount)
 {
     BrantleSettings settings;
     settings.rules.clear();
-    for (int i = 0; i < ruleCount; ++i) {
+    for (int i = 0; i < count; ++i) {
         settings.rules.push_back(siteRule(i, browser));
     }
     settings.fallbacks["web"] = Fallback{false, Target{browser, std::nullopt, false, false}};
@@ -112,9 +125,12 @@ public:
         writeText(applications / "org.example.Quiet.desktop",
             "[Desktop Entry]\nType=Application\nName=Quiet Browser\nExec=/bin/true %U\n"
             "MimeType=x-scheme-handler/http;x-scheme-handler/https;\n");
+        // the fast browser writes down when it started and the link it got
+        writeText(applications / "org.example.Fast.desktop",
+            "[Desktop Entry]\nType=Application\nName=Fast Browser\nExec=" + fastBrowser.string() + " "
+                + started().string() + " %U\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n");
         finish(start({"update-desktop-database", applications.string()}));
-        writeText(m_root / "XDG_CONFIG_HOME" / "com.gantrix.Brantle" / "settings.json",
-            gantrix::Json::writeStoreJson(settingsWithRules("org.example.Quiet").toJson()));
+        writeSettings(settingsWithRules("org.example.Quiet"));
     }
 
     ~Desktop()
@@ -137,15 +153,24 @@ public:
             return;
         }
         m_instance = start({application.string()});
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
-        while (bus == nullptr || !bus->isServiceRegistered(QString::fromLatin1(busName)).value()) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                fail("the application did not answer on the bus");
-            }
-            ::usleep(10000);
-        }
+        awaitBusName(true);
     }
+
+    // The application again, with these settings.
+    void restartApplication(const BrantleSettings &settings)
+    {
+        if (m_instance > 0) {
+            ::kill(m_instance, SIGTERM);
+            finish(m_instance);
+            m_instance = 0;
+            awaitBusName(false);
+        }
+        writeSettings(settings);
+        startApplication();
+    }
+
+    // Where the fast browser writes "<CLOCK_MONOTONIC ns> <link>" for each start.
+    fs::path started() const { return m_root / "started.log"; }
 
     // The stand-in, started once; false when it is not built.
     bool startStandIn()
@@ -168,6 +193,24 @@ public:
     }
 
 private:
+    void writeSettings(const BrantleSettings &settings)
+    {
+        writeText(m_root / "XDG_CONFIG_HOME" / "com.gantrix.Brantle" / "settings.json",
+            gantrix::Json::writeStoreJson(settings.toJson()));
+    }
+
+    void awaitBusName(bool owned)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
+        while (bus == nullptr || bus->isServiceRegistered(QString::fromLatin1(busName)).value() != owned) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                fail(owned ? "the application did not answer on the bus" : "the application did not leave the bus");
+            }
+            ::usleep(10000);
+        }
+    }
+
     bench::PrivateSession m_session;
     fs::path m_root;
     pid_t m_instance = 0;
@@ -331,6 +374,11 @@ void BM_InstanceBusToLauncher(benchmark::State &state)
         const AppDelegate::Sender sender = delegate.senderOf(shell);
         const auto walked = std::chrono::steady_clock::now();
         delegate.openArrived(uris, sender);
+        // the road starts at the next turn of the event loop
+        const auto limit = walked + std::chrono::seconds(5);
+        while (launcher.calls.size() <= handled && std::chrono::steady_clock::now() < limit) {
+            QCoreApplication::processEvents();
+        }
         const auto end = std::chrono::steady_clock::now();
         const std::chrono::duration<double> took = end - begin;
         state.SetIterationTime(took.count());
@@ -347,6 +395,49 @@ void BM_InstanceBusToLauncher(benchmark::State &state)
     ::kill(shell, SIGTERM);
     finish(shell);
     ::close(hold);
+}
+
+// The time the fast browser wrote for `link`, waiting for it up to 10 s; none when it never came.
+std::optional<long long> browserStartedFor(const fs::path &log, const std::string &link)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const std::string tail = " " + link;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::ifstream in(log);
+        for (std::string line; std::getline(in, line);) {
+            if (line.ends_with(tail)) {
+                return std::stoll(line.substr(0, line.find(' ')));
+            }
+        }
+        ::usleep(500);
+    }
+    return std::nullopt;
+}
+
+// A click handled by a rule: the forwarder started with the link the last of `state.range(0)` rules matches, to
+// the rule's browser process starting.
+void BM_ClickToRuleBrowser(benchmark::State &state)
+{
+    const int rules = static_cast<int>(state.range(0));
+    desktop().restartApplication(settingsWithRules("org.example.Fast", rules));
+    const std::string name = "click to browser, " + std::to_string(rules) + " rules";
+    auto &runs = samples()[name];
+    static int counter = 0;
+    for (auto _ : state) {
+        // each link new: the same one again within seconds counts as bounced back
+        const std::string link =
+            "https://site" + std::to_string(rules - 1) + ".example/page?id=" + std::to_string(++counter);
+        const long long clicked = monotonicNs();
+        const int status = finish(start({forwarder.string(), link}));
+        const std::optional<long long> browser = browserStartedFor(desktop().started(), link);
+        if (status != 0 || !browser) {
+            state.SkipWithError("the link did not reach the rule's browser");
+            break;
+        }
+        const double took = static_cast<double>(*browser - clicked) / 1e9;
+        state.SetIterationTime(took);
+        runs.push_back(took * 1000.0);
+    }
 }
 
 double median(std::vector<double> values)
@@ -368,6 +459,7 @@ BENCHMARK(BM_ForwarderToStandIn)->UseManualTime()->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_GdbusCallToStandIn)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ApplicationStart)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_InstanceBusToLauncher)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_ClickToRuleBrowser)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char **argv)
 {
@@ -401,5 +493,13 @@ int main(int argc, char **argv)
                 "of which the sender walk %.1f us\n",
         instance * 1000.0,
         median(samples()["sender walk"]) * 1000.0);
+    for (const int rules : {100, 1000}) {
+        const double took = median(samples()["click to browser, " + std::to_string(rules) + " rules"]);
+        if (took > 0.0) {
+            std::printf("click to the rule's browser started, %d rules (the last matching): %.1f ms (aim 15)\n",
+                rules,
+                took);
+        }
+    }
     return 0;
 }

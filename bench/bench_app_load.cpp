@@ -392,12 +392,15 @@ void report(const char *part, const Desktop &desktop, Sent &sent, double seconds
     }
 }
 
-void instanceState(const char *when, const Desktop &desktop)
+// Prints the instance's resident memory and unreaped children; its resident memory in KiB.
+long instanceState(const char *when, const Desktop &desktop)
 {
+    const long resident = residentKiB(desktop.instance());
     std::printf("  instance %s: resident %ld KiB, unreaped children %d\n",
         when,
-        residentKiB(desktop.instance()),
+        resident,
         zombiesOf(desktop.instance()));
+    return resident;
 }
 
 void BM_LoadOnTheInstance(benchmark::State &state)
@@ -412,7 +415,7 @@ void BM_LoadOnTheInstance(benchmark::State &state)
             busLinks,
             forwardedLinks,
             clients);
-        instanceState("at start", desktop);
+        state.counters["idle_rss_start_MiB"] = static_cast<double>(instanceState("at start", desktop)) / 1024.0;
 
         Sent overBus;
         auto begin = std::chrono::steady_clock::now();
@@ -421,6 +424,10 @@ void BM_LoadOnTheInstance(benchmark::State &state)
         std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
         report("over the bus", desktop, overBus, took.count());
         instanceState("after", desktop);
+        // idle again: what the links left held
+        ::usleep(500000);
+        state.counters["idle_rss_after_bus_links_MiB"] =
+            static_cast<double>(instanceState("idle after the links", desktop)) / 1024.0;
 
         Sent forwarded;
         begin = std::chrono::steady_clock::now();

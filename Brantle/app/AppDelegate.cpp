@@ -89,8 +89,15 @@ AppDelegate::Services AppDelegate::Services::live(const std::string &selfID)
     services.makeModel = [](const gantrix::AppContext &context) {
         return std::make_unique<BrantleModel>(context, DebugOptions{});
     };
-    services.senderApp = [selfID](int pid) {
-        return platform::ProcessIdentity(platform::liveAppRegistry(), selfID, "/proc", ownPrograms()).senderApp(pid);
+    // one identity for the process: it keeps the program files of the desktop entries until the list changes
+    services.senderApp = [selfID, identity = std::make_shared<std::unique_ptr<platform::ProcessIdentity>>()](int pid) {
+        if (!*identity) {
+            *identity = std::make_unique<platform::ProcessIdentity>(platform::liveAppRegistry(),
+                selfID,
+                "/proc",
+                ownPrograms());
+        }
+        return (*identity)->senderApp(pid);
     };
     services.modifierFlags = platform::HeldKeys::flags;
     services.uptime = gantrix::uptimeSeconds;
@@ -248,6 +255,27 @@ void AppDelegate::didFinishLaunching()
     BrantleModel &m = model();
     m.setViews(this);
 
+    // 10. and 11. launched; the links that came before are handled as cold links, in order. The link this start came
+    //     for takes its road now, before the tray and its panel are built; the others follow one per turn.
+    const auto launch = [this] {
+        if (m_launched) {
+            return;
+        }
+        m_launched = true;
+        std::vector<std::pair<Request, double>> held = std::move(m_pending);
+        m_pending.clear();
+        std::vector<std::shared_ptr<HandOffQueue::Click>> clicks = std::move(m_pendingClicks);
+        m_pendingClicks.clear();
+        for (std::size_t i = 0; i < held.size(); ++i) {
+            m_handOffs->push(
+                HandOffQueue::Item{held[i].first, true, held[i].second, i < clicks.size() ? clicks[i] : nullptr});
+        }
+    };
+    if (m.settings().onboarded) {
+        launch();
+        m_handOffs->takeFirst();
+    }
+
     // 6. the status item
     m_status = std::make_unique<StatusController>(m, [self] {
         if (self) {
@@ -288,16 +316,8 @@ void AppDelegate::didFinishLaunching()
     });
     m_statusTimer->start();
 
-    // 10. and 11. launched; the links that came before are handled now, in order, as cold links
-    m_launched = true;
-    std::vector<std::pair<Request, double>> held = std::move(m_pending);
-    m_pending.clear();
-    std::vector<std::shared_ptr<HandOffQueue::Click>> clicks = std::move(m_pendingClicks);
-    m_pendingClicks.clear();
-    for (std::size_t i = 0; i < held.size(); ++i) {
-        m_handOffs->push(
-            HandOffQueue::Item{held[i].first, true, held[i].second, i < clicks.size() ? clicks[i] : nullptr});
-    }
+    // 10. and 11. (above, or here on a first run, whose window comes before any link)
+    launch();
 
     // 12. first run; a later start with nothing to open shows the settings, except the session's own start at login
     if (model().settings().onboarded && held.empty() && !m_services.startedAtLogin) {

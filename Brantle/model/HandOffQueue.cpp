@@ -14,7 +14,7 @@ HandOffQueue::HandOffQueue(Road road, QObject *parent)
 {
     // a zero timer fires once per turn, after the events that came meanwhile (other callers among them)
     m_timer->setInterval(0);
-    connect(m_timer, &QTimer::timeout, this, &HandOffQueue::takeOne);
+    connect(m_timer, &QTimer::timeout, this, &HandOffQueue::takeFirst);
 }
 
 void HandOffQueue::push(Item item)
@@ -26,11 +26,11 @@ void HandOffQueue::push(Item item)
 void HandOffQueue::drain()
 {
     while (!m_items.empty()) {
-        takeOne();
+        takeFirst();
     }
 }
 
-void HandOffQueue::takeOne()
+void HandOffQueue::takeFirst()
 {
     if (m_items.empty()) {
         m_timer->stop();

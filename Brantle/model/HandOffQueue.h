@@ -44,14 +44,14 @@ public:
 
     /// Adds a request behind those waiting; its road starts at a later turn of the event loop.
     void push(Item item);
+    /// Takes the first waiting request now, in this turn (the link a start came for); nothing when none waits.
+    void takeFirst();
     /// Takes every waiting request now, in order (quitting).
     void drain();
     /// How many requests wait.
     std::size_t size() const { return m_items.size(); }
 
 private:
-    void takeOne();
-
     Road m_road;
     std::deque<Item> m_items;
     QTimer *m_timer;

@@ -95,6 +95,45 @@ TEST(AppDelegate, LinksHeldUntilLaunchAreHandledColdInOrder)
     EXPECT_FALSE(links[2].contains("cold"));
 }
 
+TEST(AppDelegate, AStartRoutesItsLinkBeforeBuildingTheTray)
+{
+    struct Case {
+        const char *label;
+        bool onboarded;
+        std::size_t startedAtLaunch; ///< browsers started before the launch returned
+        bool trayFirst; ///< the status item existed when the first link was recorded
+    };
+    const Case cases[] = {
+        {"the link this start came for goes first; the others one per turn", true, 1, false},
+        {"a first run shows its window before any link", false, 0, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        AppHarness h;
+        h.fx.addApp("org.example.Fast", "Fast Browser");
+        h.model().editSettings([&](BrantleSettings &settings) {
+            settings.fallbacks["web"] = openWith("org.example.Fast");
+            settings.onboarded = c.onboarded;
+        });
+        AppDelegate &delegate = h.delegate();
+        delegate.openArrived({"https://a.example/1", "https://a.example/2"}, delegate.senderOf(std::nullopt));
+        std::optional<bool> trayFirst;
+        QObject::connect(&h.model(), &BrantleModel::historyChanged, &h.model(), [&] {
+            if (!trayFirst) {
+                trayFirst = delegate.status() != nullptr;
+            }
+        });
+        delegate.didFinishLaunching();
+        EXPECT_EQ(h.fx.launcher.calls.size(), c.startedAtLaunch);
+        EXPECT_NE(delegate.status(), nullptr);
+        ASSERT_TRUE(waitUntil([&] {
+            return h.fx.launcher.calls.size() == 2;
+        }));
+        EXPECT_EQ(h.fx.launcher.calls[0].arguments.back(), "https://a.example/1");
+        EXPECT_EQ(trayFirst, c.trayFirst);
+    }
+}
+
 TEST(AppDelegate, StatusItemAndHotKeyFollowTheSettings)
 {
     AppHarness h;

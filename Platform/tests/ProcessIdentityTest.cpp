@@ -278,3 +278,68 @@ TEST_F(ProcessIdentityTest, BelievesOnlyItsOwnFileRunCleanAndSandboxesNoProcessC
         EXPECT_EQ(id.appOf(c.pid), c.expected);
     }
 }
+
+namespace
+{
+
+// The desktop's own registry, counting how often every application is listed.
+class CountingRegistry final : public AppRegistry
+{
+public:
+    std::vector<DesktopApp> appsForScheme(std::string_view scheme) const override
+    {
+        return live().appsForScheme(scheme);
+    }
+    std::optional<DesktopApp> defaultForScheme(std::string_view scheme) const override
+    {
+        return live().defaultForScheme(scheme);
+    }
+    std::vector<DesktopApp> appsForFile(const std::string &path) const override { return live().appsForFile(path); }
+    std::optional<DesktopApp> defaultForFile(const std::string &path) const override
+    {
+        return live().defaultForFile(path);
+    }
+    std::optional<DesktopApp> appById(std::string_view appId) const override { return live().appById(appId); }
+    std::optional<DesktopApp> appAtPath(const std::string &file) const override { return live().appAtPath(file); }
+    std::vector<DesktopApp> allApps() const override
+    {
+        ++listings;
+        return live().allApps();
+    }
+    void setDefaultForScheme(const std::string &file, std::string_view scheme) override
+    {
+        live().setDefaultForScheme(file, scheme);
+    }
+
+    mutable int listings = 0;
+
+private:
+    static AppRegistry &live() { return liveAppRegistry(); }
+};
+
+} // namespace
+
+TEST_F(ProcessIdentityTest, ListsTheApplicationsOnlyAfterTheirListChanged)
+{
+    process(80, 1, "/opt/late/mail");
+    process(90, 80, "/usr/bin/dash");
+    CountingRegistry desktop;
+    const ProcessIdentity id(desktop, "com.gantrix.Brantle", (m_dir / "proc").string(), {m_own});
+
+    EXPECT_EQ(id.senderApp(90), std::nullopt);
+    EXPECT_EQ(id.senderApp(90), std::nullopt);
+    EXPECT_EQ(desktop.listings, 1) << "a second link lists no application";
+
+    // installed while this program runs: known once the desktop told of the change
+    const TempDesktop::FakeApp late =
+        TempDesktop::writeFakeApp("org.example.LateMail", "Late Mail", "x-scheme-handler/mailto", "%u");
+    fs::remove(m_dir / "proc" / "80" / "exe");
+    fs::create_symlink(late.script, m_dir / "proc" / "80" / "exe");
+    ASSERT_TRUE(TempDesktop::waitUntil([&] {
+        return id.senderApp(90) == std::optional<std::string>("org.example.LateMail");
+    }));
+    const int afterChange = desktop.listings;
+    EXPECT_GE(afterChange, 2);
+    EXPECT_EQ(id.senderApp(90), "org.example.LateMail");
+    EXPECT_EQ(desktop.listings, afterChange) << "known programs are not listed again";
+}
