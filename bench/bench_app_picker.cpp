@@ -24,28 +24,13 @@
 #include "Platform/AppleScript.h"
 #include "testsupport/FakeAppRegistry.h"
 #include "testsupport/FakeLauncher.h"
+#include "testsupport/TemporaryHome.h"
 
 using namespace brantle;
 namespace fs = std::filesystem;
 
 namespace
 {
-
-// A throw-away home and XDG tree, so the model reads and writes nothing of the user's.
-fs::path makeHome()
-{
-    std::string pattern = (fs::temp_directory_path() / "bench-picker-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        std::abort();
-    }
-    const fs::path root = pattern;
-    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-        fs::create_directories(root / name);
-        setenv(name, (root / name).c_str(), 1);
-    }
-    setenv("GANTRIX_TEST_DESKTOP", "1", 1);
-    return root;
-}
 
 QApplication &app()
 {
@@ -83,7 +68,8 @@ struct Views final : ModelViews {
 };
 
 struct Desk {
-    fs::path home = makeHome();
+    // a throw-away home and XDG tree, so the model reads and writes nothing of the user's
+    testsupport::TemporaryHome home;
     testsupport::FakeAppRegistry registry;
     testsupport::FakeLauncher launcher;
     platform::UnavailableAccessibility accessibility;
@@ -97,10 +83,11 @@ struct Desk {
 
     explicit Desk(int browsers)
     {
-        fs::create_directories(home / "apps");
+        setenv("GANTRIX_TEST_DESKTOP", "1", 1);
+        fs::create_directories(home.root() / "apps");
         for (int i = 0; i < browsers; ++i) {
             const std::string id = "browser" + std::to_string(i);
-            const fs::path file = home / "apps" / (id + ".desktop");
+            const fs::path file = home.root() / "apps" / (id + ".desktop");
             std::ofstream(file) << "[Desktop Entry]\nType=Application\nName=Browser " << i << "\nExec=true %U\n";
             registry.add({"", id + ".desktop", "Browser " + std::to_string(i), file.string(), "", "true %U", ""},
                 {"http", "https"});
@@ -133,8 +120,6 @@ struct Desk {
         model->setViews(nullptr);
         picker.dismiss();
         model.reset();
-        std::error_code ignored;
-        fs::remove_all(home, ignored);
     }
 };
 

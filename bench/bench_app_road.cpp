@@ -18,6 +18,7 @@
 #include "Platform/AppleScript.h"
 #include "testsupport/FakeAppRegistry.h"
 #include "testsupport/FakeLauncher.h"
+#include "testsupport/TemporaryHome.h"
 
 using namespace brantle;
 namespace fs = std::filesystem;
@@ -29,22 +30,6 @@ constexpr int ruleCount = 100;
 // links handled by one model before it is renewed (untimed)
 constexpr std::size_t batch = 256;
 
-// A throw-away home and XDG tree, so the model reads and writes nothing of the user's.
-fs::path makeHome()
-{
-    std::string pattern = (fs::temp_directory_path() / "bench-road-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        std::abort();
-    }
-    const fs::path root = pattern;
-    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-        fs::create_directories(root / name);
-        setenv(name, (root / name).c_str(), 1);
-    }
-    setenv("GANTRIX_TEST_DESKTOP", "1", 1);
-    return root;
-}
-
 Rule siteRule(int i, const Target &target)
 {
     Rule rule;
@@ -54,7 +39,8 @@ Rule siteRule(int i, const Target &target)
 }
 
 struct Road {
-    fs::path home = makeHome();
+    // a throw-away home and XDG tree, so the model reads and writes nothing of the user's
+    testsupport::TemporaryHome home;
     testsupport::FakeAppRegistry registry;
     testsupport::FakeLauncher launcher;
     platform::UnavailableAccessibility accessibility;
@@ -64,6 +50,7 @@ struct Road {
 
     Road()
     {
+        setenv("GANTRIX_TEST_DESKTOP", "1", 1);
         registry.add({"", "google-chrome.desktop", "Chrome", "/apps/google-chrome.desktop", "", "chrome %U", ""},
             {"http", "https"});
         registry.add({"", "firefox.desktop", "Firefox", "/apps/firefox.desktop", "", "firefox %u", ""},
@@ -104,12 +91,7 @@ struct Road {
         model->setSettings(std::move(settings));
     }
 
-    ~Road()
-    {
-        model.reset();
-        std::error_code ignored;
-        fs::remove_all(home, ignored);
-    }
+    ~Road() { model.reset(); }
 };
 
 QCoreApplication &app()

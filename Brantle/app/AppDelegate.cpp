@@ -255,6 +255,9 @@ void AppDelegate::didFinishLaunching()
     BrantleModel &m = model();
     m.setViews(this);
 
+    // read before the links are handed on: a start with nothing to open shows the settings (12.)
+    const bool nothingToOpen = m_pending.empty();
+
     // 10. and 11. launched; the links that came before are handled as cold links, in order. The link this start came
     //     for takes its road now, before the tray and its panel are built; the others follow one per turn.
     const auto launch = [this] {
@@ -320,7 +323,7 @@ void AppDelegate::didFinishLaunching()
     launch();
 
     // 12. first run; a later start with nothing to open shows the settings, except the session's own start at login
-    if (model().settings().onboarded && held.empty() && !m_services.startedAtLogin) {
+    if (model().settings().onboarded && nothingToOpen && !m_services.startedAtLogin) {
         showSettings();
     }
     if (!model().settings().onboarded) {

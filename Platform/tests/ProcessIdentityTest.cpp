@@ -310,6 +310,10 @@ public:
     {
         live().setDefaultForScheme(file, scheme);
     }
+    void forgetForScheme(const std::string &file, std::string_view scheme) override
+    {
+        live().forgetForScheme(file, scheme);
+    }
 
     mutable int listings = 0;
 
