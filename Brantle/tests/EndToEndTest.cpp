@@ -251,7 +251,9 @@ TEST(EndToEnd, TheClicksTokenReachesTheBrowserARuleStartsAndThePickerAsksAFreshO
     Road road;
     road.route({siteRule("token.test",
         Destination{Destination::Open{Target{"com.google.Chrome", std::nullopt, false, false}}})});
-    const std::string pid = std::to_string(::getpid());
+    // links of their own each run, so a repeat in this process never finds the records of the one before
+    static int run = 0;
+    const std::string pid = std::to_string(::getpid()) + "&run=" + std::to_string(++run);
 
     // a rule decides: the click's own token goes with the link
     const std::string byRule = "https://token.test/rule?pid=" + pid;
@@ -428,7 +430,9 @@ TEST(EndToEnd, MakeDefaultFromABuildThatWasNeverInstalledWritesTheUsersOwnEntry)
 {
     ASSERT_EQ(g_desktop.problem, "");
     const fs::path entry = g_desktop.home->applications() / "com.gantrix.Brantle.desktop";
-    // the entry goes with the test, so a repeat in this process starts from a build that was never installed
+    // other tests of this process install the entry too: it goes before and after, so this one starts from a build
+    // that was never installed
+    fs::remove(entry);
     const struct RemoveEntry {
         const fs::path &entry;
         ~RemoveEntry() { fs::remove(entry); }
