@@ -12,6 +12,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QEvent>
 #include <QFileSystemWatcher>
@@ -238,6 +239,9 @@ DesktopAppearance::DesktopAppearance(QObject *parent)
             QStringLiteral("SettingChanged"),
             this,
             settingChangedSlot);
+        // a portal that starts (or restarts) after us, or missed the first call's timeout, is asked again
+        auto *portal = new QDBusServiceWatcher(portalService, bus, QDBusServiceWatcher::WatchForRegistration, this);
+        connect(portal, &QDBusServiceWatcher::serviceRegistered, this, &DesktopAppearance::askPortal);
         askPortal();
     }
 }

@@ -56,8 +56,12 @@ testsupport::RecordingProgram writeRecorder(const std::string &name, int exitCod
 class DesktopEnvironment final : public ::testing::Environment
 {
 public:
+    // once per process, not per repeat of the tests: the desktop layer keeps reading the folders it saw first
     void SetUp() override
     {
+        if (g_desktop.home) {
+            return;
+        }
         g_desktop.home = std::make_unique<testsupport::TemporaryHome>(testsupport::TemporaryHome::Options{true});
         g_desktop.root = g_desktop.home->root();
         const fs::path applications = g_desktop.home->applications();
@@ -79,8 +83,6 @@ public:
             g_desktop.problem = "the desktop layer does not see the fake browsers";
         }
     }
-
-    void TearDown() override { g_desktop.home.reset(); }
 };
 
 [[maybe_unused]] ::testing::Environment *const registered = ::testing::AddGlobalTestEnvironment(new DesktopEnvironment);
@@ -249,7 +251,9 @@ TEST(EndToEnd, TheClicksTokenReachesTheBrowserARuleStartsAndThePickerAsksAFreshO
     Road road;
     road.route({siteRule("token.test",
         Destination{Destination::Open{Target{"com.google.Chrome", std::nullopt, false, false}}})});
-    const std::string pid = std::to_string(::getpid());
+    // links of their own each run, so a repeat in this process never finds the records of the one before
+    static int run = 0;
+    const std::string pid = std::to_string(::getpid()) + "&run=" + std::to_string(++run);
 
     // a rule decides: the click's own token goes with the link
     const std::string byRule = "https://token.test/rule?pid=" + pid;
@@ -425,8 +429,18 @@ TEST(EndToEnd, RewriteThatGrowsTheLinkTooLongIsDecidedAgainWithTheLinkAsItArrive
 TEST(EndToEnd, MakeDefaultFromABuildThatWasNeverInstalledWritesTheUsersOwnEntry)
 {
     ASSERT_EQ(g_desktop.problem, "");
+    const fs::path entry = g_desktop.home->applications() / "com.gantrix.Brantle.desktop";
+    // other tests of this process install the entry too: it goes before and after, so this one starts from a build
+    // that was never installed
+    fs::remove(entry);
+    const struct RemoveEntry {
+        const fs::path &entry;
+        ~RemoveEntry() { fs::remove(entry); }
+    } removeEntry{entry};
+    ASSERT_TRUE(waitUntil([] {
+        return !platform::liveAppRegistry().appById(ModelFixture::selfID);
+    })) << "not installed";
     Road road(true);
-    ASSERT_FALSE(platform::liveAppRegistry().appById(ModelFixture::selfID)) << "not installed";
     std::vector<std::string> failures;
     road.model->makeDefault([&](const std::string &why) {
         failures.push_back(why);
@@ -437,7 +451,6 @@ TEST(EndToEnd, MakeDefaultFromABuildThatWasNeverInstalledWritesTheUsersOwnEntry)
     EXPECT_EQ(failures, std::vector<std::string>{});
     EXPECT_TRUE(road.model->status().isBrantle());
 
-    const fs::path entry = g_desktop.home->applications() / "com.gantrix.Brantle.desktop";
     const std::string text = ModelFixture::readFile(entry);
     // the forwarder beside this program, as `make run` leaves it in the build tree
     const fs::path forwarder = fs::read_symlink("/proc/self/exe").parent_path() / "brantle";

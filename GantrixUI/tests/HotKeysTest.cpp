@@ -17,6 +17,29 @@ const Shortcut keyA{0, M::command | M::option};
 const Shortcut keyB{11, M::control | M::option};
 const Shortcut keyC{8, M::command | M::shift};
 
+/// The grabber of the process's shared service, given to it before any test can make the service (it is made once
+/// per process, and keeps the grabber it was made with).
+class SharedGrabber final : public ::testing::Environment
+{
+public:
+    static FakeGrabber *grabber() { return s_grabber; }
+
+    void SetUp() override
+    {
+        if (s_grabber) {
+            return;
+        }
+        auto owned = std::make_unique<FakeGrabber>();
+        s_grabber = owned.get();
+        ASSERT_TRUE(HotKeys::useForShared(std::move(owned))) << "the shared service was made before the tests";
+    }
+
+private:
+    static inline FakeGrabber *s_grabber = nullptr;
+};
+
+[[maybe_unused]] ::testing::Environment *const sharedGrabber = ::testing::AddGlobalTestEnvironment(new SharedGrabber);
+
 struct Fixture {
     Fixture()
         : hotKeys(std::unique_ptr<FakeGrabber>(grabber))
@@ -177,9 +200,8 @@ TEST(HotKeys, NoLayoutToReadOffscreen)
 
 TEST(HotKeys, TheSharedServiceTakesATestGrabber)
 {
-    auto owned = std::make_unique<FakeGrabber>();
-    FakeGrabber *grabber = owned.get();
-    ASSERT_TRUE(HotKeys::useForShared(std::move(owned)));
+    FakeGrabber *grabber = SharedGrabber::grabber();
+    ASSERT_NE(grabber, nullptr);
     std::vector<std::string> fired;
     HotKeys::shared().bind({{"clipboard", keyA}}, [&](const std::string &name) {
         fired.push_back(name);

@@ -227,8 +227,7 @@ TEST(DesktopLauncher, RunsScriptsWithTheLinkAsArgument)
 
 TEST(DesktopLauncher, SaysWhyAScriptCannotRun)
 {
-    const fs::path dir = TempDesktop::root() / "script-problems";
-    fs::create_directories(dir);
+    const fs::path dir = TempDesktop::folderForThisTest();
     const fs::path file = dir / "ok.sh";
     std::ofstream(file) << "true\n";
     const fs::path link = dir / "link.sh";

@@ -1,13 +1,9 @@
 #include "Platform/DesktopLook.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
@@ -15,6 +11,7 @@
 #include <QDBusVariant>
 #include <QGuiApplication>
 
+#include "TempDesktop.h"
 #include "testsupport/WaitUntil.h"
 
 using namespace platform;
@@ -52,44 +49,24 @@ public Q_SLOTS:
     }
 };
 
-/// GNOME's interface schema, cut down, compiled into a folder of the test and kept in memory; it is this process's
-/// schema source only when nothing read schemas before.
-struct TestSchemas {
-    std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("desktop-look-" + std::to_string(getpid()));
-    bool ready = false;
-    std::string why;
+/// Puts enable-animations of the test desktop's GNOME schema back to its default, whatever an earlier test of the
+/// process left.
+void resetAnimations()
+{
+    GSettings *settings = g_settings_new("org.gnome.desktop.interface");
+    g_settings_reset(settings, "enable-animations");
+    g_object_unref(settings);
+}
 
-    TestSchemas()
+/// The fake portal's name on the bus, given back however the test ends, so a later test of the process finds the bus
+/// without a portal.
+struct PortalName {
+    QDBusConnection bus;
+    ~PortalName()
     {
-        std::filesystem::create_directories(folder);
-        std::ofstream(folder / "org.gnome.desktop.interface.gschema.xml")
-            << "<schemalist><schema id=\"org.gnome.desktop.interface\" path=\"/org/gnome/desktop/interface/\">"
-               "<key name=\"enable-animations\" type=\"b\"><default>true</default></key>"
-               "<key name=\"gtk-theme\" type=\"s\"><default>'Adwaita'</default></key>"
-               "</schema></schemalist>";
-        const std::string compile = "glib-compile-schemas '" + folder.string() + "' 2>/dev/null";
-        if (std::system(compile.c_str()) != 0) {
-            why = "glib-compile-schemas is not installed";
-            return;
-        }
-        setenv("GSETTINGS_SCHEMA_DIR", folder.c_str(), 1);
-        setenv("GSETTINGS_BACKEND", "memory", 1);
-        GSettingsSchema *schema = g_settings_schema_source_lookup(g_settings_schema_source_get_default(),
-            "org.gnome.desktop.interface",
-            TRUE);
-        if (!schema) {
-            why = "this process read its schemas before the test (run it on its own)";
-            return;
-        }
-        g_settings_schema_unref(schema);
-        ready = true;
-    }
-    ~TestSchemas()
-    {
-        unsetenv("GSETTINGS_SCHEMA_DIR");
-        unsetenv("GSETTINGS_BACKEND");
-        std::filesystem::remove_all(folder);
+        bus.unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
+        bus.unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("fake-portal"));
     }
 };
 
@@ -147,10 +124,10 @@ TEST(DesktopLook, EitherDesktopCanAskForLessMotion)
 
 TEST(DesktopLook, ReadsGnomeSettingsOnlyFromInstalledSchemas)
 {
-    const TestSchemas schemas;
-    if (!schemas.ready) {
-        FAIL() << schemas.why;
+    if (const std::string &problem = TempDesktop::settingsSchemasProblem(); !problem.empty()) {
+        FAIL() << problem;
     }
+    resetAnimations();
 
     // opening a schema that is not installed would end the process
     EXPECT_EQ(DesktopLook::gsettingsBool("org.example.not.installed", "enable-animations"), std::nullopt);
@@ -162,18 +139,20 @@ TEST(DesktopLook, ReadsGnomeSettingsOnlyFromInstalledSchemas)
     g_settings_set_boolean(settings, "enable-animations", FALSE);
     EXPECT_EQ(DesktopLook::gsettingsBool("org.gnome.desktop.interface", "enable-animations"), false);
     g_object_unref(settings);
+    resetAnimations();
 }
 
 TEST(DesktopAppearance, FollowsThePortalAndGnomesAnimationSetting)
 {
     ensureApplication();
-    const TestSchemas schemas;
+    resetAnimations();
     // the portal is another client of the bus, as the real one is
-    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-portal"));
+    FakePortal portal;
+    const PortalName name{QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-portal"))};
+    QDBusConnection bus = name.bus;
     if (!bus.isConnected()) {
         FAIL() << "no session bus";
     }
-    FakePortal portal;
     ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"),
         &portal,
         QDBusConnection::ExportAllSlots));
@@ -187,7 +166,9 @@ TEST(DesktopAppearance, FollowsThePortalAndGnomesAnimationSetting)
     EXPECT_EQ(appearance.colorScheme(), ColorScheme::dark);
 
     int changes = 0;
-    QObject::connect(&appearance, &DesktopAppearance::changed, [&] {
+    // the reader outlives the test: the counting ends with it
+    const QObject counting;
+    QObject::connect(&appearance, &DesktopAppearance::changed, &counting, [&] {
         ++changes;
     });
     QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/portal/desktop"),
@@ -209,11 +190,9 @@ TEST(DesktopAppearance, FollowsThePortalAndGnomesAnimationSetting)
     ASSERT_TRUE(testsupport::waitUntil([&] {
         return !appearance.portalScheme().has_value();
     }));
-    bus.unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
-    QDBusConnection::disconnectFromBus(QStringLiteral("fake-portal"));
 
-    if (!schemas.ready) {
-        FAIL() << schemas.why;
+    if (const std::string &problem = TempDesktop::settingsSchemasProblem(); !problem.empty()) {
+        FAIL() << problem;
     }
     EXPECT_FALSE(appearance.reduceMotion());
     GSettings *settings = g_settings_new("org.gnome.desktop.interface");

@@ -25,8 +25,6 @@ protected:
         if (s_ready) {
             return;
         }
-        // GIO reads the desktop names once, with its first look at the folders
-        setenv("XDG_CURRENT_DESKTOP", "Testdesk:GNOME", 1);
         s_alpha =
             TempDesktop::writeFakeApp("alpha-browser", "Alpha", "x-scheme-handler/http;x-scheme-handler/https;", "%u");
         s_beta =

@@ -6,7 +6,8 @@
 #include "testsupport/Files.h"
 #include "testsupport/WaitUntil.h"
 
-/// The throw-away desktop every Platform test runs in: a temporary home with its own system folders, set before the
+/// The throw-away desktop every Platform test runs in: a temporary home with its own system folders and desktop name
+/// (Testdesk:GNOME), set once per process before the
 /// first GIO call of the process (GIO reads them once), and a Qt application object for the main queue.
 namespace TempDesktop
 {
@@ -17,6 +18,10 @@ std::filesystem::path root();
 std::filesystem::path dataHome();
 /// $XDG_CONFIG_HOME of the tests.
 std::filesystem::path configHome();
+
+/// Why GNOME's interface schema (enable-animations, gtk-theme) is not installed in the test desktop; empty when it is.
+/// Its settings live in memory for the process.
+const std::string &settingsSchemasProblem();
 
 /// A fresh folder under the root named after the running test.
 std::filesystem::path folderForThisTest();
