@@ -334,16 +334,19 @@ TEST_F(ProcessIdentityTest, ListsTheApplicationsOnlyAfterTheirListChanged)
     EXPECT_EQ(id.senderApp(90), std::nullopt);
     EXPECT_EQ(desktop.listings, 1) << "a second link lists no application";
 
-    // installed while this program runs: known once the desktop told of the change
+    // installed while this program runs: known once the desktop told of the change (a name of its own each run, as
+    // the desktop folders outlive a run, and a scheme no other test lists)
+    static int run = 0;
+    const std::string lateId = "org.example.LateMail" + std::to_string(++run);
     const TempDesktop::FakeApp late =
-        TempDesktop::writeFakeApp("org.example.LateMail", "Late Mail", "x-scheme-handler/mailto", "%u");
+        TempDesktop::writeFakeApp(lateId, "Late Mail", "x-scheme-handler/x-late-mail", "%u");
     fs::remove(m_dir / "proc" / "80" / "exe");
     fs::create_symlink(late.script, m_dir / "proc" / "80" / "exe");
     ASSERT_TRUE(TempDesktop::waitUntil([&] {
-        return id.senderApp(90) == std::optional<std::string>("org.example.LateMail");
+        return id.senderApp(90) == std::optional<std::string>(lateId);
     }));
     const int afterChange = desktop.listings;
     EXPECT_GE(afterChange, 2);
-    EXPECT_EQ(id.senderApp(90), "org.example.LateMail");
+    EXPECT_EQ(id.senderApp(90), lateId);
     EXPECT_EQ(desktop.listings, afterChange) << "known programs are not listed again";
 }
