@@ -14,12 +14,12 @@
 #include <QMenuBar>
 #include <QTimer>
 
-#include "Brantle/notices/AccessView.h"
-#include "Brantle/model/BrantleModel.h"
 #include "Brantle/app/HotKeys.h"
+#include "Brantle/model/BrantleModel.h"
+#include "Brantle/model/Updater.h"
+#include "Brantle/notices/AccessView.h"
 #include "Brantle/notices/LostDefaultView.h"
 #include "Brantle/onboarding/OnboardingView.h"
-#include "Brantle/model/Updater.h"
 #include "BrantleCore/Router.h"
 #include "BrantleCore/Words.h"
 #include "BrantleForward/Programs.h"
@@ -29,9 +29,9 @@
 #include "GantrixKit/Log.h"
 #include "GantrixKit/Palette.h"
 #include "GantrixKit/StoreFolders.h"
+#include "GantrixUI/controls/StandardMenus.h"
 #include "GantrixUI/foundation/AppContext.h"
 #include "GantrixUI/foundation/PermissionMonitor.h"
-#include "GantrixUI/controls/StandardMenus.h"
 #include "Platform/ActivationToken.h"
 #include "Platform/AppRegistry.h"
 #include "Platform/HandlerWatch.h"

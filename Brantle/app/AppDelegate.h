@@ -14,8 +14,8 @@
 
 #include "Brantle/model/HandOffQueue.h"
 #include "Brantle/model/ModelViews.h"
-#include "Brantle/picker/PickerPanel.h"
 #include "Brantle/model/PickerRequest.h"
+#include "Brantle/picker/PickerPanel.h"
 #include "Brantle/settings/SettingsWindowController.h"
 #include "Brantle/tray/StatusController.h"
 #include "BrantleCore/Keys.h"

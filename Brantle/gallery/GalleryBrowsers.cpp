@@ -7,11 +7,11 @@
 #include <QApplication>
 #include <QVBoxLayout>
 
-#include "Brantle/settings/AddProfileSheet.h"
+#include "Brantle/gallery/AppGallery.h"
 #include "Brantle/model/BrantleModel.h"
+#include "Brantle/settings/AddProfileSheet.h"
 #include "Brantle/settings/BrowsersTab.h"
 #include "Brantle/settings/ExtrasTab.h"
-#include "Brantle/gallery/AppGallery.h"
 #include "BrantleCore/WordsSettings.h"
 #include "GantrixKit/Palette.h"
 #include "GantrixUI/foundation/AppContext.h"

@@ -7,9 +7,9 @@
 
 #include <QGuiApplication>
 
+#include "Brantle/gallery/AppGallery.h"
 #include "Brantle/model/BrantleModel.h"
 #include "Brantle/onboarding/OnboardingView.h"
-#include "Brantle/gallery/AppGallery.h"
 #include "GantrixKit/Palette.h"
 #include "GantrixUI/foundation/AppContext.h"
 #include "GantrixUI/foundation/ViewEnv.h"

@@ -9,9 +9,9 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include "Brantle/gallery/AppGallery.h"
 #include "Brantle/picker/PickerState.h"
 #include "Brantle/picker/PickerView.h"
-#include "Brantle/gallery/AppGallery.h"
 #include "GantrixKit/Url.h"
 #include "GantrixUI/foundation/ViewEnv.h"
 

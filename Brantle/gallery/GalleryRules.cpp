@@ -9,16 +9,16 @@
 #include <QLayout>
 #include <QLineEdit>
 
+#include "Brantle/gallery/AppGallery.h"
 #include "Brantle/model/BrantleModel.h"
 #include "Brantle/settings/RuleEditor.h"
 #include "Brantle/settings/RulesTab.h"
-#include "Brantle/gallery/AppGallery.h"
 #include "BrantleCore/HostPattern.h"
+#include "GantrixUI/controls/UndoLine.h"
 #include "GantrixUI/foundation/AppContext.h"
 #include "GantrixUI/glass/GlassField.h"
 #include "GantrixUI/settings/SettingsCard.h"
 #include "GantrixUI/settings/SettingsShell.h"
-#include "GantrixUI/controls/UndoLine.h"
 #include "testsupport/DesktopEntries.h"
 #include "testsupport/FakeAccessibility.h"
 #include "testsupport/FakeAppRegistry.h"

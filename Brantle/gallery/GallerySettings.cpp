@@ -11,15 +11,15 @@
 #include <QIcon>
 #include <QVBoxLayout>
 
+#include "Brantle/gallery/AppGallery.h"
 #include "Brantle/model/BrantleModel.h"
 #include "Brantle/settings/GeneralTab.h"
 #include "Brantle/settings/OtherLinksTab.h"
 #include "Brantle/settings/SettingsWindowController.h"
 #include "Brantle/settings/StopUsingSheet.h"
-#include "Brantle/gallery/AppGallery.h"
 #include "GantrixKit/Palette.h"
-#include "GantrixUI/settings/AboutSettingsTab.h"
 #include "GantrixUI/foundation/AppContext.h"
+#include "GantrixUI/settings/AboutSettingsTab.h"
 #include "testsupport/DesktopEntries.h"
 #include "testsupport/FakeAccessibility.h"
 #include "testsupport/FakeAppRegistry.h"

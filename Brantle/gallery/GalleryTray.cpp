@@ -11,12 +11,12 @@
 #include <QLayout>
 #include <QVBoxLayout>
 
-#include "Brantle/notices/AccessView.h"
-#include "Brantle/model/BrantleModel.h"
-#include "Brantle/pieces/DefaultCard.h"
-#include "Brantle/notices/LostDefaultView.h"
-#include "Brantle/tray/PanelView.h"
 #include "Brantle/gallery/AppGallery.h"
+#include "Brantle/model/BrantleModel.h"
+#include "Brantle/notices/AccessView.h"
+#include "Brantle/notices/LostDefaultView.h"
+#include "Brantle/pieces/DefaultCard.h"
+#include "Brantle/tray/PanelView.h"
 #include "BrantleCore/HostPattern.h"
 #include "GantrixKit/Palette.h"
 #include "GantrixUI/foundation/AppContext.h"

@@ -6,9 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include "Brantle/app/AppDelegate.h"
+#include "Brantle/intake/LinkIntake.h"
 #include "Brantle/model/BrantleModel.h"
 #include "Brantle/model/HandOffQueue.h"
-#include "Brantle/intake/LinkIntake.h"
 #include "BrantleCore/OwnURL.h"
 #include "GantrixKit/Text.h"
 #include "GantrixUI/foundation/AppContext.h"

@@ -12,9 +12,9 @@
 
 #include "Brantle/app/AppDelegate.h"
 #include "Brantle/app/AppIcon.h"
-#include "Brantle/model/BrantleIntentError.h"
 #include "Brantle/intake/IntentsBus.h"
 #include "Brantle/intake/IntentsCli.h"
+#include "Brantle/model/BrantleIntentError.h"
 #include "GantrixKit/Bundle.h"
 #include "GantrixKit/Log.h"
 #include "GantrixKit/Url.h"

@@ -9,8 +9,8 @@
 
 #include <QDBusMetaType>
 
-#include "Brantle/model/BrantleIntentError.h"
 #include "Brantle/intake/Intents.h"
+#include "Brantle/model/BrantleIntentError.h"
 #include "Platform/SingleInstance.h"
 
 namespace brantle

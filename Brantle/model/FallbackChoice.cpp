@@ -10,10 +10,10 @@
 #include "Brantle/model/BrantleModel.h"
 #include "BrantleCore/WordsSettings.h"
 #include "GantrixUI/controls/ChipPicker.h"
-#include "GantrixUI/foundation/InkLabel.h"
 #include "GantrixUI/controls/MenuChip.h"
-#include "GantrixUI/settings/SettingsCard.h"
+#include "GantrixUI/foundation/InkLabel.h"
 #include "GantrixUI/foundation/Tokens.h"
+#include "GantrixUI/settings/SettingsCard.h"
 
 namespace brantle
 {

@@ -15,11 +15,11 @@
 #include "Brantle/pieces/KeyCodes.h"
 #include "BrantleCore/Words.h"
 #include "GantrixUI/foundation/AppContext.h"
-#include "GantrixUI/glass/Backdrop.h"
 #include "GantrixUI/foundation/ControlAccess.h"
-#include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/foundation/InkLabel.h"
 #include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/glass/Backdrop.h"
+#include "GantrixUI/glass/GlassBasics.h"
 #include "Platform/KeyAdapter.h"
 
 namespace brantle

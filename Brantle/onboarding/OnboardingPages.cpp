@@ -9,18 +9,18 @@
 #include <QVBoxLayout>
 
 #include "Brantle/model/BrantleModel.h"
-#include "Brantle/pieces/DefaultCard.h"
 #include "Brantle/onboarding/OnboardingFlow.h"
 #include "Brantle/onboarding/OnboardingPieces.h"
+#include "Brantle/pieces/DefaultCard.h"
 #include "Brantle/tray/StatusController.h"
 #include "BrantleCore/Browsers.h"
 #include "BrantleCore/WordsOnboarding.h"
 #include "BrantleCore/WordsSettings.h"
-#include "GantrixUI/foundation/AppContext.h"
 #include "GantrixUI/controls/ChipPicker.h"
-#include "GantrixUI/glass/GlassBasics.h"
+#include "GantrixUI/foundation/AppContext.h"
 #include "GantrixUI/foundation/InkLabel.h"
 #include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/glass/GlassBasics.h"
 #include "Platform/HeldKeys.h"
 
 namespace brantle

@@ -13,12 +13,12 @@
 #include "Brantle/model/BrantleModel.h"
 #include "Brantle/onboarding/OnboardingFlow.h"
 #include "BrantleCore/Browsers.h"
-#include "GantrixUI/glass/Backdrop.h"
 #include "GantrixUI/foundation/Look.h"
-#include "GantrixUI/motion/Motion.h"
-#include "GantrixUI/motion/MotionPieces.h"
 #include "GantrixUI/foundation/Symbol.h"
 #include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/glass/Backdrop.h"
+#include "GantrixUI/motion/Motion.h"
+#include "GantrixUI/motion/MotionPieces.h"
 
 namespace brantle
 {

@@ -14,11 +14,11 @@
 #include "Brantle/model/BrantleModel.h"
 #include "Brantle/onboarding/OnboardingPages.h"
 #include "BrantleCore/WordsOnboarding.h"
+#include "GantrixUI/flow/StepDots.h"
 #include "GantrixUI/foundation/AppContext.h"
+#include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/Backdrop.h"
 #include "GantrixUI/glass/GlassBasics.h"
-#include "GantrixUI/flow/StepDots.h"
-#include "GantrixUI/foundation/ViewEnv.h"
 
 namespace brantle
 {

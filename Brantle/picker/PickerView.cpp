@@ -21,16 +21,16 @@
 #include "BrantleCore/Words.h"
 #include "GantrixKit/Copy.h"
 #include "GantrixKit/Url.h"
+#include "GantrixUI/controls/KeyCap.h"
+#include "GantrixUI/controls/TickBox.h"
+#include "GantrixUI/foundation/InkLabel.h"
+#include "GantrixUI/foundation/Look.h"
+#include "GantrixUI/foundation/Symbol.h"
+#include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/Backdrop.h"
 #include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/glass/GlassWindow.h"
-#include "GantrixUI/foundation/InkLabel.h"
-#include "GantrixUI/controls/KeyCap.h"
-#include "GantrixUI/foundation/Look.h"
 #include "GantrixUI/motion/PanelMotion.h"
-#include "GantrixUI/foundation/Symbol.h"
-#include "GantrixUI/controls/TickBox.h"
-#include "GantrixUI/foundation/ViewEnv.h"
 
 namespace brantle
 {

@@ -10,14 +10,14 @@
 #include "BrantleCore/Words.h"
 #include "GantrixKit/MotionSpec.h"
 #include "GantrixUI/foundation/AppContext.h"
-#include "GantrixUI/glass/Backdrop.h"
 #include "GantrixUI/foundation/ControlAccess.h"
-#include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/foundation/InkLabel.h"
-#include "GantrixUI/motion/Motion.h"
-#include "GantrixUI/motion/MotionParts.h"
 #include "GantrixUI/foundation/Symbol.h"
 #include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/glass/Backdrop.h"
+#include "GantrixUI/glass/GlassBasics.h"
+#include "GantrixUI/motion/Motion.h"
+#include "GantrixUI/motion/MotionParts.h"
 
 namespace brantle
 {

@@ -9,10 +9,10 @@
 #include "Brantle/model/ProfileReader.h"
 #include "BrantleCore/Browsers.h"
 #include "BrantleCore/WordsSettings.h"
+#include "GantrixUI/foundation/InkLabel.h"
 #include "GantrixUI/glass/Backdrop.h"
 #include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/glass/GlassField.h"
-#include "GantrixUI/foundation/InkLabel.h"
 
 namespace brantle
 {

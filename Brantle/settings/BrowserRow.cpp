@@ -8,15 +8,15 @@
 #include <QVBoxLayout>
 
 #include "Brantle/model/BrantleModel.h"
+#include "Brantle/pieces/RowParts.h"
 #include "Brantle/settings/BrowserEdits.h"
 #include "Brantle/settings/ProfileRow.h"
-#include "Brantle/pieces/RowParts.h"
 #include "BrantleCore/Browsers.h"
 #include "BrantleCore/WordsRules.h"
 #include "BrantleCore/WordsSettings.h"
-#include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/foundation/InkLabel.h"
 #include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/glass/WindowPieces.h"
 
 namespace brantle

@@ -8,19 +8,19 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "Brantle/settings/AddProfileSheet.h"
 #include "Brantle/model/BrantleModel.h"
+#include "Brantle/pieces/RowParts.h"
+#include "Brantle/settings/AddProfileSheet.h"
 #include "Brantle/settings/BrowserEdits.h"
 #include "Brantle/settings/BrowserRow.h"
-#include "Brantle/pieces/RowParts.h"
 #include "BrantleCore/Browsers.h"
 #include "BrantleCore/WordsSettings.h"
 #include "GantrixUI/foundation/AppContext.h"
-#include "GantrixUI/glass/Backdrop.h"
 #include "GantrixUI/foundation/InkLabel.h"
-#include "GantrixUI/settings/SettingsCard.h"
 #include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/glass/Backdrop.h"
 #include "GantrixUI/glass/WindowPieces.h"
+#include "GantrixUI/settings/SettingsCard.h"
 
 namespace brantle
 {

@@ -5,10 +5,10 @@
 #include "Brantle/model/BrantleModel.h"
 #include "Brantle/model/BrowserExtension.h"
 #include "BrantleCore/WordsSettings.h"
+#include "GantrixUI/controls/ShortcutField.h"
 #include "GantrixUI/foundation/AppContext.h"
 #include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/settings/SettingsCard.h"
-#include "GantrixUI/controls/ShortcutField.h"
 
 namespace brantle
 {

@@ -7,19 +7,19 @@
 #include <QVBoxLayout>
 
 #include "Brantle/model/BrantleModel.h"
-#include "Brantle/pieces/DefaultCard.h"
 #include "Brantle/model/FallbackChoice.h"
-#include "Brantle/settings/StopUsingSheet.h"
 #include "Brantle/model/Updater.h"
+#include "Brantle/pieces/DefaultCard.h"
+#include "Brantle/settings/StopUsingSheet.h"
 #include "BrantleCore/WordsSettings.h"
 #include "GantrixUI/foundation/AppContext.h"
-#include "GantrixUI/settings/GeneralSettingsTab.h"
-#include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/foundation/InkLabel.h"
-#include "GantrixUI/settings/SettingsCard.h"
 #include "GantrixUI/foundation/Tokens.h"
 #include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/glass/WindowPieces.h"
+#include "GantrixUI/settings/GeneralSettingsTab.h"
+#include "GantrixUI/settings/SettingsCard.h"
 
 namespace brantle
 {

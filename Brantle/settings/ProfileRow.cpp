@@ -4,13 +4,13 @@
 #include <QHBoxLayout>
 
 #include "Brantle/model/BrantleModel.h"
-#include "Brantle/settings/BrowserEdits.h"
 #include "Brantle/pieces/RowParts.h"
+#include "Brantle/settings/BrowserEdits.h"
 #include "BrantleCore/WordsSentences.h"
 #include "BrantleCore/WordsSettings.h"
-#include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/foundation/InkLabel.h"
 #include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/glass/WindowPieces.h"
 
 namespace brantle

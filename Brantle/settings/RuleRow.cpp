@@ -17,12 +17,12 @@
 #include "Brantle/settings/RuleList.h"
 #include "BrantleCore/RuleBook.h"
 #include "BrantleCore/WordsRules.h"
-#include "GantrixUI/glass/GlassBasics.h"
-#include "GantrixUI/foundation/InkLabel.h"
 #include "GantrixUI/controls/TickBox.h"
-#include "GantrixUI/foundation/Tokens.h"
 #include "GantrixUI/controls/UndoLine.h"
+#include "GantrixUI/foundation/InkLabel.h"
+#include "GantrixUI/foundation/Tokens.h"
 #include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/glass/WindowPieces.h"
 
 namespace brantle

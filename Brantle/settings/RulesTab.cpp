@@ -20,17 +20,17 @@
 #include "BrantleCore/RuleBook.h"
 #include "BrantleCore/WordsRules.h"
 #include "BrantleCore/WordsSentences.h"
-#include "GantrixUI/foundation/AppContext.h"
 #include "GantrixUI/controls/FindField.h"
-#include "GantrixUI/glass/GlassBasics.h"
-#include "GantrixUI/glass/GlassField.h"
-#include "GantrixUI/foundation/InkLabel.h"
-#include "GantrixUI/settings/SettingsCard.h"
 #include "GantrixUI/controls/StandardMenus.h"
+#include "GantrixUI/controls/UndoLine.h"
+#include "GantrixUI/foundation/AppContext.h"
+#include "GantrixUI/foundation/InkLabel.h"
 #include "GantrixUI/foundation/Symbol.h"
 #include "GantrixUI/foundation/Tokens.h"
-#include "GantrixUI/controls/UndoLine.h"
 #include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/glass/GlassBasics.h"
+#include "GantrixUI/glass/GlassField.h"
+#include "GantrixUI/settings/SettingsCard.h"
 
 namespace brantle
 {

@@ -14,24 +14,24 @@
 #include <QVBoxLayout>
 
 #include "Brantle/model/BrantleModel.h"
+#include "Brantle/model/Updater.h"
 #include "Brantle/settings/BrowsersTab.h"
 #include "Brantle/settings/ExtrasTab.h"
 #include "Brantle/settings/GeneralTab.h"
 #include "Brantle/settings/OtherLinksTab.h"
 #include "Brantle/settings/RulesTab.h"
-#include "Brantle/model/Updater.h"
 #include "BrantleCore/Router.h"
 #include "BrantleCore/Words.h"
 #include "BrantleCore/WordsSettings.h"
 #include "GantrixKit/Copy.h"
-#include "GantrixUI/settings/AboutSettingsTab.h"
-#include "GantrixUI/foundation/AppContext.h"
-#include "GantrixUI/glass/Backdrop.h"
 #include "GantrixUI/controls/ChipPicker.h"
+#include "GantrixUI/foundation/AppContext.h"
 #include "GantrixUI/foundation/InkLabel.h"
-#include "GantrixUI/settings/SettingsShell.h"
 #include "GantrixUI/foundation/Tokens.h"
 #include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/glass/Backdrop.h"
+#include "GantrixUI/settings/AboutSettingsTab.h"
+#include "GantrixUI/settings/SettingsShell.h"
 
 namespace brantle
 {

@@ -12,8 +12,8 @@
 #include <QWidget>
 
 #include "BrantleCore/DefaultStatus.h"
-#include "GantrixUI/glass/GlassWindow.h"
 #include "GantrixUI/controls/UndoLine.h"
+#include "GantrixUI/glass/GlassWindow.h"
 
 namespace gantrix
 {

@@ -12,11 +12,11 @@
 #include "BrantleCore/WordsSentences.h"
 #include "BrantleCore/WordsSettings.h"
 #include "GantrixUI/foundation/AppContext.h"
-#include "GantrixUI/glass/Backdrop.h"
-#include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/foundation/InkLabel.h"
 #include "GantrixUI/foundation/Tokens.h"
 #include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/glass/Backdrop.h"
+#include "GantrixUI/glass/GlassBasics.h"
 
 namespace brantle
 {

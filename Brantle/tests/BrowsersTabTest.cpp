@@ -8,15 +8,15 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "Brantle/pieces/RowParts.h"
 #include "Brantle/settings/AddProfileSheet.h"
 #include "Brantle/settings/BrowserRow.h"
 #include "Brantle/settings/ProfileRow.h"
-#include "Brantle/pieces/RowParts.h"
 #include "Brantle/tests/ModelFixture.h"
-#include "GantrixUI/glass/GlassBasics.h"
-#include "GantrixUI/glass/GlassField.h"
 #include "GantrixUI/foundation/InkLabel.h"
 #include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/glass/GlassBasics.h"
+#include "GantrixUI/glass/GlassField.h"
 #include "GantrixUI/glass/WindowPieces.h"
 
 namespace fs = std::filesystem;

@@ -11,9 +11,9 @@
 
 #include "Brantle/tests/AppTestSupport.h"
 #include "Brantle/tests/ModelFixture.h"
+#include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/motion/Motion.h"
-#include "GantrixUI/foundation/ViewEnv.h"
 
 using namespace brantle;
 using brantle::test::ModelFixture;

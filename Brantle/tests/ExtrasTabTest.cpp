@@ -8,9 +8,9 @@
 #include "Brantle/tests/AppTestSupport.h"
 #include "Brantle/tests/ModelFixture.h"
 #include "BrantleCore/WordsSettings.h"
+#include "GantrixUI/controls/ShortcutField.h"
 #include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/settings/SettingsCard.h"
-#include "GantrixUI/controls/ShortcutField.h"
 #include "testsupport/Files.h"
 
 using brantle::BrantleSettings;

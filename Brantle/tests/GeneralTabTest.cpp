@@ -8,10 +8,10 @@
 #include "Brantle/pieces/DefaultCard.h"
 #include "Brantle/settings/StopUsingSheet.h"
 #include "Brantle/tests/SettingsTestSupport.h"
-#include "GantrixUI/settings/GeneralSettingsTab.h"
 #include "GantrixUI/glass/GlassBasics.h"
-#include "GantrixUI/settings/SettingsCard.h"
 #include "GantrixUI/glass/WindowPieces.h"
+#include "GantrixUI/settings/GeneralSettingsTab.h"
+#include "GantrixUI/settings/SettingsCard.h"
 
 using namespace brantle;
 using brantle::settingstest::SettingsDesktop;

@@ -9,8 +9,8 @@
 #include <QCoreApplication>
 
 #include "Brantle/app/AppDelegate.h"
-#include "Brantle/model/BrantleIntentError.h"
 #include "Brantle/intake/LinkIntake.h"
+#include "Brantle/model/BrantleIntentError.h"
 #include "Brantle/tests/AppTestSupport.h"
 #include "Brantle/tests/ModelFixture.h"
 #include "GantrixKit/tests/StoreTestFiles.h"

@@ -13,10 +13,10 @@
 #include "Brantle/notices/AccessView.h"
 #include "Brantle/tests/AppTestSupport.h"
 #include "Brantle/tests/ModelFixture.h"
-#include "GantrixUI/foundation/AppContext.h"
-#include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/flow/PermissionStep.h"
+#include "GantrixUI/foundation/AppContext.h"
 #include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/glass/GlassBasics.h"
 #include "Platform/Accessibility.h"
 
 using namespace brantle;

@@ -12,20 +12,20 @@
 #include <QLayout>
 
 #include "Brantle/app/AppDelegate.h"
-#include "Brantle/pieces/DefaultCard.h"
 #include "Brantle/onboarding/OnboardingFlow.h"
 #include "Brantle/onboarding/OnboardingPages.h"
 #include "Brantle/onboarding/OnboardingPieces.h"
 #include "Brantle/onboarding/OnboardingView.h"
+#include "Brantle/pieces/DefaultCard.h"
 #include "Brantle/tests/AppTestSupport.h"
 #include "Brantle/tests/ModelFixture.h"
 #include "BrantleCore/Browsers.h"
 #include "BrantleCore/WordsOnboarding.h"
 #include "GantrixUI/controls/ChipPicker.h"
-#include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/controls/StandardMenus.h"
 #include "GantrixUI/flow/StepDots.h"
 #include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/glass/GlassBasics.h"
 #include "Platform/HeldKeys.h"
 
 using namespace brantle;

@@ -19,9 +19,9 @@
 #include <QTest>
 
 #include "Brantle/pieces/DefaultCard.h"
-#include "Brantle/tray/HistoryRow.h"
 #include "Brantle/tests/AppTestSupport.h"
 #include "Brantle/tests/ModelFixture.h"
+#include "Brantle/tray/HistoryRow.h"
 #include "GantrixUI/glass/GlassBasics.h"
 
 using namespace brantle;

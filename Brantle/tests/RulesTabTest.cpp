@@ -24,14 +24,14 @@
 #include "BrantleCore/WordsRules.h"
 #include "BrantleCore/WordsSettings.h"
 #include "GantrixUI/controls/FindField.h"
-#include "GantrixUI/glass/GlassBasics.h"
-#include "GantrixUI/glass/GlassField.h"
-#include "GantrixUI/foundation/InkLabel.h"
 #include "GantrixUI/controls/MenuChip.h"
-#include "GantrixUI/settings/SettingsCard.h"
 #include "GantrixUI/controls/TickBox.h"
 #include "GantrixUI/controls/UndoLine.h"
+#include "GantrixUI/foundation/InkLabel.h"
+#include "GantrixUI/glass/GlassBasics.h"
+#include "GantrixUI/glass/GlassField.h"
 #include "GantrixUI/glass/WindowPieces.h"
+#include "GantrixUI/settings/SettingsCard.h"
 #include "Platform/HeldKeys.h"
 
 using brantle::BrantleSettings;

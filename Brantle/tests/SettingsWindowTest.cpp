@@ -8,8 +8,8 @@
 #include "Brantle/settings/OtherLinksTab.h"
 #include "Brantle/settings/SettingsWindowController.h"
 #include "Brantle/tests/SettingsTestSupport.h"
-#include "GantrixUI/settings/AboutSettingsTab.h"
 #include "GantrixUI/controls/ChipPicker.h"
+#include "GantrixUI/settings/AboutSettingsTab.h"
 
 using namespace brantle;
 using brantle::settingstest::SettingsDesktop;

@@ -12,9 +12,9 @@
 
 #include <QPainter>
 
-#include "Brantle/tray/PanelView.h"
 #include "Brantle/tests/AppTestSupport.h"
 #include "Brantle/tests/ModelFixture.h"
+#include "Brantle/tray/PanelView.h"
 #include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/glass/MenuBarPanel.h"
 #include "testsupport/QtApplication.h"

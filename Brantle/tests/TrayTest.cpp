@@ -8,8 +8,8 @@
 #include <QScreen>
 
 #include "Brantle/app/AppDelegate.h"
-#include "Brantle/tray/StatusController.h"
 #include "Brantle/tests/AppTestSupport.h"
+#include "Brantle/tray/StatusController.h"
 #include "GantrixUI/glass/MenuBarPanel.h"
 #include "Platform/StatusNotifierItem.h"
 

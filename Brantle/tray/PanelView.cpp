@@ -19,12 +19,12 @@
 #include "BrantleCore/Words.h"
 #include "GantrixKit/Copy.h"
 #include "GantrixUI/foundation/AppContext.h"
-#include "GantrixUI/glass/Backdrop.h"
 #include "GantrixUI/foundation/ControlAccess.h"
-#include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/foundation/InkLabel.h"
 #include "GantrixUI/foundation/Symbol.h"
 #include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/glass/Backdrop.h"
+#include "GantrixUI/glass/GlassBasics.h"
 
 namespace brantle
 {

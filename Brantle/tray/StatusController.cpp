@@ -18,9 +18,9 @@
 #include "BrantleCore/Words.h"
 #include "GantrixKit/Bundle.h"
 #include "GantrixUI/foundation/AppContext.h"
-#include "GantrixUI/glass/MenuBarPanel.h"
 #include "GantrixUI/foundation/Tokens.h"
 #include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/glass/MenuBarPanel.h"
 #include "Platform/StatusNotifierItem.h"
 
 namespace brantle

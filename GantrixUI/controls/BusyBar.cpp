@@ -11,11 +11,11 @@
 
 #include "GantrixKit/Copy.h"
 #include "GantrixUI/foundation/ControlAccess.h"
+#include "GantrixUI/foundation/Look.h"
+#include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/glass/GlassProgress.h"
-#include "GantrixUI/foundation/Look.h"
 #include "GantrixUI/motion/Motion.h"
-#include "GantrixUI/foundation/ViewEnv.h"
 
 namespace gantrix
 {

@@ -7,10 +7,10 @@
 #include <QPainter>
 #include <QResizeEvent>
 
-#include "GantrixUI/glass/ControlPaint.h"
 #include "GantrixUI/foundation/Look.h"
-#include "GantrixUI/motion/Motion.h"
 #include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/glass/ControlPaint.h"
+#include "GantrixUI/motion/Motion.h"
 
 namespace gantrix
 {

@@ -5,11 +5,11 @@
 #include <QPainter>
 
 #include "GantrixUI/foundation/ControlAccess.h"
-#include "GantrixUI/glass/ControlPaint.h"
-#include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/foundation/Look.h"
 #include "GantrixUI/foundation/Symbol.h"
 #include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/glass/ControlPaint.h"
+#include "GantrixUI/glass/GlassBasics.h"
 
 namespace gantrix
 {

@@ -7,8 +7,8 @@
 
 #include "GantrixKit/Copy.h"
 #include "GantrixUI/controls/EmptyState.h"
-#include "GantrixUI/foundation/Look.h"
 #include "GantrixUI/controls/StandardMenus.h"
+#include "GantrixUI/foundation/Look.h"
 #include "GantrixUI/foundation/Symbol.h"
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "Platform/KeyAdapter.h"

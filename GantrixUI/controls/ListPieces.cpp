@@ -3,8 +3,8 @@
 #include <QHBoxLayout>
 
 #include "GantrixKit/Copy.h"
-#include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/foundation/InkLabel.h"
+#include "GantrixUI/glass/GlassBasics.h"
 
 namespace gantrix
 {

@@ -7,10 +7,10 @@
 #include <QMenu>
 #include <QPainter>
 
-#include "GantrixUI/glass/ControlPaint.h"
 #include "GantrixUI/foundation/Look.h"
 #include "GantrixUI/foundation/Symbol.h"
 #include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/glass/ControlPaint.h"
 
 namespace gantrix
 {

@@ -8,11 +8,11 @@
 
 #include "GantrixKit/Copy.h"
 #include "GantrixUI/foundation/Announce.h"
-#include "GantrixUI/glass/ControlPaint.h"
-#include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/foundation/Look.h"
 #include "GantrixUI/foundation/Symbol.h"
 #include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/glass/ControlPaint.h"
+#include "GantrixUI/glass/GlassBasics.h"
 
 namespace gantrix
 {

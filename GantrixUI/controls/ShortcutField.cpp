@@ -22,9 +22,9 @@
 #include "GantrixKit/KeyNames.h"
 #include "GantrixUI/foundation/HotKeys.h"
 #include "GantrixUI/foundation/Look.h"
-#include "GantrixUI/motion/Motion.h"
 #include "GantrixUI/foundation/Symbol.h"
 #include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/motion/Motion.h"
 
 namespace gantrix
 {

@@ -15,8 +15,8 @@
 
 #include "GantrixKit/Copy.h"
 #include "GantrixUI/controls/FindField.h"
-#include "GantrixUI/glass/GlassWindow.h"
 #include "GantrixUI/foundation/MacCalls.h"
+#include "GantrixUI/glass/GlassWindow.h"
 
 namespace gantrix
 {

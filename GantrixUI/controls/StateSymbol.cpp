@@ -9,9 +9,9 @@
 
 #include "GantrixUI/foundation/ControlAccess.h"
 #include "GantrixUI/foundation/Look.h"
-#include "GantrixUI/motion/MotionPieces.h"
 #include "GantrixUI/foundation/Symbol.h"
 #include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/motion/MotionPieces.h"
 
 namespace gantrix
 {

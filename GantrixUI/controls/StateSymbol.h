@@ -9,10 +9,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "GantrixUI/foundation/Tokens.h"
 #include "GantrixUI/motion/LoopLayerView.h"
 #include "GantrixUI/motion/Motion.h"
 #include "GantrixUI/motion/MotionParts.h"
-#include "GantrixUI/foundation/Tokens.h"
 
 namespace gantrix
 {

@@ -5,14 +5,14 @@
 #include <QVBoxLayout>
 
 #include "GantrixKit/Formatting.h"
-#include "GantrixUI/glass/GlassBasics.h"
+#include "GantrixUI/controls/TickBox.h"
 #include "GantrixUI/foundation/InkLabel.h"
 #include "GantrixUI/foundation/Look.h"
+#include "GantrixUI/foundation/Symbol.h"
+#include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/motion/Motion.h"
 #include "GantrixUI/motion/MotionPieces.h"
-#include "GantrixUI/foundation/Symbol.h"
-#include "GantrixUI/controls/TickBox.h"
-#include "GantrixUI/foundation/ViewEnv.h"
 
 namespace gantrix
 {

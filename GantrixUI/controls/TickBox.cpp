@@ -6,11 +6,11 @@
 #include <QPainter>
 
 #include "GantrixKit/Copy.h"
-#include "GantrixUI/glass/ControlPaint.h"
 #include "GantrixUI/foundation/Look.h"
-#include "GantrixUI/motion/Motion.h"
 #include "GantrixUI/foundation/Symbol.h"
 #include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/glass/ControlPaint.h"
+#include "GantrixUI/motion/Motion.h"
 
 namespace gantrix
 {

@@ -14,8 +14,8 @@
 #include <QVariant>
 #include <QWidget>
 
-#include "GantrixUI/foundation/Binding.h"
 #include "GantrixUI/controls/TickTableView.h"
+#include "GantrixUI/foundation/Binding.h"
 #include "Platform/KeyAdapter.h"
 
 namespace gantrix

@@ -10,13 +10,13 @@
 #include <QVBoxLayout>
 
 #include "GantrixKit/Copy.h"
+#include "GantrixUI/controls/StandardMenus.h"
 #include "GantrixUI/foundation/Announce.h"
 #include "GantrixUI/foundation/ControlAccess.h"
-#include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/foundation/Look.h"
-#include "GantrixUI/controls/StandardMenus.h"
 #include "GantrixUI/foundation/Symbol.h"
 #include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/glass/GlassBasics.h"
 
 namespace gantrix
 {

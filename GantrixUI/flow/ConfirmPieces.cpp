@@ -9,10 +9,10 @@
 
 #include "GantrixKit/Copy.h"
 #include "GantrixUI/foundation/ControlAccess.h"
-#include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/foundation/Look.h"
-#include "GantrixUI/motion/Motion.h"
 #include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/glass/GlassBasics.h"
+#include "GantrixUI/motion/Motion.h"
 #include "Platform/KeyAdapter.h"
 
 namespace gantrix

@@ -15,13 +15,13 @@
 
 #include "GantrixKit/Copy.h"
 #include "GantrixUI/controls/BusyBar.h"
-#include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/foundation/InkLabel.h"
 #include "GantrixUI/foundation/Look.h"
-#include "GantrixUI/motion/Motion.h"
-#include "GantrixUI/motion/MotionPieces.h"
 #include "GantrixUI/foundation/Symbol.h"
 #include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/glass/GlassBasics.h"
+#include "GantrixUI/motion/Motion.h"
+#include "GantrixUI/motion/MotionPieces.h"
 
 namespace gantrix
 {

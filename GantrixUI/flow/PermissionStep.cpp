@@ -8,16 +8,16 @@
 #include <QVBoxLayout>
 
 #include "GantrixKit/Copy.h"
-#include "GantrixUI/glass/Backdrop.h"
 #include "GantrixUI/foundation/ControlAccess.h"
-#include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/foundation/Look.h"
-#include "GantrixUI/motion/Motion.h"
-#include "GantrixUI/motion/MotionParts.h"
-#include "GantrixUI/motion/MotionPieces.h"
 #include "GantrixUI/foundation/PermissionMonitor.h"
 #include "GantrixUI/foundation/Symbol.h"
 #include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/glass/Backdrop.h"
+#include "GantrixUI/glass/GlassBasics.h"
+#include "GantrixUI/motion/Motion.h"
+#include "GantrixUI/motion/MotionParts.h"
+#include "GantrixUI/motion/MotionPieces.h"
 
 namespace gantrix
 {

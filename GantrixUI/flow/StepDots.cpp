@@ -3,10 +3,10 @@
 #include <QPainter>
 
 #include "GantrixKit/Copy.h"
-#include "GantrixUI/glass/ControlPaint.h"
 #include "GantrixUI/foundation/Look.h"
-#include "GantrixUI/motion/Motion.h"
 #include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/glass/ControlPaint.h"
+#include "GantrixUI/motion/Motion.h"
 
 namespace gantrix
 {

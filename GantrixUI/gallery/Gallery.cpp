@@ -20,14 +20,14 @@
 
 #include "BuildPaths.h"
 #include "GantrixKit/Copy.h"
-#include "GantrixUI/foundation/Look.h"
-#include "GantrixUI/motion/LoopLayerView.h"
-#include "GantrixUI/motion/Motion.h"
-#include "GantrixUI/motion/PanelMotion.h"
 #include "GantrixUI/controls/ShortcutField.h"
+#include "GantrixUI/foundation/Look.h"
 #include "GantrixUI/foundation/Symbol.h"
 #include "GantrixUI/foundation/Tokens.h"
 #include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/motion/LoopLayerView.h"
+#include "GantrixUI/motion/Motion.h"
+#include "GantrixUI/motion/PanelMotion.h"
 
 using namespace gantrix;
 using gallery::Render;

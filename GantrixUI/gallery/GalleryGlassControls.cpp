@@ -7,18 +7,18 @@
 
 #include "GantrixUI/controls/ChipPicker.h"
 #include "GantrixUI/controls/EmptyState.h"
+#include "GantrixUI/controls/KeyCap.h"
+#include "GantrixUI/controls/MenuChip.h"
+#include "GantrixUI/controls/NoticeCard.h"
+#include "GantrixUI/controls/TickBox.h"
+#include "GantrixUI/flow/StepDots.h"
+#include "GantrixUI/foundation/StatusGlyph.h"
+#include "GantrixUI/foundation/Symbol.h"
+#include "GantrixUI/gallery/Gallery.h"
 #include "GantrixUI/glass/GlassField.h"
 #include "GantrixUI/glass/GlassProgress.h"
 #include "GantrixUI/glass/GlassSlider.h"
 #include "GantrixUI/glass/GlassStepper.h"
-#include "GantrixUI/controls/KeyCap.h"
-#include "GantrixUI/controls/MenuChip.h"
-#include "GantrixUI/controls/NoticeCard.h"
-#include "GantrixUI/foundation/StatusGlyph.h"
-#include "GantrixUI/flow/StepDots.h"
-#include "GantrixUI/foundation/Symbol.h"
-#include "GantrixUI/controls/TickBox.h"
-#include "GantrixUI/gallery/Gallery.h"
 
 using namespace gantrix;
 

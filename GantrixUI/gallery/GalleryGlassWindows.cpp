@@ -6,13 +6,13 @@
 #include <QMenuBar>
 #include <QVBoxLayout>
 
+#include "GantrixUI/controls/StandardMenus.h"
+#include "GantrixUI/gallery/Gallery.h"
 #include "GantrixUI/glass/Backdrop.h"
 #include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/glass/GlassWindow.h"
 #include "GantrixUI/glass/MenuBarPanel.h"
-#include "GantrixUI/controls/StandardMenus.h"
 #include "GantrixUI/glass/WindowPieces.h"
-#include "GantrixUI/gallery/Gallery.h"
 
 using namespace gantrix;
 

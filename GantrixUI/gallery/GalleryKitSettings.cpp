@@ -10,15 +10,15 @@
 
 #include "BuildPaths.h"
 #include "GantrixKit/Bundle.h"
-#include "GantrixUI/settings/AboutSettingsTab.h"
 #include "GantrixUI/foundation/AppContext.h"
+#include "GantrixUI/foundation/MacCalls.h"
+#include "GantrixUI/gallery/Gallery.h"
+#include "GantrixUI/glass/GlassBasics.h"
+#include "GantrixUI/settings/AboutSettingsTab.h"
 #include "GantrixUI/settings/DiagnosticsSheet.h"
 #include "GantrixUI/settings/GeneralSettingsTab.h"
-#include "GantrixUI/glass/GlassBasics.h"
-#include "GantrixUI/foundation/MacCalls.h"
 #include "GantrixUI/settings/SettingsCard.h"
 #include "GantrixUI/settings/SettingsShell.h"
-#include "GantrixUI/gallery/Gallery.h"
 
 using namespace gantrix;
 

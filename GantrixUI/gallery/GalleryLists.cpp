@@ -3,12 +3,12 @@
 #include <QVBoxLayout>
 
 #include "GantrixUI/controls/DateColorFields.h"
-#include "GantrixUI/flow/FlowShell.h"
 #include "GantrixUI/controls/ListPieces.h"
-#include "GantrixUI/foundation/Look.h"
 #include "GantrixUI/controls/SuggestionCard.h"
-#include "GantrixUI/foundation/Symbol.h"
 #include "GantrixUI/controls/TickTable.h"
+#include "GantrixUI/flow/FlowShell.h"
+#include "GantrixUI/foundation/Look.h"
+#include "GantrixUI/foundation/Symbol.h"
 #include "GantrixUI/gallery/Gallery.h"
 
 using namespace gantrix;

@@ -3,13 +3,13 @@
 #include <QShowEvent>
 
 #include "GantrixKit/Permission.h"
-#include "GantrixUI/motion/DockFlights.h"
+#include "GantrixUI/controls/StateSymbol.h"
+#include "GantrixUI/flow/PermissionStep.h"
 #include "GantrixUI/foundation/Look.h"
+#include "GantrixUI/gallery/Gallery.h"
+#include "GantrixUI/motion/DockFlights.h"
 #include "GantrixUI/motion/MotionModifiers.h"
 #include "GantrixUI/motion/MotionPieces.h"
-#include "GantrixUI/flow/PermissionStep.h"
-#include "GantrixUI/controls/StateSymbol.h"
-#include "GantrixUI/gallery/Gallery.h"
 
 namespace gallery
 {

@@ -5,10 +5,10 @@
 
 #include "GantrixUI/controls/AreaSelector.h"
 #include "GantrixUI/controls/BusyBar.h"
-#include "GantrixUI/flow/ConfirmPieces.h"
 #include "GantrixUI/controls/FileDrop.h"
 #include "GantrixUI/controls/FindField.h"
 #include "GantrixUI/controls/UndoLine.h"
+#include "GantrixUI/flow/ConfirmPieces.h"
 #include "GantrixUI/gallery/Gallery.h"
 
 namespace gallery

@@ -6,8 +6,8 @@
 #include <QPointer>
 #include <QRectF>
 
-#include "GantrixUI/motion/Motion.h"
 #include "GantrixUI/foundation/Tokens.h"
+#include "GantrixUI/motion/Motion.h"
 
 class QPainter;
 class QWidget;

@@ -13,9 +13,9 @@
 #include "GantrixKit/Copy.h"
 #include "GantrixKit/MotionSpec.h"
 #include "GantrixUI/foundation/Look.h"
-#include "GantrixUI/motion/Motion.h"
 #include "GantrixUI/foundation/Symbol.h"
 #include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/motion/Motion.h"
 
 namespace gantrix
 {

@@ -9,10 +9,10 @@
 #include <QPainter>
 
 #include "GantrixKit/Copy.h"
-#include "GantrixUI/glass/ControlPaint.h"
 #include "GantrixUI/foundation/Look.h"
 #include "GantrixUI/foundation/Symbol.h"
 #include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/glass/ControlPaint.h"
 
 namespace gantrix
 {

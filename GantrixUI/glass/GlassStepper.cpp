@@ -10,11 +10,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "GantrixUI/glass/ControlPaint.h"
 #include "GantrixUI/foundation/Look.h"
-#include "GantrixUI/motion/Motion.h"
 #include "GantrixUI/foundation/Symbol.h"
 #include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/glass/ControlPaint.h"
+#include "GantrixUI/motion/Motion.h"
 
 namespace gantrix
 {

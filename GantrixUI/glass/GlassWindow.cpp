@@ -15,10 +15,10 @@
 
 #include "GantrixKit/Copy.h"
 #include "GantrixKit/TestHost.h"
-#include "GantrixUI/glass/Backdrop.h"
 #include "GantrixUI/foundation/Look.h"
 #include "GantrixUI/foundation/Symbol.h"
 #include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/glass/Backdrop.h"
 #include "Platform/WindowSystem.h"
 
 namespace gantrix

@@ -18,10 +18,10 @@
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
-#include "GantrixUI/glass/Backdrop.h"
-#include "GantrixUI/glass/GlassWindow.h"
 #include "GantrixUI/foundation/Look.h"
 #include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/glass/Backdrop.h"
+#include "GantrixUI/glass/GlassWindow.h"
 #include "Platform/TaskbarHint.h"
 #include "Platform/WindowSystem.h"
 

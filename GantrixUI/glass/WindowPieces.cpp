@@ -13,12 +13,12 @@
 #include <QWindow>
 
 #include "GantrixKit/Copy.h"
-#include "GantrixUI/glass/Backdrop.h"
-#include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/foundation/Look.h"
 #include "GantrixUI/foundation/MacCalls.h"
 #include "GantrixUI/foundation/Symbol.h"
 #include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/glass/Backdrop.h"
+#include "GantrixUI/glass/GlassBasics.h"
 
 namespace gantrix
 {

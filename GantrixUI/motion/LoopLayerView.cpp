@@ -7,8 +7,8 @@
 #include <QVariantAnimation>
 #include <QWindow>
 
-#include "GantrixUI/motion/Motion.h"
 #include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/motion/Motion.h"
 
 namespace gantrix
 {

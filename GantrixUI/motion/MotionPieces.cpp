@@ -8,9 +8,9 @@
 #include <QPainterPath>
 
 #include "GantrixUI/foundation/ControlAccess.h"
-#include "GantrixUI/motion/Motion.h"
 #include "GantrixUI/foundation/Symbol.h"
 #include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/motion/Motion.h"
 
 namespace gantrix
 {

@@ -17,13 +17,13 @@
 #include "GantrixKit/Formatting.h"
 #include "GantrixUI/foundation/AppContext.h"
 #include "GantrixUI/foundation/ControlAccess.h"
-#include "GantrixUI/settings/DiagnosticsSheet.h"
-#include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/foundation/InkLabel.h"
 #include "GantrixUI/foundation/LoginItems.h"
 #include "GantrixUI/foundation/MacCalls.h"
-#include "GantrixUI/settings/SettingsCard.h"
 #include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/glass/GlassBasics.h"
+#include "GantrixUI/settings/DiagnosticsSheet.h"
+#include "GantrixUI/settings/SettingsCard.h"
 
 namespace gantrix
 {

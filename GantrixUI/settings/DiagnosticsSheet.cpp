@@ -12,13 +12,13 @@
 #include "GantrixKit/Copy.h"
 #include "GantrixUI/foundation/AppContext.h"
 #include "GantrixUI/foundation/ControlAccess.h"
-#include "GantrixUI/settings/Diagnostics.h"
-#include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/foundation/InkLabel.h"
 #include "GantrixUI/foundation/LoginItems.h"
 #include "GantrixUI/foundation/Look.h"
 #include "GantrixUI/foundation/MacCalls.h"
 #include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/glass/GlassBasics.h"
+#include "GantrixUI/settings/Diagnostics.h"
 
 namespace gantrix
 {

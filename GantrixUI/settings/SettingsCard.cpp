@@ -8,11 +8,11 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "GantrixUI/glass/Backdrop.h"
 #include "GantrixUI/foundation/ControlAccess.h"
-#include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/foundation/InkLabel.h"
 #include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/glass/Backdrop.h"
+#include "GantrixUI/glass/GlassBasics.h"
 
 namespace gantrix
 {

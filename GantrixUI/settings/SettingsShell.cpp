@@ -13,11 +13,11 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "GantrixUI/glass/Backdrop.h"
 #include "GantrixUI/controls/ChipPicker.h"
 #include "GantrixUI/foundation/ControlAccess.h"
 #include "GantrixUI/foundation/InkLabel.h"
 #include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/glass/Backdrop.h"
 
 namespace gantrix
 {

@@ -6,9 +6,9 @@
 
 #include "GantrixKit/Copy.h"
 #include "GantrixUI/controls/ChipPicker.h"
-#include "GantrixUI/glass/GlassSlider.h"
 #include "GantrixUI/flow/StepDots.h"
 #include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/glass/GlassSlider.h"
 #include "SeamTestSupport.h"
 
 using namespace gantrix;

@@ -13,8 +13,8 @@
 #include <QTest>
 
 #include "GantrixKit/Copy.h"
-#include "GantrixUI/motion/Motion.h"
 #include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/motion/Motion.h"
 #include "SeamTestSupport.h"
 
 using namespace gantrix;

@@ -7,8 +7,8 @@
 #include <QKeyEvent>
 #include <QSignalSpy>
 
-#include "GantrixUI/glass/Backdrop.h"
 #include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/glass/Backdrop.h"
 #include "SeamTestSupport.h"
 
 using namespace gantrix;

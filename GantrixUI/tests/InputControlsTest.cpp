@@ -9,9 +9,9 @@
 #include <QTest>
 
 #include "GantrixKit/Copy.h"
+#include "GantrixUI/controls/MenuChip.h"
 #include "GantrixUI/glass/GlassField.h"
 #include "GantrixUI/glass/GlassStepper.h"
-#include "GantrixUI/controls/MenuChip.h"
 #include "SeamTestSupport.h"
 
 using namespace gantrix;

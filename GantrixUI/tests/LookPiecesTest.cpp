@@ -7,12 +7,12 @@
 #include <QTest>
 
 #include "GantrixKit/Copy.h"
-#include "GantrixUI/foundation/Announce.h"
 #include "GantrixUI/controls/EmptyState.h"
-#include "GantrixUI/glass/GlassProgress.h"
 #include "GantrixUI/controls/KeyCap.h"
 #include "GantrixUI/controls/NoticeCard.h"
+#include "GantrixUI/foundation/Announce.h"
 #include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/glass/GlassProgress.h"
 #include "SeamTestSupport.h"
 
 using namespace gantrix;

@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "GantrixUI/motion/MotionPieces.h"
 #include "GantrixUI/foundation/PermissionMonitor.h"
+#include "GantrixUI/motion/MotionPieces.h"
 #include "SeamTestSupport.h"
 
 using namespace gantrix;

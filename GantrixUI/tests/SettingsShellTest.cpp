@@ -14,9 +14,9 @@
 #include <QWheelEvent>
 
 #include "GantrixUI/controls/ChipPicker.h"
+#include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/settings/SettingsCard.h"
-#include "GantrixUI/foundation/ViewEnv.h"
 #include "SeamTestSupport.h"
 
 using namespace gantrix;

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "GantrixUI/motion/MotionPieces.h"
 #include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/motion/MotionPieces.h"
 #include "MotionTestSupport.h"
 #include "SeamTestSupport.h"
 

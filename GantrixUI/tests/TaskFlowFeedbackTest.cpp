@@ -8,11 +8,11 @@
 #include <QMimeData>
 #include <QTest>
 
-#include "GantrixUI/foundation/Announce.h"
 #include "GantrixUI/controls/AreaSelector.h"
 #include "GantrixUI/controls/BusyBar.h"
 #include "GantrixUI/controls/FileDrop.h"
 #include "GantrixUI/controls/FindField.h"
+#include "GantrixUI/foundation/Announce.h"
 #include "SeamTestSupport.h"
 
 using namespace gantrix;

@@ -5,8 +5,8 @@
 #include <QApplication>
 #include <QMenu>
 
-#include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/glass/GlassBasics.h"
 #include "SeamTestSupport.h"
 
 using namespace gantrix;

@@ -11,9 +11,9 @@
 #include <QApplication>
 #include <QLabel>
 
+#include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/Backdrop.h"
 #include "GantrixUI/glass/MenuBarPanel.h"
-#include "GantrixUI/foundation/ViewEnv.h"
 #include "Platform/tests/x11/XvfbSession.h"
 #include "testsupport/WaitUntil.h"
 
