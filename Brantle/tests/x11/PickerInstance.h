@@ -66,6 +66,8 @@ protected:
             gantrix::Json::writeStoreJson(settings.toJson()));
 
         this->useTestName(QString::fromStdString(m_busName));
+        // started as the session starts it at login: no Settings window comes up after a picker to take its keys
+        this->m_environment.insert(QStringLiteral("DESKTOP_AUTOSTART_ID"), QStringLiteral("picker-tests"));
         ASSERT_TRUE(this->startInstance(deadline));
     }
 
