@@ -223,10 +223,18 @@ StoreLoadOutcome loadStoreFile(const fs::path &url,
     const std::string &subsystem,
     const std::function<void(const nlohmann::json &)> &decode)
 {
+    std::error_code sizeError;
+    if (const auto size = fs::file_size(url, sizeError); !sizeError && size > maxStoreFileBytes) {
+        return {Status::unreadable, std::make_error_code(std::errc::file_too_large), std::nullopt};
+    }
     std::error_code readError;
     const std::string bytes = readFile(url, readError);
     if (readError) {
         return {isMissingFileError(readError) ? Status::missing : Status::unreadable, readError, std::nullopt};
+    }
+    // grown since it was measured
+    if (bytes.size() > maxStoreFileBytes) {
+        return {Status::unreadable, std::make_error_code(std::errc::file_too_large), std::nullopt};
     }
     try {
         decode(Json::parseJson(bytes));

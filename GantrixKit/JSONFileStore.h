@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -14,6 +15,10 @@
 namespace gantrix
 {
 
+/// The most bytes a store's file may have: far more than any record it holds. A larger file is not read (it would
+/// hold the program up and fill its memory) and is treated as unreadable, so it is never saved over.
+inline constexpr std::uintmax_t maxStoreFileBytes = 8 * 1024 * 1024;
+
 /// What a `load` found at a store's file.
 struct StoreLoadOutcome {
     /// The cases a caller tells apart before saving.
@@ -22,7 +27,8 @@ struct StoreLoadOutcome {
         loaded,
         /// Nothing is at the path; saving creates the file.
         missing,
-        /// Something is there but cannot be read (permissions, a folder, an I/O error): never save over it.
+        /// Something is there but cannot be read (permissions, a folder, an I/O error, a file larger than
+        /// `maxStoreFileBytes`): never save over it.
         unreadable,
         /// The file could not be decoded and was moved aside under a dated name.
         movedAside,

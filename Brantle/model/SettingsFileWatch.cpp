@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include "GantrixKit/DecodingError.h"
+#include "GantrixKit/JSONFileStore.h"
 
 namespace brantle
 {
@@ -60,6 +61,9 @@ std::variant<BrantleSettings, SettingsFileProblem> decodeSettingsText(std::strin
         return SettingsFileProblem{std::nullopt, std::nullopt, error.what()};
     }
 }
+
+// a reload refuses what the first read at start refuses
+static_assert(maxSettingsFileBytes == gantrix::maxStoreFileBytes);
 
 std::variant<BrantleSettings, SettingsFileProblem, std::error_code> readSettingsFile(const std::filesystem::path &file,
     std::string *kept)

@@ -124,6 +124,15 @@ TEST_F(JSONFileStoreFile, MissingOrUnreadableFileGivesNothingSilently)
     EXPECT_EQ(outcome.error, std::errc::is_a_directory);
     fs::remove_all(store.url);
 
+    // a file far larger than any record is not read at all, and stays as it is (a hole, so the test writes little)
+    writeText(store.url, sampleBytes);
+    fs::resize_file(store.url, gantrix::maxStoreFileBytes + 1);
+    EXPECT_EQ(store.load(outcome), std::nullopt);
+    EXPECT_EQ(outcome.status, Status::unreadable);
+    EXPECT_EQ(outcome.error, std::errc::file_too_large);
+    EXPECT_EQ(fs::file_size(store.url), gantrix::maxStoreFileBytes + 1);
+    fs::remove(store.url);
+
     if (::geteuid() != 0) {
         writeText(store.url, sampleBytes);
         fs::permissions(store.url, fs::perms::none);
