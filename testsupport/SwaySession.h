@@ -55,26 +55,24 @@ inline void runAsUnprivilegedUser(int argc, char **argv)
     }
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    // the user must be able to reach the program (and the build folder beside it) through every folder above it
+    // the user must be able to reach the program (and the build folder beside it) through every folder above it;
+    // where one is closed to others (a checkout in root's home), it is given the right to pass through folders
+    bool closed = false;
     for (std::filesystem::path folder = self.parent_path(); !folder.empty(); folder = folder.parent_path()) {
         struct stat status {
         };
-        if (::stat(folder.c_str(), &status) == 0 && (status.st_mode & S_IXOTH) == 0) {
-            std::fprintf(stderr,
-                "the Wayland tests run as %s when started as root, and %s may not enter %s: build in a folder others "
-                "may enter\n",
-                unprivilegedUser,
-                unprivilegedUser,
-                folder.c_str());
-            std::exit(1);
-        }
+        closed = closed || (::stat(folder.c_str(), &status) == 0 && (status.st_mode & S_IXOTH) == 0);
         if (folder == folder.root_path()) {
             break;
         }
     }
     const std::string uid = "--reuid=" + std::to_string(user->pw_uid);
     const std::string gid = "--regid=" + std::to_string(user->pw_gid);
-    std::vector<const char *> command{"setpriv", uid.c_str(), gid.c_str(), "--clear-groups", "--", self.c_str()};
+    std::vector<const char *> command{"setpriv", uid.c_str(), gid.c_str(), "--clear-groups"};
+    if (closed) {
+        command.insert(command.end(), {"--inh-caps=+dac_read_search", "--ambient-caps=+dac_read_search"});
+    }
+    command.insert(command.end(), {"--", self.c_str()});
     for (int i = 1; i < argc; ++i) {
         command.push_back(argv[i]);
     }
