@@ -3,7 +3,6 @@
 #include "Brantle/tray/StatusController.h"
 
 #include <algorithm>
-#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "Brantle/tests/AppTestSupport.h"
 #include "Brantle/tests/ModelFixture.h"
 #include "Brantle/tray/PanelView.h"
+#include "GantrixKit/Contrast.h"
 #include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/glass/MenuBarPanel.h"
 #include "testsupport/QtApplication.h"
@@ -102,15 +102,7 @@ TEST(StatusIcon, TheGlyphIsWhiteOnTheDarkTopBarsElseInTheTextColour)
 // The WCAG contrast ratio of two opaque colours.
 double contrast(const QColor &a, const QColor &b)
 {
-    const auto luminance = [](const QColor &c) {
-        const auto channel = [](double v) {
-            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-    };
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    return gantrix::Contrast::ratio(a.rgb() & 0xFFFFFFu, b.rgb() & 0xFFFFFFu);
 }
 
 TEST(StatusIcon, TheTrayGlyphStandsOutOnDarkAndLightPanels)
