@@ -7,23 +7,10 @@
 
 #include <xcb/xcb.h>
 
+#include "Platform/X11Atom.h"
+
 namespace platform::StartupNotification
 {
-
-namespace
-{
-
-xcb_atom_t atom(xcb_connection_t *connection, std::string_view name)
-{
-    const xcb_intern_atom_cookie_t cookie =
-        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.data());
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(connection, cookie, nullptr),
-        &std::free);
-    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-}
-
-} // namespace
 
 std::string removeMessage(std::string_view startupId)
 {
@@ -61,8 +48,8 @@ bool complete(const std::string &startupId)
         return false;
     }
     const xcb_window_t root = screens.data->root;
-    const xcb_atom_t begin = atom(c, "_NET_STARTUP_INFO_BEGIN");
-    const xcb_atom_t more = atom(c, "_NET_STARTUP_INFO");
+    const xcb_atom_t begin = X11::atom(c, "_NET_STARTUP_INFO_BEGIN");
+    const xcb_atom_t more = X11::atom(c, "_NET_STARTUP_INFO");
     if (begin == XCB_ATOM_NONE || more == XCB_ATOM_NONE) {
         return false;
     }

@@ -12,23 +12,10 @@
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 
+#include "Platform/X11Atom.h"
+
 namespace platform::TaskbarHint
 {
-
-namespace
-{
-
-xcb_atom_t atom(xcb_connection_t *connection, const char *name)
-{
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection,
-        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-        nullptr);
-    const xcb_atom_t found = reply != nullptr ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-    std::free(reply);
-    return found;
-}
-
-} // namespace
 
 void skip(QWindow *window)
 {
@@ -42,9 +29,9 @@ void skip(QWindow *window)
         return;
     }
     const auto id = static_cast<xcb_window_t>(window->winId());
-    const xcb_atom_t state = atom(connection, "_NET_WM_STATE");
-    const std::array<xcb_atom_t, 2> skips{atom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
-        atom(connection, "_NET_WM_STATE_SKIP_PAGER")};
+    const xcb_atom_t state = X11::atom(connection, "_NET_WM_STATE");
+    const std::array<xcb_atom_t, 2> skips{X11::atom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
+        X11::atom(connection, "_NET_WM_STATE_SKIP_PAGER")};
 
     // read by the window manager when the window is mapped: added to the states already there
     std::vector<xcb_atom_t> states;

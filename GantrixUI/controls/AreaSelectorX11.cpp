@@ -7,6 +7,8 @@
 
 #include <QGuiApplication>
 
+#include "Platform/X11Atom.h"
+
 namespace gantrix::AreaSelectorX11
 {
 
@@ -18,16 +20,6 @@ xcb_connection_t *connection()
     const auto *const x11 =
         qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     return x11 != nullptr ? x11->connection() : nullptr;
-}
-
-xcb_atom_t atom(xcb_connection_t *connection, const char *name)
-{
-    xcb_intern_atom_reply_t *const reply = xcb_intern_atom_reply(connection,
-        xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(name)), name),
-        nullptr);
-    const xcb_atom_t found = reply != nullptr ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return found;
 }
 
 xcb_window_t root(xcb_connection_t *connection)
@@ -43,7 +35,7 @@ std::optional<quint64> activeWindow()
     if (x == nullptr) {
         return std::nullopt;
     }
-    const xcb_atom_t active = atom(x, "_NET_ACTIVE_WINDOW");
+    const xcb_atom_t active = platform::X11::atom(x, "_NET_ACTIVE_WINDOW");
     if (active == XCB_ATOM_NONE) {
         return std::nullopt;
     }
@@ -70,7 +62,7 @@ void activate(quint64 window)
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
     message.window = xcb_window_t(window);
-    message.type = atom(x, "_NET_ACTIVE_WINDOW");
+    message.type = platform::X11::atom(x, "_NET_ACTIVE_WINDOW");
     message.data.data32[0] = 1; // an application's request
     message.data.data32[1] = XCB_CURRENT_TIME;
     xcb_send_event(x,

@@ -24,6 +24,7 @@
 #include "GantrixUI/glass/GlassWindow.h"
 #include "Platform/TaskbarHint.h"
 #include "Platform/WindowSystem.h"
+#include "Platform/X11Atom.h"
 
 namespace gantrix
 {
@@ -47,14 +48,7 @@ public:
             return;
         }
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
-        static const char name[] = "_NET_CURRENT_DESKTOP";
-        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(m_connection,
-            xcb_intern_atom(m_connection, 0, static_cast<std::uint16_t>(sizeof(name) - 1), name),
-            nullptr);
-        if (reply != nullptr) {
-            m_atom = reply->atom;
-            std::free(reply);
-        }
+        m_atom = platform::X11::atom(m_connection, "_NET_CURRENT_DESKTOP");
         const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_change_window_attributes(m_connection, root, XCB_CW_EVENT_MASK, &mask);
         xcb_flush(m_connection);
