@@ -90,8 +90,16 @@ TEST_F(PickerWayland, AClickWithShiftHeldAsksForAPrivateWindow)
         // the first of the three tiles, in the grid centred in the card below its header
         const QPoint first(shown->frame.center().x() - PickerView::gridWidth(3) / 2 + ChoiceTile::width / 2,
             shown->frame.top() + 100);
-        click(first, c.held);
-        ASSERT_TRUE(waitForOpened("google-chrome", link));
+        // a new pointer can press before the window has taken it from the seat: a click the picker missed is
+        // clicked again while it still shows
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                if (!opened("google-chrome", link) && swayWindow(picker)) {
+                    click(first, c.held);
+                }
+                return opened("google-chrome", link);
+            },
+            deadline));
         const std::vector<std::string> start = startsWith("google-chrome", link).front();
         EXPECT_EQ(std::find(start.begin(), start.end(), "--incognito") != start.end(), c.privateWindow);
         EXPECT_TRUE(waitForGone(picker));
