@@ -96,7 +96,7 @@ private:
     QBoxLayout *m_footer = nullptr;
     QVariantAnimation *m_chosenAnimation = nullptr;
     bool m_stacked = false;
-    /// The modifiers of the last release of a mouse button on a tile, until its click is handled.
+    /// The modifiers of the last press or release of a mouse button on a tile, until its click is handled.
     Qt::KeyboardModifiers m_clickModifiers;
 };
 
