@@ -327,10 +327,11 @@ void AppDelegate::didFinishLaunching()
         showSettings();
     }
     if (!model().settings().onboarded) {
-        // the starter rule asks for a held key: no use where the session cannot tell which keys are held
-        if (!platform::HeldKeys::readable() && model().settings().rules == BrantleSettings::starterRules()) {
-            model().editSettings([](BrantleSettings &settings) {
-                settings.rules.clear();
+        // the starter rules this session can use: one asking for a held key is no use where they cannot be read
+        std::vector<Rule> starter = BrantleSettings::sessionStarterRules(platform::HeldKeys::readable());
+        if (model().settings().rules == BrantleSettings::starterRules() && starter != BrantleSettings::starterRules()) {
+            model().editSettings([&starter](BrantleSettings &settings) {
+                settings.rules = std::move(starter);
             });
         }
         // opening at login is a choice only once its switch has been on screen: the view reports it from then on

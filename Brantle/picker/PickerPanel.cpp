@@ -198,9 +198,9 @@ PickerActions PickerPanel::actions()
 {
     const QPointer<PickerPanel> self(this);
     PickerActions actions;
-    actions.choose = [self](int index) {
+    actions.choose = [self](int index, bool shift) {
         if (self != nullptr) {
-            self->choose(index, false);
+            self->choose(index, shift);
         }
     };
     actions.copy = [self] {

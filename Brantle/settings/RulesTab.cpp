@@ -31,6 +31,7 @@
 #include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/glass/GlassField.h"
 #include "GantrixUI/settings/SettingsCard.h"
+#include "Platform/HeldKeys.h"
 
 namespace brantle
 {
@@ -433,7 +434,7 @@ void RulesTab::drawRules()
         }
     }
     m_reset = nullptr;
-    if (rules != BrantleSettings::starterRules() && !searching) {
+    if (rules != BrantleSettings::sessionStarterRules(platform::HeldKeys::readable()) && !searching) {
         auto *resetRow = new QWidget;
         auto *resetLayout = new QHBoxLayout(resetRow);
         resetLayout->setContentsMargins(0, 12, 0, 12);
@@ -532,7 +533,7 @@ void RulesTab::resetRules()
         return;
     }
     const std::vector<Rule> before = m_model->settings().rules;
-    setRules(*m_model, BrantleSettings::starterRules());
+    setRules(*m_model, BrantleSettings::sessionStarterRules(platform::HeldKeys::readable()));
     QPointer<BrantleModel> model = m_model;
     m_undo.set(gantrix::UndoNote(Words::ruleReset(static_cast<long long>(before.size())), [model, before] {
         if (model) {

@@ -594,6 +594,39 @@ TEST(RulesTab, KeyboardAndDropReorder)
     EXPECT_FALSE(t.tab->dropPlace(0));
 }
 
+TEST(RulesTab, RestoreGivesTheStarterRulesThisSessionCanUse)
+{
+    struct Case {
+        const char *label;
+        bool readable;
+        std::vector<Rule> restored;
+    };
+    const std::vector<Case> cases{
+        {"held keys known: the Alt rule comes back", true, BrantleSettings::starterRules()},
+        {"held keys unknown (Wayland without keyboard access): no Alt rule", false, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        platform::HeldKeys::overrideReadable(c.readable);
+        Tab t(sites(2));
+        t.settle();
+        ASSERT_NE(t.tab->resetButton(), nullptr);
+        t.tab->resetRules();
+        EXPECT_EQ(t.rules(), c.restored);
+        // the list is what a restore gives: nothing left to restore
+        t.settle();
+        EXPECT_EQ(t.tab->resetButton(), nullptr);
+
+        // the starter list of the other kind of session is one this session can restore from
+        t.model.editSettings([&](BrantleSettings &s) {
+            s.rules = BrantleSettings::sessionStarterRules(!c.readable);
+        });
+        t.settle();
+        EXPECT_NE(t.tab->resetButton(), nullptr);
+    }
+    platform::HeldKeys::overrideReadable(std::nullopt);
+}
+
 TEST(RuleEditor, TheKeysRowSaysWhereHeldKeysCannotBeKnown)
 {
     struct Case {
