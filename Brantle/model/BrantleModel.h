@@ -18,13 +18,18 @@
 #include <QObject>
 #include <QPointer>
 
+#include "Brantle/model/AppCatalog.h"
 #include "Brantle/model/DebugOptions.h"
 #include "Brantle/model/DefaultRole.h"
 #include "Brantle/model/DesktopServices.h"
+#include "Brantle/model/LinkRoad.h"
+#include "Brantle/model/ModelState.h"
 #include "Brantle/model/ModelViews.h"
+#include "Brantle/model/PickerChoices.h"
 #include "Brantle/model/PickerRequest.h"
 #include "Brantle/model/ProfileReader.h"
 #include "Brantle/model/SystemCalls.h"
+#include "Brantle/model/WidgetWriter.h"
 #include "BrantleCore/AppInfo.h"
 #include "BrantleCore/BrantleSettings.h"
 #include "BrantleCore/Browsers.h"
@@ -56,12 +61,7 @@ struct JSONFileStore;
 namespace brantle
 {
 
-class AppCatalog;
-class DefaultRole;
-class LinkRoad;
-class PickerChoices;
 class SettingsFileWatch;
-class WidgetWriter;
 struct WidgetState;
 
 /// The program's one central model: owns the user's settings and keeps them on disk, and holds everything the
@@ -70,7 +70,7 @@ struct WidgetState;
 /// Published properties (`settings`, `apps`, `history`, `status`, `profileProblem`, `accessGranted`,
 /// `clipboardShortcutRefused`, `draftRule`) announce `willChange()` and then their own signal on every assignment,
 /// equal or not; each `subscribe<Name>` hands a new subscriber the current value at once.
-class BrantleModel final : public QObject
+class BrantleModel final : public QObject, public ModelState
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(BrantleModel)
@@ -96,23 +96,23 @@ public:
     // ---- Fields (central model) ----
 
     /// The application context, as given.
-    const gantrix::AppContext &context() const { return m_context; }
+    const gantrix::AppContext &context() const override { return m_context; }
     /// The check-run switches, as given.
-    const DebugOptions &debug() const { return m_debug; }
+    const DebugOptions &debug() const override { return m_debug; }
     /// The program's own bundle identifier.
-    const std::string &selfID() const { return m_selfID; }
+    const std::string &selfID() const override { return m_selfID; }
     /// The program's own URL scheme: the Info value `BrantleURLScheme` when it is text (even empty), else "brantle".
-    const std::string &scheme() const { return m_scheme; }
+    const std::string &scheme() const override { return m_scheme; }
     /// Where the settings live: "settings.json" in the application folder.
     const gantrix::JSONFileStore<BrantleSettings> &store() const;
     /// The model's logger: subsystem `selfID`, category "links".
-    const gantrix::Log &log() const { return m_log; }
+    const gantrix::Log &log() const override { return m_log; }
     /// The desktop services in use, as given.
     const Desktop &desktop() const { return m_desktop; }
     /// The key that the widget's pause and resume links must carry; new at every launch.
-    const std::string &widgetKey() const { return m_widgetKey; }
+    const std::string &widgetKey() const override { return m_widgetKey; }
     /// The folder under which browsers keep their data: the home folder.
-    const std::filesystem::path &browserData() const { return m_browserData; }
+    const std::filesystem::path &browserData() const override { return m_browserData; }
     /// True when the settings file exists but could not be read: the model then never saves over it.
     bool settingsFileLocked() const { return m_settingsFileLocked; }
 
@@ -133,42 +133,65 @@ public:
 
     /// The interface the model asks to show the picker, the lost-default notice, the Accessibility request and the
     /// settings; null until the application delegate sets it at the end of launch.
-    ModelViews *views() const { return m_views; }
+    ModelViews *views() const override { return m_views; }
+    /// The model itself, as the object whose life bounds the parts' late work.
+    const QObject &lifetime() const override { return *this; }
     /// Sets (or, with null, removes) the interface; the caller keeps it alive while it is set.
     void setViews(ModelViews *views) { m_views = views; }
+
+    // ---- Parts ----
+
+    /// The installed applications: which open which links, their names and icons.
+    AppCatalog &catalog() { return m_catalog; }
+    const AppCatalog &catalog() const { return m_catalog; }
+    /// The default-browser role: who handles which links, taking them over and giving them back.
+    DefaultRole &role() { return m_role; }
+    const DefaultRole &role() const { return m_role; }
+    /// The road of a link: decide, hand over, record.
+    LinkRoad &road() { return m_road; }
+    const LinkRoad &road() const { return m_road; }
+    /// What the picker offers and the rule operations built on it.
+    PickerChoices &choices() { return m_choices; }
+    const PickerChoices &choices() const { return m_choices; }
+    /// Browsers' profile lists on disk.
+    ProfileReader &profiles() { return m_profiles; }
+    const ProfileReader &profiles() const { return m_profiles; }
+    /// The widget state file.
+    WidgetWriter &widget() { return m_widget; }
+    const WidgetWriter &widget() const { return m_widget; }
 
     // ---- Published properties ----
 
     /// The user's settings; the truth while the program runs.
-    const BrantleSettings &settings() const { return m_settings; }
+    const BrantleSettings &settings() const override { return m_settings; }
     /// Stores and publishes the record; a record that differs from the previous one schedules a save 0.3 s later
     /// and recomputes the installed set.
     void setSettings(BrantleSettings settings);
     /// Applies `change` to a copy of the settings and stores it through `setSettings`.
-    void editSettings(const std::function<void(BrantleSettings &)> &change);
+    void editSettings(const std::function<void(BrantleSettings &)> &change) override;
 
     /// Installed applications that open web links.
-    const std::vector<AppInfo> &apps() const { return m_apps; }
+    const std::vector<AppInfo> &apps() const override { return m_apps; }
     /// Stores and publishes the list.
-    void setApps(std::vector<AppInfo> apps);
+    void setApps(std::vector<AppInfo> apps) override;
 
     /// The last links and where each went (memory only).
-    const LinkHistory &history() const { return m_history; }
+    const LinkHistory &history() const override { return m_history; }
     /// Stores and publishes the history.
-    void setHistory(LinkHistory history);
+    void setHistory(LinkHistory history) override;
 
     /// The http and https handlers.
-    const DefaultStatus &status() const { return m_status; }
+    const DefaultStatus &status() const override { return m_status; }
     /// Stores and publishes the status.
-    void setStatus(DefaultStatus status);
+    void setStatus(DefaultStatus status) override;
 
     /// Per browser bundle identifier, why its profiles could not be read.
-    const std::map<std::string, std::string> &profileProblem() const { return m_profileProblem; }
+    const std::map<std::string, std::string> &profileProblem() const override { return m_profileProblem; }
     /// Stores and publishes the problems.
-    void setProfileProblem(std::map<std::string, std::string> problems);
+    void setProfileProblem(std::map<std::string, std::string> problems) override;
 
     /// Whether the program may use the Accessibility interface.
-    bool accessGranted() const { return m_accessGranted; }
+    bool accessGranted() const override { return m_accessGranted; }
     /// Stores and publishes the grant.
     void setAccessGranted(bool granted);
 
@@ -180,7 +203,7 @@ public:
     /// A rule prepared from a link for the rules editor.
     const std::optional<Rule> &draftRule() const { return m_draftRule; }
     /// Stores and publishes the draft.
-    void setDraftRule(std::optional<Rule> rule);
+    void setDraftRule(std::optional<Rule> rule) override;
 
     /// Calls `slot` with the current settings at once, then with every assigned record, while `receiver` lives.
     template<class Slot>
@@ -235,7 +258,7 @@ public:
     }
 
     /// Announces a change of state that views read through the model's operations (`willChange`).
-    void sendChangeNotice();
+    void sendChangeNotice() override;
 
     // ---- Settings persistence ----
 
@@ -266,7 +289,7 @@ public:
     /// The activation tokens of the click whose links are handled now, until `withdrawActivation`.
     void offerActivation(platform::Activation activation);
     /// The offered tokens for a program brought to the front; later calls get none.
-    platform::Activation takeActivation();
+    platform::Activation takeActivation() override;
     /// Forgets the offered tokens; true when a hand-off took them.
     bool withdrawActivation();
     /// The facts the router needs, at `now`.
@@ -470,12 +493,12 @@ private:
     std::unique_ptr<SaveWork> m_saveWork;
 
     // the parts the model delegates to, one per area; they live as long as the model
-    std::unique_ptr<AppCatalog> m_catalog;
-    std::unique_ptr<DefaultRole> m_role;
-    std::unique_ptr<ProfileReader> m_profiles;
-    std::unique_ptr<LinkRoad> m_road;
-    std::unique_ptr<PickerChoices> m_choices;
-    std::unique_ptr<WidgetWriter> m_widget;
+    AppCatalog m_catalog;
+    DefaultRole m_role;
+    ProfileReader m_profiles;
+    LinkRoad m_road;
+    PickerChoices m_choices;
+    WidgetWriter m_widget;
     SettingsFileWatch *m_fileWatch = nullptr;
 };
 

@@ -392,7 +392,7 @@ void PickerPanel::keysLost()
     dismiss();
     hide(m_reduceMotion());
     if (const QPointer<BrantleModel> held = model) {
-        LinkRoad::notOpened(*held, request, clickedAway);
+        held->road().notOpened(request, clickedAway);
     }
 }
 
