@@ -294,7 +294,7 @@ TEST(LinkRoad, ALinkNotOpenedMarksTheEntryThatAskedElseGetsOneOfItsOwn)
             s.keepHistory = c.keepHistory;
         });
         for (const Decision &decision : c.before) {
-            d.model.record(Request{url(link), Source{}, {}}, decision, std::nullopt, 0, 0, false);
+            d.model.road().record(Request{url(link), Source{}, {}}, decision, std::nullopt, 0, 0, false);
         }
         d.model.road().notOpened(d.request(link), false);
         const auto &entries = d.model.history().entries;
