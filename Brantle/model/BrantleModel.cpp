@@ -9,12 +9,7 @@
 
 #include <QTimer>
 
-#include "Brantle/model/AppCatalog.h"
-#include "Brantle/model/DefaultRole.h"
-#include "Brantle/model/LinkRoad.h"
-#include "Brantle/model/PickerChoices.h"
 #include "Brantle/model/SettingsFileWatch.h"
-#include "Brantle/model/WidgetWriter.h"
 #include "BrantleCore/OwnURL.h"
 #include "BrantleCore/WordsSettingsFile.h"
 #include "GantrixKit/Bundle.h"

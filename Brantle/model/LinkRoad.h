@@ -66,15 +66,6 @@ public:
     void deliverFallback(const Decision &decision, const Request &request, const std::optional<std::string> &failedApp);
     /// Opens a file link with the desktop's own handler for it.
     void openWithDefaultApp(const Decision &decision);
-    /// The completion of every hand-off: the "handed" event (while the model, and so `road`, lives), then the
-    /// follow-up.
-    static void handed(QPointer<const QObject> model,
-        const LinkRoad *road,
-        std::exception_ptr error,
-        const Target &target,
-        const gantrix::Url &link,
-        double start,
-        const std::function<void(std::exception_ptr)> &followUp);
     /// Routes the link on the clipboard; beeps when there is none.
     void openClipboard();
     /// Keeps a link the picker closed on without opening it in the list, saying why (`clickedAway`: a click
@@ -87,6 +78,15 @@ public:
     const HandOffLog &handOffs() const { return m_handOffs; }
 
 private:
+    /// The completion of every hand-off: the "handed" event (while the model, and so `road`, lives), then the
+    /// follow-up.
+    static void handed(QPointer<const QObject> model,
+        const LinkRoad *road,
+        std::exception_ptr error,
+        const Target &target,
+        const gantrix::Url &link,
+        double start,
+        const std::function<void(std::exception_ptr)> &followUp);
     /// Plans and starts one hand-off to the application of `appFile`; its end writes the "handed" event, then runs
     /// the follow-up (which receives no error on success).
     void handOver(const Target &target,
