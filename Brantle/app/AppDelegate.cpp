@@ -132,7 +132,7 @@ AppDelegate::AppDelegate(std::vector<std::string> arguments, Services services, 
                 model().offerActivation(click->activation);
             }
             m_handling = click;
-            model().handle(item.request, item.cold, item.arrivalUptime);
+            model().road().handle(item.request, item.cold, item.arrivalUptime);
             m_handling.reset();
             if (click) {
                 click->taken = model().withdrawActivation() || click->taken;
@@ -294,7 +294,7 @@ void AppDelegate::didFinishLaunching()
         m_handlerWatch = new platform::HandlerWatch(this);
         connect(m_handlerWatch, &platform::HandlerWatch::changed, this, [self] {
             if (self) {
-                self->model().refreshDefaultStatus();
+                self->model().role().refreshDefaultStatus();
                 // the other kinds' handlers are read through the model: their views read them again
                 self->model().sendChangeNotice();
             }
@@ -314,7 +314,7 @@ void AppDelegate::didFinishLaunching()
     m_statusTimer->setInterval(statusInterval);
     connect(m_statusTimer, &QTimer::timeout, this, [self] {
         if (self) {
-            self->model().refreshDefaultStatus();
+            self->model().role().refreshDefaultStatus();
         }
     });
     m_statusTimer->start();
@@ -384,7 +384,7 @@ void AppDelegate::subscribe()
     m_widgetDebounce->setInterval(widgetDebounce);
     connect(m_widgetDebounce, &QTimer::timeout, this, [self] {
         if (self) {
-            self->model().refreshWidget();
+            self->model().widget().refreshWidget();
         }
     });
     m.subscribeSettings(this, [self](const BrantleSettings &) {
@@ -402,8 +402,8 @@ void AppDelegate::subscribe()
 void AppDelegate::didBecomeActive()
 {
     BrantleModel &m = model();
-    m.refreshDefaultStatus();
-    m.refreshApps();
+    m.role().refreshDefaultStatus();
+    m.catalog().refreshApps();
     m.setAccessGranted(m.debug().pretendAccess
             ? *m.debug().pretendAccess
             : gantrix::PermissionMonitor::isGranted(gantrix::Permission::accessibility()));
@@ -500,7 +500,7 @@ void AppDelegate::setClipboardShortcut(const std::optional<gantrix::Shortcut> &s
     });
     const std::set<std::string> refused = keys.bind(bindings, [self](const std::string &) {
         if (self) {
-            self->model().openClipboard();
+            self->model().road().openClipboard();
         }
     });
     setShortcutRefused(refused.contains(name));
@@ -567,7 +567,7 @@ void AppDelegate::finishOnboarding(bool openAtLogin, bool toBrowsers)
         return;
     }
     if (m_status) {
-        m.refreshDefaultStatus();
+        m.role().refreshDefaultStatus();
         m_status->showPanel();
     }
 }

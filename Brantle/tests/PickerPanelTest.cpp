@@ -295,9 +295,9 @@ TEST(LinkRoad, ALinkNotOpenedMarksTheEntryThatAskedElseGetsOneOfItsOwn)
             s.keepHistory = c.keepHistory;
         });
         for (const Decision &decision : c.before) {
-            d.model.record(Request{url(link), Source{}, {}}, decision, std::nullopt, 0, 0, false);
+            d.model.road().record(Request{url(link), Source{}, {}}, decision, std::nullopt, 0, 0, false);
         }
-        LinkRoad::notOpened(d.model, d.request(link), false);
+        d.model.road().notOpened(d.request(link), false);
         const auto &entries = d.model.history().entries;
         ASSERT_EQ(entries.size(), c.entries);
         if (!entries.empty()) {

@@ -365,7 +365,7 @@ TEST(RulesTab, MeetingPresetsForInstalledApps)
     t.settle();
     EXPECT_EQ(t.tab->meetingCard(), nullptr);
     t.f.addApp("Zoom", "Zoom", {"http", "https", "zoommtg"});
-    t.model.refreshApps();
+    t.model.catalog().refreshApps();
     t.settle();
     gantrix::SettingsCard *card = t.tab->meetingCard();
     ASSERT_NE(card, nullptr);
@@ -529,7 +529,7 @@ TEST(RuleEditor, StoredSourcesAndKeysThisDesktopNeverReportsSayWhy)
     // the stored rule keeps both; the add menu and the key row offer neither afresh
     brantle::SourcesField &sources = *editor.sourcesField();
     std::unique_ptr<QMenu> menu(sources.makeMenu());
-    const QString handoff = QString::fromStdString(Words::source(Source{Source::Handoff{}}, t.model.names()));
+    const QString handoff = QString::fromStdString(Words::source(Source{Source::Handoff{}}, t.model.choices().names()));
     for (QAction *action : menu->actions()) {
         EXPECT_NE(action->text(), handoff);
     }
