@@ -1,33 +1,19 @@
 // From a link with no rule to the picker on screen: the model decides to ask, the panel builds the card for the
 // choices, measures and places it, and the window is shown and painted once (offscreen). 3 and 14 browsers.
-#include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <string>
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QEvent>
 
-#include "Brantle/model/BrantleModel.h"
-#include "Brantle/model/ModelViews.h"
-#include "Brantle/picker/PickerPanel.h"
 #include "Brantle/picker/PickerView.h"
 #include "GantrixKit/Date.h"
-#include "GantrixKit/Palette.h"
 #include "GantrixKit/Url.h"
-#include "GantrixUI/foundation/AppContext.h"
-#include "Platform/Accessibility.h"
-#include "Platform/AppleScript.h"
-#include "testsupport/FakeAppRegistry.h"
-#include "testsupport/FakeLauncher.h"
-#include "testsupport/TemporaryHome.h"
+#include "bench/PickerDesk.h"
 
 using namespace brantle;
-namespace fs = std::filesystem;
+using bench::Desk;
 
 namespace
 {
@@ -55,71 +41,6 @@ protected:
             ++paints;
         }
         return false;
-    }
-};
-
-// The model asks the picker at a fixed point, as the application does at the pointer.
-struct Views final : ModelViews {
-    PickerPanel *picker = nullptr;
-    void showPicker(const PickerRequest &request) override { picker->show(request, QPoint(400, 300)); }
-    void lostDefault() override { }
-    void needsAccess() override { }
-    void openSettings() override { }
-};
-
-struct Desk {
-    // a throw-away home and XDG tree, so the model reads and writes nothing of the user's
-    testsupport::TemporaryHome home;
-    testsupport::FakeAppRegistry registry;
-    testsupport::FakeLauncher launcher;
-    platform::UnavailableAccessibility accessibility;
-    platform::UnavailableAppleScript appleScript;
-    std::unique_ptr<gantrix::AppContext> context;
-    std::unique_ptr<BrantleModel> model;
-    PickerPanel picker{[] {
-        return false;
-    }};
-    Views views;
-
-    explicit Desk(int browsers)
-    {
-        setenv("GANTRIX_TEST_DESKTOP", "1", 1);
-        fs::create_directories(home.root() / "apps");
-        for (int i = 0; i < browsers; ++i) {
-            const std::string id = "browser" + std::to_string(i);
-            const fs::path file = home.root() / "apps" / (id + ".desktop");
-            std::ofstream(file) << "[Desktop Entry]\nType=Application\nName=Browser " << i << "\nExec=true %U\n";
-            registry.add({"", id + ".desktop", "Browser " + std::to_string(i), file.string(), "", "true %U", ""},
-                {"http", "https"});
-        }
-        context = std::make_unique<gantrix::AppContext>("com.gantrix.Brantle",
-            gantrix::AccentPair::brantle(),
-            gantrix::OwnerConfig{},
-            std::vector<std::string>{},
-            false);
-        SystemCalls system{gantrix::MacCalls{},
-            [](const std::string &, const std::string &, HandlerCompletion) {},
-            [] {},
-            {},
-            {}};
-        DesktopServices desktop{registry, launcher, accessibility, appleScript, [] {
-                                    return std::vector<std::string>{};
-                                }};
-        model = std::make_unique<BrantleModel>(*context, DebugOptions{}, std::move(system), std::move(desktop));
-        BrantleSettings settings;
-        settings.rules.clear();
-        settings.fallbacks["web"] = Fallback{true, std::nullopt};
-        model->setSettings(std::move(settings));
-        picker.model = model.get();
-        views.picker = &picker;
-        model->setViews(&views);
-    }
-
-    ~Desk()
-    {
-        model->setViews(nullptr);
-        picker.dismiss();
-        model.reset();
     }
 };
 

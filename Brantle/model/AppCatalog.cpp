@@ -132,6 +132,7 @@ std::optional<platform::DesktopApp> AppCatalog::desktopAppOf(std::string_view id
 
 void AppCatalog::refreshApps()
 {
+    m_icons.clear();
     m_model.setApps(scanApps(*gantrix::Url::parse(httpsProbe), m_model.selfID()));
     refreshInstalled();
 }
@@ -315,15 +316,24 @@ std::optional<std::string> AppCatalog::findApp(std::string_view text) const
 
 QIcon AppCatalog::icon(std::string_view id) const
 {
+    // theme icons need the desktop's GUI application
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()) == nullptr) {
+        return placeholderIcon();
+    }
+    return m_icons.icon(id, [this, id] {
+        return lookUpIcon(id);
+    });
+}
+
+QIcon AppCatalog::lookUpIcon(std::string_view id) const
+{
     std::optional<platform::DesktopApp> app = desktopAppOf(id);
     if (!app) {
         if (const auto path = appURL(id)) {
             app = m_desktop.registry.appAtPath(*path);
         }
     }
-    // theme icons need the desktop's GUI application
-    const bool gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
-    if (gui && app && fileExists(app->path) && !app->icon.empty()) {
+    if (app && fileExists(app->path) && !app->icon.empty()) {
         const QString name = QString::fromStdString(app->icon);
         QIcon icon =
             app->icon.starts_with('/') ? (fileExists(app->icon) ? QIcon(name) : QIcon()) : QIcon::fromTheme(name);

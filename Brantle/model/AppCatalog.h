@@ -9,6 +9,7 @@
 
 #include <QIcon>
 
+#include "Brantle/model/IconCache.h"
 #include "BrantleCore/AppInfo.h"
 #include "BrantleCore/LinkKind.h"
 #include "Platform/DesktopApp.h"
@@ -55,7 +56,7 @@ public:
     std::string nameOnDisk(std::string_view id) const;
     /// The identifier of the application named by `text` (an identifier or a display name), or none.
     std::optional<std::string> findApp(std::string_view text) const;
-    /// The application's icon, else the placeholder.
+    /// The application's icon, else the placeholder; looked up once per change of the application list or theme.
     QIcon icon(std::string_view id) const;
 
     /// Bundle identifiers the router may open.
@@ -66,11 +67,13 @@ public:
 private:
     std::optional<platform::DesktopApp> desktopAppOf(std::string_view id) const;
     std::vector<platform::DesktopApp> handlersOf(const gantrix::Url &url) const;
+    QIcon lookUpIcon(std::string_view id) const;
 
     ModelState &m_model;
     const DesktopServices &m_desktop;
     std::set<std::string> m_installed;
     std::map<std::string, std::string> m_safetyNets;
+    mutable IconCache m_icons;
 };
 
 } // namespace brantle

@@ -53,6 +53,8 @@ QString commandKey(char letter)
     return qs(gantrix::Copy::Keys::commandSymbol() + gantrix::Copy::Keys::symbolSeparator()) + QLatin1Char(letter);
 }
 
+} // namespace
+
 // The kind of the link, drawn in the accent's ink. The kit's symbols have no document or envelope, and the
 // theme's link icon reads poorly this small, so the three are drawn here.
 class KindSymbol final : public QWidget
@@ -64,6 +66,13 @@ public:
     {
         setFixedSize(static_cast<int>(symbolSide), static_cast<int>(symbolSide));
         setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void setSymbol(std::string_view symbol)
+    {
+        if (m_symbol != symbol) {
+            m_symbol = symbol;
+            update();
+        }
     }
 
 protected:
@@ -112,6 +121,14 @@ public:
     {
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
+    void setText(QString text)
+    {
+        if (m_text != text) {
+            m_text = std::move(text);
+            updateGeometry();
+            update();
+        }
+    }
     // the whole subject where the card has room for it, within a limit so a long one does not widen it much
     QSize sizeHint() const override
     {
@@ -140,6 +157,9 @@ protected:
 private:
     QString m_text;
 };
+
+namespace
+{
 
 // The header's quiet pill: the copy symbol and "Copy Link", then the key that does the same in the tertiary ink.
 class CopyButton final : public QAbstractButton
@@ -234,115 +254,33 @@ KeyHints::KeyHints(QWidget *parent)
 PickerView::PickerView(PickerState &state, PickerActions actions, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
+    , m_actions(std::move(actions))
 {
     const PickerRequest &request = *state.request();
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(12);
 
     // header: kind, subject, copy
     auto *header = new QHBoxLayout;
     header->setSpacing(8);
-    auto *kind = new KindSymbol(symbol(request.url), this);
-    gantrix::AccessibleMark::hide(kind);
-    header->addWidget(kind, 0, Qt::AlignVCenter);
-    const std::string subjectText = subject(request.url);
-    auto *subjectLine = new SubjectLine(qs(subjectText), this);
-    subjectLine->setAccessibleName(qs(Words::pickerOpening(subjectText)));
-    header->addWidget(subjectLine, 1, Qt::AlignVCenter);
+    m_kind = new KindSymbol(symbol(request.url), this);
+    gantrix::AccessibleMark::hide(m_kind);
+    header->addWidget(m_kind, 0, Qt::AlignVCenter);
+    m_subject = new SubjectLine(QString(), this);
+    header->addWidget(m_subject, 1, Qt::AlignVCenter);
     header->addSpacing(8);
     auto *copy = new CopyButton(this);
-    connect(copy, &QAbstractButton::clicked, this, [copyLink = actions.copy] {
+    connect(copy, &QAbstractButton::clicked, this, [copyLink = m_actions.copy] {
         copyLink();
     });
     header->addWidget(copy, 0, Qt::AlignVCenter);
-    column->addLayout(header);
+    m_column->addLayout(header);
 
-    // choices
-    const int count = static_cast<int>(request.choices.size());
-    if (count == 0) {
-        auto *nothing = new gantrix::InkLabel(qs(Words::pickerNothing()),
-            gantrix::Font::plain13(),
-            gantrix::Ink::secondary(),
-            this);
-        nothing->setContentsMargins(0, 12, 0, 12);
-        column->addWidget(nothing);
-    } else {
-        auto *grid = new QWidget;
-        auto *cells = new QGridLayout(grid);
-        cells->setContentsMargins(gridPadding, gridPadding, gridPadding, gridPadding);
-        cells->setHorizontalSpacing(columnSpacing);
-        cells->setVerticalSpacing(columnSpacing);
-        cells->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
-        const int columns = PickerGrid::columns(count);
-        for (int i = 0; i < count; ++i) {
-            const Browsers::Choice &choice = request.choices[static_cast<std::size_t>(i)];
-            const auto icon = state.icons.find(choice.target.app);
-            auto *tile = new ChoiceTile(
-                choice,
-                ChoiceTile::number(i),
-                icon == state.icons.end() ? QIcon() : icon->second,
-                [this, choose = actions.choose, i] {
-                    const bool shift = m_clickModifiers.testFlag(Qt::ShiftModifier);
-                    m_clickModifiers = {};
-                    choose(i, shift);
-                },
-                grid);
-            tile->installEventFilter(this);
-            cells->addWidget(tile, i / columns, i % columns);
-            m_tiles.push_back(tile);
-        }
-        if (PickerGrid::rows(count) > maxRowsShown) {
-            m_scroll = new QScrollArea(this);
-            m_scroll->setFrameShape(QFrame::NoFrame);
-            m_scroll->setWidgetResizable(true);
-            m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-            m_scroll->setFocusPolicy(Qt::NoFocus);
-            // a thin grey bar that reads on light and dark glass alike
-            m_scroll->verticalScrollBar()->setStyleSheet(
-                QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
-                               "QScrollBar::handle:vertical { background: rgba(128, 128, 128, 0.5); border-radius: 3px;"
-                               " min-height: 24px; margin: 1px; }"
-                               "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
-                               "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"));
-            m_scroll->setWidget(grid);
-            // the glass shows through: the scroll view and the grid paint no background of their own
-            m_scroll->viewport()->setAutoFillBackground(false);
-            grid->setAutoFillBackground(false);
-            m_scroll->setFixedSize(gridWidth(columns) + m_scroll->verticalScrollBar()->sizeHint().width(),
-                scrollHeight);
-            column->addWidget(m_scroll, 0, Qt::AlignHCenter);
-        } else {
-            grid->setParent(this);
-            column->addWidget(grid, 0, Qt::AlignHCenter);
-        }
-    }
-
-    // footer: the remember switch (links with a site only) and the key help
+    // footer: the remember switch (links with a site only) and the key help; the choices go above it
     m_footer = new QBoxLayout(QBoxLayout::LeftToRight);
-    if (const auto site = rememberSite(request.url)) {
-        m_rememberRow = new QWidget(this);
-        auto *row = new QHBoxLayout(m_rememberRow);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(6);
-        m_remember = new gantrix::TickToggle(qs(Words::rememberFor(*site)), state.remember(), m_rememberRow);
-        m_remember->setFocusPolicy(Qt::NoFocus);
-        row->addWidget(m_remember, 0, Qt::AlignVCenter);
-        auto *key = new gantrix::KeyCap(commandKey('R'), m_rememberRow);
-        gantrix::AccessibleMark::hide(key);
-        row->addWidget(key, 0, Qt::AlignVCenter);
-        m_rememberRow->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        connect(m_remember, &QAbstractButton::toggled, this, [this](bool on) {
-            if (m_state.remember() != on) {
-                m_state.setRemember(on);
-            }
-        });
-        connect(&state, &PickerState::rememberChanged, this, &PickerView::showRemember);
-    }
     m_hints = new KeyHints(this);
-    column->addLayout(m_footer);
-    setFooterStacked(false);
+    m_column->addLayout(m_footer);
 
     m_chosenAnimation = new QVariantAnimation(this);
     m_chosenAnimation->setDuration(chosenMs);
@@ -360,9 +298,134 @@ PickerView::PickerView(PickerState &state, PickerActions actions, QWidget *paren
         }
         showChosen();
     });
+    connect(&state, &PickerState::rememberChanged, this, &PickerView::showRemember);
+    showRequest();
+}
+
+void PickerView::showRequest()
+{
+    const PickerRequest &request = *m_state.request();
+    m_kind->setSymbol(symbol(request.url));
+    const std::string subjectText = subject(request.url);
+    m_subject->setText(qs(subjectText));
+    m_subject->setAccessibleName(qs(Words::pickerOpening(subjectText)));
+
+    // the same choices with the same icons (the usual case: the same browsers for every link) keep their tiles
+    std::vector<qint64> iconKeys;
+    for (const Browsers::Choice &choice : request.choices) {
+        const auto icon = m_state.icons.find(choice.target.app);
+        iconKeys.push_back(icon == m_state.icons.end() ? 0 : icon->second.cacheKey());
+    }
+    if (m_choiceArea == nullptr || request.choices != m_choices || iconKeys != m_iconKeys) {
+        m_choices = request.choices;
+        m_iconKeys = std::move(iconKeys);
+        buildChoices();
+    } else if (m_scroll != nullptr) {
+        m_scroll->verticalScrollBar()->setValue(0);
+    }
+
+    m_clickModifiers = {};
+    m_site = rememberSite(request.url);
+    if (m_site) {
+        const QString label = qs(Words::rememberFor(*m_site));
+        if (m_rememberRow == nullptr) {
+            m_rememberRow = new QWidget(this);
+            auto *row = new QHBoxLayout(m_rememberRow);
+            row->setContentsMargins(0, 0, 0, 0);
+            row->setSpacing(6);
+            m_remember = new gantrix::TickToggle(label, m_state.remember(), m_rememberRow);
+            m_remember->setFocusPolicy(Qt::NoFocus);
+            row->addWidget(m_remember, 0, Qt::AlignVCenter);
+            auto *key = new gantrix::KeyCap(commandKey('R'), m_rememberRow);
+            gantrix::AccessibleMark::hide(key);
+            row->addWidget(key, 0, Qt::AlignVCenter);
+            m_rememberRow->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+            connect(m_remember, &QAbstractButton::toggled, this, [this](bool on) {
+                if (m_site && m_state.remember() != on) {
+                    m_state.setRemember(on);
+                }
+            });
+        } else {
+            m_remember->setText(label);
+        }
+    }
+    if (m_rememberRow != nullptr) {
+        m_rememberRow->setVisible(m_site.has_value());
+    }
+    setFooterStacked(false);
     // a new request starts at the top of its grid
     showFocus(false);
     showChosen();
+}
+
+void PickerView::buildChoices()
+{
+    delete m_choiceArea;
+    m_scroll = nullptr;
+    m_tiles.clear();
+    const int count = static_cast<int>(m_choices.size());
+    if (count == 0) {
+        auto *nothing = new gantrix::InkLabel(qs(Words::pickerNothing()),
+            gantrix::Font::plain13(),
+            gantrix::Ink::secondary(),
+            this);
+        nothing->setContentsMargins(0, 12, 0, 12);
+        m_choiceArea = nothing;
+        m_column->insertWidget(1, nothing);
+        nothing->show();
+        return;
+    }
+    auto *grid = new QWidget;
+    auto *cells = new QGridLayout(grid);
+    cells->setContentsMargins(gridPadding, gridPadding, gridPadding, gridPadding);
+    cells->setHorizontalSpacing(columnSpacing);
+    cells->setVerticalSpacing(columnSpacing);
+    cells->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    const int columns = PickerGrid::columns(count);
+    for (int i = 0; i < count; ++i) {
+        const Browsers::Choice &choice = m_choices[static_cast<std::size_t>(i)];
+        const auto icon = m_state.icons.find(choice.target.app);
+        auto *tile = new ChoiceTile(
+            choice,
+            ChoiceTile::number(i),
+            icon == m_state.icons.end() ? QIcon() : icon->second,
+            [this, choose = m_actions.choose, i] {
+                const bool shift = m_clickModifiers.testFlag(Qt::ShiftModifier);
+                m_clickModifiers = {};
+                choose(i, shift);
+            },
+            grid);
+        tile->installEventFilter(this);
+        cells->addWidget(tile, i / columns, i % columns);
+        m_tiles.push_back(tile);
+    }
+    if (PickerGrid::rows(count) > maxRowsShown) {
+        m_scroll = new QScrollArea(this);
+        m_scroll->setFrameShape(QFrame::NoFrame);
+        m_scroll->setWidgetResizable(true);
+        m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        m_scroll->setFocusPolicy(Qt::NoFocus);
+        // a thin grey bar that reads on light and dark glass alike
+        m_scroll->verticalScrollBar()->setStyleSheet(
+            QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
+                           "QScrollBar::handle:vertical { background: rgba(128, 128, 128, 0.5); border-radius: 3px;"
+                           " min-height: 24px; margin: 1px; }"
+                           "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
+                           "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"));
+        m_scroll->setWidget(grid);
+        // the glass shows through: the scroll view and the grid paint no background of their own
+        m_scroll->viewport()->setAutoFillBackground(false);
+        grid->setAutoFillBackground(false);
+        m_scroll->setFixedSize(gridWidth(columns) + m_scroll->verticalScrollBar()->sizeHint().width(), scrollHeight);
+        m_choiceArea = m_scroll;
+    } else {
+        grid->setParent(this);
+        m_choiceArea = grid;
+    }
+    m_column->insertWidget(1, m_choiceArea, 0, Qt::AlignHCenter);
+    // children made after the view is on screen show with it
+    m_choiceArea->show();
 }
 
 PickerView::~PickerView() = default;
@@ -394,7 +457,7 @@ void PickerView::arrangeFooter()
     if (m_stacked) {
         m_footer->setDirection(QBoxLayout::TopToBottom);
         m_footer->setSpacing(8);
-        if (m_rememberRow != nullptr) {
+        if (m_site) {
             m_footer->addWidget(m_rememberRow, 0, Qt::AlignLeft);
         }
         m_footer->addWidget(m_hints, 0, Qt::AlignLeft);
@@ -402,7 +465,7 @@ void PickerView::arrangeFooter()
     }
     m_footer->setDirection(QBoxLayout::LeftToRight);
     m_footer->setSpacing(12);
-    if (m_rememberRow != nullptr) {
+    if (m_site) {
         m_footer->addWidget(m_rememberRow, 0, Qt::AlignVCenter);
     }
     m_footer->addStretch(1);
@@ -496,21 +559,24 @@ PickerRoot::PickerRoot(PickerState &state, PickerActions actions, QWidget *paren
     layout->setContentsMargins(16, 20, 16, 16);
     layout->setSpacing(0);
     setMinimumWidth(minimumWidth);
-    connect(&state, &PickerState::requestChanged, this, &PickerRoot::rebuild);
+    connect(&state, &PickerState::requestChanged, this, &PickerRoot::showRequest);
     connect(&state, &PickerState::accentChanged, this, [this] {
         gantrix::ViewEnv::setAccent(this, m_state.accent());
     });
     gantrix::ViewEnv::setAccent(this, state.accent());
     if (state.request()) {
-        rebuild();
+        showRequest();
     }
 }
 
 PickerRoot::~PickerRoot() = default;
 
-void PickerRoot::rebuild()
+void PickerRoot::showRequest()
 {
-    delete m_view;
+    if (m_view != nullptr) {
+        m_view->showRequest();
+        return;
+    }
     m_view = new PickerView(m_state, m_actions, this);
     layout()->addWidget(m_view);
     // a card already on screen shows its new content at once

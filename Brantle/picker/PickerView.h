@@ -25,6 +25,8 @@ namespace brantle
 {
 
 class ChoiceTile;
+class KindSymbol;
+class SubjectLine;
 
 /// The picker's key help: "1 to 9 or a letter, Return open, Shift private, esc" as key caps and words; one element
 /// for assistive technology.
@@ -40,8 +42,9 @@ public:
     QString accessName() const override { return accessibleName(); }
 };
 
-/// What the picker shows for one request: the link's kind and subject with the copy button, the grid of choices,
-/// and the remember switch beside the key help.
+/// What the picker shows for a request: the link's kind and subject with the copy button, the grid of choices,
+/// and the remember switch beside the key help. Kept from one request to the next: only the link's own content
+/// changes, and the tiles only when the choices or their icons do.
 class PickerView final : public QWidget
 {
     Q_OBJECT
@@ -67,6 +70,9 @@ public:
     /// The width of a grid of `columns` columns, its padding included.
     static int gridWidth(int columns);
 
+    /// Shows the state's request (which must be set) in place of the one before.
+    void showRequest();
+
     /// Puts the switch and the key help side by side, or the switch above the help.
     void setFooterStacked(bool stacked);
     bool footerStacked() const { return m_stacked; }
@@ -76,18 +82,29 @@ public:
     /// The scroll view around a tall grid; none when the grid is shown whole.
     QScrollArea *scrollArea() const { return m_scroll; }
     /// The remember switch; none for a link that cannot be remembered.
-    gantrix::TickToggle *rememberSwitch() const { return m_remember; }
+    gantrix::TickToggle *rememberSwitch() const { return m_site ? m_remember : nullptr; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void buildChoices();
     void arrangeFooter();
     void showFocus(bool scroll);
     void showChosen();
     void showRemember();
 
     PickerState &m_state;
+    PickerActions m_actions;
+    QBoxLayout *m_column = nullptr;
+    KindSymbol *m_kind = nullptr;
+    SubjectLine *m_subject = nullptr;
+    /// The grid, its scroll view or the line saying there is nothing, below the header.
+    QWidget *m_choiceArea = nullptr;
+    /// What the tiles show: the choices and their icons' keys.
+    std::vector<Browsers::Choice> m_choices;
+    std::vector<qint64> m_iconKeys;
+    std::optional<std::string> m_site;
     std::vector<ChoiceTile *> m_tiles;
     QScrollArea *m_scroll = nullptr;
     gantrix::TickToggle *m_remember = nullptr;
@@ -101,7 +118,7 @@ private:
 };
 
 /// The picker's card: the glass backdrop in a rounded shape with its border, holding the view of the current
-/// request (a new one at each request; nothing before the first).
+/// request (made at the first request and shown again for each one after; nothing before the first).
 class PickerRoot final : public QWidget
 {
     Q_OBJECT
@@ -127,7 +144,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void rebuild();
+    void showRequest();
 
     PickerState &m_state;
     PickerActions m_actions;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -214,4 +215,41 @@ TEST(PickerView, NoChoicesSayWhyAndKeepTheFooter)
     EXPECT_TRUE(card.view().tiles().empty());
     EXPECT_NE(card.view().findChild<KeyHints *>(), nullptr);
     EXPECT_GE(card.root.fit(4000).width(), PickerRoot::minimumWidth);
+}
+
+TEST(PickerView, ACardShownAgainLooksAsAFreshOneAndKeepsItsTilesForTheSameChoices)
+{
+    struct Case {
+        std::string link;
+        int count;
+        bool sameTiles; ///< the choices are those of the request before
+    };
+    const std::vector<Case> cases{
+        {"https://www.example.com/a", 3, false},
+        {"mailto:someone@example.com", 3, true},
+        {"https://docs.example.org/guide", 3, true},
+        {"https://example.com/", 30, false},
+        {"https://example.net/", 30, true},
+        {"file:///tmp/report.pdf", 0, false},
+        {"https://www.example.com/b", 2, false},
+    };
+    Card card(cases.front().link, apps(cases.front().count));
+    std::vector<ChoiceTile *> before;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.link);
+        card.state.setRequest(PickerRequest{Request{url(c.link), Source{}, {}}, url(c.link), apps(c.count)});
+        EXPECT_EQ(card.view().tiles() == before, c.sameTiles);
+        Card fresh(c.link, apps(c.count));
+        const QSize size = card.root.fit(4000);
+        ASSERT_EQ(size, fresh.root.fit(4000));
+        EXPECT_EQ(card.view().rememberSwitch() != nullptr, fresh.view().rememberSwitch() != nullptr);
+        card.root.resize(size);
+        fresh.root.resize(size);
+        EXPECT_TRUE(card.root.grab().toImage() == fresh.root.grab().toImage());
+        // a scrolled grid shown again starts at its top
+        if (QScrollArea *scroll = card.view().scrollArea()) {
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        }
+        before = card.view().tiles();
+    }
 }

@@ -1,0 +1,194 @@
+// From a link with no rule to the picker's window mapped on a bare X server (Xvfb of its own, no window manager), as
+// a second X client sees it: MapNotify on the root window. The first show is left out, so each one measured is a
+// later picker's. 3 and 14 browsers.
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QSocketNotifier>
+
+#include "GantrixKit/Date.h"
+#include "GantrixKit/Url.h"
+#include "bench/BenchDesktop.h"
+#include "bench/PickerDesk.h"
+
+using namespace brantle;
+
+namespace
+{
+
+// An Xvfb server on a display it picks itself; it goes with the benchmark's process.
+class XServer
+{
+public:
+    XServer()
+    {
+        int ready[2] = {-1, -1};
+        if (::pipe(ready) != 0) {
+            bench::fail("no pipe");
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        // the server writes its display number to descriptor 3 once it takes clients
+        posix_spawn_file_actions_addclose(&actions, ready[0]);
+        posix_spawn_file_actions_adddup2(&actions, ready[1], 3);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        char *argv[] = {const_cast<char *>("Xvfb"),
+            const_cast<char *>("-displayfd"),
+            const_cast<char *>("3"),
+            const_cast<char *>("-screen"),
+            const_cast<char *>("0"),
+            const_cast<char *>("1280x800x24"),
+            const_cast<char *>("-nolisten"),
+            const_cast<char *>("tcp"),
+            nullptr};
+        if (posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, argv, environ) != 0) {
+            bench::fail("Xvfb is not installed");
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(ready[1]);
+        std::string number;
+        char c = 0;
+        while (::read(ready[0], &c, 1) == 1 && c != '\n') {
+            number.push_back(c);
+        }
+        ::close(ready[0]);
+        if (number.empty()) {
+            bench::fail("Xvfb did not start");
+        }
+        m_display = ":" + number;
+    }
+    ~XServer()
+    {
+        ::kill(m_pid, SIGTERM);
+        bench::finish(m_pid);
+    }
+    XServer(const XServer &) = delete;
+    XServer &operator=(const XServer &) = delete;
+
+    const std::string &display() const { return m_display; }
+
+private:
+    pid_t m_pid = 0;
+    std::string m_display;
+};
+
+XServer &server()
+{
+    static XServer xvfb;
+    return xvfb;
+}
+
+QApplication &app()
+{
+    static int argc = 1;
+    static char name[] = "bench_app_picker_mapped";
+    static char *argv[] = {name, nullptr};
+    setenv("DISPLAY", server().display().c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    unsetenv("WAYLAND_DISPLAY");
+    // never destroyed: at exit, after Qt's own statics, the xcb application would crash on its way out
+    static auto *application = new QApplication(argc, argv);
+    return *application;
+}
+
+// A second client of the server that hears top-level windows map and unmap, woken by its socket (no polling).
+class MapWatch
+{
+public:
+    MapWatch()
+        : m_connection(xcb_connect(server().display().c_str(), nullptr))
+    {
+        if (xcb_connection_has_error(m_connection) != 0) {
+            bench::fail("no second connection to the X server");
+        }
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_request_check(m_connection,
+            xcb_change_window_attributes_checked(m_connection, root, XCB_CW_EVENT_MASK, &mask));
+        m_notifier.emplace(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read);
+        QObject::connect(&*m_notifier, &QSocketNotifier::activated, [this] {
+            read();
+        });
+    }
+    ~MapWatch()
+    {
+        m_notifier.reset();
+        xcb_disconnect(m_connection);
+    }
+    MapWatch(const MapWatch &) = delete;
+    MapWatch &operator=(const MapWatch &) = delete;
+
+    /// Runs the application's events until a top-level window maps (`mapped`) or unmaps.
+    void waitFor(bool mapped)
+    {
+        m_wanted = mapped ? XCB_MAP_NOTIFY : XCB_UNMAP_NOTIFY;
+        m_seen = false;
+        read();
+        if (!m_seen) {
+            m_loop.exec();
+        }
+    }
+
+private:
+    void read()
+    {
+        while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+            if ((event->response_type & 0x7f) == m_wanted) {
+                m_seen = true;
+            }
+            std::free(event);
+        }
+        if (m_seen) {
+            m_loop.quit();
+        }
+    }
+
+    xcb_connection_t *m_connection;
+    std::optional<QSocketNotifier> m_notifier;
+    QEventLoop m_loop;
+    std::uint8_t m_wanted = XCB_MAP_NOTIFY;
+    bool m_seen = false;
+};
+
+void arrivalToMapped(benchmark::State &state)
+{
+    app();
+    bench::Desk desk(static_cast<int>(state.range(0)));
+    MapWatch watch;
+    const Request request{*gantrix::Url::parse("https://docs.example.com/guide?utm_source=mail&id=7"),
+        Source{Source::App{"org.example.Mail"}},
+        Keys{}};
+    const auto putAway = [&] {
+        // the link is dropped and the window unmapped, as Escape does, before the next one
+        desk.picker.cancel();
+        desk.picker.panel()->hide();
+        watch.waitFor(false);
+    };
+    // the first picker of a process makes its window and loads fonts: left out
+    desk.model->handle(request, false, gantrix::uptimeSeconds());
+    watch.waitFor(true);
+    putAway();
+    for (auto _ : state) {
+        desk.model->handle(request, false, gantrix::uptimeSeconds());
+        watch.waitFor(true);
+        state.PauseTiming();
+        putAway();
+        state.ResumeTiming();
+    }
+}
+
+} // namespace
+
+BENCHMARK(arrivalToMapped)->Arg(3)->Arg(14)->Unit(benchmark::kMillisecond);
