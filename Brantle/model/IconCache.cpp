@@ -5,6 +5,7 @@
 
 #include <QStringList>
 
+#include "GantrixUI/foundation/Symbol.h"
 #include "Platform/ProcessIdentity.h"
 
 namespace brantle
@@ -30,6 +31,7 @@ IconCache::IconCache(std::function<std::uint64_t()> version)
 QIcon IconCache::icon(std::string_view id, const std::function<QIcon()> &lookUp)
 {
     const std::uint64_t version = m_version();
+    gantrix::Symbol::useIconTheme();
     QString theme = themeKey();
     if (version != m_seenVersion || theme != m_seenTheme) {
         m_icons.clear();

@@ -59,36 +59,9 @@ constexpr std::array<Row, 37> table{{
     {"xmark.circle.fill", "edit-clear-symbolic"},
 }};
 
-// The theme's icons are looked up in Adwaita too when the desktop's theme (or none, offscreen) lacks them.
 QIcon themeIcon(std::string_view name)
 {
-    static const bool fallbackSet = [] {
-        // without a platform theme (offscreen, bare X servers) Qt searches no icon folder and names no theme
-        QStringList paths = QIcon::themeSearchPaths();
-        const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
-        const QByteArray dataDirs = qgetenv("XDG_DATA_DIRS");
-        QStringList folders{
-            dataHome.isEmpty() ? QDir::homePath() + QStringLiteral("/.local/share") : QString::fromLocal8Bit(dataHome)};
-        folders += QString::fromLocal8Bit(dataDirs.isEmpty() ? QByteArray("/usr/local/share:/usr/share") : dataDirs)
-                       .split(QLatin1Char(':'), Qt::SkipEmptyParts);
-        for (const QString &folder : folders) {
-            const QString icons = folder + QStringLiteral("/icons");
-            if (!paths.contains(icons)) {
-                paths << icons;
-            }
-        }
-        QIcon::setThemeSearchPaths(paths);
-        if (QIcon::themeName().isEmpty()) {
-            QIcon::setThemeName(QStringLiteral("Adwaita"));
-            return true;
-        }
-        const QString fallback = QIcon::fallbackThemeName();
-        if (fallback.isEmpty() || fallback == QLatin1String("hicolor")) {
-            QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
-        }
-        return true;
-    }();
-    (void)fallbackSet;
+    useIconTheme();
     return QIcon::fromTheme(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
 }
 
@@ -167,6 +140,37 @@ void paintFallback(QPainter &painter, const QRectF &box, std::string_view symbol
 }
 
 } // namespace
+
+void useIconTheme()
+{
+    static const bool done = [] {
+        // without a platform theme (offscreen, bare X servers) Qt searches no icon folder and names no theme
+        QStringList paths = QIcon::themeSearchPaths();
+        const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+        const QByteArray dataDirs = qgetenv("XDG_DATA_DIRS");
+        QStringList folders{
+            dataHome.isEmpty() ? QDir::homePath() + QStringLiteral("/.local/share") : QString::fromLocal8Bit(dataHome)};
+        folders += QString::fromLocal8Bit(dataDirs.isEmpty() ? QByteArray("/usr/local/share:/usr/share") : dataDirs)
+                       .split(QLatin1Char(':'), Qt::SkipEmptyParts);
+        for (const QString &folder : folders) {
+            const QString icons = folder + QStringLiteral("/icons");
+            if (!paths.contains(icons)) {
+                paths << icons;
+            }
+        }
+        QIcon::setThemeSearchPaths(paths);
+        if (QIcon::themeName().isEmpty()) {
+            QIcon::setThemeName(QStringLiteral("Adwaita"));
+            return true;
+        }
+        const QString fallback = QIcon::fallbackThemeName();
+        if (fallback.isEmpty() || fallback == QLatin1String("hicolor")) {
+            QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+        }
+        return true;
+    }();
+    (void)done;
+}
 
 std::optional<std::string_view> iconName(std::string_view symbol)
 {

@@ -17,6 +17,10 @@ namespace gantrix
 namespace Symbol
 {
 
+/// Makes Qt search the desktop's icon folders, with Adwaita as the theme where none is named (offscreen, bare X
+/// servers) or as the fallback of hicolor; done once, before the first theme icon of the kit or of an application.
+void useIconTheme();
+
 /// The freedesktop icon name of a symbol; none for a symbol the table does not know.
 std::optional<std::string_view> iconName(std::string_view symbol);
 

@@ -1,6 +1,8 @@
 #include "GantrixUI/motion/Motion.h"
 
 #include <cmath>
+#include <map>
+#include <tuple>
 
 #include <QEasingCurve>
 #include <QGuiApplication>
@@ -69,13 +71,19 @@ double DampedSpring::position(double t) const
 
 double DampedSpring::settlingDuration() const
 {
+    // sampled over up to 10 s, and every panel show asks for the same few springs again
+    thread_local std::map<std::tuple<double, double, double>, double> known;
+    const auto key = std::make_tuple(mass, stiffness, damping);
+    if (const auto kept = known.find(key); kept != known.end()) {
+        return kept->second;
+    }
     double settled = 0;
     for (double t = 0; t <= longestSettle; t += settleStep) {
         if (std::abs(1 - position(t)) >= settleTolerance) {
             settled = t + settleStep;
         }
     }
-    return std::min(settled, longestSettle);
+    return known[key] = std::min(settled, longestSettle);
 }
 
 double Anim::duration() const
