@@ -1,13 +1,12 @@
 #include "GantrixKit/QuibCatalog.h"
 
 #include <memory>
-#include <mutex>
 #include <new>
 #include <system_error>
 
-#include <curl/curl.h>
 #include <nlohmann/json.hpp>
 
+#include "GantrixKit/Curl.h"
 #include "GantrixKit/Deadline.h"
 #include "GantrixKit/FileIO.h"
 #include "GantrixKit/Json.h"
@@ -59,7 +58,7 @@ std::size_t collect(char *data, std::size_t size, std::size_t count, void *user)
 }
 
 struct EasyFree {
-    void operator()(CURL *handle) const { curl_easy_cleanup(handle); }
+    void operator()(CURL *handle) const { Curl::library()->easyCleanup(handle); }
 };
 
 /// The built-in rows, or none when the copy is missing or broken.
@@ -120,34 +119,34 @@ std::optional<Response> fetchOverHttps(const Url &url)
     if (url.scheme() != "https") {
         return std::nullopt;
     }
-    static std::once_flag once;
-    std::call_once(once, [] {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-    });
-    const std::unique_ptr<CURL, EasyFree> handle(curl_easy_init());
+    const Curl *curl = Curl::library();
+    if (curl == nullptr) {
+        return std::nullopt;
+    }
+    const std::unique_ptr<CURL, EasyFree> handle(curl->easyInit());
     if (!handle) {
         return std::nullopt;
     }
     Body body;
     CURL *h = handle.get();
-    curl_easy_setopt(h, CURLOPT_URL, url.absoluteString().c_str());
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, maxRedirects);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, connectTimeoutSeconds);
-    curl_easy_setopt(h, CURLOPT_TIMEOUT, totalTimeoutSeconds);
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &collect);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &body);
-    if (curl_easy_perform(h) != CURLE_OK || body.tooLarge) {
+    curl->easySetopt(h, CURLOPT_URL, url.absoluteString().c_str());
+    curl->easySetopt(h, CURLOPT_PROTOCOLS_STR, "https");
+    curl->easySetopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl->easySetopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    curl->easySetopt(h, CURLOPT_MAXREDIRS, maxRedirects);
+    curl->easySetopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl->easySetopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl->easySetopt(h, CURLOPT_CONNECTTIMEOUT, connectTimeoutSeconds);
+    curl->easySetopt(h, CURLOPT_TIMEOUT, totalTimeoutSeconds);
+    curl->easySetopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl->easySetopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
+    curl->easySetopt(h, CURLOPT_WRITEFUNCTION, &collect);
+    curl->easySetopt(h, CURLOPT_WRITEDATA, &body);
+    if (curl->easyPerform(h) != CURLE_OK || body.tooLarge) {
         return std::nullopt;
     }
     long status = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    curl->easyGetinfo(h, CURLINFO_RESPONSE_CODE, &status);
     return Response{status, std::move(body.bytes)};
 }
 

@@ -1,10 +1,8 @@
 #include "Platform/HttpFetch.h"
 
 #include <memory>
-#include <mutex>
 
-#include <curl/curl.h>
-
+#include "GantrixKit/Curl.h"
 #include "Platform/PlatformError.h"
 
 namespace platform::HttpFetch
@@ -32,23 +30,15 @@ std::size_t collect(char *data, std::size_t size, std::size_t count, void *user)
 }
 
 struct EasyFree {
-    void operator()(CURL *handle) const { curl_easy_cleanup(handle); }
+    void operator()(CURL *handle) const { gantrix::Curl::library()->easyCleanup(handle); }
 };
-
-void setUp()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-    });
-}
 
 } // namespace
 
 std::string get(const std::string &url, const std::string &userAgent, const Limits &limits)
 {
-    setUp();
-    std::unique_ptr<CURL, EasyFree> handle(curl_easy_init());
+    const gantrix::Curl *curl = gantrix::Curl::library();
+    std::unique_ptr<CURL, EasyFree> handle(curl != nullptr ? curl->easyInit() : nullptr);
     if (!handle) {
         throw PlatformError("The network library could not start.");
     }
@@ -56,31 +46,31 @@ std::string get(const std::string &url, const std::string &userAgent, const Limi
     body.limit = limits.maxBytes;
     char message[CURL_ERROR_SIZE] = {};
     CURL *h = handle.get();
-    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, message);
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, static_cast<long>(limits.maxRedirects));
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, static_cast<long>(limits.connectTimeout.count()));
-    curl_easy_setopt(h, CURLOPT_TIMEOUT, static_cast<long>(limits.totalTimeout.count()));
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
-    curl_easy_setopt(h, CURLOPT_USERAGENT, userAgent.c_str());
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &collect);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &body);
+    curl->easySetopt(h, CURLOPT_URL, url.c_str());
+    curl->easySetopt(h, CURLOPT_ERRORBUFFER, message);
+    curl->easySetopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl->easySetopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl->easySetopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    curl->easySetopt(h, CURLOPT_MAXREDIRS, static_cast<long>(limits.maxRedirects));
+    curl->easySetopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl->easySetopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl->easySetopt(h, CURLOPT_CONNECTTIMEOUT, static_cast<long>(limits.connectTimeout.count()));
+    curl->easySetopt(h, CURLOPT_TIMEOUT, static_cast<long>(limits.totalTimeout.count()));
+    curl->easySetopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl->easySetopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
+    curl->easySetopt(h, CURLOPT_USERAGENT, userAgent.c_str());
+    curl->easySetopt(h, CURLOPT_WRITEFUNCTION, &collect);
+    curl->easySetopt(h, CURLOPT_WRITEDATA, &body);
 
-    const CURLcode code = curl_easy_perform(h);
+    const CURLcode code = curl->easyPerform(h);
     if (body.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
         throw PlatformError("The answer from " + url + " is too large.");
     }
     if (code != CURLE_OK) {
-        throw PlatformError(std::string(message[0] != '\0' ? message : curl_easy_strerror(code)));
+        throw PlatformError(std::string(message[0] != '\0' ? message : curl->easyStrerror(code)));
     }
     long status = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    curl->easyGetinfo(h, CURLINFO_RESPONSE_CODE, &status);
     if (status < 200 || status > 299) {
         throw PlatformError(url + " answered with status " + std::to_string(status) + ".");
     }

@@ -2,9 +2,11 @@
 
 // What the application benchmarks share: starting programs and a throw-away desktop of their own (a temporary
 // home and XDG tree, a private session bus, the test bus name) that nothing of the user's is touched by.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -25,6 +27,25 @@ namespace bench
 {
     std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, why.c_str());
     std::exit(1);
+}
+
+/// CLOCK_MONOTONIC in nanoseconds: the clock the bench's fast browser writes its start with.
+inline long long monotonicNs()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+/// The median of the values; 0 for none.
+inline double median(std::vector<double> values)
+{
+    if (values.empty()) {
+        return 0.0;
+    }
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
 }
 
 inline void writeText(const std::filesystem::path &file, const std::string &text)

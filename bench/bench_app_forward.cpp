@@ -58,6 +58,8 @@ namespace
 
 using bench::fail;
 using bench::finish;
+using bench::median;
+using bench::monotonicNs;
 using bench::start;
 using bench::writeText;
 
@@ -78,13 +80,6 @@ const fs::path forwarder = fs::path(BRANTLE_BUILD_DIR) / "Brantle" / "brantle";
 const fs::path application = fs::path(BRANTLE_BUILD_DIR) / "Brantle" / "brantle-app";
 const fs::path standIn = fs::path(BRANTLE_BUILD_DIR) / "BrantleForward" / "brantle_fake_instance";
 const fs::path fastBrowser = fs::path(BRANTLE_BUILD_DIR) / "bench" / "load_fake_browser";
-
-long long monotonicNs()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-}
 
 // Every run's wall time in milliseconds, by benchmark.
 std::map<std::string, std::vector<double>> &samples()
@@ -438,16 +433,6 @@ void BM_ClickToRuleBrowser(benchmark::State &state)
         state.SetIterationTime(took);
         runs.push_back(took * 1000.0);
     }
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty()) {
-        return 0.0;
-    }
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
 }
 
 } // namespace

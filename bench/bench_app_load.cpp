@@ -1,11 +1,12 @@
 // Load on the running application, as a person runs it (`build/bench/bench_app_load`): on a private session bus
 // and a throw-away home, 10,000 links handed over org.freedesktop.Application.Open by 8 parallel clients (one link
 // per call, each on its own bus connection), then 1,000 through the forwarder `brantle` by 8 parallel clients, all
-// to a fast compiled browser that writes down each link with the time it got it. It prints, for each part: links
-// delivered (must be all), missing, duplicates, refused calls, the call's and the delivery's latency percentiles,
-// and the instance's resident memory before and after, with what the instance logged about failed hand-offs.
-// BRANTLE_LOAD_LINKS and BRANTLE_LOAD_FORWARDED set smaller counts for a quick run. Reported, never asserted. Needs
-// dbus-daemon; the programs are taken from the build tree.
+// decided by a rule to a fast compiled browser that writes down each link with the time it got it and ends. It prints,
+// for each part: links delivered (must be all), missing, duplicates, refused calls, the call's and the delivery's
+// latency percentiles, and the instance's resident memory (anonymous and file-backed) at start, after the links and
+// idle again, with what the instance logged about failed hand-offs. BRANTLE_LOAD_LINKS and BRANTLE_LOAD_FORWARDED set
+// smaller counts for a quick run. Reported, never asserted. Needs dbus-daemon; the programs are taken from the build
+// tree.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -18,6 +19,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -33,6 +35,7 @@
 #include "BrantleCore/BrantleSettings.h"
 #include "BuildPaths.h"
 #include "GantrixKit/Json.h"
+#include "bench/BenchBus.h"
 #include "bench/BenchDesktop.h"
 
 extern char **environ;
@@ -45,6 +48,7 @@ namespace
 
 using bench::fail;
 using bench::finish;
+using bench::monotonicNs;
 using bench::start;
 using bench::writeText;
 
@@ -70,13 +74,6 @@ const fs::path forwarder = buildDir / "Brantle" / "brantle";
 const fs::path application = buildDir / "Brantle" / "brantle-app";
 const fs::path browser = buildDir / "bench" / "load_fake_browser";
 
-long long nowNs()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-}
-
 std::string readText(const fs::path &file)
 {
     std::ifstream in(file, std::ios::binary);
@@ -85,13 +82,13 @@ std::string readText(const fs::path &file)
     return text.str();
 }
 
-// Resident memory of a process in KiB, from /proc.
-long residentKiB(pid_t pid)
+// A figure of a process's /proc status in KiB ("VmRSS", "RssAnon", "RssFile"); -1 when missing.
+long statusKiB(pid_t pid, std::string_view field)
 {
     std::istringstream status(readText("/proc/" + std::to_string(pid) + "/status"));
     for (std::string line; std::getline(status, line);) {
-        if (line.starts_with("VmRSS:")) {
-            return std::strtol(line.c_str() + 6, nullptr, 10);
+        if (line.starts_with(field) && line.size() > field.size() && line[field.size()] == ':') {
+            return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
         }
     }
     return -1;
@@ -156,6 +153,11 @@ public:
         finish(start({"update-desktop-database", applications.string()}));
         BrantleSettings settings;
         settings.rules.clear();
+        // every link is decided by a rule, as most of a user's links are
+        Rule rule;
+        rule.hosts = {HostPattern("load.example", true)};
+        rule.destination = Destination{Destination::Open{Target{"org.example.Fast", std::nullopt, false, false}}};
+        settings.rules.push_back(rule);
         settings.fallbacks["web"] = Fallback{false, Target{"org.example.Fast", std::nullopt, false, false}};
         settings.onboarded = true;
         writeText(m_root / "XDG_CONFIG_HOME" / "com.gantrix.Brantle" / "settings.json",
@@ -182,7 +184,7 @@ public:
         m_instance = start({application.string()}, nullptr, instanceLog().c_str());
         GDBusConnection *bus = connect();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!hasOwner(bus)) {
+        while (!bench::nameHasOwner(bus, busName)) {
             if (std::chrono::steady_clock::now() > deadline) {
                 fail("the application did not answer on the bus");
             }
@@ -191,44 +193,9 @@ public:
         g_object_unref(bus);
     }
 
-    GDBusConnection *connect() const
-    {
-        GError *error = nullptr;
-        GDBusConnection *bus = g_dbus_connection_new_for_address_sync(m_address.c_str(),
-            static_cast<GDBusConnectionFlags>(
-                G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-            nullptr,
-            nullptr,
-            &error);
-        if (bus == nullptr) {
-            fail(std::string("no bus connection: ") + (error != nullptr ? error->message : "?"));
-        }
-        return bus;
-    }
+    GDBusConnection *connect() const { return bench::busConnection(m_address); }
 
 private:
-    static bool hasOwner(GDBusConnection *bus)
-    {
-        GVariant *reply = g_dbus_connection_call_sync(bus,
-            "org.freedesktop.DBus",
-            "/org/freedesktop/DBus",
-            "org.freedesktop.DBus",
-            "NameHasOwner",
-            g_variant_new("(s)", busName),
-            G_VARIANT_TYPE("(b)"),
-            G_DBUS_CALL_FLAGS_NONE,
-            -1,
-            nullptr,
-            nullptr);
-        if (reply == nullptr) {
-            return false;
-        }
-        gboolean owned = FALSE;
-        g_variant_get(reply, "(b)", &owned);
-        g_variant_unref(reply);
-        return owned != FALSE;
-    }
-
     bench::PrivateSession m_session;
     fs::path m_root;
     std::string m_address;
@@ -271,7 +238,7 @@ void sendOverTheBus(const Desktop &desktop, Sent &sent)
                 const char *uris[] = {link.c_str(), nullptr};
                 GVariantBuilder data;
                 g_variant_builder_init(&data, G_VARIANT_TYPE("a{sv}"));
-                const long long begin = nowNs();
+                const long long begin = monotonicNs();
                 GError *error = nullptr;
                 GVariant *reply = g_dbus_connection_call_sync(bus,
                     busName,
@@ -284,7 +251,7 @@ void sendOverTheBus(const Desktop &desktop, Sent &sent)
                     60000,
                     nullptr,
                     &error);
-                const long long end = nowNs();
+                const long long end = monotonicNs();
                 std::string refusal;
                 if (reply == nullptr) {
                     refusal = error != nullptr ? error->message : "no reply";
@@ -310,9 +277,9 @@ void sendThroughTheForwarder(Sent &sent)
         threads.emplace_back([&] {
             for (int i = next++; i < forwardedLinks; i = next++) {
                 const std::string link = linkOf("forwarded", i);
-                const long long begin = nowNs();
+                const long long begin = monotonicNs();
                 const int status = finish(start({forwarder.string(), link}));
-                sent.record(link, begin, nowNs(), status == 0 ? "" : "exit status " + std::to_string(status));
+                sent.record(link, begin, monotonicNs(), status == 0 ? "" : "exit status " + std::to_string(status));
             }
         });
     }
@@ -395,10 +362,13 @@ void report(const char *part, const Desktop &desktop, Sent &sent, double seconds
 // Prints the instance's resident memory and unreaped children; its resident memory in KiB.
 long instanceState(const char *when, const Desktop &desktop)
 {
-    const long resident = residentKiB(desktop.instance());
-    std::printf("  instance %s: resident %ld KiB, unreaped children %d\n",
+    const long resident = statusKiB(desktop.instance(), "VmRSS");
+    // anonymous: the heap and what the program allocated; file: the libraries and fonts mapped in
+    std::printf("  instance %s: resident %ld KiB (anonymous %ld, files %ld), unreaped children %d\n",
         when,
         resident,
+        statusKiB(desktop.instance(), "RssAnon"),
+        statusKiB(desktop.instance(), "RssFile"),
         zombiesOf(desktop.instance()));
     return resident;
 }

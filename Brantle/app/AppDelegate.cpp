@@ -235,16 +235,7 @@ void AppDelegate::didFinishLaunching()
     const std::string language = interfaceLanguage(Words::bundle().localizations());
     gantrix::Formatting::setLocale(region.empty() ? language : language + "_" + region);
 
-    // 2. main menu, made once: a tray application shows no menu bar here, so its keys reach every window of the
-    //    application through that window's shortcuts
     QPointer<AppDelegate> self(this);
-    m_menu.reset(gantrix::StandardMenus::mainMenu(QString::fromStdString(context().product().name), [self] {
-        if (self) {
-            self->showSettings();
-        }
-    }));
-    gantrix::StandardMenus::installEverywhere(m_menu.get());
-
     // 3. the update delegate exists from here on
     Updater::shared();
 
@@ -278,6 +269,16 @@ void AppDelegate::didFinishLaunching()
         launch();
         m_handOffs->takeFirst();
     }
+
+    // 2. main menu, made once (after the first link: no key reaches a window before this function returns): a tray
+    //    application shows no menu bar here, so its keys reach every window of the application through that
+    //    window's shortcuts
+    m_menu.reset(gantrix::StandardMenus::mainMenu(QString::fromStdString(context().product().name), [self] {
+        if (self) {
+            self->showSettings();
+        }
+    }));
+    gantrix::StandardMenus::installEverywhere(m_menu.get());
 
     // 6. the status item
     m_status = std::make_unique<StatusController>(m, [self] {

@@ -59,7 +59,11 @@ int runInstance(int argc, char **argv, const platform::InstanceAddress &address,
     const std::string appId =
         gantrix::Bundle::mainIdentifier().value_or(std::string(gantrix::Bundle::fallbackIdentifier));
     QGuiApplication::setDesktopFileName(QString::fromStdString(appId));
-    QApplication::setWindowIcon(appIcon());
+    // a start for links draws the icon once the first has taken its road (windows shown before then take it up
+    // when it is set); one without links shows windows that read it at once
+    if (links.empty()) {
+        QApplication::setWindowIcon(appIcon());
+    }
 
     AppDelegate delegate(platform::ProcessEnvironment::arguments());
     platform::SingleInstance instance(address);
@@ -109,6 +113,11 @@ int runInstance(int argc, char **argv, const platform::InstanceAddress &address,
         std::cerr << "brantle: " << refused.what() << '\n';
     }
     QTimer::singleShot(0, &delegate, &AppDelegate::didFinishLaunching);
+    if (!links.empty()) {
+        QTimer::singleShot(0, &app, [] {
+            QApplication::setWindowIcon(appIcon());
+        });
+    }
     return app.exec();
 }
 

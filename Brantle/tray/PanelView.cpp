@@ -215,8 +215,9 @@ PanelView::PanelView(BrantleModel &model,
     model.subscribeSettings(this, [this](const BrantleSettings &) {
         refresh();
     });
+    // a new link leaves the other rows as they were: only rows whose entry changed are drawn again
     model.subscribeHistory(this, [this](const LinkHistory &) {
-        refreshHistory();
+        refreshHistory(false);
     });
     model.subscribeApps(this, [this](const std::vector<AppInfo> &) {
         refresh();
@@ -264,7 +265,7 @@ void PanelView::refresh()
     refreshHistory();
 }
 
-void PanelView::refreshHistory()
+void PanelView::refreshHistory(bool allRows)
 {
     if (!m_model) {
         return;
@@ -285,7 +286,9 @@ void PanelView::refreshHistory()
         if (const auto found = m_rowById.find(entry.id); found != m_rowById.end()) {
             row = found->second;
             m_rowById.erase(found);
-            row->setEntry(entry);
+            if (allRows || !(row->entry() == entry)) {
+                row->setEntry(entry);
+            }
         } else {
             row = new HistoryRow(*m_model, entry, m_close, m_rows);
         }

@@ -101,7 +101,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void refreshHistory();
+    // `allRows` off: rows whose entry is unchanged keep what they show
+    void refreshHistory(bool allRows = true);
     void fitList();
 
     QPointer<BrantleModel> m_model;

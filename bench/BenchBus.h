@@ -1,0 +1,52 @@
+// What the benchmarks that speak to the session bus through GIO share: a connection of their own and the owner check.
+#pragma once
+
+#include <string>
+
+#include <gio/gio.h>
+
+#include "bench/BenchDesktop.h"
+
+namespace bench
+{
+
+/// A connection of its own to the bus at `address`; the bench stops when there is none.
+inline GDBusConnection *busConnection(const std::string &address)
+{
+    GError *error = nullptr;
+    GDBusConnection *bus = g_dbus_connection_new_for_address_sync(address.c_str(),
+        static_cast<GDBusConnectionFlags>(
+            G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr,
+        nullptr,
+        &error);
+    if (bus == nullptr) {
+        fail(std::string("no bus connection: ") + (error != nullptr ? error->message : "?"));
+    }
+    return bus;
+}
+
+/// True when some connection owns `name`; false also when the bus did not answer.
+inline bool nameHasOwner(GDBusConnection *bus, const char *name)
+{
+    GVariant *reply = g_dbus_connection_call_sync(bus,
+        "org.freedesktop.DBus",
+        "/org/freedesktop/DBus",
+        "org.freedesktop.DBus",
+        "NameHasOwner",
+        g_variant_new("(s)", name),
+        G_VARIANT_TYPE("(b)"),
+        G_DBUS_CALL_FLAGS_NONE,
+        -1,
+        nullptr,
+        nullptr);
+    if (reply == nullptr) {
+        return false;
+    }
+    gboolean owned = FALSE;
+    g_variant_get(reply, "(b)", &owned);
+    g_variant_unref(reply);
+    return owned != FALSE;
+}
+
+} // namespace bench
