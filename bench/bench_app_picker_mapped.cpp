@@ -177,11 +177,11 @@ void arrivalToMapped(benchmark::State &state)
         watch.waitFor(false);
     };
     // the first picker of a process makes its window and loads fonts: left out
-    desk.model->handle(request, false, gantrix::uptimeSeconds());
+    desk.model->road().handle(request, false, gantrix::uptimeSeconds());
     watch.waitFor(true);
     putAway();
     for (auto _ : state) {
-        desk.model->handle(request, false, gantrix::uptimeSeconds());
+        desk.model->road().handle(request, false, gantrix::uptimeSeconds());
         watch.waitFor(true);
         state.PauseTiming();
         putAway();
