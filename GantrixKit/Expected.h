@@ -108,10 +108,47 @@ private:
 
 } // namespace detail
 
+namespace detail
+{
+
+/// The error side that every result shares.
+class ErrorSide
+{
+public:
+    /// The error; only on failure.
+    const Error &error() const
+    {
+        assert(m_error && "error() of a successful Expected");
+        m_asked.seen();
+        return *m_error;
+    }
+    /// The error's text; "" on success.
+    std::string describe() const { return failed() ? m_error->describe() : std::string(); }
+
+protected:
+    ErrorSide() = default;
+    explicit ErrorSide(Error error)
+        : m_error(std::move(error))
+    {
+        m_asked.mark(true);
+    }
+    bool failed() const
+    {
+        m_asked.seen();
+        return m_error.has_value();
+    }
+
+private:
+    std::optional<Error> m_error;
+    Asked m_asked;
+};
+
+} // namespace detail
+
 /// The value of an operation that succeeded, or the error of one that failed. Ask `hasValue()` (or test it as a
 /// bool) before reading either side: reading the wrong side is a programming error.
 template<class T>
-class [[nodiscard]] Expected
+class [[nodiscard]] Expected : public detail::ErrorSide
 {
     static_assert(!std::is_same_v<std::decay_t<T>, Error>, "an error is never the value");
 
@@ -123,17 +160,12 @@ public:
     }
     /// Failure with `error`.
     Expected(Error error)
-        : m_error(std::move(error))
+        : ErrorSide(std::move(error))
     {
-        m_asked.mark(true);
     }
 
     /// True on success.
-    bool hasValue() const
-    {
-        m_asked.seen();
-        return m_value.has_value();
-    }
+    bool hasValue() const { return !failed(); }
     explicit operator bool() const { return hasValue(); }
 
     /// The value; only on success.
@@ -150,57 +182,26 @@ public:
     const T &operator*() const & { return value(); }
     const T *operator->() const { return &value(); }
 
-    /// The error; only on failure.
-    const Error &error() const
-    {
-        assert(m_error && "error() of a successful Expected");
-        m_asked.seen();
-        return *m_error;
-    }
-    /// The error's text; "" on success.
-    std::string describe() const { return hasValue() ? std::string() : m_error->describe(); }
-
 private:
     std::optional<T> m_value;
-    std::optional<Error> m_error;
-    detail::Asked m_asked;
 };
 
 /// Success without a value, or the error of a failure.
 template<>
-class [[nodiscard]] Expected<void>
+class [[nodiscard]] Expected<void> : public detail::ErrorSide
 {
 public:
     /// Success.
     Expected() = default;
     /// Failure with `error`.
     Expected(Error error)
-        : m_error(std::move(error))
+        : ErrorSide(std::move(error))
     {
-        m_asked.mark(true);
     }
 
     /// True on success.
-    bool hasValue() const
-    {
-        m_asked.seen();
-        return !m_error.has_value();
-    }
+    bool hasValue() const { return !failed(); }
     explicit operator bool() const { return hasValue(); }
-
-    /// The error; only on failure.
-    const Error &error() const
-    {
-        assert(m_error && "error() of a successful Expected");
-        m_asked.seen();
-        return *m_error;
-    }
-    /// The error's text; "" on success.
-    std::string describe() const { return hasValue() ? std::string() : m_error->describe(); }
-
-private:
-    std::optional<Error> m_error;
-    detail::Asked m_asked;
 };
 
 } // namespace gantrix
