@@ -124,6 +124,8 @@ public:
     }
     /// The error's text; "" on success.
     std::string describe() const { return failed() ? m_error->describe() : std::string(); }
+    /// Drops the result on purpose: for a holder that has no one left to tell.
+    void ignore() const { m_asked.seen(); }
 
 protected:
     ErrorSide() = default;

@@ -101,7 +101,7 @@ struct Desktop {
         calls.mac.open = [](const gantrix::Url &) {};
         calls.mac.reveal = [](const std::vector<fs::path> &) {};
         calls.setHandler = [](const std::string &, const std::string &, brantle::HandlerCompletion done) {
-            done(nullptr);
+            done({});
         };
         calls.beep = [] {};
         model = std::make_unique<brantle::BrantleModel>(*context,

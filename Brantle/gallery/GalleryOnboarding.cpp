@@ -66,7 +66,7 @@ public:
         calls.mac.setLogin = [](bool) {};
         calls.mac.board = QGuiApplication::clipboard();
         calls.setHandler = [](const std::string &, const std::string &, brantle::HandlerCompletion done) {
-            done(nullptr);
+            done({});
         };
         calls.beep = [] {};
         brantle::DesktopServices desktop{m_registry, m_launcher, m_accessibility, m_appleScript, [] {

@@ -79,7 +79,7 @@ public:
         calls.mac.quit = [] {};
         calls.mac.board = QGuiApplication::clipboard();
         calls.setHandler = [](const std::string &, const std::string &, HandlerCompletion done) {
-            done(nullptr);
+            done({});
         };
         calls.beep = [] {};
         model = std::make_unique<BrantleModel>(*context,

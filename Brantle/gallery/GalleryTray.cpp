@@ -50,7 +50,7 @@ public:
         brantle::SystemCalls calls;
         calls.mac.isLive = false;
         calls.setHandler = [](const std::string &, const std::string &, brantle::HandlerCompletion done) {
-            done(nullptr);
+            done({});
         };
         calls.beep = [] {};
         brantle::DesktopServices desktop{registry, launcher, accessibility, appleScript, [] {

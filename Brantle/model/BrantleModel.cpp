@@ -405,12 +405,12 @@ void BrantleModel::record(const Request &request,
     m_road->record(request, decision, handOff, arrival, decided, cold);
 }
 
-void BrantleModel::handOffFailed(std::exception_ptr error,
+void BrantleModel::handOffFailed(const gantrix::Error &error,
     const Target &target,
     const Decision &decision,
     const Request &request)
 {
-    m_road->handOffFailed(std::move(error), target, decision, request);
+    m_road->handOffFailed(error, target, decision, request);
 }
 
 void BrantleModel::deliverFallback(const Decision &decision,
@@ -426,13 +426,13 @@ void BrantleModel::openWithDefaultApp(const Decision &decision)
 }
 
 void BrantleModel::handed(QPointer<BrantleModel> model,
-    std::exception_ptr error,
+    const gantrix::Expected<void> &result,
     const Target &target,
     const gantrix::Url &link,
     double start,
-    const std::function<void(std::exception_ptr)> &followUp)
+    const std::function<void(const gantrix::Expected<void> &)> &followUp)
 {
-    LinkRoad::handed(std::move(model), std::move(error), target, link, start, followUp);
+    LinkRoad::handed(std::move(model), result, target, link, start, followUp);
 }
 
 void BrantleModel::openClipboard()

@@ -133,31 +133,32 @@ void DefaultRole::setHandlers(const std::string &app, std::vector<std::string> s
     m_model.system().setHandler(app,
         scheme,
         [model, role = this, scheme, app, schemes = std::move(schemes), done = std::move(done)](
-            std::exception_ptr error) {
-            if (model && error) {
-                role->m_lastFailure = describe(error);
+            const gantrix::Expected<void> &changed) {
+            if (model && !changed) {
+                role->m_lastFailure = changed.describe();
             }
-            handlerSet(model, error, scheme, app, schemes, done);
+            handlerSet(model, changed, scheme, app, schemes, done);
         });
 }
 
 void DefaultRole::handlerSet(QPointer<BrantleModel> model,
-    std::exception_ptr error,
+    const gantrix::Expected<void> &changed,
     const std::string &scheme,
     const std::string &app,
     std::vector<std::string> schemes,
     std::function<void()> done)
 {
-    if (error) {
+    if (!changed) {
+        const gantrix::Error &error = changed.error();
         const gantrix::Log log = model
             ? model->log()
             : gantrix::Log(gantrix::Bundle::mainIdentifier().value_or(std::string(gantrix::Bundle::fallbackIdentifier)),
                 "links");
         // a refusing launch is a mistake worth seeing; a user who kept the current handler is not
-        if (isRefused(error)) {
-            log.error("default for {}: {}", scheme, describe(error));
+        if (error.is<DefaultHandlerSeam::Refused>()) {
+            log.error("default for {}: {}", scheme, error.describe());
         } else {
-            log.info("default for {}: {}", scheme, describe(error));
+            log.info("default for {}: {}", scheme, error.describe());
         }
     }
     if (!model) {
@@ -254,13 +255,14 @@ void DefaultRole::forgetSelf(std::vector<std::string> schemes, std::function<voi
     m_model.system().forgetHandler(own,
         scheme,
         [model, role = this, scheme, schemes = std::move(schemes), done = std::move(done)](
-            std::exception_ptr error) mutable {
+            const gantrix::Expected<void> &forgotten) mutable {
             if (!model) {
+                forgotten.ignore();
                 return;
             }
-            if (error) {
-                role->m_lastFailure = describe(error);
-                model->log().info("giving {} back: {}", scheme, describe(error));
+            if (!forgotten) {
+                role->m_lastFailure = forgotten.describe();
+                model->log().info("giving {} back: {}", scheme, forgotten.describe());
             }
             role->forgetSelf(std::move(schemes), std::move(done));
         });

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -10,6 +9,7 @@
 #include <QPointer>
 
 #include "BrantleCore/LinkKind.h"
+#include "GantrixKit/Expected.h"
 #include "GantrixKit/Permission.h"
 
 namespace brantle
@@ -78,7 +78,7 @@ public:
 
 private:
     static void handlerSet(QPointer<BrantleModel> model,
-        std::exception_ptr error,
+        const gantrix::Expected<void> &changed,
         const std::string &scheme,
         const std::string &app,
         std::vector<std::string> schemes,

@@ -33,7 +33,7 @@ namespace brantle
 namespace
 {
 
-using FollowUp = std::function<void(std::exception_ptr)>;
+using FollowUp = std::function<void(const gantrix::Expected<void> &)>;
 
 gantrix::Date now()
 {
@@ -99,10 +99,10 @@ void handOver(BrantleModel &model,
                                 model.settings().browsers),
             link,
             model.debug().isolate);
-    } catch (const LaunchRefused &) {
+    } catch (const LaunchRefused &refused) {
         // refused before anything started: the follow-up hears it like any failed hand-off
         LinkRoad::handed(QPointer<BrantleModel>(&model),
-            std::current_exception(),
+            gantrix::Error::of(refused),
             target,
             link,
             gantrix::uptimeSeconds(),
@@ -114,21 +114,15 @@ void handOver(BrantleModel &model,
         appFile,
         std::make_shared<const Opener::Reach>(reachOf(model)),
         [model = QPointer<BrantleModel>(&model), target, link, start, followUp = std::move(followUp)](
-            std::exception_ptr error) {
-            LinkRoad::handed(model, std::move(error), target, link, start, followUp);
+            const gantrix::Expected<void> &result) {
+            LinkRoad::handed(model, result, target, link, start, followUp);
         });
 }
 
 // True when the hand-off failed only because the link made the program's arguments too long.
-bool tooLong(const std::exception_ptr &error)
+bool tooLong(const gantrix::Error &error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const ArgumentsTooLong &) {
-        return true;
-    } catch (...) {
-        return false;
-    }
+    return error.is<ArgumentsTooLong>();
 }
 
 // The decision for the link as it arrived: a rewrite that grew it past what a program takes must not lose it.
@@ -176,13 +170,17 @@ void LinkRoad::deliver(const Decision &decision, const Request &request, double 
     if (const auto *open = std::get_if<Destination::Open>(&decision.destination.value)) {
         const Target target = open->target;
         if (const std::optional<std::string> app = m_model.appURL(target.app)) {
-            handOver(m_model, target, decision.url, *app, [self, target, decision, request](std::exception_ptr error) {
-                if (self) {
-                    self->handOffFailed(std::move(error), target, decision, request);
-                }
-            });
+            handOver(m_model,
+                target,
+                decision.url,
+                *app,
+                [self, target, decision, request](const gantrix::Expected<void> &handed) {
+                    if (!handed && self) {
+                        self->handOffFailed(handed.error(), target, decision, request);
+                    }
+                });
         } else {
-            handOffFailed(std::make_exception_ptr(OpenError(OpenError::Kind::missing)), target, decision, request);
+            handOffFailed(gantrix::Error::of(OpenError(OpenError::Kind::missing)), target, decision, request);
         }
     } else if (const auto *script = std::get_if<Destination::Script>(&decision.destination.value)) {
         Opener::runScript(script->path,
@@ -242,15 +240,12 @@ void LinkRoad::record(const Request &request,
     debugLog(event);
 }
 
-void LinkRoad::handOffFailed(std::exception_ptr error,
+void LinkRoad::handOffFailed(const gantrix::Error &error,
     const Target &target,
     const Decision &decision,
     const Request &request)
 {
-    if (!error) {
-        return;
-    }
-    m_model.log().error("hand-off to {} failed: {}", target.app, describe(error));
+    m_model.log().error("hand-off to {} failed: {}", target.app, error.describe());
     // a Safari-family profile or private window goes through its menus, which can fail where a plain start works
     const bool plainRetry =
         Browsers::family(target.app) == BrowserFamily::safari && (target.profile.has_value() || target.privateWindow);
@@ -265,11 +260,15 @@ void LinkRoad::handOffFailed(std::exception_ptr error,
         return;
     }
     const QPointer<BrantleModel> self(&m_model);
-    handOver(m_model, plain, decision.url, *app, [self, decision, request, failed = target.app](std::exception_ptr e) {
-        if (e && self) {
-            self->deliverFallback(decision, request, failed);
-        }
-    });
+    handOver(m_model,
+        plain,
+        decision.url,
+        *app,
+        [self, decision, request, failed = target.app](const gantrix::Expected<void> &handed) {
+            if (!handed && self) {
+                self->deliverFallback(decision, request, failed);
+            }
+        });
 }
 
 void LinkRoad::deliverFallback(const Decision &decision,
@@ -305,11 +304,11 @@ void LinkRoad::deliverFallback(const Decision &decision,
         return;
     }
     const QPointer<BrantleModel> self(&m_model);
-    handOver(m_model, *target, decision.url, *file, [self, app = target->app](std::exception_ptr error) {
-        if (error && self) {
+    handOver(m_model, *target, decision.url, *file, [self, app = target->app](const gantrix::Expected<void> &handed) {
+        if (!handed && self) {
             self->log().error("the second hand-off, to {}, failed too; the link was not opened: {}",
                 app,
-                describe(error));
+                handed.describe());
         }
     });
 }
@@ -332,11 +331,11 @@ void LinkRoad::openWithDefaultApp(const Decision &decision)
 }
 
 void LinkRoad::handed(QPointer<BrantleModel> model,
-    std::exception_ptr error,
+    const gantrix::Expected<void> &result,
     const Target &target,
     const gantrix::Url &link,
     double start,
-    const std::function<void(std::exception_ptr)> &followUp)
+    const std::function<void(const gantrix::Expected<void> &)> &followUp)
 {
     if (model) {
         model->debugLog({
@@ -344,11 +343,14 @@ void LinkRoad::handed(QPointer<BrantleModel> model,
             {"app", target.app},
             {"link", link.absoluteString()},
             {"ms", milliseconds(gantrix::uptimeSeconds(), start)},
-            {"error", DebugLog::describe(error)},
+            {"error", DebugLog::describe(result)},
         });
     }
     if (followUp) {
-        followUp(std::move(error));
+        followUp(result);
+    } else {
+        // nothing follows this hand-off: the "handed" event is all it leaves
+        result.ignore();
     }
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -12,6 +11,7 @@
 #include "BrantleCore/HandOffLog.h"
 #include "BrantleCore/Router.h"
 #include "GantrixKit/Date.h"
+#include "GantrixKit/Expected.h"
 
 namespace gantrix
 {
@@ -52,18 +52,18 @@ public:
         bool cold);
     /// Follow-up of a failed first hand-off: one plain retry (Safari family) or a decision without rules.
     void
-    handOffFailed(std::exception_ptr error, const Target &target, const Decision &decision, const Request &request);
+    handOffFailed(const gantrix::Error &error, const Target &target, const Decision &decision, const Request &request);
     /// A second decision without rules, `failedApp` counted as not installed.
     void deliverFallback(const Decision &decision, const Request &request, const std::optional<std::string> &failedApp);
     /// Opens a file link with the desktop's own handler for it.
     void openWithDefaultApp(const Decision &decision);
     /// The completion of every hand-off: the "handed" event (while the model lives), then the follow-up.
     static void handed(QPointer<BrantleModel> model,
-        std::exception_ptr error,
+        const gantrix::Expected<void> &result,
         const Target &target,
         const gantrix::Url &link,
         double start,
-        const std::function<void(std::exception_ptr)> &followUp);
+        const std::function<void(const gantrix::Expected<void> &)> &followUp);
     /// Routes the link on the clipboard; beeps when there is none.
     void openClipboard();
     /// Keeps a link the picker closed on without opening it in the list, saying why (`clickedAway`: a click

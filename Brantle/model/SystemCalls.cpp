@@ -23,6 +23,18 @@ constexpr bool debugBuild = false;
 constexpr bool debugBuild = true;
 #endif
 
+// The registry's error reaches the completion with its text unchanged.
+void tellLater(HandlerCompletion done, gantrix::Expected<void> result)
+{
+    platform::MainQueue::post([done = std::move(done), result = std::move(result)] {
+        if (done) {
+            done(result);
+        } else {
+            result.ignore();
+        }
+    });
+}
+
 } // namespace
 
 Refused::Refused(std::string why)
@@ -85,17 +97,13 @@ void setDefault(platform::AppRegistry &registry,
     const std::string &scheme,
     HandlerCompletion done)
 {
-    std::exception_ptr error;
+    gantrix::Expected<void> result;
     try {
         registry.setDefaultForScheme(app, scheme);
     } catch (...) {
-        error = std::current_exception();
+        result = gantrix::Error::fromCurrentException();
     }
-    platform::MainQueue::post([done = std::move(done), error] {
-        if (done) {
-            done(error);
-        }
-    });
+    tellLater(std::move(done), std::move(result));
 }
 
 void setDefault(const std::string &app, const std::string &scheme, HandlerCompletion done)
@@ -105,17 +113,13 @@ void setDefault(const std::string &app, const std::string &scheme, HandlerComple
 
 void forget(platform::AppRegistry &registry, const std::string &app, const std::string &scheme, HandlerCompletion done)
 {
-    std::exception_ptr error;
+    gantrix::Expected<void> result;
     try {
         registry.forgetForScheme(app, scheme);
     } catch (...) {
-        error = std::current_exception();
+        result = gantrix::Error::fromCurrentException();
     }
-    platform::MainQueue::post([done = std::move(done), error] {
-        if (done) {
-            done(error);
-        }
-    });
+    tellLater(std::move(done), std::move(result));
 }
 
 } // namespace DefaultHandlerSeam
@@ -133,7 +137,7 @@ void SystemCalls::liveForgetHandler(const std::string &app, const std::string &s
 {
     if (const auto &why = DefaultHandlerSeam::reason()) {
         if (done) {
-            done(std::make_exception_ptr(DefaultHandlerSeam::Refused(*why)));
+            done(gantrix::Error::of(DefaultHandlerSeam::Refused(*why)));
         }
         return;
     }
@@ -153,7 +157,7 @@ void SystemCalls::liveSetHandler(const std::string &app, const std::string &sche
 {
     if (const auto &why = DefaultHandlerSeam::reason()) {
         if (done) {
-            done(std::make_exception_ptr(DefaultHandlerSeam::Refused(*why)));
+            done(gantrix::Error::of(DefaultHandlerSeam::Refused(*why)));
         }
         return;
     }
@@ -165,34 +169,6 @@ void SystemCalls::liveBeep()
     // the sound needs the widget application; without one there is nothing to play it
     if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
         QApplication::beep();
-    }
-}
-
-std::string describe(const std::exception_ptr &error)
-{
-    if (!error) {
-        return {};
-    }
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return e.what();
-    } catch (...) {
-        return "unknown error";
-    }
-}
-
-bool isRefused(const std::exception_ptr &error)
-{
-    if (!error) {
-        return false;
-    }
-    try {
-        std::rethrow_exception(error);
-    } catch (const DefaultHandlerSeam::Refused &) {
-        return true;
-    } catch (...) {
-        return false;
     }
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <exception>
 #include <functional>
 #include <map>
 #include <optional>
@@ -9,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "GantrixKit/Expected.h"
 #include "GantrixUI/foundation/MacCalls.h"
 
 namespace platform
@@ -19,8 +19,9 @@ class AppRegistry;
 namespace brantle
 {
 
-/// Told once, on the main thread, when a handler change ended: a null pointer on success, else the error.
-using HandlerCompletion = std::function<void(std::exception_ptr error)>;
+/// Told once, on the main thread, when a handler change ended: success, else the error (its kind is a
+/// `DefaultHandlerSeam::Refused` when the launch refused to change handlers).
+using HandlerCompletion = std::function<void(const gantrix::Expected<void> &result)>;
 
 /// The live default-handler change, and the launch-wide refusal that keeps render, check and test launches from
 /// ever changing a default handler.
@@ -88,10 +89,5 @@ struct SystemCalls {
     /// Plays the desktop's alert sound.
     static void liveBeep();
 };
-
-/// The text of a completion's error ("" for none).
-std::string describe(const std::exception_ptr &error);
-/// True when the error is a refusal of this launch.
-bool isRefused(const std::exception_ptr &error);
 
 } // namespace brantle

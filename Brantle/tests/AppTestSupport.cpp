@@ -32,17 +32,17 @@ SystemCalls recordingCalls(const std::shared_ptr<Calls> &calls, testsupport::Fak
     system.setHandler = [calls, &registry](const std::string &app, const std::string &scheme, HandlerCompletion done) {
         calls->setHandler.emplace_back(app, scheme);
         if (calls->refuseWith) {
-            done(std::make_exception_ptr(DefaultHandlerSeam::Refused(*calls->refuseWith)));
+            done(gantrix::Error::of(DefaultHandlerSeam::Refused(*calls->refuseWith)));
             return;
         }
         auto answer = [&registry, app, scheme, done] {
-            std::exception_ptr error;
+            gantrix::Expected<void> result;
             try {
                 registry.setDefaultForScheme(app, scheme);
             } catch (...) {
-                error = std::current_exception();
+                result = gantrix::Error::fromCurrentException();
             }
-            done(error);
+            done(result);
         };
         if (calls->holdAnswers) {
             calls->held.push_back(answer);

@@ -121,7 +121,7 @@ struct Road {
         SystemCalls calls;
         calls.beep = [] {};
         calls.setHandler = [](const std::string &, const std::string &, HandlerCompletion done) {
-            done(std::make_exception_ptr(DefaultHandlerSeam::Refused("a test run")));
+            done(gantrix::Error::of(DefaultHandlerSeam::Refused("a test run")));
         };
         // the desktop's own registry and launcher; menus and scripts of other programs do not exist here
         DesktopServices desktop{platform::liveAppRegistry(),

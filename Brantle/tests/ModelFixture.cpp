@@ -102,9 +102,9 @@ SystemCalls ModelFixture::recordingCalls()
     calls.setHandler = [log](const std::string &app, const std::string &scheme, HandlerCompletion done) {
         log->setHandler.emplace_back(app, scheme);
         if (log->refuseWith) {
-            done(std::make_exception_ptr(DefaultHandlerSeam::Refused(*log->refuseWith)));
+            done(gantrix::Error::of(DefaultHandlerSeam::Refused(*log->refuseWith)));
         } else {
-            done(nullptr);
+            done({});
         }
     };
     calls.beep = [log] {

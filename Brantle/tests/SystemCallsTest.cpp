@@ -139,18 +139,20 @@ TEST(DefaultHandlerSeam, SetDefaultAnswersLaterOnTheMainThread)
         SCOPED_TRACE(c.name);
         registry.failSet = c.failure;
         int calls = 0;
-        std::exception_ptr error;
-        DefaultHandlerSeam::setDefault(registry, browser.path, "http", [&](std::exception_ptr e) {
+        std::optional<gantrix::Expected<void>> result;
+        DefaultHandlerSeam::setDefault(registry, browser.path, "http", [&](const gantrix::Expected<void> &changed) {
             ++calls;
-            error = e;
+            result = changed;
         });
         EXPECT_EQ(calls, 0);
         ASSERT_TRUE(waitUntil([&] {
             return calls > 0;
         }));
         EXPECT_EQ(calls, 1);
-        EXPECT_EQ(describe(error), c.expectedError);
-        EXPECT_FALSE(isRefused(error));
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->hasValue(), !c.failure);
+        EXPECT_EQ(result->describe(), c.expectedError);
+        EXPECT_FALSE(!*result && result->error().is<DefaultHandlerSeam::Refused>());
     }
     EXPECT_EQ(registry.defaultForScheme("http")->path, browser.path);
     EXPECT_EQ(registry.setCalls.size(), 2U);
@@ -167,17 +169,20 @@ TEST(SystemCalls, TestRunsNeverChangeADefaultHandler)
     const SystemCalls live = SystemCalls::live();
     for (const auto &change : {live.setHandler, live.forgetHandler}) {
         int calls = 0;
-        std::exception_ptr error;
-        change("/usr/share/applications/com.gantrix.Brantle.desktop", "http", [&](std::exception_ptr e) {
+        std::optional<gantrix::Expected<void>> result;
+        change("/usr/share/applications/com.gantrix.Brantle.desktop", "http", [&](const gantrix::Expected<void> &e) {
             ++calls;
-            error = e;
+            result = e;
         });
         // a refusal is told before the call returns
         EXPECT_EQ(calls, 1);
-        EXPECT_TRUE(isRefused(error));
-        EXPECT_EQ(describe(error), "not asked: " + *why + " never changes a default app");
+        ASSERT_TRUE(result);
+        ASSERT_FALSE(*result);
+        const auto *refused = result->error().kind<DefaultHandlerSeam::Refused>();
+        ASSERT_NE(refused, nullptr);
+        EXPECT_EQ(refused->reason, *why);
+        EXPECT_EQ(result->describe(), "not asked: " + *why + " never changes a default app");
     }
-    EXPECT_EQ(describe(nullptr), "");
     EXPECT_TRUE(SystemCalls::live().mac.isLive);
     EXPECT_NO_THROW(SystemCalls::liveBeep());
 }
