@@ -48,15 +48,9 @@ std::filesystem::path homeFolder()
 
 } // namespace
 
-BrantleModel::BrantleModel(const gantrix::AppContext &context, DebugOptions debug, QObject *parent)
-    : BrantleModel(context, std::move(debug), SystemCalls::live(), DesktopServices::live(context.bundleId()), parent)
-{
-}
-
 BrantleModel::BrantleModel(const gantrix::AppContext &context,
     DebugOptions debug,
-    SystemCalls system,
-    Desktop desktop,
+    const Desktop &desktop,
     QObject *parent)
     : QObject(parent)
     , m_context(context)
@@ -66,12 +60,11 @@ BrantleModel::BrantleModel(const gantrix::AppContext &context,
     , m_store(std::make_unique<const gantrix::JSONFileStore<BrantleSettings>>(
           gantrix::JSONFileStore<BrantleSettings>{context.folders().app / "settings.json", context.bundleId()}))
     , m_log(context.bundleId(), "links")
-    , m_desktop(std::move(desktop))
+    , m_desktop(desktop)
     , m_widgetKey(gantrix::Uuid::random().text())
     // browsers keep their data under the home folder on this platform; the test host never reads real ones
     , m_browserData(
           gantrix::TestHost::active ? std::filesystem::temp_directory_path() / "brantle-no-browser-data" : homeFolder())
-    , m_system(std::move(system))
     , m_saveTimer(new QTimer(this))
 {
     m_catalog = std::make_unique<AppCatalog>(*this);

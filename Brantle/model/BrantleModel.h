@@ -24,7 +24,6 @@
 #include "Brantle/model/ModelViews.h"
 #include "Brantle/model/PickerRequest.h"
 #include "Brantle/model/ProfileReader.h"
-#include "Brantle/model/SystemCalls.h"
 #include "BrantleCore/AppInfo.h"
 #include "BrantleCore/BrantleSettings.h"
 #include "BrantleCore/Browsers.h"
@@ -83,14 +82,12 @@ public:
     /// The outcome of one reading of a browser's profile list.
     using ProfileRead = brantle::ProfileRead;
 
-    /// Builds the model with the live system calls and desktop: loads the settings, lists the applications, reads
-    /// the default handlers and the Accessibility grant. `context` must outlive the model. Cannot fail.
-    BrantleModel(const gantrix::AppContext &context, DebugOptions debug, QObject *parent = nullptr);
-    /// The same with replaceable system calls and desktop services (tests).
+    /// Builds the model on `desktop` (the live services in a normal start, fakes in tests): loads the settings,
+    /// lists the applications, reads the default handlers and the Accessibility grant. `context` and `desktop` must
+    /// outlive the model. Cannot fail.
     BrantleModel(const gantrix::AppContext &context,
         DebugOptions debug,
-        SystemCalls system,
-        Desktop desktop,
+        const Desktop &desktop,
         QObject *parent = nullptr);
     ~BrantleModel() override;
 
@@ -125,8 +122,9 @@ public:
     const HandOffLog &handOffs() const;
     /// Whether the program was the default browser at the last reading.
     const gantrix::GrantWatch &defaultWatch() const;
-    /// The replaceable system operations, fixed at construction.
-    const SystemCalls &system() const { return m_system; }
+    /// The desktop services again (the same record as `desktop()`), under the name views reach the system
+    /// operations by: the kit's calls, the alert sound, the handler changes.
+    const Desktop &system() const { return m_desktop; }
     /// True while web links are being handed back.
     bool givingBack() const;
     /// The widget state last written or tried; null when none.
@@ -441,7 +439,7 @@ private:
     std::string m_scheme;
     std::unique_ptr<const gantrix::JSONFileStore<BrantleSettings>> m_store;
     gantrix::Log m_log;
-    Desktop m_desktop;
+    const Desktop &m_desktop;
     std::string m_widgetKey;
     std::filesystem::path m_browserData;
     bool m_settingsFileLocked = false;
@@ -462,7 +460,6 @@ private:
     bool m_clipboardShortcutRefused = false;
     std::optional<Rule> m_draftRule;
 
-    SystemCalls m_system;
     ModelViews *m_views = nullptr;
 
     QTimer *m_saveTimer = nullptr;

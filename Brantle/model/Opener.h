@@ -102,16 +102,16 @@ struct Timing {
 };
 
 /// Everything a hand-off reaches: desktop services, the Accessibility grant, timers and work off the main thread.
-/// The pointers must stay valid while `alive()` is true.
+/// The services and the pointers must stay valid while `alive()` is true.
 struct Reach {
     /// Reaches these services; every other member is empty until set.
-    explicit Reach(DesktopServices services)
-        : desktop(std::move(services))
+    explicit Reach(const DesktopServices &services)
+        : desktop(services)
     {
     }
 
     /// The registry, launcher, Accessibility, scripts and running applications.
-    DesktopServices desktop;
+    const DesktopServices &desktop;
     /// Process IDs of an application's running processes, ascending.
     std::function<std::vector<int>(std::string_view appId)> pidsOf;
     /// Whether the program may use the Accessibility interface (read once, at the start of the menu route).

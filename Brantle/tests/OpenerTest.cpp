@@ -55,6 +55,9 @@ struct Rig {
     testsupport::FakeAccessibility accessibility;
     testsupport::FakeAppleScript appleScript;
     std::vector<std::string> running;
+    DesktopServices desktop{registry, launcher, accessibility, appleScript, [this] {
+                                return running;
+                            }};
     std::vector<int> pids{safariPid};
     int accessAsks = 0;
 
@@ -84,10 +87,7 @@ struct Rig {
 
     std::shared_ptr<const Opener::Reach> reach(bool granted)
     {
-        auto reach =
-            std::make_shared<Opener::Reach>(DesktopServices{registry, launcher, accessibility, appleScript, [this] {
-                                                                return running;
-                                                            }});
+        auto reach = std::make_shared<Opener::Reach>(desktop);
         reach->pidsOf = [this](std::string_view) {
             return pids;
         };

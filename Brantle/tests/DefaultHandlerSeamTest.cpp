@@ -1,4 +1,4 @@
-#include "Brantle/model/SystemCalls.h"
+#include "Brantle/model/DefaultHandlerSeam.h"
 
 #include <chrono>
 #include <filesystem>
@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include "Brantle/model/DesktopServices.h"
 #include "testsupport/FakeAppRegistry.h"
 #include "testsupport/TemporaryHome.h"
 #include "testsupport/WaitUntil.h"
@@ -158,7 +159,7 @@ TEST(DefaultHandlerSeam, SetDefaultAnswersLaterOnTheMainThread)
     EXPECT_EQ(registry.setCalls.size(), 2U);
 }
 
-TEST(SystemCalls, TestRunsNeverChangeADefaultHandler)
+TEST(DesktopServices, TestRunsNeverChangeADefaultHandler)
 {
     // belt and braces: even run by hand, this process refuses before the reason is first computed
     setenv("GANTRIX_TEST_DESKTOP", "1", 1);
@@ -166,7 +167,7 @@ TEST(SystemCalls, TestRunsNeverChangeADefaultHandler)
     ASSERT_TRUE(why.has_value()) << "this test process would change real default handlers";
 
     // taking a default and giving one back alike
-    const SystemCalls live = SystemCalls::live();
+    const DesktopServices live = DesktopServices::live("com.gantrix.Brantle");
     for (const auto &change : {live.setHandler, live.forgetHandler}) {
         int calls = 0;
         std::optional<gantrix::Expected<void>> result;
@@ -183,17 +184,17 @@ TEST(SystemCalls, TestRunsNeverChangeADefaultHandler)
         EXPECT_EQ(refused->reason, *why);
         EXPECT_EQ(result->describe(), "not asked: " + *why + " never changes a default app");
     }
-    EXPECT_TRUE(SystemCalls::live().mac.isLive);
-    EXPECT_NO_THROW(SystemCalls::liveBeep());
+    EXPECT_TRUE(live.mac.isLive);
+    EXPECT_NO_THROW(DesktopServices::liveBeep());
 }
 
-TEST(SystemCalls, ARefusingLaunchWritesNoEntryAndRefreshesNoDatabase)
+TEST(DesktopServices, ARefusingLaunchWritesNoEntryAndRefreshesNoDatabase)
 {
     testsupport::TemporaryHome home;
     setenv("GANTRIX_TEST_DESKTOP", "1", 1);
     ASSERT_TRUE(DefaultHandlerSeam::reason().has_value());
     // the entry alone could make this program a handler: it is refused before anything is written
-    EXPECT_THROW(SystemCalls::liveInstallEntry("com.gantrix.Brantle", "[Desktop Entry]\nType=Application\n"),
+    EXPECT_THROW(DesktopServices::liveInstallEntry("com.gantrix.Brantle", "[Desktop Entry]\nType=Application\n"),
         DefaultHandlerSeam::Refused);
     EXPECT_FALSE(std::filesystem::exists(home.applications())) << "nothing under " << home.dataHome();
 }

@@ -1,12 +1,9 @@
-#include "Brantle/model/SystemCalls.h"
-
-#include <QApplication>
+#include "Brantle/model/DefaultHandlerSeam.h"
 
 #include "GantrixKit/TestHost.h"
 #include "Platform/AppRegistry.h"
 #include "Platform/MainQueue.h"
 #include "Platform/ProcessEnvironment.h"
-#include "Platform/UserDesktopEntry.h"
 
 namespace brantle
 {
@@ -23,9 +20,15 @@ constexpr bool debugBuild = false;
 constexpr bool debugBuild = true;
 #endif
 
-// The registry's error reaches the completion with its text unchanged.
-void tellLater(HandlerCompletion done, gantrix::Expected<void> result)
+// Runs a change of the registry now and tells its end later, with the registry's error text unchanged.
+void changeThenTell(const std::function<void()> &change, HandlerCompletion done)
 {
+    gantrix::Expected<void> result;
+    try {
+        change();
+    } catch (...) {
+        result = gantrix::Error::fromCurrentException();
+    }
     platform::MainQueue::post([done = std::move(done), result = std::move(result)] {
         if (done) {
             done(result);
@@ -97,13 +100,11 @@ void setDefault(platform::AppRegistry &registry,
     const std::string &scheme,
     HandlerCompletion done)
 {
-    gantrix::Expected<void> result;
-    try {
-        registry.setDefaultForScheme(app, scheme);
-    } catch (...) {
-        result = gantrix::Error::fromCurrentException();
-    }
-    tellLater(std::move(done), std::move(result));
+    changeThenTell(
+        [&] {
+            registry.setDefaultForScheme(app, scheme);
+        },
+        std::move(done));
 }
 
 void setDefault(const std::string &app, const std::string &scheme, HandlerCompletion done)
@@ -113,63 +114,13 @@ void setDefault(const std::string &app, const std::string &scheme, HandlerComple
 
 void forget(platform::AppRegistry &registry, const std::string &app, const std::string &scheme, HandlerCompletion done)
 {
-    gantrix::Expected<void> result;
-    try {
-        registry.forgetForScheme(app, scheme);
-    } catch (...) {
-        result = gantrix::Error::fromCurrentException();
-    }
-    tellLater(std::move(done), std::move(result));
+    changeThenTell(
+        [&] {
+            registry.forgetForScheme(app, scheme);
+        },
+        std::move(done));
 }
 
 } // namespace DefaultHandlerSeam
-
-SystemCalls SystemCalls::live()
-{
-    return SystemCalls{gantrix::MacCalls::live(),
-        &SystemCalls::liveSetHandler,
-        &SystemCalls::liveBeep,
-        &SystemCalls::liveForgetHandler,
-        &SystemCalls::liveInstallEntry};
-}
-
-void SystemCalls::liveForgetHandler(const std::string &app, const std::string &scheme, HandlerCompletion done)
-{
-    if (const auto &why = DefaultHandlerSeam::reason()) {
-        if (done) {
-            done(gantrix::Error::of(DefaultHandlerSeam::Refused(*why)));
-        }
-        return;
-    }
-    DefaultHandlerSeam::forget(platform::liveAppRegistry(), app, scheme, std::move(done));
-}
-
-std::string SystemCalls::liveInstallEntry(const std::string &desktopId, const std::string &entry)
-{
-    // a refusing launch leaves no entry and no refreshed database behind: the entry alone can change a handler
-    if (const auto &why = DefaultHandlerSeam::reason()) {
-        throw DefaultHandlerSeam::Refused(*why);
-    }
-    return platform::UserDesktopEntry::install(desktopId, entry);
-}
-
-void SystemCalls::liveSetHandler(const std::string &app, const std::string &scheme, HandlerCompletion done)
-{
-    if (const auto &why = DefaultHandlerSeam::reason()) {
-        if (done) {
-            done(gantrix::Error::of(DefaultHandlerSeam::Refused(*why)));
-        }
-        return;
-    }
-    DefaultHandlerSeam::setDefault(app, scheme, std::move(done));
-}
-
-void SystemCalls::liveBeep()
-{
-    // the sound needs the widget application; without one there is nothing to play it
-    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        QApplication::beep();
-    }
-}
 
 } // namespace brantle

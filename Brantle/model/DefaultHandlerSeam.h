@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "GantrixKit/Expected.h"
-#include "GantrixUI/foundation/MacCalls.h"
 
 namespace platform
 {
@@ -62,32 +61,5 @@ void setDefault(const std::string &app, const std::string &scheme, HandlerComple
 void forget(platform::AppRegistry &registry, const std::string &app, const std::string &scheme, HandlerCompletion done);
 
 } // namespace DefaultHandlerSeam
-
-/// The model's replaceable system operations: the kit's seam, making an application the default handler of a URL
-/// scheme (`app` is its desktop file's path) and taking it out again, writing the user's own desktop entry of a
-/// build that was never installed, and the alert sound. Never changed after construction.
-struct SystemCalls {
-    gantrix::MacCalls mac;
-    std::function<void(const std::string &app, const std::string &scheme, HandlerCompletion done)> setHandler;
-    std::function<void()> beep;
-    /// Unset: nothing to take out, the completion runs at once without an error.
-    std::function<void(const std::string &app, const std::string &scheme, HandlerCompletion done)> forgetHandler;
-    /// Writes the entry (`UserDesktopEntry::install`) and returns its path; throws. Unset: written as is.
-    std::function<std::string(const std::string &desktopId, const std::string &entry)> installEntry;
-
-    /// The live set: `MacCalls::live()`, `liveSetHandler`, `liveBeep`, `liveForgetHandler`, `liveInstallEntry`.
-    static SystemCalls live();
-    /// Refuses at once, before returning, in a refusing launch (the completion gets `DefaultHandlerSeam::Refused`);
-    /// else `DefaultHandlerSeam::setDefault`.
-    static void liveSetHandler(const std::string &app, const std::string &scheme, HandlerCompletion done);
-    /// Refuses at once in a refusing launch, like `liveSetHandler`; else `DefaultHandlerSeam::forget` on the live
-    /// registry.
-    static void liveForgetHandler(const std::string &app, const std::string &scheme, HandlerCompletion done);
-    /// Throws `DefaultHandlerSeam::Refused` in a refusing launch before anything is written; else writes the entry
-    /// and refreshes the desktop database.
-    static std::string liveInstallEntry(const std::string &desktopId, const std::string &entry);
-    /// Plays the desktop's alert sound.
-    static void liveBeep();
-};
 
 } // namespace brantle
