@@ -204,11 +204,12 @@ void AppDelegate::didFinishLaunching()
     // 2. main menu, made once: a tray application shows no menu bar here, so its keys reach every window of the
     //    application through that window's shortcuts
     QPointer<AppDelegate> self(this);
-    m_menu.reset(gantrix::StandardMenus::mainMenu(QString::fromStdString(context().product().name), [self] {
-        if (self) {
-            self->showSettings();
-        }
-    }));
+    m_menu.reset(
+        gantrix::StandardMenus::mainMenu(QString::fromStdString(context().product().name), m_desktop.mac.quit, [self] {
+            if (self) {
+                self->showSettings();
+            }
+        }));
     gantrix::StandardMenus::installEverywhere(m_menu.get());
 
     // 3. the update delegate exists from here on
@@ -371,7 +372,7 @@ void AppDelegate::didBecomeActive()
     m.refreshApps();
     m.setAccessGranted(m.debug().pretendAccess
             ? *m.debug().pretendAccess
-            : gantrix::PermissionMonitor::isGranted(gantrix::Permission::accessibility()));
+            : gantrix::PermissionMonitor::isGranted(gantrix::Permission::accessibility(), m_desktop.accessibility));
 }
 
 bool AppDelegate::shouldHandleReopen(bool hasVisibleWindows, const platform::Activation &activation)

@@ -87,7 +87,7 @@ BrantleModel::BrantleModel(const gantrix::AppContext &context,
     refreshDefaultStatus();
     m_accessGranted = m_debug.pretendAccess
         ? *m_debug.pretendAccess
-        : gantrix::PermissionMonitor::isGranted(gantrix::Permission::accessibility());
+        : gantrix::PermissionMonitor::isGranted(gantrix::Permission::accessibility(), m_desktop.accessibility);
 }
 
 BrantleModel::~BrantleModel() = default;
