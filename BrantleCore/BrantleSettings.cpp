@@ -123,6 +123,18 @@ const std::vector<Rule> &BrantleSettings::starterRules()
     return rules;
 }
 
+std::vector<Rule> BrantleSettings::sessionStarterRules(bool heldKeysKnown)
+{
+    std::vector<Rule> rules;
+    for (const Rule &rule : starterRules()) {
+        // a rule asking for held keys never fires where they cannot be read
+        if (heldKeysKnown || rule.keys.isEmpty()) {
+            rules.push_back(rule);
+        }
+    }
+    return rules;
+}
+
 std::map<std::string, Fallback> BrantleSettings::defaultFallbacks()
 {
     return {{LinkKind::web().rawValue, Fallback{true, std::nullopt}}};

@@ -129,7 +129,7 @@ void arrivalToPainted(benchmark::State &state)
         Keys{}};
     for (auto _ : state) {
         painted.paints = 0;
-        desk.model->handle(request, false, gantrix::uptimeSeconds());
+        desk.model->road().handle(request, false, gantrix::uptimeSeconds());
         while (painted.paints == 0) {
             QCoreApplication::processEvents(QEventLoop::AllEvents);
         }

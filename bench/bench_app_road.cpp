@@ -105,7 +105,7 @@ void road(benchmark::State &state, const std::string &link)
     const Request request{*gantrix::Url::parse(link), Source{Source::App{"org.example.Mail"}}, Keys{}};
     std::size_t handled = 0;
     for (auto _ : state) {
-        road.model->handle(request, false, gantrix::uptimeSeconds());
+        road.model->road().handle(request, false, gantrix::uptimeSeconds());
         if (++handled % batch == 0) {
             state.PauseTiming();
             road.renew();

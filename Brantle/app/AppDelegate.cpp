@@ -97,7 +97,7 @@ AppDelegate::AppDelegate(std::vector<std::string> arguments,
                 model().offerActivation(click->activation);
             }
             m_handling = click;
-            model().handle(item.request, item.cold, item.arrivalUptime);
+            model().road().handle(item.request, item.cold, item.arrivalUptime);
             m_handling.reset();
             if (click) {
                 click->taken = model().withdrawActivation() || click->taken;
@@ -261,7 +261,7 @@ void AppDelegate::didFinishLaunching()
         m_handlerWatch = new platform::HandlerWatch(this);
         connect(m_handlerWatch, &platform::HandlerWatch::changed, this, [self] {
             if (self) {
-                self->model().refreshDefaultStatus();
+                self->model().role().refreshDefaultStatus();
                 // the other kinds' handlers are read through the model: their views read them again
                 self->model().sendChangeNotice();
             }
@@ -281,7 +281,7 @@ void AppDelegate::didFinishLaunching()
     m_statusTimer->setInterval(statusInterval);
     connect(m_statusTimer, &QTimer::timeout, this, [self] {
         if (self) {
-            self->model().refreshDefaultStatus();
+            self->model().role().refreshDefaultStatus();
         }
     });
     m_statusTimer->start();
@@ -294,10 +294,11 @@ void AppDelegate::didFinishLaunching()
         showSettings();
     }
     if (!model().settings().onboarded) {
-        // the starter rule asks for a held key: no use where the session cannot tell which keys are held
-        if (!platform::HeldKeys::readable() && model().settings().rules == BrantleSettings::starterRules()) {
-            model().editSettings([](BrantleSettings &settings) {
-                settings.rules.clear();
+        // the starter rules this session can use: one asking for a held key is no use where they cannot be read
+        std::vector<Rule> starter = BrantleSettings::sessionStarterRules(platform::HeldKeys::readable());
+        if (model().settings().rules == BrantleSettings::starterRules() && starter != BrantleSettings::starterRules()) {
+            model().editSettings([&starter](BrantleSettings &settings) {
+                settings.rules = std::move(starter);
             });
         }
         // opening at login is a choice only once its switch has been on screen: the view reports it from then on
@@ -350,7 +351,7 @@ void AppDelegate::subscribe()
     m_widgetDebounce->setInterval(widgetDebounce);
     connect(m_widgetDebounce, &QTimer::timeout, this, [self] {
         if (self) {
-            self->model().refreshWidget();
+            self->model().widget().refreshWidget();
         }
     });
     m.subscribeSettings(this, [self](const BrantleSettings &) {
@@ -368,8 +369,8 @@ void AppDelegate::subscribe()
 void AppDelegate::didBecomeActive()
 {
     BrantleModel &m = model();
-    m.refreshDefaultStatus();
-    m.refreshApps();
+    m.role().refreshDefaultStatus();
+    m.catalog().refreshApps();
     m.setAccessGranted(m.debug().pretendAccess
             ? *m.debug().pretendAccess
             : gantrix::PermissionMonitor::isGranted(gantrix::Permission::accessibility(), m_desktop.accessibility));
@@ -466,7 +467,7 @@ void AppDelegate::setClipboardShortcut(const std::optional<gantrix::Shortcut> &s
     });
     const std::set<std::string> refused = keys.bind(bindings, [self](const std::string &) {
         if (self) {
-            self->model().openClipboard();
+            self->model().road().openClipboard();
         }
     });
     setShortcutRefused(refused.contains(name));
@@ -533,7 +534,7 @@ void AppDelegate::finishOnboarding(bool openAtLogin, bool toBrowsers)
         return;
     }
     if (m_status) {
-        m.refreshDefaultStatus();
+        m.role().refreshDefaultStatus();
         m_status->showPanel();
     }
 }

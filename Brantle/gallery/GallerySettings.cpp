@@ -98,7 +98,7 @@ public:
             settings.fallbacks["web"] = Fallback{false, Target{"org.mozilla.firefox", "work", false, false}};
             settings.fallbacks["mail"] = Fallback{true, Target{"org.mozilla.Thunderbird", std::nullopt, false, false}};
         });
-        model->refreshDefaultStatus();
+        model->role().refreshDefaultStatus();
     }
 
     testsupport::FakeAppRegistry registry;

@@ -74,7 +74,7 @@ void AppDelegate::eventArrived(const Sender &sender, const gantrix::Url &url, Ke
     if (sender.app) {
         source.value = Source::App{*sender.app};
     }
-    model().debugLog(nlohmann::json{
+    model().road().debugLog(nlohmann::json{
         {"event", "arrived"},
         {"senderPID", sender.pid.value_or(-1)},
         {"sender", sender.app.value_or("none")},

@@ -125,10 +125,10 @@ void OpenLinkIntent::perform() const
         if (model.views() == nullptr) {
             throw BrantleIntentError::notReady();
         }
-        model.views()->showPicker(PickerRequest{shortcutRequest(link), link, model.choices(link)});
+        model.views()->showPicker(PickerRequest{shortcutRequest(link), link, model.choices().choices(link)});
         return;
     }
-    model.handle(shortcutRequest(link), false, gantrix::uptimeSeconds());
+    model.road().handle(shortcutRequest(link), false, gantrix::uptimeSeconds());
 }
 
 void OpenInBrowserIntent::perform() const
@@ -158,7 +158,7 @@ void OpenInBrowserIntent::perform() const
             throw BrantleIntentError::noProfile(app->name, *profile);
         }
     }
-    model.choose(target, PickerRequest{shortcutRequest(link), link, model.choices(link)}, false);
+    model.choices().choose(target, PickerRequest{shortcutRequest(link), link, model.choices().choices(link)}, false);
 }
 
 std::string WhereWillItOpenIntent::perform() const
@@ -166,7 +166,7 @@ std::string WhereWillItOpenIntent::perform() const
     // the same door as opening it: an answer about something that would be refused misleads
     requireWebOrMail(link);
     const BrantleModel &model = readyModel();
-    const auto answer = model.test(link.absoluteString(), Source{Source::Shortcuts{}}, Keys{});
+    const auto answer = model.choices().test(link.absoluteString(), Source{Source::Shortcuts{}}, Keys{});
     if (!answer) {
         throw BrantleIntentError::notALink();
     }
@@ -185,14 +185,14 @@ void PauseIntent::perform() const
 
 void OpenClipboardIntent::perform() const
 {
-    readyModel().openClipboard();
+    readyModel().road().openClipboard();
 }
 
 std::string NewRuleIntent::perform() const
 {
     BrantleModel &model = readyModel();
     return savedChange(model, [&] {
-        return model.newRule(site, fromApp, browser.id, profile);
+        return model.choices().newRule(site, fromApp, browser.id, profile);
     });
 }
 

@@ -10,7 +10,10 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "Brantle/model/BrantleModel.h"
+#include "Brantle/model/DesktopServices.h"
+#include "Brantle/model/ModelState.h"
+#include "BrantleCore/Browsers.h"
+#include "BrantleCore/Router.h"
 #include "GantrixKit/Text.h"
 #include "Platform/AppRegistry.h"
 
@@ -87,8 +90,9 @@ public:
 
 } // namespace
 
-AppCatalog::AppCatalog(BrantleModel &model)
-    : m_model(model)
+AppCatalog::AppCatalog(ModelState &state, const DesktopServices &desktop)
+    : m_model(state)
+    , m_desktop(desktop)
 {
 }
 
@@ -113,9 +117,9 @@ const QIcon &AppCatalog::placeholderIcon()
 std::vector<platform::DesktopApp> AppCatalog::handlersOf(const gantrix::Url &url) const
 {
     if (url.isFileUrl()) {
-        return m_model.desktop().registry.appsForFile(url.path());
+        return m_desktop.registry.appsForFile(url.path());
     }
-    return m_model.desktop().registry.appsForScheme(gantrix::Text::lowercased(url.scheme()));
+    return m_desktop.registry.appsForScheme(gantrix::Text::lowercased(url.scheme()));
 }
 
 std::optional<platform::DesktopApp> AppCatalog::desktopAppOf(std::string_view id) const
@@ -123,7 +127,7 @@ std::optional<platform::DesktopApp> AppCatalog::desktopAppOf(std::string_view id
     if (!isSafeId(id)) {
         return std::nullopt;
     }
-    return m_model.desktop().registry.appById(id);
+    return m_desktop.registry.appById(id);
 }
 
 void AppCatalog::refreshApps()
@@ -210,7 +214,7 @@ void AppCatalog::refreshInstalled()
     }
     if (!nets.contains(LinkKind::web().rawValue)) {
         // no other handler of web links: the desktop's own, else any installed browser, never one that isn't here
-        const auto desktop = m_model.desktop().registry.defaultForScheme("http");
+        const auto desktop = m_desktop.registry.defaultForScheme("http");
         const auto browsers = gantrix::Url::parse(std::string(httpsProbe));
         const auto last = Browsers::lastResort(desktop ? std::optional(desktop->id) : std::nullopt,
             browsers ? scanApps(*browsers, m_model.selfID()) : std::vector<AppInfo>{},
@@ -291,7 +295,7 @@ std::optional<std::string> AppCatalog::findApp(std::string_view text) const
     if (name.size() > 4 && name.ends_with(".app")) {
         name.remove_suffix(4);
     }
-    for (const platform::DesktopApp &app : m_model.desktop().registry.allApps()) {
+    for (const platform::DesktopApp &app : m_desktop.registry.allApps()) {
         std::string fileName = app.desktopId;
         if (fileName.ends_with(".desktop")) {
             fileName.resize(fileName.size() - 8);
@@ -300,7 +304,7 @@ std::optional<std::string> AppCatalog::findApp(std::string_view text) const
             return app.id;
         }
     }
-    for (const std::string &running : m_model.desktop().runningApps()) {
+    for (const std::string &running : m_desktop.runningApps()) {
         const auto app = desktopAppOf(running);
         if (app && sameIgnoringCase(app->name, text)) {
             return app->id.empty() ? std::nullopt : std::optional(app->id);
@@ -314,7 +318,7 @@ QIcon AppCatalog::icon(std::string_view id) const
     std::optional<platform::DesktopApp> app = desktopAppOf(id);
     if (!app) {
         if (const auto path = appURL(id)) {
-            app = m_model.desktop().registry.appAtPath(*path);
+            app = m_desktop.registry.appAtPath(*path);
         }
     }
     // theme icons need the desktop's GUI application

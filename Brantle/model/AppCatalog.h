@@ -21,15 +21,16 @@ class Url;
 namespace brantle
 {
 
-class BrantleModel;
+class ModelState;
+struct DesktopServices;
 
 /// The catalogue of installed applications: which ones open which links, which the router may open, their names and
-/// icons. Belongs to the model, reads the desktop through the model's services.
+/// icons. Belongs to the model, publishes the list through it and reads the desktop's registry.
 class AppCatalog final
 {
 public:
-    /// A catalogue for `model`, which owns it; empty until `refreshApps`.
-    explicit AppCatalog(BrantleModel &model);
+    /// A catalogue publishing through `state` (the model, which owns it); empty until `refreshApps`.
+    AppCatalog(ModelState &state, const DesktopServices &desktop);
     AppCatalog(const AppCatalog &) = delete;
     AppCatalog &operator=(const AppCatalog &) = delete;
 
@@ -66,7 +67,8 @@ private:
     std::optional<platform::DesktopApp> desktopAppOf(std::string_view id) const;
     std::vector<platform::DesktopApp> handlersOf(const gantrix::Url &url) const;
 
-    BrantleModel &m_model;
+    ModelState &m_model;
+    const DesktopServices &m_desktop;
     std::set<std::string> m_installed;
     std::map<std::string, std::string> m_safetyNets;
 };

@@ -9,12 +9,7 @@
 
 #include <QTimer>
 
-#include "Brantle/model/AppCatalog.h"
-#include "Brantle/model/DefaultRole.h"
-#include "Brantle/model/LinkRoad.h"
-#include "Brantle/model/PickerChoices.h"
 #include "Brantle/model/SettingsFileWatch.h"
-#include "Brantle/model/WidgetWriter.h"
 #include "BrantleCore/OwnURL.h"
 #include "BrantleCore/WordsSettingsFile.h"
 #include "GantrixKit/Bundle.h"
@@ -66,13 +61,14 @@ BrantleModel::BrantleModel(const gantrix::AppContext &context,
     , m_browserData(
           gantrix::TestHost::active ? std::filesystem::temp_directory_path() / "brantle-no-browser-data" : homeFolder())
     , m_saveTimer(new QTimer(this))
+    // a part may be given a sibling declared after it: it only keeps the reference
+    , m_catalog(*this, m_desktop)
+    , m_role(*this, m_catalog, m_choices, m_desktop, m_desktop)
+    , m_profiles(*this, m_catalog, m_desktop)
+    , m_road(*this, m_catalog, m_choices, m_desktop, m_desktop)
+    , m_choices(*this, m_catalog, m_road)
+    , m_widget(*this, m_catalog, m_choices)
 {
-    m_catalog = std::make_unique<AppCatalog>(*this);
-    m_role = std::make_unique<DefaultRole>(*this);
-    m_profiles = std::make_unique<ProfileReader>(*this);
-    m_road = std::make_unique<LinkRoad>(*this);
-    m_choices = std::make_unique<PickerChoices>(*this);
-    m_widget = std::make_unique<WidgetWriter>(*this);
     m_saveTimer->setSingleShot(true);
     m_saveTimer->setInterval(saveDelay);
     connect(m_saveTimer, &QTimer::timeout, this, [this] {
@@ -83,8 +79,8 @@ BrantleModel::BrantleModel(const gantrix::AppContext &context,
 
     loadSettings();
     m_status = DefaultStatus{std::nullopt, std::nullopt, m_selfID};
-    refreshApps();
-    refreshDefaultStatus();
+    m_catalog.refreshApps();
+    m_role.refreshDefaultStatus();
     m_accessGranted = m_debug.pretendAccess
         ? *m_debug.pretendAccess
         : gantrix::PermissionMonitor::isGranted(gantrix::Permission::accessibility(), m_desktop.accessibility);
@@ -135,7 +131,7 @@ bool BrantleModel::writeSettings(const BrantleSettings &settings)
         Q_EMIT willChange();
         m_settings = std::move(*written);
         Q_EMIT settingsChanged(m_settings);
-        refreshInstalled();
+        m_catalog.refreshInstalled();
     }
     return true;
 }
@@ -238,7 +234,7 @@ void BrantleModel::reloadSettingsFile()
     Q_EMIT willChange();
     m_settings = std::move(next);
     Q_EMIT settingsChanged(m_settings);
-    refreshInstalled();
+    m_catalog.refreshInstalled();
 }
 
 void BrantleModel::setSettings(BrantleSettings settings)
@@ -256,7 +252,7 @@ void BrantleModel::setSettings(BrantleSettings settings)
         m_log.info("a setting changed; saving over the settings file {} again", m_store->url.string());
     }
     scheduleSave();
-    refreshInstalled();
+    m_catalog.refreshInstalled();
 }
 
 void BrantleModel::editSettings(const std::function<void(BrantleSettings &)> &change)
@@ -346,168 +342,6 @@ bool BrantleModel::savePending() const
     return m_saveTimer->isActive();
 }
 
-// ---- Delegated to the parts ----
-
-const std::set<std::string> &BrantleModel::installed() const
-{
-    return m_catalog->installed();
-}
-
-const std::map<std::string, std::string> &BrantleModel::safetyNets() const
-{
-    return m_catalog->safetyNets();
-}
-
-const HandOffLog &BrantleModel::handOffs() const
-{
-    return m_road->handOffs();
-}
-
-const gantrix::GrantWatch &BrantleModel::defaultWatch() const
-{
-    return m_role->defaultWatch();
-}
-
-bool BrantleModel::givingBack() const
-{
-    return m_role->givingBack();
-}
-
-void BrantleModel::handle(const Request &request, bool cold, double arrival)
-{
-    m_road->handle(request, cold, arrival);
-}
-
-Router::Context BrantleModel::routerContext(gantrix::Date now) const
-{
-    return m_road->routerContext(now);
-}
-
-void BrantleModel::deliver(const Decision &decision, const Request &request, double arrival, double decided, bool cold)
-{
-    m_road->deliver(decision, request, arrival, decided, cold);
-}
-
-void BrantleModel::record(const Request &request,
-    const Decision &decision,
-    std::optional<double> handOff,
-    double arrival,
-    double decided,
-    bool cold)
-{
-    m_road->record(request, decision, handOff, arrival, decided, cold);
-}
-
-void BrantleModel::handOffFailed(const gantrix::Error &error,
-    const Target &target,
-    const Decision &decision,
-    const Request &request)
-{
-    m_road->handOffFailed(error, target, decision, request);
-}
-
-void BrantleModel::deliverFallback(const Decision &decision,
-    const Request &request,
-    const std::optional<std::string> &failedApp)
-{
-    m_road->deliverFallback(decision, request, failedApp);
-}
-
-void BrantleModel::openWithDefaultApp(const Decision &decision)
-{
-    m_road->openWithDefaultApp(decision);
-}
-
-void BrantleModel::handed(QPointer<BrantleModel> model,
-    const gantrix::Expected<void> &result,
-    const Target &target,
-    const gantrix::Url &link,
-    double start,
-    const std::function<void(const gantrix::Expected<void> &)> &followUp)
-{
-    LinkRoad::handed(std::move(model), result, target, link, start, followUp);
-}
-
-void BrantleModel::openClipboard()
-{
-    m_road->openClipboard();
-}
-
-void BrantleModel::debugLog(const nlohmann::json &event) const
-{
-    m_road->debugLog(event);
-}
-
-const std::vector<LinkKind> &BrantleModel::kindList()
-{
-    return AppCatalog::kindList();
-}
-
-const QIcon &BrantleModel::placeholderIcon()
-{
-    return AppCatalog::placeholderIcon();
-}
-
-void BrantleModel::refreshApps()
-{
-    m_catalog->refreshApps();
-}
-
-std::vector<AppInfo> BrantleModel::scanApps(const gantrix::Url &url, std::string_view selfID) const
-{
-    return m_catalog->scanApps(url, selfID);
-}
-
-void BrantleModel::refreshInstalled()
-{
-    m_catalog->refreshInstalled();
-}
-
-std::vector<AppInfo> BrantleModel::appsOpening(const gantrix::Url &url) const
-{
-    return m_catalog->appsOpening(url);
-}
-
-std::optional<std::string> BrantleModel::appURL(std::string_view id) const
-{
-    return m_catalog->appURL(id);
-}
-
-std::string BrantleModel::appName(std::string_view id) const
-{
-    return m_catalog->appName(id);
-}
-
-std::string BrantleModel::nameOnDisk(std::string_view id) const
-{
-    return m_catalog->nameOnDisk(id);
-}
-
-std::optional<std::string> BrantleModel::findApp(std::string_view text) const
-{
-    return m_catalog->findApp(text);
-}
-
-QIcon BrantleModel::icon(std::string_view id) const
-{
-    return m_catalog->icon(id);
-}
-
-void BrantleModel::refreshDefaultStatus()
-{
-    m_role->refreshDefaultStatus();
-}
-
-std::optional<std::string> BrantleModel::handlerID(std::string_view scheme) const
-{
-    return m_role->handlerID(scheme);
-}
-
-std::optional<std::string> BrantleModel::currentHandler(const LinkKind &kind) const
-{
-    return m_role->currentHandler(kind);
-}
-
 void BrantleModel::offerActivation(platform::Activation activation)
 {
     m_activation = std::move(activation);
@@ -526,132 +360,6 @@ bool BrantleModel::withdrawActivation()
 {
     m_activation = {};
     return std::exchange(m_activationTaken, false);
-}
-
-void BrantleModel::makeDefault(std::function<void(const std::string &reason)> failed)
-{
-    m_role->makeDefault(std::move(failed));
-}
-
-void BrantleModel::takeOver(const LinkKind &kind)
-{
-    m_role->takeOver(kind);
-}
-
-void BrantleModel::giveBack(const LinkKind &kind, std::function<void()> done)
-{
-    m_role->giveBack(kind, std::move(done));
-}
-
-void BrantleModel::giveBackWeb(std::function<void()> done)
-{
-    m_role->giveBackWeb(std::move(done));
-}
-
-std::string BrantleModel::giveBackName(const LinkKind &kind) const
-{
-    return m_role->giveBackName(kind);
-}
-
-std::string BrantleModel::previousBrowserName() const
-{
-    return m_role->previousBrowserName();
-}
-
-std::optional<std::string> BrantleModel::ifInstalled(const std::string &id) const
-{
-    return m_role->ifInstalled(id);
-}
-
-std::vector<LinkKind> BrantleModel::kindsHeld() const
-{
-    return m_role->kindsHeld();
-}
-
-void BrantleModel::stopUsing(std::function<void(std::vector<GiveBackResult>)> finished)
-{
-    m_role->stopUsing(std::move(finished));
-}
-
-const std::optional<GiveBackResult> &BrantleModel::lastGiveBack() const
-{
-    return m_role->lastGiveBack();
-}
-
-void BrantleModel::setHandlers(const std::string &app, std::vector<std::string> schemes, std::function<void()> done)
-{
-    m_role->setHandlers(app, std::move(schemes), std::move(done));
-}
-
-void BrantleModel::refreshProfiles(const std::string &id, bool askOnRefusal)
-{
-    m_profiles->refreshProfiles(id, askOnRefusal);
-}
-
-void BrantleModel::chooseProfileFolder(const std::string &id)
-{
-    m_profiles->chooseProfileFolder(id);
-}
-
-void BrantleModel::addProfile(const std::string &id, std::string_view folder, std::string_view name)
-{
-    m_profiles->addProfile(id, folder, name);
-}
-
-BrantleModel::ProfileRead BrantleModel::readProfiles(const std::string &id,
-    const KnownBrowser &browser,
-    const std::vector<std::filesystem::path> &folders)
-{
-    return m_profiles->readProfiles(id, browser, folders);
-}
-
-std::optional<std::filesystem::path> BrantleModel::grantedFolder(const std::string &id)
-{
-    return m_profiles->grantedFolder(id);
-}
-
-const std::shared_ptr<const WidgetState> &BrantleModel::lastWidget() const
-{
-    return m_widget->lastWidget();
-}
-
-void BrantleModel::refreshWidget()
-{
-    m_widget->refreshWidget();
-}
-
-std::vector<Browsers::Choice> BrantleModel::choices(const gantrix::Url &link) const
-{
-    return m_choices->choices(link);
-}
-
-void BrantleModel::choose(const Target &target, const PickerRequest &request, bool remember)
-{
-    m_choices->choose(target, request, remember);
-}
-
-std::optional<std::pair<Decision, std::string>>
-BrantleModel::test(std::string_view text, const Source &source, const Keys &keys) const
-{
-    return m_choices->test(text, source, keys);
-}
-
-std::string BrantleModel::newRule(const std::optional<std::string> &site,
-    const std::optional<std::string> &fromApp,
-    const std::string &browser,
-    const std::optional<std::string> &profile)
-{
-    return m_choices->newRule(site, fromApp, browser, profile);
-}
-
-Words::Names BrantleModel::names() const
-{
-    return m_choices->names();
-}
-
-void BrantleModel::makeRule(const LinkHistory::Entry &entry)
-{
-    m_choices->makeRule(entry);
 }
 
 } // namespace brantle

@@ -7,9 +7,14 @@
 #include <stdexcept>
 #include <utility>
 
-#include "Brantle/model/BrantleModel.h"
+#include "Brantle/model/AppCatalog.h"
+#include "Brantle/model/DesktopServices.h"
+#include "Brantle/model/ModelState.h"
+#include "Brantle/model/ModelViews.h"
+#include "Brantle/model/PickerChoices.h"
 #include "BrantleCore/Browsers.h"
 #include "BrantleCore/DefaultStatus.h"
+#include "BrantleCore/Router.h"
 #include "BrantleCore/Words.h"
 #include "GantrixKit/Bundle.h"
 #include "Platform/AppRegistry.h"
@@ -44,14 +49,22 @@ std::vector<std::string> schemesOf(const LinkKind &kind)
 
 } // namespace
 
-DefaultRole::DefaultRole(BrantleModel &model)
-    : m_model(model)
+DefaultRole::DefaultRole(ModelState &state,
+    const AppCatalog &catalog,
+    const PickerChoices &choices,
+    const DesktopServices &system,
+    const DesktopServices &desktop)
+    : m_model(state)
+    , m_catalog(catalog)
+    , m_choices(choices)
+    , m_system(system)
+    , m_desktop(desktop)
 {
 }
 
 std::optional<std::string> DefaultRole::handlerID(std::string_view scheme) const
 {
-    const auto app = m_model.desktop().registry.defaultForScheme(scheme);
+    const auto app = m_desktop.registry.defaultForScheme(scheme);
     if (!app || app->id.empty()) {
         return std::nullopt;
     }
@@ -110,10 +123,10 @@ void DefaultRole::makeDefault(std::function<void(const std::string &reason)> fai
         return;
     }
     m_lastFailure.clear();
-    QPointer<BrantleModel> model(&m_model);
+    QPointer<const QObject> model(&m_model.lifetime());
     // http first; https is asked only once the system has answered for http
     setHandlers(app, {"http", "https"}, [model, role = this, failed = std::move(failed)] {
-        if (model && failed && !model->status().isBrantle()) {
+        if (model && failed && !role->m_model.status().isBrantle()) {
             failed(role->m_lastFailure.empty() ? std::string("the desktop kept another browser") : role->m_lastFailure);
         }
     });
@@ -129,19 +142,20 @@ void DefaultRole::setHandlers(const std::string &app, std::vector<std::string> s
         return;
     }
     const std::string scheme = schemes.front();
-    QPointer<BrantleModel> model(&m_model);
-    m_model.system().setHandler(app,
+    QPointer<const QObject> model(&m_model.lifetime());
+    m_system.setHandler(app,
         scheme,
         [model, role = this, scheme, app, schemes = std::move(schemes), done = std::move(done)](
             const gantrix::Expected<void> &changed) {
             if (model && !changed) {
                 role->m_lastFailure = changed.describe();
             }
-            handlerSet(model, changed, scheme, app, schemes, done);
+            handlerSet(model, role, changed, scheme, app, schemes, done);
         });
 }
 
-void DefaultRole::handlerSet(QPointer<BrantleModel> model,
+void DefaultRole::handlerSet(QPointer<const QObject> model,
+    DefaultRole *role,
     const gantrix::Expected<void> &changed,
     const std::string &scheme,
     const std::string &app,
@@ -151,7 +165,7 @@ void DefaultRole::handlerSet(QPointer<BrantleModel> model,
     if (!changed) {
         const gantrix::Error &error = changed.error();
         const gantrix::Log log = model
-            ? model->log()
+            ? role->m_model.log()
             : gantrix::Log(gantrix::Bundle::mainIdentifier().value_or(std::string(gantrix::Bundle::fallbackIdentifier)),
                 "links");
         // a refusing launch is a mistake worth seeing; a user who kept the current handler is not
@@ -164,14 +178,14 @@ void DefaultRole::handlerSet(QPointer<BrantleModel> model,
     if (!model) {
         return;
     }
-    model->refreshDefaultStatus();
+    role->refreshDefaultStatus();
     if (!model) {
         return;
     }
     if (!schemes.empty()) {
         schemes.erase(schemes.begin());
     }
-    model->setHandlers(app, std::move(schemes), std::move(done));
+    role->setHandlers(app, std::move(schemes), std::move(done));
 }
 
 void DefaultRole::takeOver(const LinkKind &kind)
@@ -203,7 +217,7 @@ void DefaultRole::giveBack(const LinkKind &kind, std::function<void()> done)
     if (kind == LinkKind::web()) {
         m_givingBack = true;
     }
-    QPointer<BrantleModel> model(&m_model);
+    QPointer<const QObject> model(&m_model.lifetime());
     // this application leaves the user's choices in every case: no added association is left to fall back on
     auto forget = [model, role = this, kind, schemes, done = std::move(done)]() mutable {
         if (!model) {
@@ -216,7 +230,7 @@ void DefaultRole::giveBack(const LinkKind &kind, std::function<void()> done)
         });
     };
     const auto previous = previousHandler(kind);
-    if (const auto app = previous ? m_model.appURL(*previous) : std::nullopt) {
+    if (const auto app = previous ? m_catalog.appURL(*previous) : std::nullopt) {
         setHandlers(*app, schemes, std::move(forget));
     } else {
         forget();
@@ -231,7 +245,7 @@ void DefaultRole::giveBackWeb(std::function<void()> done)
 
 void DefaultRole::forgetSelf(std::vector<std::string> schemes, std::function<void()> done)
 {
-    if (schemes.empty() || !m_model.system().forgetHandler) {
+    if (schemes.empty() || !m_system.forgetHandler) {
         if (done) {
             done();
         }
@@ -240,7 +254,7 @@ void DefaultRole::forgetSelf(std::vector<std::string> schemes, std::function<voi
     const std::string scheme = schemes.front();
     schemes.erase(schemes.begin());
     std::string own;
-    const platform::AppRegistry &registry = m_model.desktop().registry;
+    const platform::AppRegistry &registry = m_desktop.registry;
     if (const auto current = registry.defaultForScheme(scheme);
         current && Router::isSelf(current->id, m_model.selfID())) {
         own = current->path;
@@ -251,8 +265,8 @@ void DefaultRole::forgetSelf(std::vector<std::string> schemes, std::function<voi
         forgetSelf(std::move(schemes), std::move(done));
         return;
     }
-    QPointer<BrantleModel> model(&m_model);
-    m_model.system().forgetHandler(own,
+    QPointer<const QObject> model(&m_model.lifetime());
+    m_system.forgetHandler(own,
         scheme,
         [model, role = this, scheme, schemes = std::move(schemes), done = std::move(done)](
             const gantrix::Expected<void> &forgotten) mutable {
@@ -262,7 +276,7 @@ void DefaultRole::forgetSelf(std::vector<std::string> schemes, std::function<voi
             }
             if (!forgotten) {
                 role->m_lastFailure = forgotten.describe();
-                model->log().info("giving {} back: {}", scheme, forgotten.describe());
+                role->m_model.log().info("giving {} back: {}", scheme, forgotten.describe());
             }
             role->forgetSelf(std::move(schemes), std::move(done));
         });
@@ -286,8 +300,8 @@ void DefaultRole::giveBackDone(const LinkKind &kind,
         // the desktop itself still chooses this application (an entry of its own claims the kind): the first other
         // application that opens it gets it
         const auto other = otherHandler(kind);
-        if (const auto app = other ? m_model.appURL(*other) : std::nullopt) {
-            QPointer<BrantleModel> model(&m_model);
+        if (const auto app = other ? m_catalog.appURL(*other) : std::nullopt) {
+            QPointer<const QObject> model(&m_model.lifetime());
             setHandlers(*app, schemes, [model, role = this, kind, schemes, done = std::move(done)]() mutable {
                 if (model) {
                     role->giveBackDone(kind, std::move(schemes), true, std::move(done));
@@ -332,7 +346,7 @@ std::optional<std::string> DefaultRole::otherHandler(const LinkKind &kind) const
         return std::nullopt;
     }
     std::vector<std::string> candidates;
-    for (const AppInfo &app : m_model.appsOpening(*probe)) {
+    for (const AppInfo &app : m_catalog.appsOpening(*probe)) {
         candidates.push_back(app.id);
     }
     return SafetyNet::pick(kind, std::nullopt, candidates, m_model.selfID());
@@ -345,7 +359,7 @@ std::string DefaultRole::giveBackName(const LinkKind &kind) const
             return name;
         }
     } else if (const auto pick = giveBackPick(kind)) {
-        return m_model.names().app(*pick);
+        return m_choices.names().app(*pick);
     }
     return Words::text(Words::Entry{"ui.theUsualApp", "the app it had before"});
 }
@@ -353,12 +367,12 @@ std::string DefaultRole::giveBackName(const LinkKind &kind) const
 std::string DefaultRole::previousBrowserName() const
 {
     const auto target = webGiveBackTarget();
-    return target ? m_model.appName(*target) : std::string();
+    return target ? m_catalog.appName(*target) : std::string();
 }
 
 std::optional<std::string> DefaultRole::ifInstalled(const std::string &id) const
 {
-    return m_model.appURL(id) ? std::optional(id) : std::nullopt;
+    return m_catalog.appURL(id) ? std::optional(id) : std::nullopt;
 }
 
 std::vector<LinkKind> DefaultRole::kindsHeld() const
@@ -371,7 +385,7 @@ std::vector<LinkKind> DefaultRole::kindsHeld() const
     if (isOwn(m_model.status().http) || isOwn(m_model.status().https)) {
         held.push_back(LinkKind::web());
     }
-    for (const LinkKind &kind : BrantleModel::kindList()) {
+    for (const LinkKind &kind : AppCatalog::kindList()) {
         if (kind != LinkKind::web() && isOwn(currentHandler(kind))) {
             held.push_back(kind);
         }
@@ -397,20 +411,20 @@ void DefaultRole::giveBackEach(std::vector<LinkKind> kinds,
 {
     if (kinds.empty()) {
         try {
-            m_model.system().mac.setLogin(false);
+            m_system.mac.setLogin(false);
         } catch (...) {
             // the login item stays as the system has it
         }
         if (finished) {
             finished(std::move(results));
         } else {
-            m_model.system().mac.quit();
+            m_system.mac.quit();
         }
         return;
     }
     const LinkKind kind = kinds.front();
     kinds.erase(kinds.begin());
-    QPointer<BrantleModel> model(&m_model);
+    QPointer<const QObject> model(&m_model.lifetime());
     giveBack(kind,
         [model,
             role = this,
@@ -436,7 +450,7 @@ std::optional<std::string> DefaultRole::giveBackPick(const LinkKind &kind) const
         return std::nullopt;
     }
     std::vector<std::string> candidates;
-    for (const AppInfo &app : m_model.appsOpening(*probe)) {
+    for (const AppInfo &app : m_catalog.appsOpening(*probe)) {
         candidates.push_back(app.id);
     }
     return SafetyNet::pick(kind, storedHandler(m_model.settings(), kind.rawValue), candidates, m_model.selfID());
@@ -452,7 +466,7 @@ std::optional<std::string> DefaultRole::webGiveBackTarget() const
     // no such browser here: web links go back like every other kind, to the first other browser
     if (const auto probe = gantrix::Url::parse("http://example.com")) {
         std::vector<std::string> candidates;
-        for (const AppInfo &app : m_model.appsOpening(*probe)) {
+        for (const AppInfo &app : m_catalog.appsOpening(*probe)) {
             candidates.push_back(app.id);
         }
         if (auto pick = SafetyNet::pick(LinkKind::web(), std::nullopt, candidates, m_model.selfID())) {
@@ -460,7 +474,7 @@ std::optional<std::string> DefaultRole::webGiveBackTarget() const
         }
     }
     // the desktop's own web handler or any installed browser; none when this is the only one
-    if (const auto net = m_model.safetyNets().find(LinkKind::web().rawValue); net != m_model.safetyNets().end()) {
+    if (const auto net = m_catalog.safetyNets().find(LinkKind::web().rawValue); net != m_catalog.safetyNets().end()) {
         return net->second;
     }
     return std::nullopt;
@@ -468,7 +482,7 @@ std::optional<std::string> DefaultRole::webGiveBackTarget() const
 
 std::string DefaultRole::ownDesktopFile() const
 {
-    if (const auto own = m_model.desktop().registry.appById(m_model.selfID()); own && !own->path.empty()) {
+    if (const auto own = m_desktop.registry.appById(m_model.selfID()); own && !own->path.empty()) {
         return own->path;
     }
     return installUserEntry();
@@ -484,7 +498,7 @@ std::string DefaultRole::installUserEntry() const
         throw std::runtime_error("Brantle is not installed, and no brantle program lies beside " + self.string());
     }
     const std::string entry = platform::UserDesktopEntry::pointedAt(brantleDesktopEntry, "brantle", forwarder.string());
-    if (const auto &install = m_model.system().installEntry) {
+    if (const auto &install = m_system.installEntry) {
         return install(m_model.selfID(), entry);
     }
     return platform::UserDesktopEntry::install(m_model.selfID(), entry);

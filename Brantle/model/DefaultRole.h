@@ -15,7 +15,11 @@
 namespace brantle
 {
 
-class BrantleModel;
+class AppCatalog;
+class ModelState;
+class PickerChoices;
+struct DesktopServices;
+struct DesktopServices;
 
 /// What giving one kind of link back came to.
 struct GiveBackResult {
@@ -33,8 +37,13 @@ struct GiveBackResult {
 class DefaultRole final
 {
 public:
-    /// The role of `model`, which owns it; nothing read yet.
-    explicit DefaultRole(BrantleModel &model);
+    /// The role publishing through `state` (the model, which owns it), naming applications through `catalog` and
+    /// `choices`; nothing read yet.
+    DefaultRole(ModelState &state,
+        const AppCatalog &catalog,
+        const PickerChoices &choices,
+        const DesktopServices &system,
+        const DesktopServices &desktop);
     DefaultRole(const DefaultRole &) = delete;
     DefaultRole &operator=(const DefaultRole &) = delete;
 
@@ -77,7 +86,8 @@ public:
     bool givingBack() const { return m_givingBack; }
 
 private:
-    static void handlerSet(QPointer<BrantleModel> model,
+    static void handlerSet(QPointer<const QObject> model,
+        DefaultRole *role,
         const gantrix::Expected<void> &changed,
         const std::string &scheme,
         const std::string &app,
@@ -95,7 +105,11 @@ private:
     std::string ownDesktopFile() const;
     std::string installUserEntry() const;
 
-    BrantleModel &m_model;
+    ModelState &m_model;
+    const AppCatalog &m_catalog;
+    const PickerChoices &m_choices;
+    const DesktopServices &m_system;
+    const DesktopServices &m_desktop;
     gantrix::GrantWatch m_defaultWatch;
     bool m_givingBack = false;
     // the last error a handler change brought, for the caller who asked

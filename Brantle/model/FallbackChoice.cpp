@@ -43,7 +43,7 @@ std::vector<Browsers::Choice> choices(const BrantleModel &model, const LinkKind 
         return Browsers::choices(Browsers::visible(model.apps(), prefs), prefs);
     }
     const auto probe = gantrix::Url::parse(kind.scheme().value_or("x") + ":x");
-    return probe ? appChoices(model.appsOpening(*probe)) : std::vector<Browsers::Choice>{};
+    return probe ? appChoices(model.catalog().appsOpening(*probe)) : std::vector<Browsers::Choice>{};
 }
 
 std::string targetLabel(const std::optional<Target> &target,
@@ -65,8 +65,9 @@ std::string notSetLabel(const BrantleModel &model, const LinkKind &kind)
     // web links with nothing set go to the browser the router falls back to: name it rather than a browser this
     // desktop never has
     if (kind == LinkKind::web()) {
-        if (const auto net = model.safetyNets().find(kind.rawValue); net != model.safetyNets().end()) {
-            return Words::safetyNetName(model.appName(net->second));
+        if (const auto net = model.catalog().safetyNets().find(kind.rawValue);
+            net != model.catalog().safetyNets().end()) {
+            return Words::safetyNetName(model.catalog().appName(net->second));
         }
     }
     return Words::safetyNetName(Words::theUsualApp());
@@ -180,7 +181,7 @@ void FallbackPicker::rebuildMenu()
     auto label = [weak, choices = m_shownChoices, notSet = m_shownNotSet](const std::optional<Target> &target) {
         return QString::fromStdString(
             FallbackChoice::targetLabel(target, choices, notSet, [weak](const std::string &id) {
-                return weak ? weak->appName(id) : id;
+                return weak ? weak->catalog().appName(id) : id;
             }));
     };
     const QString title =

@@ -14,9 +14,13 @@
 #include <QClipboard>
 #include <QTimer>
 
-#include "Brantle/model/BrantleModel.h"
+#include "Brantle/model/AppCatalog.h"
 #include "Brantle/model/DebugLog.h"
+#include "Brantle/model/DesktopServices.h"
+#include "Brantle/model/ModelState.h"
+#include "Brantle/model/ModelViews.h"
 #include "Brantle/model/Opener.h"
+#include "Brantle/model/PickerChoices.h"
 #include "Brantle/model/PickerRequest.h"
 #include "BrantleCore/BrowserInstall.h"
 #include "BrantleCore/LaunchPlan.h"
@@ -47,18 +51,17 @@ double milliseconds(double later, double earlier)
 
 // Everything a hand-off reaches, from the model: its services, its grant and its interface, with timers that die
 // with it.
-Opener::Reach reachOf(BrantleModel &model)
+Opener::Reach reachOf(ModelState &model, const DesktopServices &desktop)
 {
-    const DesktopServices &desktop = model.desktop();
-    const QPointer<BrantleModel> weak(&model);
+    const QPointer<const QObject> weak(&model.lifetime());
     Opener::Reach reach(desktop);
     reach.pidsOf = [registry = &desktop.registry, self = model.selfID()](std::string_view appId) {
         return platform::ProcessIdentity(*registry, self).pidsOf(appId);
     };
     reach.accessGranted = model.accessGranted();
-    reach.needsAccess = [weak] {
-        if (weak && weak->views() != nullptr) {
-            weak->views()->needsAccess();
+    reach.needsAccess = [weak, state = &model] {
+        if (weak && state->views() != nullptr) {
+            state->views()->needsAccess();
         }
     };
     // timers belong to the model, so none of them runs once it is gone
@@ -78,45 +81,10 @@ Opener::Reach reachOf(BrantleModel &model)
     reach.alive = [weak] {
         return !weak.isNull();
     };
-    reach.takeActivation = [weak] {
-        return weak ? weak->takeActivation() : platform::Activation{};
+    reach.takeActivation = [weak, state = &model] {
+        return weak ? state->takeActivation() : platform::Activation{};
     };
     return reach;
-}
-
-// Plans and starts one hand-off to the application of `appFile`; its end writes the "handed" event, then runs the
-// follow-up (which receives no error on success).
-void handOver(BrantleModel &model,
-    const Target &target,
-    const gantrix::Url &link,
-    const std::string &appFile,
-    FollowUp followUp)
-{
-    std::optional<LaunchPlan> plan;
-    try {
-        plan = Launch::plan(BrowserInstall::fromDesktopFile(appFile).usable(target,
-                                model.browserData().string(),
-                                model.settings().browsers),
-            link,
-            model.debug().isolate);
-    } catch (const LaunchRefused &refused) {
-        // refused before anything started: the follow-up hears it like any failed hand-off
-        LinkRoad::handed(QPointer<BrantleModel>(&model),
-            gantrix::Error::of(refused),
-            target,
-            link,
-            gantrix::uptimeSeconds(),
-            followUp);
-        return;
-    }
-    const double start = gantrix::uptimeSeconds();
-    Opener::launch(*plan,
-        appFile,
-        std::make_shared<const Opener::Reach>(reachOf(model)),
-        [model = QPointer<BrantleModel>(&model), target, link, start, followUp = std::move(followUp)](
-            const gantrix::Expected<void> &result) {
-            LinkRoad::handed(model, result, target, link, start, followUp);
-        });
 }
 
 // True when the hand-off failed only because the link made the program's arguments too long.
@@ -135,9 +103,51 @@ Decision asArrived(const Decision &decision, const Request &request)
 
 } // namespace
 
-LinkRoad::LinkRoad(BrantleModel &model)
-    : m_model(model)
+LinkRoad::LinkRoad(ModelState &state,
+    const AppCatalog &catalog,
+    const PickerChoices &choices,
+    const DesktopServices &system,
+    const DesktopServices &desktop)
+    : m_model(state)
+    , m_catalog(catalog)
+    , m_choices(choices)
+    , m_system(system)
+    , m_desktop(desktop)
 {
+}
+
+void LinkRoad::handOver(const Target &target, const gantrix::Url &link, const std::string &appFile, FollowUp followUp)
+{
+    std::optional<LaunchPlan> plan;
+    try {
+        plan = Launch::plan(BrowserInstall::fromDesktopFile(appFile).usable(target,
+                                m_model.browserData().string(),
+                                m_model.settings().browsers),
+            link,
+            m_model.debug().isolate);
+    } catch (const LaunchRefused &refused) {
+        // refused before anything started: the follow-up hears it like any failed hand-off
+        LinkRoad::handed(QPointer<const QObject>(&m_model.lifetime()),
+            this,
+            gantrix::Error::of(refused),
+            target,
+            link,
+            gantrix::uptimeSeconds(),
+            followUp);
+        return;
+    }
+    const double start = gantrix::uptimeSeconds();
+    Opener::launch(*plan,
+        appFile,
+        std::make_shared<const Opener::Reach>(reachOf(m_model, m_desktop)),
+        [model = QPointer<const QObject>(&m_model.lifetime()),
+            road = this,
+            target,
+            link,
+            start,
+            followUp = std::move(followUp)](const gantrix::Expected<void> &result) {
+            LinkRoad::handed(model, road, result, target, link, start, followUp);
+        });
 }
 
 void LinkRoad::handle(const Request &request, bool cold, double arrival)
@@ -150,7 +160,7 @@ void LinkRoad::handle(const Request &request, bool cold, double arrival)
         DebugLog::describe(decision.why));
     if (std::holds_alternative<Destination::Picker>(decision.destination.value)) {
         if (m_model.views() != nullptr) {
-            m_model.views()->showPicker(PickerRequest{request, decision.url, m_model.choices(decision.url)});
+            m_model.views()->showPicker(PickerRequest{request, decision.url, m_choices.choices(decision.url)});
         }
         record(request, decision, std::nullopt, arrival, decided, cold);
     } else {
@@ -160,23 +170,26 @@ void LinkRoad::handle(const Request &request, bool cold, double arrival)
 
 Router::Context LinkRoad::routerContext(gantrix::Date now) const
 {
-    return Router::Context{m_model.installed(), m_model.selfID(), m_model.settings().paused, m_model.safetyNets(), now};
+    return Router::Context{m_catalog.installed(),
+        m_model.selfID(),
+        m_model.settings().paused,
+        m_catalog.safetyNets(),
+        now};
 }
 
 void LinkRoad::deliver(const Decision &decision, const Request &request, double arrival, double decided, bool cold)
 {
     m_handOffs.record(decision, now());
-    const QPointer<BrantleModel> self(&m_model);
+    const QPointer<const QObject> self(&m_model.lifetime());
     if (const auto *open = std::get_if<Destination::Open>(&decision.destination.value)) {
         const Target target = open->target;
-        if (const std::optional<std::string> app = m_model.appURL(target.app)) {
-            handOver(m_model,
-                target,
+        if (const std::optional<std::string> app = m_catalog.appURL(target.app)) {
+            handOver(target,
                 decision.url,
                 *app,
-                [self, target, decision, request](const gantrix::Expected<void> &handed) {
+                [self, road = this, target, decision, request](const gantrix::Expected<void> &handed) {
                     if (!handed && self) {
-                        self->handOffFailed(handed.error(), target, decision, request);
+                        road->handOffFailed(handed.error(), target, decision, request);
                     }
                 });
         } else {
@@ -185,18 +198,19 @@ void LinkRoad::deliver(const Decision &decision, const Request &request, double 
     } else if (const auto *script = std::get_if<Destination::Script>(&decision.destination.value)) {
         Opener::runScript(script->path,
             decision.url,
-            m_model.desktop().launcher,
-            [self, decision, request, path = script->path](bool) {
+            m_desktop.launcher,
+            [self, road = this, decision, request, path = script->path](bool) {
                 if (!self) {
                     return;
                 }
                 const std::optional<std::string> problem = platform::scriptProblem(path);
-                self->log().error("the rule's script {} did not run to a good end: {}; deciding again without rules",
+                road->m_model.log().error(
+                    "the rule's script {} did not run to a good end: {}; deciding again without rules",
                     path,
                     problem.value_or("it could not be started or ended with an error"));
                 // a rewrite may have grown the link past what the script can be given
                 const bool tooLongForScript = decision.url.absoluteString().size() > platform::maxArgumentBytes;
-                self->deliverFallback(tooLongForScript ? asArrived(decision, request) : decision,
+                road->deliverFallback(tooLongForScript ? asArrived(decision, request) : decision,
                     request,
                     std::nullopt);
             });
@@ -254,19 +268,18 @@ void LinkRoad::handOffFailed(const gantrix::Error &error,
         return;
     }
     const Target plain{target.app, std::nullopt, false, target.background};
-    const std::optional<std::string> app = m_model.appURL(plain.app);
+    const std::optional<std::string> app = m_catalog.appURL(plain.app);
     if (!app) {
         deliverFallback(decision, request, target.app);
         return;
     }
-    const QPointer<BrantleModel> self(&m_model);
-    handOver(m_model,
-        plain,
+    const QPointer<const QObject> self(&m_model.lifetime());
+    handOver(plain,
         decision.url,
         *app,
-        [self, decision, request, failed = target.app](const gantrix::Expected<void> &handed) {
+        [self, road = this, decision, request, failed = target.app](const gantrix::Expected<void> &handed) {
             if (!handed && self) {
-                self->deliverFallback(decision, request, failed);
+                road->deliverFallback(decision, request, failed);
             }
         });
 }
@@ -298,19 +311,22 @@ void LinkRoad::deliverFallback(const Decision &decision,
         openWithDefaultApp(decision);
         return;
     }
-    const std::optional<std::string> file = m_model.appURL(target->app);
+    const std::optional<std::string> file = m_catalog.appURL(target->app);
     if (!file) {
         m_model.log().error("no application is left to open the link after {} failed", failedApp.value_or("a script"));
         return;
     }
-    const QPointer<BrantleModel> self(&m_model);
-    handOver(m_model, *target, decision.url, *file, [self, app = target->app](const gantrix::Expected<void> &handed) {
-        if (!handed && self) {
-            self->log().error("the second hand-off, to {}, failed too; the link was not opened: {}",
-                app,
-                handed.describe());
-        }
-    });
+    const QPointer<const QObject> self(&m_model.lifetime());
+    handOver(*target,
+        decision.url,
+        *file,
+        [self, road = this, app = target->app](const gantrix::Expected<void> &handed) {
+            if (!handed && self) {
+                road->m_model.log().error("the second hand-off, to {}, failed too; the link was not opened: {}",
+                    app,
+                    handed.describe());
+            }
+        });
 }
 
 void LinkRoad::openWithDefaultApp(const Decision &decision)
@@ -320,17 +336,18 @@ void LinkRoad::openWithDefaultApp(const Decision &decision)
         m_model.log().info("a {} link has no application to open it here; it was not opened", decision.url.scheme());
         return;
     }
-    const std::optional<platform::DesktopApp> handler = m_model.desktop().registry.defaultForFile(decision.url.path());
+    const std::optional<platform::DesktopApp> handler = m_desktop.registry.defaultForFile(decision.url.path());
     if (!handler || handler->id.empty() || Router::isSelf(handler->id, m_model.selfID())) {
         return;
     }
     const Target target{handler->id, std::nullopt, false, false};
-    if (const std::optional<std::string> file = m_model.appURL(target.app)) {
-        handOver(m_model, target, decision.url, *file, {});
+    if (const std::optional<std::string> file = m_catalog.appURL(target.app)) {
+        handOver(target, decision.url, *file, {});
     }
 }
 
-void LinkRoad::handed(QPointer<BrantleModel> model,
+void LinkRoad::handed(QPointer<const QObject> model,
+    const LinkRoad *road,
     const gantrix::Expected<void> &result,
     const Target &target,
     const gantrix::Url &link,
@@ -338,7 +355,7 @@ void LinkRoad::handed(QPointer<BrantleModel> model,
     const std::function<void(const gantrix::Expected<void> &)> &followUp)
 {
     if (model) {
-        model->debugLog({
+        road->debugLog({
             {"event", "handed"},
             {"app", target.app},
             {"link", link.absoluteString()},
@@ -356,29 +373,29 @@ void LinkRoad::handed(QPointer<BrantleModel> model,
 
 void LinkRoad::openClipboard()
 {
-    const QClipboard *board = m_model.system().mac.pasteboard();
+    const QClipboard *board = m_system.mac.pasteboard();
     const std::string text = board ? gantrix::Text::trimmed(board->text(QClipboard::Clipboard).toStdString(),
                                  gantrix::Text::TrimSet::whitespacesAndNewlines)
                                    : std::string();
     const std::optional<gantrix::Url> url = text.empty() ? std::nullopt : gantrix::Url::parse(text);
     // only web and mail links are taken from the clipboard
     if (!url || (LinkKind::of(*url) != LinkKind::web() && LinkKind::of(*url) != LinkKind::mail())) {
-        if (m_model.system().beep) {
-            m_model.system().beep();
+        if (m_system.beep) {
+            m_system.beep();
         }
         return;
     }
     handle(Request{*url, Source{Source::Clipboard{}}, Keys{}}, false, gantrix::uptimeSeconds());
 }
 
-void LinkRoad::notOpened(BrantleModel &model, const PickerRequest &request, bool clickedAway)
+void LinkRoad::notOpened(const PickerRequest &request, bool clickedAway)
 {
     const std::string link = request.request.url.absoluteString();
     std::string reason = Words::notOpened(clickedAway);
-    model.log().info("link of kind {} not opened: {}", request.request.kind().rawValue, reason);
-    model.debugLog({{"event", "notOpened"}, {"link", link}, {"why", reason}});
+    m_model.log().info("link of kind {} not opened: {}", request.request.kind().rawValue, reason);
+    debugLog({{"event", "notOpened"}, {"link", link}, {"why", reason}});
 
-    LinkHistory history = model.history();
+    LinkHistory history = m_model.history();
     // the link's newest entry is the picker's own unless something since answered it
     const auto newest = std::find_if(history.entries.begin(), history.entries.end(), [&link](const auto &entry) {
         return entry.link == link;
@@ -389,9 +406,9 @@ void LinkRoad::notOpened(BrantleModel &model, const PickerRequest &request, bool
     } else {
         LinkHistory::Entry entry(now(), link, request.request.source, Decision{request.url, Destination{}, Why{}});
         entry.notOpened = std::move(reason);
-        history.add(std::move(entry), model.settings().keepHistory);
+        history.add(std::move(entry), m_model.settings().keepHistory);
     }
-    model.setHistory(std::move(history));
+    m_model.setHistory(std::move(history));
 }
 
 void LinkRoad::debugLog(const nlohmann::json &event) const

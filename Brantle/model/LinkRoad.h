@@ -21,10 +21,14 @@ class Url;
 namespace brantle
 {
 
-class BrantleModel;
+class AppCatalog;
+class ModelState;
+class PickerChoices;
 struct Decision;
+struct DesktopServices;
 struct PickerRequest;
 struct Request;
+struct DesktopServices;
 struct Target;
 
 /// The road of one link: decide, show the picker or hand the link over, record it, and recover when a hand-off
@@ -32,8 +36,13 @@ struct Target;
 class LinkRoad final
 {
 public:
-    /// The road of `model`, which owns it; no hand-off made yet.
-    explicit LinkRoad(BrantleModel &model);
+    /// The road publishing through `state` (the model, which owns it), finding applications in `catalog` and the
+    /// picker's offer in `choices`; no hand-off made yet.
+    LinkRoad(ModelState &state,
+        const AppCatalog &catalog,
+        const PickerChoices &choices,
+        const DesktopServices &system,
+        const DesktopServices &desktop);
     LinkRoad(const LinkRoad &) = delete;
     LinkRoad &operator=(const LinkRoad &) = delete;
 
@@ -42,14 +51,14 @@ public:
     /// The facts the router needs, at `now`.
     Router::Context routerContext(gantrix::Date now) const;
     /// Carries out a decision and records it.
-    void deliver(const Decision &decision, const Request &request, double arrival, double decided, bool cold);
+    void deliver(const Decision &decision, const Request &request, double arrival, double decided, bool cold = false);
     /// The history entry and the "link" event of a decided request.
     void record(const Request &request,
         const Decision &decision,
         std::optional<double> handOff,
         double arrival,
         double decided,
-        bool cold);
+        bool cold = false);
     /// Follow-up of a failed first hand-off: one plain retry (Safari family) or a decision without rules.
     void
     handOffFailed(const gantrix::Error &error, const Target &target, const Decision &decision, const Request &request);
@@ -57,18 +66,11 @@ public:
     void deliverFallback(const Decision &decision, const Request &request, const std::optional<std::string> &failedApp);
     /// Opens a file link with the desktop's own handler for it.
     void openWithDefaultApp(const Decision &decision);
-    /// The completion of every hand-off: the "handed" event (while the model lives), then the follow-up.
-    static void handed(QPointer<BrantleModel> model,
-        const gantrix::Expected<void> &result,
-        const Target &target,
-        const gantrix::Url &link,
-        double start,
-        const std::function<void(const gantrix::Expected<void> &)> &followUp);
     /// Routes the link on the clipboard; beeps when there is none.
     void openClipboard();
     /// Keeps a link the picker closed on without opening it in the list, saying why (`clickedAway`: a click
     /// elsewhere, else another window took the keyboard): the entry that asked about it says so, else a new one.
-    static void notOpened(BrantleModel &model, const PickerRequest &request, bool clickedAway);
+    void notOpened(const PickerRequest &request, bool clickedAway);
     /// Appends one event (a JSON object) to the debug link log, when there is one.
     void debugLog(const nlohmann::json &event) const;
 
@@ -76,7 +78,27 @@ public:
     const HandOffLog &handOffs() const { return m_handOffs; }
 
 private:
-    BrantleModel &m_model;
+    /// The completion of every hand-off: the "handed" event (while the model, and so `road`, lives), then the
+    /// follow-up.
+    static void handed(QPointer<const QObject> model,
+        const LinkRoad *road,
+        const gantrix::Expected<void> &result,
+        const Target &target,
+        const gantrix::Url &link,
+        double start,
+        const std::function<void(const gantrix::Expected<void> &)> &followUp);
+    /// Plans and starts one hand-off to the application of `appFile`; its end writes the "handed" event, then runs
+    /// the follow-up (which receives no error on success).
+    void handOver(const Target &target,
+        const gantrix::Url &link,
+        const std::string &appFile,
+        std::function<void(const gantrix::Expected<void> &)> followUp);
+
+    ModelState &m_model;
+    const AppCatalog &m_catalog;
+    const PickerChoices &m_choices;
+    const DesktopServices &m_system;
+    const DesktopServices &m_desktop;
     HandOffLog m_handOffs;
 };
 

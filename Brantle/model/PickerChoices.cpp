@@ -5,8 +5,14 @@
 #include <filesystem>
 #include <system_error>
 
+#include <QPointer>
+
+#include "Brantle/model/AppCatalog.h"
 #include "Brantle/model/BrantleIntentError.h"
-#include "Brantle/model/BrantleModel.h"
+#include "Brantle/model/LinkRoad.h"
+#include "Brantle/model/ModelState.h"
+#include "Brantle/model/ModelViews.h"
+#include "Brantle/model/PickerRequest.h"
 #include "BrantleCore/RuleBook.h"
 #include "GantrixKit/Text.h"
 
@@ -33,14 +39,16 @@ std::optional<std::string> given(const std::optional<std::string> &text)
 
 } // namespace
 
-PickerChoices::PickerChoices(BrantleModel &model)
-    : m_model(model)
+PickerChoices::PickerChoices(ModelState &state, const AppCatalog &catalog, LinkRoad &road)
+    : m_model(state)
+    , m_catalog(catalog)
+    , m_road(road)
 {
 }
 
 std::vector<Browsers::Choice> PickerChoices::choices(const gantrix::Url &link) const
 {
-    std::vector<AppInfo> apps = m_model.appsOpening(link);
+    std::vector<AppInfo> apps = m_catalog.appsOpening(link);
     // an application removed since the list was built is left out
     std::erase_if(apps, [](const AppInfo &app) {
         std::error_code error;
@@ -81,7 +89,7 @@ void PickerChoices::choose(const Target &target, const PickerRequest &request, b
     const Decision decision{request.url, Destination{Destination::Open{target}}, Why{Why::Picked{}}};
     const double arrival = gantrix::uptimeSeconds();
     const double decided = gantrix::uptimeSeconds();
-    m_model.deliver(decision, request.request, arrival, decided);
+    m_road.deliver(decision, request.request, arrival, decided);
 
     if (remembered) {
         LinkHistory history = m_model.history();
@@ -108,7 +116,7 @@ PickerChoices::test(std::string_view text, const Source &source, const Keys &key
     // an empty hand-off log: a test never counts as a bounce
     const Decision decision = Router::decide(request,
         m_model.settings(),
-        m_model.routerContext(std::chrono::system_clock::now()),
+        m_road.routerContext(std::chrono::system_clock::now()),
         HandOffLog{});
     std::string explanation = Words::why(decision.why, decision.destination, m_model.settings().rules, names());
     return std::pair{decision, std::move(explanation)};
@@ -140,13 +148,13 @@ std::string PickerChoices::newRule(const std::optional<std::string> &site,
             }
         }
         if (!profileId) {
-            throw BrantleIntentError::noProfile(m_model.appName(app->id), *typed);
+            throw BrantleIntentError::noProfile(m_catalog.appName(app->id), *typed);
         }
     }
 
     std::optional<std::string> sourceApp;
     if (const auto typed = given(fromApp)) {
-        sourceApp = m_model.findApp(*typed);
+        sourceApp = m_catalog.findApp(*typed);
         if (!sourceApp) {
             throw BrantleIntentError::noApp(*typed);
         }
@@ -174,21 +182,21 @@ Words::Names PickerChoices::names() const
     for (const AppInfo &app : m_model.apps()) {
         table->emplace(app.id, app.name);
     }
-    for (const std::string &id : m_model.installed()) {
+    for (const std::string &id : m_catalog.installed()) {
         if (!table->contains(id)) {
-            table->emplace(id, m_model.appName(id));
+            table->emplace(id, m_catalog.appName(id));
         }
     }
     auto profiles =
         std::make_shared<const std::map<std::string, std::vector<Profile>>>(m_model.settings().browsers.profiles);
-    const QPointer<const BrantleModel> self(&m_model);
+    const QPointer<const QObject> self(&m_model.lifetime());
 
     Words::Names names;
-    names.app = [table, self](const std::string &id) {
+    names.app = [table, self, catalog = &m_catalog](const std::string &id) {
         if (const auto found = table->find(id); found != table->end()) {
             return found->second;
         }
-        return self ? self->nameOnDisk(id) : id;
+        return self ? catalog->nameOnDisk(id) : id;
     };
     names.profile = [profiles](const std::string &app, const std::string &profile) {
         if (const auto list = profiles->find(app); list != profiles->end()) {

@@ -19,7 +19,9 @@ class Url;
 namespace brantle
 {
 
-class BrantleModel;
+class AppCatalog;
+class LinkRoad;
+class ModelState;
 struct Keys;
 struct PickerRequest;
 struct Source;
@@ -30,8 +32,9 @@ struct Target;
 class PickerChoices final
 {
 public:
-    /// The choices of `model`, which owns them.
-    explicit PickerChoices(BrantleModel &model);
+    /// The choices publishing through `state` (the model, which owns them), offering the applications of `catalog`
+    /// and carrying picks out along `road`.
+    PickerChoices(ModelState &state, const AppCatalog &catalog, LinkRoad &road);
     PickerChoices(const PickerChoices &) = delete;
     PickerChoices &operator=(const PickerChoices &) = delete;
 
@@ -53,7 +56,9 @@ public:
     void makeRule(const LinkHistory::Entry &entry);
 
 private:
-    BrantleModel &m_model;
+    ModelState &m_model;
+    const AppCatalog &m_catalog;
+    LinkRoad &m_road;
 };
 
 } // namespace brantle

@@ -8,8 +8,11 @@
 
 #include <sys/stat.h>
 
-#include "Brantle/model/BrantleModel.h"
+#include "Brantle/model/AppCatalog.h"
+#include "Brantle/model/DesktopServices.h"
+#include "Brantle/model/ModelState.h"
 #include "BrantleCore/BrowserInstall.h"
+#include "BrantleCore/Browsers.h"
 #include "BrantleCore/ChromiumProfiles.h"
 #include "BrantleCore/FirefoxProfiles.h"
 #include "BrantleCore/Profiles.h"
@@ -136,8 +139,10 @@ gantrix::Bytes grantOf(const fs::path &folder)
 
 } // namespace
 
-ProfileReader::ProfileReader(BrantleModel &model)
-    : m_model(model)
+ProfileReader::ProfileReader(ModelState &state, const AppCatalog &catalog, const DesktopServices &system)
+    : m_model(state)
+    , m_catalog(catalog)
+    , m_system(system)
 {
 }
 
@@ -146,7 +151,7 @@ fs::path ProfileReader::dataFolderOf(const std::string &id, const KnownBrowser &
     // of the folders a browser may use, the first that exists is its data folder; with none yet, the last one,
     // where a fresh install of the browser puts it
     const std::vector<std::string> candidates =
-        BrowserInstall::fromDesktopFile(m_model.appURL(id).value_or(std::string())).dataFolders(id);
+        BrowserInstall::fromDesktopFile(m_catalog.appURL(id).value_or(std::string())).dataFolders(id);
     for (const std::string &candidate : candidates) {
         std::error_code error;
         if (fs::exists(m_model.browserData() / candidate, error)) {
@@ -236,7 +241,7 @@ void ProfileReader::refreshProfiles(const std::string &id, bool askOnRefusal)
     }
     switch (first.kind) {
     case ProfileRead::Kind::missing:
-        setProblem(id, Words::noProfileListYet(m_model.appName(id)));
+        setProblem(id, Words::noProfileListYet(m_catalog.appName(id)));
         break;
     case ProfileRead::Kind::refused:
         if (askOnRefusal) {
@@ -247,7 +252,7 @@ void ProfileReader::refreshProfiles(const std::string &id, bool askOnRefusal)
         [[fallthrough]];
     case ProfileRead::Kind::unreadable:
     case ProfileRead::Kind::found:
-        setProblem(id, Words::profilesRefused(m_model.appName(id), productName()));
+        setProblem(id, Words::profilesRefused(m_catalog.appName(id), productName()));
         break;
     }
 }
@@ -278,7 +283,7 @@ void ProfileReader::chooseProfileFolder(const std::string &id)
         return;
     }
     const KnownBrowser &browser = *row;
-    const std::string name = m_model.appName(id);
+    const std::string name = m_catalog.appName(id);
 
     gantrix::OpenAsk ask;
     ask.folders = true;
@@ -287,8 +292,7 @@ void ProfileReader::chooseProfileFolder(const std::string &id)
     ask.message = Words::chooseFolderMessage(name, productName());
     ask.prompt = Words::choose();
     ask.canCreateFolders = false;
-    const std::vector<fs::path> chosen =
-        m_model.system().mac.openPanel ? m_model.system().mac.openPanel(ask) : std::vector<fs::path>{};
+    const std::vector<fs::path> chosen = m_system.mac.openPanel ? m_system.mac.openPanel(ask) : std::vector<fs::path>{};
     if (chosen.empty()) {
         if (!m_model.settings().browsers.folders.contains(id)) {
             setProblem(id, Words::profilesRefused(name, productName()));
@@ -299,7 +303,7 @@ void ProfileReader::chooseProfileFolder(const std::string &id)
     // the chosen folder itself, or the home folder above the browser's data folder
     std::vector<fs::path> candidates{chosen.front()};
     for (const std::string &candidate :
-        BrowserInstall::fromDesktopFile(m_model.appURL(id).value_or(std::string())).dataFolders(id)) {
+        BrowserInstall::fromDesktopFile(m_catalog.appURL(id).value_or(std::string())).dataFolders(id)) {
         candidates.push_back(chosen.front() / candidate);
     }
     const ProfileRead read = readProfiles(id, browser, candidates);

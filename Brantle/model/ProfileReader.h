@@ -11,8 +11,10 @@
 namespace brantle
 {
 
-class BrantleModel;
+class AppCatalog;
+class ModelState;
 struct KnownBrowser;
+struct DesktopServices;
 
 /// The outcome of one reading of a browser's profile list.
 struct ProfileRead {
@@ -38,8 +40,8 @@ struct ProfileRead {
 class ProfileReader final
 {
 public:
-    /// The reader of `model`, which owns it.
-    explicit ProfileReader(BrantleModel &model);
+    /// The reader publishing through `state` (the model, which owns it), finding browsers in `catalog`.
+    ProfileReader(ModelState &state, const AppCatalog &catalog, const DesktopServices &system);
     ProfileReader(const ProfileReader &) = delete;
     ProfileReader &operator=(const ProfileReader &) = delete;
 
@@ -64,7 +66,9 @@ private:
     void setProblem(const std::string &id, std::optional<std::string> text);
     std::string productName() const;
 
-    BrantleModel &m_model;
+    ModelState &m_model;
+    const AppCatalog &m_catalog;
+    const DesktopServices &m_system;
 };
 
 } // namespace brantle

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "Brantle/model/BrantleModel.h"
+#include "Brantle/model/AppCatalog.h"
+#include "Brantle/model/ModelState.h"
+#include "Brantle/model/PickerChoices.h"
 #include "BrantleCore/Browsers.h"
 #include "BrantleCore/WidgetFile.h"
 #include "BrantleCore/WidgetState.h"
@@ -18,8 +20,10 @@ namespace brantle
 
 namespace fs = std::filesystem;
 
-WidgetWriter::WidgetWriter(BrantleModel &model)
-    : m_model(model)
+WidgetWriter::WidgetWriter(const ModelState &state, const AppCatalog &catalog, const PickerChoices &choices)
+    : m_model(state)
+    , m_catalog(catalog)
+    , m_choices(choices)
 {
 }
 
@@ -67,8 +71,8 @@ void WidgetWriter::refreshWidget()
 std::string WidgetWriter::widgetFallbackName() const
 {
     // with no browser to take the links the widget says so, never naming one that isn't installed
-    const auto app = Browsers::webFallbackApp(m_model.settings(), m_model.safetyNets());
-    return app ? m_model.names().app(*app) : Words::noBrowser();
+    const auto app = Browsers::webFallbackApp(m_model.settings(), m_catalog.safetyNets());
+    return app ? m_choices.names().app(*app) : Words::noBrowser();
 }
 
 } // namespace brantle

@@ -6,15 +6,18 @@
 namespace brantle
 {
 
-class BrantleModel;
+class AppCatalog;
+class ModelState;
+class PickerChoices;
 struct WidgetState;
 
 /// Keeps the widget state file in step with the model: writes it when what the desktop widget shows has changed.
 class WidgetWriter final
 {
 public:
-    /// The writer of `model`, which owns it; nothing written yet.
-    explicit WidgetWriter(BrantleModel &model);
+    /// The writer reading `state` (the model, which owns it) and naming the fallback browser through `catalog` and
+    /// `choices`; nothing written yet.
+    WidgetWriter(const ModelState &state, const AppCatalog &catalog, const PickerChoices &choices);
     WidgetWriter(const WidgetWriter &) = delete;
     WidgetWriter &operator=(const WidgetWriter &) = delete;
 
@@ -26,7 +29,9 @@ public:
 private:
     std::string widgetFallbackName() const;
 
-    BrantleModel &m_model;
+    const ModelState &m_model;
+    const AppCatalog &m_catalog;
+    const PickerChoices &m_choices;
     std::shared_ptr<const WidgetState> m_lastWidget;
 };
 

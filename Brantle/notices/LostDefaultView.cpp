@@ -58,7 +58,8 @@ LostDefaultView::LostDefaultView(BrantleModel &model, std::function<void()> clos
     head->setSpacing(12);
     auto *icon = new QLabel;
     icon->setFixedSize(iconSide, iconSide);
-    const QIcon own = QApplication::windowIcon().isNull() ? model.icon(model.selfID()) : QApplication::windowIcon();
+    const QIcon own =
+        QApplication::windowIcon().isNull() ? model.catalog().icon(model.selfID()) : QApplication::windowIcon();
     icon->setPixmap(own.pixmap(QSize(iconSide, iconSide), devicePixelRatioF()));
     gantrix::AccessibleMark::hide(icon);
     head->addWidget(icon, 0, Qt::AlignVCenter);
@@ -96,7 +97,7 @@ LostDefaultView::LostDefaultView(BrantleModel &model, std::function<void()> clos
         if (!m_model) {
             return;
         }
-        m_title->setText(qs(title(status, m_model->names())));
+        m_title->setText(qs(title(status, m_model->choices().names())));
         showDetail({});
         if (m_asking && status.isBrantle()) {
             m_asking = false;
@@ -127,7 +128,7 @@ void LostDefaultView::askAgain()
     m_asking = true;
     showDetail({});
     QPointer<LostDefaultView> self(this);
-    m_model->makeDefault([self](const std::string &reason) {
+    m_model->role().makeDefault([self](const std::string &reason) {
         if (self) {
             self->m_asking = false;
             self->showDetail(reason);

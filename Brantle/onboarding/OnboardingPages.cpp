@@ -379,7 +379,7 @@ void NoRulePage::refresh()
             ids.push_back(app.id);
         }
         QPointer<BrantleModel> weak = m_model;
-        const auto names = m_model->names();
+        const auto names = m_model->choices().names();
         gantrix::Binding<std::string> selection{[weak] {
                                                     if (!weak) {
                                                         return std::string();

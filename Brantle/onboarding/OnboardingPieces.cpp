@@ -477,7 +477,7 @@ void SplitIllustration::paintEvent(QPaintEvent *)
         gantrix::GlassCard::paint(painter, row, 10, scheme);
         const QRectF icon(row.left() + 10, row.center().y() - 11, 22, 22);
         if (m_model) {
-            const QIcon appIcon = m_model->icon(m_browsers[i].id);
+            const QIcon appIcon = m_model->catalog().icon(m_browsers[i].id);
             painter.drawPixmap(icon.topLeft(), appIcon.pixmap(QSize(22, 22), devicePixelRatioF()));
         }
         const double checkSide = 14;

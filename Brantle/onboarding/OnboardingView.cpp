@@ -139,7 +139,7 @@ OnboardingView::OnboardingView(BrantleModel &model, Finish finish, Chose chose, 
     m_refresh->setTimerType(Qt::PreciseTimer);
     connect(m_refresh, &QTimer::timeout, this, [this] {
         if (m_model) {
-            m_model->refreshDefaultStatus();
+            m_model->role().refreshDefaultStatus();
         }
     });
 

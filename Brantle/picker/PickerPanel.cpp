@@ -198,9 +198,9 @@ PickerActions PickerPanel::actions()
 {
     const QPointer<PickerPanel> self(this);
     PickerActions actions;
-    actions.choose = [self](int index) {
+    actions.choose = [self](int index, bool shift) {
         if (self != nullptr) {
-            self->choose(index, false);
+            self->choose(index, shift);
         }
     };
     actions.copy = [self] {
@@ -252,12 +252,12 @@ void PickerPanel::show(const PickerRequest &request, QPoint pointer)
     }
     if (m_waiting) {
         // the link still waiting is not lost: it goes where it would go with routing paused
-        Router::Context context = held->routerContext(std::chrono::system_clock::now());
+        Router::Context context = held->road().routerContext(std::chrono::system_clock::now());
         context.paused = true;
         const Request again{m_waiting->url, m_waiting->request.source, Keys{}};
         const Decision decision = Router::decide(again, held->settings(), context, HandOffLog{});
         const double now = gantrix::uptimeSeconds();
-        held->deliver(decision, m_waiting->request, now, now);
+        held->road().deliver(decision, m_waiting->request, now, now);
     }
     m_waiting = request;
     ++m_leaving;
@@ -266,7 +266,7 @@ void PickerPanel::show(const PickerRequest &request, QPoint pointer)
     std::map<std::string, QIcon> icons;
     for (const Browsers::Choice &choice : request.choices) {
         if (!icons.contains(choice.target.app)) {
-            icons.emplace(choice.target.app, held->icon(choice.target.app));
+            icons.emplace(choice.target.app, held->catalog().icon(choice.target.app));
         }
     }
     m_state->icons = std::move(icons);
@@ -326,7 +326,7 @@ void PickerPanel::choose(int index, bool forced)
     if (!token.empty()) {
         held->offerActivation(platform::Activation{token, {}});
     }
-    held->choose(target, request, remember);
+    held->choices().choose(target, request, remember);
     if (!token.empty() && held != nullptr) {
         held->withdrawActivation();
     }
@@ -392,7 +392,7 @@ void PickerPanel::keysLost()
     dismiss();
     hide(m_reduceMotion());
     if (const QPointer<BrantleModel> held = model) {
-        LinkRoad::notOpened(*held, request, clickedAway);
+        held->road().notOpened(request, clickedAway);
     }
 }
 

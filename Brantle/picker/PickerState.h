@@ -61,7 +61,8 @@ private:
 
 /// What the view may ask of the panel.
 struct PickerActions {
-    std::function<void(int index)> choose = [](int) {};
+    /// Picks the choice at `index`; `shift`: the click that picked it had Shift held.
+    std::function<void(int index, bool shift)> choose = [](int, bool) {};
     std::function<void()> copy = [] {};
     std::function<void()> cancel = [] {};
 };

@@ -162,7 +162,7 @@ void ChoiceTile::paintEvent(QPaintEvent *)
 
     // the icon, with the profile's badge over its lower right corner
     const QRectF iconRect((shape.width() - iconSide) / 2, topPadding, iconSide, iconSide);
-    const QIcon &icon = m_icon.isNull() ? BrantleModel::placeholderIcon() : m_icon;
+    const QIcon &icon = m_icon.isNull() ? AppCatalog::placeholderIcon() : m_icon;
     icon.paint(&painter, iconRect.toAlignedRect());
     if (m_choice.target.profile) {
         const QRectF badge(iconRect.right() - badgeSide + 3, iconRect.bottom() - badgeSide + 3, badgeSide, badgeSide);

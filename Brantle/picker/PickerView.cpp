@@ -7,6 +7,7 @@
 #include <QBoxLayout>
 #include <QFontMetricsF>
 #include <QGridLayout>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -281,10 +282,13 @@ PickerView::PickerView(PickerState &state, PickerActions actions, QWidget *paren
                 choice,
                 ChoiceTile::number(i),
                 icon == state.icons.end() ? QIcon() : icon->second,
-                [choose = actions.choose, i] {
-                    choose(i);
+                [this, choose = actions.choose, i] {
+                    const bool shift = m_clickModifiers.testFlag(Qt::ShiftModifier);
+                    m_clickModifiers = {};
+                    choose(i, shift);
                 },
                 grid);
+            tile->installEventFilter(this);
             cells->addWidget(tile, i / columns, i % columns);
             m_tiles.push_back(tile);
         }
@@ -374,6 +378,15 @@ void PickerView::setFooterStacked(bool stacked)
     layout()->invalidate();
     layout()->activate();
     updateGeometry();
+}
+
+bool PickerView::eventFilter(QObject *watched, QEvent *event)
+{
+    // a click's own modifiers: on Wayland the keyboard cannot be asked which keys are held
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) {
+        m_clickModifiers = static_cast<QMouseEvent *>(event)->modifiers();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void PickerView::arrangeFooter()

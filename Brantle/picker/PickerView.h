@@ -78,6 +78,9 @@ public:
     /// The remember switch; none for a link that cannot be remembered.
     gantrix::TickToggle *rememberSwitch() const { return m_remember; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void arrangeFooter();
     void showFocus(bool scroll);
@@ -93,6 +96,8 @@ private:
     QBoxLayout *m_footer = nullptr;
     QVariantAnimation *m_chosenAnimation = nullptr;
     bool m_stacked = false;
+    /// The modifiers of the last press or release of a mouse button on a tile, until its click is handled.
+    Qt::KeyboardModifiers m_clickModifiers;
 };
 
 /// The picker's card: the glass backdrop in a rounded shape with its border, holding the view of the current

@@ -186,9 +186,9 @@ void DefaultCard::apply()
     }
     m_face = DefaultCardFace::of(m_status,
         m_compact,
-        m_model->names(),
+        m_model->choices().names(),
         m_model->context().product().name,
-        m_model->previousBrowserName());
+        m_model->role().previousBrowserName());
     m_symbol->setSymbol(m_face.symbol, m_face.isDefault);
     m_title->setText(qs(m_face.title));
     // a refused change says why in place of the usual line, until the status moves
@@ -211,12 +211,12 @@ void DefaultCard::act()
     case DefaultCardFace::Action::none:
         return;
     case DefaultCardFace::Action::giveBack:
-        m_model->giveBackWeb();
+        m_model->role().giveBackWeb();
         return;
     case DefaultCardFace::Action::makeDefault: {
         m_failure.clear();
         QPointer<DefaultCard> self(this);
-        m_model->makeDefault([self](const std::string &reason) {
+        m_model->role().makeDefault([self](const std::string &reason) {
             if (self) {
                 self->m_failure = reason;
                 self->apply();

@@ -53,7 +53,7 @@ std::function<void()> makeDefaultAction(QPointer<BrantleModel> model, std::share
         if (!model) {
             return;
         }
-        model->makeDefault([card](const std::string &why) {
+        model->role().makeDefault([card](const std::string &why) {
             if (*card == nullptr) {
                 return;
             }

@@ -111,7 +111,7 @@ void AddProfileSheet::add()
     if (!canAdd()) {
         return;
     }
-    m_model.addProfile(m_app.id, m_id.toStdString(), m_name.toStdString());
+    m_model.profiles().addProfile(m_app.id, m_id.toStdString(), m_name.toStdString());
     accept();
 }
 

@@ -106,7 +106,7 @@ BrowserRow::BrowserRow(BrantleModel &model, AppInfo app, std::function<void()> a
     auto *buttons = new QWidget;
     auto *buttonLine = indentedLine(buttons);
     m_find = pill(Words::findProfiles(), [this] {
-        m_model.refreshProfiles(m_app.id);
+        m_model.profiles().refreshProfiles(m_app.id);
     });
     m_add = pill(Words::addProfile(), add);
     m_showAll = pill(Words::showAll(), [this] {
@@ -133,7 +133,7 @@ BrowserRow::BrowserRow(BrantleModel &model, AppInfo app, std::function<void()> a
     auto *problemButtons = new QHBoxLayout;
     problemButtons->setSpacing(8);
     m_chooseFolder = pill(Words::chooseFolder(), [this] {
-        m_model.chooseProfileFolder(m_app.id);
+        m_model.profiles().chooseProfileFolder(m_app.id);
     });
     m_problemAdd = pill(Words::addProfile(), std::move(add));
     problemButtons->addWidget(m_chooseFolder);
@@ -161,7 +161,7 @@ void BrowserRow::refresh(const AppInfo &app,
     const QString name = qs(app.name);
 
     const double scale = devicePixelRatioF();
-    QPixmap icon = m_model.icon(app.id).pixmap(QSize(28, 28), scale);
+    QPixmap icon = m_model.catalog().icon(app.id).pixmap(QSize(28, 28), scale);
     icon.setDevicePixelRatio(scale);
     m_icon->setPixmap(icon);
     m_name->setText(name);

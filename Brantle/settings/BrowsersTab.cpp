@@ -163,10 +163,10 @@ std::vector<BrowserRow *> BrowsersTab::rows() const
 
 void BrowsersTab::refreshFromDisk()
 {
-    m_model.refreshApps();
+    m_model.catalog().refreshApps();
     for (const AppInfo &app : m_model.apps()) {
         if (Browsers::canFindProfiles(app.id)) {
-            m_model.refreshProfiles(app.id, false);
+            m_model.profiles().refreshProfiles(app.id, false);
         }
     }
 }

@@ -159,7 +159,7 @@ void GeneralTab::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     // each time the tab appears the card shows the handlers the desktop has now
     if (!event->spontaneous() && m_model) {
-        m_model->refreshDefaultStatus();
+        m_model->role().refreshDefaultStatus();
     }
 }
 

@@ -35,14 +35,14 @@ KindRowState KindRowState::of(const BrantleModel &model, const LinkKind &kind)
 {
     const std::string &app = model.context().product().name;
     KindRowState state;
-    state.handler = model.currentHandler(kind);
+    state.handler = model.role().currentHandler(kind);
     state.held = state.handler && Router::isSelf(*state.handler, model.selfID());
     if (state.held) {
         state.who = app;
-        state.button = Words::giveBack(model.giveBackName(kind));
+        state.button = Words::giveBack(model.role().giveBackName(kind));
         state.buttonAccessible = state.button;
     } else {
-        state.who = state.handler ? model.names().app(*state.handler) : Words::noApp();
+        state.who = state.handler ? model.choices().names().app(*state.handler) : Words::noApp();
         state.button = Words::useBrantle(app);
         state.buttonAccessible = Words::useBrantleFor(app, Words::kind(kind));
     }
@@ -80,9 +80,9 @@ KindRow::KindRow(BrantleModel &model, LinkKind kind, QWidget *parent)
         // a build that is neither installed nor beside its forwarder has no entry to name: say so in the log
         try {
             if (m_state.held) {
-                m_model->giveBack(m_kind);
+                m_model->role().giveBack(m_kind);
             } else {
-                m_model->takeOver(m_kind);
+                m_model->role().takeOver(m_kind);
             }
         } catch (const std::exception &error) {
             m_model->log().error("{} links: {}", m_kind.rawValue, error.what());
@@ -99,13 +99,14 @@ void KindRow::refresh()
     const KindRowState next = KindRowState::of(*m_model, m_kind);
     m_state = next;
     // a give-back of this kind that did not take says why, in place of who opens it
-    const auto &gaveBack = m_model->lastGiveBack();
+    const auto &gaveBack = m_model->role().lastGiveBack();
     const bool failed = next.held && gaveBack && gaveBack->kind == m_kind && !gaveBack->failure.empty();
     m_row->rowTitle().setDetail(
         qs(failed ? Words::stayWith(Words::kind(m_kind), next.who, gaveBack->failure) : Words::handledBy(next.who)));
     m_button->setText(qs(next.button));
     m_button->setAccessibleName(qs(next.buttonAccessible));
-    m_icon->setPixmap(next.handler ? m_model->icon(*next.handler).pixmap(QSize(iconSize, iconSize)) : QPixmap());
+    m_icon->setPixmap(
+        next.handler ? m_model->catalog().icon(*next.handler).pixmap(QSize(iconSize, iconSize)) : QPixmap());
     m_icon->setAccessibleName(qs(next.who));
     m_button->updateGeometry();
     if (next.held && m_fallback == nullptr) {
@@ -125,7 +126,7 @@ OtherLinksTab::OtherLinksTab(BrantleModel &model, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     auto *card = new gantrix::SettingsCard(qs(Words::otherLinksHeader()));
-    for (const LinkKind &kind : BrantleModel::kindList()) {
+    for (const LinkKind &kind : AppCatalog::kindList()) {
         if (kind == LinkKind::web()) {
             continue;
         }

@@ -307,7 +307,7 @@ void RuleEditor::buildWhen()
     // rebuilt when the kind changes; the typed texts live in the editor, so nothing typed is lost
     const std::optional<std::size_t> focused = focusedStop(m_when);
     m_when->clearRows();
-    std::vector<LinkKind> kinds = BrantleModel::kindList();
+    std::vector<LinkKind> kinds = AppCatalog::kindList();
     kinds.push_back(LinkKind::file());
     auto *kindMenu = new gantrix::MenuChip(qt(Words::kindOfLink()),
         Binding<LinkKind>{[this] {
@@ -410,7 +410,7 @@ void RuleEditor::buildThen()
     if (m_fields.destKind == DestKind::open) {
         const std::vector<Browsers::Choice> offered = targets();
         const Target current = currentTarget();
-        const Words::Names names = m_model ? m_model->names() : Words::Names{};
+        const Words::Names names = m_model ? m_model->choices().names() : Words::Names{};
         m_targetMenu = new gantrix::MenuChip(qt(Words::openIn()),
             Binding<Target>{[this] {
                                 return RuleEditing::reduced(currentTarget());
@@ -480,7 +480,7 @@ void RuleEditor::buildThen()
 void RuleEditor::changed()
 {
     const Rule built = makeRule();
-    const Words::Names names = m_model ? m_model->names() : Words::Names{};
+    const Words::Names names = m_model ? m_model->choices().names() : Words::Names{};
     m_preview->setText(qt(Words::ruleSentence(built, names)));
     m_warning->setVisible(built.kind == LinkKind::web() && built.hasNoCondition());
     if (m_replaceTitle != nullptr) {
@@ -493,8 +493,8 @@ void RuleEditor::changed()
 std::string RuleEditor::fallbackApp() const
 {
     if (m_model) {
-        const auto net = m_model->safetyNets().find(LinkKind::web().rawValue);
-        if (net != m_model->safetyNets().end()) {
+        const auto net = m_model->catalog().safetyNets().find(LinkKind::web().rawValue);
+        if (net != m_model->catalog().safetyNets().end()) {
             return net->second;
         }
     }
@@ -511,7 +511,7 @@ std::vector<Browsers::Choice> RuleEditor::targets() const
         const BrowserPrefs &prefs = m_model->settings().browsers;
         return Browsers::choices(Browsers::visible(m_model->apps(), prefs), prefs);
     }
-    return RuleEditing::appChoices(m_model->appsOpening(RuleEditing::probeLink(m_rule.kind, m_fields.types)));
+    return RuleEditing::appChoices(m_model->catalog().appsOpening(RuleEditing::probeLink(m_rule.kind, m_fields.types)));
 }
 
 Rule RuleEditor::makeRule() const

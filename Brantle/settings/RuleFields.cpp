@@ -156,7 +156,7 @@ QMenu *SourcesField::makeMenu()
         }
     }
     menu->addSection(qt(Words::otherRoutes()));
-    const Words::Names names = m_model ? m_model->names() : Words::Names{};
+    const Words::Names names = m_model ? m_model->choices().names() : Words::Names{};
     for (const Source &route : RuleEditing::offeredRoutes()) {
         menu->addAction(qt(Words::source(route, names)), this, [self, route] {
             if (self) {
@@ -171,7 +171,7 @@ void SourcesField::refresh()
 {
     clearLayout(m_lines);
     const std::vector<Source> sources = m_sources.get();
-    const Words::Names names = m_model ? m_model->names() : Words::Names{};
+    const Words::Names names = m_model ? m_model->choices().names() : Words::Names{};
     for (const Source &source : sources) {
         auto *line = new QWidget;
         auto *row = new QHBoxLayout(line);

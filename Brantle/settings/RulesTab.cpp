@@ -31,6 +31,7 @@
 #include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/glass/GlassField.h"
 #include "GantrixUI/settings/SettingsCard.h"
+#include "Platform/HeldKeys.h"
 
 namespace brantle
 {
@@ -315,7 +316,7 @@ void RulesTab::drawTest()
     if (!m_model) {
         return;
     }
-    const auto result = m_model->test(m_testText.toStdString(), Source{}, Keys{});
+    const auto result = m_model->choices().test(m_testText.toStdString(), Source{}, Keys{});
     auto *layout = qobject_cast<QVBoxLayout *>(m_testResult->layout());
     if (!result) {
         if (!m_testText.isEmpty()) {
@@ -332,10 +333,10 @@ void RulesTab::drawTest()
         row->addWidget(new BranchMark, 0, Qt::AlignTop);
         auto *lines = new QVBoxLayout;
         lines->setSpacing(2);
-        lines->addWidget(
-            new gantrix::InkLabel(qt(Words::wouldGo(Words::destinationName(decision.destination, m_model->names()))),
-                gantrix::Font::system13Semibold(),
-                gantrix::Ink::primary()));
+        lines->addWidget(new gantrix::InkLabel(
+            qt(Words::wouldGo(Words::destinationName(decision.destination, m_model->choices().names()))),
+            gantrix::Font::system13Semibold(),
+            gantrix::Ink::primary()));
         auto *whyLine = new gantrix::InkLabel(qt(why), gantrix::Font::plain11_5(), gantrix::Ink::secondary());
         whyLine->setWordWrap(true);
         lines->addWidget(whyLine);
@@ -348,7 +349,8 @@ void RulesTab::drawTest()
             lines->addWidget(opensAs);
         }
         row->addLayout(lines, 1);
-        block->setAccessibleName(qt(Words::wouldGo(Words::destinationName(decision.destination, m_model->names()))));
+        block->setAccessibleName(
+            qt(Words::wouldGo(Words::destinationName(decision.destination, m_model->choices().names()))));
         layout->addWidget(block);
         m_testResult->setVisible(true);
     }
@@ -375,7 +377,7 @@ void RulesTab::drawRules()
     }
     clearLayout(m_body->layout());
     const std::vector<Rule> &rules = m_model->settings().rules;
-    const Words::Names names = m_model->names();
+    const Words::Names names = m_model->choices().names();
     const std::string query = RuleList::query(m_search.toStdString());
     const bool searching = !query.empty();
     const std::vector<std::size_t> shown = RuleList::shown(rules, query, names);
@@ -433,7 +435,7 @@ void RulesTab::drawRules()
         }
     }
     m_reset = nullptr;
-    if (rules != BrantleSettings::starterRules() && !searching) {
+    if (rules != BrantleSettings::sessionStarterRules(platform::HeldKeys::readable()) && !searching) {
         auto *resetRow = new QWidget;
         auto *resetLayout = new QHBoxLayout(resetRow);
         resetLayout->setContentsMargins(0, 12, 0, 12);
@@ -453,13 +455,13 @@ void RulesTab::drawRules()
 void RulesTab::drawPresets()
 {
     m_meeting->clearRows();
-    std::set<std::string> installed = m_model->installed();
+    std::set<std::string> installed = m_model->catalog().installed();
     for (const AppInfo &app : m_model->apps()) {
         installed.insert(app.id);
     }
     const auto offered = Presets::available(installed);
     m_meeting->setVisible(!offered.empty());
-    const Words::Names names = m_model->names();
+    const Words::Names names = m_model->choices().names();
     for (const auto &[preset, app] : offered) {
         QPointer<RulesTab> self(this);
         m_meeting->addRow(new gantrix::SettingsSwitch(qt(Words::meetingRule(preset.name)),
@@ -532,7 +534,7 @@ void RulesTab::resetRules()
         return;
     }
     const std::vector<Rule> before = m_model->settings().rules;
-    setRules(*m_model, BrantleSettings::starterRules());
+    setRules(*m_model, BrantleSettings::sessionStarterRules(platform::HeldKeys::readable()));
     QPointer<BrantleModel> model = m_model;
     m_undo.set(gantrix::UndoNote(Words::ruleReset(static_cast<long long>(before.size())), [model, before] {
         if (model) {

@@ -52,8 +52,8 @@ public:
     SettingsWindowController(const SettingsWindowController &) = delete;
     SettingsWindowController &operator=(const SettingsWindowController &) = delete;
 
-    /// Shows the window, "Settings…", on `tab` when given, else on the tab it showed last; a window already open
-    /// switches to the tab and comes to the front.
+    /// Shows the window, titled with `Words.settings`, on `tab` when given, else on the tab it showed last; a window
+    /// already open switches to the tab and comes to the front.
     void show(std::optional<Tab> tab = std::nullopt);
 
     /// The window.

@@ -96,7 +96,7 @@ void StopUsingSheet::stop()
             if (!model) {
                 return;
             }
-            model->stopUsing([model, sheet](std::vector<GiveBackResult> results) {
+            model->role().stopUsing([model, sheet](std::vector<GiveBackResult> results) {
                 if (!sheet || results.empty()) {
                     // nothing to show, or nobody to show it to
                     if (model) {
@@ -119,7 +119,7 @@ std::vector<std::string> StopUsingSheet::resultLines(const BrantleModel &model,
         if (!result.failure.empty()) {
             lines.push_back(Words::stayWith(kind, model.context().product().name, result.failure));
         } else if (result.handler) {
-            lines.push_back(Words::wentBackTo(kind, model.names().app(*result.handler)));
+            lines.push_back(Words::wentBackTo(kind, model.choices().names().app(*result.handler)));
         } else {
             lines.push_back(Words::leftToTheDesktop(kind));
         }
@@ -154,8 +154,8 @@ void StopUsingSheet::showResults(const std::vector<GiveBackResult> &results)
 std::vector<std::string> StopUsingSheet::goesBackLines(const BrantleModel &model)
 {
     std::vector<std::string> lines;
-    for (const LinkKind &kind : model.kindsHeld()) {
-        lines.push_back(Words::goesBackTo(Words::kind(kind), model.giveBackName(kind)));
+    for (const LinkKind &kind : model.role().kindsHeld()) {
+        lines.push_back(Words::goesBackTo(Words::kind(kind), model.role().giveBackName(kind)));
     }
     return lines;
 }

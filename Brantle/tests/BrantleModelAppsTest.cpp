@@ -50,7 +50,7 @@ TEST(BrantleModelApps, ListsOneCopyPerBrowserWithoutItself)
     EXPECT_EQ(model.apps().front().path, preferred.path);
     EXPECT_NE(model.apps().front().path, first.path);
     for (const char *self : {"com.gantrix.Brantle", "com.gantrix.Brantle.debug"}) {
-        EXPECT_FALSE(model.installed().contains(self)) << self;
+        EXPECT_FALSE(model.catalog().installed().contains(self)) << self;
     }
 }
 
@@ -71,7 +71,7 @@ TEST(BrantleModelApps, InstalledHoldsTargetsThatCanBeFound)
     settings.fallbacks["mail"].app = Target{"thunderbird", std::nullopt, false, false};
     model.setSettings(settings);
 
-    EXPECT_EQ(model.installed(),
+    EXPECT_EQ(model.catalog().installed(),
         (std::set<std::string>{"org.mozilla.firefox", "com.vivaldi.Vivaldi", "com.apple.Safari", "thunderbird"}));
 }
 
@@ -103,7 +103,7 @@ TEST(BrantleModelApps, SafetyNetsFollowThePreviousHandlerElseTheFirstOther)
             s.previousHandlers = c.previous;
         });
         // tel is opened only by this application: no safety net
-        EXPECT_EQ(model.safetyNets(), c.expected);
+        EXPECT_EQ(model.catalog().safetyNets(), c.expected);
     }
 }
 
@@ -120,9 +120,9 @@ TEST(BrantleModelApps, AppsOpeningOtherLinksAreOrderedWithoutStrayCopies)
         s.browsers.hidden = {"org.mozilla.firefox"};
     });
 
-    EXPECT_EQ(idsOf(model.appsOpening(url("mailto:someone@example.org"))),
+    EXPECT_EQ(idsOf(model.catalog().appsOpening(url("mailto:someone@example.org"))),
         (std::vector<std::string>{"zmail", "amail"}));
-    EXPECT_TRUE(model.appsOpening(url("https://example.org")).empty()) << "hidden browsers are left out";
+    EXPECT_TRUE(model.catalog().appsOpening(url("https://example.org")).empty()) << "hidden browsers are left out";
 }
 
 TEST(BrantleModelApps, NamesComeFromTheListTheDesktopOrTheKnownTable)
@@ -144,8 +144,8 @@ TEST(BrantleModelApps, NamesComeFromTheListTheDesktopOrTheKnownTable)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.id);
-        EXPECT_EQ(model.appName(c.id), c.appName);
-        EXPECT_EQ(model.nameOnDisk(c.id), c.nameOnDisk);
+        EXPECT_EQ(model.catalog().appName(c.id), c.appName);
+        EXPECT_EQ(model.catalog().nameOnDisk(c.id), c.nameOnDisk);
     }
 }
 
@@ -181,7 +181,7 @@ TEST(BrantleModelApps, FindAppByIdentifierNameOrRunningApplication)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(model.findApp(c.text), c.expected);
+        EXPECT_EQ(model.catalog().findApp(c.text), c.expected);
     }
 }
 
@@ -190,10 +190,10 @@ TEST(BrantleModelApps, AppURLRefusesIdentifiersThatLeaveTheApplicationsFolders)
     ModelFixture f;
     f.addApp("firefox", "Firefox");
     auto &model = f.makeModel();
-    EXPECT_TRUE(model.appURL("org.mozilla.firefox").has_value());
+    EXPECT_TRUE(model.catalog().appURL("org.mozilla.firefox").has_value());
     for (const std::string &id : std::vector<std::string>{"../firefox", "a/b", "..", std::string("firefox\0", 8), ""}) {
         SCOPED_TRACE(id);
-        EXPECT_FALSE(model.appURL(id).has_value());
+        EXPECT_FALSE(model.catalog().appURL(id).has_value());
     }
 }
 
@@ -202,17 +202,17 @@ TEST(BrantleModelApps, IconOfAMissingApplicationIsThePlaceholder)
     ModelFixture f;
     f.addApp("firefox", "Firefox");
     auto &model = f.makeModel();
-    const qint64 placeholder = brantle::BrantleModel::placeholderIcon().cacheKey();
-    EXPECT_EQ(model.icon("deleted.browser").cacheKey(), placeholder);
-    fs::remove(model.appURL("org.mozilla.firefox").value());
-    EXPECT_EQ(model.icon("org.mozilla.firefox").cacheKey(), placeholder);
-    EXPECT_FALSE(brantle::BrantleModel::placeholderIcon().pixmap(64, 64).isNull());
+    const qint64 placeholder = brantle::AppCatalog::placeholderIcon().cacheKey();
+    EXPECT_EQ(model.catalog().icon("deleted.browser").cacheKey(), placeholder);
+    fs::remove(model.catalog().appURL("org.mozilla.firefox").value());
+    EXPECT_EQ(model.catalog().icon("org.mozilla.firefox").cacheKey(), placeholder);
+    EXPECT_FALSE(brantle::AppCatalog::placeholderIcon().pixmap(64, 64).isNull());
 }
 
 TEST(BrantleModelApps, KindListIsFixed)
 {
     std::vector<std::string> raw;
-    for (const LinkKind &kind : brantle::BrantleModel::kindList()) {
+    for (const LinkKind &kind : brantle::AppCatalog::kindList()) {
         raw.push_back(kind.rawValue);
     }
     EXPECT_EQ(raw, (std::vector<std::string>{"web", "mail", "tel", "ssh", "sftp", "ftp", "vnc", "webcal", "magnet"}));

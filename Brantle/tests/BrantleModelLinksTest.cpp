@@ -150,7 +150,7 @@ TEST(BrantleModelLinks, HandsARuleTargetOverAndRecordsIt)
             s.cleanTracking = true;
         });
         const Request request = fromMail("https://site.test/a?utm_source=news&id=1");
-        road.model.handle(request, false, gantrix::uptimeSeconds());
+        road.model.road().handle(request, false, gantrix::uptimeSeconds());
 
         EXPECT_EQ(road.calls(), std::vector<std::string>{c.call});
         ASSERT_EQ(road.f.launcher.calls.size(), 1U);
@@ -163,8 +163,8 @@ TEST(BrantleModelLinks, HandsARuleTargetOverAndRecordsIt)
         EXPECT_EQ(entry.source, request.source);
         EXPECT_EQ(entry.decision.destination, openIn(c.target));
         EXPECT_EQ(entry.decision.why, Why{Why::Rule{rule.id}});
-        ASSERT_EQ(road.model.handOffs().entries().size(), 1U);
-        EXPECT_EQ(road.model.handOffs().entries().front().app, c.target.app);
+        ASSERT_EQ(road.model.road().handOffs().entries().size(), 1U);
+        EXPECT_EQ(road.model.road().handOffs().entries().front().app, c.target.app);
 
         const auto links = road.events("link");
         ASSERT_EQ(links.size(), 1U);
@@ -212,10 +212,10 @@ TEST(BrantleModelLinks, PickerDecisionShowsThePickerWhenItCanAndAlwaysRecords)
             road.model.setViews(&road.f.views);
         }
         const Request request = fromMail("https://nowhere.test/");
-        road.model.handle(request, false, gantrix::uptimeSeconds());
+        road.model.road().handle(request, false, gantrix::uptimeSeconds());
 
         EXPECT_TRUE(road.f.launcher.calls.empty());
-        EXPECT_TRUE(road.model.handOffs().entries().empty());
+        EXPECT_TRUE(road.model.road().handOffs().entries().empty());
         ASSERT_EQ(road.model.history().entries.size(), 1U);
         EXPECT_EQ(road.model.history().entries.front().decision.destination, Destination{Destination::Picker{}});
         const auto links = road.events("link");
@@ -227,7 +227,7 @@ TEST(BrantleModelLinks, PickerDecisionShowsThePickerWhenItCanAndAlwaysRecords)
             ASSERT_EQ(shown.size(), 1U);
             EXPECT_EQ(shown.front().request, request);
             EXPECT_EQ(shown.front().url.absoluteString(), "https://nowhere.test/");
-            EXPECT_EQ(shown.front().choices, road.model.choices(request.url));
+            EXPECT_EQ(shown.front().choices, road.model.choices().choices(request.url));
             EXPECT_FALSE(shown.front().choices.empty());
         }
     }
@@ -237,8 +237,8 @@ TEST(BrantleModelLinks, ColdMarksOnlyItsOwnLinkEvent)
 {
     Road road;
     road.route({});
-    road.model.handle(fromMail("https://first.test/"), true, gantrix::uptimeSeconds());
-    road.model.handle(fromMail("https://second.test/"), false, gantrix::uptimeSeconds());
+    road.model.road().handle(fromMail("https://first.test/"), true, gantrix::uptimeSeconds());
+    road.model.road().handle(fromMail("https://second.test/"), false, gantrix::uptimeSeconds());
 
     const auto links = road.events("link");
     ASSERT_EQ(links.size(), 2U);
@@ -327,7 +327,7 @@ TEST(BrantleModelLinks, FailedHandOffIsRetriedOrDecidedAgainWithoutRules)
             road.f.registry.apps.erase(road.f.registry.apps.begin());
         }
         gantrix::Log::clearRecent();
-        road.model.handle(fromMail(link), false, gantrix::uptimeSeconds());
+        road.model.road().handle(fromMail(link), false, gantrix::uptimeSeconds());
         for (const auto &answer : c.answers) {
             road.f.launcher.finish(answer);
         }
@@ -339,7 +339,7 @@ TEST(BrantleModelLinks, FailedHandOffIsRetriedOrDecidedAgainWithoutRules)
         EXPECT_TRUE(failureLines().front().starts_with("hand-off to " + c.target.app + " failed: "));
         ASSERT_EQ(road.model.history().entries.size(), 1U);
         EXPECT_EQ(road.model.history().entries.front().decision.why, Why{Why::Rule{rule.id}});
-        EXPECT_EQ(road.model.handOffs().entries().size(), 1U);
+        EXPECT_EQ(road.model.road().handOffs().entries().size(), 1U);
         EXPECT_EQ(road.events("link").size(), 1U);
         EXPECT_EQ(road.model.settings().rules, std::vector<Rule>{rule}) << "the second decision changes no setting";
     }
@@ -351,7 +351,7 @@ TEST(BrantleModelLinks, FailedScriptIsDecidedAgainAndGoodOneIsNot)
         SCOPED_TRACE(ok ? "exit 0" : "exit 1");
         Road road;
         road.route({siteRule("site.test", Destination{Destination::Script{"/home/u/bin/route.sh"}})});
-        road.model.handle(fromMail("https://site.test/x;$(id)?q='v'"), false, gantrix::uptimeSeconds());
+        road.model.road().handle(fromMail("https://site.test/x;$(id)?q='v'"), false, gantrix::uptimeSeconds());
         road.f.launcher.endScript(ok);
         std::vector<std::string> expected{"script route.sh https://site.test/x;$(id)?q='v'"};
         if (!ok) {
@@ -372,7 +372,7 @@ TEST(BrantleModelLinks, KeepHistoryOffClearsItOnEveryLink)
         road.model.editSettings([&](BrantleSettings &s) {
             s.keepHistory = keep;
         });
-        road.model.handle(fromMail("https://new.test/"), false, gantrix::uptimeSeconds());
+        road.model.road().handle(fromMail("https://new.test/"), false, gantrix::uptimeSeconds());
         ASSERT_EQ(road.model.history().entries.size(), keep ? 2U : 0U);
         if (keep) {
             EXPECT_EQ(road.model.history().entries.front().link, "https://new.test/");
@@ -407,8 +407,8 @@ TEST(BrantleModelLinks, NowhereOpensOnlyFilesAndNeverWithItself)
         });
         // no application is left to open links of a kind, so no kind has a safety net either
         road.f.registry.schemes.clear();
-        road.model.refreshInstalled();
-        road.model.handle(Request{url(c.link), Source{}, Keys{}}, false, gantrix::uptimeSeconds());
+        road.model.catalog().refreshInstalled();
+        road.model.road().handle(Request{url(c.link), Source{}, Keys{}}, false, gantrix::uptimeSeconds());
         EXPECT_EQ(road.calls(), c.calls);
         EXPECT_EQ(road.events("link").front().at("app"), "nowhere");
     }
@@ -433,7 +433,7 @@ TEST(BrantleModelLinks, ClipboardLinkIsTrimmedOrBeeps)
         Road road;
         road.route({});
         QGuiApplication::clipboard()->setText(QString::fromStdString(c.text));
-        road.model.openClipboard();
+        road.model.road().openClipboard();
         EXPECT_EQ(road.f.recorded->beeps, c.link ? 0 : 1);
         if (c.link) {
             ASSERT_EQ(road.model.history().entries.size(), 1U);
@@ -451,7 +451,7 @@ TEST(BrantleModelLinks, HandOffEndingAfterTheModelIsGoneIsIgnored)
 {
     Road road;
     road.route({siteRule("site.test", openIn(with(chrome, "Profile 1")))});
-    road.model.handle(fromMail("https://site.test/"), false, gantrix::uptimeSeconds());
+    road.model.road().handle(fromMail("https://site.test/"), false, gantrix::uptimeSeconds());
     road.f.dropModel();
     EXPECT_TRUE(road.f.launcher.finish(LaunchError{LaunchError::Kind::notStarted, "gone"}));
     EXPECT_EQ(road.f.launcher.calls.size(), 1U) << "no fallback without the model";

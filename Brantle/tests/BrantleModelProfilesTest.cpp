@@ -96,7 +96,7 @@ TEST(BrantleModelProfiles, ReadsChromiumListAndKeepsHandAddedProfiles)
     });
     b.model.setProfileProblem({{chrome, "an old problem"}});
 
-    b.model.refreshProfiles(chrome);
+    b.model.profiles().refreshProfiles(chrome);
     const auto &profiles = b.model.settings().browsers.profiles.at(chrome);
     EXPECT_EQ(idsAndFound(profiles),
         (std::vector<std::pair<std::string, bool>>{{"Profile 1", true}, {"Default", true}, {"Typed", false}}));
@@ -126,7 +126,7 @@ TEST(BrantleModelProfiles, ReadsFirefoxIniThenItsProfileGroups)
         writeGroupDatabase(b.firefoxData / "Profile Groups/store.sqlite",
             {{"default", (b.firefoxData / "abc.default").string()}, {"Work", (b.firefoxData / "def.work").string()}});
 
-        b.model.refreshProfiles(firefox);
+        b.model.profiles().refreshProfiles(firefox);
         std::vector<std::string> names;
         for (const Profile &profile : b.model.settings().browsers.profiles.at(firefox)) {
             names.push_back(profile.name);
@@ -161,7 +161,7 @@ TEST(BrantleModelProfiles, ProblemTextsWhenNoListCanBeRead)
             b.grant(chrome, b.f.home() / "elsewhere");
         }
         gantrix::Log::clearRecent();
-        b.model.refreshProfiles(chrome);
+        b.model.profiles().refreshProfiles(chrome);
         EXPECT_EQ(b.problem(chrome), c.problem);
         EXPECT_EQ(b.model.settings().browsers.profiles.contains(chrome), !c.problem.has_value());
         EXPECT_TRUE(b.f.recorded->openPanels.empty());
@@ -184,8 +184,8 @@ TEST(BrantleModelProfiles, APipeInPlaceOfAListIsUnreadableAndNeverWaitedOn)
         {b.chromeData / "Local State", b.firefoxData / "profiles.ini", b.firefoxData / "Profile Groups/store.sqlite"}) {
         ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0) << pipe;
     }
-    b.model.refreshProfiles(chrome);
-    b.model.refreshProfiles(firefox);
+    b.model.profiles().refreshProfiles(chrome);
+    b.model.profiles().refreshProfiles(firefox);
     EXPECT_EQ(b.problem(chrome), refusedText);
     EXPECT_TRUE(b.problem(firefox).has_value());
     EXPECT_FALSE(b.model.settings().browsers.profiles.contains(chrome));
@@ -196,8 +196,8 @@ TEST(BrantleModelProfiles, AGrantThatNoLongerResolvesCountsAsNone)
 {
     Browsers b;
     b.grant(chrome, b.f.home() / "removed");
-    EXPECT_FALSE(b.model.grantedFolder(chrome).has_value());
-    b.model.refreshProfiles(chrome);
+    EXPECT_FALSE(b.model.profiles().grantedFolder(chrome).has_value());
+    b.model.profiles().refreshProfiles(chrome);
     EXPECT_EQ(b.problem(chrome), noListText);
 }
 
@@ -214,10 +214,10 @@ TEST(BrantleModelProfiles, RefusedAccessOpensTheFolderChooser)
         const fs::path locked = wholeFolder ? b.chromeData : b.chromeData / "Local State";
         fs::permissions(locked, fs::perms::none);
         // a reading nobody clicked for (the browsers tab coming on screen) only records the problem
-        b.model.refreshProfiles(chrome, false);
+        b.model.profiles().refreshProfiles(chrome, false);
         EXPECT_EQ(b.f.recorded->openPanels.size(), 0U);
         EXPECT_EQ(b.problem(chrome), refusedText);
-        b.model.refreshProfiles(chrome);
+        b.model.profiles().refreshProfiles(chrome);
         fs::permissions(locked, fs::perms::owner_all);
         EXPECT_EQ(b.f.recorded->openPanels.size(), 1U);
         EXPECT_EQ(b.problem(chrome), refusedText) << "the chooser was cancelled";
@@ -257,7 +257,7 @@ TEST(BrantleModelProfiles, ChoosingAFolderGrantsWhereTheListWasFound)
         if (!c.cancel) {
             b.f.recorded->panelAnswer = {b.f.home() / c.chosen};
         }
-        b.model.chooseProfileFolder(chrome);
+        b.model.profiles().chooseProfileFolder(chrome);
 
         ASSERT_EQ(b.f.recorded->openPanels.size(), 1U);
         const auto &ask = b.f.recorded->openPanels.front();
@@ -271,10 +271,10 @@ TEST(BrantleModelProfiles, ChoosingAFolderGrantsWhereTheListWasFound)
 
         EXPECT_EQ(b.problem(chrome), c.problem);
         if (c.grant) {
-            EXPECT_EQ(fs::weakly_canonical(b.model.grantedFolder(chrome).value()),
+            EXPECT_EQ(fs::weakly_canonical(b.model.profiles().grantedFolder(chrome).value()),
                 fs::weakly_canonical(b.f.home() / *c.grant));
         } else {
-            EXPECT_FALSE(b.model.grantedFolder(chrome).has_value());
+            EXPECT_FALSE(b.model.profiles().grantedFolder(chrome).has_value());
         }
     }
 }
@@ -282,8 +282,8 @@ TEST(BrantleModelProfiles, ChoosingAFolderGrantsWhereTheListWasFound)
 TEST(BrantleModelProfiles, UnknownBrowsersAreLeftAlone)
 {
     Browsers b;
-    b.model.refreshProfiles("org.example.Unknown");
-    b.model.chooseProfileFolder("org.example.Unknown");
+    b.model.profiles().refreshProfiles("org.example.Unknown");
+    b.model.profiles().chooseProfileFolder("org.example.Unknown");
     EXPECT_TRUE(b.f.recorded->openPanels.empty());
     EXPECT_TRUE(b.model.profileProblem().empty());
     EXPECT_FALSE(b.model.savePending());
@@ -332,7 +332,7 @@ TEST(BrantleModelProfiles, AddProfileByHand)
         b.model.editSettings([&](BrantleSettings &s) {
             s.browsers.profiles[chrome] = known;
         });
-        b.model.addProfile(c.browser, c.folder, c.label);
+        b.model.profiles().addProfile(c.browser, c.folder, c.label);
         const auto &profiles = b.model.settings().browsers.profiles;
         const auto list = profiles.find(c.browser);
         EXPECT_EQ(list == profiles.end() ? std::vector<Profile>{} : list->second, c.expected);

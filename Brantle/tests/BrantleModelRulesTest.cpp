@@ -81,7 +81,7 @@ TEST(BrantleModelRules, TestReadsTypedTextAsALink)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
-        const auto result = d.model.test(c.typed, Source{}, {});
+        const auto result = d.model.choices().test(c.typed, Source{}, {});
         ASSERT_EQ(result.has_value(), c.decided.has_value());
         if (result) {
             EXPECT_EQ(result->first.url.absoluteString(), *c.decided);
@@ -90,7 +90,7 @@ TEST(BrantleModelRules, TestReadsTypedTextAsALink)
         }
     }
     EXPECT_TRUE(d.model.history().entries.empty()) << "a test records nothing";
-    EXPECT_TRUE(d.model.handOffs().entries().empty());
+    EXPECT_TRUE(d.model.road().handOffs().entries().empty());
     EXPECT_TRUE(d.f.launcher.calls.empty());
 }
 
@@ -101,19 +101,24 @@ TEST(BrantleModelRules, TestExplainsAPausedDecisionOfTheCleanedLink)
         s.paused = true;
         s.cleanTracking = true;
     });
-    const auto result = d.model.test("https://example.com/?utm_source=news&id=1", Source{}, {});
+    const auto result = d.model.choices().test("https://example.com/?utm_source=news&id=1", Source{}, {});
     ASSERT_TRUE(result.has_value());
     EXPECT_TRUE(std::holds_alternative<brantle::Why::Paused>(result->first.why.value));
     EXPECT_EQ(result->first.url.absoluteString().find("utm_source"), std::string::npos);
     EXPECT_EQ(result->second,
-        brantle::Words::why(result->first.why, result->first.destination, d.model.settings().rules, d.model.names()));
+        brantle::Words::why(result->first.why,
+            result->first.destination,
+            d.model.settings().rules,
+            d.model.choices().names()));
 }
 
 TEST(BrantleModelRules, ChooseRemembersTheSiteInANormalWindow)
 {
     Desk d;
     const std::size_t before = d.model.settings().rules.size();
-    d.model.choose(target("org.mozilla.firefox", "abc.work", true), pickerRequest("https://www.example.org/a"), true);
+    d.model.choices().choose(target("org.mozilla.firefox", "abc.work", true),
+        pickerRequest("https://www.example.org/a"),
+        true);
 
     const auto &rules = d.model.settings().rules;
     ASSERT_EQ(rules.size(), before + 1);
@@ -139,7 +144,7 @@ TEST(BrantleModelRules, ChooseRepointsTheSitesPlainRule)
         s.rules.back().on = false;
     });
     const std::size_t before = d.model.settings().rules.size();
-    d.model.choose(target("org.mozilla.firefox"), pickerRequest("https://example.org/"), true);
+    d.model.choices().choose(target("org.mozilla.firefox"), pickerRequest("https://example.org/"), true);
 
     const auto &rules = d.model.settings().rules;
     ASSERT_EQ(rules.size(), before);
@@ -170,7 +175,7 @@ TEST(BrantleModelRules, ChooseOpensWithoutRememberingWhenNothingIsToBeRemembered
             s.keepHistory = c.keepHistory;
         });
         const auto rulesBefore = d.model.settings().rules;
-        d.model.choose(target("org.mozilla.firefox"), pickerRequest(c.link), c.remember);
+        d.model.choices().choose(target("org.mozilla.firefox"), pickerRequest(c.link), c.remember);
         EXPECT_EQ(d.model.settings().rules.size(), rulesBefore.size() + (c.stored ? 1 : 0));
         EXPECT_EQ(d.f.launcher.calls.size(), 1U) << "the choice still opens";
         for (const auto &entry : d.model.history().entries) {
@@ -221,7 +226,7 @@ TEST(BrantleModelRules, NewRuleChecksInOrderAndStoresNothingOnFailure)
         const auto before = d.model.settings().rules;
         if (c.error) {
             try {
-                d.model.newRule(c.site, c.fromApp, c.browser, c.profile);
+                d.model.choices().newRule(c.site, c.fromApp, c.browser, c.profile);
                 ADD_FAILURE() << "no error";
             } catch (const BrantleIntentError &error) {
                 EXPECT_EQ(error.value(), *c.error);
@@ -230,11 +235,11 @@ TEST(BrantleModelRules, NewRuleChecksInOrderAndStoresNothingOnFailure)
             EXPECT_EQ(d.model.settings().rules, before);
             continue;
         }
-        const std::string sentence = d.model.newRule(c.site, c.fromApp, c.browser, c.profile);
+        const std::string sentence = d.model.choices().newRule(c.site, c.fromApp, c.browser, c.profile);
         const auto &rules = d.model.settings().rules;
         ASSERT_EQ(rules.size(), before.size() + 1);
         EXPECT_EQ(rules.back().destination.target()->profile, c.profileStored);
-        EXPECT_EQ(sentence, brantle::Words::ruleSentence(rules.back(), d.model.names()));
+        EXPECT_EQ(sentence, brantle::Words::ruleSentence(rules.back(), d.model.choices().names()));
     }
 }
 
@@ -242,13 +247,13 @@ TEST(BrantleModelRules, ChoicesOfferProfilesForWebLinksOnly)
 {
     Desk d;
     std::vector<std::string> web;
-    for (const auto &choice : d.model.choices(url("https://example.org"))) {
+    for (const auto &choice : d.model.choices().choices(url("https://example.org"))) {
         web.push_back(choice.label());
     }
     EXPECT_EQ(web, (std::vector<std::string>{"Chromium", "Firefox", "Firefox, Work"}));
 
     std::vector<std::pair<std::string, std::optional<std::string>>> mail;
-    for (const auto &choice : d.model.choices(url("mailto:someone@example.org"))) {
+    for (const auto &choice : d.model.choices().choices(url("mailto:someone@example.org"))) {
         mail.emplace_back(choice.title, choice.target.profile);
     }
     EXPECT_EQ(mail,
@@ -256,15 +261,15 @@ TEST(BrantleModelRules, ChoicesOfferProfilesForWebLinksOnly)
             {"Thunderbird", std::nullopt}}));
 
     // an application removed since the list was built is left out
-    fs::remove(d.model.appURL("org.chromium.Chromium").value());
-    EXPECT_EQ(d.model.choices(url("https://example.org")).front().title, "Firefox");
+    fs::remove(d.model.catalog().appURL("org.chromium.Chromium").value());
+    EXPECT_EQ(d.model.choices().choices(url("https://example.org")).front().title, "Firefox");
 }
 
 TEST(BrantleModelRules, NamesAreASnapshotWithTheFirstNameOfARepeatedApp)
 {
     Desk d;
     d.model.setApps({{"org.mozilla.firefox", "First Fox", "/x"}, {"org.mozilla.firefox", "Second Fox", "/y"}});
-    const auto names = d.model.names();
+    const auto names = d.model.choices().names();
     d.model.setApps({});
 
     struct Case {
@@ -291,11 +296,11 @@ TEST(BrantleModelRules, MakeRuleDraftsAPickerRuleForTheSite)
     const int &opened = d.f.views.settingsOpened;
     d.model.setViews(&d.f.views);
     const brantle::Decision decision{url("https://www.example.org/x"), Destination{}, brantle::Why{}};
-    d.model.makeRule(brantle::LinkHistory::Entry({}, "mailto:someone@example.org", Source{}, decision));
+    d.model.choices().makeRule(brantle::LinkHistory::Entry({}, "mailto:someone@example.org", Source{}, decision));
     EXPECT_FALSE(d.model.draftRule().has_value());
     EXPECT_EQ(opened, 0);
 
-    d.model.makeRule(brantle::LinkHistory::Entry({}, "https://www.example.org/x", Source{}, decision));
+    d.model.choices().makeRule(brantle::LinkHistory::Entry({}, "https://www.example.org/x", Source{}, decision));
     ASSERT_TRUE(d.model.draftRule().has_value());
     const Rule &draft = *d.model.draftRule();
     EXPECT_TRUE(draft.on);

@@ -120,7 +120,7 @@ TEST(BrantleModel, PublishesEveryAssignmentButSavesAndRecomputesOnlyRealChanges)
     EXPECT_EQ(seen.size(), 2U) << "an equal assignment is still published";
     EXPECT_EQ(willChange, 1);
     EXPECT_FALSE(model.savePending());
-    EXPECT_EQ(model.installed(), std::set<std::string>{"org.mozilla.firefox"});
+    EXPECT_EQ(model.catalog().installed(), std::set<std::string>{"org.mozilla.firefox"});
 
     model.editSettings([](BrantleSettings &s) {
         s.showIcon = false;
@@ -128,7 +128,7 @@ TEST(BrantleModel, PublishesEveryAssignmentButSavesAndRecomputesOnlyRealChanges)
     EXPECT_EQ(seen.size(), 3U);
     EXPECT_FALSE(seen.back().showIcon);
     EXPECT_TRUE(model.savePending());
-    EXPECT_TRUE(model.installed().empty());
+    EXPECT_TRUE(model.catalog().installed().empty());
 }
 
 TEST(BrantleModel, QuitWritesAWaitingSaveAtOnceAndOnlyOnce)

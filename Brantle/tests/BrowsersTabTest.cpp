@@ -205,7 +205,7 @@ TEST(BrowsersTab, AddProfileSheetAddsByFamilyAndCancelsWithoutWriting)
     EXPECT_FALSE(typed.idLine().isVisibleTo(tab.get())) << "one text when the name is the id";
     // what the tab read from Local State and what was typed are both offered by the picker
     std::vector<std::string> offered;
-    for (const auto &choice : d.model.choices(brantle::test::url("https://example.com/"))) {
+    for (const auto &choice : d.model.choices().choices(brantle::test::url("https://example.com/"))) {
         offered.push_back(choice.label());
     }
     for (const char *label : {"Google Chrome, Work", "Google Chrome, Person", "Google Chrome, Profile 3"}) {

@@ -105,7 +105,7 @@ protected:
         if (app) {
             setDefaults(*app);
         }
-        fx.model().refreshDefaultStatus();
+        fx.model().role().refreshDefaultStatus();
     }
 
     /// "title | detail | [button]", each part only when shown.

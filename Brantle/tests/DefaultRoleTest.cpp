@@ -100,13 +100,13 @@ TEST_F(DefaultBrowserRole, PublishesChangesAndReportsALostRoleOnce)
         if (step.givingBack) {
             // answers are held, so the hand-back is still under way while the reading below comes in
             calls->holdAnswers = true;
-            m.giveBackWeb();
+            m.role().giveBackWeb();
         }
-        ASSERT_EQ(m.givingBack(), step.givingBack);
+        ASSERT_EQ(m.role().givingBack(), step.givingBack);
         published = 0;
         fx.views.lostDefaults = 0;
         setDefaults(step.http, step.https);
-        m.refreshDefaultStatus();
+        m.role().refreshDefaultStatus();
         EXPECT_EQ(published, step.published);
         EXPECT_EQ(fx.views.lostDefaults, step.notices);
         calls->holdAnswers = false;
@@ -157,7 +157,7 @@ TEST_F(DefaultBrowserRole, MakeDefaultRemembersTheBrowserItReplaces)
         m.editSettings([](BrantleSettings &settings) {
             settings.previousHandlers["web"] = "org.example.Earlier";
         });
-        m.makeDefault();
+        m.role().makeDefault();
         EXPECT_EQ(m.settings().previousHandlers.at("web"), c.remembered);
         ASSERT_EQ(recorded->setHandler.size(), 2U);
         EXPECT_EQ(recorded->setHandler[0].second, "http");
@@ -170,7 +170,7 @@ TEST_F(DefaultBrowserRole, SchemesAreAskedOneAfterTheOtherAndRefusalsLogged)
 {
     BrantleModel &m = model();
     calls->holdAnswers = true;
-    m.makeDefault();
+    m.role().makeDefault();
     // https waits for the answer about http
     ASSERT_EQ(calls->setHandler.size(), 1U);
     EXPECT_EQ(calls->setHandler[0], std::make_pair(own, std::string("http")));
@@ -182,7 +182,7 @@ TEST_F(DefaultBrowserRole, SchemesAreAskedOneAfterTheOtherAndRefusalsLogged)
     calls->holdAnswers = false;
     calls->setHandler.clear();
     calls->refuseWith = "a test run";
-    m.makeDefault();
+    m.role().makeDefault();
     // a refusal does not stop the chain: both schemes are asked
     EXPECT_EQ(calls->setHandler.size(), 2U);
     std::vector<std::string> lines;
@@ -200,23 +200,23 @@ TEST_F(DefaultBrowserRole, TakesOverAndGivesBackOtherKinds)
 {
     fx.registry.defaults["mailto"] = "org.example.Post.desktop";
     BrantleModel &m = model();
-    m.takeOver(LinkKind::mail());
+    m.role().takeOver(LinkKind::mail());
     EXPECT_EQ(m.settings().previousHandlers.at("mail"), "org.example.Post");
-    EXPECT_EQ(m.currentHandler(LinkKind::mail()), ModelFixture::selfID);
-    EXPECT_EQ(m.giveBackName(LinkKind::mail()), "Post");
+    EXPECT_EQ(m.role().currentHandler(LinkKind::mail()), ModelFixture::selfID);
+    EXPECT_EQ(m.role().giveBackName(LinkKind::mail()), "Post");
 
     // the kinds without a scheme cannot be taken
     calls->setHandler.clear();
-    m.takeOver(LinkKind::file());
+    m.role().takeOver(LinkKind::file());
     EXPECT_TRUE(calls->setHandler.empty());
-    EXPECT_EQ(m.giveBackName(LinkKind::file()), "the app it had before");
+    EXPECT_EQ(m.role().giveBackName(LinkKind::file()), "the app it had before");
 
     bool done = false;
-    m.giveBack(LinkKind::mail(), [&] {
+    m.role().giveBack(LinkKind::mail(), [&] {
         done = true;
     });
     EXPECT_TRUE(done);
-    EXPECT_EQ(m.currentHandler(LinkKind::mail()), "org.example.Post");
+    EXPECT_EQ(m.role().currentHandler(LinkKind::mail()), "org.example.Post");
     // giving back keeps the memory
     EXPECT_EQ(m.settings().previousHandlers.at("mail"), "org.example.Post");
 }
@@ -230,23 +230,23 @@ TEST_F(DefaultBrowserRole, GivesBackToTheFirstOtherAppWhenThePreviousIsGoneAndTh
         settings.previousHandlers["mail"] = "org.example.Gone";
         settings.previousHandlers["web"] = "org.example.Gone";
     });
-    EXPECT_EQ(m.giveBackName(LinkKind::mail()), "Mail");
+    EXPECT_EQ(m.role().giveBackName(LinkKind::mail()), "Mail");
     // no such browser here: the first other browser, as every kind
-    EXPECT_EQ(m.previousBrowserName(), "Fast Browser");
+    EXPECT_EQ(m.role().previousBrowserName(), "Fast Browser");
 
     calls->holdAnswers = true;
     bool done = false;
-    m.giveBackWeb([&] {
+    m.role().giveBackWeb([&] {
         done = true;
     });
-    EXPECT_TRUE(m.givingBack());
+    EXPECT_TRUE(m.role().givingBack());
     while (!calls->held.empty()) {
         auto answer = calls->held.front();
         calls->held.erase(calls->held.begin());
         answer();
     }
     EXPECT_TRUE(done);
-    EXPECT_FALSE(m.givingBack());
+    EXPECT_FALSE(m.role().givingBack());
     EXPECT_EQ(calls->setHandler, (std::vector<std::pair<std::string, std::string>>{{fast, "http"}, {fast, "https"}}));
 }
 
@@ -258,11 +258,11 @@ TEST_F(DefaultBrowserRole, NothingToGiveBackFinishesAtOnce)
     for (const LinkKind &kind : {LinkKind::web(), LinkKind::mail(), LinkKind::file()}) {
         SCOPED_TRACE(kind.rawValue);
         bool done = false;
-        m.giveBack(kind, [&] {
+        m.role().giveBack(kind, [&] {
             done = true;
         });
         EXPECT_TRUE(done);
-        EXPECT_FALSE(m.givingBack());
+        EXPECT_FALSE(m.role().givingBack());
     }
     EXPECT_TRUE(recorded->setHandler.empty());
 }
@@ -274,9 +274,9 @@ TEST_F(DefaultBrowserRole, StopUsingGivesWebBackLastThenQuits)
     fx.registry.defaults["tel"] = "com.gantrix.Brantle.desktop";
     BrantleModel &m = model();
     // either web scheme is enough to hold web
-    EXPECT_EQ(m.kindsHeld(), (std::vector<LinkKind>{LinkKind::web(), LinkKind::mail(), LinkKind("tel")}));
+    EXPECT_EQ(m.role().kindsHeld(), (std::vector<LinkKind>{LinkKind::web(), LinkKind::mail(), LinkKind("tel")}));
 
-    m.stopUsing();
+    m.role().stopUsing();
     std::vector<std::string> schemes;
     for (const auto &[app, scheme] : calls->setHandler) {
         schemes.push_back(scheme);
@@ -289,8 +289,8 @@ TEST_F(DefaultBrowserRole, StopUsingGivesWebBackLastThenQuits)
 TEST_F(DefaultBrowserRole, StopUsingWithNothingHeldQuitsAtOnce)
 {
     BrantleModel &m = model();
-    EXPECT_TRUE(m.kindsHeld().empty());
-    m.stopUsing();
+    EXPECT_TRUE(m.role().kindsHeld().empty());
+    m.role().stopUsing();
     EXPECT_TRUE(calls->setHandler.empty());
     EXPECT_EQ(calls->setLogin, std::vector<bool>{false});
     EXPECT_EQ(calls->quits, 1);
@@ -302,7 +302,7 @@ TEST_F(DefaultBrowserRole, AChainEndsQuietlyWhenTheModelIsGone)
     BrantleModel &m = model();
     calls->holdAnswers = true;
     bool done = false;
-    m.giveBackWeb([&] {
+    m.role().giveBackWeb([&] {
         done = true;
     });
     ASSERT_EQ(calls->held.size(), 1U);

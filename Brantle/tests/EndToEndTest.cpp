@@ -153,7 +153,9 @@ struct Road {
     {
         const auto url = gantrix::Url::parse(link);
         ASSERT_TRUE(url.has_value()) << link;
-        model->handle(Request{*url, Source{Source::App{"org.example.Mail"}}, Keys{}}, false, gantrix::uptimeSeconds());
+        model->road().handle(Request{*url, Source{Source::App{"org.example.Mail"}}, Keys{}},
+            false,
+            gantrix::uptimeSeconds());
     }
 
     // Waits for the program recorded under `name` to be started with `link` last; its arguments, or none.
@@ -220,8 +222,8 @@ TEST(EndToEnd, RuleSendsTheLinkToItsBrowserWithTheRightSwitches)
         ASSERT_FALSE(road.model->history().entries.empty());
         EXPECT_EQ(road.model->history().entries.front().link, link);
         EXPECT_EQ(road.model->history().entries.front().decision.why, Why{Why::Rule{rules[i].id}});
-        ASSERT_FALSE(road.model->handOffs().entries().empty());
-        EXPECT_EQ(road.model->handOffs().entries().back().app, c.target.app);
+        ASSERT_FALSE(road.model->road().handOffs().entries().empty());
+        EXPECT_EQ(road.model->road().handOffs().entries().back().app, c.target.app);
         ASSERT_TRUE(road.handedOver(i + 1));
         const auto handed = linkLogEvents(road.logFile, "handed").back();
         EXPECT_EQ(handed.at("app"), c.target.app);
@@ -439,7 +441,7 @@ TEST(EndToEnd, MakeDefaultFromABuildThatWasNeverInstalledWritesTheUsersOwnEntry)
     })) << "not installed";
     Road road(true);
     std::vector<std::string> failures;
-    road.model->makeDefault([&](const std::string &why) {
+    road.model->role().makeDefault([&](const std::string &why) {
         failures.push_back(why);
     });
     ASSERT_TRUE(waitUntil([&] {
@@ -497,7 +499,7 @@ TEST(EndToEnd, StopUsingGivesEveryKindBackAndNoneReachesThisAppAgain)
 
     Road road(true);
     std::vector<std::string> failures;
-    road.model->makeDefault([&](const std::string &why) {
+    road.model->role().makeDefault([&](const std::string &why) {
         failures.push_back(why);
     });
     ASSERT_TRUE(waitUntil([&] {
@@ -505,17 +507,17 @@ TEST(EndToEnd, StopUsingGivesEveryKindBackAndNoneReachesThisAppAgain)
     }));
     ASSERT_EQ(failures, std::vector<std::string>{});
     for (const char *kind : {"mail", "ssh", "tel"}) {
-        road.model->takeOver(LinkKind(kind));
+        road.model->role().takeOver(LinkKind(kind));
     }
     ASSERT_TRUE(waitUntil([&] {
-        return road.model->kindsHeld().size() == 4;
+        return road.model->role().kindsHeld().size() == 4;
     }));
     for (const char *scheme : {"https", "mailto", "ssh", "tel"}) {
         EXPECT_NE(gioDefault(scheme).find("com.gantrix.Brantle.desktop"), std::string::npos) << scheme;
     }
 
     std::optional<std::vector<GiveBackResult>> results;
-    road.model->stopUsing([&](std::vector<GiveBackResult> got) {
+    road.model->role().stopUsing([&](std::vector<GiveBackResult> got) {
         results = std::move(got);
     });
     ASSERT_TRUE(waitUntil([&] {

@@ -94,7 +94,7 @@ TEST(GeneralTab, StopUsingListsWhatGoesBackThenGivesItBackAndQuits)
         settings.previousHandlers["web"] = "org.mozilla.firefox";
         settings.previousHandlers["mail"] = "org.example.Post";
     });
-    m.refreshDefaultStatus();
+    m.role().refreshDefaultStatus();
     GeneralTab tab(m, nullptr);
     tab.show();
 
@@ -169,7 +169,7 @@ TEST(StopUsingSheet, NamesWhereEachKindGoesBack)
                 settings.previousHandlers["web"] = *c.previousWeb;
             });
         }
-        m.refreshDefaultStatus();
+        m.role().refreshDefaultStatus();
         StopUsingSheet sheet(m);
         EXPECT_EQ(sheet.lines(), c.lines);
     }

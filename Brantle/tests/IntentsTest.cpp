@@ -161,7 +161,7 @@ TEST(Intents, WhereWillItOpenAnswersWithASentence)
     for (const char *link : {"https://a.example/", "mailto:someone@example.com"}) {
         SCOPED_TRACE(link);
         const std::string answer = WhereWillItOpenIntent{url(link)}.perform();
-        EXPECT_EQ(answer, h.model().test(link, Source{Source::Shortcuts{}}, Keys{})->second);
+        EXPECT_EQ(answer, h.model().choices().test(link, Source{Source::Shortcuts{}}, Keys{})->second);
         EXPECT_FALSE(answer.empty());
     }
     EXPECT_EQ(errorOf([] {
@@ -321,7 +321,7 @@ TEST(BrowserQuery, FollowsTheBrowserList)
     h.fx.addApp("org.example.Fast", "Fast Browser");
     h.fx.addApp("org.example.Slow", "Slow Browser");
     h.fx.addApp("org.example.Hidden", "Hidden Browser");
-    h.model().refreshApps();
+    h.model().catalog().refreshApps();
     h.model().editSettings([](BrantleSettings &settings) {
         settings.browsers.order = {"org.example.Slow", "org.example.Fast"};
         settings.browsers.hidden = {"org.example.Hidden"};

@@ -94,7 +94,7 @@ TEST(OtherLinksTab, TakingOverAndGivingBackShowAtOnce)
     ASSERT_NE(tel.fallback(), nullptr);
 
     // taking a kind already held keeps the stored previous handler
-    m.takeOver(LinkKind("tel"));
+    m.role().takeOver(LinkKind("tel"));
     SettingsDesktop::settle();
     EXPECT_EQ(m.settings().previousHandlers.at("tel"), "org.example.Phone");
 

@@ -259,7 +259,7 @@ TEST_F(PanelOnModel, AClickAsksAgainWithThePickerAfterClosing)
     const PickerRequest &asked = fx.views.pickers.front();
     EXPECT_EQ(asked.url, url("https://a.test/page"));
     EXPECT_EQ(asked.request, (Request{url("https://a.test/page"), Source{Source::App{"org.example.Mail"}}, Keys{}}));
-    EXPECT_EQ(asked.choices, model->choices(asked.url));
+    EXPECT_EQ(asked.choices, model->choices().choices(asked.url));
 
     // Return on a focused row does the same; text that is no link only closes the panel
     QTest::keyClick(panel->rows()[1], Qt::Key_Return);
@@ -299,7 +299,8 @@ TEST_F(PanelOnModel, TheSwitchPausesAndTheBannerNamesWherePausedLinksGo)
     EXPECT_FALSE(panel->banner().isHidden());
     // the web fallback shows the picker: paused links go to the browser the router falls back on
     EXPECT_EQ(panel->banner().textLabel()->text().toStdString(),
-        "Paused: every link goes straight to " + model->names().app(model->safetyNets().at("web")) + ".");
+        "Paused: every link goes straight to " + model->choices().names().app(model->catalog().safetyNets().at("web"))
+            + ".");
 
     // a change made elsewhere shows too
     model->editSettings([](BrantleSettings &settings) {

@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
 
 #include "Brantle/model/BrantleModel.h"
@@ -294,9 +295,9 @@ TEST(LinkRoad, ALinkNotOpenedMarksTheEntryThatAskedElseGetsOneOfItsOwn)
             s.keepHistory = c.keepHistory;
         });
         for (const Decision &decision : c.before) {
-            d.model.record(Request{url(link), Source{}, {}}, decision, std::nullopt, 0, 0, false);
+            d.model.road().record(Request{url(link), Source{}, {}}, decision, std::nullopt, 0, 0, false);
         }
-        LinkRoad::notOpened(d.model, d.request(link), false);
+        d.model.road().notOpened(d.request(link), false);
         const auto &entries = d.model.history().entries;
         ASSERT_EQ(entries.size(), c.entries);
         if (!entries.empty()) {
@@ -436,6 +437,39 @@ TEST(PickerPanel, AClickWithShiftHeldAsksForAPrivateWindow)
     const std::optional<Target> target = d.lastDecision()->destination.target();
     EXPECT_EQ(target->app, "com.google.Chrome");
     EXPECT_TRUE(target->privateWindow);
+}
+
+TEST(PickerPanel, AClickReadsShiftFromItsOwnEvent)
+{
+    struct Case {
+        const char *label;
+        Qt::KeyboardModifiers clicked;
+        std::size_t tile;
+        std::string app;
+        bool privateWindow;
+    };
+    // the keyboard itself cannot be asked (Wayland): only the click tells
+    const Case cases[] = {
+        {"a plain click", Qt::NoModifier, 0, "com.google.Chrome", false},
+        {"a click with Shift", Qt::ShiftModifier, 0, "com.google.Chrome", true},
+        {"Shift with another modifier", Qt::ShiftModifier | Qt::ControlModifier, 1, "org.mozilla.firefox", true},
+        {"Shift on a browser without private windows", Qt::ShiftModifier, 2, "otherweb", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        Desk d;
+        d.reduce = true;
+        d.show();
+        PickerView *view = d.picker.root()->view();
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(view->tiles().size(), 3U);
+        QTest::mouseClick(view->tiles()[c.tile], Qt::LeftButton, c.clicked);
+        ASSERT_TRUE(d.lastDecision());
+        const std::optional<Target> target = d.lastDecision()->destination.target();
+        ASSERT_TRUE(target);
+        EXPECT_EQ(target->app, c.app);
+        EXPECT_EQ(target->privateWindow, c.privateWindow);
+    }
 }
 
 TEST(PickerPanel, WithoutTheModelNothingShowsOrOpens)

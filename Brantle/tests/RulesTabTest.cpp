@@ -365,7 +365,7 @@ TEST(RulesTab, MeetingPresetsForInstalledApps)
     t.settle();
     EXPECT_EQ(t.tab->meetingCard(), nullptr);
     t.f.addApp("Zoom", "Zoom", {"http", "https", "zoommtg"});
-    t.model.refreshApps();
+    t.model.catalog().refreshApps();
     t.settle();
     gantrix::SettingsCard *card = t.tab->meetingCard();
     ASSERT_NE(card, nullptr);
@@ -529,7 +529,7 @@ TEST(RuleEditor, StoredSourcesAndKeysThisDesktopNeverReportsSayWhy)
     // the stored rule keeps both; the add menu and the key row offer neither afresh
     brantle::SourcesField &sources = *editor.sourcesField();
     std::unique_ptr<QMenu> menu(sources.makeMenu());
-    const QString handoff = QString::fromStdString(Words::source(Source{Source::Handoff{}}, t.model.names()));
+    const QString handoff = QString::fromStdString(Words::source(Source{Source::Handoff{}}, t.model.choices().names()));
     for (QAction *action : menu->actions()) {
         EXPECT_NE(action->text(), handoff);
     }
@@ -592,6 +592,39 @@ TEST(RulesTab, KeyboardAndDropReorder)
     EXPECT_EQ(hostsOf(t.rules()), (std::vector<std::string>{"site1.example", "site2.example", "site3.example"}));
     t.tab->setSearch(QStringLiteral("site"));
     EXPECT_FALSE(t.tab->dropPlace(0));
+}
+
+TEST(RulesTab, RestoreGivesTheStarterRulesThisSessionCanUse)
+{
+    struct Case {
+        const char *label;
+        bool readable;
+        std::vector<Rule> restored;
+    };
+    const std::vector<Case> cases{
+        {"held keys known: the Alt rule comes back", true, BrantleSettings::starterRules()},
+        {"held keys unknown (Wayland without keyboard access): no Alt rule", false, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        platform::HeldKeys::overrideReadable(c.readable);
+        Tab t(sites(2));
+        t.settle();
+        ASSERT_NE(t.tab->resetButton(), nullptr);
+        t.tab->resetRules();
+        EXPECT_EQ(t.rules(), c.restored);
+        // the list is what a restore gives: nothing left to restore
+        t.settle();
+        EXPECT_EQ(t.tab->resetButton(), nullptr);
+
+        // the starter list of the other kind of session is one this session can restore from
+        t.model.editSettings([&](BrantleSettings &s) {
+            s.rules = BrantleSettings::sessionStarterRules(!c.readable);
+        });
+        t.settle();
+        EXPECT_NE(t.tab->resetButton(), nullptr);
+    }
+    platform::HeldKeys::overrideReadable(std::nullopt);
 }
 
 TEST(RuleEditor, TheKeysRowSaysWhereHeldKeysCannotBeKnown)

@@ -24,7 +24,7 @@ TEST(SettingsWindow, OpensOnTheTabAskedForOrTheOneShownLast)
     EXPECT_EQ(controller.nav().tab(), Tab::general);
     ASSERT_NE(controller.root(), nullptr);
     EXPECT_NE(qobject_cast<GeneralTab *>(controller.root()->content()), nullptr);
-    EXPECT_EQ(controller.glass().window()->windowTitle().toStdString(), "Settings…");
+    EXPECT_EQ(controller.glass().window()->windowTitle().toStdString(), "Settings");
     EXPECT_EQ(controller.glass().window()->width(), 760);
 
     std::vector<std::string> chips;

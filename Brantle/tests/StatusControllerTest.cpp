@@ -183,7 +183,7 @@ TEST_F(StatusOnModel, TheIconFollowsPauseAndTheDefaultRole)
     EXPECT_EQ(status->shownState().mark, Mark::attention);
     EXPECT_EQ(status->toolTip().toStdString(), "Brantle isn't your default browser");
     hand("com.gantrix.Brantle.desktop");
-    model->refreshDefaultStatus();
+    model->role().refreshDefaultStatus();
     EXPECT_EQ(status->shownState().mark, std::nullopt);
     EXPECT_EQ(status->toolTip().toStdString(), "Brantle");
     model->editSettings([](BrantleSettings &settings) {

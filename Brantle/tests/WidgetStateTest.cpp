@@ -96,7 +96,7 @@ TEST(WidgetFile, WrittenWhenTheStateChangesOnly)
     model.editSettings([](BrantleSettings &settings) {
         settings.rules = {ruleOn(true), ruleOn(false), ruleOn(true)};
     });
-    model.refreshWidget();
+    model.widget().refreshWidget();
     const auto first = readWidget(model);
     ASSERT_TRUE(first);
     EXPECT_EQ(*first, (WidgetState{false, false, "No browser", 2, model.widgetKey()}));
@@ -106,13 +106,13 @@ TEST(WidgetFile, WrittenWhenTheStateChangesOnly)
 
     // the same state is not written again
     fs::remove(widgetFile(model));
-    model.refreshWidget();
+    model.widget().refreshWidget();
     EXPECT_FALSE(fs::exists(widgetFile(model)));
 
     model.editSettings([](BrantleSettings &settings) {
         settings.paused = true;
     });
-    model.refreshWidget();
+    model.widget().refreshWidget();
     const auto paused = readWidget(model);
     ASSERT_TRUE(paused);
     EXPECT_TRUE(paused->paused);
@@ -148,7 +148,7 @@ TEST(WidgetFile, NamesTheBrowserThatTakesUnclaimedLinks)
             }
             settings.fallbacks["web"] = fallback;
         });
-        model.refreshWidget();
+        model.widget().refreshWidget();
         const auto state = readWidget(model);
         ASSERT_TRUE(state);
         EXPECT_EQ(state->fallback, c.expected);
@@ -180,7 +180,7 @@ TEST(WidgetFile, DefaultOnlyWithBothWebSchemes)
             fx.registry.defaults["https"] = *c.https;
         }
         BrantleModel &model = fx.makeModel();
-        model.refreshWidget();
+        model.widget().refreshWidget();
         const auto state = readWidget(model);
         ASSERT_TRUE(state);
         EXPECT_EQ(state->isDefault, c.expected);
@@ -194,7 +194,7 @@ TEST(WidgetFile, NamedAfterTheOwnScheme)
     {
         ModelFixture fx;
         BrantleModel &model = fx.makeModel();
-        model.refreshWidget();
+        model.widget().refreshWidget();
         EXPECT_TRUE(fs::exists(*model.context().folders().shared / "brantle-beta-widget.json"));
     }
     gantrix::Bundle::registerMainInfo(saved);
@@ -208,7 +208,7 @@ TEST(WidgetFile, TheKeyNeverLiesWhereOthersCanReadIt)
     // a folder that is already there, open to everyone
     fs::create_directories(folder);
     fs::permissions(folder, fs::perms(0755), fs::perm_options::replace);
-    model.refreshWidget();
+    model.widget().refreshWidget();
     EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
     EXPECT_EQ(fs::status(widgetFile(model)).permissions() & fs::perms::all, gantrix::secretFileMode);
 
@@ -223,7 +223,7 @@ TEST(WidgetFile, TheKeyNeverLiesWhereOthersCanReadIt)
     model.editSettings([](BrantleSettings &settings) {
         settings.paused = true;
     });
-    model.refreshWidget();
+    model.widget().refreshWidget();
     EXPECT_FALSE(fs::exists(widgetFile(model)));
     bool logged = false;
     for (const auto &entry : gantrix::Log::recentEntries()) {

@@ -143,7 +143,7 @@ std::optional<PickerRequest> HistoryRow::askRequest(const LinkHistory::Entry &en
     if (!url) {
         return std::nullopt;
     }
-    return PickerRequest{Request{*url, entry.source, Keys{}}, *url, model.choices(*url)};
+    return PickerRequest{Request{*url, entry.source, Keys{}}, *url, model.choices().choices(*url)};
 }
 
 void HistoryRow::setEntry(LinkHistory::Entry entry)
@@ -157,14 +157,14 @@ void HistoryRow::refresh()
     if (!m_model) {
         return;
     }
-    const Words::Names names = m_model->names();
+    const Words::Names names = m_model->choices().names();
     const std::vector<Rule> &rules = m_model->settings().rules;
     m_title->setText(qs(title(m_entry.link)));
     m_time->setText(shortTime(m_entry.at));
     m_why->setText(qs(whyLine(m_entry, rules, names)));
     setToolTip(qs(tooltip(m_entry, names)));
     const auto *open = std::get_if<Destination::Open>(&m_entry.decision.destination.value);
-    const QIcon icon = open ? m_model->icon(open->target.app) : BrantleModel::placeholderIcon();
+    const QIcon icon = open ? m_model->catalog().icon(open->target.app) : AppCatalog::placeholderIcon();
     m_icon->setPixmap(icon.pixmap(QSize(iconSide, iconSide), devicePixelRatioF()));
     // the row reads as one element: site, time and why
     setAccessibleName(m_title->text() + QStringLiteral(", ") + m_time->text() + QStringLiteral(", ") + m_why->text());
@@ -200,7 +200,7 @@ void HistoryRow::makeRule()
 {
     closePanel();
     if (m_model) {
-        m_model->makeRule(m_entry);
+        m_model->choices().makeRule(m_entry);
     }
 }
 

@@ -258,7 +258,7 @@ void PanelView::refresh()
     m_switchLabel->setText(qs(on ? gantrix::Copy::on() : Words::statePaused()));
     m_banner->setVisible(settings.paused);
     if (settings.paused) {
-        const auto name = pausedName(settings, m_model->safetyNets(), m_model->names());
+        const auto name = pausedName(settings, m_model->catalog().safetyNets(), m_model->choices().names());
         m_banner->setText(qs(name ? Words::pausedBanner(*name) : Words::pausedNowhere()));
     }
     refreshHistory();

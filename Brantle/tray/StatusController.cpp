@@ -259,7 +259,7 @@ void StatusController::toggle()
         return;
     }
     if (m_model) {
-        m_model->refreshDefaultStatus();
+        m_model->role().refreshDefaultStatus();
     }
     const bool wasShown = m_panel->isShown();
     m_panel->toggle();
@@ -271,7 +271,7 @@ void StatusController::toggle()
 void StatusController::showPanel()
 {
     if (m_model) {
-        m_model->refreshDefaultStatus();
+        m_model->role().refreshDefaultStatus();
     }
     m_panel->show();
     ++m_panelShown;

@@ -110,7 +110,6 @@ TEST_F(WordsEnglish, TextsFillTheirValues)
         {"lostTitle", Words::lostTitle(Words::anotherApp()), "Another app took over web links"},
         {"notDefaultDetail", Words::notDefaultDetail("B"), "Links skip B until it's the default browser."},
         {"quit", Words::quit("Brantle"), "Quit Brantle"},
-        {"settings", Words::settings(), "Settings\u2026"},
         {"settingsEllipsis", Words::settingsEllipsis(), "Settings\u2026"},
         {"historyOff", Words::historyOff(), "The list of recent links is off (Settings > General)."},
         // settings texts whose sentence names its values in another order than the getter takes them
@@ -128,6 +127,8 @@ TEST_F(WordsEnglish, TextsFillTheirValues)
         // the Linux wording for texts that name what only macOS has
         {"pickerNothing", Words::pickerNothing(), "No other app on this computer opens this."},
         {"copyLinkHelp", Words::copyLinkHelp(), "Copy the link and open nothing (Ctrl+C)"},
+        // a window's title, not a command that opens one
+        {"settings", Words::settings(), "Settings"},
         // the actions' errors
         {"noAppNamed", Words::noAppNamed("Mial"), "There's no app named Mial on this computer."},
         {"noProfileNamed",

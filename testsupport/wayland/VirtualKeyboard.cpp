@@ -5,9 +5,14 @@
 //
 //     virtual-keyboard [--delay MS] KEY...      KEY: a key symbol name (1, a, Escape, Tab, Next) with optional
 //                                               modifiers before it: shift+1, ctrl+c, alt+Tab, super+space
+//     virtual-keyboard [--hold MOD]... --click X Y WIDTH HEIGHT
+//                                               clicks the left button at X,Y of a WIDTH x HEIGHT layout through a
+//                                               virtual pointer (wlroots' interface), the modifiers (shift, ctrl,
+//                                               alt, super) held meanwhile
 //
 // Exit status 0 when every key was sent, 1 when a key has no code in the keymap, 2 when the compositor could not be
-// reached or offers no virtual keyboard.
+// reached or offers no virtual keyboard (or pointer, for a click).
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include <linux/input-event-codes.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
@@ -44,9 +50,48 @@ constexpr Modifier modifiers[] = {
     {"meta", 125},
 };
 
+// wlroots' virtual pointer (wlr-virtual-pointer-unstable-v1), the requests the click uses; no header ships it
+extern const wl_interface pointerInterface;
+const wl_interface *pointerTypes[] = {
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    &wl_seat_interface,
+    &pointerInterface,
+};
+const wl_message pointerRequests[] = {
+    {"motion", "uff", pointerTypes + 0},
+    {"motion_absolute", "uuuuu", pointerTypes + 0},
+    {"button", "uuu", pointerTypes + 0},
+    {"axis", "uuf", pointerTypes + 0},
+    {"frame", "", pointerTypes + 0},
+    {"axis_source", "u", pointerTypes + 0},
+    {"axis_stop", "uu", pointerTypes + 0},
+    {"axis_discrete", "uufi", pointerTypes + 0},
+    {"destroy", "", pointerTypes + 0},
+};
+const wl_interface pointerInterface = {"zwlr_virtual_pointer_v1", 1, 9, pointerRequests, 0, nullptr};
+const wl_message pointerManagerRequests[] = {
+    {"create_virtual_pointer", "?on", pointerTypes + 5},
+    {"destroy", "", pointerTypes + 0},
+};
+const wl_interface pointerManagerInterface =
+    {"zwlr_virtual_pointer_manager_v1", 1, 2, pointerManagerRequests, 0, nullptr};
+namespace PointerOpcode
+{
+constexpr std::uint32_t create = 0;
+constexpr std::uint32_t motionAbsolute = 1;
+constexpr std::uint32_t button = 2;
+constexpr std::uint32_t frame = 4;
+constexpr std::uint32_t destroy = 8;
+} // namespace PointerOpcode
+
 struct Globals {
     wl_seat *seat = nullptr;
     zwp_virtual_keyboard_manager_v1 *manager = nullptr;
+    wl_proxy *pointers = nullptr;
 };
 
 void global(void *data, wl_registry *registry, std::uint32_t name, const char *interface, std::uint32_t)
@@ -57,6 +102,8 @@ void global(void *data, wl_registry *registry, std::uint32_t name, const char *i
     } else if (std::strcmp(interface, zwp_virtual_keyboard_manager_v1_interface.name) == 0) {
         globals->manager = static_cast<zwp_virtual_keyboard_manager_v1 *>(
             wl_registry_bind(registry, name, &zwp_virtual_keyboard_manager_v1_interface, 1));
+    } else if (std::strcmp(interface, pointerManagerInterface.name) == 0) {
+        globals->pointers = static_cast<wl_proxy *>(wl_registry_bind(registry, name, &pointerManagerInterface, 1));
     }
 }
 
@@ -158,6 +205,14 @@ public:
         }
     }
 
+    /// Presses (`down`) or releases the modifiers `held` (evdev codes), in reverse order when releasing.
+    void hold(const std::vector<std::uint32_t> &held, bool down)
+    {
+        for (std::size_t i = 0; i < held.size(); ++i) {
+            send(held[down ? i : held.size() - 1 - i] + evdevOffset, down);
+        }
+    }
+
 private:
     void send(xkb_keycode_t code, bool down)
     {
@@ -201,16 +256,78 @@ int keymapFile(const std::string &text)
     return fd;
 }
 
+/// Where to click: a point of a layout of the given size.
+struct Click {
+    std::uint32_t x = 0;
+    std::uint32_t y = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+/// Moves a new virtual pointer of `globals` to `at` and clicks its left button there; false when the compositor
+/// could not be reached.
+bool click(wl_display *display, const Globals &globals, const Click &at, int delayMs)
+{
+    auto *pointer = wl_proxy_marshal_flags(globals.pointers,
+        PointerOpcode::create,
+        &pointerInterface,
+        wl_proxy_get_version(globals.pointers),
+        0,
+        globals.seat,
+        nullptr);
+    const auto request = [pointer](std::uint32_t opcode, auto... arguments) {
+        wl_proxy_marshal_flags(pointer, opcode, nullptr, wl_proxy_get_version(pointer), 0, arguments...);
+    };
+    // the window under the pointer learns of it (and of the seat's new pointer) before the button
+    if (wl_display_roundtrip(display) < 0) {
+        return false;
+    }
+    request(PointerOpcode::motionAbsolute, now(), at.x, at.y, at.width, at.height);
+    request(PointerOpcode::frame);
+    for (const auto state : {WL_POINTER_BUTTON_STATE_PRESSED, WL_POINTER_BUTTON_STATE_RELEASED}) {
+        if (wl_display_roundtrip(display) < 0) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        request(PointerOpcode::button, now(), static_cast<std::uint32_t>(BTN_LEFT), static_cast<std::uint32_t>(state));
+        request(PointerOpcode::frame);
+    }
+    wl_proxy_marshal_flags(pointer,
+        PointerOpcode::destroy,
+        nullptr,
+        wl_proxy_get_version(pointer),
+        WL_MARSHAL_FLAG_DESTROY);
+    return wl_display_roundtrip(display) >= 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     int delayMs = 40;
     std::vector<std::string_view> specs;
+    std::vector<std::uint32_t> held;
+    std::optional<Click> at;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (argument == "--delay" && i + 1 < argc) {
             delayMs = std::atoi(argv[++i]);
+        } else if (argument == "--hold" && i + 1 < argc) {
+            const std::string_view name = argv[++i];
+            const auto modifier = std::find_if(std::begin(modifiers), std::end(modifiers), [name](const Modifier &m) {
+                return m.name == name;
+            });
+            if (modifier == std::end(modifiers)) {
+                std::fprintf(stderr, "virtual-keyboard: no modifier \"%s\"\n", argv[i]);
+                return 1;
+            }
+            held.push_back(modifier->evdev);
+        } else if (argument == "--click" && i + 4 < argc) {
+            at = Click{static_cast<std::uint32_t>(std::atoi(argv[i + 1])),
+                static_cast<std::uint32_t>(std::atoi(argv[i + 2])),
+                static_cast<std::uint32_t>(std::atoi(argv[i + 3])),
+                static_cast<std::uint32_t>(std::atoi(argv[i + 4]))};
+            i += 4;
         } else {
             specs.push_back(argument);
         }
@@ -251,6 +368,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "virtual-keyboard: the compositor offers no seat or no virtual keyboard\n");
         return 2;
     }
+    if (at && globals.pointers == nullptr) {
+        std::fprintf(stderr, "virtual-keyboard: the compositor offers no virtual pointer\n");
+        return 2;
+    }
     zwp_virtual_keyboard_v1 *device =
         zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(globals.manager, globals.seat);
     char *text = xkb_keymap_get_as_string(keymap, XKB_KEYMAP_FORMAT_TEXT_V1);
@@ -269,6 +390,13 @@ int main(int argc, char **argv)
     }
     {
         Keyboard keyboard(device, keymap);
+        if (at) {
+            keyboard.hold(held, true);
+            if (!click(display, globals, *at, delayMs)) {
+                return 2;
+            }
+            keyboard.hold(held, false);
+        }
         for (std::size_t i = 0; i < strokes.size(); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
             keyboard.type(strokes[i]);

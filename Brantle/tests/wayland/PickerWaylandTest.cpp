@@ -1,6 +1,6 @@
 // The picker of a real instance under a tiling Wayland compositor: it must float at its own size where sway would
 // tile any other window across the screen, take the compositor's placement, and answer keys typed with a real
-// keymap. Links reach the instance over the bus as any program hands them.
+// keymap and clicks with the keys held then. Links reach the instance over the bus as any program hands them.
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Brantle/picker/PickerTile.h"
+#include "Brantle/picker/PickerView.h"
 #include "Brantle/tests/wayland/WaylandInstance.h"
 #include "Brantle/tests/x11/PickerInstance.h"
 
@@ -65,6 +67,43 @@ TEST_F(PickerWayland, ShiftOneAsksTheFirstBrowserForAPrivateWindow)
     ASSERT_TRUE(waitForOpened("google-chrome", link));
     const std::vector<std::string> start = startsWith("google-chrome", link).front();
     EXPECT_NE(std::find(start.begin(), start.end(), "--incognito"), start.end());
+}
+
+TEST_F(PickerWayland, AClickWithShiftHeldAsksForAPrivateWindow)
+{
+    struct Case {
+        const char *label;
+        QStringList held;
+        bool privateWindow;
+    };
+    const Case cases[] = {
+        {"a plain click", {}, false},
+        {"a click with Shift held", {QStringLiteral("shift")}, true},
+    };
+    int run = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string link = "https://www.example.com/click" + std::to_string(run++);
+        open({link});
+        const std::optional<testsupport::SwayWindow> shown = waitForFocused(picker);
+        ASSERT_TRUE(shown);
+        // the first of the three tiles, in the grid centred in the card below its header
+        const QPoint first(shown->frame.center().x() - PickerView::gridWidth(3) / 2 + ChoiceTile::width / 2,
+            shown->frame.top() + 100);
+        // a new pointer can press before the window has taken it from the seat: a click the picker missed is
+        // clicked again while it still shows
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                if (!opened("google-chrome", link) && swayWindow(picker)) {
+                    click(first, c.held);
+                }
+                return opened("google-chrome", link);
+            },
+            deadline));
+        const std::vector<std::string> start = startsWith("google-chrome", link).front();
+        EXPECT_EQ(std::find(start.begin(), start.end(), "--incognito") != start.end(), c.privateWindow);
+        EXPECT_TRUE(waitForGone(picker));
+    }
 }
 
 TEST_F(PickerWayland, EscapeOpensNothing)

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QPoint>
 #include <QRect>
 #include <QStringList>
 
@@ -53,6 +54,20 @@ protected:
     {
         QStringList arguments{QStringLiteral("--delay"), QString::number(apartMs)};
         arguments.append(names);
+        const auto [status, printed] = run(QString::fromStdString(m_keyboard.string()), arguments);
+        EXPECT_EQ(status, 0) << "virtual-keyboard " << arguments.join(QLatin1Char(' ')).toStdString();
+    }
+
+    /// Clicks the left button at `at` (output coordinates) with a pointer of the test keyboard's own, the keyboard
+    /// holding `held` (`shift`, `ctrl`, ...) meanwhile.
+    void click(QPoint at, const QStringList &held = {}) const
+    {
+        QStringList arguments;
+        for (const QString &modifier : held) {
+            arguments << QStringLiteral("--hold") << modifier;
+        }
+        arguments << QStringLiteral("--click") << QString::number(at.x()) << QString::number(at.y())
+                  << QString::number(output().width()) << QString::number(output().height());
         const auto [status, printed] = run(QString::fromStdString(m_keyboard.string()), arguments);
         EXPECT_EQ(status, 0) << "virtual-keyboard " << arguments.join(QLatin1Char(' ')).toStdString();
     }

@@ -29,14 +29,14 @@ TEST_F(WindowsWayland, SettingsOpensFloatingAtItsSize)
     ASSERT_TRUE(startInstance(deadline));
 
     ASSERT_EQ(brantle({QStringLiteral("brantle://settings")}).first, 0);
-    const std::optional<testsupport::SwayWindow> shown = waitForFocused("Settings…");
+    const std::optional<testsupport::SwayWindow> shown = waitForFocused("Settings");
     ASSERT_TRUE(shown);
     EXPECT_TRUE(shown->floating);
     EXPECT_EQ(shown->frame.size(), QSize(760, 560));
 
     // every page keeps the window's size, a page taller than the window scrolling inside it
     keys({QStringLiteral("ctrl+Next"), QStringLiteral("ctrl+Next"), QStringLiteral("ctrl+Next")}, 150);
-    EXPECT_EQ(waitForFocused("Settings…").value_or(testsupport::SwayWindow{}).frame.size(), QSize(760, 560));
+    EXPECT_EQ(waitForFocused("Settings").value_or(testsupport::SwayWindow{}).frame.size(), QSize(760, 560));
 }
 
 TEST_F(WindowsWayland, TheFirstRunWindowFloatsAtItsSize)

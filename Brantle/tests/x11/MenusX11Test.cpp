@@ -18,7 +18,7 @@ using testsupport::waitUntil;
 namespace
 {
 
-const QString settingsTitle = QStringLiteral("Settings…");
+const QString settingsTitle = QStringLiteral("Settings");
 
 // One browser; `onboarded` decides whether the first-run window greets the start.
 class MenusX11 : public testsupport::LiveInstanceTest

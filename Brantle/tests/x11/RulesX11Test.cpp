@@ -89,7 +89,7 @@ protected:
 TEST_F(RulesX11, ARuleMadeByKeyboardOpensItsSiteInTheProfileAndTheOrderDecides)
 {
     ASSERT_EQ(brantle({QStringLiteral("brantle://settings")}).first, 0);
-    ASSERT_TRUE(focusWindow(QStringLiteral("Settings…")));
+    ASSERT_TRUE(focusWindow(QStringLiteral("Settings")));
 
     // Ctrl+Page Down: Browsers, which reads Chromium's profile list; again: Rules
     keys({QStringLiteral("ctrl+Next")});
@@ -158,7 +158,7 @@ TEST_F(RulesX11, ARuleMadeByKeyboardOpensItsSiteInTheProfileAndTheOrderDecides)
 
     // back in the list (a desktop gives the window its keyboard back): past Add Rule and the first rule's tick, its
     // Move Down button
-    ASSERT_TRUE(focusWindow(QStringLiteral("Settings…")));
+    ASSERT_TRUE(focusWindow(QStringLiteral("Settings")));
     keys(repeated(QStringLiteral("Tab"), 3) << QStringLiteral("space"));
     std::string after;
     EXPECT_TRUE(waitUntil(

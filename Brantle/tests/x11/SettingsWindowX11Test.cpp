@@ -72,7 +72,7 @@ protected:
         return text.substr(start, end == std::string::npos ? std::string::npos : end + 1 - start);
     }
 
-    bool focusSettingsWindow() const { return focusWindow(QStringLiteral("Settings…")); }
+    bool focusSettingsWindow() const { return focusWindow(QStringLiteral("Settings")); }
 
     // Types keys into the focused window, far enough apart for the settings pages to follow.
     void keys(const QStringList &names) const { LiveInstanceTest::keys(names, 150); }
