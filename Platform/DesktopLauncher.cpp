@@ -38,7 +38,7 @@ void tell(Launcher::Completion done, std::optional<LaunchError> error)
 {
     MainQueue::post([done = std::move(done), error = std::move(error)] {
         if (done) {
-            done(error);
+            done(startOutcome(error));
         }
     });
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "GantrixKit/Expected.h"
 #include "Platform/DesktopApp.h"
 
 namespace platform
@@ -22,8 +23,17 @@ struct LaunchError {
     Kind kind = Kind::notStarted;
     std::string message;
 
+    /// The error a completion hears: the message, with this record as its kind.
+    gantrix::Error toError() const { return gantrix::Error(message, *this); }
+
     bool operator==(const LaunchError &) const = default;
 };
+
+/// A start's outcome from its error: success for none, else the error with the `LaunchError` as its kind.
+inline gantrix::Expected<void> startOutcome(const std::optional<LaunchError> &error)
+{
+    return error ? gantrix::Expected<void>(error->toError()) : gantrix::Expected<void>();
+}
 
 /// The activation tokens of the click that brought a link (the forwarder hands them over with it): what lets the
 /// program that opens the link come to the front on Wayland (`token`) and X11 (`startupId`). Empty: none.
@@ -46,8 +56,9 @@ struct Activation {
 class Launcher
 {
 public:
-    /// Told once, on the main thread and never before the call returned: no error when the program was started.
-    using Completion = std::function<void(const std::optional<LaunchError> &)>;
+    /// Told once, on the main thread and never before the call returned: success when the program was started,
+    /// else an error whose kind is the `LaunchError`.
+    using Completion = std::function<void(const gantrix::Expected<void> &)>;
     /// Told once on the main thread when a script has ended: true for exit status 0.
     using ScriptEnd = std::function<void(bool ok)>;
 

@@ -45,6 +45,7 @@
 #include "Platform/Accessibility.h"
 #include "Platform/AppleScript.h"
 #include "bench/BenchDesktop.h"
+#include "bench/QuietDesktop.h"
 #include "testsupport/FakeAppRegistry.h"
 #include "testsupport/FakeLauncher.h"
 
@@ -334,24 +335,18 @@ void BM_InstanceBusToLauncher(benchmark::State &state)
     testsupport::FakeLauncher launcher;
     platform::UnavailableAccessibility accessibility;
     platform::UnavailableAppleScript appleScript;
+    DesktopServices desktop = bench::quietDesktop(registry, launcher, accessibility, appleScript);
     // the live sender walk: it is part of what the instance does for each call
-    AppDelegate::Services services = AppDelegate::Services::live("com.gantrix.Brantle");
-    services.makeModel = [&](const gantrix::AppContext &context) {
-        SystemCalls system{gantrix::MacCalls{},
-            [](const std::string &, const std::string &, HandlerCompletion) {},
-            [] {},
-            {},
-            {}};
-        DesktopServices parts{registry, launcher, accessibility, appleScript, [] {
-                                  return std::vector<std::string>{};
-                              }};
-        return std::make_unique<BrantleModel>(context, DebugOptions{}, std::move(system), std::move(parts));
-    };
-    services.modifierFlags = [] {
+    const DesktopServices live = DesktopServices::live("com.gantrix.Brantle");
+    desktop.senderApp = live.senderApp;
+    desktop.uptime = live.uptime;
+    desktop.activateWith = live.activateWith;
+    desktop.modifierFlags = [] {
         return std::uint64_t{0};
     };
-    services.watchDesktop = false;
-    AppDelegate delegate(std::vector<std::string>{"brantle-app"}, std::move(services));
+    AppDelegate::Options options;
+    options.watchDesktop = false;
+    AppDelegate delegate(std::vector<std::string>{"brantle-app"}, desktop, std::move(options));
     delegate.model().setSettings(settingsWithRules("quiet"));
     delegate.willFinishLaunching();
     delegate.didFinishLaunching();

@@ -16,6 +16,7 @@
 #include "GantrixUI/foundation/AppContext.h"
 #include "Platform/Accessibility.h"
 #include "Platform/AppleScript.h"
+#include "bench/QuietDesktop.h"
 #include "testsupport/FakeAppRegistry.h"
 #include "testsupport/FakeLauncher.h"
 #include "testsupport/TemporaryHome.h"
@@ -45,6 +46,8 @@ struct Road {
     testsupport::FakeLauncher launcher;
     platform::UnavailableAccessibility accessibility;
     platform::UnavailableAppleScript appleScript;
+    // handler changes and the alert sound do nothing here
+    DesktopServices desktop = bench::quietDesktop(registry, launcher, accessibility, appleScript);
     std::unique_ptr<gantrix::AppContext> context;
     std::unique_ptr<BrantleModel> model;
 
@@ -70,15 +73,7 @@ struct Road {
         while (launcher.finish()) { }
         launcher.calls.clear();
         model.reset();
-        SystemCalls system{gantrix::MacCalls{},
-            [](const std::string &, const std::string &, HandlerCompletion) {},
-            [] {},
-            {},
-            {}};
-        DesktopServices desktop{registry, launcher, accessibility, appleScript, [] {
-                                    return std::vector<std::string>{};
-                                }};
-        model = std::make_unique<BrantleModel>(*context, DebugOptions{}, std::move(system), std::move(desktop));
+        model = std::make_unique<BrantleModel>(*context, DebugOptions{}, desktop);
         BrantleSettings settings;
         settings.rules.clear();
         for (int i = 0; i < ruleCount; ++i) {

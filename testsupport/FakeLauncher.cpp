@@ -57,7 +57,7 @@ bool tellOldest(std::vector<Callback> &waiting, Args &&...args)
 
 bool FakeLauncher::finish(const std::optional<LaunchError> &error)
 {
-    return tellOldest(pending, error);
+    return tellOldest(pending, platform::startOutcome(error));
 }
 
 bool FakeLauncher::endScript(bool ok)

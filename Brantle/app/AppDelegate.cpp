@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <utility>
 
 #include <QCoreApplication>
@@ -22,7 +21,6 @@
 #include "Brantle/onboarding/OnboardingView.h"
 #include "BrantleCore/Router.h"
 #include "BrantleCore/Words.h"
-#include "BrantleForward/Programs.h"
 #include "GantrixKit/Bundle.h"
 #include "GantrixKit/Date.h"
 #include "GantrixKit/Formatting.h"
@@ -32,11 +30,9 @@
 #include "GantrixUI/controls/StandardMenus.h"
 #include "GantrixUI/foundation/AppContext.h"
 #include "GantrixUI/foundation/PermissionMonitor.h"
-#include "Platform/ActivationToken.h"
 #include "Platform/AppRegistry.h"
 #include "Platform/HandlerWatch.h"
 #include "Platform/HeldKeys.h"
-#include "Platform/ProcessIdentity.h"
 #include "Platform/StartupNotification.h"
 
 namespace brantle
@@ -69,54 +65,23 @@ std::string interfaceLanguage(const std::vector<std::string> &shipped)
     return "en";
 }
 
-// This application's program files: this one and the forwarder beside it, which is the bus peer of a link clicked
-// elsewhere and passes it on for its parent.
-std::vector<std::string> ownPrograms()
-{
-    std::error_code ec;
-    const std::string self = std::filesystem::canonical("/proc/self/exe", ec).string();
-    if (ec) {
-        return {};
-    }
-    return {self, programs::beside(self, programs::forwarder)};
-}
-
 } // namespace
 
-AppDelegate::Services AppDelegate::Services::live(const std::string &selfID)
+AppDelegate::Options AppDelegate::Options::live()
 {
-    Services services;
-    services.makeModel = [](const gantrix::AppContext &context) {
-        return std::make_unique<BrantleModel>(context, DebugOptions{});
-    };
-    // one identity for the process: it keeps the program files of the desktop entries until the list changes
-    services.senderApp = [selfID, identity = std::make_shared<std::unique_ptr<platform::ProcessIdentity>>()](int pid) {
-        if (!*identity) {
-            *identity = std::make_unique<platform::ProcessIdentity>(platform::liveAppRegistry(),
-                selfID,
-                "/proc",
-                ownPrograms());
-        }
-        return (*identity)->senderApp(pid);
-    };
-    services.modifierFlags = platform::HeldKeys::flags;
-    services.uptime = gantrix::uptimeSeconds;
-    services.activateWith = platform::ActivationToken::forNextWindow;
+    Options options;
     const char *autostart = std::getenv("DESKTOP_AUTOSTART_ID");
-    services.startedAtLogin = autostart != nullptr && *autostart != '\0';
-    return services;
+    options.startedAtLogin = autostart != nullptr && *autostart != '\0';
+    return options;
 }
 
-AppDelegate::AppDelegate(std::vector<std::string> arguments, QObject *parent)
-    : AppDelegate(std::move(arguments),
-        Services::live(gantrix::Bundle::mainIdentifier().value_or(std::string(gantrix::Bundle::fallbackIdentifier))),
-        parent)
-{
-}
-
-AppDelegate::AppDelegate(std::vector<std::string> arguments, Services services, QObject *parent)
+AppDelegate::AppDelegate(std::vector<std::string> arguments,
+    const DesktopServices &desktop,
+    Options options,
+    QObject *parent)
     : QObject(parent)
-    , m_services(std::move(services))
+    , m_desktop(desktop)
+    , m_options(std::move(options))
 {
     const std::string bundleId =
         gantrix::Bundle::mainIdentifier().value_or(std::string(gantrix::Bundle::fallbackIdentifier));
@@ -180,7 +145,8 @@ AppDelegate *AppDelegate::shared()
 BrantleModel &AppDelegate::model()
 {
     if (!m_model) {
-        m_model = m_services.makeModel(*m_context);
+        m_model = m_options.makeModel ? m_options.makeModel(*m_context, m_desktop)
+                                      : std::make_unique<BrantleModel>(*m_context, DebugOptions{}, m_desktop);
     }
     return *m_model;
 }
@@ -190,8 +156,8 @@ void AppDelegate::completeStartup(const platform::Activation &activation) const
     if (activation.startupId.empty()) {
         return;
     }
-    if (m_services.completeStartup) {
-        m_services.completeStartup(activation);
+    if (m_desktop.completeStartup) {
+        m_desktop.completeStartup(activation);
         return;
     }
     platform::StartupNotification::complete(activation.startupId);
@@ -207,19 +173,19 @@ void AppDelegate::bringForward(const std::shared_ptr<HandOffQueue::Click> &click
 void AppDelegate::bringForward(const std::string &token) const
 {
     // the click's own token lets the window take the focus from the program that had it
-    if (!token.empty() && m_services.activateWith) {
-        m_services.activateWith(token);
+    if (!token.empty() && m_desktop.activateWith) {
+        m_desktop.activateWith(token);
     }
 }
 
 double AppDelegate::uptime() const
 {
-    return m_services.uptime();
+    return m_desktop.uptime();
 }
 
 std::uint64_t AppDelegate::heldFlags() const
 {
-    return m_services.modifierFlags();
+    return m_desktop.modifierFlags();
 }
 
 void AppDelegate::willFinishLaunching()
@@ -273,11 +239,12 @@ void AppDelegate::didFinishLaunching()
     // 2. main menu, made once (after the first link: no key reaches a window before this function returns): a tray
     //    application shows no menu bar here, so its keys reach every window of the application through that
     //    window's shortcuts
-    m_menu.reset(gantrix::StandardMenus::mainMenu(QString::fromStdString(context().product().name), [self] {
-        if (self) {
-            self->showSettings();
-        }
-    }));
+    m_menu.reset(
+        gantrix::StandardMenus::mainMenu(QString::fromStdString(context().product().name), m_desktop.mac.quit, [self] {
+            if (self) {
+                self->showSettings();
+            }
+        }));
     gantrix::StandardMenus::installEverywhere(m_menu.get());
 
     // 6. the status item
@@ -291,7 +258,7 @@ void AppDelegate::didFinishLaunching()
     subscribe();
 
     // 8. applications installed or removed and default handlers changed re-read the default status
-    if (m_services.watchDesktop) {
+    if (m_options.watchDesktop) {
         m_handlerWatch = new platform::HandlerWatch(this);
         connect(m_handlerWatch, &platform::HandlerWatch::changed, this, [self] {
             if (self) {
@@ -324,7 +291,7 @@ void AppDelegate::didFinishLaunching()
     launch();
 
     // 12. first run; a later start with nothing to open shows the settings, except the session's own start at login
-    if (model().settings().onboarded && nothingToOpen && !m_services.startedAtLogin) {
+    if (model().settings().onboarded && nothingToOpen && !m_options.startedAtLogin) {
         showSettings();
     }
     if (!model().settings().onboarded) {
@@ -407,7 +374,7 @@ void AppDelegate::didBecomeActive()
     m.catalog().refreshApps();
     m.setAccessGranted(m.debug().pretendAccess
             ? *m.debug().pretendAccess
-            : gantrix::PermissionMonitor::isGranted(gantrix::Permission::accessibility()));
+            : gantrix::PermissionMonitor::isGranted(gantrix::Permission::accessibility(), m_desktop.accessibility));
 }
 
 bool AppDelegate::shouldHandleReopen(bool hasVisibleWindows, const platform::Activation &activation)
@@ -546,12 +513,12 @@ void AppDelegate::finishOnboarding(bool openAtLogin, bool toBrowsers)
     m.editSettings([](BrantleSettings &settings) {
         settings.onboarded = true;
     });
-    if (m.system().mac.loginStatus && m.system().mac.setLogin) {
-        const auto status = m.system().mac.loginStatus();
+    if (m.desktop().mac.loginStatus && m.desktop().mac.setLogin) {
+        const auto status = m.desktop().mac.loginStatus();
         const bool registered = status != gantrix::LoginItem::Status::off;
         if (openAtLogin != registered) {
             try {
-                m.system().mac.setLogin(openAtLogin);
+                m.desktop().mac.setLogin(openAtLogin);
             } catch (...) {
                 // the setting stays as the system has it
             }

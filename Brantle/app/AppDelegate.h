@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include "Brantle/model/DesktopServices.h"
 #include "Brantle/model/HandOffQueue.h"
 #include "Brantle/model/ModelViews.h"
 #include "Brantle/model/PickerRequest.h"
@@ -69,36 +70,25 @@ public:
         bool operator==(const Sender &other) const { return pid == other.pid && app == other.app; }
     };
 
-    /// What the delegate reaches outside itself, each member set: `live()` in a normal start, stand-ins in tests.
-    struct Services {
-        /// Builds the central model.
-        std::function<std::unique_ptr<BrantleModel>(const gantrix::AppContext &)> makeModel;
-        /// The application of a sending process, walking past launchers.
-        std::function<std::optional<std::string>(int pid)> senderApp;
-        /// The modifier keys held now, as platform event flags.
-        std::function<std::uint64_t()> modifierFlags;
-        /// Seconds of system uptime now.
-        std::function<double()> uptime;
+    /// How the delegate runs, apart from the desktop it reaches.
+    struct Options {
+        /// Builds the central model on the delegate's desktop services; unset: the model with no debug options.
+        std::function<std::unique_ptr<BrantleModel>(const gantrix::AppContext &, const DesktopServices &)> makeModel;
         /// Watch the desktop's default handlers (off in tests that drive refreshes themselves).
         bool watchDesktop = true;
         /// Started by the session at login (it says so in DESKTOP_AUTOSTART_ID): a start without links shows nothing.
         bool startedAtLogin = false;
-        /// Ends the desktop's startup feedback of a click that opened nothing in the front (live: the X11 "remove"
-        /// message for its startup ID).
-        std::function<void(const platform::Activation &)> completeStartup;
-        /// Hands a click's activation token to the window shown and activated next (live: on Wayland, through
-        /// XDG_ACTIVATION_TOKEN); unset: nothing.
-        std::function<void(const std::string &token)> activateWith;
 
-        /// The live set for the program `selfID`: the model with no debug options on the live desktop, senders
-        /// from /proc and the desktop entries, the held keys where the session tells them, the monotonic clock.
-        static Services live(const std::string &selfID);
+        /// The options of a normal start: `startedAtLogin` from this process's environment.
+        static Options live();
     };
 
-    /// Builds the context from the main bundle, the picker and the three windows; becomes `shared()`.
-    explicit AppDelegate(std::vector<std::string> arguments, QObject *parent = nullptr);
-    /// The same with replaced services (tests).
-    AppDelegate(std::vector<std::string> arguments, Services services, QObject *parent = nullptr);
+    /// Builds the context from the main bundle, the picker and the three windows on `desktop`, which must outlive
+    /// the delegate; becomes `shared()`.
+    AppDelegate(std::vector<std::string> arguments,
+        const DesktopServices &desktop,
+        Options options = Options::live(),
+        QObject *parent = nullptr);
     ~AppDelegate() override;
 
     /// The delegate of the process while it lives; none before its construction and after its end.
@@ -225,7 +215,8 @@ private:
     void bringForward(const std::string &token) const;
     void setShortcutRefused(bool refused);
 
-    Services m_services;
+    const DesktopServices &m_desktop;
+    Options m_options;
     std::unique_ptr<gantrix::AppContext> m_context;
     std::unique_ptr<BrantleModel> m_model;
     PickerPanel m_picker;

@@ -59,6 +59,7 @@ struct Desktop {
     testsupport::FakeAccessibility accessibility;
     testsupport::FakeAppleScript appleScript;
     std::unique_ptr<gantrix::AppContext> context;
+    std::optional<brantle::DesktopServices> services;
     std::unique_ptr<brantle::BrantleModel> model;
 
     Desktop()
@@ -97,19 +98,17 @@ struct Desktop {
             config,
             std::vector<std::string>{"brantle"},
             false);
-        brantle::SystemCalls calls;
+        brantle::DesktopServices &calls =
+            services.emplace(brantle::DesktopServices{registry, launcher, accessibility, appleScript, [] {
+                                                          return std::vector<std::string>();
+                                                      }});
         calls.mac.open = [](const gantrix::Url &) {};
         calls.mac.reveal = [](const std::vector<fs::path> &) {};
         calls.setHandler = [](const std::string &, const std::string &, brantle::HandlerCompletion done) {
-            done(nullptr);
+            done({});
         };
         calls.beep = [] {};
-        model = std::make_unique<brantle::BrantleModel>(*context,
-            brantle::DebugOptions{},
-            std::move(calls),
-            brantle::DesktopServices{registry, launcher, accessibility, appleScript, [] {
-                                         return std::vector<std::string>();
-                                     }});
+        model = std::make_unique<brantle::BrantleModel>(*context, brantle::DebugOptions{}, calls);
         model->editSettings([](BrantleSettings &s) {
             s.browsers.order = {"org.mozilla.firefox", "com.google.Chrome"};
             s.browsers.hidden = {"com.microsoft.edgemac"};

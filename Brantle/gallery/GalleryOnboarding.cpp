@@ -59,20 +59,20 @@ public:
             config,
             std::vector<std::string>{"brantle"},
             false);
-        brantle::SystemCalls calls;
+        brantle::DesktopServices &calls =
+            m_services.emplace(brantle::DesktopServices{m_registry, m_launcher, m_accessibility, m_appleScript, [] {
+                                                            return std::vector<std::string>{};
+                                                        }});
         calls.mac.loginStatus = [] {
             return gantrix::LoginItem::Status::off;
         };
         calls.mac.setLogin = [](bool) {};
         calls.mac.board = QGuiApplication::clipboard();
         calls.setHandler = [](const std::string &, const std::string &, brantle::HandlerCompletion done) {
-            done(nullptr);
+            done({});
         };
         calls.beep = [] {};
-        brantle::DesktopServices desktop{m_registry, m_launcher, m_accessibility, m_appleScript, [] {
-                                             return std::vector<std::string>{};
-                                         }};
-        m_model = std::make_unique<BrantleModel>(*m_context, brantle::DebugOptions{}, calls, std::move(desktop));
+        m_model = std::make_unique<BrantleModel>(*m_context, brantle::DebugOptions{}, calls);
         if (setup.change) {
             setup.change(*m_model);
         }
@@ -107,6 +107,7 @@ private:
     testsupport::FakeAccessibility m_accessibility;
     testsupport::FakeAppleScript m_appleScript;
     std::unique_ptr<gantrix::AppContext> m_context;
+    std::optional<brantle::DesktopServices> m_services;
     std::unique_ptr<BrantleModel> m_model;
     OnboardingView *m_view = nullptr;
 };

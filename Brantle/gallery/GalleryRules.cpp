@@ -45,9 +45,16 @@ struct Desk {
     testsupport::FakeAccessibility accessibility;
     testsupport::FakeAppleScript appleScript;
     std::unique_ptr<gantrix::AppContext> context;
+    // one record for every model: they all live until exit
+    brantle::DesktopServices desktop{registry, launcher, accessibility, appleScript, [] {
+                                         return std::vector<std::string>{"org.mozilla.firefox", "thunderbird"};
+                                     }};
 
     Desk()
     {
+        desktop.mac.openPanel = [](const gantrix::OpenAsk &) {
+            return std::vector<std::filesystem::path>{};
+        };
         const char *data = std::getenv("XDG_DATA_HOME");
         const std::filesystem::path applications =
             std::filesystem::path(data != nullptr ? data : "/tmp") / "applications";
@@ -76,14 +83,7 @@ struct Desk {
     // a model with these rules; the caller gives it a parent that outlives what shows it
     BrantleModel *model(std::vector<Rule> rules)
     {
-        brantle::SystemCalls calls;
-        calls.mac.openPanel = [](const gantrix::OpenAsk &) {
-            return std::vector<std::filesystem::path>{};
-        };
-        brantle::DesktopServices desktop{registry, launcher, accessibility, appleScript, [] {
-                                             return std::vector<std::string>{"org.mozilla.firefox", "thunderbird"};
-                                         }};
-        auto *made = new BrantleModel(*context, {}, std::move(calls), desktop);
+        auto *made = new BrantleModel(*context, {}, desktop);
         made->editSettings([&](BrantleSettings &s) {
             s.rules = std::move(rules);
             s.browsers.profiles["org.chromium.Chromium"] = {brantle::Profile{"Profile 1", "Work", true, false}};

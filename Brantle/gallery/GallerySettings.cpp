@@ -71,7 +71,9 @@ public:
             config,
             std::vector<std::string>{"brantle"},
             false);
-        SystemCalls calls;
+        DesktopServices &calls = services.emplace(DesktopServices{registry, launcher, accessibility, appleScript, [] {
+                                                                      return std::vector<std::string>{};
+                                                                  }});
         calls.mac.loginStatus = [] {
             return gantrix::LoginItem::Status::on;
         };
@@ -79,15 +81,10 @@ public:
         calls.mac.quit = [] {};
         calls.mac.board = QGuiApplication::clipboard();
         calls.setHandler = [](const std::string &, const std::string &, HandlerCompletion done) {
-            done(nullptr);
+            done({});
         };
         calls.beep = [] {};
-        model = std::make_unique<BrantleModel>(*context,
-            DebugOptions{},
-            std::move(calls),
-            DesktopServices{registry, launcher, accessibility, appleScript, [] {
-                                return std::vector<std::string>{};
-                            }});
+        model = std::make_unique<BrantleModel>(*context, DebugOptions{}, calls);
         model->editSettings([](BrantleSettings &settings) {
             settings.onboarded = true;
             settings.cleanTracking = true;
@@ -109,6 +106,7 @@ public:
     testsupport::FakeAccessibility accessibility;
     testsupport::FakeAppleScript appleScript;
     std::unique_ptr<gantrix::AppContext> context;
+    std::optional<DesktopServices> services;
     std::unique_ptr<BrantleModel> model;
     SettingsWindowController::Tab tab = SettingsWindowController::Tab::general;
 

@@ -47,16 +47,16 @@ public:
         addApp("org.chromium.Chromium", "Chromium");
         addApp("org.gnome.Evolution", "Evolution");
         addApp("org.telegram.desktop", "Telegram");
-        brantle::SystemCalls calls;
+        brantle::DesktopServices &calls =
+            services.emplace(brantle::DesktopServices{registry, launcher, accessibility, appleScript, [] {
+                                                          return std::vector<std::string>{};
+                                                      }});
         calls.mac.isLive = false;
         calls.setHandler = [](const std::string &, const std::string &, brantle::HandlerCompletion done) {
-            done(nullptr);
+            done({});
         };
         calls.beep = [] {};
-        brantle::DesktopServices desktop{registry, launcher, accessibility, appleScript, [] {
-                                             return std::vector<std::string>{};
-                                         }};
-        model = std::make_unique<brantle::BrantleModel>(m_context, brantle::DebugOptions{}, calls, desktop);
+        model = std::make_unique<brantle::BrantleModel>(m_context, brantle::DebugOptions{}, calls);
     }
 
     /// `count` links of the last hour, newest first, each with its own road: rules, the fallback, a pick that
@@ -107,6 +107,7 @@ public:
     testsupport::FakeLauncher launcher;
     testsupport::FakeAccessibility accessibility;
     testsupport::FakeAppleScript appleScript;
+    std::optional<brantle::DesktopServices> services;
     std::unique_ptr<brantle::BrantleModel> model;
 
 private:

@@ -38,7 +38,7 @@ AppDelegate::Sender AppDelegate::senderOf(std::optional<int> pid)
         return Sender{std::nullopt, std::nullopt, arrival};
     }
     // only what the kernel says about the process counts, never what the caller says about itself
-    return Sender{pid, m_services.senderApp(*pid), arrival};
+    return Sender{pid, m_desktop.senderApp(*pid), arrival};
 }
 
 void AppDelegate::openArrived(const std::vector<std::string> &uris,

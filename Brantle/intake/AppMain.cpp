@@ -65,7 +65,9 @@ int runInstance(int argc, char **argv, const platform::InstanceAddress &address,
         QApplication::setWindowIcon(appIcon());
     }
 
-    AppDelegate delegate(platform::ProcessEnvironment::arguments());
+    // the one place the live desktop is chosen: everything below reaches it through the delegate
+    const DesktopServices desktop = DesktopServices::live(appId);
+    AppDelegate delegate(platform::ProcessEnvironment::arguments(), desktop);
     platform::SingleInstance instance(address);
     QObject::connect(&instance,
         &platform::SingleInstance::opened,

@@ -23,7 +23,7 @@
 #include <QTimer>
 
 #include "Brantle/intake/IntentsBus.h"
-#include "Brantle/model/SystemCalls.h"
+#include "Brantle/model/DefaultHandlerSeam.h"
 #include "GantrixKit/Bundle.h"
 #include "Platform/DesktopIds.h"
 #include "Platform/InstanceAddress.h"

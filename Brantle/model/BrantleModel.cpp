@@ -43,15 +43,9 @@ std::filesystem::path homeFolder()
 
 } // namespace
 
-BrantleModel::BrantleModel(const gantrix::AppContext &context, DebugOptions debug, QObject *parent)
-    : BrantleModel(context, std::move(debug), SystemCalls::live(), DesktopServices::live(context.bundleId()), parent)
-{
-}
-
 BrantleModel::BrantleModel(const gantrix::AppContext &context,
     DebugOptions debug,
-    SystemCalls system,
-    Desktop desktop,
+    const Desktop &desktop,
     QObject *parent)
     : QObject(parent)
     , m_context(context)
@@ -61,18 +55,17 @@ BrantleModel::BrantleModel(const gantrix::AppContext &context,
     , m_store(std::make_unique<const gantrix::JSONFileStore<BrantleSettings>>(
           gantrix::JSONFileStore<BrantleSettings>{context.folders().app / "settings.json", context.bundleId()}))
     , m_log(context.bundleId(), "links")
-    , m_desktop(std::move(desktop))
+    , m_desktop(desktop)
     , m_widgetKey(gantrix::Uuid::random().text())
     // browsers keep their data under the home folder on this platform; the test host never reads real ones
     , m_browserData(
           gantrix::TestHost::active ? std::filesystem::temp_directory_path() / "brantle-no-browser-data" : homeFolder())
-    , m_system(std::move(system))
     , m_saveTimer(new QTimer(this))
     // a part may be given a sibling declared after it: it only keeps the reference
     , m_catalog(*this, m_desktop)
-    , m_role(*this, m_catalog, m_choices, m_system, m_desktop)
-    , m_profiles(*this, m_catalog, m_system)
-    , m_road(*this, m_catalog, m_choices, m_system, m_desktop)
+    , m_role(*this, m_catalog, m_choices, m_desktop, m_desktop)
+    , m_profiles(*this, m_catalog, m_desktop)
+    , m_road(*this, m_catalog, m_choices, m_desktop, m_desktop)
     , m_choices(*this, m_catalog, m_road)
     , m_widget(*this, m_catalog, m_choices)
 {
@@ -90,7 +83,7 @@ BrantleModel::BrantleModel(const gantrix::AppContext &context,
     m_role.refreshDefaultStatus();
     m_accessGranted = m_debug.pretendAccess
         ? *m_debug.pretendAccess
-        : gantrix::PermissionMonitor::isGranted(gantrix::Permission::accessibility());
+        : gantrix::PermissionMonitor::isGranted(gantrix::Permission::accessibility(), m_desktop.accessibility);
 }
 
 BrantleModel::~BrantleModel() = default;

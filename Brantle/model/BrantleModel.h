@@ -21,7 +21,6 @@
 #include "Brantle/model/PickerChoices.h"
 #include "Brantle/model/PickerRequest.h"
 #include "Brantle/model/ProfileReader.h"
-#include "Brantle/model/SystemCalls.h"
 #include "Brantle/model/WidgetWriter.h"
 #include "BrantleCore/AppInfo.h"
 #include "BrantleCore/BrantleSettings.h"
@@ -64,14 +63,12 @@ public:
     /// The desktop services the model reads and drives.
     using Desktop = DesktopServices;
 
-    /// Builds the model with the live system calls and desktop: loads the settings, lists the applications, reads
-    /// the default handlers and the Accessibility grant. `context` must outlive the model. Cannot fail.
-    BrantleModel(const gantrix::AppContext &context, DebugOptions debug, QObject *parent = nullptr);
-    /// The same with replaceable system calls and desktop services (tests).
+    /// Builds the model on `desktop` (the live services in a normal start, fakes in tests): loads the settings,
+    /// lists the applications, reads the default handlers and the Accessibility grant. `context` and `desktop` must
+    /// outlive the model. Cannot fail.
     BrantleModel(const gantrix::AppContext &context,
         DebugOptions debug,
-        SystemCalls system,
-        Desktop desktop,
+        const Desktop &desktop,
         QObject *parent = nullptr);
     ~BrantleModel() override;
 
@@ -97,9 +94,6 @@ public:
     const std::filesystem::path &browserData() const override { return m_browserData; }
     /// True when the settings file exists but could not be read: the model then never saves over it.
     bool settingsFileLocked() const { return m_settingsFileLocked; }
-
-    /// The replaceable system operations, fixed at construction.
-    const SystemCalls &system() const { return m_system; }
 
     /// The interface the model asks to show the picker, the lost-default notice, the Accessibility request and the
     /// settings; null until the application delegate sets it at the end of launch.
@@ -304,7 +298,7 @@ private:
     std::string m_scheme;
     std::unique_ptr<const gantrix::JSONFileStore<BrantleSettings>> m_store;
     gantrix::Log m_log;
-    Desktop m_desktop;
+    const Desktop &m_desktop;
     std::string m_widgetKey;
     std::filesystem::path m_browserData;
     bool m_settingsFileLocked = false;
@@ -325,7 +319,6 @@ private:
     bool m_clipboardShortcutRefused = false;
     std::optional<Rule> m_draftRule;
 
-    SystemCalls m_system;
     ModelViews *m_views = nullptr;
 
     QTimer *m_saveTimer = nullptr;

@@ -48,20 +48,15 @@ std::string describe(const Why &why)
     return std::string(why.name());
 }
 
-std::string describe(const std::exception_ptr &error)
+std::string describe(const gantrix::Expected<void> &result)
 {
-    if (!error) {
+    if (result) {
         return {};
     }
-    try {
-        std::rethrow_exception(error);
-    } catch (const OpenError &open) {
-        return std::string(open.name());
-    } catch (const std::exception &other) {
-        return other.what();
-    } catch (...) {
-        return "unknown error";
+    if (const auto *open = result.error().kind<OpenError>()) {
+        return std::string(open->name());
     }
+    return result.error().message();
 }
 
 std::string sourceKey(const Source &source)

@@ -1,10 +1,11 @@
 #pragma once
 
-#include <exception>
 #include <filesystem>
 #include <string>
 
 #include <nlohmann/json_fwd.hpp>
+
+#include "GantrixKit/Expected.h"
 
 namespace brantle
 {
@@ -21,8 +22,9 @@ namespace DebugLog
 std::string describe(const Source &source);
 /// A reason as the logs name it: `rule(<UUID>)`, `missingTarget(<UUID>)`, `bounced("<id>")`, or the case name.
 std::string describe(const Why &why);
-/// An error as the "handed" event names it: an open error's case name, any other error's own text, "" for none.
-std::string describe(const std::exception_ptr &error);
+/// A hand-off's result as the "handed" event names it: an open error's case name, any other error's own text, ""
+/// on success.
+std::string describe(const gantrix::Expected<void> &result);
 
 /// The "source" value of a "link" event: the application's identifier, "extension" for a browser extension, else
 /// the case name.

@@ -12,7 +12,6 @@
 #include "Brantle/model/ModelState.h"
 #include "Brantle/model/ModelViews.h"
 #include "Brantle/model/PickerChoices.h"
-#include "Brantle/model/SystemCalls.h"
 #include "BrantleCore/Browsers.h"
 #include "BrantleCore/DefaultStatus.h"
 #include "BrantleCore/Router.h"
@@ -53,7 +52,7 @@ std::vector<std::string> schemesOf(const LinkKind &kind)
 DefaultRole::DefaultRole(ModelState &state,
     const AppCatalog &catalog,
     const PickerChoices &choices,
-    const SystemCalls &system,
+    const DesktopServices &system,
     const DesktopServices &desktop)
     : m_model(state)
     , m_catalog(catalog)
@@ -147,32 +146,33 @@ void DefaultRole::setHandlers(const std::string &app, std::vector<std::string> s
     m_system.setHandler(app,
         scheme,
         [model, role = this, scheme, app, schemes = std::move(schemes), done = std::move(done)](
-            std::exception_ptr error) {
-            if (model && error) {
-                role->m_lastFailure = describe(error);
+            const gantrix::Expected<void> &changed) {
+            if (model && !changed) {
+                role->m_lastFailure = changed.describe();
             }
-            handlerSet(model, role, error, scheme, app, schemes, done);
+            handlerSet(model, role, changed, scheme, app, schemes, done);
         });
 }
 
 void DefaultRole::handlerSet(QPointer<const QObject> model,
     DefaultRole *role,
-    std::exception_ptr error,
+    const gantrix::Expected<void> &changed,
     const std::string &scheme,
     const std::string &app,
     std::vector<std::string> schemes,
     std::function<void()> done)
 {
-    if (error) {
+    if (!changed) {
+        const gantrix::Error &error = changed.error();
         const gantrix::Log log = model
             ? role->m_model.log()
             : gantrix::Log(gantrix::Bundle::mainIdentifier().value_or(std::string(gantrix::Bundle::fallbackIdentifier)),
                 "links");
         // a refusing launch is a mistake worth seeing; a user who kept the current handler is not
-        if (isRefused(error)) {
-            log.error("default for {}: {}", scheme, describe(error));
+        if (error.is<DefaultHandlerSeam::Refused>()) {
+            log.error("default for {}: {}", scheme, error.describe());
         } else {
-            log.info("default for {}: {}", scheme, describe(error));
+            log.info("default for {}: {}", scheme, error.describe());
         }
     }
     if (!model) {
@@ -269,13 +269,14 @@ void DefaultRole::forgetSelf(std::vector<std::string> schemes, std::function<voi
     m_system.forgetHandler(own,
         scheme,
         [model, role = this, scheme, schemes = std::move(schemes), done = std::move(done)](
-            std::exception_ptr error) mutable {
+            const gantrix::Expected<void> &forgotten) mutable {
             if (!model) {
+                forgotten.ignore();
                 return;
             }
-            if (error) {
-                role->m_lastFailure = describe(error);
-                role->m_model.log().info("giving {} back: {}", scheme, describe(error));
+            if (!forgotten) {
+                role->m_lastFailure = forgotten.describe();
+                role->m_model.log().info("giving {} back: {}", scheme, forgotten.describe());
             }
             role->forgetSelf(std::move(schemes), std::move(done));
         });

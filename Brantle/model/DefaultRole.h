@@ -1,6 +1,5 @@
 #pragma once
 
-#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -10,6 +9,7 @@
 #include <QPointer>
 
 #include "BrantleCore/LinkKind.h"
+#include "GantrixKit/Expected.h"
 #include "GantrixKit/Permission.h"
 
 namespace brantle
@@ -19,7 +19,7 @@ class AppCatalog;
 class ModelState;
 class PickerChoices;
 struct DesktopServices;
-struct SystemCalls;
+struct DesktopServices;
 
 /// What giving one kind of link back came to.
 struct GiveBackResult {
@@ -42,7 +42,7 @@ public:
     DefaultRole(ModelState &state,
         const AppCatalog &catalog,
         const PickerChoices &choices,
-        const SystemCalls &system,
+        const DesktopServices &system,
         const DesktopServices &desktop);
     DefaultRole(const DefaultRole &) = delete;
     DefaultRole &operator=(const DefaultRole &) = delete;
@@ -88,7 +88,7 @@ public:
 private:
     static void handlerSet(QPointer<const QObject> model,
         DefaultRole *role,
-        std::exception_ptr error,
+        const gantrix::Expected<void> &changed,
         const std::string &scheme,
         const std::string &app,
         std::vector<std::string> schemes,
@@ -108,7 +108,7 @@ private:
     ModelState &m_model;
     const AppCatalog &m_catalog;
     const PickerChoices &m_choices;
-    const SystemCalls &m_system;
+    const DesktopServices &m_system;
     const DesktopServices &m_desktop;
     gantrix::GrantWatch m_defaultWatch;
     bool m_givingBack = false;

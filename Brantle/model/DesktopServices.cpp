@@ -1,24 +1,109 @@
 #include "Brantle/model/DesktopServices.h"
 
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include <QApplication>
+
+#include "BrantleForward/Programs.h"
+#include "GantrixKit/Date.h"
 #include "Platform/Accessibility.h"
+#include "Platform/ActivationToken.h"
 #include "Platform/AppRegistry.h"
 #include "Platform/AppleScript.h"
+#include "Platform/HeldKeys.h"
 #include "Platform/Launcher.h"
+#include "Platform/ProcessIdentity.h"
 #include "Platform/RunningApps.h"
+#include "Platform/UserDesktopEntry.h"
 
 namespace brantle
 {
 
+namespace
+{
+
+// This application's program files: this one and the forwarder beside it, which is the bus peer of a link clicked
+// elsewhere and passes it on for its parent.
+std::vector<std::string> ownPrograms()
+{
+    std::error_code ec;
+    const std::string self = std::filesystem::canonical("/proc/self/exe", ec).string();
+    if (ec) {
+        return {};
+    }
+    return {self, programs::beside(self, programs::forwarder)};
+}
+
+} // namespace
+
 DesktopServices DesktopServices::live(const std::string &selfID)
 {
     platform::AppRegistry &registry = platform::liveAppRegistry();
-    return DesktopServices{registry,
+    DesktopServices services{registry,
         platform::liveLauncher(),
         platform::liveAccessibility(),
         platform::liveAppleScript(),
         [&registry, selfID] {
             return platform::runningApps(registry, selfID);
         }};
+    services.mac = gantrix::MacCalls::live();
+    services.setHandler = &DesktopServices::liveSetHandler;
+    services.beep = &DesktopServices::liveBeep;
+    services.forgetHandler = &DesktopServices::liveForgetHandler;
+    services.installEntry = &DesktopServices::liveInstallEntry;
+    // one identity for the process: it keeps the program files of the desktop entries until the list changes
+    services.senderApp = [&registry, selfID, identity = std::make_shared<std::unique_ptr<platform::ProcessIdentity>>()](
+                             int pid) {
+        if (!*identity) {
+            *identity = std::make_unique<platform::ProcessIdentity>(registry, selfID, "/proc", ownPrograms());
+        }
+        return (*identity)->senderApp(pid);
+    };
+    services.modifierFlags = platform::HeldKeys::flags;
+    services.uptime = gantrix::uptimeSeconds;
+    services.activateWith = platform::ActivationToken::forNextWindow;
+    return services;
+}
+
+void DesktopServices::liveForgetHandler(const std::string &app, const std::string &scheme, HandlerCompletion done)
+{
+    if (const auto &why = DefaultHandlerSeam::reason()) {
+        if (done) {
+            done(gantrix::Error::of(DefaultHandlerSeam::Refused(*why)));
+        }
+        return;
+    }
+    DefaultHandlerSeam::forget(platform::liveAppRegistry(), app, scheme, std::move(done));
+}
+
+std::string DesktopServices::liveInstallEntry(const std::string &desktopId, const std::string &entry)
+{
+    // a refusing launch leaves no entry and no refreshed database behind: the entry alone can change a handler
+    if (const auto &why = DefaultHandlerSeam::reason()) {
+        throw DefaultHandlerSeam::Refused(*why);
+    }
+    return platform::UserDesktopEntry::install(desktopId, entry);
+}
+
+void DesktopServices::liveSetHandler(const std::string &app, const std::string &scheme, HandlerCompletion done)
+{
+    if (const auto &why = DefaultHandlerSeam::reason()) {
+        if (done) {
+            done(gantrix::Error::of(DefaultHandlerSeam::Refused(*why)));
+        }
+        return;
+    }
+    DefaultHandlerSeam::setDefault(app, scheme, std::move(done));
+}
+
+void DesktopServices::liveBeep()
+{
+    // the sound needs the widget application; without one there is nothing to play it
+    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        QApplication::beep();
+    }
 }
 
 } // namespace brantle

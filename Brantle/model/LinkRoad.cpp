@@ -22,7 +22,6 @@
 #include "Brantle/model/Opener.h"
 #include "Brantle/model/PickerChoices.h"
 #include "Brantle/model/PickerRequest.h"
-#include "Brantle/model/SystemCalls.h"
 #include "BrantleCore/BrowserInstall.h"
 #include "BrantleCore/LaunchPlan.h"
 #include "BrantleCore/Words.h"
@@ -38,7 +37,7 @@ namespace brantle
 namespace
 {
 
-using FollowUp = std::function<void(std::exception_ptr)>;
+using FollowUp = std::function<void(const gantrix::Expected<void> &)>;
 
 gantrix::Date now()
 {
@@ -89,15 +88,9 @@ Opener::Reach reachOf(ModelState &model, const DesktopServices &desktop)
 }
 
 // True when the hand-off failed only because the link made the program's arguments too long.
-bool tooLong(const std::exception_ptr &error)
+bool tooLong(const gantrix::Error &error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const ArgumentsTooLong &) {
-        return true;
-    } catch (...) {
-        return false;
-    }
+    return error.is<ArgumentsTooLong>();
 }
 
 // The decision for the link as it arrived: a rewrite that grew it past what a program takes must not lose it.
@@ -113,7 +106,7 @@ Decision asArrived(const Decision &decision, const Request &request)
 LinkRoad::LinkRoad(ModelState &state,
     const AppCatalog &catalog,
     const PickerChoices &choices,
-    const SystemCalls &system,
+    const DesktopServices &system,
     const DesktopServices &desktop)
     : m_model(state)
     , m_catalog(catalog)
@@ -132,11 +125,11 @@ void LinkRoad::handOver(const Target &target, const gantrix::Url &link, const st
                                 m_model.settings().browsers),
             link,
             m_model.debug().isolate);
-    } catch (const LaunchRefused &) {
+    } catch (const LaunchRefused &refused) {
         // refused before anything started: the follow-up hears it like any failed hand-off
         LinkRoad::handed(QPointer<const QObject>(&m_model.lifetime()),
             this,
-            std::current_exception(),
+            gantrix::Error::of(refused),
             target,
             link,
             gantrix::uptimeSeconds(),
@@ -152,8 +145,8 @@ void LinkRoad::handOver(const Target &target, const gantrix::Url &link, const st
             target,
             link,
             start,
-            followUp = std::move(followUp)](std::exception_ptr error) {
-            LinkRoad::handed(model, road, std::move(error), target, link, start, followUp);
+            followUp = std::move(followUp)](const gantrix::Expected<void> &result) {
+            LinkRoad::handed(model, road, result, target, link, start, followUp);
         });
 }
 
@@ -194,13 +187,13 @@ void LinkRoad::deliver(const Decision &decision, const Request &request, double 
             handOver(target,
                 decision.url,
                 *app,
-                [self, road = this, target, decision, request](std::exception_ptr error) {
-                    if (self) {
-                        road->handOffFailed(std::move(error), target, decision, request);
+                [self, road = this, target, decision, request](const gantrix::Expected<void> &handed) {
+                    if (!handed && self) {
+                        road->handOffFailed(handed.error(), target, decision, request);
                     }
                 });
         } else {
-            handOffFailed(std::make_exception_ptr(OpenError(OpenError::Kind::missing)), target, decision, request);
+            handOffFailed(gantrix::Error::of(OpenError(OpenError::Kind::missing)), target, decision, request);
         }
     } else if (const auto *script = std::get_if<Destination::Script>(&decision.destination.value)) {
         Opener::runScript(script->path,
@@ -261,15 +254,12 @@ void LinkRoad::record(const Request &request,
     debugLog(event);
 }
 
-void LinkRoad::handOffFailed(std::exception_ptr error,
+void LinkRoad::handOffFailed(const gantrix::Error &error,
     const Target &target,
     const Decision &decision,
     const Request &request)
 {
-    if (!error) {
-        return;
-    }
-    m_model.log().error("hand-off to {} failed: {}", target.app, describe(error));
+    m_model.log().error("hand-off to {} failed: {}", target.app, error.describe());
     // a Safari-family profile or private window goes through its menus, which can fail where a plain start works
     const bool plainRetry =
         Browsers::family(target.app) == BrowserFamily::safari && (target.profile.has_value() || target.privateWindow);
@@ -287,8 +277,8 @@ void LinkRoad::handOffFailed(std::exception_ptr error,
     handOver(plain,
         decision.url,
         *app,
-        [self, road = this, decision, request, failed = target.app](std::exception_ptr e) {
-            if (e && self) {
+        [self, road = this, decision, request, failed = target.app](const gantrix::Expected<void> &handed) {
+            if (!handed && self) {
                 road->deliverFallback(decision, request, failed);
             }
         });
@@ -327,13 +317,16 @@ void LinkRoad::deliverFallback(const Decision &decision,
         return;
     }
     const QPointer<const QObject> self(&m_model.lifetime());
-    handOver(*target, decision.url, *file, [self, road = this, app = target->app](std::exception_ptr error) {
-        if (error && self) {
-            road->m_model.log().error("the second hand-off, to {}, failed too; the link was not opened: {}",
-                app,
-                describe(error));
-        }
-    });
+    handOver(*target,
+        decision.url,
+        *file,
+        [self, road = this, app = target->app](const gantrix::Expected<void> &handed) {
+            if (!handed && self) {
+                road->m_model.log().error("the second hand-off, to {}, failed too; the link was not opened: {}",
+                    app,
+                    handed.describe());
+            }
+        });
 }
 
 void LinkRoad::openWithDefaultApp(const Decision &decision)
@@ -355,11 +348,11 @@ void LinkRoad::openWithDefaultApp(const Decision &decision)
 
 void LinkRoad::handed(QPointer<const QObject> model,
     const LinkRoad *road,
-    std::exception_ptr error,
+    const gantrix::Expected<void> &result,
     const Target &target,
     const gantrix::Url &link,
     double start,
-    const std::function<void(std::exception_ptr)> &followUp)
+    const std::function<void(const gantrix::Expected<void> &)> &followUp)
 {
     if (model) {
         road->debugLog({
@@ -367,11 +360,14 @@ void LinkRoad::handed(QPointer<const QObject> model,
             {"app", target.app},
             {"link", link.absoluteString()},
             {"ms", milliseconds(gantrix::uptimeSeconds(), start)},
-            {"error", DebugLog::describe(error)},
+            {"error", DebugLog::describe(result)},
         });
     }
     if (followUp) {
-        followUp(std::move(error));
+        followUp(result);
+    } else {
+        // nothing follows this hand-off: the "handed" event is all it leaves
+        result.ignore();
     }
 }
 

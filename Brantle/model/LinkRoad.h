@@ -1,6 +1,5 @@
 #pragma once
 
-#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -12,6 +11,7 @@
 #include "BrantleCore/HandOffLog.h"
 #include "BrantleCore/Router.h"
 #include "GantrixKit/Date.h"
+#include "GantrixKit/Expected.h"
 
 namespace gantrix
 {
@@ -28,7 +28,7 @@ struct Decision;
 struct DesktopServices;
 struct PickerRequest;
 struct Request;
-struct SystemCalls;
+struct DesktopServices;
 struct Target;
 
 /// The road of one link: decide, show the picker or hand the link over, record it, and recover when a hand-off
@@ -41,7 +41,7 @@ public:
     LinkRoad(ModelState &state,
         const AppCatalog &catalog,
         const PickerChoices &choices,
-        const SystemCalls &system,
+        const DesktopServices &system,
         const DesktopServices &desktop);
     LinkRoad(const LinkRoad &) = delete;
     LinkRoad &operator=(const LinkRoad &) = delete;
@@ -61,7 +61,7 @@ public:
         bool cold = false);
     /// Follow-up of a failed first hand-off: one plain retry (Safari family) or a decision without rules.
     void
-    handOffFailed(std::exception_ptr error, const Target &target, const Decision &decision, const Request &request);
+    handOffFailed(const gantrix::Error &error, const Target &target, const Decision &decision, const Request &request);
     /// A second decision without rules, `failedApp` counted as not installed.
     void deliverFallback(const Decision &decision, const Request &request, const std::optional<std::string> &failedApp);
     /// Opens a file link with the desktop's own handler for it.
@@ -82,22 +82,22 @@ private:
     /// follow-up.
     static void handed(QPointer<const QObject> model,
         const LinkRoad *road,
-        std::exception_ptr error,
+        const gantrix::Expected<void> &result,
         const Target &target,
         const gantrix::Url &link,
         double start,
-        const std::function<void(std::exception_ptr)> &followUp);
+        const std::function<void(const gantrix::Expected<void> &)> &followUp);
     /// Plans and starts one hand-off to the application of `appFile`; its end writes the "handed" event, then runs
     /// the follow-up (which receives no error on success).
     void handOver(const Target &target,
         const gantrix::Url &link,
         const std::string &appFile,
-        std::function<void(std::exception_ptr)> followUp);
+        std::function<void(const gantrix::Expected<void> &)> followUp);
 
     ModelState &m_model;
     const AppCatalog &m_catalog;
     const PickerChoices &m_choices;
-    const SystemCalls &m_system;
+    const DesktopServices &m_system;
     const DesktopServices &m_desktop;
     HandOffLog m_handOffs;
 };

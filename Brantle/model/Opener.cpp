@@ -22,18 +22,19 @@ namespace
 using ReachPtr = std::shared_ptr<const Opener::Reach>;
 using OncePtr = std::shared_ptr<Once>;
 
-std::exception_ptr failure(OpenError::Kind kind)
+gantrix::Error failure(OpenError::Kind kind)
 {
-    return std::make_exception_ptr(OpenError(kind));
+    return gantrix::Error::of(OpenError(kind));
 }
 
 // The desktop's own words for why a program did not start.
-std::exception_ptr failure(const platform::LaunchError &error)
+gantrix::Error failure(const gantrix::Error &started)
 {
-    if (error.kind == platform::LaunchError::Kind::tooLong) {
-        return std::make_exception_ptr(ArgumentsTooLong(error.message));
+    const auto *error = started.kind<platform::LaunchError>();
+    if (error != nullptr && error->kind == platform::LaunchError::Kind::tooLong) {
+        return gantrix::Error::of(ArgumentsTooLong(error->message));
     }
-    return std::make_exception_ptr(platform::PlatformError(error.message));
+    return gantrix::Error::of(platform::PlatformError(started.message()));
 }
 
 bool alive(const ReachPtr &reach)
@@ -78,11 +79,11 @@ void startChecked(const ReachPtr &reach,
         }
     });
     try {
-        start([once](const std::optional<platform::LaunchError> &error) {
-            once->fire(error ? failure(*error) : nullptr);
+        start([once](const gantrix::Expected<void> &started) {
+            once->fire(started ? gantrix::Expected<void>() : failure(started.error()));
         });
     } catch (...) {
-        once->fire(std::current_exception());
+        once->fire(gantrix::Error::fromCurrentException());
     }
 }
 
@@ -98,7 +99,7 @@ void setTab(const ReachPtr &reach, const OncePtr &once, const std::string &appId
             return runner->run(source);
         },
         [once](bool ok) {
-            once->fire(ok ? nullptr : failure(OpenError::Kind::notHandedOff));
+            once->fire(ok ? gantrix::Expected<void>() : failure(OpenError::Kind::notHandedOff));
         });
 }
 
@@ -182,12 +183,13 @@ void safariRoute(const ReachPtr &reach, const OncePtr &once, const std::string &
         {},
         true,
         activationFor(*reach, true),
-        [reach, once, appId, plan](const std::optional<platform::LaunchError> &error) {
+        [reach, once, appId, plan](const gantrix::Expected<void> &started) {
             if (!once->pending() || !alive(reach)) {
+                started.ignore();
                 return;
             }
-            if (error) {
-                once->fire(failure(*error));
+            if (!started) {
+                once->fire(failure(started.error()));
                 return;
             }
             const std::vector<int> pids = reach->pidsOf(appId);
@@ -240,12 +242,15 @@ Once::Once(Done done)
 {
 }
 
-void Once::fire(std::exception_ptr error)
+void Once::fire(const gantrix::Expected<void> &result)
 {
     Done done = std::move(m_done);
     m_done = nullptr;
     if (done) {
-        done(std::move(error));
+        done(result);
+    } else {
+        // the hand-off has already ended
+        result.ignore();
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstddef>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,6 +13,7 @@
 
 #include "Brantle/model/DesktopServices.h"
 #include "BrantleCore/LaunchPlan.h"
+#include "GantrixKit/Expected.h"
 #include "GantrixKit/Url.h"
 #include "Platform/Launcher.h"
 #include "Platform/PlatformError.h"
@@ -61,13 +61,13 @@ public:
 class Once final
 {
 public:
-    /// The completion: a null pointer when the link was handed over, else the error that stopped it.
-    using Done = std::function<void(std::exception_ptr)>;
+    /// The completion: success when the link was handed over, else the error that stopped it.
+    using Done = std::function<void(const gantrix::Expected<void> &)>;
 
     explicit Once(Done done);
 
     /// Takes the completion, forgets it, then calls it; every later fire does nothing.
-    void fire(std::exception_ptr error = nullptr);
+    void fire(const gantrix::Expected<void> &result = {});
     /// True until the first fire.
     bool pending() const { return static_cast<bool>(m_done); }
 
@@ -79,8 +79,9 @@ private:
 namespace Opener
 {
 
-/// Told once on the main thread: a null pointer when handed over, else the error.
-using Completion = std::function<void(std::exception_ptr)>;
+/// Told once on the main thread: success when handed over, else the error; its kind is an `OpenError`, an
+/// `ArgumentsTooLong` or a `platform::PlatformError` when the hand-off failed on those accounts.
+using Completion = Once::Done;
 
 /// The waits of a hand-off.
 struct Timing {
@@ -101,16 +102,16 @@ struct Timing {
 };
 
 /// Everything a hand-off reaches: desktop services, the Accessibility grant, timers and work off the main thread.
-/// The pointers must stay valid while `alive()` is true.
+/// The services and the pointers must stay valid while `alive()` is true.
 struct Reach {
     /// Reaches these services; every other member is empty until set.
-    explicit Reach(DesktopServices services)
-        : desktop(std::move(services))
+    explicit Reach(const DesktopServices &services)
+        : desktop(services)
     {
     }
 
     /// The registry, launcher, Accessibility, scripts and running applications.
-    DesktopServices desktop;
+    const DesktopServices &desktop;
     /// Process IDs of an application's running processes, ascending.
     std::function<std::vector<int>(std::string_view appId)> pidsOf;
     /// Whether the program may use the Accessibility interface (read once, at the start of the menu route).

@@ -9,8 +9,8 @@
 #include <sys/stat.h>
 
 #include "Brantle/model/AppCatalog.h"
+#include "Brantle/model/DesktopServices.h"
 #include "Brantle/model/ModelState.h"
-#include "Brantle/model/SystemCalls.h"
 #include "BrantleCore/BrowserInstall.h"
 #include "BrantleCore/Browsers.h"
 #include "BrantleCore/ChromiumProfiles.h"
@@ -139,7 +139,7 @@ gantrix::Bytes grantOf(const fs::path &folder)
 
 } // namespace
 
-ProfileReader::ProfileReader(ModelState &state, const AppCatalog &catalog, const SystemCalls &system)
+ProfileReader::ProfileReader(ModelState &state, const AppCatalog &catalog, const DesktopServices &system)
     : m_model(state)
     , m_catalog(catalog)
     , m_system(system)

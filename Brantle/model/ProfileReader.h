@@ -14,7 +14,7 @@ namespace brantle
 class AppCatalog;
 class ModelState;
 struct KnownBrowser;
-struct SystemCalls;
+struct DesktopServices;
 
 /// The outcome of one reading of a browser's profile list.
 struct ProfileRead {
@@ -41,7 +41,7 @@ class ProfileReader final
 {
 public:
     /// The reader publishing through `state` (the model, which owns it), finding browsers in `catalog`.
-    ProfileReader(ModelState &state, const AppCatalog &catalog, const SystemCalls &system);
+    ProfileReader(ModelState &state, const AppCatalog &catalog, const DesktopServices &system);
     ProfileReader(const ProfileReader &) = delete;
     ProfileReader &operator=(const ProfileReader &) = delete;
 
@@ -68,7 +68,7 @@ private:
 
     ModelState &m_model;
     const AppCatalog &m_catalog;
-    const SystemCalls &m_system;
+    const DesktopServices &m_system;
 };
 
 } // namespace brantle

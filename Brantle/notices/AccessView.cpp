@@ -26,7 +26,11 @@ AccessView::AccessView(BrantleModel &model,
     , m_model(&model)
     , m_close(std::move(close))
     , m_check(std::move(check))
-    , m_monitor(new gantrix::PermissionMonitor(gantrix::Permission::accessibility(), m_check, std::nullopt, this))
+    , m_monitor(new gantrix::PermissionMonitor(gantrix::Permission::accessibility(),
+          model.desktop().accessibility,
+          m_check,
+          std::nullopt,
+          this))
     , m_step(nullptr)
     , m_done(new gantrix::PillButton(QString::fromStdString(Words::done()), false, true))
 {
@@ -82,8 +86,10 @@ void AccessView::refreshGranted()
     }
     const auto pretended = m_model->debug().pretendAccess;
     const gantrix::Permission &permission = gantrix::Permission::accessibility();
-    m_model->setAccessGranted(
-        pretended ? *pretended : (m_check ? m_check() : gantrix::PermissionMonitor::isGranted(permission)));
+    m_model->setAccessGranted(pretended
+            ? *pretended
+            : (m_check ? m_check()
+                       : gantrix::PermissionMonitor::isGranted(permission, m_model->desktop().accessibility)));
 }
 
 void AccessView::done()
@@ -97,7 +103,7 @@ void AccessView::done()
 void AccessView::open()
 {
     if (m_model) {
-        m_monitor->request(m_model->system().mac);
+        m_monitor->request(m_model->desktop().mac);
     }
 }
 

@@ -422,7 +422,7 @@ void PickerPanel::copyLink()
     if (!m_waiting || held == nullptr) {
         return;
     }
-    if (QClipboard *board = held->system().mac.pasteboard()) {
+    if (QClipboard *board = held->desktop().mac.pasteboard()) {
         board->clear();
         board->setText(QString::fromStdString(m_waiting->url.absoluteString()));
     }
@@ -544,8 +544,8 @@ bool PickerPanel::handleKey(std::uint16_t code, const std::string &characters, s
         hide(m_reduceMotion());
     } else if (std::holds_alternative<PickerKeys::Action::Copy>(action.value)) {
         copyLink();
-    } else if (model != nullptr && model->system().beep) {
-        model->system().beep();
+    } else if (model != nullptr && model->desktop().beep) {
+        model->desktop().beep();
     }
     return true;
 }

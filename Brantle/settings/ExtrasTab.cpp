@@ -116,7 +116,7 @@ gantrix::ShortcutField *ExtrasTab::makeShortcutField()
 
 void ExtrasTab::exportBrowserExtension()
 {
-    const gantrix::MacCalls &mac = m_model.system().mac;
+    const gantrix::MacCalls &mac = m_model.desktop().mac;
     BrowserExtension::exportTo(BrowserExtension::resourceFolder(),
         m_model.context().folders().app / std::string(BrowserExtension::exportName),
         m_model.scheme(),

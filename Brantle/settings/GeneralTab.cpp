@@ -61,7 +61,7 @@ GeneralTab::GeneralTab(BrantleModel &model, Updater *updater, QWidget *parent)
 {
     const std::string &app = model.context().product().name;
     // the kit's rows reach the login item through the same calls the model uses
-    gantrix::ViewEnv::setMacCalls(this, model.system().mac);
+    gantrix::ViewEnv::setMacCalls(this, model.desktop().mac);
     gantrix::ViewEnv::setSettingsGlass(this, true);
     auto *extra = new QWidget;
     auto *column = new QVBoxLayout(extra);

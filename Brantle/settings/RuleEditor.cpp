@@ -564,7 +564,7 @@ void RuleEditor::chooseTarget(const Target &option)
 
 void RuleEditor::chooseScript()
 {
-    if (!m_model || !m_model->system().mac.openPanel) {
+    if (!m_model || !m_model->desktop().mac.openPanel) {
         return;
     }
     gantrix::OpenAsk ask;
@@ -579,7 +579,7 @@ void RuleEditor::chooseScript()
     ask.multiple = false;
     ask.message = Words::chooseScriptMessage();
     ask.canCreateFolders = false;
-    const std::vector<std::filesystem::path> chosen = m_model->system().mac.openPanel(ask);
+    const std::vector<std::filesystem::path> chosen = m_model->desktop().mac.openPanel(ask);
     if (chosen.empty()) {
         return;
     }

@@ -92,7 +92,7 @@ void SourcesField::remove(const Source &source)
 
 void SourcesField::chooseApp()
 {
-    if (!m_model || !m_model->system().mac.openPanel) {
+    if (!m_model || !m_model->desktop().mac.openPanel) {
         return;
     }
     gantrix::OpenAsk ask;
@@ -101,7 +101,7 @@ void SourcesField::chooseApp()
     ask.multiple = false;
     ask.start = std::filesystem::path("/usr/share/applications");
     ask.canCreateFolders = false;
-    const std::vector<std::filesystem::path> chosen = m_model->system().mac.openPanel(ask);
+    const std::vector<std::filesystem::path> chosen = m_model->desktop().mac.openPanel(ask);
     if (chosen.empty()) {
         return;
     }

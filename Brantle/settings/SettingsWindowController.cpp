@@ -125,7 +125,7 @@ SettingsRoot::SettingsRoot(BrantleModel &model, Updater *updater, SettingsNav &n
 {
     // every control of every tab draws in the application's accent and reaches the system through the model's calls
     gantrix::ViewEnv::setAccent(this, gantrix::Accent(model.context().accent()));
-    gantrix::ViewEnv::setMacCalls(this, model.system().mac);
+    gantrix::ViewEnv::setMacCalls(this, model.desktop().mac);
     gantrix::ViewEnv::setSettingsGlass(this, true);
 
     // the window keeps its size on every tab; a taller tab scrolls inside it

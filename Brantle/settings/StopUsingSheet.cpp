@@ -83,7 +83,7 @@ void StopUsingSheet::stop()
     m_stopping = true;
     m_quit = [model = m_model] {
         if (model) {
-            model->system().mac.quit();
+            model->desktop().mac.quit();
         }
     };
     m_cancel->hide();
@@ -100,7 +100,7 @@ void StopUsingSheet::stop()
                 if (!sheet || results.empty()) {
                     // nothing to show, or nobody to show it to
                     if (model) {
-                        model->system().mac.quit();
+                        model->desktop().mac.quit();
                     }
                     return;
                 }

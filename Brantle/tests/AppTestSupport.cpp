@@ -7,9 +7,13 @@
 namespace brantle::apptest
 {
 
-SystemCalls recordingCalls(const std::shared_ptr<Calls> &calls, testsupport::FakeAppRegistry &registry)
+DesktopServices recordingCalls(const std::shared_ptr<Calls> &calls, test::ModelFixture &fx)
 {
-    SystemCalls system;
+    DesktopServices system = fx.fakeDesktop();
+    testsupport::FakeAppRegistry &registry = fx.registry;
+    system.mac = gantrix::MacCalls{};
+    system.forgetHandler = nullptr;
+    system.installEntry = nullptr;
     system.mac.isLive = false;
     system.mac.loginStatus = [calls] {
         return calls->loginStatus;
@@ -32,17 +36,17 @@ SystemCalls recordingCalls(const std::shared_ptr<Calls> &calls, testsupport::Fak
     system.setHandler = [calls, &registry](const std::string &app, const std::string &scheme, HandlerCompletion done) {
         calls->setHandler.emplace_back(app, scheme);
         if (calls->refuseWith) {
-            done(std::make_exception_ptr(DefaultHandlerSeam::Refused(*calls->refuseWith)));
+            done(gantrix::Error::of(DefaultHandlerSeam::Refused(*calls->refuseWith)));
             return;
         }
         auto answer = [&registry, app, scheme, done] {
-            std::exception_ptr error;
+            gantrix::Expected<void> result;
             try {
                 registry.setDefaultForScheme(app, scheme);
             } catch (...) {
-                error = std::current_exception();
+                result = gantrix::Error::fromCurrentException();
             }
-            done(error);
+            done(result);
         };
         if (calls->holdAnswers) {
             calls->held.push_back(answer);
@@ -56,14 +60,13 @@ SystemCalls recordingCalls(const std::shared_ptr<Calls> &calls, testsupport::Fak
 
 AppHarness::AppHarness(bool liveSenders, bool startedAtLogin)
 {
-    AppDelegate::Services services;
-    services.startedAtLogin = startedAtLogin;
-    services.makeModel = [this](const gantrix::AppContext &context) {
-        DesktopServices desktop{fx.registry, fx.launcher, fx.accessibility, fx.appleScript, [this] {
-                                    return fx.running;
-                                }};
-        return std::make_unique<BrantleModel>(context, debug, recordingCalls(calls, fx.registry), std::move(desktop));
+    AppDelegate::Options options;
+    options.startedAtLogin = startedAtLogin;
+    options.watchDesktop = false;
+    options.makeModel = [this](const gantrix::AppContext &context, const DesktopServices &desktop) {
+        return std::make_unique<BrantleModel>(context, debug, desktop);
     };
+    DesktopServices &services = m_desktop.emplace(recordingCalls(calls, fx));
     if (liveSenders) {
         // the processes themselves, named through the fake desktop's entries
         services.senderApp = [this](int pid) {
@@ -81,14 +84,13 @@ AppHarness::AppHarness(bool liveSenders, bool startedAtLogin)
     services.uptime = [this] {
         return now += 1.0;
     };
-    services.watchDesktop = false;
     services.activateWith = [this](const std::string &token) {
         windowTokens.push_back(token);
     };
     services.completeStartup = [this](const platform::Activation &activation) {
         completedStartups.push_back(activation);
     };
-    m_delegate = std::make_unique<AppDelegate>(std::vector<std::string>{"brantle"}, std::move(services));
+    m_delegate = std::make_unique<AppDelegate>(std::vector<std::string>{"brantle"}, services, std::move(options));
 }
 
 AppHarness::~AppHarness()

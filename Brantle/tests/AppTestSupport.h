@@ -29,9 +29,9 @@ struct Calls {
     std::vector<std::function<void()>> held;
 };
 
-/// System calls that record what they are asked; handler changes are applied to `registry` and answered at once
-/// (or held, or refused, as `calls` says).
-SystemCalls recordingCalls(const std::shared_ptr<Calls> &calls, testsupport::FakeAppRegistry &registry);
+/// The fixture's fake desktop with system operations that record what they are asked into `calls`; handler
+/// changes are applied to the fixture's registry and answered at once (or held, or refused, as `calls` says).
+DesktopServices recordingCalls(const std::shared_ptr<Calls> &calls, test::ModelFixture &fx);
 
 /// An application delegate over the model fixture's fake desktop: the model it builds uses the fixture's fakes
 /// and recording calls; senders, held keys and uptime are the harness's.
@@ -70,6 +70,7 @@ public:
     std::filesystem::path widgetFile() const;
 
 private:
+    std::optional<DesktopServices> m_desktop;
     std::unique_ptr<AppDelegate> m_delegate;
 };
 

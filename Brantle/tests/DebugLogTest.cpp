@@ -92,20 +92,20 @@ TEST(DebugLog, NamesDestinationsAndErrors)
     }
 
     struct ErrorCase {
-        std::exception_ptr error;
+        gantrix::Expected<void> result;
         std::string text;
     };
     const std::vector<ErrorCase> errors{
-        {nullptr, ""},
-        {std::make_exception_ptr(OpenError(OpenError::Kind::missing)), "missing"},
-        {std::make_exception_ptr(OpenError(OpenError::Kind::notHandedOff)), "notHandedOff"},
-        {std::make_exception_ptr(OpenError(OpenError::Kind::needsAccess)), "needsAccess"},
-        {std::make_exception_ptr(platform::PlatformError("Failed to execute child process")),
+        {{}, ""},
+        {gantrix::Error::of(OpenError(OpenError::Kind::missing)), "missing"},
+        {gantrix::Error::of(OpenError(OpenError::Kind::notHandedOff)), "notHandedOff"},
+        {gantrix::Error::of(OpenError(OpenError::Kind::needsAccess)), "needsAccess"},
+        {gantrix::Error::of(platform::PlatformError("Failed to execute child process")),
             "Failed to execute child process"},
     };
     for (const auto &c : errors) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(DebugLog::describe(c.error), c.text);
+        EXPECT_EQ(DebugLog::describe(c.result), c.text);
     }
 }
 

@@ -89,7 +89,7 @@ protected:
         fx.addApp("org.example.Fast", "Fast Browser");
         fx.addApp("org.example.Slow", "Slow Browser");
         setDefaults("org.example.Fast.desktop");
-        fx.makeModel({}, apptest::recordingCalls(calls, fx.registry));
+        fx.makeModel({}, apptest::recordingCalls(calls, fx));
     }
 
     void setDefaults(const std::string &app)

@@ -40,7 +40,7 @@ protected:
     {
         if (!m_made) {
             m_made = true;
-            BrantleModel &made = fx.makeModel({}, apptest::recordingCalls(calls, fx.registry));
+            BrantleModel &made = fx.makeModel({}, apptest::recordingCalls(calls, fx));
             made.setViews(&fx.views);
         }
         return fx.model();
@@ -153,7 +153,7 @@ TEST_F(DefaultBrowserRole, MakeDefaultRemembersTheBrowserItReplaces)
         other.addApp("org.example.Slow", "Slow Browser");
         other.registry.defaults = {{"http", c.http}, {"https", c.https}};
         auto recorded = std::make_shared<Calls>();
-        BrantleModel &m = other.makeModel({}, apptest::recordingCalls(recorded, other.registry));
+        BrantleModel &m = other.makeModel({}, apptest::recordingCalls(recorded, other));
         m.editSettings([](BrantleSettings &settings) {
             settings.previousHandlers["web"] = "org.example.Earlier";
         });
@@ -254,7 +254,7 @@ TEST_F(DefaultBrowserRole, NothingToGiveBackFinishesAtOnce)
 {
     ModelFixture bare;
     auto recorded = std::make_shared<Calls>();
-    BrantleModel &m = bare.makeModel({}, apptest::recordingCalls(recorded, bare.registry));
+    BrantleModel &m = bare.makeModel({}, apptest::recordingCalls(recorded, bare));
     for (const LinkKind &kind : {LinkKind::web(), LinkKind::mail(), LinkKind::file()}) {
         SCOPED_TRACE(kind.rawValue);
         bool done = false;

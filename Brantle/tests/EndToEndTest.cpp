@@ -106,6 +106,7 @@ struct Road {
     ModelFixture f;
     fs::path logFile = f.home() / "links.jsonl";
     std::unique_ptr<gantrix::AppContext> context;
+    std::optional<DesktopServices> desktop;
     std::unique_ptr<BrantleModel> model;
 
     // `liveHandlers`: default-handler changes reach the desktop layer (its temporary mimeapps.list)
@@ -118,30 +119,26 @@ struct Road {
             config,
             std::vector<std::string>{"brantle"},
             false);
-        SystemCalls calls;
-        calls.beep = [] {};
-        calls.setHandler = [](const std::string &, const std::string &, HandlerCompletion done) {
-            done(std::make_exception_ptr(DefaultHandlerSeam::Refused("a test run")));
-        };
         // the desktop's own registry and launcher; menus and scripts of other programs do not exist here
-        DesktopServices desktop{platform::liveAppRegistry(),
-            platform::liveLauncher(),
-            f.accessibility,
-            f.appleScript,
-            [] {
-                return platform::runningApps(platform::liveAppRegistry(), ModelFixture::selfID);
-            }};
+        desktop.emplace(
+            DesktopServices{platform::liveAppRegistry(), platform::liveLauncher(), f.accessibility, f.appleScript, [] {
+                                return platform::runningApps(platform::liveAppRegistry(), ModelFixture::selfID);
+                            }});
+        desktop->beep = [] {};
+        desktop->setHandler = [](const std::string &, const std::string &, HandlerCompletion done) {
+            done(gantrix::Error::of(DefaultHandlerSeam::Refused("a test run")));
+        };
         if (liveHandlers) {
-            calls.setHandler = [](const std::string &app, const std::string &scheme, HandlerCompletion done) {
+            desktop->setHandler = [](const std::string &app, const std::string &scheme, HandlerCompletion done) {
                 DefaultHandlerSeam::setDefault(platform::liveAppRegistry(), app, scheme, std::move(done));
             };
-            calls.forgetHandler = [](const std::string &app, const std::string &scheme, HandlerCompletion done) {
+            desktop->forgetHandler = [](const std::string &app, const std::string &scheme, HandlerCompletion done) {
                 DefaultHandlerSeam::forget(platform::liveAppRegistry(), app, scheme, std::move(done));
             };
         }
         DebugOptions debug;
         debug.logFile = logFile;
-        model = std::make_unique<BrantleModel>(*context, debug, std::move(calls), std::move(desktop));
+        model = std::make_unique<BrantleModel>(*context, debug, *desktop);
     }
 
     void route(std::vector<Rule> rules)

@@ -375,7 +375,8 @@ TEST(Intake, StaleTemporariesOfKilledSavesAreRemovedAtStart)
         testsupport::writeText(folder / name, "{}");
         std::filesystem::last_write_time(folder / name, old);
     }
-    const AppDelegate delegate(std::vector<std::string>{"brantle"}, AppDelegate::Services{});
+    const DesktopServices desktop = fx.fakeDesktop();
+    const AppDelegate delegate(std::vector<std::string>{"brantle"}, desktop, AppDelegate::Options{});
     ASSERT_EQ(delegate.context().folders().app, folder);
     EXPECT_FALSE(std::filesystem::exists(folder / names[0]));
     EXPECT_TRUE(std::filesystem::exists(folder / names[1]));

@@ -63,7 +63,7 @@ protected:
 
     BrantleModel &model(DebugOptions debug = {})
     {
-        return fx.makeModel(std::move(debug), apptest::recordingCalls(calls, fx.registry));
+        return fx.makeModel(std::move(debug), apptest::recordingCalls(calls, fx));
     }
 
     ModelFixture fx;

@@ -70,10 +70,12 @@ const platform::DesktopApp &ModelFixture::addApp(const std::string &desktopId,
     return registry.add(std::move(app), schemes);
 }
 
-SystemCalls ModelFixture::recordingCalls()
+DesktopServices ModelFixture::fakeDesktop()
 {
     const std::shared_ptr<Recorded> log = recorded;
-    SystemCalls calls;
+    DesktopServices calls{registry, launcher, accessibility, appleScript, [this] {
+                              return running;
+                          }};
     calls.mac.isLive = false;
     calls.mac.board = QGuiApplication::clipboard();
     calls.mac.loginStatus = [] {
@@ -102,9 +104,9 @@ SystemCalls ModelFixture::recordingCalls()
     calls.setHandler = [log](const std::string &app, const std::string &scheme, HandlerCompletion done) {
         log->setHandler.emplace_back(app, scheme);
         if (log->refuseWith) {
-            done(std::make_exception_ptr(DefaultHandlerSeam::Refused(*log->refuseWith)));
+            done(gantrix::Error::of(DefaultHandlerSeam::Refused(*log->refuseWith)));
         } else {
-            done(nullptr);
+            done({});
         }
     };
     calls.beep = [log] {
@@ -113,7 +115,7 @@ SystemCalls ModelFixture::recordingCalls()
     return calls;
 }
 
-BrantleModel &ModelFixture::makeModel(DebugOptions debug, std::optional<SystemCalls> calls)
+BrantleModel &ModelFixture::makeModel(DebugOptions debug, std::optional<DesktopServices> desktop)
 {
     if (!m_model) {
         if (!m_context) {
@@ -125,13 +127,9 @@ BrantleModel &ModelFixture::makeModel(DebugOptions debug, std::optional<SystemCa
                 std::vector<std::string>{"brantle"},
                 false);
         }
-        DesktopServices desktop{registry, launcher, accessibility, appleScript, [this] {
-                                    return running;
-                                }};
-        m_model = std::make_unique<BrantleModel>(*m_context,
-            std::move(debug),
-            calls ? std::move(*calls) : recordingCalls(),
-            std::move(desktop));
+        m_desktop.reset();
+        m_desktop.emplace(desktop ? std::move(*desktop) : fakeDesktop());
+        m_model = std::make_unique<BrantleModel>(*m_context, std::move(debug), *m_desktop);
     }
     return *m_model;
 }

@@ -93,8 +93,10 @@ public:
     /// The whole text of a file; empty when it cannot be read.
     static std::string readFile(const std::filesystem::path &path) { return testsupport::readText(path); }
 
-    /// Builds the model (once) over the fakes with the recording system calls, or with `calls` when given.
-    BrantleModel &makeModel(DebugOptions debug = {}, std::optional<SystemCalls> calls = std::nullopt);
+    /// The fake desktop's services: the fakes below, with system operations that record into `recorded`.
+    DesktopServices fakeDesktop();
+    /// Builds the model (once) over `fakeDesktop()`, or over `desktop` when given; the fixture keeps the services.
+    BrantleModel &makeModel(DebugOptions debug = {}, std::optional<DesktopServices> desktop = std::nullopt);
     /// The model built by `makeModel`.
     BrantleModel &model() { return *m_model; }
     /// Drops the model, as at the end of a run (a pending save is not performed).
@@ -115,10 +117,9 @@ public:
     RecordingViews views;
 
 private:
-    SystemCalls recordingCalls();
-
     testsupport::TemporaryHome m_home;
     std::unique_ptr<gantrix::AppContext> m_context;
+    std::optional<DesktopServices> m_desktop;
     std::unique_ptr<BrantleModel> m_model;
 };
 

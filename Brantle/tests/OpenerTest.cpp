@@ -34,21 +34,18 @@ gantrix::Url url(const std::string &text)
 }
 
 // "none", an open error's case name, or the text of any other error.
-std::string outcome(const std::optional<std::exception_ptr> &result)
+std::string outcome(const std::optional<gantrix::Expected<void>> &result)
 {
     if (!result) {
         return "not called";
     }
-    if (!*result) {
+    if (*result) {
         return "none";
     }
-    try {
-        std::rethrow_exception(*result);
-    } catch (const OpenError &error) {
-        return std::string(error.name());
-    } catch (const std::exception &error) {
-        return error.what();
+    if (const auto *open = result->error().kind<OpenError>()) {
+        return std::string(open->name());
     }
+    return result->error().message();
 }
 
 // Fake desktop services with a virtual clock: timers run in the order they fall due, only when the test says.
@@ -58,6 +55,9 @@ struct Rig {
     testsupport::FakeAccessibility accessibility;
     testsupport::FakeAppleScript appleScript;
     std::vector<std::string> running;
+    DesktopServices desktop{registry, launcher, accessibility, appleScript, [this] {
+                                return running;
+                            }};
     std::vector<int> pids{safariPid};
     int accessAsks = 0;
 
@@ -70,7 +70,7 @@ struct Rig {
     std::vector<std::chrono::milliseconds> delays;
 
     int calls = 0;
-    std::optional<std::exception_ptr> result;
+    std::optional<gantrix::Expected<void>> result;
 
     Rig()
     {
@@ -87,10 +87,7 @@ struct Rig {
 
     std::shared_ptr<const Opener::Reach> reach(bool granted)
     {
-        auto reach =
-            std::make_shared<Opener::Reach>(DesktopServices{registry, launcher, accessibility, appleScript, [this] {
-                                                                return running;
-                                                            }});
+        auto reach = std::make_shared<Opener::Reach>(desktop);
         reach->pidsOf = [this](std::string_view) {
             return pids;
         };
@@ -113,9 +110,9 @@ struct Rig {
 
     Opener::Completion done()
     {
-        return [this](std::exception_ptr error) {
+        return [this](const gantrix::Expected<void> &handed) {
             ++calls;
-            result = std::move(error);
+            result = handed;
         };
     }
 
@@ -161,12 +158,12 @@ TEST(Once, FiresOnlyTheFirstTime)
 {
     int calls = 0;
     std::string seen;
-    Once once([&](std::exception_ptr error) {
+    Once once([&](const gantrix::Expected<void> &result) {
         ++calls;
-        seen = outcome(error);
+        seen = outcome(result);
     });
     EXPECT_TRUE(once.pending());
-    once.fire(std::make_exception_ptr(OpenError(OpenError::Kind::notHandedOff)));
+    once.fire(gantrix::Error::of(OpenError(OpenError::Kind::notHandedOff)));
     once.fire();
     EXPECT_FALSE(once.pending());
     EXPECT_EQ(calls, 1);

@@ -107,7 +107,7 @@ protected:
         fx.addApp("org.example.Slow", "Slow Browser");
         fx.addApp("org.example.Mail", "Mail", {"mailto"});
         fx.registry.defaults = {{"http", "org.example.Fast.desktop"}, {"https", "org.example.Fast.desktop"}};
-        SystemCalls system = apptest::recordingCalls(calls, fx.registry);
+        DesktopServices system = apptest::recordingCalls(calls, fx);
         system.mac.board = QGuiApplication::clipboard();
         model = &fx.makeModel({}, std::move(system));
         model->setViews(&fx.views);

@@ -22,7 +22,7 @@ BrantleModel &SettingsDesktop::model()
 {
     if (!m_made) {
         m_made = true;
-        BrantleModel &made = fx.makeModel({}, apptest::recordingCalls(calls, fx.registry));
+        BrantleModel &made = fx.makeModel({}, apptest::recordingCalls(calls, fx));
         made.setViews(&fx.views);
         made.editSettings([](BrantleSettings &settings) {
             settings.browsers.profiles["org.mozilla.firefox"] = {Profile{"work", "Work", true, false},

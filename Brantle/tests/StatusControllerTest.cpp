@@ -163,7 +163,7 @@ protected:
         fx.addApp(ModelFixture::selfID, "Brantle");
         fx.addApp("org.example.Fast", "Fast Browser");
         hand("org.example.Fast.desktop");
-        model = &fx.makeModel({}, apptest::recordingCalls(calls, fx.registry));
+        model = &fx.makeModel({}, apptest::recordingCalls(calls, fx));
         status = std::make_unique<StatusController>(*model, [this] {
             settingsAsked.push_back(status->panel().isShown());
         });

@@ -191,8 +191,8 @@ void HistoryRow::askAgain()
 void HistoryRow::copyLink()
 {
     closePanel();
-    if (m_model && m_model->system().mac.board != nullptr) {
-        m_model->system().mac.board->setText(qs(m_entry.link));
+    if (m_model && m_model->desktop().mac.board != nullptr) {
+        m_model->desktop().mac.board->setText(qs(m_entry.link));
     }
 }
 

@@ -207,8 +207,8 @@ PanelView::PanelView(BrantleModel &model,
         }
     });
     connect(m_quit, &QAbstractButton::clicked, this, [this] {
-        if (m_model && m_model->system().mac.quit) {
-            m_model->system().mac.quit();
+        if (m_model && m_model->desktop().mac.quit) {
+            m_model->desktop().mac.quit();
         }
     });
 

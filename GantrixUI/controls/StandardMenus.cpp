@@ -15,7 +15,6 @@
 
 #include "GantrixKit/Copy.h"
 #include "GantrixUI/controls/FindField.h"
-#include "GantrixUI/foundation/MacCalls.h"
 #include "GantrixUI/glass/GlassWindow.h"
 
 namespace gantrix
@@ -206,7 +205,8 @@ void postFind()
     FindRequests::center().post(QApplication::activeWindow());
 }
 
-QMenuBar *mainMenu(const QString &name, std::function<void()> settings, std::function<void()> help)
+QMenuBar *
+mainMenu(const QString &name, std::function<void()> quit, std::function<void()> settings, std::function<void()> help)
 {
     auto *bar = new QMenuBar;
     QMenu *app = bar->addMenu(name);
@@ -215,8 +215,10 @@ QMenuBar *mainMenu(const QString &name, std::function<void()> settings, std::fun
     app->addAction(menuItem(
         text(Copy::Menus::quit(name.toStdString())),
         QKeySequence(QStringLiteral("Ctrl+Q")),
-        [] {
-            MacCalls::live().quit();
+        [quit = std::move(quit)] {
+            if (quit) {
+                quit();
+            }
         },
         app));
 
@@ -296,15 +298,21 @@ std::vector<StandardCommands::Command> StandardCommands::commands() const
 {
     return {
         {text(Copy::Menus::settings()), QKeySequence(QStringLiteral("Ctrl+,")), settings},
-        {text(Copy::Menus::quit(name.toStdString())), QKeySequence(QStringLiteral("Ctrl+Q")), quitAction},
+        {text(Copy::Menus::quit(name.toStdString())),
+            QKeySequence(QStringLiteral("Ctrl+Q")),
+            [self = *this] {
+                self.quitAction();
+            }},
         {text(Copy::Menus::find()), QKeySequence(QStringLiteral("Ctrl+F")), findAction},
         {text(Copy::Menus::close()), QKeySequence(QStringLiteral("Ctrl+W")), closeAction},
     };
 }
 
-void StandardCommands::quitAction()
+void StandardCommands::quitAction() const
 {
-    MacCalls::live().quit();
+    if (quit) {
+        quit();
+    }
 }
 
 void StandardCommands::findAction()

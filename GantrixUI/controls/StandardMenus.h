@@ -63,8 +63,12 @@ inline constexpr const char *findName = "gantrix.find";
 
 /// A menu item titled `title` with `key` that runs `action`; the item keeps the action alive.
 QAction *menuItem(const QString &title, const QKeySequence &key, std::function<void()> action, QObject *parent);
-/// A new menu bar with the standard menus for the application `name`.
-QMenuBar *mainMenu(const QString &name, std::function<void()> settings, std::function<void()> help = {});
+/// A new menu bar with the standard menus for the application `name`; its Quit runs `quit` (the owner's system
+/// calls' `quit`).
+QMenuBar *mainMenu(const QString &name,
+    std::function<void()> quit,
+    std::function<void()> settings,
+    std::function<void()> help = {});
 /// Posts a find request for the active window (none when no window is active).
 void postFind();
 /// Gives `window` the menus' keys through its shortcut router; with `showBar` the menu bar sits at its top.
@@ -78,6 +82,8 @@ void installEverywhere(QMenuBar *menu);
 struct StandardCommands {
     QString name;
     std::function<void()> settings;
+    /// The owner's way to quit (its system calls' `quit`).
+    std::function<void()> quit{};
 
     struct Command {
         QString title;
@@ -86,8 +92,8 @@ struct StandardCommands {
     };
     /// The four commands in order.
     std::vector<Command> commands() const;
-    /// Quits through the live system calls.
-    static void quitAction();
+    /// Quits through `quit`; nothing when unset.
+    void quitAction() const;
     /// A find request for the active window, else the window with the keyboard focus.
     static void findAction();
     /// A user's close of the active window, else of the window with the keyboard focus; nothing without one.

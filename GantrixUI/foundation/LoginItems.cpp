@@ -156,10 +156,10 @@ std::optional<Url> support(const OwnerConfig &config)
     return parts.url();
 }
 
-void open(const std::optional<Url> &url)
+void open(const std::optional<Url> &url, const MacCalls &calls)
 {
-    if (url) {
-        MacCalls::live().open(*url);
+    if (url && calls.open) {
+        calls.open(*url);
     }
 }
 

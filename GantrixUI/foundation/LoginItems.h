@@ -9,6 +9,8 @@
 namespace gantrix
 {
 
+struct MacCalls;
+
 /// Whether the application (or a helper application) opens when the user logs in: an XDG autostart entry named
 /// after its identifier.
 namespace LoginItem
@@ -59,8 +61,8 @@ std::optional<Url> notifications(std::string_view bundleId);
 /// "mailto:<GXSupportEmail>?subject=<product name> support", the subject percent-encoded as a query value; none
 /// without a usable support address.
 std::optional<Url> support(const OwnerConfig &config);
-/// Opens the address through the live system calls; nothing for none.
-void open(const std::optional<Url> &url);
+/// Opens the address through `calls` (the owner's system calls); nothing for none.
+void open(const std::optional<Url> &url, const MacCalls &calls);
 
 } // namespace Links
 

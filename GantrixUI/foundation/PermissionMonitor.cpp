@@ -44,13 +44,15 @@ Url permissionSettingsUrl(const Permission &permission)
 }
 
 PermissionMonitor::PermissionMonitor(Permission permission,
+    platform::Accessibility &accessibility,
     Check check,
     std::optional<UserDefaults> memory,
     QObject *parent)
     : QObject(parent)
     , m_permission(std::move(permission))
-    , m_check(check ? std::move(check) : Check([p = m_permission] {
-        return defaultCheck(p);
+    , m_accessibility(accessibility)
+    , m_check(check ? std::move(check) : Check([p = m_permission, &accessibility] {
+        return defaultCheck(p, accessibility);
     }))
     , m_memory(std::move(memory))
 {
@@ -73,10 +75,10 @@ PermissionMonitor::PermissionMonitor(Permission permission,
 
 PermissionMonitor::~PermissionMonitor() = default;
 
-bool PermissionMonitor::defaultCheck(const Permission &permission)
+bool PermissionMonitor::defaultCheck(const Permission &permission, platform::Accessibility &accessibility)
 {
     if (sameId(permission, Permission::accessibility())) {
-        return platform::liveAccessibility().isTrusted();
+        return accessibility.isTrusted();
     }
     if (sameId(permission, Permission::screenRecording())) {
         return platform::ScreenCapture::preflight();
@@ -87,9 +89,9 @@ bool PermissionMonitor::defaultCheck(const Permission &permission)
     return false;
 }
 
-bool PermissionMonitor::isGranted(const Permission &permission)
+bool PermissionMonitor::isGranted(const Permission &permission, platform::Accessibility &accessibility)
 {
-    return defaultCheck(permission);
+    return defaultCheck(permission, accessibility);
 }
 
 bool PermissionMonitor::isPolling() const
@@ -134,16 +136,11 @@ bool PermissionMonitor::lostAtLaunch()
     return m_memory && GrantMemory::lostAtLaunch(m_permission, m_check(), *m_memory);
 }
 
-void PermissionMonitor::request()
-{
-    request(MacCalls::live());
-}
-
 void PermissionMonitor::request(const MacCalls &calls)
 {
     if (calls.isLive) {
         if (m_permission == Permission::accessibility()) {
-            platform::liveAccessibility().promptForTrust();
+            m_accessibility.promptForTrust();
         }
         if (m_permission == Permission::screenRecording()) {
             platform::ScreenCapture::request();

@@ -11,6 +11,11 @@
 
 class QTimer;
 
+namespace platform
+{
+class Accessibility;
+}
+
 namespace gantrix
 {
 
@@ -29,19 +34,21 @@ public:
     /// How the grant is read.
     using Check = std::function<bool()>;
 
-    /// Watches `permission`; without `check` the live check is used; with `memory` past grants are remembered.
-    explicit PermissionMonitor(Permission permission,
+    /// Watches `permission`; without `check` the check is `defaultCheck` on `accessibility`, which must outlive
+    /// the monitor and also prompts for the grant; with `memory` past grants are remembered.
+    PermissionMonitor(Permission permission,
+        platform::Accessibility &accessibility,
         Check check = {},
         std::optional<UserDefaults> memory = std::nullopt,
         QObject *parent = nullptr);
     ~PermissionMonitor() override;
     Q_DISABLE_COPY_MOVE(PermissionMonitor)
 
-    /// The live check by id: accessibility trust, screen capture, full disk access; any other permission is false.
-    /// Never prompts.
-    static bool defaultCheck(const Permission &permission);
+    /// The check by id: accessibility trust as `accessibility` tells it, screen capture, full disk access; any
+    /// other permission is false. Never prompts.
+    static bool defaultCheck(const Permission &permission, platform::Accessibility &accessibility);
     /// The same as `defaultCheck`, for code without a monitor.
-    static bool isGranted(const Permission &permission);
+    static bool isGranted(const Permission &permission, platform::Accessibility &accessibility);
 
     /// What is watched.
     const Permission &permission() const { return m_permission; }
@@ -58,10 +65,8 @@ public:
     /// True only when the permission is missing now and was remembered as granted before (the memory is then
     /// cleared); false without memory.
     bool lostAtLaunch();
-    /// `request(MacCalls::live())`.
-    void request();
-    /// With live calls, asks the system to prompt for accessibility or screen capture; in every case opens the
-    /// permission's settings page through the calls' `open`.
+    /// With live calls, asks the system to prompt for accessibility (through the monitor's Accessibility) or screen
+    /// capture; in every case opens the permission's settings page through the calls' `open`.
     void request(const MacCalls &calls);
 
 Q_SIGNALS:
@@ -72,6 +77,7 @@ private:
     void poll();
 
     Permission m_permission;
+    platform::Accessibility &m_accessibility;
     bool m_granted = false;
     GrantWatch m_watch;
     QTimer *m_timer = nullptr;

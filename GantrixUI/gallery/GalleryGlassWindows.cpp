@@ -225,16 +225,20 @@ std::vector<Render> glassWindowRenders()
     renders.push_back(staged("row-icon-button", "enabled-and-disabled", QSize(136, 48), rowIcons(false)));
     renders.push_back(staged("row-icon-button", "focused", QSize(136, 48), rowIcons(true), true));
 
-    renders.push_back(
-        {"standard-menus", "menu-bar", [](ColorScheme scheme) {
-             auto window = std::make_unique<EscapeWindow>(true);
-             ViewEnv::setColorScheme(window.get(), scheme);
-             auto *layout = new QVBoxLayout(window.get());
-             layout->addWidget(inked(QStringLiteral("Settings"), scheme));
-             StandardMenus::install(window.get(), StandardMenus::mainMenu(QStringLiteral("Brantle"), [] {}), true);
-             window->resize(360, 120);
-             return std::unique_ptr<QWidget>(std::move(window));
-         }});
+    renders.push_back({"standard-menus", "menu-bar", [](ColorScheme scheme) {
+                           auto window = std::make_unique<EscapeWindow>(true);
+                           ViewEnv::setColorScheme(window.get(), scheme);
+                           auto *layout = new QVBoxLayout(window.get());
+                           layout->addWidget(inked(QStringLiteral("Settings"), scheme));
+                           StandardMenus::install(window.get(),
+                               StandardMenus::mainMenu(
+                                   QStringLiteral("Brantle"),
+                                   [] {},
+                                   [] {}),
+                               true);
+                           window->resize(360, 120);
+                           return std::unique_ptr<QWidget>(std::move(window));
+                       }});
     return renders;
 }
 

@@ -319,10 +319,10 @@ MenuBarIconCard::MenuBarIconCard(const QString &app, bool isOn, QWidget *parent)
         Q_EMIT toggled(on);
     });
     connect(m_quit, &QAbstractButton::clicked, this, [this] {
+        // the environment always holds a set: the window's own, else its default
         const std::shared_ptr<const MacCalls> calls = ViewEnv::of(this).macCalls;
-        const MacCalls &system = calls != nullptr ? *calls : MacCalls::live();
-        if (system.quit) {
-            system.quit();
+        if (calls && calls->quit) {
+            calls->quit();
         }
     });
     QEvent styled(ViewEnv::changeType());

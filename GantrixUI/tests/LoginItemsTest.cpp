@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "GantrixUI/foundation/MacCalls.h"
 #include "Platform/PlatformError.h"
 #include "SeamTestSupport.h"
 
@@ -31,7 +32,15 @@ TEST(Links, KeepsTheSettingsPageAddresses)
     EXPECT_EQ(Links::notifications("com.gantrix.Brantle")->absoluteString(),
         "x-apple.systempreferences:com.apple.Notifications-Settings.extension?id=com.gantrix.Brantle");
     EXPECT_FALSE(Links::notifications("bad id with blanks"));
-    EXPECT_NO_THROW(Links::open(std::nullopt));
+    std::vector<std::string> opened;
+    MacCalls calls;
+    calls.open = [&](const Url &url) {
+        opened.push_back(url.absoluteString());
+    };
+    Links::open(std::nullopt, calls);
+    EXPECT_TRUE(opened.empty());
+    Links::open(Links::fullDiskAccessPane(), calls);
+    EXPECT_EQ(opened, (std::vector<std::string>{Links::fullDiskAccessPane().absoluteString()}));
 }
 
 TEST(Links, BuildsTheSupportMailLink)

@@ -5,6 +5,7 @@
 #include "GantrixUI/foundation/MacCalls.h"
 #include "Platform/Accessibility.h"
 #include "SeamTestSupport.h"
+#include "testsupport/FakeAccessibility.h"
 
 using namespace gantrix;
 
@@ -32,8 +33,9 @@ TEST(PermissionMonitor, AGrantedPermissionIsNotPolled)
 {
     SeamTestSupport::ensureApplication();
     Grant grant;
+    testsupport::FakeAccessibility access;
     grant.on = true;
-    PermissionMonitor monitor(Permission::screenRecording(), grant.check());
+    PermissionMonitor monitor(Permission::screenRecording(), access, grant.check());
     monitor.onChange = [&](GrantWatch::Change c) {
         grant.changes.push_back(c);
     };
@@ -48,7 +50,8 @@ TEST(PermissionMonitor, ReportsEachTurnOnceAndPollsOnlyWhileMissing)
 {
     SeamTestSupport::ensureApplication();
     Grant grant;
-    PermissionMonitor monitor(Permission::accessibility(), grant.check());
+    testsupport::FakeAccessibility access;
+    PermissionMonitor monitor(Permission::accessibility(), access, grant.check());
     std::vector<bool> published;
     QObject::connect(&monitor, &PermissionMonitor::grantedChanged, [&](bool g) {
         published.push_back(g);
@@ -79,7 +82,8 @@ TEST(PermissionMonitor, RechecksAfterAnAccessibilityNotice)
 {
     SeamTestSupport::ensureApplication();
     Grant grant;
-    auto monitor = std::make_unique<PermissionMonitor>(Permission::microphone(), grant.check());
+    testsupport::FakeAccessibility access;
+    auto monitor = std::make_unique<PermissionMonitor>(Permission::microphone(), access, grant.check());
     const int before = grant.checks;
     grant.on = true;
     Q_EMIT platform::accessibilityNotices().changed();
@@ -103,42 +107,63 @@ TEST(PermissionMonitor, RequestOpensTheSettingsPageThroughTheCalls)
     struct Case {
         Permission permission;
         std::string page;
+        bool live = false;
+        int prompts = 0;
     };
     const Case cases[] = {
         {Permission::accessibility(), "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility"},
+        // live calls prompt through the monitor's own Accessibility, never another one
+        {Permission::accessibility(),
+            "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility",
+            true,
+            1},
         {Permission::screenRecording(),
             "x-apple.systempreferences:com.apple.preference.security?Privacy_ScreenCapture"},
         {Permission::fullDiskAccess(), "x-apple.systempreferences:com.apple.preference.security?Privacy_AllFiles"},
+        {Permission::fullDiskAccess(),
+            "x-apple.systempreferences:com.apple.preference.security?Privacy_AllFiles",
+            true,
+            0},
         {Permission::camera(), "x-apple.systempreferences:com.apple.preference.security"},
         {Permission{"accessibility", {"elsewhere"}},
             "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility"},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.permission.id);
+        SCOPED_TRACE(c.permission.id + (c.live ? " live" : ""));
         std::vector<std::string> opened;
         MacCalls calls;
+        calls.isLive = c.live;
         calls.open = [&](const Url &url) {
             opened.push_back(url.absoluteString());
         };
-        PermissionMonitor monitor(c.permission, [] {
+        testsupport::FakeAccessibility access;
+        PermissionMonitor monitor(c.permission, access, [] {
             return false;
         });
         monitor.request(calls);
+        EXPECT_EQ(access.prompts, c.prompts);
         EXPECT_EQ(opened, (std::vector<std::string>{c.page}));
         EXPECT_EQ(permissionSettingsUrl(c.permission).absoluteString(), c.page);
     }
 }
 
-TEST(PermissionMonitor, LiveChecksClaimNoGrantTheyCannotSee)
+TEST(PermissionMonitor, DefaultChecksAskTheGivenAccessibilityAndClaimNoGrantTheyCannotSee)
 {
-    for (const Permission &p : {Permission::accessibility(),
-             Permission::fullDiskAccess(),
-             Permission::microphone(),
-             Permission::camera(),
-             Permission::inputMonitoring()}) {
-        SCOPED_TRACE(p.id);
-        EXPECT_FALSE(PermissionMonitor::defaultCheck(p));
-        EXPECT_FALSE(PermissionMonitor::isGranted(p));
+    for (const bool trusted : {false, true}) {
+        testsupport::FakeAccessibility access;
+        access.trusted = trusted;
+        for (const Permission &p : {Permission::accessibility(),
+                 Permission::fullDiskAccess(),
+                 Permission::microphone(),
+                 Permission::camera(),
+                 Permission::inputMonitoring()}) {
+            SCOPED_TRACE(p.id + (trusted ? " trusted" : ""));
+            const bool expected = trusted && p == Permission::accessibility();
+            EXPECT_EQ(PermissionMonitor::defaultCheck(p, access), expected);
+            EXPECT_EQ(PermissionMonitor::isGranted(p, access), expected);
+        }
+        // a monitor without a check of its own reads the same
+        EXPECT_EQ(PermissionMonitor(Permission::accessibility(), access).granted(), trusted);
     }
 }
 
@@ -148,13 +173,14 @@ TEST(PermissionMonitor, RemembersGrantsToTellALossAtLaunch)
     const SeamTestSupport::TempHome home;
     UserDefaults memory(home.root() / "defaults.json");
     Grant grant;
+    testsupport::FakeAccessibility access;
 
-    EXPECT_FALSE(PermissionMonitor(Permission::accessibility(), grant.check()).lostAtLaunch());
+    EXPECT_FALSE(PermissionMonitor(Permission::accessibility(), access, grant.check()).lostAtLaunch());
     grant.on = true;
-    PermissionMonitor(Permission::accessibility(), grant.check(), memory);
+    PermissionMonitor(Permission::accessibility(), access, grant.check(), memory);
     EXPECT_EQ(memory.boolean("grant.accessibility.seen"), true);
     grant.on = false;
-    PermissionMonitor later(Permission::accessibility(), grant.check(), memory);
+    PermissionMonitor later(Permission::accessibility(), access, grant.check(), memory);
     EXPECT_TRUE(later.lostAtLaunch());
     EXPECT_FALSE(later.lostAtLaunch());
 }

@@ -9,6 +9,7 @@
 #include "GantrixUI/foundation/PermissionMonitor.h"
 #include "GantrixUI/motion/MotionPieces.h"
 #include "SeamTestSupport.h"
+#include "testsupport/FakeAccessibility.h"
 
 using namespace gantrix;
 
@@ -116,7 +117,8 @@ TEST(PermissionStep, ShowsOnlyWhatTheMonitorFinds)
     SeamTestSupport::ensureApplication();
     const SeamTestSupport::TempHome home;
     bool switchedOn = false;
-    PermissionMonitor monitor(Permission::accessibility(), [&] {
+    testsupport::FakeAccessibility access;
+    PermissionMonitor monitor(Permission::accessibility(), access, [&] {
         return switchedOn;
     });
     PermissionStep step(content(true, true, true));
@@ -126,8 +128,8 @@ TEST(PermissionStep, ShowsOnlyWhatTheMonitorFinds)
     monitor.refresh();
     EXPECT_TRUE(step.granted());
 
-    // the live check never claims Accessibility on this system
-    PermissionMonitor live(Permission::accessibility());
+    // without a check of its own it asks the Accessibility it was given, which does not trust this program
+    PermissionMonitor live(Permission::accessibility(), access);
     step.follow(live);
     EXPECT_FALSE(step.granted());
     EXPECT_EQ(step.texts().status, "Waiting for the switch");

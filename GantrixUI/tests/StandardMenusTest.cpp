@@ -47,7 +47,13 @@ bool operator==(const Item &a, const Item &b)
 TEST(StandardMenus, MenusTitlesAndKeys)
 {
     SeamTestSupport::ensureApplication();
-    std::unique_ptr<QMenuBar> bar(StandardMenus::mainMenu(QStringLiteral("Brantle"), [] {}));
+    int quits = 0;
+    std::unique_ptr<QMenuBar> bar(StandardMenus::mainMenu(
+        QStringLiteral("Brantle"),
+        [&] {
+            ++quits;
+        },
+        [] {}));
     ASSERT_EQ(bar->actions().size(), 3) << "no help action: no Help menu";
     EXPECT_EQ(bar->actions()[0]->text(), QStringLiteral("Brantle"));
     EXPECT_EQ(bar->actions()[1]->text(), QStringLiteral("Edit"));
@@ -66,10 +72,14 @@ TEST(StandardMenus, MenusTitlesAndKeys)
     EXPECT_EQ(items(bar->actions()[2]->menu()),
         (std::vector<Item>{{QStringLiteral("Minimize"), QStringLiteral("Ctrl+M")},
             {QStringLiteral("Close"), QStringLiteral("Ctrl+W")}}));
+    // Quit reaches the owner's way to quit, nothing process-wide
+    bar->actions()[0]->menu()->actions().back()->trigger();
+    EXPECT_EQ(quits, 1);
 
     int helped = 0;
     std::unique_ptr<QMenuBar> withHelp(StandardMenus::mainMenu(
         QStringLiteral("Brantle"),
+        [] {},
         [] {},
         [&] {
             ++helped;
@@ -96,9 +106,12 @@ TEST(StandardMenus, EveryGlassWindowHearsTheMenusAndFindReachesItsOwnField)
 {
     SeamTestSupport::ensureApplication();
     int settings = 0;
-    std::unique_ptr<QMenuBar> bar(StandardMenus::mainMenu(QStringLiteral("Brantle"), [&] {
-        ++settings;
-    }));
+    std::unique_ptr<QMenuBar> bar(StandardMenus::mainMenu(
+        QStringLiteral("Brantle"),
+        [] {},
+        [&] {
+            ++settings;
+        }));
     StandardMenus::installEverywhere(bar.get());
 
     // two glass windows made after the menus, each with a find field; a plain widget is not one of them
@@ -147,7 +160,9 @@ TEST(StandardMenus, KeysReachTheFieldThenTheWindowsOwnHandlerThenTheMenu)
     layout->addWidget(piece);
     int settings = 0;
     StandardMenus::install(&window,
-        StandardMenus::mainMenu(QStringLiteral("Brantle"),
+        StandardMenus::mainMenu(
+            QStringLiteral("Brantle"),
+            [] {},
             [&] {
                 ++settings;
             }),
@@ -194,11 +209,18 @@ TEST(StandardMenus, KeysReachTheFieldThenTheWindowsOwnHandlerThenTheMenu)
 
 TEST(StandardCommands, FourCommandsInOrder)
 {
-    const StandardCommands set{QStringLiteral("Brantle"), [] {}};
-    const auto commands = set.commands();
+    int quits = 0;
+    const auto commands = StandardCommands{QStringLiteral("Brantle"),
+        [] {},
+        [&] {
+            ++quits;
+        }}.commands();
     ASSERT_EQ(commands.size(), 4U);
     EXPECT_EQ(commands[0].title, QStringLiteral("Settings…"));
     EXPECT_EQ(commands[1].title, QStringLiteral("Quit Brantle"));
+    // the command keeps its own copy of the set
+    commands[1].action();
+    EXPECT_EQ(quits, 1);
     EXPECT_EQ(commands[2].key, QKeySequence(QStringLiteral("Ctrl+F")));
     EXPECT_EQ(commands[3].title, QStringLiteral("Close"));
 }

@@ -24,9 +24,16 @@ struct Outcome {
 
 Launcher::Completion record(Outcome &outcome)
 {
-    return [&outcome](const std::optional<LaunchError> &error) {
+    return [&outcome](const gantrix::Expected<void> &started) {
         outcome.told = true;
-        outcome.error = error;
+        if (started) {
+            outcome.error.reset();
+            return;
+        }
+        const LaunchError *kind = started.error().kind<LaunchError>();
+        ASSERT_NE(kind, nullptr) << "a launch error keeps its kind";
+        EXPECT_EQ(started.error().message(), kind->message);
+        outcome.error = *kind;
     };
 }
 

@@ -167,9 +167,9 @@ TEST_F(GioAppRegistryTest, TheDefaultBrowserGetsALaunchedLinkUntouched)
         {"--profile-directory=Profile 1", link},
         true,
         {},
-        [&](const std::optional<LaunchError> &e) {
+        [&](const gantrix::Expected<void> &started) {
             told = true;
-            error = e;
+            error = started ? std::nullopt : std::optional<LaunchError>(*started.error().kind<LaunchError>());
         });
     ASSERT_TRUE(TempDesktop::waitUntil([&] {
         return told && fs::exists(s_beta.argsFile);

@@ -1,4 +1,4 @@
-#include "Brantle/model/SystemCalls.h"
+#include "Brantle/model/DefaultHandlerSeam.h"
 
 #include <chrono>
 #include <filesystem>
@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include "Brantle/model/DesktopServices.h"
 #include "testsupport/FakeAppRegistry.h"
 #include "testsupport/TemporaryHome.h"
 #include "testsupport/WaitUntil.h"
@@ -139,24 +140,26 @@ TEST(DefaultHandlerSeam, SetDefaultAnswersLaterOnTheMainThread)
         SCOPED_TRACE(c.name);
         registry.failSet = c.failure;
         int calls = 0;
-        std::exception_ptr error;
-        DefaultHandlerSeam::setDefault(registry, browser.path, "http", [&](std::exception_ptr e) {
+        std::optional<gantrix::Expected<void>> result;
+        DefaultHandlerSeam::setDefault(registry, browser.path, "http", [&](const gantrix::Expected<void> &changed) {
             ++calls;
-            error = e;
+            result = changed;
         });
         EXPECT_EQ(calls, 0);
         ASSERT_TRUE(waitUntil([&] {
             return calls > 0;
         }));
         EXPECT_EQ(calls, 1);
-        EXPECT_EQ(describe(error), c.expectedError);
-        EXPECT_FALSE(isRefused(error));
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->hasValue(), !c.failure);
+        EXPECT_EQ(result->describe(), c.expectedError);
+        EXPECT_FALSE(!*result && result->error().is<DefaultHandlerSeam::Refused>());
     }
     EXPECT_EQ(registry.defaultForScheme("http")->path, browser.path);
     EXPECT_EQ(registry.setCalls.size(), 2U);
 }
 
-TEST(SystemCalls, TestRunsNeverChangeADefaultHandler)
+TEST(DesktopServices, TestRunsNeverChangeADefaultHandler)
 {
     // belt and braces: even run by hand, this process refuses before the reason is first computed
     setenv("GANTRIX_TEST_DESKTOP", "1", 1);
@@ -164,31 +167,34 @@ TEST(SystemCalls, TestRunsNeverChangeADefaultHandler)
     ASSERT_TRUE(why.has_value()) << "this test process would change real default handlers";
 
     // taking a default and giving one back alike
-    const SystemCalls live = SystemCalls::live();
+    const DesktopServices live = DesktopServices::live("com.gantrix.Brantle");
     for (const auto &change : {live.setHandler, live.forgetHandler}) {
         int calls = 0;
-        std::exception_ptr error;
-        change("/usr/share/applications/com.gantrix.Brantle.desktop", "http", [&](std::exception_ptr e) {
+        std::optional<gantrix::Expected<void>> result;
+        change("/usr/share/applications/com.gantrix.Brantle.desktop", "http", [&](const gantrix::Expected<void> &e) {
             ++calls;
-            error = e;
+            result = e;
         });
         // a refusal is told before the call returns
         EXPECT_EQ(calls, 1);
-        EXPECT_TRUE(isRefused(error));
-        EXPECT_EQ(describe(error), "not asked: " + *why + " never changes a default app");
+        ASSERT_TRUE(result);
+        ASSERT_FALSE(*result);
+        const auto *refused = result->error().kind<DefaultHandlerSeam::Refused>();
+        ASSERT_NE(refused, nullptr);
+        EXPECT_EQ(refused->reason, *why);
+        EXPECT_EQ(result->describe(), "not asked: " + *why + " never changes a default app");
     }
-    EXPECT_EQ(describe(nullptr), "");
-    EXPECT_TRUE(SystemCalls::live().mac.isLive);
-    EXPECT_NO_THROW(SystemCalls::liveBeep());
+    EXPECT_TRUE(live.mac.isLive);
+    EXPECT_NO_THROW(DesktopServices::liveBeep());
 }
 
-TEST(SystemCalls, ARefusingLaunchWritesNoEntryAndRefreshesNoDatabase)
+TEST(DesktopServices, ARefusingLaunchWritesNoEntryAndRefreshesNoDatabase)
 {
     testsupport::TemporaryHome home;
     setenv("GANTRIX_TEST_DESKTOP", "1", 1);
     ASSERT_TRUE(DefaultHandlerSeam::reason().has_value());
     // the entry alone could make this program a handler: it is refused before anything is written
-    EXPECT_THROW(SystemCalls::liveInstallEntry("com.gantrix.Brantle", "[Desktop Entry]\nType=Application\n"),
+    EXPECT_THROW(DesktopServices::liveInstallEntry("com.gantrix.Brantle", "[Desktop Entry]\nType=Application\n"),
         DefaultHandlerSeam::Refused);
     EXPECT_FALSE(std::filesystem::exists(home.applications())) << "nothing under " << home.dataHome();
 }

@@ -1,0 +1,209 @@
+// A value or the error that stopped it, for operations that report their end through a completion.
+#pragma once
+
+#include <any>
+#include <cassert>
+#include <exception>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+namespace gantrix
+{
+
+/// Why an operation failed: a text for people and, when callers tell failures apart, the original error value.
+class Error final
+{
+public:
+    /// An error known only by its text.
+    explicit Error(std::string message)
+        : m_message(std::move(message))
+    {
+    }
+    /// An error with its original value, found again with `kind<Kind>()`.
+    template<class Kind>
+    Error(std::string message, Kind kind)
+        : m_message(std::move(message))
+        , m_kind(std::move(kind))
+    {
+    }
+    /// An error made from an exception: its `what()` as the text and the exception itself as the kind.
+    template<class Exception>
+    requires std::is_base_of_v<std::exception, Exception>
+    static Error of(const Exception &exception) { return Error(exception.what(), exception); }
+    /// The error of the exception being handled: its text, "unknown error" for one that is no `std::exception`.
+    /// Only the exception's text is kept.
+    static Error fromCurrentException();
+
+    /// The text for people.
+    const std::string &message() const { return m_message; }
+    /// The text as logs and views show it: the message.
+    const std::string &describe() const { return m_message; }
+    /// The original error when it is a `Kind` (exactly that type); null otherwise.
+    template<class Kind>
+    const Kind *kind() const
+    {
+        return std::any_cast<Kind>(&m_kind);
+    }
+    /// True when the original error is a `Kind`.
+    template<class Kind>
+    bool is() const
+    {
+        return kind<Kind>() != nullptr;
+    }
+
+private:
+    std::string m_message;
+    std::any m_kind;
+};
+
+namespace detail
+{
+
+/// In builds with assertions, an error that is destroyed without anyone having asked whether there was one is a
+/// programming error. A copy hands the question on: the copy must be asked, the original counts as asked.
+class Asked
+{
+public:
+    Asked() = default;
+#ifdef NDEBUG
+    void mark(bool) const { }
+    void seen() const { }
+#else
+    Asked(const Asked &other)
+        : m_pending(other.m_pending)
+    {
+        other.m_pending = false;
+    }
+    Asked(Asked &&other) noexcept
+        : m_pending(other.m_pending)
+    {
+        other.m_pending = false;
+    }
+    Asked &operator=(Asked other) noexcept
+    {
+        assert(!m_pending && "an error was dropped unread");
+        m_pending = other.m_pending;
+        other.m_pending = false;
+        return *this;
+    }
+    ~Asked()
+    {
+        assert(!m_pending && "an error was dropped unread");
+    }
+    void mark(bool failed) const
+    {
+        m_pending = failed;
+    }
+    void seen() const
+    {
+        m_pending = false;
+    }
+
+private:
+    mutable bool m_pending = false;
+#endif
+};
+
+} // namespace detail
+
+namespace detail
+{
+
+/// The error side that every result shares.
+class ErrorSide
+{
+public:
+    /// The error; only on failure.
+    const Error &error() const
+    {
+        assert(m_error && "error() of a successful Expected");
+        m_asked.seen();
+        return *m_error;
+    }
+    /// The error's text; "" on success.
+    std::string describe() const { return failed() ? m_error->describe() : std::string(); }
+    /// Drops the result on purpose: for a holder that has no one left to tell.
+    void ignore() const { m_asked.seen(); }
+
+protected:
+    ErrorSide() = default;
+    explicit ErrorSide(Error error)
+        : m_error(std::move(error))
+    {
+        m_asked.mark(true);
+    }
+    bool failed() const
+    {
+        m_asked.seen();
+        return m_error.has_value();
+    }
+
+private:
+    std::optional<Error> m_error;
+    Asked m_asked;
+};
+
+} // namespace detail
+
+/// The value of an operation that succeeded, or the error of one that failed. Ask `hasValue()` (or test it as a
+/// bool) before reading either side: reading the wrong side is a programming error.
+template<class T>
+class [[nodiscard]] Expected : public detail::ErrorSide
+{
+    static_assert(!std::is_same_v<std::decay_t<T>, Error>, "an error is never the value");
+
+public:
+    /// Success with `value`.
+    Expected(T value)
+        : m_value(std::move(value))
+    {
+    }
+    /// Failure with `error`.
+    Expected(Error error)
+        : ErrorSide(std::move(error))
+    {
+    }
+
+    /// True on success.
+    bool hasValue() const { return !failed(); }
+    explicit operator bool() const { return hasValue(); }
+
+    /// The value; only on success.
+    const T &value() const &
+    {
+        assert(m_value && "value() of a failed Expected");
+        return *m_value;
+    }
+    T &value() &
+    {
+        assert(m_value && "value() of a failed Expected");
+        return *m_value;
+    }
+    const T &operator*() const & { return value(); }
+    const T *operator->() const { return &value(); }
+
+private:
+    std::optional<T> m_value;
+};
+
+/// Success without a value, or the error of a failure.
+template<>
+class [[nodiscard]] Expected<void> : public detail::ErrorSide
+{
+public:
+    /// Success.
+    Expected() = default;
+    /// Failure with `error`.
+    Expected(Error error)
+        : ErrorSide(std::move(error))
+    {
+    }
+
+    /// True on success.
+    bool hasValue() const { return !failed(); }
+    explicit operator bool() const { return hasValue(); }
+};
+
+} // namespace gantrix
