@@ -1,3 +1,4 @@
+// AppInfo: one installed application that can open links, with its id, name and path.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// Reading and writing the settings record, its profiles and browser preferences as JSON.
 #include "BrantleCore/BrantleSettings.h"
 
 #include <nlohmann/json.hpp>

@@ -1,3 +1,4 @@
+// BrantleSettings: everything remembered between runs, with Profile, BrowserPrefs and lenient lists.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// BrowserInstall: native, Snap or Flatpak from a desktop entry's place, and the data folders of each.
 #include "BrantleCore/BrowserInstall.h"
 
 #include <algorithm>

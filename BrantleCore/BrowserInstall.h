@@ -1,3 +1,4 @@
+// BrowserInstall: how a browser is installed (native, Snap or Flatpak) and where its data lives.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The known-browser table and the functions over installed browsers and picker choices.
 #include "BrantleCore/Browsers.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The known-browser table and the functions over installed browsers, fallbacks and picker choices.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// Reads the profiles listed in a Chromium-family "Local State" file, in the browser's order.
 #include "BrantleCore/ChromiumProfiles.h"
 
 #include <algorithm>

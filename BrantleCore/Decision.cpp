@@ -1,3 +1,4 @@
+// The reasons a link went where it went, with their names and JSON form.
 #include "BrantleCore/Decision.h"
 
 #include <type_traits>

@@ -1,3 +1,4 @@
+// Decision and Why: the router's answer, the link to open, where it goes and why.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// DefaultStatus: who handles web links now, and the safety net taking a kind when nothing else can.
 #include "BrantleCore/DefaultStatus.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// DefaultStatus and SafetyNet: who handles web links now, and who takes a kind when nothing else can.
 #pragma once
 
 #include <optional>

@@ -1,3 +1,4 @@
+// Destination: what a rule or decision does with a link, with its name, target and JSON form.
 #include "BrantleCore/Destination.h"
 
 #include <nlohmann/json.hpp>

@@ -1,3 +1,4 @@
+// Destination: what a rule or decision does with a link.
 #pragma once
 
 #include <optional>

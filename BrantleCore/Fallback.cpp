@@ -1,3 +1,4 @@
+// Fallback: what a kind of link does when no rule decides, and its JSON form.
 #include "BrantleCore/Fallback.h"
 
 #include <nlohmann/json.hpp>

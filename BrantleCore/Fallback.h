@@ -1,3 +1,4 @@
+// Fallback: what a kind of link does when no rule decides: show the picker or open with an application.
 #pragma once
 
 #include <optional>

@@ -1,3 +1,4 @@
+// Reads Firefox profiles from "profiles.ini" and the profile-group databases, and merges them.
 #include "BrantleCore/FirefoxProfiles.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// HandOffLog: the short memory of recent hand-offs, used to notice a link sent straight back.
 #pragma once
 
 #include <cstddef>

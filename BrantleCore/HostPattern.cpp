@@ -1,3 +1,4 @@
+// HostPattern: reading and matching a rule's host condition, international names included.
 #include "BrantleCore/HostPattern.h"
 
 #include <algorithm>

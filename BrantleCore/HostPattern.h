@@ -1,3 +1,4 @@
+// HostPattern: one host condition of a rule, a host and whether the hosts below it match too.
 #pragma once
 
 #include <memory>

@@ -1,3 +1,4 @@
+// Keys: the modifier keys held at a click, from event flags, as symbols and as JSON.
 #include "BrantleCore/Keys.h"
 
 #include <nlohmann/json.hpp>

@@ -1,3 +1,4 @@
+// Keys: the modifier keys held at a click, as a bit set.
 #pragma once
 
 #include <array>

@@ -1,3 +1,4 @@
+// The browser families and their stored names.
 #include "BrantleCore/KnownBrowser.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// KnownBrowser and BrowserFamily: one row of the known-browser table and how its profiles are opened.
 #pragma once
 
 #include <optional>

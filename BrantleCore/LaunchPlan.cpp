@@ -1,3 +1,4 @@
+// Turns a target and a link into a launch plan, with the Chromium and Firefox command-line arguments.
 #include "BrantleCore/LaunchPlan.h"
 
 #include "BrantleCore/Browsers.h"

@@ -1,3 +1,4 @@
+// LaunchPlan: how a link is opened in a chosen application, and the targets refused.
 #pragma once
 
 #include <optional>

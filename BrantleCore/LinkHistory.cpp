@@ -1,3 +1,4 @@
+// LinkHistory: the in-memory list of the last links, newest first, with where each went and why.
 #include "BrantleCore/LinkHistory.h"
 
 #include <cstddef>

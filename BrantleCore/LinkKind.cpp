@@ -1,3 +1,4 @@
+// LinkKind: the kind of a link by its URL scheme, with the web, mail and file kinds.
 #include "BrantleCore/LinkKind.h"
 
 #include <nlohmann/json.hpp>

@@ -1,3 +1,4 @@
+// LinkKind: the kind of a link by its URL scheme.
 #pragma once
 
 #include <compare>

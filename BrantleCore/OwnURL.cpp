@@ -1,3 +1,4 @@
+// OwnURL: reading and writing the commands carried by links of the application's own scheme.
 #include "BrantleCore/OwnURL.h"
 
 #include <algorithm>

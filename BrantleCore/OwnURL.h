@@ -1,3 +1,4 @@
+// OwnURL: a command carried by a link of the application's own scheme (open, pause, settings).
 #pragma once
 
 #include <optional>

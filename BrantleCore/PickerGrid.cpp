@@ -1,3 +1,4 @@
+// The picker grid's rows and columns for a number of choices.
 #include "BrantleCore/PickerGrid.h"
 
 namespace brantle::PickerGrid

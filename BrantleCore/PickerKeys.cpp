@@ -1,3 +1,4 @@
+// What a key press does in the picker: digits, letters, arrows, Return and Escape.
 #include "BrantleCore/PickerKeys.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// PickerKeys: what a key press does to the picker's choices and focus.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Where the picker's panel goes near the pointer, kept inside the visible area.
 #pragma once
 
 namespace brantle::PickerPlacement

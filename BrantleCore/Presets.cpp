@@ -1,3 +1,4 @@
+// The built-in meeting presets (Zoom, Teams, Slack) and the rules they make.
 #include "BrantleCore/Presets.h"
 
 #include <algorithm>

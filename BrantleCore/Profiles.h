@@ -1,3 +1,4 @@
+// Merging fresh profile readings into the stored profiles, profiles typed by hand, and read errors.
 #pragma once
 
 #include <optional>

@@ -1,3 +1,4 @@
+// Request: one incoming link with its source and held keys, and its link kind.
 #include "BrantleCore/Request.h"
 
 namespace brantle

@@ -1,3 +1,4 @@
+// Request: one incoming link with its source and the modifier keys held at the click.
 #pragma once
 
 #include "BrantleCore/Keys.h"

@@ -1,3 +1,4 @@
+// Rewrite: applying a rule's regular-expression rewrite to a link, and its JSON form.
 #include "BrantleCore/Rewrite.h"
 
 #include <nlohmann/json.hpp>

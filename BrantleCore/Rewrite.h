@@ -1,3 +1,4 @@
+// Rewrite: a rule's link rewrite, a regular expression and its replacement template.
 #pragma once
 
 #include <string>

@@ -1,3 +1,4 @@
+// The router: pause, bounce, rules in order, then the kind's fallback, for one incoming link.
 #include "BrantleCore/Router.h"
 
 #include <variant>

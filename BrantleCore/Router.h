@@ -1,3 +1,4 @@
+// The router: decides where one incoming link goes and why; keeps no state.
 #pragma once
 
 #include <map>

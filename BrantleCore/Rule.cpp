@@ -1,3 +1,4 @@
+// Rule: matching a link against a rule's hosts, paths, file types, sources and keys.
 #include "BrantleCore/Rule.h"
 
 #include <algorithm>

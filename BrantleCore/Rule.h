@@ -1,3 +1,4 @@
+// Rule: one routing rule, its conditions on a link and where a matching link goes.
 #pragma once
 
 #include <optional>

@@ -1,3 +1,4 @@
+// RuleBook: rule-list edits such as remembering a site, new rules from typed text, moves and removal.
 #include "BrantleCore/RuleBook.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Reading and writing a Rule as JSON; an unreadable condition switches the rule off.
 #include <nlohmann/json.hpp>
 
 #include "BrantleCore/Rule.h"

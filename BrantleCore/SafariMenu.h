@@ -1,3 +1,4 @@
+// SafariMenu: picks the File-menu item that opens a private window or a profile's window.
 #pragma once
 
 #include <cstddef>

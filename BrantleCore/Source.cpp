@@ -1,3 +1,4 @@
+// Source: where a link came from, with its names, the routes that are no application and its JSON form.
 #include "BrantleCore/Source.h"
 
 #include <nlohmann/json.hpp>

@@ -1,3 +1,4 @@
+// Source: where a link came from, an application or a route such as the clipboard or an extension.
 #pragma once
 
 #include <optional>

@@ -1,3 +1,4 @@
+// Target: the JSON form of where a link opens.
 #include "BrantleCore/Target.h"
 
 #include <nlohmann/json.hpp>

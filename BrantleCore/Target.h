@@ -1,3 +1,4 @@
+// Target: where a link opens, an application with an optional profile, private window or background.
 #pragma once
 
 #include <optional>

@@ -1,3 +1,4 @@
+// The name of the widget state file for the own URL scheme.
 #pragma once
 
 #include <string>

@@ -1,3 +1,4 @@
+// WidgetState: what the desktop widget shows, as JSON and as the text written to its file.
 #include "BrantleCore/WidgetState.h"
 
 #include <nlohmann/json.hpp>

@@ -1,3 +1,4 @@
+// WidgetState: what the desktop widget shows, shared with it through a file.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The interface texts: lookup by key with English defaults, and the picker, tray, card and notice texts.
 #include "BrantleCore/Words.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// The interface texts: keyed entries with English defaults, and the picker, tray, card and notice texts.
 #pragma once
 
 #include <initializer_list>

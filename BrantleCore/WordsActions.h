@@ -1,3 +1,4 @@
+// The texts of the errors the scripting actions answer with.
 #pragma once
 
 #include <span>

@@ -1,3 +1,4 @@
+// The first-run window's texts.
 #include "BrantleCore/WordsOnboarding.h"
 
 #include <array>

@@ -1,6 +1,6 @@
+// The first-run window's texts.
 #pragma once
 
-// The first-run window's texts.
 #include <span>
 #include <string>
 #include <string_view>

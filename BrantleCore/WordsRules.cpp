@@ -1,3 +1,4 @@
+// The rules tab's and the rule editor's texts.
 #include "BrantleCore/WordsRules.h"
 
 #include <array>

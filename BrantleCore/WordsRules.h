@@ -1,6 +1,6 @@
+// The rules tab's and the rule editor's texts.
 #pragma once
 
-// The rules tab's and the rule editor's texts.
 #include <span>
 #include <string>
 #include <string_view>

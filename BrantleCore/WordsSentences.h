@@ -1,3 +1,4 @@
+// Sentences that explain a decision, name a destination and describe a rule, built from keyed fragments.
 #pragma once
 
 #include <functional>

@@ -1,3 +1,4 @@
+// The settings window's texts: tab titles, each tab, their sheets and the profile search's messages.
 #include "BrantleCore/WordsSettings.h"
 
 #include <array>

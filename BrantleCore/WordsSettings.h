@@ -1,7 +1,7 @@
-#pragma once
-
 // The settings window's texts: tab titles, the general, browsers, other links and extras tabs, their sheets and the
 // profile search's messages.
+#pragma once
+
 #include <span>
 #include <string>
 #include <string_view>

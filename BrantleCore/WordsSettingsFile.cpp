@@ -1,3 +1,4 @@
+// The texts telling the user that the hand-edited settings file cannot be read.
 #include "BrantleCore/WordsSettingsFile.h"
 
 #include <array>

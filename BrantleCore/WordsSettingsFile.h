@@ -1,6 +1,6 @@
+// What the user is told when the settings file was changed by hand and cannot be read.
 #pragma once
 
-// What the user is told when the settings file was changed by hand and cannot be read.
 #include <span>
 #include <string>
 #include <string_view>

@@ -1,3 +1,4 @@
+// The link forwarder: hands plain command-line links to the running instance, else becomes the app.
 #include "BrantleForward/Forward.h"
 
 #include <cerrno>

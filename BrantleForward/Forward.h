@@ -1,3 +1,4 @@
+// The link forwarder the desktop starts for every link: hands links over, else becomes the application.
 #pragma once
 
 #include <optional>

@@ -1,3 +1,4 @@
+// The application's two program files, the forwarder and the application, found beside each other.
 #pragma once
 
 #include <string>

@@ -1,3 +1,4 @@
+// A minimal session-bus client: address, authentication, message marshalling and one Open call.
 #include "BrantleForward/SessionBus.h"
 
 #include <cerrno>

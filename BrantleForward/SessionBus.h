@@ -1,3 +1,4 @@
+// Just enough of the D-Bus protocol for the forwarder's one blocking Open call on the session bus.
 #pragma once
 
 #include <chrono>

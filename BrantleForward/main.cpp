@@ -1,3 +1,4 @@
+// The forwarder's main: runs the link forwarder.
 #include "BrantleForward/Forward.h"
 
 int main(int argc, char **argv)

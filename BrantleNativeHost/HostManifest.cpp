@@ -1,3 +1,4 @@
+// Writing the native-messaging host manifests into each installed browser's manifest folder.
 #include "BrantleNativeHost/HostManifest.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The native-messaging host manifests: browser manifest folders, allowed extensions and manifest text.
 #pragma once
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// Reading the browsers' native-messaging frames and the link a message carries.
 #include "BrantleNativeHost/NativeMessaging.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// The browsers' native-messaging framing: length-prefixed JSON messages and their reader.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// Hands an own-scheme link to the running application over the session bus, starting it when needed.
 #pragma once
 
 #include <chrono>

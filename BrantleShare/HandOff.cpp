@@ -1,3 +1,4 @@
+// What the extension programs share: the own scheme, the "open" link for one link and which links go.
 #include "BrantleShare/HandOff.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// ShareRequest: the items handed to the share program and the "open" link for its first link.
 #pragma once
 
 #include <optional>

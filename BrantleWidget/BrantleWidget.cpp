@@ -1,3 +1,4 @@
+// The desktop widget's configuration, its reading of the state file and its timeline.
 #include "BrantleWidget/BrantleWidget.h"
 
 #include <nlohmann/json.hpp>

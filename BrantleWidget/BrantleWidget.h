@@ -1,3 +1,4 @@
+// The desktop widget's configuration, its reading of the state file and its timeline.
 #pragma once
 
 #include <chrono>

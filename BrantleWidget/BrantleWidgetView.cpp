@@ -1,3 +1,4 @@
+// BrantleWidgetView: the widget's window showing the face, reloading the state file and opening links.
 #include "BrantleWidget/BrantleWidgetView.h"
 
 #include <QFileSystemWatcher>

@@ -1,3 +1,4 @@
+// BrantleWidgetView: the widget's window, showing the face in one size and opening its links on click.
 #pragma once
 
 #include <QPointer>

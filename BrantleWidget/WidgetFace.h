@@ -1,3 +1,4 @@
+// WidgetFace: what the widget draws for one state, its title, detail, status dot and pause link.
 #pragma once
 
 #include <optional>

@@ -1,3 +1,4 @@
+// Standard padded Base64 encoding and strict decoding of raw bytes.
 #include "GantrixKit/Base64.h"
 
 #include <array>

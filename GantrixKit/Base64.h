@@ -1,3 +1,4 @@
+// Standard padded Base64 encoding and strict decoding of raw bytes, as JSON stores them.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Bundle lookups: resource files, language folders, the main bundle and finding a library's bundle.
 #include "GantrixKit/Bundle.h"
 
 #include <algorithm>

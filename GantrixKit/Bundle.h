@@ -1,3 +1,4 @@
+// Bundle, a folder of read-only resources with an information dictionary, and the kit's own bundle.
 #pragma once
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// Colour arithmetic on 0xRRGGBB colours: luminance, contrast ratio and blending.
 #include "GantrixKit/Contrast.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The kit's user-facing texts: lookup and formatting, plus the settings-tab and diagnostics texts.
 #include "GantrixKit/Copy.h"
 
 #include "GantrixKit/Bundle.h"

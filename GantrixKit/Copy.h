@@ -1,3 +1,4 @@
+// The kit's table of user-facing texts, grouped by area, each with its English default.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The kit's texts for controls: shortcut fields, ticks, busy states, flows, tools, menu bar, find.
 #include "GantrixKit/Copy.h"
 #include "GantrixKit/Formatting.h"
 

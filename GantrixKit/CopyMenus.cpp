@@ -1,3 +1,4 @@
+// The kit's texts for the standard menus and the spoken and printed names of keys.
 #include <algorithm>
 #include <array>
 

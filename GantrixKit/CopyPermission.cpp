@@ -1,3 +1,4 @@
+// The kit's texts that guide the user through turning on a permission in the system settings.
 #include "GantrixKit/Copy.h"
 #include "GantrixKit/OwnerConfig.h"
 #include "GantrixKit/Permission.h"

@@ -1,3 +1,4 @@
+// Loads libcurl and its functions on first use, once per process.
 #include "GantrixKit/Curl.h"
 
 #include <mutex>

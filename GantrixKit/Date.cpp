@@ -1,3 +1,4 @@
+// Date as ISO 8601 text and back, and seconds since the system started.
 #include "GantrixKit/Date.h"
 
 #include <ctime>

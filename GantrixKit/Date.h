@@ -1,3 +1,4 @@
+// Date, a wall-clock moment: ISO 8601 writing and reading, and seconds since the system started.
 #pragma once
 
 #include <chrono>

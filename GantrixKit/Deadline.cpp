@@ -1,3 +1,4 @@
+// Work pools, the shared timer thread and deadlines behind running blocking work with a time limit.
 #include "GantrixKit/Deadline.h"
 
 #include <algorithm>

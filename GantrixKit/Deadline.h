@@ -1,3 +1,4 @@
+// Blocking work run with a time limit: work pools, delayed calls and the one-time value hand-over.
 #pragma once
 
 #include <chrono>

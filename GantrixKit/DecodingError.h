@@ -1,3 +1,4 @@
+// DecodingError: why a stored JSON value could not be read, with its kind and coding path.
 #pragma once
 
 #include <stdexcept>

@@ -1,3 +1,4 @@
+// Builds the support report's text and strips the user's and computer's names from log lines.
 #include "GantrixKit/DiagnosticReport.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The support report's plain text, with what names the user or this computer taken out.
 #pragma once
 
 #include <cstddef>

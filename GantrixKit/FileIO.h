@@ -1,3 +1,4 @@
+// Atomic writes, never-replacing moves, strict reads, private folders and stale temporary cleanup.
 #pragma once
 
 #include <chrono>

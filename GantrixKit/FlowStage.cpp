@@ -1,3 +1,4 @@
+// Names of tool-flow stages and moves, and the table of which move leads where.
 #include "GantrixKit/FlowStage.h"
 
 namespace gantrix

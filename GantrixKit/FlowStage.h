@@ -1,3 +1,4 @@
+// The stages and moves of a scan-review-run tool flow and its transition table.
 #pragma once
 
 #include <array>

@@ -1,3 +1,4 @@
+// Locale-aware texts for byte counts, size changes, percentages and lists.
 #include "GantrixKit/Formatting.h"
 
 #include <array>

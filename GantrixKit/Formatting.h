@@ -1,3 +1,4 @@
+// Locale-aware texts for byte counts, size changes, whole percentages and "and" lists.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Store-file reading, moving damaged files aside, and re-applying a change over someone else's.
 #include "GantrixKit/JSONFileStore.h"
 
 #include <algorithm>

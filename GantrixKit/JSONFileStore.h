@@ -1,3 +1,4 @@
+// JSONFileStore: one record kept as one JSON file, with safe loads, atomic saves and merging.
 #pragma once
 
 #include <cstdint>

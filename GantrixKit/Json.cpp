@@ -1,3 +1,4 @@
+// Strict JSON reading helpers with their DecodingError messages, and the store's JSON writer.
 #include "GantrixKit/Json.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Strict JSON reading helpers, tagged unions, and the store's sorted compact JSON writer.
 #pragma once
 
 #include <concepts>

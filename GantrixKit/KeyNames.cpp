@@ -1,3 +1,4 @@
+// Display names of keys by key code, and the joined names of held modifier keys.
 #include "GantrixKit/KeyNames.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Display names of keys by key code, and the joined names of held modifier keys.
 #pragma once
 
 #include <cstdint>

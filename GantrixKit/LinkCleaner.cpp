@@ -1,3 +1,4 @@
+// Strips tracking parameters such as utm_ tags and click identifiers from a link's query.
 #include "GantrixKit/LinkCleaner.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// ListSelection: the focus, anchor and selection or ticks of a keyboard- and mouse-driven list.
 #pragma once
 
 #include <algorithm>

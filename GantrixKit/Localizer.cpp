@@ -1,3 +1,4 @@
+// Keyed text lookup in a bundle's language tables, the user's languages and placeholder filling.
 #include "GantrixKit/Localizer.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// Keyed texts with English defaults from a bundle's language tables, and placeholder filling.
 #pragma once
 
 #include <concepts>

@@ -1,3 +1,4 @@
+// Log: per-subsystem loggers writing to stderr and to the shared in-memory ring.
 #include "GantrixKit/Log.h"
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// Log: per-subsystem loggers writing to stderr and to an in-memory ring the support report reads.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// The kit's animation timings and springs, their reduced-motion forms and stagger delays.
 #include "GantrixKit/MotionSpec.h"
 
 #include <algorithm>

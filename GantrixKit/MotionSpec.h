@@ -1,3 +1,4 @@
+// The kit's animation timings: curves, timed animations, springs and their reduced-motion forms.
 #pragma once
 
 #include <array>

@@ -1,3 +1,4 @@
+// Onboarding: moving forward and back through the steps of a first-run walk-through.
 #include "GantrixKit/Onboarding.h"
 
 namespace gantrix

@@ -1,3 +1,4 @@
+// Onboarding: the step counter of a first-run walk-through.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// OptionSet: the shared base of named-bit set types over a raw 64-bit value.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Reads the maker's keys from an application's information dictionary, ignoring placeholders.
 #include "GantrixKit/OwnerConfig.h"
 
 #include <nlohmann/json.hpp>

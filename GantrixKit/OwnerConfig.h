@@ -1,3 +1,4 @@
+// Product names and OwnerConfig, the maker's keys in an application's information dictionary.
 #pragma once
 
 #include <map>

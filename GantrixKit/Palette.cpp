@@ -1,3 +1,4 @@
+// The dark and light Palette tones and the table of product accent colours.
 #include "GantrixKit/Palette.h"
 
 #include <algorithm>

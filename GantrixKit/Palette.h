@@ -1,3 +1,4 @@
+// Palette, the tones of the shared look per appearance, and AccentPair, a product's accent colours.
 #pragma once
 
 #include <array>

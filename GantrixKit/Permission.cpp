@@ -1,3 +1,4 @@
+// Privacy permissions with their settings paths, grant memory, grant buttons and file-read probes.
 #include "GantrixKit/Permission.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// Privacy permissions, grant watching and memory, grant buttons and the full-disk-access probe.
 #pragma once
 
 #include <cstdint>

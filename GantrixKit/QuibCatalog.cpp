@@ -1,3 +1,4 @@
+// Fetches the catalog of the maker's other applications over HTTPS, else reads the built-in copy.
 #include "GantrixKit/QuibCatalog.h"
 
 #include <memory>

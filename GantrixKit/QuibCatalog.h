@@ -1,3 +1,4 @@
+// The catalog of the maker's other applications: fetched from the web, with a built-in copy.
 #pragma once
 
 #include <functional>

@@ -1,3 +1,4 @@
+// Regex over ICU: compiling patterns and running matches under a time limit.
 #include "GantrixKit/Regex.h"
 
 #include <fmt/format.h>

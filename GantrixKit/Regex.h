@@ -1,3 +1,4 @@
+// Regex: compiled ICU regular expressions whose every run is bounded by a time limit.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// ReleaseDay: a calendar day as days since 1970, its ISO text, date and stored form.
 #include "GantrixKit/ReleaseDay.h"
 
 #include <algorithm>

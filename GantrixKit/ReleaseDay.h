@@ -1,3 +1,4 @@
+// ReleaseDay: a calendar day with no time of day, counted in days since 1970 in UTC.
 #pragma once
 
 #include <chrono>

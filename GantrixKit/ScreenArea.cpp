@@ -1,3 +1,4 @@
+// The arithmetic of dragging out a part of the screen: rectangles, clamping and size labels.
 #include "GantrixKit/ScreenArea.h"
 
 #include <algorithm>

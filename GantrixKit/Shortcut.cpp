@@ -1,3 +1,4 @@
+// Shortcut conversions and texts, and the outcome of a key press while recording one.
 #include "GantrixKit/Shortcut.h"
 
 #include <array>

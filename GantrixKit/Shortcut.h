@@ -1,3 +1,4 @@
+// Shortcut: a key with modifier keys, its conversions, texts and recording outcomes.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// Finds shortcuts bound to several actions or already taken by the system.
 #pragma once
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Picks this run's state folders: normal, scripted or test-host layout, and XDG locations.
 #include "GantrixKit/StoreFolders.h"
 
 #include <algorithm>

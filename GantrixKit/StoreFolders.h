@@ -1,3 +1,4 @@
+// StoreFolders: where an application keeps its state, shared files and user defaults.
 #pragma once
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// Detects a test-host run and a scripted interface run from the environment and arguments.
 #include "GantrixKit/TestHost.h"
 
 #include <algorithm>

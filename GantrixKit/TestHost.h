@@ -1,3 +1,4 @@
+// TestHost and ScriptedRun: flags for runs inside a test host or a scripted interface run.
 #pragma once
 
 #include <map>

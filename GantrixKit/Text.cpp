@@ -1,3 +1,4 @@
+// Unicode text helpers over ICU: case mapping, folding, searching, trimming and character classes.
 #include "GantrixKit/Text.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Unicode text helpers over UTF-8: case mapping, folding, searching, trimming and character classes.
 #pragma once
 
 #include <compare>

@@ -1,3 +1,4 @@
+// Compares version strings and picks the newest update entry to offer.
 #include "GantrixKit/UpdateRules.h"
 
 namespace gantrix

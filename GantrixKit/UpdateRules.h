@@ -1,3 +1,4 @@
+// Update feed entries and the choice of the update to offer, with version comparison.
 #pragma once
 
 #include <compare>

@@ -1,3 +1,4 @@
+// Url parsing and components, percent-encoding and decoding, and query items.
 #include "GantrixKit/Url.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Url, a text-preserving URL value, with percent-encoding, query items and URL building.
 #pragma once
 
 #include <array>

@@ -1,3 +1,4 @@
+// UserDefaults: reading and atomically writing values in a suite's JSON file.
 #include "GantrixKit/UserDefaults.h"
 
 #include <cmath>

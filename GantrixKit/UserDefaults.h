@@ -1,3 +1,4 @@
+// UserDefaults: a small persistent key-value store kept as one JSON file per suite.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Uuid: random identifiers, parsing and upper-case hyphenated text.
 #include "GantrixKit/Uuid.h"
 
 #include <cstring>

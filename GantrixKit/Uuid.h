@@ -1,3 +1,4 @@
+// Uuid: a 128-bit identifier written as 36 upper-case "8-4-4-4-12" characters.
 #pragma once
 
 #include <array>

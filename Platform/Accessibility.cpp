@@ -1,3 +1,4 @@
+// The accessibility seam's live answer: no trust is granted on Linux, so nothing is read or pressed.
 #include "Platform/Accessibility.h"
 
 namespace platform

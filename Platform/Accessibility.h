@@ -1,3 +1,4 @@
+// Accessibility and MenuItem: reading and pressing other applications' menus, unavailable on Linux.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Activation tokens for this process's own windows and for the programs it starts for the user.
 #include "Platform/ActivationToken.h"
 
 #include <QByteArray>

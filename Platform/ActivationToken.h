@@ -1,3 +1,4 @@
+// Activation tokens for this process's own windows and for the programs it starts for the user.
 #pragma once
 
 #include <string>

@@ -1,3 +1,4 @@
+// AppRegistry: the desktop's registry of installed applications and default handlers.
 #pragma once
 
 #include <optional>

@@ -1,3 +1,4 @@
+// Which application a process belongs to, from its systemd unit or its Flatpak sandbox info.
 #include "Platform/AppScope.h"
 
 #include <charconv>

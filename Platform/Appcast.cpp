@@ -1,3 +1,4 @@
+// The update feed: reading an RSS channel's releases, comparing versions and reading RFC 822 dates.
 #include "Platform/Appcast.h"
 
 #include <algorithm>

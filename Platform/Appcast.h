@@ -1,3 +1,4 @@
+// The update feed: an RSS channel of releases, version comparison and RFC 822 dates.
 #pragma once
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// The scripting seam's live answer: no application scripting on Linux, so nothing runs.
 #include "Platform/AppleScript.h"
 
 namespace platform

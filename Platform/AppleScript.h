@@ -1,3 +1,4 @@
+// AppleScript: the seam for scripts that drive another application, which never runs anything on Linux.
 #pragma once
 
 #include <string>

@@ -1,3 +1,4 @@
+// XDG autostart entries: whether an application opens at login, and switching it on or off.
 #include "Platform/Autostart.h"
 
 #include <cstdlib>

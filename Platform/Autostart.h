@@ -1,3 +1,4 @@
+// XDG autostart entries: whether an application opens when the user logs in.
 #pragma once
 
 #include <string>

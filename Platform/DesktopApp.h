@@ -1,3 +1,4 @@
+// DesktopApp: one installed desktop application as its desktop entry describes it.
 #pragma once
 
 #include <string>

@@ -1,3 +1,4 @@
+// The alias table between desktop-file IDs and the application identifiers of the routing core.
 #include "Platform/DesktopIds.h"
 
 #include <algorithm>

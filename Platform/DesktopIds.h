@@ -1,3 +1,4 @@
+// The alias table between desktop-file IDs and the application identifiers of the routing core.
 #pragma once
 
 #include <string>

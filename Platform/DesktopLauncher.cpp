@@ -1,3 +1,4 @@
+// DesktopLauncher: starting applications, links and rule scripts through GIO and GLib process spawning.
 #include "Platform/DesktopLauncher.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// DesktopLauncher: the launcher on GIO and GLib's process spawning.
 #pragma once
 
 #include "Platform/Launcher.h"

@@ -1,3 +1,4 @@
+// How the desktop wants the application to look: light or dark from the portal, and reduced motion.
 #include "Platform/DesktopLook.h"
 
 #include <cstdlib>

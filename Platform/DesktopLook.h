@@ -1,3 +1,4 @@
+// DesktopLook and DesktopAppearance: light or dark, and whether motion is to be reduced.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// A desktop entry's Exec line: reading it into arguments and quoting arguments into it.
 #include "Platform/ExecLine.h"
 
 #include <algorithm>

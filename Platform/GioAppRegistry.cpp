@@ -1,3 +1,4 @@
+// GioAppRegistry: installed applications and default handlers through GIO and mimeapps.list.
 #include "Platform/GioAppRegistry.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// GioAppRegistry: installed applications and default handlers through GIO and mimeapps.list.
 #pragma once
 
 #include "Platform/AppRegistry.h"

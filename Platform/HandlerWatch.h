@@ -1,3 +1,4 @@
+// HandlerWatch: notices when default applications may have changed, via GIO and mimeapps.list watches.
 #pragma once
 
 #include <cstdint>

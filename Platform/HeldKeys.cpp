@@ -1,3 +1,4 @@
+// The modifier keys held now: asked of the X11 server, or read from the keyboards' input devices.
 #include "Platform/HeldKeys.h"
 
 #include <array>

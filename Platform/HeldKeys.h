@@ -1,3 +1,4 @@
+// The modifier keys held now: asked of the X11 server, or read from the keyboards' input devices.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// HotKeyGrabber: registering system-wide key combinations, and the grabber that refuses every one.
 #include "Platform/HotKeyGrabber.h"
 
 #include <exception>

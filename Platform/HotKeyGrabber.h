@@ -1,3 +1,4 @@
+// HotKeyGrabber and HotKeyBinding: system-wide key combinations registered for the process.
 #pragma once
 
 #include <cstdint>

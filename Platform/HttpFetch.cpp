@@ -1,3 +1,4 @@
+// Reading one small document from the web with verified TLS, within size and time bounds.
 #include "Platform/HttpFetch.h"
 
 #include <memory>

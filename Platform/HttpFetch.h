@@ -1,3 +1,4 @@
+// Reading one small document from the web (an update feed), blocking the calling thread.
 #pragma once
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// InstanceAddress: the bus name and object path where an application's running instance answers.
 #include "Platform/InstanceAddress.h"
 
 #include <algorithm>

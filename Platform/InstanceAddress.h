@@ -1,3 +1,4 @@
+// InstanceAddress: where an application's single running instance answers on the session bus.
 #pragma once
 
 #include <map>

@@ -1,3 +1,4 @@
+// A later process handing its links and activation tokens to the running instance over the bus.
 #include "Platform/InstanceClient.h"
 
 #include <memory>

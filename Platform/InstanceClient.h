@@ -1,3 +1,4 @@
+// A later process handing its links and activation tokens to the running instance over the bus.
 #pragma once
 
 #include <chrono>

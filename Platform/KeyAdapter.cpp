@@ -1,3 +1,4 @@
+// Turns Linux key events into the stored key codes and modifier flags the key tables use.
 #include "Platform/KeyAdapter.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// KeyAdapter and EventFlags: Linux key events as stored key codes and modifier flags.
 #pragma once
 
 #include <cstdint>

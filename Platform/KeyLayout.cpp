@@ -1,3 +1,4 @@
+// The user's keyboard layout from the X11 server or the Wayland seat, and what each key types.
 #include "Platform/KeyLayout.h"
 
 #include <memory>

@@ -1,3 +1,4 @@
+// Launcher: starts applications and rule scripts with argument vectors, and checks links and scripts.
 #pragma once
 
 #include <cstddef>

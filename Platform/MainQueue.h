@@ -1,3 +1,4 @@
+// Work handed to the main thread's event loop from any thread.
 #pragma once
 
 #include <functional>

@@ -1,3 +1,4 @@
+// PlatformError: a desktop-system call that failed, with the reason in plain words.
 #pragma once
 
 #include <stdexcept>

@@ -1,3 +1,4 @@
+// Global hot keys through the desktop portal's GlobalShortcuts interface on Wayland.
 #include "Platform/PortalHotKeys.h"
 
 #include <xkbcommon/xkbcommon.h>

@@ -1,3 +1,4 @@
+// Global hot keys through the desktop portal's GlobalShortcuts interface on Wayland.
 #pragma once
 
 #include <optional>

@@ -1,3 +1,4 @@
+// This process's environment and command line, and the environment its children get.
 #include "Platform/ProcessEnvironment.h"
 
 #include <algorithm>

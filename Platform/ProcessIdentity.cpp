@@ -1,3 +1,4 @@
+// Which desktop application a process belongs to, from what the kernel says about it.
 #include "Platform/ProcessIdentity.h"
 
 #include <algorithm>

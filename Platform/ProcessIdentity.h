@@ -1,3 +1,4 @@
+// Which desktop application a process belongs to, from what the kernel says about it.
 #pragma once
 
 #include <cstdint>

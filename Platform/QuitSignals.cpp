@@ -1,3 +1,4 @@
+// QuitSignals: SIGTERM, SIGINT and SIGHUP turned into a Qt signal so the program quits through its loop.
 #include "Platform/QuitSignals.h"
 
 #include <array>

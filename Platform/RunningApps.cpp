@@ -1,3 +1,4 @@
+// The applications running in this user's desktop session, read from the process table.
 #include "Platform/RunningApps.h"
 
 #include <algorithm>

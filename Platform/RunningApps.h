@@ -1,3 +1,4 @@
+// The applications running in this user's desktop session, read from the process table.
 #pragma once
 
 #include <optional>

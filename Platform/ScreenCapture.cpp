@@ -1,3 +1,4 @@
+// Whether this process may capture the screen without asking in this session.
 #include "Platform/ScreenCapture.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// Whether this process may capture the screen without asking in this session.
 #pragma once
 
 #include <string_view>

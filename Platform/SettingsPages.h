@@ -1,3 +1,4 @@
+// The pages of the desktop's settings program the kit sends the user to, per kind of desktop.
 #pragma once
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// SingleInstance and BusNode: the application's first process serving org.freedesktop.Application.
 #pragma once
 
 #include <cstddef>

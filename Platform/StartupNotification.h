@@ -1,3 +1,4 @@
+// The X11 startup-notification "remove" message that ends the busy pointer of a click.
 #pragma once
 
 #include <string>

@@ -1,3 +1,4 @@
+// StatusNotifierItem: the program's own tray item over D-Bus, registering whenever a tray appears.
 #pragma once
 
 #include <memory>

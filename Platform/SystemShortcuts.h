@@ -1,3 +1,4 @@
+// The keys the desktop itself has taken, read from GNOME's keybindings and KDE's shortcuts file.
 #pragma once
 
 #include <filesystem>

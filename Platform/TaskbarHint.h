@@ -1,3 +1,4 @@
+// Keeps panels out of the task bar and the pager on X11.
 #pragma once
 
 class QWindow;

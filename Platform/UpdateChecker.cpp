@@ -1,3 +1,4 @@
+// UpdateChecker: fetches the update feed daily and on request, and reports the outcome on the main thread.
 #include "Platform/UpdateChecker.h"
 
 #include <exception>

@@ -1,3 +1,4 @@
+// UpdateChecker: checks an update feed daily and on request; it never downloads or runs anything.
 #pragma once
 
 #include <chrono>

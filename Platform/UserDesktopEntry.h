@@ -1,3 +1,4 @@
+// Writing the user's own desktop entry for a program that was never installed.
 #pragma once
 
 #include <string>

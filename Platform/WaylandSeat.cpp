@@ -1,3 +1,4 @@
+// What this process learns from the Wayland compositor beside Qt: the keyboard map and activation tokens.
 #include "Platform/WaylandSeat.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Whether the application runs as a native Wayland client.
 #pragma once
 
 namespace platform::WindowSystem

@@ -1,3 +1,4 @@
+// Opening links and settings pages the way the desktop does, and showing files in the file manager.
 #include "Platform/Workspace.h"
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// Looking up the X server's atoms by name.
 #include "Platform/X11Atom.h"
 
 #include <cstdlib>

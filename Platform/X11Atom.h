@@ -1,6 +1,5 @@
-#pragma once
-
 // Names of the X server's atoms, looked up the one way every X11 caller here needs.
+#pragma once
 
 #include <cstdint>
 #include <string_view>

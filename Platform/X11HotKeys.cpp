@@ -1,3 +1,4 @@
+// Global hot keys as passive key grabs on X11, with first presses told from key repeat.
 #include "Platform/X11HotKeys.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// X11HotKeys and KeyRepeatFilter: global hot keys as X11 key grabs, with key repeat filtered out.
 #pragma once
 
 #include <cstdint>

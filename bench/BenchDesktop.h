@@ -1,7 +1,7 @@
-#pragma once
-
 // What the application benchmarks share: starting programs and a throw-away desktop of their own (a temporary
 // home and XDG tree, a private session bus, the test bus name) that nothing of the user's is touched by.
+#pragma once
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Benchmark of building the picker's browser and profile choices for ten browsers.
 #include <string>
 #include <vector>
 

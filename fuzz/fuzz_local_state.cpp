@@ -1,3 +1,4 @@
+// Fuzz target for reading Chromium-family profile lists from a browser's Local State file.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

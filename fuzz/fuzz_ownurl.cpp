@@ -1,3 +1,4 @@
+// Fuzz target for parsing the app's own command links and writing them back unchanged.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

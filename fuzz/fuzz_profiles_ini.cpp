@@ -1,3 +1,4 @@
+// Fuzz target for reading Firefox-family profiles.ini files and merging profile lists.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// Test helpers that write desktop entries and rebuild a folder's MIME cache.
 #pragma once
 
 #include <filesystem>

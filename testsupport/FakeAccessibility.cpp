@@ -1,3 +1,4 @@
+// FakeAccessibility: answers from its fields and records presses.
 #include "testsupport/FakeAccessibility.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// FakeAccessibility: an accessibility stand-in for tests that answers from its fields.
 #pragma once
 
 #include <map>

@@ -1,3 +1,4 @@
+// FakeAppRegistry: in-memory application lookups and recorded default-handler changes.
 #include "testsupport/FakeAppRegistry.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// FakeAppRegistry: an in-memory application registry for tests that records default changes.
 #pragma once
 
 #include <map>

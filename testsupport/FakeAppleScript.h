@@ -1,3 +1,4 @@
+// FakeAppleScript: a script runner for tests that records every source and gives a set answer.
 #pragma once
 
 #include <string>

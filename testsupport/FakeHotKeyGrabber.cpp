@@ -1,3 +1,4 @@
+// FakeHotKeyGrabber: records registrations, refuses chosen names and simulates presses.
 #include "testsupport/FakeHotKeyGrabber.h"
 
 namespace testsupport

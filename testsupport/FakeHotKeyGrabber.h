@@ -1,3 +1,4 @@
+// FakeHotKeyGrabber: a hot-key grabber for tests that records registrations and fakes presses.
 #pragma once
 
 #include <string>

@@ -1,3 +1,4 @@
+// FakeLauncher: records launch requests and finishes them when the test says.
 #include "testsupport/FakeLauncher.h"
 
 #include <utility>

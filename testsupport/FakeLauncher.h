@@ -1,3 +1,4 @@
+// FakeLauncher: a launcher for tests that records requests and holds completions until finished.
 #pragma once
 
 #include <optional>

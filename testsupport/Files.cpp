@@ -1,3 +1,4 @@
+// Test file helpers: writing and reading text, and reading recorded NUL-ended arguments.
 #include "testsupport/Files.h"
 
 #include <fstream>

@@ -1,3 +1,4 @@
+// Test file helpers: writing and reading text, and reading recorded NUL-ended arguments.
 #pragma once
 
 #include <filesystem>

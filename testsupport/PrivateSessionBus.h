@@ -1,10 +1,9 @@
-#pragma once
-
 // A session bus of the test program's own. ctest runs test programs side by side on one session bus, where a
 // well-known name one of them takes (a fake desktop portal) is taken from under the others; a program that starts
 // this before its first bus call sees only its own names. It activates nothing from the machine (the build's
 // session-bus.conf), so a desktop portal or tray installed on a developer's machine never answers in place of a
 // test's fake.
+#pragma once
 
 #include <cstdlib>
 #include <string>

@@ -1,3 +1,4 @@
+// Creates the offscreen Qt widget application that tests need, once per process.
 #include "testsupport/QtApplication.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// Makes sure an offscreen Qt widget application exists for the rest of a test process.
 #pragma once
 
 namespace testsupport

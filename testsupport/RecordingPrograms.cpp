@@ -1,3 +1,4 @@
+// Writes recording shell scripts and browsers that log each start's arguments and environment.
 #include "testsupport/RecordingPrograms.h"
 
 #include <system_error>

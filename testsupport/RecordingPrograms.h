@@ -1,3 +1,4 @@
+// Stand-in programs and browsers for tests that record each start's arguments and environment.
 #pragma once
 
 #include <filesystem>

@@ -1,7 +1,6 @@
-#pragma once
-
 // What the helper servers of the tests (an X server, a compositor, a bus daemon) share: they tell on a pipe when
 // they are ready, and end with the test program.
+#pragma once
 
 #include <cerrno>
 #include <cstring>

@@ -1,5 +1,3 @@
-#pragma once
-
 // Wayland test programs: each runs a headless sway of its own (a tiling compositor, so a window that does not
 // declare a fixed size is tiled across the screen), with Qt's Wayland platform for the programs it starts. sway
 // refuses to run as root, so a test program started as root first becomes an unprivileged user
@@ -7,6 +5,7 @@
 // compositor can be started the tests fail and say why. Register the environment once per test program:
 //     ::testing::AddGlobalTestEnvironment(new testsupport::WaylandEnvironment);
 // and begin each test with REQUIRE_WAYLAND().
+#pragma once
 
 #include <cerrno>
 #include <cstdio>

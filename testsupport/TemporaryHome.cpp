@@ -1,3 +1,4 @@
+// TemporaryHome: points HOME and the XDG variables into a fresh folder and restores them.
 #include "testsupport/TemporaryHome.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// TemporaryHome and its fixture: a fresh folder standing in for HOME and the XDG folders.
 #pragma once
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// waitUntil: runs the event loop until a condition holds or a deadline passes.
 #pragma once
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// Renders a widget into a PNG file for looking at it in review.
 #include "testsupport/WidgetTesting.h"
 
 #include <QPixmap>

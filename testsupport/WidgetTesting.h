@@ -1,3 +1,4 @@
+// Widget test helpers: signal spies and rendering a widget into a PNG for review.
 #pragma once
 
 #include <filesystem>

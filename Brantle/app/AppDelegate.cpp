@@ -1,3 +1,4 @@
+// The application delegate: launch wiring, link intake, settings saves and life-cycle handling.
 #include "Brantle/app/AppDelegate.h"
 
 #include <algorithm>

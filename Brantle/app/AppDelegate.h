@@ -1,3 +1,4 @@
+// The application delegate: owns the program's long-lived objects and wires the model to the interface.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The application's icon: the icon theme's, else the compiled-in picture drawn at the common sizes.
 #include "Brantle/app/AppIcon.h"
 
 #include <QByteArray>

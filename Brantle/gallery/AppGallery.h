@@ -1,6 +1,6 @@
+// The application's gallery groups: each lists its renders in a file of its own.
 #pragma once
 
-// The application's gallery groups: each lists its renders in a file of its own.
 #include <vector>
 
 #include "GantrixUI/gallery/Gallery.h"

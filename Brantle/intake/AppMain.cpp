@@ -1,3 +1,4 @@
+// The program's entry: help, scripting actions, handing links to the running instance, or becoming it.
 #include "Brantle/intake/AppMain.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The scripting actions the running application offers: open, where, pause, new rule and the rest.
 #include "Brantle/intake/Intents.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The scripting actions the running application offers, with the browser entities they can name.
 #pragma once
 
 #include <optional>

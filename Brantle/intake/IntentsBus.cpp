@@ -1,3 +1,4 @@
+// The scripting actions on the session bus: argument checks, calls and error replies.
 #include "Brantle/intake/IntentsBus.h"
 
 #include <array>

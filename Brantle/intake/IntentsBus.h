@@ -1,3 +1,4 @@
+// IntentsBus: the scripting actions as a session-bus interface, with their error names.
 #pragma once
 
 #include <string>

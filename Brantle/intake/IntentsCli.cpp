@@ -1,3 +1,4 @@
+// The command line: reads links or an action and its options, and asks the running instance over the bus.
 #include "Brantle/intake/IntentsCli.h"
 
 #include <algorithm>

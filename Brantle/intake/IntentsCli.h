@@ -1,3 +1,4 @@
+// The command line: links to hand over or a scripting action asked of the running instance.
 #pragma once
 
 #include <functional>

@@ -1,3 +1,4 @@
+// What is taken in as a link: absolute links with a scheme and absolute file paths; the rest refused.
 #include "Brantle/intake/LinkIntake.h"
 
 #include <algorithm>

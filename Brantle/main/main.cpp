@@ -1,3 +1,4 @@
+// The program's main: registers the compiled-in application info and runs appMain.
 #include <nlohmann/json.hpp>
 
 #include "Brantle/intake/AppMain.h"

@@ -1,3 +1,4 @@
+// AppCatalog: the installed applications, which links each opens, their names and icons.
 #pragma once
 
 #include <map>

@@ -1,3 +1,4 @@
+// BrantleIntentError: why a scripting action failed, one case per reason, with the text shown.
 #pragma once
 
 #include <cstddef>

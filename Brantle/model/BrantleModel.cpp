@@ -1,3 +1,4 @@
+// The central model: loading and saving settings, published state and the operations the interface calls.
 #include "Brantle/model/BrantleModel.h"
 
 #include <chrono>

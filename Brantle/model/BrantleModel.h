@@ -1,3 +1,4 @@
+// BrantleModel: the central model that owns the settings and publishes the program's state.
 #pragma once
 
 #include <filesystem>

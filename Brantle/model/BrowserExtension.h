@@ -1,3 +1,4 @@
+// The shipped browser extension: finding it in the resources and exporting a copy for the user.
 #pragma once
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// The texts of the link log lines and the writer of the debug link log's JSON events.
 #include "Brantle/model/DebugLog.h"
 
 #include <cerrno>

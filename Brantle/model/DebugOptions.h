@@ -1,3 +1,4 @@
+// DebugOptions: the switches of check and test runs (isolated data, log file, pretended states).
 #pragma once
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// The live default-handler change and the launch-wide refusal of render, check and test launches.
 #include "Brantle/model/DefaultHandlerSeam.h"
 
 #include "GantrixKit/TestHost.h"

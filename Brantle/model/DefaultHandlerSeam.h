@@ -1,3 +1,4 @@
+// DefaultHandlerSeam: default-handler changes, refused in render, check and test launches.
 #pragma once
 
 #include <functional>

@@ -1,3 +1,4 @@
+// DefaultRole: who handles web links, making the program the handler, and taking kinds over or back.
 #pragma once
 
 #include <functional>

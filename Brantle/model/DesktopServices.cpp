@@ -1,3 +1,4 @@
+// The live desktop services: the registry, launcher, accessibility, scripts and running applications.
 #include "Brantle/model/DesktopServices.h"
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// DesktopServices: the desktop services the model drives, live in a normal start and faked in tests.
 #pragma once
 
 #include <cstdint>

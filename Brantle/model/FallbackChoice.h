@@ -1,3 +1,4 @@
+// What a kind of link does when no rule matches: the fallback choices shown and the records written.
 #pragma once
 
 #include <functional>

@@ -1,3 +1,4 @@
+// HandOffQueue: accepted requests taken one per event-loop turn to their decision and hand-off.
 #include "Brantle/model/HandOffQueue.h"
 
 #include <utility>

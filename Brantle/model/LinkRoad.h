@@ -1,3 +1,4 @@
+// LinkRoad: one link's road through decision, picker or hand-off, history and recovery from failure.
 #pragma once
 
 #include <functional>

@@ -1,3 +1,4 @@
+// ModelViews: what the model asks of the interface (picker, notices, settings window).
 #pragma once
 
 namespace brantle

@@ -1,3 +1,4 @@
+// Opener: carries out launch plans and rule scripts, including the menu route, and reports the outcome.
 #include "Brantle/model/Opener.h"
 
 #include <algorithm>

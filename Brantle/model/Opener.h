@@ -1,3 +1,4 @@
+// Opener and its errors: carries out launch plans and rule scripts, with the waits of a hand-off.
 #pragma once
 
 #include <chrono>

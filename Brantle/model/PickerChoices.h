@@ -1,3 +1,4 @@
+// PickerChoices: what the picker offers, carrying out a pick, testing a link and adding or drafting rules.
 #pragma once
 
 #include <optional>

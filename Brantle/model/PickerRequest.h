@@ -1,3 +1,4 @@
+// PickerRequest: the request, the decided link and the choices the picker shows for it.
 #pragma once
 
 #include <vector>

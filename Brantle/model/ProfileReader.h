@@ -1,3 +1,4 @@
+// Reading a browser's profile list into the settings, by found folder, granted folder or typed name.
 #pragma once
 
 #include <filesystem>

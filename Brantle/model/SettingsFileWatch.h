@@ -1,3 +1,4 @@
+// Decoding and reading the settings file, and watching it and its folder for outside changes.
 #pragma once
 
 #include <cstddef>

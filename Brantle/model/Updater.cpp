@@ -1,3 +1,4 @@
+// Updater: starts the release feed checks, picks the release to offer and shows the update notice.
 #include "Brantle/model/Updater.h"
 
 #include <algorithm>

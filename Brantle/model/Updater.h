@@ -1,3 +1,4 @@
+// Updater and UpdateNotice: release feed checks and the release offered; it never downloads anything.
 #pragma once
 
 #include <cstddef>

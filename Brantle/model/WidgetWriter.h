@@ -1,3 +1,4 @@
+// WidgetWriter: writes the desktop widget's state file when what it shows has changed.
 #pragma once
 
 #include <memory>

@@ -1,3 +1,4 @@
+// The window content asking for the Accessibility permission, watching the grant until "Done".
 #include "Brantle/notices/AccessView.h"
 
 #include <utility>

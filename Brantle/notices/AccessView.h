@@ -1,3 +1,4 @@
+// AccessView: the window content asking for the Accessibility permission, watching the grant.
 #pragma once
 
 #include <functional>

@@ -1,3 +1,4 @@
+// The notice that another program took web links, offering to make this program the default again.
 #include "Brantle/notices/LostDefaultView.h"
 
 #include <initializer_list>

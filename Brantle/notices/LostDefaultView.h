@@ -1,3 +1,4 @@
+// LostDefaultView: the notice that another program took web links, offering to take them back.
 #pragma once
 
 #include <functional>

@@ -1,3 +1,4 @@
+// The first-run window's decisions: the page each step shows, its buttons and the no-rule choice stored.
 #include "Brantle/onboarding/OnboardingFlow.h"
 
 #include <algorithm>

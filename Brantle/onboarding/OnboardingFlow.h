@@ -1,7 +1,7 @@
-#pragma once
-
 // What the first-run window decides without drawing anything: which page a step shows, the buttons under it and
 // what the no-rule page stores.
+#pragma once
+
 #include <cstdint>
 #include <string>
 #include <vector>

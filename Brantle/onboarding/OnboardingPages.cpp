@@ -1,3 +1,4 @@
+// The four pages of the first-run window, built from the model, with their small drawn pieces.
 #include "Brantle/onboarding/OnboardingPages.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
+// The four pages of the first-run window, each built afresh from the model whenever its step is shown.
 #pragma once
 
-// The four pages of the first-run window, each built afresh from the model whenever its step is shown.
 #include <functional>
 #include <string>
 #include <vector>

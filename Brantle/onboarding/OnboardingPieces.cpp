@@ -1,3 +1,4 @@
+// The small views of the first-run pages: glass panes, drawn symbols, the choice card and illustration.
 #include "Brantle/onboarding/OnboardingPieces.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
+// The small views of the first-run pages: glass panes, symbols, the choice card and the split illustration.
 #pragma once
 
-// The small views of the first-run pages: glass panes, symbols, the choice card and the split illustration.
 #include <functional>
 #include <optional>
 #include <string>

@@ -1,3 +1,4 @@
+// The first-run window's content: page changes with a cross-fade, step dots and the Back and main buttons.
 #include "Brantle/onboarding/OnboardingView.h"
 
 #include <algorithm>

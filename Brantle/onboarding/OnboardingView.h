@@ -1,3 +1,4 @@
+// OnboardingView: the first-run window's content, four pages over step dots and the Back and main buttons.
 #pragma once
 
 #include <functional>

@@ -1,3 +1,4 @@
+// The picker at the pointer: its window, key handling while it asks, and handing the pick to the model.
 #include "Brantle/picker/PickerPanel.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// KeyPanel and PickerPanel: the picker's window and the picker that shows a request and takes the answer.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// PickerState: what the picker's view draws, written by the panel and read by the view.
 #pragma once
 
 #include <functional>

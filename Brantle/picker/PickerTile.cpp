@@ -1,3 +1,4 @@
+// ChoiceTile: one picker choice drawn with its icon, profile badge, title, digit and focus or pick marks.
 #include "Brantle/picker/PickerTile.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// ChoiceTile: one picker choice with its icon, profile badge, title, digit and focus or pick marks.
 #pragma once
 
 #include <functional>

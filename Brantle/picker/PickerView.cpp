@@ -1,3 +1,4 @@
+// The picker's views: the link's kind and subject, the copy button, the choice grid and the key help.
 #include "Brantle/picker/PickerView.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// KeyHints, PickerView and PickerRoot: the picker's key help, one request's view and the card holding it.
 #pragma once
 
 #include <optional>

@@ -1,3 +1,4 @@
+// The default-browser card: whether this program holds web links, with its one action and state symbol.
 #include "Brantle/pieces/DefaultCard.h"
 
 #include <utility>

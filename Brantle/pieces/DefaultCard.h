@@ -1,3 +1,4 @@
+// DefaultCard and its face and symbol: whether this program holds web links, with the action to change it.
 #pragma once
 
 #include <optional>

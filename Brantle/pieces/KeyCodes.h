@@ -1,3 +1,4 @@
+// The stored key codes the tray panel and the notices act on: Return, Space, Escape and keypad Enter.
 #pragma once
 
 #include <cstdint>

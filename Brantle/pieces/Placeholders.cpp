@@ -1,3 +1,4 @@
+// Stand-in cards of texts over buttons, and the Make Default action that shows why it failed.
 #include "Brantle/pieces/Placeholders.h"
 
 #include <memory>

@@ -1,6 +1,5 @@
-#pragma once
-
 // A stand-in card: texts over a row of buttons, with a line saying why an action failed.
+#pragma once
 
 #include <functional>
 #include <memory>

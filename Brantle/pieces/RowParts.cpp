@@ -1,3 +1,4 @@
+// Small row parts: a middle-elided line of text in a kit ink and SymbolMark, a kit symbol in an ink.
 #include "Brantle/pieces/RowParts.h"
 
 #include <QPainter>

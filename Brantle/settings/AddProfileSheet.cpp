@@ -1,3 +1,4 @@
+// The sheet for adding a browser profile by hand: folder name or profile name, with how to find it.
 #include "Brantle/settings/AddProfileSheet.h"
 
 #include <QHBoxLayout>

@@ -1,3 +1,4 @@
+// AddProfileSheet: the sheet for adding a browser profile by hand, by folder name or profile name.
 #pragma once
 
 #include <QDialog>

@@ -1,3 +1,4 @@
+// The browsers tab's edits of the browser preferences (order, picker switches) and the counts it shows.
 #pragma once
 
 #include <cstddef>

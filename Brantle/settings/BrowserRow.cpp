@@ -1,3 +1,4 @@
+// BrowserRow: one browser of the browsers tab with its moves, picker switch and profile controls.
 #include "Brantle/settings/BrowserRow.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// BrowserRow: one browser of the browsers tab with its moves, picker switch and profile controls.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// The browsers tab: the ordered list of browsers and profiles, dragging rows and the notes above it.
 #include "Brantle/settings/BrowsersTab.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// BrowsersTab: every browser and profile the picker offers, in order, to move, switch, find or hide.
 #pragma once
 
 #include <cstddef>

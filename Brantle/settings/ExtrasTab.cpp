@@ -1,3 +1,4 @@
+// The extras tab: the clipboard hot key, sending links by hand, the browser extension and the widget.
 #include "Brantle/settings/ExtrasTab.h"
 
 #include <QVBoxLayout>

@@ -1,3 +1,4 @@
+// ExtrasTab: the clipboard hot key, sending links by hand, the browser extension and the desktop widget.
 #pragma once
 
 #include <QWidget>

@@ -1,3 +1,4 @@
+// GeneralTab: the default-browser card, web fallback, pause, behaviour switches, tray icon and login item.
 #pragma once
 
 #include <QPointer>

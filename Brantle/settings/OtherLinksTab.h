@@ -1,3 +1,4 @@
+// OtherLinksTab and KindRow: who opens each kind of link other than web, with take-over and fallback.
 #pragma once
 
 #include <optional>

@@ -1,3 +1,4 @@
+// ProfileRow: one stored profile under its browser, with its picker switch and remove button.
 #include "Brantle/settings/ProfileRow.h"
 
 #include <QGraphicsOpacityEffect>

@@ -1,3 +1,4 @@
+// The rule editor's logic apart from its widgets: rule to texts and back, save checks and offered targets.
 #include "Brantle/settings/RuleEditing.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The rule editor sheet: its sections, preview sentence, keys note and the Cancel and Save bar.
 #include "Brantle/settings/RuleEditor.h"
 
 #include <algorithm>

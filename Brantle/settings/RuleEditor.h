@@ -1,3 +1,4 @@
+// RuleEditor: the sheet in which one rule is made or changed, handing the finished rule to its caller.
 #pragma once
 
 #include <functional>

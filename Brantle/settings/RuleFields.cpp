@@ -1,3 +1,4 @@
+// The rule editor's "Comes from" and "Keys held" rows: sources with their add menu, and key chips.
 #include "Brantle/settings/RuleFields.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SourcesField, KeyChip and KeysField: the rule editor's "Comes from" and "Keys held" rows.
 #pragma once
 
 #include <functional>

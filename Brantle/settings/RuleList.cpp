@@ -1,3 +1,4 @@
+// The rules tab's logic apart from its widgets: search, saving an edited rule, presets, moves and undo.
 #include "Brantle/settings/RuleList.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// RuleRow: one line of the rule list with its tick, summary, moves, edit, duplicate and delete.
 #pragma once
 
 #include <cstddef>

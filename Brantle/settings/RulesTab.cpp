@@ -1,3 +1,4 @@
+// The rules tab: the link tester, the rule list with dragging and undo, and the meeting-link presets.
 #include "Brantle/settings/RulesTab.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// RulesTab: the link tester, the rule list and the meeting-link presets.
 #pragma once
 
 #include <cstddef>

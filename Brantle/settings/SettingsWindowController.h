@@ -1,3 +1,4 @@
+// The settings window: its controller, the tab navigation with the undo note, and the window content.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// StopUsingSheet: the question before stopping, giving every held kind of link back and quitting.
 #pragma once
 
 #include <functional>

@@ -1,3 +1,4 @@
+// Helpers of the application-shell tests: recording system calls and AppHarness, a delegate on fakes.
 #include "Brantle/tests/AppTestSupport.h"
 
 #include "BrantleCore/WidgetFile.h"

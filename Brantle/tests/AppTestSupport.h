@@ -1,3 +1,4 @@
+// Helpers of the application-shell tests: recording system calls and AppHarness, a delegate on fakes.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Tests of the model's applications: listing, names, safety nets, finding apps and placeholder icons.
 #include <filesystem>
 
 #include <gtest/gtest.h>

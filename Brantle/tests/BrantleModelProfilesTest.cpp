@@ -1,3 +1,4 @@
+// Tests of the model's profile reading: Chromium and Firefox lists, problems, granted folders, hand-added.
 #include <filesystem>
 
 #include <gtest/gtest.h>

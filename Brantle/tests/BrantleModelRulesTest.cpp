@@ -1,3 +1,4 @@
+// Tests of the model's rule operations: the link tester, remembered picks, new rules, choices and drafts.
 #include <filesystem>
 #include <variant>
 

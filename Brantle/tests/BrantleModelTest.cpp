@@ -1,3 +1,4 @@
+// Tests of BrantleModel: saving settings, broken files, publishing, the widget key and pretend access.
 #include "Brantle/model/BrantleModel.h"
 
 #include <ctime>

@@ -1,3 +1,4 @@
+// Tests of BrowserEdits: picker switches, moves, footer counts and profile area offers.
 #include "Brantle/settings/BrowserEdits.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of BrowserExtension: the shipped folder, exporting a fresh copy in the own scheme, and failures.
 #include "Brantle/model/BrowserExtension.h"
 
 #include <algorithm>

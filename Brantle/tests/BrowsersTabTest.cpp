@@ -1,3 +1,4 @@
+// Tests of BrowsersTab: the rows shown, switches, moves and drags, the add-profile sheet and render runs.
 #include "Brantle/settings/BrowsersTab.h"
 
 #include <algorithm>

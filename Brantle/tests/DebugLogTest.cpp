@@ -1,3 +1,4 @@
+// Tests of DebugLog: the texts of sources, reasons, destinations and errors, and the appended log lines.
 #include "Brantle/model/DebugLog.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Tests of DefaultHandlerSeam: refusing launches, the refusal's text and later answers.
 #include "Brantle/model/DefaultHandlerSeam.h"
 
 #include <chrono>

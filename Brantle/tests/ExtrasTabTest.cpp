@@ -1,3 +1,4 @@
+// Tests of ExtrasTab: the clipboard shortcut and its refusal, and exporting the browser extension.
 #include "Brantle/settings/ExtrasTab.h"
 
 #include <gtest/gtest.h>

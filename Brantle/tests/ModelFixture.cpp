@@ -1,3 +1,4 @@
+// ModelFixture: a throw-away desktop with fake services and recording calls for model tests, and helpers.
 #include "Brantle/tests/ModelFixture.h"
 
 #include <sstream>

@@ -1,3 +1,4 @@
+// ModelFixture: a throw-away desktop with fake services and recording calls for model tests, and helpers.
 #pragma once
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// Tests of Opener: launch plans, the started check, the menu route, rule scripts, Once and OpenError.
 #include "Brantle/model/Opener.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Tests of RuleEditing: rules to texts and back, lists, rewrites, save checks, scripts and destinations.
 #include "Brantle/settings/RuleEditing.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Tests of RuleList: search, placing saved rules, presets, moves, undo and drop positions.
 #include "Brantle/settings/RuleList.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// Tests of the rules tab, its rows and the rule editor: undo, moves, search, tester, presets and keys.
 #include "Brantle/settings/RulesTab.h"
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// Tests of SettingsFileWatch: hand edits reloaded, broken or oversized files kept, folders swapped.
 #include "Brantle/model/SettingsFileWatch.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SettingsDesktop: a fake desktop with browsers, mail and phone programs for the settings window's tests.
 #include "Brantle/tests/SettingsTestSupport.h"
 
 #include <QCoreApplication>

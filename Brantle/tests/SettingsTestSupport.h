@@ -1,3 +1,4 @@
+// SettingsDesktop: a fake desktop with browsers, mail and phone programs for the settings window's tests.
 #pragma once
 
 #include <memory>

@@ -1,3 +1,4 @@
+// Tests of the widget state and its file: keys read and written, when it is written, and its privacy.
 #include "BrantleCore/WidgetState.h"
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// HistoryRow: one recent link in the tray panel, its why line, and asking again, copying or making a rule.
 #include "Brantle/tray/HistoryRow.h"
 
 #include <chrono>

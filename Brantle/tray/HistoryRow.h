@@ -1,3 +1,4 @@
+// HistoryRow: one recent link in the tray panel, with where it went and why, and its actions.
 #pragma once
 
 #include <cstddef>

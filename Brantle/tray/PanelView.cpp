@@ -1,3 +1,4 @@
+// The tray panel's content: on/off switch, default card, pause banner, recent links and the footer.
 #include "Brantle/tray/PanelView.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Banner and PanelView: the tray panel's content with its switch, default card and recent links.
 #pragma once
 
 #include <functional>

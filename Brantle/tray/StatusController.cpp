@@ -1,3 +1,4 @@
+// StatusController: the tray icon drawn for its state, the item it uses and the panel it opens.
 #include "Brantle/tray/StatusController.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// StatusController: the tray icon marked when paused or not default, and the panel a click opens.
 #pragma once
 
 #include <functional>

@@ -1,3 +1,4 @@
+// Tests of BrantleSettings: the stored form, round trips, strict and lenient reading, and the file store.
 #include "BrantleCore/BrantleSettings.h"
 
 #include <functional>

@@ -1,3 +1,4 @@
+// Tests of BrowserInstall: telling native, Snap and Flatpak apart, and the data folders each reaches.
 #include "BrantleCore/BrowserInstall.h"
 
 #include <filesystem>

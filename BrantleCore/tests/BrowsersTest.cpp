@@ -1,3 +1,4 @@
+// Tests of Browsers: the known table, data folders, stray copies, order, choices and the last resort.
 #include "BrantleCore/Browsers.h"
 
 #include <unordered_set>

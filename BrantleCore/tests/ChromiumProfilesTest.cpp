@@ -1,3 +1,4 @@
+// Tests of ChromiumProfiles: reading "Local State" files, order and names, and refusing other text.
 #include "BrantleCore/ChromiumProfiles.h"
 
 #include <gtest/gtest.h>

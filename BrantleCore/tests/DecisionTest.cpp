@@ -1,3 +1,4 @@
+// Tests of Decision's reasons: writing and reading every case, and refusing unreadable forms.
 #include "BrantleCore/Decision.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// Tests of DefaultStatus and SafetyNet: whether this program handles web links, and the net's choice.
 #include "BrantleCore/DefaultStatus.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of Destination: its one-case JSON form read back, and the target of an open case.
 #include "BrantleCore/Destination.h"
 
 #include <gtest/gtest.h>

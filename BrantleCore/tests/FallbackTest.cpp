@@ -1,3 +1,4 @@
+// Tests of Fallback: reading and writing its application, and failing whole on bad members.
 #include "BrantleCore/Fallback.h"
 
 #include <gtest/gtest.h>

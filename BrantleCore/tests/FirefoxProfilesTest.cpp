@@ -1,3 +1,4 @@
+// Tests of FirefoxProfiles: "profiles.ini" sections, profile-group databases, locks and broken files.
 #include "BrantleCore/FirefoxProfiles.h"
 
 #include <fstream>

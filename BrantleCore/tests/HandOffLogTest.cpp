@@ -1,3 +1,4 @@
+// Tests of HandOffLog: what it records, the bounce window, newest-first matching and its size.
 #include "BrantleCore/HandOffLog.h"
 
 #include <chrono>

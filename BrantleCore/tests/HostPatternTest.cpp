@@ -1,3 +1,4 @@
+// Tests of HostPattern: typed and clicked hosts, normalising, subdomain matching and international names.
 #include "BrantleCore/HostPattern.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of Keys: from event flags, symbols in display order, set behaviour and the stored integer.
 #include "BrantleCore/Keys.h"
 
 #include <gtest/gtest.h>

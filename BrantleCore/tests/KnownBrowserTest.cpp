@@ -1,3 +1,4 @@
+// Tests of KnownBrowser's families: their stored texts round-trip and other texts are refused.
 #include "BrantleCore/KnownBrowser.h"
 
 #include <gtest/gtest.h>

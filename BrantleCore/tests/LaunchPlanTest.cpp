@@ -1,3 +1,4 @@
+// Tests of LaunchPlan: plans by browser family, the link as one argument, and profiles kept safe.
 #include "BrantleCore/LaunchPlan.h"
 
 #include <gtest/gtest.h>

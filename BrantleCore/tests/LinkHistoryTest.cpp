@@ -1,3 +1,4 @@
+// Tests of LinkHistory: fresh entries, the newest twenty, switching history off and remembered rules.
 #include "BrantleCore/LinkHistory.h"
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// Tests of LinkKind: from schemes and links, lower-case values, default-handler schemes and JSON.
 #include "BrantleCore/LinkKind.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of OwnURL: parsing and making the commands, invalid schemes and which claimed sources are trusted.
 #include "BrantleCore/OwnURL.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of PickerGrid: tiles spread evenly over rows.
 #include "BrantleCore/PickerGrid.h"
 
 #include <gtest/gtest.h>

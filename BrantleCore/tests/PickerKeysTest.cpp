@@ -1,3 +1,4 @@
+// Tests of PickerKeys: the digit table, each key's action and choosing by letter.
 #include "BrantleCore/PickerKeys.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of PickerPlacement: the panel near the pointer and inside the visible area, and its anchor.
 #include "BrantleCore/PickerPlacement.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of Presets: available presets in order, the rules they make and their service hosts.
 #include "BrantleCore/Presets.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of Profiles: merging readings with hidden and hand-added profiles, and typed profile paths.
 #include "BrantleCore/Profiles.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Helpers of the profile tests: fixture file bytes and the ids and names of profiles read.
 #pragma once
 
 #include <fstream>

@@ -1,3 +1,4 @@
+// Tests of Request: its link kind and equality over every field.
 #include "BrantleCore/Request.h"
 
 #include <gtest/gtest.h>

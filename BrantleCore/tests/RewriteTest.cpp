@@ -1,3 +1,4 @@
+// Tests of Rewrite: replacing matches, runaway patterns, validity and its stored form.
 #include "BrantleCore/Rewrite.h"
 
 #include <gtest/gtest.h>

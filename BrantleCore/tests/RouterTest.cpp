@@ -1,3 +1,4 @@
+// Tests of the router: link cleaning, rules, pause, bounces, fallbacks and the default settings.
 #include "BrantleCore/Router.h"
 
 #include <chrono>

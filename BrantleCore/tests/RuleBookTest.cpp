@@ -1,3 +1,4 @@
+// Tests of RuleBook: remembering sites, new rules and their problems, moves and removal.
 #include "BrantleCore/RuleBook.h"
 
 #include <string>

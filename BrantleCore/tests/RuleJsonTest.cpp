@@ -1,3 +1,4 @@
+// Tests of a Rule's JSON form: minimal rules, repairing unreadable members, required ones and round trips.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 

@@ -1,3 +1,4 @@
+// Tests of Rule matching: kind, hosts, international hosts, paths, file types, sources, keys and probes.
 #include "BrantleCore/Rule.h"
 
 #include <functional>

@@ -1,3 +1,4 @@
+// Tests of SafariMenu: picking the private-window or profile item.
 #include "BrantleCore/SafariMenu.h"
 
 #include <gtest/gtest.h>

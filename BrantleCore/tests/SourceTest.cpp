@@ -1,3 +1,4 @@
+// Tests of Source: reading, refusing and writing stored forms, the routes and comparing applications.
 #include "BrantleCore/Source.h"
 
 #include <gtest/gtest.h>

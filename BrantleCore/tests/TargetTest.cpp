@@ -1,3 +1,4 @@
+// Tests of Target: lenient optional members and the required application.
 #include "BrantleCore/Target.h"
 
 #include <gtest/gtest.h>

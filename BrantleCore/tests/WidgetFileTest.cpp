@@ -1,3 +1,4 @@
+// Tests of WidgetFile: the file's name from the scheme and suffix.
 #include "BrantleCore/WidgetFile.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// A test fixture that looks texts up in English and restores the environment's languages afterwards.
 #pragma once
 
 #include <optional>

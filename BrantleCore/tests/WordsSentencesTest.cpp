@@ -1,3 +1,4 @@
+// Tests of the sentences: lists, key and kind names, destinations, rule summaries and reasons.
 #include "BrantleCore/WordsSentences.h"
 
 #include <map>

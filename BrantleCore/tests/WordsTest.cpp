@@ -1,3 +1,4 @@
+// Tests of the text tables: filled values, the core's resources, unique keys, translations and wording.
 #include "BrantleCore/Words.h"
 
 #include <fstream>

@@ -1,3 +1,4 @@
+// Tests of HostManifest: browser folders found, manifests written per family and extension names checked.
 #include "BrantleNativeHost/HostManifest.h"
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// Tests of NativeMessaging: reading frames, input ending mid-frame and taking web or mail links.
 #include "BrantleNativeHost/NativeMessaging.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Tests of HandOff: the whole link in one query value, the own scheme, and only web and mail links.
 #include "BrantleShare/HandOff.h"
 
 #include <gtest/gtest.h>

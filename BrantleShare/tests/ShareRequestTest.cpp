@@ -1,3 +1,4 @@
+// Tests of ShareRequest: only the first link is handed over, and only when it is web or mail.
 #include "BrantleShare/ShareRequest.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the widget's configuration: strict state-file reading, the timeline and the settings link.
 #include "BrantleWidget/BrantleWidget.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// Tests of WidgetFace and BrantleWidgetView: texts, the pause link, tint, clicks, reloads and pictures.
 #include "BrantleWidget/WidgetFace.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// Helpers of the widget tests: the Qt application, temporary folders, renamed writes and palettes.
 #include "BrantleWidget/tests/WidgetTestSupport.h"
 
 #include <fstream>

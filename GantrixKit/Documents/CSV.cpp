@@ -1,3 +1,4 @@
+// Comma-separated text: writes quoted cells and rows, and reads tables leniently.
 #include "GantrixKit/Documents/CSV.h"
 
 namespace gantrix::CSV

@@ -1,3 +1,4 @@
+// Comma-separated text: cell quoting, whole-table writing and lenient reading.
 #pragma once
 
 #include <string>

@@ -1,3 +1,4 @@
+// Reads a stored enumeration case from a JSON string, with its DecodingError.
 #include "GantrixKit/Documents/CaseNames.h"
 
 #include <string>

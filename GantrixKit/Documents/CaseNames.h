@@ -1,3 +1,4 @@
+// Helpers mapping enumeration cases to their stored names and back, also from JSON.
 #pragma once
 
 #include <array>

@@ -1,3 +1,4 @@
+// File names cut into base and extension, and numbered candidates such as "Name 2.ext".
 #include "GantrixKit/Documents/FileNames.h"
 
 namespace gantrix::FileNames

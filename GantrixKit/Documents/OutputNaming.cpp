@@ -1,3 +1,4 @@
+// Picks the first free result-file name in the series "Name.ext", "Name 2.ext", ...
 #include "GantrixKit/Documents/OutputNaming.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Free names for result files in the series "Name.ext", "Name 2.ext", "Name 3.ext", ...
 #pragma once
 
 #include <filesystem>

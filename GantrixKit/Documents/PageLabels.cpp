@@ -1,3 +1,4 @@
+// Page labels from PDF page-label ranges: roman numerals, letters, prefixes and range cleanup.
 #include "GantrixKit/Documents/PageLabels.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// PageLabelRange, one PDF page-label numbering, and the labels it gives pages.
 #pragma once
 
 #include <array>

@@ -1,3 +1,4 @@
+// Stamping PageMark values: stored form, chosen pages, filled templates, Bates and line numbers.
 #include "GantrixKit/Documents/PageMarks.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// PageMark, a text, number or picture stamped onto PDF pages, and what stamping it needs.
 #pragma once
 
 #include <array>

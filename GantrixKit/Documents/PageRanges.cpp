@@ -1,3 +1,4 @@
+// Reads and writes page-range text such as "1-3, 7, 10-", and the PDF job option cases.
 #include "GantrixKit/Documents/PageRanges.h"
 
 #include <limits>

@@ -1,3 +1,4 @@
+// Page-range text such as "1-3, 7, 10-", its errors, and the PDF compression and split cases.
 #pragma once
 
 #include <array>

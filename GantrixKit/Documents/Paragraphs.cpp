@@ -1,3 +1,4 @@
+// Rebuilds paragraphs from a page's text lines by spacing, size, indent and hyphens.
 #include "GantrixKit/Documents/Paragraphs.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Paragraph settings and the rebuilding of paragraphs from the text lines of a PDF page.
 #pragma once
 
 #include <string>

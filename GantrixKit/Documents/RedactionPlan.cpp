@@ -1,3 +1,4 @@
+// RedactionPlan's marks and terms: adding, removing, folding and the stored form.
 #include "GantrixKit/Documents/RedactionPlan.h"
 
 #include <algorithm>

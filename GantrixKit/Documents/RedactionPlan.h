@@ -1,3 +1,4 @@
+// RedactionPlan: the page rectangles and terms to black out of a PDF document.
 #pragma once
 
 #include <cstdint>

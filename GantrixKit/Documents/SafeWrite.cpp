@@ -1,3 +1,4 @@
+// Scratch folders and the flushed, never-replacing move of a finished result file.
 #include "GantrixKit/Documents/SafeWrite.h"
 
 #include <cerrno>

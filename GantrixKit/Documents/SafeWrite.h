@@ -1,3 +1,4 @@
+// Writing result files via a scratch folder so a failed one never shows or replaces a user's file.
 #pragma once
 
 #include <filesystem>

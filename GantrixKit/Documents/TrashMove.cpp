@@ -1,3 +1,4 @@
+// Undoable moves: into the desktop's home Trash with its records, into a folder, and back.
 #include "GantrixKit/Documents/TrashMove.h"
 
 #include <array>

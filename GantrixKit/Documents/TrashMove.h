@@ -1,3 +1,4 @@
+// Undoable moves of files and folders into the desktop's Trash or a chosen folder, and their failures.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// File-system helpers: device numbers, the nearest existing folder and flushing a folder.
 #include "GantrixKit/Documents/Volumes.h"
 
 #include <fcntl.h>

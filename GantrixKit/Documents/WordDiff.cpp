@@ -1,3 +1,4 @@
+// Splits text into words and finds the changed stretches by a longest common subsequence.
 #include "GantrixKit/Documents/WordDiff.h"
 
 #include <algorithm>

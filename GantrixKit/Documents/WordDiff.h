@@ -1,3 +1,4 @@
+// Word-by-word comparison of two versions of a text, as added, removed and changed stretches.
 #pragma once
 
 #include <cstddef>

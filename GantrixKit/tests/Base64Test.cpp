@@ -1,3 +1,4 @@
+// Tests of Base64: standard padded encoding and strict decoding.
 #include "GantrixKit/Base64.h"
 
 #include <gtest/gtest.h>

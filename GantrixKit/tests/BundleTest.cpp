@@ -1,3 +1,4 @@
+// Tests of Bundle: resources, language folders, finding library bundles and the main bundle.
 #include "GantrixKit/Bundle.h"
 
 #include <fstream>

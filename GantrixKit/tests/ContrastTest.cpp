@@ -1,3 +1,4 @@
+// Tests of Contrast: luminance, contrast ratio and channel blending.
 #include "GantrixKit/Contrast.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Tests of the kit's text table: keys and English defaults, placeholders and Linux wording.
 #include "GantrixKit/Copy.h"
 
 #include <fstream>

@@ -1,3 +1,4 @@
+// Tests of Date: whole-second UTC writing, strict ISO 8601 reading and uptime.
 #include "GantrixKit/Date.h"
 
 #include <gtest/gtest.h>

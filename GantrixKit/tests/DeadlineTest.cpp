@@ -1,3 +1,4 @@
+// Tests of Deadline: values in time, abandoned slow work, full pools, cancellation and throws.
 #include "GantrixKit/Deadline.h"
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// Tests of DiagnosticReport: redacting homes, user and computer names, layout and the line cap.
 #include "GantrixKit/DiagnosticReport.h"
 
 #include <optional>

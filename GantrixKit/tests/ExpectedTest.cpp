@@ -1,3 +1,4 @@
+// Tests of Expected: values, errors with their original kind, and results handed on.
 #include "GantrixKit/Expected.h"
 
 #include <functional>

@@ -1,3 +1,4 @@
+// Tests of FileIO: atomic and secret writes, links, never-replacing moves, reads and temporaries.
 #include "GantrixKit/FileIO.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Tests of FlowStage: only listed moves lead anywhere, and the case lists.
 #include "GantrixKit/FlowStage.h"
 
 #include <map>

@@ -1,3 +1,4 @@
+// Tests of Formatting: decimal byte units, locales, size changes, percentages and lists.
 #include "GantrixKit/Formatting.h"
 
 #include <optional>

@@ -1,3 +1,4 @@
+// Tests of JSONFileStore: saved form, unreadable and damaged files, links and merging changes.
 #include "GantrixKit/JSONFileStore.h"
 
 #include <chrono>

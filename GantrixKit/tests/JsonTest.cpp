@@ -1,3 +1,4 @@
+// Tests of Json: the store writer, strict readers, missing and null members, paths, tagged unions.
 #include "GantrixKit/Json.h"
 
 #include <cmath>

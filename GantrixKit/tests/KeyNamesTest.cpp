@@ -1,3 +1,4 @@
+// Tests of KeyNames: the order of name sources, function and modifier keys, held-key joining.
 #include "GantrixKit/KeyNames.h"
 
 #include <gtest/gtest.h>

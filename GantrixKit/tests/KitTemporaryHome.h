@@ -1,6 +1,6 @@
+// The kit's tests run in the shared temporary home of the test support.
 #pragma once
 
-// The kit's tests run in the shared temporary home of the test support.
 #include "testsupport/TemporaryHome.h"
 
 namespace gantrix::testing

@@ -1,3 +1,4 @@
+// Tests of LinkCleaner: tracking names, removing them, and leaving clean links untouched.
 #include "GantrixKit/LinkCleaner.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of ListSelection: moving, extending, clicks and toggles, select all, repairs and equality.
 #include "GantrixKit/ListSelection.h"
 
 #include <functional>

@@ -1,3 +1,4 @@
+// Tests of Localizer: placeholder filling, choosing a language, table lookup and fallbacks.
 #include "GantrixKit/Localizer.h"
 
 #include <cstdlib>

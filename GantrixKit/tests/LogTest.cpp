@@ -1,3 +1,4 @@
+// Tests of Log: lines kept for reading back, debug lines on request and the ring's limit.
 #include "GantrixKit/Log.h"
 
 #include <regex>

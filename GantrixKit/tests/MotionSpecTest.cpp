@@ -1,3 +1,4 @@
+// Tests of MotionSpec: reduced-motion forms, spring physics and text, stagger and case lists.
 #include "GantrixKit/MotionSpec.h"
 
 #include <cmath>

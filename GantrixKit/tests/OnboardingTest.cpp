@@ -1,3 +1,4 @@
+// Tests of Onboarding: moving on until the last step and back to the first.
 #include "GantrixKit/Onboarding.h"
 
 #include <vector>

@@ -1,3 +1,4 @@
+// Tests of OwnerConfig: text entries, placeholders, product names, addresses and update keys.
 #include "GantrixKit/OwnerConfig.h"
 
 #include <fstream>

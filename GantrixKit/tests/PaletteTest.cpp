@@ -1,3 +1,4 @@
+// Tests of Palette and AccentPair: dark and light tones, lookup by name and the accent table.
 #include "GantrixKit/Palette.h"
 
 #include <set>

@@ -1,3 +1,4 @@
+// Tests of permissions: settings paths, grant watching and memory, grant buttons, file probes.
 #include "GantrixKit/Permission.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// Tests of QuibCatalog: decoding rows, bad documents, the built-in copy and HTTPS-only fetches.
 #include "GantrixKit/QuibCatalog.h"
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// Tests of Regex: compiling, UTF-8 byte matches, replacing, escaping and runaway-pattern limits.
 #include "GantrixKit/Regex.h"
 
 #include <gtest/gtest.h>

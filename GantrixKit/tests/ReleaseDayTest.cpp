@@ -1,3 +1,4 @@
+// Tests of ReleaseDay: strict ISO days, round trips, UTC days from instants, adding and JSON.
 #include "GantrixKit/ReleaseDay.h"
 
 #include <chrono>

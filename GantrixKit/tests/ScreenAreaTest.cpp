@@ -1,3 +1,4 @@
+// Tests of ScreenArea: drag rectangles, flipped coordinates, clamping, minimum size and labels.
 #include "GantrixKit/ScreenArea.h"
 
 #include <limits>

@@ -1,3 +1,4 @@
+// Tests of ShortcutConflicts: shortcuts shared between actions win over system ones.
 #include "GantrixKit/ShortcutConflicts.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// Tests of Shortcut: stored form, modifier masks, system hot keys, recording and display texts.
 #include "GantrixKit/Shortcut.h"
 
 #include <unordered_set>

@@ -1,3 +1,4 @@
+// Tests of StoreFolders: layouts by arguments and flags, test-host wipes, XDG folders, temporaries.
 #include "GantrixKit/StoreFolders.h"
 
 #include <chrono>

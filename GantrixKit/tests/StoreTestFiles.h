@@ -1,3 +1,4 @@
+// File helpers for the store tests: reading, writing and listing files, ended processes, temp names.
 #pragma once
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// Tests of TestHost and ScriptedRun: off in normal builds, detected from markers.
 #include "GantrixKit/TestHost.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of Text: case mapping, folding, search, trimming, classes, UTF-8, normalizing and sorting.
 #include "GantrixKit/Text.h"
 
 #include <gtest/gtest.h>

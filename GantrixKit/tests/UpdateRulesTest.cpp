@@ -1,3 +1,4 @@
+// Tests of UpdateRules: offering the newest higher version, ties and entry equality.
 #include "GantrixKit/UpdateRules.h"
 
 #include <charconv>

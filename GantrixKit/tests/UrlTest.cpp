@@ -1,3 +1,4 @@
+// Tests of Url: components, rejection, equality, query items, percent-encoding and building.
 #include "GantrixKit/Url.h"
 
 #include <gtest/gtest.h>

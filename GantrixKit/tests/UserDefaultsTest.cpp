@@ -1,3 +1,4 @@
+// Tests of UserDefaults: typed values, strict reads, removal, unreadable files and suites.
 #include "GantrixKit/UserDefaults.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// Tests of Uuid: parsing and writing, random version-4 identifiers, ordering, hashing and JSON.
 #include "GantrixKit/Uuid.h"
 
 #include <set>

@@ -1,3 +1,4 @@
+// AreaSelector's per-screen windows and dragging, and SelectionView's dimming, outline and badges.
 #include "GantrixUI/controls/AreaSelector.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// AreaSelector: drag out a rectangle over every screen and get it back, or nothing when cancelled.
 #pragma once
 
 #include <functional>

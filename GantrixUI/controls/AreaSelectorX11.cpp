@@ -1,3 +1,4 @@
+// The X11 side of the area selector: reading the active window and handing focus back to it.
 #include "GantrixUI/controls/AreaSelectorX11.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// The X11 side of the area selector: reading the active window and handing focus back to it.
 #pragma once
 
 #include <optional>

@@ -1,3 +1,4 @@
+// BusyBar: a progress row with its sentence, a filled or moving bar and an optional Stop button.
 #include "GantrixUI/controls/BusyBar.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// ChipPicker: a segmented row of text chips with a sliding accent pill on the chosen one.
 #include "GantrixUI/controls/ChipPicker.h"
 
 #include <cmath>

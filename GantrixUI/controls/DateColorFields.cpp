@@ -1,3 +1,4 @@
+// Glass date fields and colour wells, and the link that shares the one colour panel.
 #include "GantrixUI/controls/DateColorFields.h"
 
 #include <QColorDialog>

@@ -1,3 +1,4 @@
+// Glass date and colour controls: DateField, GlassDatePicker, ColorLink and GlassColorWell.
 #pragma once
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// EmptyState: the placeholder of an empty list, with symbol tile, heading, line and button.
 #include "GantrixUI/controls/EmptyState.h"
 
 #include <QAbstractButton>

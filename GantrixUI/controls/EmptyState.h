@@ -1,3 +1,4 @@
+// EmptyState: the centred placeholder of an empty list or drop area, with an optional button.
 #pragma once
 
 #include <functional>

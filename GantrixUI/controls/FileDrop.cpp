@@ -1,3 +1,4 @@
+// FileDrop's filtering of dropped files and the drop zone's refusal text and hover border.
 #include "GantrixUI/controls/FileDrop.h"
 
 #include <QDragEnterEvent>

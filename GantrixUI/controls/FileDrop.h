@@ -1,3 +1,4 @@
+// FileDrop, the model of a file drop zone, and FileDropSurface, the zone that shows it.
 #pragma once
 
 #include <functional>

@@ -1,3 +1,4 @@
+// FindField's keys and focus, find requests per window, and the nothing-matches state.
 #include "GantrixUI/controls/FindField.h"
 
 #include <QKeyEvent>

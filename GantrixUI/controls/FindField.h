@@ -1,3 +1,4 @@
+// FindField, the search field above a list, with find requests and the nothing-matches state.
 #pragma once
 
 #include <functional>

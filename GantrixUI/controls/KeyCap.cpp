@@ -1,3 +1,4 @@
+// KeyCap: a key's name drawn as a small keyboard key.
 #include "GantrixUI/controls/KeyCap.h"
 
 #include <cmath>

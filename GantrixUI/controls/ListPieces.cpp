@@ -1,3 +1,4 @@
+// The list key of a key press, and BulkBar, the counts-and-actions bar under a list.
 #include "GantrixUI/controls/ListPieces.h"
 
 #include <QHBoxLayout>

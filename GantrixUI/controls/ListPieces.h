@@ -1,3 +1,4 @@
+// Keyboard selection for lists (SelectableList and its filter) and BulkBar, the bar under a list.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// MenuChip: a capsule chip showing the current choice that opens a menu of values.
 #pragma once
 
 #include <functional>

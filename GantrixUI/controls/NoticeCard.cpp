@@ -1,3 +1,4 @@
+// NoticeCard: the floating card reporting a finished task, with badge, preview and buttons.
 #include "GantrixUI/controls/NoticeCard.h"
 
 #include <cmath>

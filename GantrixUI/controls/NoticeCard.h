@@ -1,3 +1,4 @@
+// NoticeCard, the floating card reporting a finished task, and its translucent backdrop.
 #pragma once
 
 #include <functional>

@@ -1,3 +1,4 @@
+// ShortcutField: the capsule that records a keyboard shortcut on click and reports it.
 #include "GantrixUI/controls/ShortcutField.h"
 
 #include <algorithm>

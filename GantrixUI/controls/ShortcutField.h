@@ -1,3 +1,4 @@
+// ShortcutField: the control that records a keyboard shortcut, one field at a time.
 #pragma once
 
 #include <cstdint>

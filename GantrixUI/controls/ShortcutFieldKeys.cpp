@@ -1,3 +1,4 @@
+// How the shortcut field reads physical keys and writes a shortcut as text.
 #include <array>
 #include <utility>
 

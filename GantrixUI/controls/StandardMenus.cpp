@@ -1,3 +1,4 @@
+// The standard menus and commands, and ShortcutRouter's per-window routing of their keys.
 #include "GantrixUI/controls/StandardMenus.h"
 
 #include <cassert>

@@ -1,3 +1,4 @@
+// The application's standard menus and commands, and ShortcutRouter for per-window key routing.
 #pragma once
 
 #include <functional>

@@ -1,3 +1,4 @@
+// Task-state symbols with their turning ring and check, and the one-time shimmer sweep.
 #include "GantrixUI/controls/StateSymbol.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// StateSymbol, a task's state as a small round symbol, and the Shimmer light sweep.
 #pragma once
 
 #include <array>

@@ -1,3 +1,4 @@
+// SuggestionCard: a stateless card proposing one item, with reason, detail and open button.
 #include "GantrixUI/controls/SuggestionCard.h"
 
 #include <QHBoxLayout>

@@ -1,3 +1,4 @@
+// The three-state tick mark, TickBox that follows its host's state, and TickToggle.
 #include "GantrixUI/controls/TickBox.h"
 
 #include <cmath>

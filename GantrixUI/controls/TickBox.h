@@ -1,3 +1,4 @@
+// TickBoxMark, TickBox, a three-state tick button, and TickToggle, a labelled on/off toggle.
 #pragma once
 
 #include <functional>

@@ -1,3 +1,4 @@
+// TickTable: the kit's virtual list for long lists, with keys, ticks and binding kept in step.
 #pragma once
 
 #include <algorithm>

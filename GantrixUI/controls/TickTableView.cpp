@@ -1,3 +1,4 @@
+// TickTableView's cell reuse, scrolling, selection, clicks and keys.
 #include "GantrixUI/controls/TickTableView.h"
 
 #include <algorithm>

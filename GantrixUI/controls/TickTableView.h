@@ -1,3 +1,4 @@
+// TickTableView: a virtual list of hosted rows with reused cells, and its row source.
 #pragma once
 
 #include <map>

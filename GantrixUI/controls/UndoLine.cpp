@@ -1,3 +1,4 @@
+// The undo line: its note slot, timer, capsule view and host with expiry and Ctrl+Z.
 #include "GantrixUI/controls/UndoLine.h"
 
 #include <cmath>

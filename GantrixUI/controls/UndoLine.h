@@ -1,3 +1,4 @@
+// UndoLine: the capsule offering to undo the last action, with its note slot and host.
 #pragma once
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// Confirmation pieces: the pending request, the red danger button, the sheet and its host.
 #include "GantrixUI/flow/ConfirmPieces.h"
 
 #include <QDialog>

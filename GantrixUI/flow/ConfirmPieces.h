@@ -1,3 +1,4 @@
+// Confirming destructive actions on several items: pending request, DangerButton, ConfirmSheet.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The tool window's shell pieces: area tiles and sidebar, action bar, way back and done card.
 #include "GantrixUI/flow/FlowShell.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// A tool window's shell: the area sidebar, the bottom ActionBar, WayBack and the closing DoneCard.
 #pragma once
 
 #include <cstdint>

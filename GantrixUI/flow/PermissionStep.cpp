@@ -1,3 +1,4 @@
+// PermissionStep: the page asking for one privacy permission, its guide card and live state.
 #include "GantrixUI/flow/PermissionStep.h"
 
 #include <QGraphicsOpacityEffect>

@@ -1,3 +1,4 @@
+// PermissionStep: the page asking for one privacy permission, with texts for each grant state.
 #pragma once
 
 #include <functional>

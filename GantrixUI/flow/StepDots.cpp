@@ -1,3 +1,4 @@
+// StepDots: the row of dots marking the current step, springing when it changes.
 #include "GantrixUI/flow/StepDots.h"
 
 #include <QPainter>

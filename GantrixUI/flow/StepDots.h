@@ -1,3 +1,4 @@
+// StepDots: the row of dots marking the current step of a sequence.
 #pragma once
 
 #include <vector>

@@ -1,3 +1,4 @@
+// Announce: sends a sentence to assistive technology through a live label or an alert.
 #include "GantrixUI/foundation/Announce.h"
 
 #include <QAccessible>

@@ -1,3 +1,4 @@
+// Announce: asks assistive technology to speak a sentence.
 #pragma once
 
 #include <functional>

@@ -1,3 +1,4 @@
+// Builds the AppContext: product, state folders and user defaults, plus the version texts.
 #include "GantrixUI/foundation/AppContext.h"
 
 #include <nlohmann/json.hpp>

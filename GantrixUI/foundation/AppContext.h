@@ -1,3 +1,4 @@
+// AppContext: who the running application is and where it keeps its state.
 #pragma once
 
 #include <string>

@@ -1,3 +1,4 @@
+// Binding: a two-way get and set binding to a value the host owns.
 #pragma once
 
 #include <functional>

@@ -1,3 +1,4 @@
+// The accessibility interfaces for the kit's painted controls and marked widgets.
 #include "GantrixUI/foundation/ControlAccess.h"
 
 #include <QAccessibleWidget>

@@ -1,3 +1,4 @@
+// What assistive technology is told about the kit's painted controls and other widgets.
 #pragma once
 
 #include <optional>

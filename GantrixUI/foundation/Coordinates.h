@@ -1,3 +1,4 @@
+// Coordinates: converting between bottom-up placement geometry and Qt's top-down coordinates.
 #pragma once
 
 #include <QPointF>

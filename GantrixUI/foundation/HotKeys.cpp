@@ -1,3 +1,4 @@
+// HotKeys' binding table, holds and key handling, and the desktop's own shortcuts and key names.
 #include "GantrixUI/foundation/HotKeys.h"
 
 #include <algorithm>

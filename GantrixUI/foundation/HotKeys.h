@@ -1,3 +1,4 @@
+// HotKeys, the process's system-wide shortcuts, plus the desktop's shortcuts and layout key names.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Keeps a widget's text in a kit ink colour for the current appearance, and InkLabel itself.
 #include "GantrixUI/foundation/InkLabel.h"
 
 #include <QEvent>

@@ -1,3 +1,4 @@
+// InkLabel and the helper that keep a text in a kit ink colour for the current appearance.
 #pragma once
 
 #include <optional>

@@ -1,3 +1,4 @@
+// Opening at login through XDG autostart entries, and the settings and support links.
 #include "GantrixUI/foundation/LoginItems.h"
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// LoginItem: opening at login through XDG autostart entries, and the kit's settings links.
 #pragma once
 
 #include <optional>

@@ -1,3 +1,4 @@
+// The kit's drawing shapes: smooth rounded rectangles, inner borders, shadows, gradients, elided text.
 #include "GantrixUI/foundation/Look.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The shapes and fills every kit view draws with: rounded rectangles, borders, shadows, text.
 #pragma once
 
 #include <QFont>

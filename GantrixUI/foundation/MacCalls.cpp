@@ -1,3 +1,4 @@
+// The live MacCalls set and the file dialogs it opens for open and save requests.
 #include "GantrixUI/foundation/MacCalls.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// MacCalls: replaceable system operations (login item, open, reveal, file dialogs, clipboard).
 #pragma once
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// PermissionMonitor: checking and polling one permission, and its settings page.
 #include "GantrixUI/foundation/PermissionMonitor.h"
 
 #include <exception>

@@ -1,3 +1,4 @@
+// PermissionMonitor: watches one permission while a window asks for it and tells when it turns.
 #pragma once
 
 #include <functional>

@@ -1,3 +1,4 @@
+// Draws the paused and needs-attention marks on the tray glyph, and its halo for plain trays.
 #include "GantrixUI/foundation/StatusGlyph.h"
 
 #include <algorithm>

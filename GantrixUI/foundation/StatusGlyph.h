@@ -1,3 +1,4 @@
+// The tray glyph's template image and its paused and needs-attention variants.
 #pragma once
 
 #include <optional>

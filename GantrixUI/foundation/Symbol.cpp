@@ -1,3 +1,4 @@
+// The kit's symbol names mapped to icon-theme icons, tinting and painted stand-ins.
 #include "GantrixUI/foundation/Symbol.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The kit's named symbols, drawn tinted from the desktop's icon theme or as painted stand-ins.
 #pragma once
 
 #include <optional>

@@ -1,3 +1,4 @@
+// The kit's design tokens: appearance colours, inks, surfaces, fonts and shadows.
 #include "GantrixUI/foundation/Tokens.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The kit's design tokens: colours, accents, inks, surfaces, radii, spacing, fonts and shadows.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Stores ViewEnv settings on widgets, passes changes down the tree and reads desktop defaults.
 #include "GantrixUI/foundation/ViewEnv.h"
 
 #include <optional>

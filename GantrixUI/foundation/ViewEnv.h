@@ -1,3 +1,4 @@
+// ViewEnv: settings passed down a widget tree, such as accent and reduced motion.
 #pragma once
 
 #include <memory>

@@ -1,6 +1,6 @@
+// What the gallery's groups share: the stage a piece is drawn on and one render of a piece in a named state.
 #pragma once
 
-// What the gallery's groups share: the stage a piece is drawn on and one render of a piece in a named state.
 #include <functional>
 #include <memory>
 #include <string>

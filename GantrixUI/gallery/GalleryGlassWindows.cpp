@@ -1,3 +1,4 @@
+// Gallery renders of the glass basics: backdrop, card, pill buttons, switches, tool row, icon card.
 #include <functional>
 #include <memory>
 

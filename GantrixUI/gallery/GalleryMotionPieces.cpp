@@ -1,3 +1,4 @@
+// Gallery renders of motion pieces: pulses, checks, state symbols, shimmer, flights, permission step.
 #include <QCoreApplication>
 #include <QLabel>
 #include <QShowEvent>

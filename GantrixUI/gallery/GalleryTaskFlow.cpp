@@ -1,3 +1,4 @@
+// Gallery renders of the task-flow pieces: confirm sheets, undo line, busy bar, file drop, find field.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>

@@ -1,3 +1,4 @@
+// The glass backdrop and card painting, and telling whether the desktop composites glass.
 #include "GantrixUI/glass/Backdrop.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The glass backdrop of windows and panels, the glass card, and whether glass can be see-through.
 #pragma once
 
 #include <optional>

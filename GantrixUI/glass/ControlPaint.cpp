@@ -1,3 +1,4 @@
+// Small drawing steps shared by the kit's controls: focus rings, wells and their animations.
 #include "GantrixUI/glass/ControlPaint.h"
 
 #include <QPainter>

@@ -1,3 +1,4 @@
+// Small drawing steps shared by the kit's controls: focus rings, wells and their animations.
 #pragma once
 
 #include <functional>

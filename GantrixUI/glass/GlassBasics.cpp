@@ -1,3 +1,4 @@
+// PillButton, GlowSwitch and SectionLabel: their drawing, states and accessibility.
 #include "GantrixUI/glass/GlassBasics.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The basic glass controls: PillButton, GlowSwitch and SectionLabel.
 #pragma once
 
 #include <string>

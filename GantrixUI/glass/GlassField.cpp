@@ -1,3 +1,4 @@
+// GlassField: a single-line glass text entry with a leading symbol and a clear button.
 #include "GantrixUI/glass/GlassField.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// GlassProgress: a capsule progress bar filled with the accent gradient.
 #include "GantrixUI/glass/GlassProgress.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// GlassSlider: a horizontal stepped slider with drag, arrow keys and value text.
 #include "GantrixUI/glass/GlassSlider.h"
 
 #include <cassert>

@@ -1,3 +1,4 @@
+// GlassSlider: a horizontal slider over a closed range with a step.
 #pragma once
 
 #include <QWidget>

@@ -1,3 +1,4 @@
+// GlassStepper: an integer stepper with minus and plus buttons around the value.
 #pragma once
 
 #include <functional>

@@ -1,3 +1,4 @@
+// GlassWindow's lifetime and content, EscapeWindow's closing and dragging, and panel sizes.
 #include "GantrixUI/glass/GlassWindow.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// GlassWindow, a long-lived window owner, EscapeWindow, the window it shows, and CloseGate.
 #pragma once
 
 #include <functional>

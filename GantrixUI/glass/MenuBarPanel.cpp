@@ -1,3 +1,4 @@
+// The tray panel: its window, placement under the tray icon, animation and closing.
 #include "GantrixUI/glass/MenuBarPanel.h"
 
 #include <algorithm>

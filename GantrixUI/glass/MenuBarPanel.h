@@ -1,3 +1,4 @@
+// MenuBarPanel, the glass panel that hangs below the tray icon, and MenuWindow, its window.
 #pragma once
 
 #include <functional>

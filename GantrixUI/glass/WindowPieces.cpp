@@ -1,3 +1,4 @@
+// Window pieces: the overflowing tool row, on-screen watching, the tray icon card, row buttons.
 #include "GantrixUI/glass/WindowPieces.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Window pieces: OverflowToolRow, OnScreen, MenuBarIconCard and RowIconButton.
 #pragma once
 
 #include <functional>

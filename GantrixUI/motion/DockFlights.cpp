@@ -1,3 +1,4 @@
+// DockFlights: places and plays the flying pictures over a view and removes them on landing.
 #include "GantrixUI/motion/DockFlights.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// DockFlights: small pictures flying between two rectangles of a view, shrinking and fading.
 #pragma once
 
 #include <functional>

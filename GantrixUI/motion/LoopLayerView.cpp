@@ -1,3 +1,4 @@
+// LoopLayerView: runs a repeating animation only while it can be seen.
 #include "GantrixUI/motion/LoopLayerView.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// LoopLayerView: a click-through view running one repeating animation while visible.
 #pragma once
 
 #include <functional>

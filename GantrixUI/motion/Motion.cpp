@@ -1,3 +1,4 @@
+// Springs and timing curves, the kit's ready-made animations, and MotionAnimation's running.
 #include "GantrixUI/motion/Motion.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The kit's animations: springs, timed curves, reduced-motion forms and MotionAnimation.
 #pragma once
 
 #include <optional>

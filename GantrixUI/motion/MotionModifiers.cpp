@@ -1,3 +1,4 @@
+// The motion modifiers: arriving, hover lift, bump pulses and growing between matched frames.
 #include "GantrixUI/motion/MotionModifiers.h"
 
 #include <algorithm>

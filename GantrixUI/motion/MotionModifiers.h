@@ -1,3 +1,4 @@
+// Motion modifiers attached to widgets: Arrive, HoverLift, Bump and GrowSpace with Grows.
 #pragma once
 
 #include <map>

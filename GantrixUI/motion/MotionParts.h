@@ -1,3 +1,4 @@
+// Helpers for animated parts: the running animation or none, and dropping a part safely.
 #pragma once
 
 #include <QAbstractAnimation>

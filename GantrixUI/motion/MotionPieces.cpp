@@ -1,3 +1,4 @@
+// The small animated pieces: pulse dot and glyph, marching dashes, drawn check, rolling number.
 #include "GantrixUI/motion/MotionPieces.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Small animated pieces: PulseDot, PulseGlyph, FlowDashes, CheckDraw and RollingNumber.
 #pragma once
 
 #include <array>

@@ -1,3 +1,4 @@
+// PanelMotion: fades and spring-grows a floating panel in and out, and PanelLayer's state.
 #include "GantrixUI/motion/PanelMotion.h"
 
 #include <QGuiApplication>

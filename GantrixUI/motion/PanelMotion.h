@@ -1,3 +1,4 @@
+// PanelMotion: brings a floating panel in and out, with PanelLayer holding its current look.
 #pragma once
 
 #include <cstdint>

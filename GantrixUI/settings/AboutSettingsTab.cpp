@@ -1,3 +1,4 @@
+// The About tab: identity, links, support report button and the maker's other applications.
 #include "GantrixUI/settings/AboutSettingsTab.h"
 
 #include <cmath>

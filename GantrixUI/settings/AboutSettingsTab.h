@@ -1,3 +1,4 @@
+// AboutSettingsTab: the kit's About tab with version, links, support and the suite catalog.
 #pragma once
 
 #include <functional>

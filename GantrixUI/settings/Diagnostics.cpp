@@ -1,3 +1,4 @@
+// Builds the support report from the running system and log lines, and its mail.
 #include "GantrixUI/settings/Diagnostics.h"
 
 #include <QString>

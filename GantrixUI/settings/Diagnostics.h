@@ -1,3 +1,4 @@
+// The support report: what it says about the application and this computer, and its mail.
 #pragma once
 
 #include <filesystem>

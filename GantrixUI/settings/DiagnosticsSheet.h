@@ -1,3 +1,4 @@
+// DiagnosticsSheet: shows the support report in full to copy or mail, or cancel.
 #pragma once
 
 #include <chrono>

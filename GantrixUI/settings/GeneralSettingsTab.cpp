@@ -1,3 +1,4 @@
+// The General tab: host rows, opening at login and the updates row.
 #include "GantrixUI/settings/GeneralSettingsTab.h"
 
 #include <QCheckBox>

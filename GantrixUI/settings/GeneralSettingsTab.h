@@ -1,3 +1,4 @@
+// The kit's settings tabs and GeneralSettingsTab, with host rows, login and updates.
 #pragma once
 
 #include <functional>

@@ -1,3 +1,4 @@
+// Settings rows, switches and glass cards: layout, hairlines and accessibility.
 #include "GantrixUI/settings/SettingsCard.h"
 
 #include <cmath>

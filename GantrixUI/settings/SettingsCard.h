@@ -1,3 +1,4 @@
+// Settings building blocks: RowTitle, SettingsRow, SettingsSwitch and SettingsCard.
 #pragma once
 
 #include <optional>

@@ -1,3 +1,4 @@
+// SettingsShell's header and tab switching, and TabScroll's sizing, padding and fade.
 #include "GantrixUI/settings/SettingsShell.h"
 
 #include <algorithm>

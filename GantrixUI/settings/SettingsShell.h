@@ -1,3 +1,4 @@
+// SettingsShell, a settings window's content with tab chips, and TabScroll, its scroll area.
 #pragma once
 
 #include <functional>

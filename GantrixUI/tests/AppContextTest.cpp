@@ -1,3 +1,4 @@
+// Tests of AppContext: version and build texts, state built from arguments, defaults suite, current.
 #include "GantrixUI/foundation/AppContext.h"
 
 #include <memory>

@@ -1,3 +1,4 @@
+// Tests of ChipPicker, GlassSlider and StepDots: choosing, keys, step grid, dragging, accessibility.
 #include <gtest/gtest.h>
 
 #include <QAccessible>

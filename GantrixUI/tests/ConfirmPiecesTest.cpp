@@ -1,3 +1,4 @@
+// Tests of the confirm pieces: when to ask, Return and Escape, the scrim, wrapping, danger button.
 #include "GantrixUI/flow/ConfirmPieces.h"
 
 #include <gtest/gtest.h>

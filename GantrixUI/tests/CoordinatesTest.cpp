@@ -1,3 +1,4 @@
+// Tests of Coordinates: flipping points and rectangles between bottom-up and top-down.
 #include "GantrixUI/foundation/Coordinates.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of GlassDatePicker and ColorLink: only user edits are written, one well follows the panel.
 #include "GantrixUI/controls/DateColorFields.h"
 
 #include <gtest/gtest.h>

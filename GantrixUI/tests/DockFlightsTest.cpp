@@ -1,3 +1,4 @@
+// Tests of DockFlights: flight placement, at most three in the air, landing and frozen flights.
 #include "GantrixUI/motion/DockFlights.h"
 
 #include <gtest/gtest.h>

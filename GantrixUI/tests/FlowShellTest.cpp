@@ -1,3 +1,4 @@
+// Tests of the flow shell: sidebar tiles and selection, ActionBar keys and busy, DoneCard, WayBack.
 #include "GantrixUI/flow/FlowShell.h"
 
 #include <cmath>

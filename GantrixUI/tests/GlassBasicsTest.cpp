@@ -1,3 +1,4 @@
+// Tests of the glass basics: backdrop layers, PillButton states, GlowSwitch and SectionLabel.
 #include "GantrixUI/glass/GlassBasics.h"
 
 #include <gtest/gtest.h>

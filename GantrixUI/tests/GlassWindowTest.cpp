@@ -1,3 +1,4 @@
+// Tests of GlassWindow: reshowing, close actions and gates, Escape, placement, sizing and padding.
 #include "GantrixUI/glass/GlassWindow.h"
 
 #include <gtest/gtest.h>

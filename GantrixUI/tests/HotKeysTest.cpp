@@ -1,3 +1,4 @@
+// Tests of HotKeys: binding ids, refusals, holds, rebinding from the handler and the test grabber.
 #include "GantrixUI/foundation/HotKeys.h"
 
 #include <gtest/gtest.h>

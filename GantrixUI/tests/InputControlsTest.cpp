@@ -1,3 +1,4 @@
+// Tests of GlassField, MenuChip and GlassStepper: clear button, menus, keys, range and typed entry.
 #include <climits>
 
 #include <gtest/gtest.h>

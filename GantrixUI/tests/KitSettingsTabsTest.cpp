@@ -1,3 +1,4 @@
+// Tests of the kit's settings tabs: tab values, login switch, updates row, report, sheet and About.
 #include <fstream>
 #include <memory>
 

@@ -1,3 +1,4 @@
+// Tests of SelectableList and BulkBar: arrows by layout, select all, Space, Return, Delete, repeats.
 #include "GantrixUI/controls/ListPieces.h"
 
 #include <gtest/gtest.h>

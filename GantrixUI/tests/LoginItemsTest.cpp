@@ -1,3 +1,4 @@
+// Tests of LoginItem and Links: settings addresses, the support mail, and autostart on and off.
 #include "GantrixUI/foundation/LoginItems.h"
 
 #include <filesystem>

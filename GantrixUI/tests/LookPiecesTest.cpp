@@ -1,3 +1,4 @@
+// Tests of NoticeCard, EmptyState, GlassProgress and KeyCap: layout, badges, announcing, sizes.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>

@@ -1,3 +1,4 @@
+// Tests of Look: continuous corners, capsule fallbacks, inner borders, kept shadows, elided text.
 #include "GantrixUI/foundation/Look.h"
 
 #include <cmath>

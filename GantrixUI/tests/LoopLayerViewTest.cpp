@@ -1,3 +1,4 @@
+// Tests of LoopLayerView: running only while seen, reduced motion, time limits, clicks, redraws.
 #include "GantrixUI/motion/LoopLayerView.h"
 
 #include <gtest/gtest.h>

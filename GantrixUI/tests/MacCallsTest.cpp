@@ -1,3 +1,4 @@
+// Tests of MacCalls: how open and save requests shape file dialogs, type names and the live set.
 #include "GantrixUI/foundation/MacCalls.h"
 
 #include <gtest/gtest.h>

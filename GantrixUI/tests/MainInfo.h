@@ -1,6 +1,6 @@
+// Registers a main-bundle dictionary for one test and puts the previous one back.
 #pragma once
 
-// Registers a main-bundle dictionary for one test and puts the previous one back.
 #include <nlohmann/json.hpp>
 
 #include "GantrixKit/Bundle.h"

@@ -1,3 +1,4 @@
+// Tests of MenuBarPanel: placement under the tray icon, opening and closing, Escape, anchors.
 #include "GantrixUI/glass/MenuBarPanel.h"
 
 #include <gtest/gtest.h>

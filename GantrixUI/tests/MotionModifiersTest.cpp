@@ -1,3 +1,4 @@
+// Tests of the motion modifiers: Arrive stagger and fade, HoverLift, Bump and Grows.
 #include "GantrixUI/motion/MotionModifiers.h"
 
 #include <gtest/gtest.h>

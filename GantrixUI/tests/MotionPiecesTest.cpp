@@ -1,3 +1,4 @@
+// Tests of the motion pieces: loop numbers, still pictures offscreen, dashes, checks, rolling number.
 #include "GantrixUI/motion/MotionPieces.h"
 
 #include <gtest/gtest.h>

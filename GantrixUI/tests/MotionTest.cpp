@@ -1,3 +1,4 @@
+// Tests of Motion: ready-made animations, reduced forms, spring settling and still drawing.
 #include "GantrixUI/motion/Motion.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
+// What the motion tests share: animations that really run on the offscreen platform, read at chosen times.
 #pragma once
 
-// What the motion tests share: animations that really run on the offscreen platform, read at chosen times.
 #include <QAbstractAnimation>
 
 #include "GantrixUI/motion/Motion.h"

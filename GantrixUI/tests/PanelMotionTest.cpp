@@ -1,3 +1,4 @@
+// Tests of PanelMotion: fading and growing in, reduced motion, and hides racing shows.
 #include "GantrixUI/motion/PanelMotion.h"
 
 #include <gtest/gtest.h>

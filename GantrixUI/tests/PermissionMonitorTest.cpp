@@ -1,3 +1,4 @@
+// Tests of PermissionMonitor: polling while missing, reporting turns, rechecks, settings, memory.
 #include "GantrixUI/foundation/PermissionMonitor.h"
 
 #include <gtest/gtest.h>

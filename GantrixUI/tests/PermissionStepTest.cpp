@@ -1,3 +1,4 @@
+// Tests of PermissionStep: texts per grant, buttons and Return, following the monitor, accessibility.
 #include "GantrixUI/flow/PermissionStep.h"
 
 #include <gtest/gtest.h>

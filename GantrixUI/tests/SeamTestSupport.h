@@ -1,6 +1,6 @@
+// The interface kit's tests use the shared test support under their earlier names.
 #pragma once
 
-// The interface kit's tests use the shared test support under their earlier names.
 #include "testsupport/QtApplication.h"
 #include "testsupport/TemporaryHome.h"
 #include "testsupport/WaitUntil.h"

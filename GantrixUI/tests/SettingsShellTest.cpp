@@ -1,3 +1,4 @@
+// Tests of the settings shell: TabScroll limits and scrolling, cards, rows, switches and tabs.
 #include "GantrixUI/settings/SettingsShell.h"
 
 #include <optional>

@@ -1,3 +1,4 @@
+// Tests of ShortcutField: reading keys, Linux key words, recording, one recorder, clear, access.
 #include "GantrixUI/controls/ShortcutField.h"
 
 #include <gtest/gtest.h>

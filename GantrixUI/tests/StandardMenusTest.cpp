@@ -1,3 +1,4 @@
+// Tests of StandardMenus: titles and keys, find requests, key routing order and the command list.
 #include "GantrixUI/controls/StandardMenus.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of StateSymbol and Shimmer: sweeps, metrics, the check into done, fades and turning ring.
 #include "GantrixUI/controls/StateSymbol.h"
 
 #include <numbers>

@@ -1,3 +1,4 @@
+// Tests of StatusGlyph: the unmarked base, mark descriptions, the punched hole and scaling.
 #include "GantrixUI/foundation/StatusGlyph.h"
 
 #include <gtest/gtest.h>

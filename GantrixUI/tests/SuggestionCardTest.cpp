@@ -1,3 +1,4 @@
+// Tests of SuggestionCard: its texts, open label and showing what it is given.
 #include "GantrixUI/controls/SuggestionCard.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of Symbol: theme icons come tinted, missing ones are painted.
 #include "GantrixUI/foundation/Symbol.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of task-flow feedback: FileDrop, Announce, BusyBar, FindField, NothingMatches, AreaSelector.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>

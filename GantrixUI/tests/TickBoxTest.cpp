@@ -1,3 +1,4 @@
+// Tests of TickBox and TickToggle: the mark by state, clicks asking the host, accessibility.
 #include "GantrixUI/controls/TickBox.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of TickTable: visible rows only, keys and clicks, binding, reloads and varying heights.
 #include "GantrixUI/controls/TickTable.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the design tokens: colours per appearance, accent equality, fonts and shadows.
 #include "GantrixUI/foundation/Tokens.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of UndoLine: showing, announcing and expiry, undo, replaced notes, placement and Ctrl+Z.
 #include "GantrixUI/controls/UndoLine.h"
 
 #include <gtest/gtest.h>

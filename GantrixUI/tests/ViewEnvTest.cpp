@@ -1,3 +1,4 @@
+// Tests of ViewEnv: defaults, nearest setting wins, reduce motion, change notices, scheme changes.
 #include "GantrixUI/foundation/ViewEnv.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the window pieces: tool row overflow, OnScreen, MenuBarIconCard and RowIconButton.
 #include "GantrixUI/glass/WindowPieces.h"
 
 #include <gtest/gtest.h>

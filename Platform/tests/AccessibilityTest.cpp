@@ -1,3 +1,4 @@
+// Tests of the live accessibility and scripting seams: they claim nothing.
 #include "Platform/Accessibility.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of AppScope: the application of a systemd unit, of a Flatpak sandbox, and of a parent process.
 #include "Platform/AppScope.h"
 
 #include <gtest/gtest.h>

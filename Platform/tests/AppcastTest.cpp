@@ -1,3 +1,4 @@
+// Tests of Appcast: releases in feed order, refusing non-feeds, version comparison and RFC 822 dates.
 #include "Platform/Appcast.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of Autostart: switching the user's entry, reading it, hiding system entries and bad ids.
 #include "Platform/Autostart.h"
 
 #include <filesystem>

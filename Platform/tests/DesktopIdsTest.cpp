@@ -1,3 +1,4 @@
+// Tests of DesktopIds: desktop files to application ids, the most wanted file first, and round trips.
 #include "Platform/DesktopIds.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of DesktopLauncher: arguments untouched, links, activation tokens, scripts and argument limits.
 #include "Platform/DesktopLauncher.h"
 
 #include <filesystem>

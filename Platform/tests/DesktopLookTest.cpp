@@ -1,3 +1,4 @@
+// Tests of DesktopLook and DesktopAppearance: the portal's colour scheme and GNOME and KDE motion.
 #include "Platform/DesktopLook.h"
 
 #include <string>

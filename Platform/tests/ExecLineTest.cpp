@@ -1,3 +1,4 @@
+// Tests of ExecLine: reading programs without field codes and quoting arguments that read back unchanged.
 #include "Platform/ExecLine.h"
 
 #include <gtest/gtest.h>

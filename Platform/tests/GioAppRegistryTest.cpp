@@ -1,3 +1,4 @@
+// Tests of GioAppRegistry: applications of a scheme, entries, setting defaults and typing files.
 #include "Platform/GioAppRegistry.h"
 
 #include <algorithm>

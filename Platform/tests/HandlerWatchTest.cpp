@@ -1,3 +1,4 @@
+// Tests of HandlerWatch: the files that decide defaults, and noticing when the user's defaults change.
 #include "Platform/HandlerWatch.h"
 
 #include <fstream>

@@ -1,3 +1,4 @@
+// Tests of HeldKeys: modifiers from a keyboard's pressed-key bitmap.
 #include "Platform/HeldKeys.h"
 
 #include <array>

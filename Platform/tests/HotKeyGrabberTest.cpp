@@ -1,3 +1,4 @@
+// Tests of the hot key grabbers: key repeat filtering, the refusing grabber, portal triggers and no X.
 #include "Platform/HotKeyGrabber.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of HttpFetch against a local server: reading a small document and failing on what it should not.
 #include "Platform/HttpFetch.h"
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// Tests of InstanceAddress: bus name checks, the path from the name and test names in test runs only.
 #include "Platform/InstanceAddress.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of KeyAdapter: key events by physical key, when the scan code counts, and both modifier forms.
 #include "Platform/KeyAdapter.h"
 
 #include <gtest/gtest.h>

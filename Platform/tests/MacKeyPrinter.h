@@ -1,3 +1,4 @@
+// Prints a stored key (MacKey) readably in test failures.
 #pragma once
 
 #include <ostream>

@@ -1,3 +1,4 @@
+// Tests of PortalHotKeys against a fake portal: binding through a session and reporting refusals.
 #include "Platform/PortalHotKeys.h"
 
 #include <map>

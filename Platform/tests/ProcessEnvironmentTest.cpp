@@ -1,3 +1,4 @@
+// Tests of ProcessEnvironment: launcher variables kept out of children, and reading this process.
 #include "Platform/ProcessEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of ProcessIdentity on a made-up process tree: senders past launchers, sandboxes and forgeries.
 #include "Platform/ProcessIdentity.h"
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// Tests of QuitSignals: session signals become loop events, one at a time, with handlers given back.
 #include "Platform/QuitSignals.h"
 
 #include <csignal>

@@ -1,3 +1,4 @@
+// Tests of RunningApps: known applications in process order, other users and sessions left out.
 #include "Platform/RunningApps.h"
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// Tests of ScreenCapture: capture allowed only where nothing asks.
 #include "Platform/ScreenCapture.h"
 
 #include <gtest/gtest.h>

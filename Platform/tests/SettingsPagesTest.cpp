@@ -1,3 +1,4 @@
+// Tests of SettingsPages: reading page addresses and choosing the desktop's settings program.
 #include "Platform/SettingsPages.h"
 
 #include <set>

@@ -1,3 +1,4 @@
+// Tests of SingleInstance and InstanceClient: links reach the first process, and no instance is reported.
 #include "Platform/SingleInstance.h"
 
 #include <future>

@@ -1,3 +1,4 @@
+// Tests of StartupNotification: the quoted remove message, and nothing sent without a display.
 #include "Platform/StartupNotification.h"
 
 #include <cstdlib>

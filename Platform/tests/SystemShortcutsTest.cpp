@@ -1,3 +1,4 @@
+// Tests of SystemShortcuts: GTK accelerators, KDE's shortcuts file and installed GNOME schemas.
 #include "Platform/SystemShortcuts.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The throw-away desktop every Platform test runs in, with a cut-down GNOME schema and a Qt application.
 #include "TempDesktop.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// The throw-away desktop every Platform test runs in: a temporary home, system folders and desktop name.
 #pragma once
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// Tests of UpdateChecker: offering what the delegate picks, and a feed that cannot be read.
 #include "Platform/UpdateChecker.h"
 
 #include <stdexcept>

@@ -1,8 +1,7 @@
-#pragma once
-
 // A real instance of the program under the test program's headless sway: it runs on Qt's Wayland platform, takes
 // keys from the test keyboard (a virtual keyboard with the compositor's own keymap) and is seen through sway's
 // window tree, as a user of a tiling desktop would see it.
+#pragma once
 
 #include <filesystem>
 #include <functional>

@@ -1,8 +1,7 @@
-#pragma once
-
 // A real instance of the program for the live-window tests (X11, Wayland): it claims its real name (or a test name) on
 // a private session bus, lives in a temporary home isolated from the system's folders, and takes keys from another
 // client (xdotool on X11). A test fills the home, then starts the instance and drives its windows as a user would.
+#pragma once
 
 #include <chrono>
 #include <cstdlib>

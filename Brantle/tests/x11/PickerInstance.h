@@ -1,8 +1,7 @@
-#pragma once
-
 // The picker's live-window tests (X11, Wayland) start from one home: Chrome, Firefox and Brave are installed, in that
 // order, each writing down what it was started with; links with no rule ask, and go to Brave when routing is paused.
 // Links reach the instance over the bus as any program hands them.
+#pragma once
 
 #include <algorithm>
 #include <chrono>

@@ -1,7 +1,6 @@
-#pragma once
-
 // The picker of a real instance on an X server of its own, with the pointer at a known place: the picker's home
 // (Chrome, Firefox and Brave; Brave while paused) and the keys from a second X client (xdotool), as from a keyboard.
+#pragma once
 
 #include <optional>
 #include <string>

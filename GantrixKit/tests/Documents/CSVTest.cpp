@@ -1,3 +1,4 @@
+// Tests of CSV: reading fields, quotes and line ends, writing cells and rows, and round trips.
 #include "GantrixKit/Documents/CSV.h"
 
 #include <string_view>

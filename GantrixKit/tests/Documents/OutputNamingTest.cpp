@@ -1,3 +1,4 @@
+// Tests of OutputNaming: names after the source, numbered series and refused extensions.
 #include "GantrixKit/Documents/OutputNaming.h"
 
 #include <set>

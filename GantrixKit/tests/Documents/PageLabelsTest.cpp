@@ -1,3 +1,4 @@
+// Tests of PageLabels: covering ranges, number styles, cleanup for a document and stored form.
 #include "GantrixKit/Documents/PageLabels.h"
 
 #include <limits>

@@ -1,3 +1,4 @@
+// Tests of PageMarks: chosen pages, placeholders, Bates and line numbers, placement, stored form.
 #include "GantrixKit/Documents/PageMarks.h"
 
 #include <limits>

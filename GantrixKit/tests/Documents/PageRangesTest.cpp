@@ -1,3 +1,4 @@
+// Tests of PageRanges: reading range text, its errors, labels, compression verdict, stored cases.
 #include "GantrixKit/Documents/PageRanges.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// Tests of Paragraphs: joining and splitting lines, headings, hyphen mending and kept lines.
 #include "GantrixKit/Documents/Paragraphs.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Tests of RedactionPlan: minimum rectangles, pages and boxes, folded terms and equality.
 #include "GantrixKit/Documents/RedactionPlan.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Tests of SafeWrite: free names, failures leaving no strays, taken names and scratch folders.
 #include "GantrixKit/Documents/SafeWrite.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// Tests of TrashMove: free names, never replacing, put back, file systems and the Trash's records.
 #include "GantrixKit/Documents/TrashMove.h"
 
 #include <set>

@@ -1,3 +1,4 @@
+// Tests of WordDiff: splitting at white space, changed stretches and the table-size limit.
 #include "GantrixKit/Documents/WordDiff.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// X11 tests of AreaSelector: dragging out an area, giving the keyboard back and Escape.
 #include <cstdlib>
 
 #include <gtest/gtest.h>

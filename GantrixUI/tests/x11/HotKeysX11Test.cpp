@@ -1,3 +1,4 @@
+// X11 tests of HotKeys: the shared service grabs keys and releases them while held.
 #include <cstdlib>
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// X11 tests of MenuBarPanel: off the taskbar, opening at the pointer, and what closes it.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// Tests of X11 hot keys and key reading on Xvfb: grabs, lock keys, refusals, replacing and layouts.
 #include "Platform/X11HotKeys.h"
 
 #include <algorithm>

@@ -1,9 +1,8 @@
-#pragma once
-
 // X11 test programs: each runs on an Xvfb server of its own, started on a free display, with Qt on xcb. Where no
 // server can be started the tests fail and say why. Register the environment once per test program:
 //     const auto *const x11 = ::testing::AddGlobalTestEnvironment(new testsupport::XvfbEnvironment);
 // and begin each test with ASSERT_EQ(testsupport::x11Failure(), "").
+#pragma once
 
 #include <cerrno>
 #include <cstdlib>
