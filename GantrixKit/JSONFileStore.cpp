@@ -88,19 +88,22 @@ moveAside(const fs::path &url, const std::string &subsystem, const std::string &
         // the link is the user's own arrangement (dotfiles, sync): it stays, and so does the file it leads to, which
         // the next save replaces; the damaged text is kept in a copy beside that file
         fs::path target;
+        fs::path copy;
         try {
             target = resolveWriteTarget(url);
         } catch (const fs::filesystem_error &failure) {
             error = failure.code();
         }
         if (!error) {
-            error = copyExclusively(quarantinePath(target), bytes);
+            // named once: the name holds the time, and the log must name the file written
+            copy = quarantinePath(target);
+            error = copyExclusively(copy, bytes);
         }
         if (error) {
             log.error("{} unreadable ({}) and not copied aside: {}", url.filename().string(), reason, error.message());
             return {Status::undecodable, error, bytes};
         }
-        log.error("{} unreadable, copied to {}: {}", url.filename().string(), quarantinePath(target).string(), reason);
+        log.error("{} unreadable, copied to {}: {}", url.filename().string(), copy.string(), reason);
         return {Status::movedAside, {}, bytes};
     }
     const fs::path destination = quarantinePath(url);

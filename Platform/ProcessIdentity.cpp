@@ -198,10 +198,17 @@ std::optional<std::string> ProcessIdentity::ownExtension(int pid) const
     if (::stat(exe.c_str(), &info) != 0) {
         return std::nullopt;
     }
-    const std::string path = resolvedPath(exe);
+    // the path is resolved only for the rare process that runs one of our files
+    std::optional<std::string> path;
     for (const Extension &extension : m_extensions) {
-        if (extension.device == static_cast<unsigned long>(info.st_dev)
-            && extension.inode == static_cast<unsigned long>(info.st_ino) && extension.path == path) {
+        if (extension.device != static_cast<unsigned long>(info.st_dev)
+            || extension.inode != static_cast<unsigned long>(info.st_ino)) {
+            continue;
+        }
+        if (!path) {
+            path = resolvedPath(exe);
+        }
+        if (extension.path == *path) {
             // code loaded into it before its own is not ours, whatever file it runs
             return preloadsLibraries(dir) ? std::nullopt : std::optional<std::string>(extension.appId);
         }

@@ -2,7 +2,6 @@
 #include "Platform/SystemShortcuts.h"
 
 #include <array>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -16,6 +15,7 @@
 #include <QString>
 
 #include "GantrixKit/Bundle.h"
+#include "GantrixKit/FileIO.h"
 #include "GantrixKit/Log.h"
 #include "GantrixKit/StoreFolders.h"
 #include "Platform/KeyAdapter.h"
@@ -246,11 +246,10 @@ Found read(const Sources &sources)
 {
     Found found;
     readGnome(sources, found);
-    std::ifstream file(sources.kdeFile);
-    if (file) {
-        std::stringstream text;
-        text << file.rdbuf();
-        found.shortcuts.merge(fromKdeFile(text.str()));
+    std::error_code unreadable;
+    const std::string text = gantrix::readFile(sources.kdeFile, unreadable);
+    if (!unreadable) {
+        found.shortcuts.merge(fromKdeFile(text));
         found.read.push_back(sources.kdeFile.string());
     }
     return found;

@@ -15,6 +15,7 @@
 #include <QWindow>
 
 #include "Platform/Launcher.h"
+#include "Platform/WindowSystem.h"
 
 namespace platform::WaylandSeat
 {
@@ -84,7 +85,7 @@ struct Session {
 
 QPlatformNativeInterface *nativeInterface()
 {
-    if (qGuiApp == nullptr || !QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+    if (qGuiApp == nullptr || !WindowSystem::wayland()) {
         return nullptr;
     }
     return QGuiApplication::platformNativeInterface();
