@@ -18,12 +18,15 @@ build: configure
 
 # Tests run headless inside a D-Bus session of their own that activates nothing from the machine; nothing touches
 # the real home.
+CTEST = cd $(BUILD_DIR) && dbus-run-session --config-file=testsupport/session-bus.conf -- ctest --output-on-failure \
+	--no-tests=error -j $(JOBS)
+
 test: build
-	cd $(BUILD_DIR) && dbus-run-session --config-file=testsupport/session-bus.conf -- ctest --output-on-failure --no-tests=error -j $(JOBS)
+	$(CTEST)
 
 # The quick loop while working: every test but the live ones (real programs on a display, end-to-end runs).
 unit: build
-	cd $(BUILD_DIR) && dbus-run-session --config-file=testsupport/session-bus.conf -- ctest --output-on-failure --no-tests=error -j $(JOBS) -LE live
+	$(CTEST) -LE live
 
 # Every interface piece in its states, light and dark: PNG files in $(BUILD_DIR)/gallery.
 gallery: configure

@@ -7,9 +7,6 @@
 #include <string>
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -19,6 +16,7 @@
 
 #include "GantrixKit/Date.h"
 #include "GantrixKit/Url.h"
+#include "Platform/tests/x11/XvfbSession.h"
 #include "bench/BenchDesktop.h"
 #include "bench/PickerDesk.h"
 
@@ -27,66 +25,13 @@ using namespace brantle;
 namespace
 {
 
-// An Xvfb server on a display it picks itself; it goes with the benchmark's process.
-class XServer
+// The benchmark's own X server; it goes with the benchmark's process.
+testsupport::XvfbSession &server()
 {
-public:
-    XServer()
-    {
-        int ready[2] = {-1, -1};
-        if (::pipe(ready) != 0) {
-            bench::fail("no pipe");
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        // the server writes its display number to descriptor 3 once it takes clients
-        posix_spawn_file_actions_addclose(&actions, ready[0]);
-        posix_spawn_file_actions_adddup2(&actions, ready[1], 3);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        char *argv[] = {const_cast<char *>("Xvfb"),
-            const_cast<char *>("-displayfd"),
-            const_cast<char *>("3"),
-            const_cast<char *>("-screen"),
-            const_cast<char *>("0"),
-            const_cast<char *>("1280x800x24"),
-            const_cast<char *>("-nolisten"),
-            const_cast<char *>("tcp"),
-            nullptr};
-        if (posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, argv, environ) != 0) {
-            bench::fail("Xvfb is not installed");
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(ready[1]);
-        std::string number;
-        char c = 0;
-        while (::read(ready[0], &c, 1) == 1 && c != '\n') {
-            number.push_back(c);
-        }
-        ::close(ready[0]);
-        if (number.empty()) {
-            bench::fail("Xvfb did not start");
-        }
-        m_display = ":" + number;
+    static testsupport::XvfbSession xvfb;
+    if (!xvfb.running()) {
+        bench::fail("no X server: " + xvfb.failure());
     }
-    ~XServer()
-    {
-        ::kill(m_pid, SIGTERM);
-        bench::finish(m_pid);
-    }
-    XServer(const XServer &) = delete;
-    XServer &operator=(const XServer &) = delete;
-
-    const std::string &display() const { return m_display; }
-
-private:
-    pid_t m_pid = 0;
-    std::string m_display;
-};
-
-XServer &server()
-{
-    static XServer xvfb;
     return xvfb;
 }
 

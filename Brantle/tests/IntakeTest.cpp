@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <QCoreApplication>
 
@@ -16,8 +14,6 @@
 #include "GantrixKit/tests/StoreTestFiles.h"
 #include "testsupport/Files.h"
 #include "testsupport/WaitUntil.h"
-
-extern char **environ;
 
 using namespace brantle;
 using brantle::apptest::AppHarness;
@@ -91,13 +87,8 @@ TEST(Intake, TheSenderNamesTheSource)
 TEST(Intake, AVanishedSenderIsNoApplication)
 {
     AppHarness h(true);
-    pid_t child = 0;
-    char program[] = "/bin/true";
-    char *argv[] = {program, nullptr};
-    ASSERT_EQ(::posix_spawn(&child, program, nullptr, nullptr, argv, environ), 0);
-    int status = 0;
-    ::waitpid(child, &status, 0);
     // the process is gone before it is looked at
+    const pid_t child = gantrix::testing::goneProcess();
     const auto sender = h.delegate().senderOf(child);
     EXPECT_EQ(sender.pid, child);
     EXPECT_EQ(sender.app, std::nullopt);

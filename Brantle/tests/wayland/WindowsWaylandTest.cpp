@@ -24,8 +24,7 @@ TEST_F(WindowsWayland, SettingsOpensFloatingAtItsSize)
 {
     BrantleSettings settings;
     settings.onboarded = true;
-    testsupport::writeText(m_home->configHome() / "com.gantrix.Brantle/settings.json",
-        gantrix::Json::writeStoreJson(settings.toJson()));
+    writeSettings(settings);
     ASSERT_TRUE(startInstance(deadline));
 
     ASSERT_EQ(brantle({QStringLiteral("brantle://settings")}).first, 0);

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -21,7 +22,10 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include "BrantleCore/BrantleSettings.h"
+#include "GantrixKit/Json.h"
 #include "Platform/tests/x11/XvfbSession.h"
+#include "testsupport/Files.h"
 #include "testsupport/PrivateSessionBus.h"
 #include "testsupport/TemporaryHome.h"
 #include "testsupport/WaitUntil.h"
@@ -98,6 +102,14 @@ protected:
     }
 
     void TearDown() override { stopInstance(); }
+
+    /// The settings file of the test's home.
+    std::filesystem::path settingsFile() const { return m_home->configHome() / "com.gantrix.Brantle/settings.json"; }
+    /// Writes the settings the instance starts with.
+    void writeSettings(const brantle::BrantleSettings &settings) const
+    {
+        testsupport::writeText(settingsFile(), gantrix::Json::writeStoreJson(settings.toJson()));
+    }
 
     /// Why the test's display cannot be used; empty when it can.
     virtual std::string displayProblem() const { return x11Failure(); }

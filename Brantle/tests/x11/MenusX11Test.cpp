@@ -30,8 +30,7 @@ protected:
         ASSERT_TRUE(testsupport::updateDesktopDatabase(m_home->applications()));
         BrantleSettings settings;
         settings.onboarded = onboarded;
-        testsupport::writeText(m_home->configHome() / "com.gantrix.Brantle/settings.json",
-            gantrix::Json::writeStoreJson(settings.toJson()));
+        writeSettings(settings);
         ASSERT_TRUE(startInstance());
     }
 

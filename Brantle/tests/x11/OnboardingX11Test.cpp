@@ -52,7 +52,6 @@ protected:
     }
 
     fs::path mimeapps() const { return m_home->configHome() / "mimeapps.list"; }
-    fs::path settingsFile() const { return m_home->configHome() / "com.gantrix.Brantle/settings.json"; }
     fs::path widgetFile() const { return m_home->dataHome() / "GNTX.com.gantrix.quib/brantle-widget.json"; }
     fs::path autostart() const { return m_home->configHome() / "autostart"; }
 

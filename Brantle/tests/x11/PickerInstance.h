@@ -61,8 +61,7 @@ protected:
         settings.browsers.order = {"com.google.Chrome", "org.mozilla.firefox", "com.brave.Browser"};
         settings.fallbacks["web"] =
             brantle::Fallback{true, brantle::Target{"com.brave.Browser", std::nullopt, false, false}};
-        writeText(this->m_home->configHome() / "com.gantrix.Brantle/settings.json",
-            gantrix::Json::writeStoreJson(settings.toJson()));
+        this->writeSettings(settings);
 
         this->useTestName(QString::fromStdString(m_busName));
         // started as the session starts it at login: no Settings window comes up after a picker to take its keys

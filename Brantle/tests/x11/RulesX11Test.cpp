@@ -53,11 +53,9 @@ protected:
         docs.contains = "/docs/";
         docs.destination = Destination{Destination::Open{Target{"org.mozilla.firefox", std::nullopt, false, false}}};
         settings.rules = {docs};
-        testsupport::writeText(settingsFile(), gantrix::Json::writeStoreJson(settings.toJson()));
+        writeSettings(settings);
         ASSERT_TRUE(startInstance());
     }
-
-    fs::path settingsFile() const { return m_home->configHome() / "com.gantrix.Brantle/settings.json"; }
 
     // How many windows are on screen without a title (a menu that pops up is one).
     std::size_t untitledWindows() const

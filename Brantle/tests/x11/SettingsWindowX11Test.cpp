@@ -49,8 +49,7 @@ protected:
             "x-scheme-handler/https=org.example.Alpha.desktop\nx-scheme-handler/mailto=org.example.Mail.desktop\n");
         BrantleSettings settings;
         settings.onboarded = true;
-        writeText(m_home->configHome() / "com.gantrix.Brantle/settings.json",
-            gantrix::Json::writeStoreJson(settings.toJson()));
+        writeSettings(settings);
     }
 
     fs::path mimeapps() const { return m_home->configHome() / "mimeapps.list"; }
@@ -157,7 +156,7 @@ TEST_F(SettingsWindowX11, BrowsersTabReadsProfilesThatLinksCanThenOpenIn)
     ASSERT_EQ(run(program, {QStringLiteral("brantle://settings")}).first, 0);
     ASSERT_TRUE(focusSettingsWindow());
     keys({QStringLiteral("ctrl+Next")});
-    const fs::path settingsFile = m_home->configHome() / "com.gantrix.Brantle/settings.json";
+    const fs::path settingsFile = this->settingsFile();
     EXPECT_TRUE(waitUntil(
         [&settingsFile] {
             const auto text = readText(settingsFile);

@@ -71,8 +71,7 @@ protected:
 
         BrantleSettings settings;
         settings.onboarded = true;
-        testsupport::writeText(m_home->configHome() / "com.gantrix.Brantle/settings.json",
-            gantrix::Json::writeStoreJson(settings.toJson()));
+        writeSettings(settings);
 
         useTestName(QStringLiteral("org.gantrix.Test.Tray"));
         ASSERT_TRUE(startInstance());
