@@ -132,7 +132,6 @@ std::optional<platform::DesktopApp> AppCatalog::desktopAppOf(std::string_view id
 
 void AppCatalog::refreshApps()
 {
-    m_icons.clear();
     m_model.setApps(scanApps(*gantrix::Url::parse(httpsProbe), m_model.selfID()));
     refreshInstalled();
 }

@@ -64,9 +64,9 @@ BrantleModel::BrantleModel(const gantrix::AppContext &context,
     , m_saveTimer(new QTimer(this))
     // a part may be given a sibling declared after it: it only keeps the reference
     , m_catalog(*this, m_desktop)
-    , m_role(*this, m_catalog, m_choices, m_desktop, m_desktop)
+    , m_role(*this, m_catalog, m_choices, m_desktop)
     , m_profiles(*this, m_catalog, m_desktop)
-    , m_road(*this, m_catalog, m_choices, m_desktop, m_desktop)
+    , m_road(*this, m_catalog, m_choices, m_desktop)
     , m_choices(*this, m_catalog, m_road)
     , m_widget(*this, m_catalog, m_choices)
 {

@@ -52,12 +52,10 @@ std::vector<std::string> schemesOf(const LinkKind &kind)
 DefaultRole::DefaultRole(ModelState &state,
     const AppCatalog &catalog,
     const PickerChoices &choices,
-    const DesktopServices &system,
     const DesktopServices &desktop)
     : m_model(state)
     , m_catalog(catalog)
     , m_choices(choices)
-    , m_system(system)
     , m_desktop(desktop)
 {
 }
@@ -143,7 +141,7 @@ void DefaultRole::setHandlers(const std::string &app, std::vector<std::string> s
     }
     const std::string scheme = schemes.front();
     QPointer<const QObject> model(&m_model.lifetime());
-    m_system.setHandler(app,
+    m_desktop.setHandler(app,
         scheme,
         [model, role = this, scheme, app, schemes = std::move(schemes), done = std::move(done)](
             const gantrix::Expected<void> &changed) {
@@ -245,7 +243,7 @@ void DefaultRole::giveBackWeb(std::function<void()> done)
 
 void DefaultRole::forgetSelf(std::vector<std::string> schemes, std::function<void()> done)
 {
-    if (schemes.empty() || !m_system.forgetHandler) {
+    if (schemes.empty() || !m_desktop.forgetHandler) {
         if (done) {
             done();
         }
@@ -266,7 +264,7 @@ void DefaultRole::forgetSelf(std::vector<std::string> schemes, std::function<voi
         return;
     }
     QPointer<const QObject> model(&m_model.lifetime());
-    m_system.forgetHandler(own,
+    m_desktop.forgetHandler(own,
         scheme,
         [model, role = this, scheme, schemes = std::move(schemes), done = std::move(done)](
             const gantrix::Expected<void> &forgotten) mutable {
@@ -411,14 +409,14 @@ void DefaultRole::giveBackEach(std::vector<LinkKind> kinds,
 {
     if (kinds.empty()) {
         try {
-            m_system.mac.setLogin(false);
+            m_desktop.mac.setLogin(false);
         } catch (...) {
             // the login item stays as the system has it
         }
         if (finished) {
             finished(std::move(results));
         } else {
-            m_system.mac.quit();
+            m_desktop.mac.quit();
         }
         return;
     }
@@ -498,7 +496,7 @@ std::string DefaultRole::installUserEntry() const
         throw std::runtime_error("Brantle is not installed, and no brantle program lies beside " + self.string());
     }
     const std::string entry = platform::UserDesktopEntry::pointedAt(brantleDesktopEntry, "brantle", forwarder.string());
-    if (const auto &install = m_system.installEntry) {
+    if (const auto &install = m_desktop.installEntry) {
         return install(m_model.selfID(), entry);
     }
     return platform::UserDesktopEntry::install(m_model.selfID(), entry);

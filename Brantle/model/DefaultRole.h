@@ -43,7 +43,6 @@ public:
     DefaultRole(ModelState &state,
         const AppCatalog &catalog,
         const PickerChoices &choices,
-        const DesktopServices &system,
         const DesktopServices &desktop);
     DefaultRole(const DefaultRole &) = delete;
     DefaultRole &operator=(const DefaultRole &) = delete;
@@ -109,7 +108,6 @@ private:
     ModelState &m_model;
     const AppCatalog &m_catalog;
     const PickerChoices &m_choices;
-    const DesktopServices &m_system;
     const DesktopServices &m_desktop;
     gantrix::GrantWatch m_defaultWatch;
     bool m_givingBack = false;

@@ -68,12 +68,24 @@ DesktopServices DesktopServices::live(const std::string &selfID)
     return services;
 }
 
+namespace
+{
+
+// A refusing launch answers a handler change at once, before the call returns.
+bool refusedAtOnce(const HandlerCompletion &done)
+{
+    const auto &why = DefaultHandlerSeam::reason();
+    if (why && done) {
+        done(gantrix::Error::of(DefaultHandlerSeam::Refused(*why)));
+    }
+    return why.has_value();
+}
+
+} // namespace
+
 void DesktopServices::liveForgetHandler(const std::string &app, const std::string &scheme, HandlerCompletion done)
 {
-    if (const auto &why = DefaultHandlerSeam::reason()) {
-        if (done) {
-            done(gantrix::Error::of(DefaultHandlerSeam::Refused(*why)));
-        }
+    if (refusedAtOnce(done)) {
         return;
     }
     DefaultHandlerSeam::forget(platform::liveAppRegistry(), app, scheme, std::move(done));
@@ -90,10 +102,7 @@ std::string DesktopServices::liveInstallEntry(const std::string &desktopId, cons
 
 void DesktopServices::liveSetHandler(const std::string &app, const std::string &scheme, HandlerCompletion done)
 {
-    if (const auto &why = DefaultHandlerSeam::reason()) {
-        if (done) {
-            done(gantrix::Error::of(DefaultHandlerSeam::Refused(*why)));
-        }
+    if (refusedAtOnce(done)) {
         return;
     }
     DefaultHandlerSeam::setDefault(app, scheme, std::move(done));

@@ -23,8 +23,6 @@ public:
 
     /// The icon kept for `id`, else the one `lookUp` gives, kept from now on.
     QIcon icon(std::string_view id, const std::function<QIcon()> &lookUp);
-    /// Forgets every icon (the applications were read again).
-    void clear() { m_icons.clear(); }
 
 private:
     std::function<std::uint64_t()> m_version;

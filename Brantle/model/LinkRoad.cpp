@@ -106,12 +106,10 @@ Decision asArrived(const Decision &decision, const Request &request)
 LinkRoad::LinkRoad(ModelState &state,
     const AppCatalog &catalog,
     const PickerChoices &choices,
-    const DesktopServices &system,
     const DesktopServices &desktop)
     : m_model(state)
     , m_catalog(catalog)
     , m_choices(choices)
-    , m_system(system)
     , m_desktop(desktop)
 {
 }
@@ -373,15 +371,15 @@ void LinkRoad::handed(QPointer<const QObject> model,
 
 void LinkRoad::openClipboard()
 {
-    const QClipboard *board = m_system.mac.pasteboard();
+    const QClipboard *board = m_desktop.mac.pasteboard();
     const std::string text = board ? gantrix::Text::trimmed(board->text(QClipboard::Clipboard).toStdString(),
                                  gantrix::Text::TrimSet::whitespacesAndNewlines)
                                    : std::string();
     const std::optional<gantrix::Url> url = text.empty() ? std::nullopt : gantrix::Url::parse(text);
     // only web and mail links are taken from the clipboard
     if (!url || (LinkKind::of(*url) != LinkKind::web() && LinkKind::of(*url) != LinkKind::mail())) {
-        if (m_system.beep) {
-            m_system.beep();
+        if (m_desktop.beep) {
+            m_desktop.beep();
         }
         return;
     }

@@ -42,7 +42,6 @@ public:
     LinkRoad(ModelState &state,
         const AppCatalog &catalog,
         const PickerChoices &choices,
-        const DesktopServices &system,
         const DesktopServices &desktop);
     LinkRoad(const LinkRoad &) = delete;
     LinkRoad &operator=(const LinkRoad &) = delete;
@@ -98,7 +97,6 @@ private:
     ModelState &m_model;
     const AppCatalog &m_catalog;
     const PickerChoices &m_choices;
-    const DesktopServices &m_system;
     const DesktopServices &m_desktop;
     HandOffLog m_handOffs;
 };

@@ -436,7 +436,7 @@ void RulesTab::drawRules()
         }
     }
     m_reset = nullptr;
-    if (rules != BrantleSettings::sessionStarterRules(platform::HeldKeys::readable()) && !searching) {
+    if (!searching && rules != BrantleSettings::sessionStarterRules(platform::HeldKeys::readable())) {
         auto *resetRow = new QWidget;
         auto *resetLayout = new QHBoxLayout(resetRow);
         resetLayout->setContentsMargins(0, 12, 0, 12);

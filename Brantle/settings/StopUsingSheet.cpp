@@ -73,19 +73,17 @@ StopUsingSheet::StopUsingSheet(BrantleModel &model, QWidget *parent)
 
 void StopUsingSheet::stop()
 {
-    if (m_stopping || !m_model) {
-        if (m_finished) {
-            accept();
-            m_quit();
+    if (m_finished) {
+        accept();
+        if (m_model) {
+            m_model->desktop().mac.quit();
         }
         return;
     }
+    if (m_stopping || !m_model) {
+        return;
+    }
     m_stopping = true;
-    m_quit = [model = m_model] {
-        if (model) {
-            model->desktop().mac.quit();
-        }
-    };
     m_cancel->hide();
     QPointer<StopUsingSheet> sheet(this);
     QPointer<BrantleModel> model = m_model;

@@ -60,7 +60,6 @@ private:
     std::vector<QLabel *> m_lineLabels;
     bool m_stopping = false;
     bool m_finished = false;
-    std::function<void()> m_quit;
     gantrix::PillButton *m_cancel = nullptr;
     gantrix::PillButton *m_stop = nullptr;
 };
