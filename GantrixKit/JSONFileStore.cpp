@@ -208,17 +208,11 @@ nlohmann::json reapplyList(const nlohmann::json &base,
 
 Member reapplyMember(const Member &base, const Member &ours, const Member &theirs)
 {
-    if (ours == base) {
-        return theirs;
-    }
-    if (theirs == base || theirs == ours) {
-        return ours;
-    }
-    // both changed it: look inside where the value has parts
+    // present on all three sides: the values decide, looking inside where they have parts
     if (base && ours && theirs) {
         return reapplyChange(*base, *ours, *theirs);
     }
-    return ours;
+    return ours == base ? theirs : ours;
 }
 
 } // namespace
