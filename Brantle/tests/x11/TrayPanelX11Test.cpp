@@ -142,6 +142,13 @@ TEST_F(TrayPanelX11, EscapeClosesThePanel)
             return panelWindow().has_value();
         },
         deadline));
+    // a key pressed before the panel holds the keyboard goes to whatever held it before
+    const std::optional<std::string> panel = visibleWindow(QStringLiteral("Brantle"));
+    ASSERT_TRUE(waitUntil(
+        [this, &panel] {
+            return panel && focusedWindow() == panel;
+        },
+        deadline));
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
     EXPECT_TRUE(waitUntil(
         [this] {
