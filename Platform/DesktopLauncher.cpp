@@ -1,4 +1,4 @@
-// DesktopLauncher: starting applications, links and rule scripts through GIO and GLib process spawning.
+// DesktopLauncher: starting applications, links and rule scripts; GIO only for entries that need its launch.
 #include "Platform/DesktopLauncher.h"
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "Platform/ChildStart.h"
 #include "Platform/ExecLine.h"
 #include "Platform/MainQueue.h"
 #include "Platform/ProcessEnvironment.h"
@@ -22,18 +23,6 @@ namespace platform
 
 namespace
 {
-
-// A NULL-terminated char* array over strings that outlive it.
-std::vector<char *> cArray(std::vector<std::string> &strings)
-{
-    std::vector<char *> out;
-    out.reserve(strings.size() + 1);
-    for (std::string &s : strings) {
-        out.push_back(s.data());
-    }
-    out.push_back(nullptr);
-    return out;
-}
 
 void tell(Launcher::Completion done, std::optional<LaunchError> error)
 {
@@ -54,38 +43,94 @@ LaunchError fromGError(GError *error)
     return e;
 }
 
-// Spawns without waiting; a program that is missing or cannot be executed is reported, not swallowed.
-std::optional<LaunchError> spawn(std::vector<std::string> argv,
-    const std::string &workingDir,
-    GSpawnFlags flags,
-    GPid *pid,
-    const Activation &activation = {})
+// Starts without waiting; a program that is missing or cannot be executed is reported, not swallowed.
+std::optional<LaunchError> spawn(ChildSpec spec, const Activation &activation = {}, pid_t *pid = nullptr)
 {
-    std::vector<std::string> env = ProcessEnvironment::forChild();
+    spec.environment = ProcessEnvironment::forChild();
     for (std::string &entry : activation.environment()) {
-        env.push_back(std::move(entry));
+        spec.environment.push_back(std::move(entry));
     }
     // measured on what the program really gets, after every argument was added
-    if (auto tooLong = checkArguments(argv, env)) {
+    if (auto tooLong = checkArguments(spec.argv, spec.environment)) {
         return tooLong;
     }
-    std::vector<char *> cArgv = cArray(argv);
-    std::vector<char *> cEnv = cArray(env);
-    GError *error = nullptr;
-    const bool ok = g_spawn_async(workingDir.empty() ? nullptr : workingDir.c_str(),
-        cArgv.data(),
-        cEnv.data(),
-        flags,
+    return startChild(spec, pid);
+}
+
+bool isWebLink(std::string_view link)
+{
+    const auto lower = [](std::string_view text) {
+        std::string out(text);
+        for (char &c : out) {
+            c = static_cast<char>(g_ascii_tolower(c));
+        }
+        return out;
+    };
+    const std::string scheme = lower(link.substr(0, link.find(':')));
+    return scheme == "http" || scheme == "https";
+}
+
+// The started program as the desktop's own launch announces it on the session bus, for those that follow launches.
+void announce(GDesktopAppInfo *info, pid_t pid, const std::vector<std::string> &uris)
+{
+    GDBusConnection *bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (!bus) {
+        return;
+    }
+    GVariantBuilder links;
+    g_variant_builder_init(&links, G_VARIANT_TYPE("as"));
+    for (const std::string &uri : uris) {
+        g_variant_builder_add(&links, "s", uri.c_str());
+    }
+    GVariantBuilder extras;
+    g_variant_builder_init(&extras, G_VARIANT_TYPE("a{sv}"));
+    if (const char *prgname = g_get_prgname()) {
+        g_variant_builder_add(&extras, "{sv}", "origin-prgname", g_variant_new_bytestring(prgname));
+    }
+    g_variant_builder_add(&extras, "{sv}", "origin-pid", g_variant_new_int64(getpid()));
+    const char *file = g_desktop_app_info_get_filename(info);
+    g_dbus_connection_emit_signal(bus,
         nullptr,
-        nullptr,
-        pid,
-        &error);
-    if (ok) {
+        "/org/gtk/gio/DesktopAppInfo",
+        "org.gtk.gio.DesktopAppInfo",
+        "Launched",
+        g_variant_new("(@aysxasa{sv})",
+            g_variant_new_bytestring(file ? file : ""),
+            "",
+            static_cast<gint64>(pid),
+            &links,
+            &extras),
+        nullptr);
+    g_dbus_connection_flush(bus, nullptr, nullptr, nullptr);
+    g_object_unref(bus);
+}
+
+// The entry's program started directly with the links, when the desktop's own launch would do no more than that:
+// no D-Bus activation, no terminal, web links only and an Exec line that takes them in one start. None when the
+// entry needs the desktop's launch.
+std::optional<std::optional<LaunchError>>
+startDirectly(GDesktopAppInfo *info, const std::vector<std::string> &uris, const Activation &activation)
+{
+    if (g_desktop_app_info_get_boolean(info, "DBusActivatable") || g_desktop_app_info_get_boolean(info, "Terminal")
+        || !std::all_of(uris.begin(), uris.end(), isWebLink)) {
         return std::nullopt;
     }
-    LaunchError e = fromGError(error);
-    g_clear_error(&error);
-    return e;
+    const char *exec = g_app_info_get_commandline(G_APP_INFO(info));
+    auto argv = exec ? ExecLine::withLinks(exec, uris) : std::nullopt;
+    if (!argv) {
+        return std::nullopt;
+    }
+    ChildSpec spec;
+    spec.argv = std::move(*argv);
+    std::unique_ptr<char, decltype(&g_free)> folder(g_desktop_app_info_get_string(info, "Path"), &g_free);
+    spec.workingDir = folder ? folder.get() : "";
+    spec.desktopFile = g_desktop_app_info_get_filename(info);
+    pid_t pid = 0;
+    if (auto error = spawn(std::move(spec), activation, &pid)) {
+        return error;
+    }
+    announce(info, pid, uris);
+    return std::optional<LaunchError>();
 }
 
 } // namespace
@@ -112,6 +157,10 @@ void DesktopLauncher::open(const DesktopApp &app,
         &g_object_unref);
     if (!info) {
         tell(std::move(done), LaunchError{LaunchError::Kind::missing, "no application at " + app.path});
+        return;
+    }
+    if (auto direct = startDirectly(info.get(), uris, activate ? activation : Activation{})) {
+        tell(std::move(done), std::move(*direct));
         return;
     }
     std::unique_ptr<GAppLaunchContext, decltype(&g_object_unref)> context(g_app_launch_context_new(), &g_object_unref);
@@ -159,8 +208,10 @@ void DesktopLauncher::launch(const DesktopApp &app,
         return;
     }
     argv->insert(argv->end(), arguments.begin(), arguments.end());
-    tell(std::move(done),
-        spawn(std::move(*argv), app.workingDir, G_SPAWN_SEARCH_PATH, nullptr, activate ? activation : Activation{}));
+    ChildSpec spec;
+    spec.argv = std::move(*argv);
+    spec.workingDir = app.workingDir;
+    tell(std::move(done), spawn(std::move(spec), activate ? activation : Activation{}));
 }
 
 void DesktopLauncher::runScript(const std::string &path, const std::string &link, ScriptEnd ended)
@@ -175,10 +226,13 @@ void DesktopLauncher::runScript(const std::string &path, const std::string &link
         ended(false);
         return;
     }
-    GPid pid = 0;
-    const auto flags = static_cast<GSpawnFlags>(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDOUT_TO_DEV_NULL
-        | G_SPAWN_STDERR_TO_DEV_NULL | G_SPAWN_CHILD_INHERITS_STDIN);
-    if (spawn(*argv, {}, flags, &pid)) {
+    ChildSpec spec;
+    spec.argv = *argv;
+    spec.inheritInput = true;
+    spec.quietOutput = true;
+    spec.reap = false;
+    pid_t pid = 0;
+    if (spawn(std::move(spec), {}, &pid)) {
         ended(false);
         return;
     }
@@ -309,7 +363,9 @@ std::optional<LaunchError> startDetached(const std::vector<std::string> &argv)
     if (argv.empty() || argv.front().empty()) {
         return LaunchError{LaunchError::Kind::missing, "no program to start"};
     }
-    return spawn(argv, {}, G_SPAWN_SEARCH_PATH, nullptr);
+    ChildSpec spec;
+    spec.argv = argv;
+    return spawn(std::move(spec));
 }
 
 std::string scriptShell()

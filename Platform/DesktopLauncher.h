@@ -1,4 +1,4 @@
-// DesktopLauncher: the launcher on GIO and GLib's process spawning.
+// DesktopLauncher: the launcher that starts programs itself and leaves to GIO what only the desktop can do.
 #pragma once
 
 #include "Platform/Launcher.h"
@@ -6,7 +6,8 @@
 namespace platform
 {
 
-/// The launcher on GIO and GLib's process spawning.
+/// The launcher: programs are started directly (ChildStart); entries that need the desktop's own launch (D-Bus
+/// activation, a terminal, other links than web ones, lines that start once per link) go through GIO.
 class DesktopLauncher final : public Launcher
 {
 public:

@@ -122,6 +122,51 @@ std::optional<std::vector<std::string>> program(std::string_view exec)
     return argv;
 }
 
+std::optional<std::vector<std::string>> withLinks(std::string_view exec, const std::vector<std::string> &links)
+{
+    if (links.empty() || exec.find_first_of("\"'\\") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    auto split = tokens(exec);
+    // the program itself is never filled in
+    if (!split || split->empty() || split->front().find('%') != std::string::npos) {
+        return std::nullopt;
+    }
+    std::vector<std::string> argv;
+    int linkCodes = 0;
+    for (const std::string &token : *split) {
+        if (isMarker(token)) {
+            return std::nullopt;
+        }
+        std::string arg;
+        for (std::size_t i = 0; i < token.size(); ++i) {
+            if (token[i] != '%' || i + 1 == token.size()) {
+                arg += token[i];
+                continue;
+            }
+            const char code = token[++i];
+            if (code == '%') {
+                arg += '%';
+            } else if (code == 'U' && token == "%U") {
+                ++linkCodes;
+                argv.insert(argv.end(), links.begin(), links.end());
+            } else if ((code == 'u' || code == 'U') && links.size() == 1) {
+                ++linkCodes;
+                arg += links.front();
+            } else {
+                return std::nullopt;
+            }
+        }
+        if (token != "%U") {
+            argv.push_back(std::move(arg));
+        }
+    }
+    if (linkCodes != 1) {
+        return std::nullopt;
+    }
+    return argv;
+}
+
 std::string quote(std::string_view argument)
 {
     std::string doubled;

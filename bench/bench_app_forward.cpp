@@ -5,7 +5,9 @@
 // - the instance's own work for that link, from the call it was handed (as the bus handler receives it) to the
 //   launcher call: the sender walk over /proc, the intake and the road through 100 rules, the 100th matching.
 // - the click to the rule's browser: from starting the forwarder to the browser process starting (the bench's fast
-//   browser writes the time it started), with 100 and 1,000 rules, the last one matching.
+//   browser writes the time it started), with 100 and 1,000 rules, the last one matching;
+// - the launch alone, in a process holding as much memory as the instance: the desktop's own launch of the fast
+//   browser's entry (GIO) against the application's launcher, from the call to the browser starting.
 // Each program run is timed on its own; the medians and their ratios are printed at the end.
 // Needs dbus-daemon and gdbus; the programs are taken from the build tree.
 #include <algorithm>
@@ -24,6 +26,7 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <gio/gdesktopappinfo.h>
 #include <nlohmann/json.hpp>
 #include <signal.h>
 #include <spawn.h>
@@ -44,6 +47,8 @@
 #include "GantrixUI/foundation/AppContext.h"
 #include "Platform/Accessibility.h"
 #include "Platform/AppleScript.h"
+#include "Platform/DesktopLauncher.h"
+#include "Platform/GioAppRegistry.h"
 #include "bench/BenchDesktop.h"
 #include "bench/QuietDesktop.h"
 #include "testsupport/FakeAppRegistry.h"
@@ -167,6 +172,9 @@ public:
 
     // Where the fast browser writes "<CLOCK_MONOTONIC ns> <link>" for each start.
     fs::path started() const { return m_root / "started.log"; }
+
+    // The fast browser's desktop entry.
+    fs::path fastEntry() const { return m_root / "XDG_DATA_HOME" / "applications" / "org.example.Fast.desktop"; }
 
     // The stand-in, started once; false when it is not built.
     bool startStandIn()
@@ -430,8 +438,51 @@ void BM_ClickToRuleBrowser(benchmark::State &state)
     }
 }
 
+// The launch alone: the fast browser's entry started with a link by the desktop's own launch (0) or by the
+// application's launcher (1), from this process grown to the instance's size, to the browser process starting.
+void BM_LaunchEntry(benchmark::State &state)
+{
+    const bool ours = state.range(0) == 1;
+    // what the instance holds: a copy of the process touches it, a start that copies nothing does not
+    static std::vector<char> ballast(40u << 20, 1);
+    benchmark::DoNotOptimize(ballast.data());
+    const std::string entry = desktop().fastEntry().string();
+    platform::DesktopLauncher launcher;
+    const auto app = platform::GioAppRegistry().appAtPath(entry);
+    std::unique_ptr<GDesktopAppInfo, decltype(&g_object_unref)> info(
+        g_desktop_app_info_new_from_filename(entry.c_str()),
+        &g_object_unref);
+    if (!app || !info) {
+        state.SkipWithError("the fast browser's entry is not readable");
+        return;
+    }
+    auto &runs = samples()[ours ? "launch, ours" : "launch, desktop's own"];
+    static int counter = 0;
+    for (auto _ : state) {
+        const std::string link = "https://launch.example/?id=" + std::to_string(++counter);
+        const long long called = monotonicNs();
+        if (ours) {
+            launcher.open(*app, {link}, false, {}, [](const gantrix::Expected<void> &) {});
+        } else {
+            GList *links = g_list_append(nullptr, const_cast<char *>(link.c_str()));
+            g_app_info_launch_uris(G_APP_INFO(info.get()), links, nullptr, nullptr);
+            g_list_free(links);
+        }
+        const std::optional<long long> browser = browserStartedFor(desktop().started(), link);
+        QCoreApplication::processEvents();
+        if (!browser) {
+            state.SkipWithError("the browser did not start");
+            break;
+        }
+        const double took = static_cast<double>(*browser - called) / 1e9;
+        state.SetIterationTime(took);
+        runs.push_back(took * 1000.0);
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_LaunchEntry)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ProcessStart)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Forwarder)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_GdbusCall)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -480,6 +531,14 @@ int main(int argc, char **argv)
                 rules,
                 took);
         }
+    }
+    const double desktopLaunch = median(samples()["launch, desktop's own"]);
+    const double ourLaunch = median(samples()["launch, ours"]);
+    if (desktopLaunch > 0.0 && ourLaunch > 0.0) {
+        std::printf("launch to the browser started: desktop's own %.2f ms, ours %.2f ms (ours / desktop's = %.2f)\n",
+            desktopLaunch,
+            ourLaunch,
+            ourLaunch / desktopLaunch);
     }
     return 0;
 }

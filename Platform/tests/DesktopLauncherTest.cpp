@@ -1,14 +1,18 @@
 // Tests of DesktopLauncher: arguments untouched, links, activation tokens, scripts and argument limits.
 #include "Platform/DesktopLauncher.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
+#include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include "Platform/GioAppRegistry.h"
 #include "TempDesktop.h"
+#include "testsupport/RecordingPrograms.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -101,6 +105,76 @@ TEST(DesktopLauncher, OpenHandsTheLinkToTheEntry)
     EXPECT_EQ(TempDesktop::readArgs(fake.argsFile), (std::vector<std::string>{"https://example.com/page?x=1"}));
     EXPECT_EQ(TempDesktop::readText(fake.envFile).find("XDG_ACTIVATION_TOKEN="), std::string::npos);
     unsetenv("XDG_ACTIVATION_TOKEN");
+}
+
+TEST(DesktopLauncher, OpensLinksAsTheDesktopsOwnLaunchWould)
+{
+    // lines a single start takes are filled in here; the rest go through the desktop's own launch: same result
+    const std::vector<std::string> two{"https://a.example/?q=%U", "https://b.example/"};
+    struct Case {
+        std::string name;
+        std::string execTail;
+        std::vector<std::string> links;
+        std::vector<std::vector<std::string>> expected; ///< the arguments of each start, in any order
+    };
+    const std::vector<Case> cases{
+        {"all-at-once", "%U", two, {two}},
+        {"one-each", "%u", two, {{two[0]}, {two[1]}}},
+        {"with-options", "--new-window %u", {two[1]}, {{"--new-window", two[1]}}},
+        {"quoted", "'--profile=A B' %u", {two[1]}, {{"--profile=A B", two[1]}}},
+    };
+    GDBusConnection *bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    ASSERT_NE(bus, nullptr);
+    std::map<std::string, std::size_t> launched;
+    const guint subscription = g_dbus_connection_signal_subscribe(
+        bus,
+        nullptr,
+        "org.gtk.gio.DesktopAppInfo",
+        "Launched",
+        "/org/gtk/gio/DesktopAppInfo",
+        nullptr,
+        G_DBUS_SIGNAL_FLAGS_NONE,
+        [](GDBusConnection *,
+            const gchar *,
+            const gchar *,
+            const gchar *,
+            const gchar *,
+            GVariant *body,
+            gpointer data) {
+            GVariant *file = g_variant_get_child_value(body, 0);
+            ++(*static_cast<std::map<std::string, std::size_t> *>(data))[g_variant_get_bytestring(file)];
+            g_variant_unref(file);
+        },
+        &launched,
+        nullptr);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto fake = TempDesktop::writeFakeApp("open-" + c.name, "Opener", "", c.execTail);
+        const testsupport::RecordingProgram recorder{fake.script.parent_path().parent_path() / "bin"
+                / fake.script.filename(),
+            fake.argsFile.parent_path(),
+            fake.script.stem().string()};
+        Outcome outcome;
+        DesktopLauncher().open(appOf(fake), c.links, false, {}, record(outcome));
+        ASSERT_TRUE(TempDesktop::waitUntil([&] {
+            return outcome.told && recorder.starts().size() == c.expected.size() && fs::exists(fake.envFile);
+        }));
+        EXPECT_FALSE(outcome.error);
+        auto starts = recorder.starts();
+        std::sort(starts.begin(), starts.end());
+        auto expected = c.expected;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(starts, expected);
+        // the program learns which entry started it, as any desktop launch tells it
+        const std::string env = "\n" + TempDesktop::readText(fake.envFile);
+        EXPECT_NE(env.find("\nGIO_LAUNCHED_DESKTOP_FILE=" + fake.desktopFile.string() + "\n"), std::string::npos);
+        // and those that follow launches on the session bus hear of each start
+        EXPECT_TRUE(TempDesktop::waitUntil([&] {
+            return launched[fake.desktopFile.string()] == c.expected.size();
+        }));
+    }
+    g_dbus_connection_signal_unsubscribe(bus, subscription);
+    g_object_unref(bus);
 }
 
 TEST(DesktopLauncher, TheClicksTokensReachOnlyAProgramBroughtToTheFront)

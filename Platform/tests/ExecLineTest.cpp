@@ -79,3 +79,37 @@ TEST(ExecLine, QuotesOnlyWhatNeedsIt)
         EXPECT_EQ(quote(c.argument), c.expected);
     }
 }
+
+TEST(ExecLine, FillsInLinksOnlyWhereOneStartTakesThemAll)
+{
+    using Argv = std::vector<std::string>;
+    const Argv one{"https://a.example/?q=%U&r=%20"};
+    const Argv two{"https://a.example/", "https://b.example/"};
+    struct Case {
+        std::string_view exec;
+        Argv links;
+        std::optional<Argv> expected; ///< none: the desktop's own launch must fill the line
+    };
+    const Case cases[] = {
+        {"/usr/bin/chromium %U", two, Argv{"/usr/bin/chromium", "https://a.example/", "https://b.example/"}},
+        {"/usr/lib/firefox-esr/firefox-esr %u", one, Argv{"/usr/lib/firefox-esr/firefox-esr", one[0]}},
+        {"env A=1 browser --new-window %u --", one, Argv{"env", "A=1", "browser", "--new-window", one[0], "--"}},
+        {"browser --url=%u --load=100%%", one, Argv{"browser", "--url=" + one[0], "--load=100%"}},
+        {"browser --urls=%U", one, Argv{"browser", "--urls=" + one[0]}},
+        {"browser --urls=%U", two, std::nullopt},
+        {"browser %u", two, std::nullopt},
+        {"browser %u %U", one, std::nullopt},
+        {"browser", one, std::nullopt},
+        {"browser %f", one, std::nullopt},
+        {"browser %i %U", one, std::nullopt},
+        {"browser %U", {}, std::nullopt},
+        {"%U", one, std::nullopt},
+        {"\"/opt/My Browser/run\" %U", one, std::nullopt},
+        {"browser \\ %U", one, std::nullopt},
+        {"flatpak run org.mozilla.firefox @@u %u @@", one, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.exec));
+        EXPECT_EQ(platform::ExecLine::withLinks(c.exec, c.links), c.expected);
+    }
+}

@@ -1,0 +1,34 @@
+// ChildStart: starting a program without first copying this process, and without waiting for it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+#include "Platform/Launcher.h"
+
+namespace platform
+{
+
+/// What a started program gets.
+struct ChildSpec {
+    std::vector<std::string> argv; ///< the program first: searched in PATH when it holds no "/"
+    std::vector<std::string> environment; ///< "NAME=value" entries, the whole environment
+    std::string workingDir; ///< empty: this process's
+    /// When set, the program learns it was started for this desktop entry (GIO_LAUNCHED_DESKTOP_FILE with its own
+    /// process number in GIO_LAUNCHED_DESKTOP_FILE_PID), as the desktop's own launch tells it.
+    std::string desktopFile;
+    bool inheritInput = false; ///< else its input is the null device
+    bool quietOutput = false; ///< its output and errors go to the null device
+    bool reap = true; ///< false: the caller waits for it (and must)
+};
+
+/// Starts the program, its descriptors beyond the standard three closed and signal handling at the defaults; this
+/// process is not copied, so the start costs the same however large the process is. A program started with `reap`
+/// is reaped by the main loop when it ends. The error when it could not be started: not found, not executable, or
+/// no such working folder.
+std::optional<LaunchError> startChild(const ChildSpec &spec, pid_t *started = nullptr);
+
+} // namespace platform
