@@ -405,23 +405,28 @@ std::optional<std::string> ProcessIdentity::appOf(int pid) const
     return exe ? identify(pid, *exe, programs()) : std::nullopt;
 }
 
-std::vector<int> ProcessIdentity::pidsOf(std::string_view appId) const
+std::vector<int> ProcessIdentity::processIds() const
 {
-    const ProgramMap &map = programs();
     std::vector<int> pids;
     std::error_code ec;
     // processes come and go while the folder is read: an error ends the walk instead of throwing
     for (fs::directory_iterator it(m_procRoot, ec), end; !ec && it != end; it.increment(ec)) {
-        const auto pid = pidFromName(it->path().filename().string());
-        if (!pid) {
-            continue;
-        }
-        const auto exe = exeOf(*pid);
-        if (exe && identify(*pid, *exe, map) == appId) {
+        if (const auto pid = pidFromName(it->path().filename().string())) {
             pids.push_back(*pid);
         }
     }
     std::sort(pids.begin(), pids.end());
+    return pids;
+}
+
+std::vector<int> ProcessIdentity::pidsOf(std::string_view appId) const
+{
+    const ProgramMap &map = programs();
+    std::vector<int> pids = processIds();
+    std::erase_if(pids, [&](int pid) {
+        const auto exe = exeOf(pid);
+        return !exe || identify(pid, *exe, map) != appId;
+    });
     return pids;
 }
 

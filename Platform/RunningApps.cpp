@@ -131,30 +131,17 @@ bool SessionMark::sameSession(const SessionMark &other) const
         && !differ(waylandDisplay, other.waylandDisplay) && !differ(sessionId, other.sessionId);
 }
 
-std::vector<std::string>
-runningApps(const AppRegistry &registry, const std::string &ownAppId, const std::string &procRoot)
+std::vector<std::string> runningApps(const ProcessIdentity &identity)
 {
-    std::vector<int> pids;
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(procRoot, error), end; !error && it != end; it.increment(error)) {
-        const std::string name = it->path().filename().string();
-        int pid = 0;
-        const auto [last, problem] = std::from_chars(name.data(), name.data() + name.size(), pid);
-        if (problem == std::errc() && last == name.data() + name.size() && pid > 0) {
-            pids.push_back(pid);
-        }
-    }
-    std::sort(pids.begin(), pids.end());
-
+    const std::string &procRoot = identity.procRoot();
     const SessionMark own = SessionMark::of(procRoot + "/self");
-    const ProcessIdentity identity(registry, ownAppId, procRoot);
     std::vector<std::string> apps;
-    for (const int pid : pids) {
+    for (const int pid : identity.processIds()) {
         // other users' and other sessions' programs don't run here
         if (!own.sameSession(SessionMark::of(procRoot + "/" + std::to_string(pid)))) {
             continue;
         }
-        if (auto app = identity.appOf(pid); app && *app != ownAppId) {
+        if (auto app = identity.appOf(pid); app && *app != identity.ownAppId()) {
             apps.push_back(std::move(*app));
         }
     }
