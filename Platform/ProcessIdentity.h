@@ -98,4 +98,8 @@ std::uint64_t appListVersion();
 /// True for programs that only pass a link on (shells, openers, wrappers): their parent is the real sender.
 bool isLauncherProgram(std::string_view fileName);
 
+/// The whole text of a file the kernel gives about a process (/proc/PID/stat, cgroup, environ...); none when it
+/// cannot be read, as when the process is gone.
+std::optional<std::string> readProcessFile(const std::filesystem::path &file);
+
 } // namespace platform

@@ -5,12 +5,10 @@
 #include <charconv>
 #include <filesystem>
 #include <memory>
-#include <system_error>
 
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 
-#include "GantrixKit/FileIO.h"
 #include "Platform/AppRegistry.h"
 #include "Platform/ProcessIdentity.h"
 
@@ -19,13 +17,6 @@ namespace platform
 
 namespace
 {
-
-std::optional<std::string> readText(const std::filesystem::path &file)
-{
-    std::error_code error;
-    std::string text = gantrix::readFile(file, error);
-    return error ? std::nullopt : std::optional<std::string>(std::move(text));
-}
 
 // The real user of the "Uid:" line of a status file.
 std::optional<unsigned> realUid(std::string_view status)
@@ -104,13 +95,13 @@ SessionMark SessionMark::of(const std::string &procDir)
 {
     const std::filesystem::path dir(procDir);
     SessionMark mark;
-    if (const auto status = readText(dir / "status")) {
+    if (const auto status = readProcessFile(dir / "status")) {
         mark.uid = realUid("\n" + *status);
     }
-    if (const auto cgroup = readText(dir / "cgroup")) {
+    if (const auto cgroup = readProcessFile(dir / "cgroup")) {
         mark.loginSession = loginSessionOf(*cgroup);
     }
-    if (const auto environ = readText(dir / "environ")) {
+    if (const auto environ = readProcessFile(dir / "environ")) {
         if (auto display = variable(*environ, "DISPLAY"); display && !display->empty()) {
             mark.x11Display = withoutScreen(std::move(*display));
         }
