@@ -31,13 +31,6 @@ namespace
 
 constexpr int maxWalk = 32;
 
-std::optional<std::string> readText(const fs::path &file)
-{
-    std::error_code error;
-    std::string text = gantrix::readFile(file, error);
-    return error ? std::nullopt : std::optional<std::string>(std::move(text));
-}
-
 std::string resolvedPath(const fs::path &path)
 {
     std::error_code ec;
@@ -98,6 +91,13 @@ std::optional<int> pidFromName(std::string_view name)
 }
 
 } // namespace
+
+std::optional<std::string> readProcessFile(const fs::path &file)
+{
+    std::error_code error;
+    std::string text = gantrix::readFile(file, error);
+    return error ? std::nullopt : std::optional<std::string>(std::move(text));
+}
 
 bool isLauncherProgram(std::string_view fileName)
 {
@@ -218,7 +218,7 @@ std::optional<std::string> ProcessIdentity::ownExtension(int pid) const
 
 bool ProcessIdentity::preloadsLibraries(const fs::path &processDir)
 {
-    const auto environment = readText(processDir / "environ");
+    const auto environment = readProcessFile(processDir / "environ");
     // an environment that cannot be read cannot be vouched for
     if (!environment) {
         return true;
@@ -325,7 +325,7 @@ std::optional<std::string> ProcessIdentity::exeOf(int pid) const
 
 std::optional<int> ProcessIdentity::parentOf(int pid) const
 {
-    const auto stat = readText(fs::path(m_procRoot) / std::to_string(pid) / "stat");
+    const auto stat = readProcessFile(fs::path(m_procRoot) / std::to_string(pid) / "stat");
     return stat ? AppScope::parentFromStat(*stat) : std::nullopt;
 }
 
@@ -355,7 +355,7 @@ std::optional<std::string>
 ProcessIdentity::identifyOther(int pid, const std::string &exe, const ProgramMap &programs) const
 {
     const fs::path dir = fs::path(m_procRoot) / std::to_string(pid);
-    if (const auto info = sandboxIsTrusted(dir) ? readText(dir / "root" / ".flatpak-info") : std::nullopt) {
+    if (const auto info = sandboxIsTrusted(dir) ? readProcessFile(dir / "root" / ".flatpak-info") : std::nullopt) {
         if (auto id = AppScope::fromFlatpakInfo(*info)) {
             return DesktopIds::appId(*id);
         }
@@ -368,7 +368,7 @@ ProcessIdentity::identifyOther(int pid, const std::string &exe, const ProgramMap
             return found->second;
         }
     }
-    if (const auto cgroup = readText(dir / "cgroup")) {
+    if (const auto cgroup = readProcessFile(dir / "cgroup")) {
         if (auto id = AppScope::fromCgroup(*cgroup)) {
             return DesktopIds::appId(*id);
         }
@@ -405,23 +405,28 @@ std::optional<std::string> ProcessIdentity::appOf(int pid) const
     return exe ? identify(pid, *exe, programs()) : std::nullopt;
 }
 
-std::vector<int> ProcessIdentity::pidsOf(std::string_view appId) const
+std::vector<int> ProcessIdentity::processIds() const
 {
-    const ProgramMap &map = programs();
     std::vector<int> pids;
     std::error_code ec;
     // processes come and go while the folder is read: an error ends the walk instead of throwing
     for (fs::directory_iterator it(m_procRoot, ec), end; !ec && it != end; it.increment(ec)) {
-        const auto pid = pidFromName(it->path().filename().string());
-        if (!pid) {
-            continue;
-        }
-        const auto exe = exeOf(*pid);
-        if (exe && identify(*pid, *exe, map) == appId) {
+        if (const auto pid = pidFromName(it->path().filename().string())) {
             pids.push_back(*pid);
         }
     }
     std::sort(pids.begin(), pids.end());
+    return pids;
+}
+
+std::vector<int> ProcessIdentity::pidsOf(std::string_view appId) const
+{
+    const ProgramMap &map = programs();
+    std::vector<int> pids = processIds();
+    std::erase_if(pids, [&](int pid) {
+        const auto exe = exeOf(pid);
+        return !exe || identify(pid, *exe, map) != appId;
+    });
     return pids;
 }
 

@@ -46,6 +46,13 @@ public:
     std::vector<int> pidsOf(std::string_view appId) const;
     /// True when a process of the application runs.
     bool isRunning(std::string_view appId) const;
+    /// The IDs of the processes under the process folder now, in ascending order.
+    std::vector<int> processIds() const;
+
+    /// The identifier this identity gives this application.
+    const std::string &ownAppId() const { return m_ownAppId; }
+    /// The process folder read (/proc).
+    const std::string &procRoot() const { return m_procRoot; }
 
     /// The extension programs' file names with the identifier suffix each stands for ("brantle-share", "share"...).
     static const std::vector<std::pair<std::string_view, std::string_view>> &extensionPrograms();
@@ -90,5 +97,9 @@ std::uint64_t appListVersion();
 
 /// True for programs that only pass a link on (shells, openers, wrappers): their parent is the real sender.
 bool isLauncherProgram(std::string_view fileName);
+
+/// The whole text of a file the kernel gives about a process (/proc/PID/stat, cgroup, environ...); none when it
+/// cannot be read, as when the process is gone.
+std::optional<std::string> readProcessFile(const std::filesystem::path &file);
 
 } // namespace platform

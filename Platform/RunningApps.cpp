@@ -5,12 +5,10 @@
 #include <charconv>
 #include <filesystem>
 #include <memory>
-#include <system_error>
 
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 
-#include "GantrixKit/FileIO.h"
 #include "Platform/AppRegistry.h"
 #include "Platform/ProcessIdentity.h"
 
@@ -19,13 +17,6 @@ namespace platform
 
 namespace
 {
-
-std::optional<std::string> readText(const std::filesystem::path &file)
-{
-    std::error_code error;
-    std::string text = gantrix::readFile(file, error);
-    return error ? std::nullopt : std::optional<std::string>(std::move(text));
-}
 
 // The real user of the "Uid:" line of a status file.
 std::optional<unsigned> realUid(std::string_view status)
@@ -104,13 +95,13 @@ SessionMark SessionMark::of(const std::string &procDir)
 {
     const std::filesystem::path dir(procDir);
     SessionMark mark;
-    if (const auto status = readText(dir / "status")) {
+    if (const auto status = readProcessFile(dir / "status")) {
         mark.uid = realUid("\n" + *status);
     }
-    if (const auto cgroup = readText(dir / "cgroup")) {
+    if (const auto cgroup = readProcessFile(dir / "cgroup")) {
         mark.loginSession = loginSessionOf(*cgroup);
     }
-    if (const auto environ = readText(dir / "environ")) {
+    if (const auto environ = readProcessFile(dir / "environ")) {
         if (auto display = variable(*environ, "DISPLAY"); display && !display->empty()) {
             mark.x11Display = withoutScreen(std::move(*display));
         }
@@ -131,30 +122,17 @@ bool SessionMark::sameSession(const SessionMark &other) const
         && !differ(waylandDisplay, other.waylandDisplay) && !differ(sessionId, other.sessionId);
 }
 
-std::vector<std::string>
-runningApps(const AppRegistry &registry, const std::string &ownAppId, const std::string &procRoot)
+std::vector<std::string> runningApps(const ProcessIdentity &identity)
 {
-    std::vector<int> pids;
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(procRoot, error), end; !error && it != end; it.increment(error)) {
-        const std::string name = it->path().filename().string();
-        int pid = 0;
-        const auto [last, problem] = std::from_chars(name.data(), name.data() + name.size(), pid);
-        if (problem == std::errc() && last == name.data() + name.size() && pid > 0) {
-            pids.push_back(pid);
-        }
-    }
-    std::sort(pids.begin(), pids.end());
-
+    const std::string &procRoot = identity.procRoot();
     const SessionMark own = SessionMark::of(procRoot + "/self");
-    const ProcessIdentity identity(registry, ownAppId, procRoot);
     std::vector<std::string> apps;
-    for (const int pid : pids) {
+    for (const int pid : identity.processIds()) {
         // other users' and other sessions' programs don't run here
         if (!own.sameSession(SessionMark::of(procRoot + "/" + std::to_string(pid)))) {
             continue;
         }
-        if (auto app = identity.appOf(pid); app && *app != ownAppId) {
+        if (auto app = identity.appOf(pid); app && *app != identity.ownAppId()) {
             apps.push_back(std::move(*app));
         }
     }

@@ -10,6 +10,7 @@ namespace platform
 {
 
 class AppRegistry;
+class ProcessIdentity;
 
 /// What places a process in a desktop session: its real user, its systemd login session and its display.
 struct SessionMark {
@@ -27,11 +28,11 @@ struct SessionMark {
     bool operator==(const SessionMark &) const = default;
 };
 
-/// The application identifiers of the running processes under `procRoot` that belong to this user's session (the
-/// session of `procRoot`/self), in ascending process order (an application with several processes appears once per
-/// process); processes of no known application are left out, and so is `ownAppId`.
-std::vector<std::string>
-runningApps(const AppRegistry &registry, const std::string &ownAppId, const std::string &procRoot = "/proc");
+/// The application identifiers of the running processes `identity` reads that belong to this user's session (the
+/// session of its process folder's "self"), in ascending process order (an application with several processes
+/// appears once per process); processes of no known application are left out, and so is the identity's own
+/// application.
+std::vector<std::string> runningApps(const ProcessIdentity &identity);
 
 /// True when the application is one a user runs from a launcher: its desktop entry exists and is shown on this
 /// desktop (not NoDisplay or Hidden, not a session part such as a window manager or a panel). Background programs

@@ -18,6 +18,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "BuildPaths.h"
+
 extern char **environ;
 
 namespace bench
@@ -52,6 +54,23 @@ inline void writeText(const std::filesystem::path &file, const std::string &text
 {
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+}
+
+/// The bench's fast browser (bench/fake_browser.cpp): started with a file and links, it appends
+/// "<CLOCK_MONOTONIC ns> <link>" to the file for each link and ends.
+inline const std::filesystem::path fastBrowser =
+    std::filesystem::path(BRANTLE_BUILD_DIR) / "bench" / "load_fake_browser";
+
+/// Writes into `applications` the desktop entry `<id>.desktop` named `name`: the fast browser, opening web links and
+/// writing them to `log`. The folder's desktop database is left to the caller.
+inline void writeFastBrowser(const std::filesystem::path &applications,
+    const std::string &id,
+    const std::string &name,
+    const std::filesystem::path &log)
+{
+    writeText(applications / (id + ".desktop"),
+        "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + fastBrowser.string() + " " + log.string()
+            + " %U\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n");
 }
 
 /// Starts a program with this process's environment; its output is thrown away (or read through `out`), its errors

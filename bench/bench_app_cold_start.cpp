@@ -28,11 +28,11 @@
 #include <signal.h>
 #include <sys/inotify.h>
 #include <unistd.h>
-#include <xcb/xcb.h>
 
 #include "BrantleCore/BrantleSettings.h"
 #include "BuildPaths.h"
 #include "GantrixKit/Json.h"
+#include "Platform/tests/x11/MapWatch.h"
 #include "Platform/tests/x11/XvfbSession.h"
 #include "bench/BenchBus.h"
 #include "bench/BenchDesktop.h"
@@ -202,16 +202,10 @@ public:
         writeText(m_root / "XDG_CONFIG_HOME" / "com.gantrix.Brantle" / "settings.json",
             gantrix::Json::writeStoreJson(settingsFor().toJson()));
 
-        m_xcb = xcb_connect(m_x.display().c_str(), nullptr);
-        if (xcb_connection_has_error(m_xcb) != 0) {
+        m_picker.emplace("Brantle Picker", m_x.display());
+        if (m_picker->broken()) {
             fail("no X connection");
         }
-        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_xcb)).data;
-        m_rootWindow = screen->root;
-        // top-level windows being mapped are told to a client listening on the root window
-        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        xcb_change_window_attributes(m_xcb, m_rootWindow, XCB_CW_EVENT_MASK, &mask);
-        xcb_flush(m_xcb);
 
         m_bus = bench::busConnection(m_session.address());
         m_inotify = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
@@ -222,7 +216,6 @@ public:
         stopInstance();
         ::close(m_inotify);
         g_object_unref(m_bus);
-        xcb_disconnect(m_xcb);
     }
     Desktop(const Desktop &) = delete;
     Desktop &operator=(const Desktop &) = delete;
@@ -243,9 +236,7 @@ public:
             + ".example/page?id=" + std::to_string(++counter);
         writeText(started(), "");
         const int watch = inotify_add_watch(m_inotify, started().c_str(), IN_MODIFY);
-        while (xcb_generic_event_t *old = xcb_poll_for_event(m_xcb)) {
-            std::free(old);
-        }
+        m_picker->forget();
         const long long clicked = monotonicNs();
         m_instance = start({forwarder.string(), link});
         std::optional<long long> reached = end == End::picker ? pickerMapped() : browserStarted(link);
@@ -261,26 +252,13 @@ public:
 private:
     std::optional<long long> pickerMapped()
     {
-        const auto deadline = std::chrono::steady_clock::now() + patience;
-        pollfd wait{xcb_get_file_descriptor(m_xcb), POLLIN, 0};
-        while (std::chrono::steady_clock::now() < deadline) {
-            while (xcb_generic_event_t *event = xcb_poll_for_event(m_xcb)) {
-                const bool mapped = (event->response_type & 0x7f) == XCB_MAP_NOTIFY;
-                const xcb_window_t window = reinterpret_cast<xcb_map_notify_event_t *>(event)->window;
-                std::free(event);
-                if (mapped) {
-                    const long long at = monotonicNs();
-                    if (nameOf(window) == "Brantle Picker") {
-                        return at;
-                    }
-                }
-            }
-            if (xcb_connection_has_error(m_xcb) != 0) {
+        if (!m_picker->waitMapped(patience)) {
+            if (m_picker->broken()) {
                 fail("the X connection broke");
             }
-            ::poll(&wait, 1, 1000);
+            return std::nullopt;
         }
-        return std::nullopt;
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(m_picker->mappedAt()->time_since_epoch()).count();
     }
 
     std::optional<long long> browserStarted(const std::string &link)
@@ -300,20 +278,6 @@ private:
             ::poll(&wait, 1, 1000);
         }
         return std::nullopt;
-    }
-
-    std::string nameOf(xcb_window_t window)
-    {
-        xcb_get_property_reply_t *reply = xcb_get_property_reply(m_xcb,
-            xcb_get_property(m_xcb, 0, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
-            nullptr);
-        std::string name;
-        if (reply != nullptr) {
-            name.assign(static_cast<const char *>(xcb_get_property_value(reply)),
-                static_cast<std::size_t>(xcb_get_property_value_length(reply)));
-            std::free(reply);
-        }
-        return name;
     }
 
     // Ends the instance and waits until the bus has let its name go, so that the next click starts cold.
@@ -337,8 +301,7 @@ private:
     testsupport::XvfbSession m_x;
     bench::PrivateSession m_session;
     fs::path m_root;
-    xcb_connection_t *m_xcb = nullptr;
-    xcb_window_t m_rootWindow = 0;
+    std::optional<testsupport::MapWatch> m_picker;
     GDBusConnection *m_bus = nullptr;
     int m_inotify = -1;
     pid_t m_instance = 0;

@@ -85,7 +85,6 @@ std::string nextLink()
 const fs::path forwarder = fs::path(BRANTLE_BUILD_DIR) / "Brantle" / "brantle";
 const fs::path application = fs::path(BRANTLE_BUILD_DIR) / "Brantle" / "brantle-app";
 const fs::path standIn = fs::path(BRANTLE_BUILD_DIR) / "BrantleForward" / "brantle_fake_instance";
-const fs::path fastBrowser = fs::path(BRANTLE_BUILD_DIR) / "bench" / "load_fake_browser";
 
 // Every run's wall time in milliseconds, by benchmark.
 std::map<std::string, std::vector<double>> &samples()
@@ -127,9 +126,7 @@ public:
             "[Desktop Entry]\nType=Application\nName=Quiet Browser\nExec=/bin/true %U\n"
             "MimeType=x-scheme-handler/http;x-scheme-handler/https;\n");
         // the fast browser writes down when it started and the link it got
-        writeText(applications / "org.example.Fast.desktop",
-            "[Desktop Entry]\nType=Application\nName=Fast Browser\nExec=" + fastBrowser.string() + " "
-                + started().string() + " %U\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n");
+        bench::writeFastBrowser(applications, "org.example.Fast", "Fast Browser", started());
         finish(start({"update-desktop-database", applications.string()}));
         writeSettings(settingsWithRules("org.example.Quiet"));
     }

@@ -72,7 +72,6 @@ constexpr auto quietLimit = std::chrono::seconds(30);
 const fs::path buildDir = BRANTLE_BUILD_DIR;
 const fs::path forwarder = buildDir / "Brantle" / "brantle";
 const fs::path application = buildDir / "Brantle" / "brantle-app";
-const fs::path browser = buildDir / "bench" / "load_fake_browser";
 
 std::string readText(const fs::path &file)
 {
@@ -147,9 +146,7 @@ public:
         , m_address(m_session.address())
     {
         const fs::path applications = m_root / "XDG_DATA_HOME" / "applications";
-        writeText(applications / "org.example.Fast.desktop",
-            "[Desktop Entry]\nType=Application\nName=Fast Browser\nExec=" + browser.string() + " "
-                + deliveries().string() + " %U\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n");
+        bench::writeFastBrowser(applications, "org.example.Fast", "Fast Browser", deliveries());
         finish(start({"update-desktop-database", applications.string()}));
         BrantleSettings settings;
         settings.rules.clear();

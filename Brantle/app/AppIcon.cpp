@@ -16,6 +16,13 @@ namespace brantle
 
 QIcon appIcon()
 {
+    const std::string id = gantrix::Bundle::mainIdentifier().value_or(std::string(gantrix::Bundle::fallbackIdentifier));
+    // a theme that draws its own picture for the application wins, as it does in the desktop's menus; the compiled-in
+    // picture is drawn only where no theme has one
+    const QIcon themed = QIcon::fromTheme(QString::fromStdString(id));
+    if (!themed.isNull() && !themed.availableSizes().isEmpty()) {
+        return themed;
+    }
     QIcon drawn;
     QSvgRenderer picture{QByteArray(brantleIconSvg)};
     if (picture.isValid()) {
@@ -28,9 +35,7 @@ QIcon appIcon()
             drawn.addPixmap(pixmap);
         }
     }
-    const std::string id = gantrix::Bundle::mainIdentifier().value_or(std::string(gantrix::Bundle::fallbackIdentifier));
-    // a theme that draws its own picture for the application wins, as it does in the desktop's menus
-    return QIcon::fromTheme(QString::fromStdString(id), drawn);
+    return drawn;
 }
 
 } // namespace brantle

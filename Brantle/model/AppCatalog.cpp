@@ -213,12 +213,10 @@ void AppCatalog::refreshInstalled()
         }
     }
     if (!nets.contains(LinkKind::web().rawValue)) {
-        // no other handler of web links: the desktop's own, else any installed browser, never one that isn't here
+        // no other handler of web links: the desktop's own, else a browser of the published list, never one not here
         const auto desktop = m_desktop.registry.defaultForScheme("http");
-        const auto browsers = gantrix::Url::parse(std::string(httpsProbe));
-        const auto last = Browsers::lastResort(desktop ? std::optional(desktop->id) : std::nullopt,
-            browsers ? scanApps(*browsers, m_model.selfID()) : std::vector<AppInfo>{},
-            m_model.selfID());
+        const auto last =
+            Browsers::lastResort(desktop ? std::optional(desktop->id) : std::nullopt, m_model.apps(), m_model.selfID());
         if (last && appURL(*last)) {
             nets[LinkKind::web().rawValue] = *last;
             found.insert(*last);

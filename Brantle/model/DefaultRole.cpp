@@ -334,7 +334,8 @@ std::optional<std::string> DefaultRole::previousHandler(const LinkKind &kind) co
     return ifInstalled(*stored);
 }
 
-std::optional<std::string> DefaultRole::otherHandler(const LinkKind &kind) const
+std::optional<std::string> DefaultRole::otherHandler(const LinkKind &kind,
+    const std::optional<std::string> &previous) const
 {
     const auto scheme = kind.scheme();
     const auto probe = kind == LinkKind::web() ? gantrix::Url::parse("http://example.com")
@@ -347,7 +348,7 @@ std::optional<std::string> DefaultRole::otherHandler(const LinkKind &kind) const
     for (const AppInfo &app : m_catalog.appsOpening(*probe)) {
         candidates.push_back(app.id);
     }
-    return SafetyNet::pick(kind, std::nullopt, candidates, m_model.selfID());
+    return SafetyNet::pick(kind, previous, candidates, m_model.selfID());
 }
 
 std::string DefaultRole::giveBackName(const LinkKind &kind) const
@@ -356,7 +357,7 @@ std::string DefaultRole::giveBackName(const LinkKind &kind) const
         if (std::string name = previousBrowserName(); !name.empty()) {
             return name;
         }
-    } else if (const auto pick = giveBackPick(kind)) {
+    } else if (const auto pick = otherHandler(kind, storedHandler(m_model.settings(), kind.rawValue))) {
         return m_choices.names().app(*pick);
     }
     return Words::text(Words::Entry{"ui.theUsualApp", "the app it had before"});
@@ -440,20 +441,6 @@ void DefaultRole::giveBackEach(std::vector<LinkKind> kinds,
         });
 }
 
-std::optional<std::string> DefaultRole::giveBackPick(const LinkKind &kind) const
-{
-    const auto scheme = kind.scheme();
-    const auto probe = scheme ? gantrix::Url::parse(*scheme + ":x") : std::nullopt;
-    if (!probe) {
-        return std::nullopt;
-    }
-    std::vector<std::string> candidates;
-    for (const AppInfo &app : m_catalog.appsOpening(*probe)) {
-        candidates.push_back(app.id);
-    }
-    return SafetyNet::pick(kind, storedHandler(m_model.settings(), kind.rawValue), candidates, m_model.selfID());
-}
-
 std::optional<std::string> DefaultRole::webGiveBackTarget() const
 {
     if (const auto previous = storedHandler(m_model.settings(), "web")) {
@@ -462,14 +449,8 @@ std::optional<std::string> DefaultRole::webGiveBackTarget() const
         }
     }
     // no such browser here: web links go back like every other kind, to the first other browser
-    if (const auto probe = gantrix::Url::parse("http://example.com")) {
-        std::vector<std::string> candidates;
-        for (const AppInfo &app : m_catalog.appsOpening(*probe)) {
-            candidates.push_back(app.id);
-        }
-        if (auto pick = SafetyNet::pick(LinkKind::web(), std::nullopt, candidates, m_model.selfID())) {
-            return *pick;
-        }
+    if (auto pick = otherHandler(LinkKind::web())) {
+        return pick;
     }
     // the desktop's own web handler or any installed browser; none when this is the only one
     if (const auto net = m_catalog.safetyNets().find(LinkKind::web().rawValue); net != m_catalog.safetyNets().end()) {

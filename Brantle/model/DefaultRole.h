@@ -99,8 +99,10 @@ private:
     void forgetSelf(std::vector<std::string> schemes, std::function<void()> done);
     void giveBackDone(const LinkKind &kind, std::vector<std::string> schemes, bool retried, std::function<void()> done);
     std::optional<std::string> previousHandler(const LinkKind &kind) const;
-    std::optional<std::string> otherHandler(const LinkKind &kind) const;
-    std::optional<std::string> giveBackPick(const LinkKind &kind) const;
+    /// The application that links of `kind` go to instead of this one: `previous` while it opens them, else the
+    /// first other application that does; none when no other does.
+    std::optional<std::string> otherHandler(const LinkKind &kind,
+        const std::optional<std::string> &previous = std::nullopt) const;
     std::optional<std::string> webGiveBackTarget() const;
     std::string ownDesktopFile() const;
     std::string installUserEntry() const;

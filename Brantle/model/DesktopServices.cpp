@@ -42,25 +42,32 @@ std::vector<std::string> ownPrograms()
 DesktopServices DesktopServices::live(const std::string &selfID)
 {
     platform::AppRegistry &registry = platform::liveAppRegistry();
+    // one identity for the process, made on first use: it keeps the program files of the desktop entries until the
+    // list changes, for senders, running applications and their processes alike
+    const auto identity = [&registry, selfID, held = std::make_shared<std::unique_ptr<platform::ProcessIdentity>>()]()
+        -> const platform::ProcessIdentity & {
+        if (!*held) {
+            *held = std::make_unique<platform::ProcessIdentity>(registry, selfID, "/proc", ownPrograms());
+        }
+        return **held;
+    };
     DesktopServices services{registry,
         platform::liveLauncher(),
         platform::liveAccessibility(),
         platform::liveAppleScript(),
-        [&registry, selfID] {
-            return platform::runningApps(registry, selfID);
+        [identity] {
+            return platform::runningApps(identity());
         }};
+    services.pidsOf = [identity](std::string_view appId) {
+        return identity().pidsOf(appId);
+    };
     services.mac = gantrix::MacCalls::live();
     services.setHandler = &DesktopServices::liveSetHandler;
     services.beep = &DesktopServices::liveBeep;
     services.forgetHandler = &DesktopServices::liveForgetHandler;
     services.installEntry = &DesktopServices::liveInstallEntry;
-    // one identity for the process: it keeps the program files of the desktop entries until the list changes
-    services.senderApp = [&registry, selfID, identity = std::make_shared<std::unique_ptr<platform::ProcessIdentity>>()](
-                             int pid) {
-        if (!*identity) {
-            *identity = std::make_unique<platform::ProcessIdentity>(registry, selfID, "/proc", ownPrograms());
-        }
-        return (*identity)->senderApp(pid);
+    services.senderApp = [identity](int pid) {
+        return identity().senderApp(pid);
     };
     services.modifierFlags = platform::HeldKeys::flags;
     services.uptime = gantrix::uptimeSeconds;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Brantle/model/DefaultHandlerSeam.h"
@@ -36,6 +37,8 @@ struct DesktopServices {
     platform::AppleScript &appleScript;
     /// Application identifiers of the running processes, in process order (repeats possible).
     std::function<std::vector<std::string>()> runningApps;
+    /// Process IDs of an application's running processes, ascending. Unset: none.
+    std::function<std::vector<int>(std::string_view appId)> pidsOf{};
 
     /// The interface kit's seam: login item, quitting, opening, revealing, file panels, the clipboard.
     gantrix::MacCalls mac{};
@@ -64,9 +67,9 @@ struct DesktopServices {
     std::function<void(const std::string &token)> activateWith{};
 
     /// The desktop's own services for the program `selfID`: the live registry, launcher, Accessibility and
-    /// scripts, running applications from /proc, `MacCalls::live()`, the live handler change, entry writer and
-    /// alert sound, senders from /proc and the desktop entries, the held keys where the session tells them, the
-    /// monotonic clock.
+    /// scripts, running applications and their processes from /proc, `MacCalls::live()`, the live handler change, entry
+    /// writer and alert sound, senders from /proc and the desktop entries, the held keys where the session tells them,
+    /// the monotonic clock.
     static DesktopServices live(const std::string &selfID);
     /// Refuses at once, before returning, in a refusing launch (the completion gets `DefaultHandlerSeam::Refused`);
     /// else `DefaultHandlerSeam::setDefault`.

@@ -29,7 +29,6 @@
 #include "Platform/AppRegistry.h"
 #include "Platform/Launcher.h"
 #include "Platform/MainQueue.h"
-#include "Platform/ProcessIdentity.h"
 
 namespace brantle
 {
@@ -55,9 +54,6 @@ Opener::Reach reachOf(ModelState &model, const DesktopServices &desktop)
 {
     const QPointer<const QObject> weak(&model.lifetime());
     Opener::Reach reach(desktop);
-    reach.pidsOf = [registry = &desktop.registry, self = model.selfID()](std::string_view appId) {
-        return platform::ProcessIdentity(*registry, self).pidsOf(appId);
-    };
     reach.accessGranted = model.accessGranted();
     reach.needsAccess = [weak, state = &model] {
         if (weak && state->views() != nullptr) {

@@ -193,7 +193,7 @@ void safariRoute(const ReachPtr &reach, const OncePtr &once, const std::string &
                 once->fire(failure(started.error()));
                 return;
             }
-            const std::vector<int> pids = reach->pidsOf(appId);
+            const std::vector<int> pids = reach->desktop.pidsOf ? reach->desktop.pidsOf(appId) : std::vector<int>{};
             if (pids.empty()) {
                 once->fire(failure(OpenError::Kind::missing));
                 return;

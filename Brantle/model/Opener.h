@@ -10,7 +10,6 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "Brantle/model/DesktopServices.h"
 #include "BrantleCore/LaunchPlan.h"
@@ -111,10 +110,8 @@ struct Reach {
     {
     }
 
-    /// The registry, launcher, Accessibility, scripts and running applications.
+    /// The registry, launcher, Accessibility, scripts, running applications and their processes.
     const DesktopServices &desktop;
-    /// Process IDs of an application's running processes, ascending.
-    std::function<std::vector<int>(std::string_view appId)> pidsOf;
     /// Whether the program may use the Accessibility interface (read once, at the start of the menu route).
     bool accessGranted = false;
     /// Asks the user for the Accessibility grant.

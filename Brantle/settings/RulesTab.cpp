@@ -222,6 +222,10 @@ RulesTab::RulesTab(BrantleModel &model, gantrix::UndoNoteSlot &undo, QWidget *pa
     headerRow->addStretch(1);
     auto *add = new gantrix::PillButton(qt(Words::addRule()), false, false);
     connect(add, &QAbstractButton::clicked, this, &RulesTab::addRule);
+    // Ctrl+N anywhere in the window while the tab is on screen, the tab chips included
+    gantrix::ShortcutRouter::addLocalOnShow(this, QKeySequence(Qt::CTRL | Qt::Key_N), [this] {
+        addRule();
+    });
     headerRow->addWidget(add);
     rulesCard->addRow(header);
     auto *body = new DropBody;
@@ -282,16 +286,6 @@ RuleEditor *RulesTab::editor() const
 void RulesTab::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_keyWindow != window()) {
-        // Ctrl+N anywhere in the window while the tab is on screen, the tab chips included
-        m_keyWindow = window();
-        QPointer<RulesTab> self(this);
-        gantrix::ShortcutRouter::of(this)->addLocal(this, QKeySequence(Qt::CTRL | Qt::Key_N), [self] {
-            if (self) {
-                self->addRule();
-            }
-        });
-    }
     openDraft();
 }
 

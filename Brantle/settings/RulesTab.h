@@ -112,8 +112,6 @@ private:
     gantrix::GlassField *m_testField = nullptr;
     QWidget *m_testResult = nullptr;
     gantrix::FindField *m_find = nullptr;
-    // the window whose router holds the tab's Ctrl+N
-    QPointer<QWidget> m_keyWindow;
     QLabel *m_count = nullptr;
     QWidget *m_body = nullptr;
     gantrix::PillButton *m_reset = nullptr;

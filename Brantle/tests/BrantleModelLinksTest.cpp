@@ -407,7 +407,7 @@ TEST(BrantleModelLinks, NowhereOpensOnlyFilesAndNeverWithItself)
         });
         // no application is left to open links of a kind, so no kind has a safety net either
         road.f.registry.schemes.clear();
-        road.model.catalog().refreshInstalled();
+        road.model.catalog().refreshApps();
         road.model.road().handle(Request{url(c.link), Source{}, Keys{}}, false, gantrix::uptimeSeconds());
         EXPECT_EQ(road.calls(), c.calls);
         EXPECT_EQ(road.events("link").front().at("app"), "nowhere");

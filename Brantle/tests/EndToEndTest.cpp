@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include "GantrixUI/foundation/AppContext.h"
 #include "Platform/AppRegistry.h"
 #include "Platform/Launcher.h"
+#include "Platform/ProcessIdentity.h"
 #include "Platform/RunningApps.h"
 #include "testsupport/DesktopEntries.h"
 #include "testsupport/RecordingPrograms.h"
@@ -119,11 +121,19 @@ struct Road {
             config,
             std::vector<std::string>{"brantle"},
             false);
-        // the desktop's own registry and launcher; menus and scripts of other programs do not exist here
-        desktop.emplace(
-            DesktopServices{platform::liveAppRegistry(), platform::liveLauncher(), f.accessibility, f.appleScript, [] {
-                                return platform::runningApps(platform::liveAppRegistry(), ModelFixture::selfID);
-                            }});
+        // the desktop's own registry, launcher and processes; menus and scripts of other programs do not exist here
+        const auto processes =
+            std::make_shared<platform::ProcessIdentity>(platform::liveAppRegistry(), ModelFixture::selfID);
+        desktop.emplace(DesktopServices{platform::liveAppRegistry(),
+            platform::liveLauncher(),
+            f.accessibility,
+            f.appleScript,
+            [processes] {
+                return platform::runningApps(*processes);
+            }});
+        desktop->pidsOf = [processes](std::string_view appId) {
+            return processes->pidsOf(appId);
+        };
         desktop->beep = [] {};
         desktop->setHandler = [](const std::string &, const std::string &, HandlerCompletion done) {
             done(gantrix::Error::of(DefaultHandlerSeam::Refused("a test run")));

@@ -84,14 +84,14 @@ struct Rig {
             "",
             "stp",
             ""});
+        desktop.pidsOf = [this](std::string_view) {
+            return pids;
+        };
     }
 
     std::shared_ptr<const Opener::Reach> reach(bool granted)
     {
         auto reach = std::make_shared<Opener::Reach>(desktop);
-        reach->pidsOf = [this](std::string_view) {
-            return pids;
-        };
         reach->accessGranted = granted;
         reach->needsAccess = [this] {
             ++accessAsks;

@@ -233,13 +233,22 @@ void StatusController::applyIcon()
         trayIcon(m_state.mark, trayInk(desktop.toStdString(), QGuiApplication::palette().color(QPalette::WindowText)));
     m_tray->setIcon(icon);
     m_tray->setToolTip(QString::fromStdString(m_state.tooltip));
-    // a host finds the themed name only where it is installed; elsewhere it shows the pixmaps
-    const QString name = trayIconName(m_state.mark);
-    const bool installed = !QStandardPaths::locate(QStandardPaths::GenericDataLocation,
-        QStringLiteral("icons/hicolor/scalable/apps/") + name + QStringLiteral(".svg"))
-                                .isEmpty();
-    m_item->setIcon(installed ? name : QString(), icon);
+    m_item->setIcon(installedName(m_state.mark), icon);
     m_item->setToolTip(QString::fromStdString(m_state.tooltip), {});
+}
+
+QString StatusController::installedName(std::optional<gantrix::StatusGlyph::Mark> mark)
+{
+    // a host finds the themed name only where it is installed; elsewhere it shows the pixmaps
+    const QString name = trayIconName(mark);
+    auto found = m_installedNames.find(name);
+    if (found == m_installedNames.end()) {
+        const bool installed = !QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+            QStringLiteral("icons/hicolor/scalable/apps/") + name + QStringLiteral(".svg"))
+                                    .isEmpty();
+        found = m_installedNames.insert(name, installed);
+    }
+    return *found ? name : QString();
 }
 
 void StatusController::routeTray()
@@ -322,6 +331,7 @@ void StatusController::trayAppeared()
 bool StatusController::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange) {
+        m_installedNames.clear();
         applyIcon();
     }
     return QObject::eventFilter(watched, event);

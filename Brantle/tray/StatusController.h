@@ -7,6 +7,7 @@
 #include <string>
 
 #include <QColor>
+#include <QHash>
 #include <QIcon>
 #include <QObject>
 #include <QPoint>
@@ -118,6 +119,8 @@ protected:
 
 private:
     void applyIcon();
+    /// The state's themed name where its icon is installed, else empty; looked up once per theme change.
+    QString installedName(std::optional<gantrix::StatusGlyph::Mark> mark);
     void routeTray();
 
     QPointer<BrantleModel> m_model;
@@ -127,6 +130,7 @@ private:
     std::unique_ptr<gantrix::MenuBarPanel> m_panel;
     PanelView *m_view = nullptr;
     std::optional<std::pair<bool, bool>> m_shown; ///< the (paused, isDefault) pair last drawn
+    QHash<QString, bool> m_installedNames; ///< whether each themed name is installed, until the theme changes
     IconState m_state;
     bool m_visible = false;
     int m_panelShown = 0;

@@ -111,6 +111,10 @@ FindField::FindField(const std::string &prompt,
     connect(m_edit, &QLineEdit::textChanged, this, qOverload<>(&QWidget::update));
     new WindowReader(m_home, this);
     connect(&FindRequests::center(), &FindRequests::posted, this, &FindField::findRequested);
+    // Ctrl+F through the window's router, ahead of the menus' Find, so the two never make the key ambiguous
+    ShortcutRouter::addLocalOnShow(this, QKeySequence(Qt::CTRL | Qt::Key_F), [this] {
+        m_focus.set(true);
+    });
 }
 
 QString FindField::text() const
@@ -215,16 +219,6 @@ void FindField::paintEvent(QPaintEvent *)
 
 bool FindField::event(QEvent *event)
 {
-    if (event->type() == QEvent::Show && m_keyWindow != window()) {
-        // Ctrl+F through the window's router, ahead of the menus' Find, so the two never make the key ambiguous
-        m_keyWindow = window();
-        QPointer<FindField> self(this);
-        ShortcutRouter::of(this)->addLocal(this, QKeySequence(Qt::CTRL | Qt::Key_F), [self] {
-            if (self) {
-                self->m_focus.set(true);
-            }
-        });
-    }
     if (event->type() == QEvent::Polish || event->type() == ViewEnv::changeType()) {
         const ViewEnv env = ViewEnv::of(this);
         QPalette palette = m_edit->palette();

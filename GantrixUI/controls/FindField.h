@@ -105,8 +105,6 @@ private:
     std::optional<FocusBinding> m_list;
     FocusBinding m_focus;
     std::shared_ptr<WindowHome> m_home;
-    // the window whose router holds the field's Ctrl+F
-    QPointer<QWidget> m_keyWindow;
 };
 
 /// The empty state of a search without hits, with a Clear Search button that runs `clear`.

@@ -50,6 +50,38 @@ void performClose(QWidget *window)
     }
 }
 
+// Adds its owner's handler to the router of each window the owner shows in, once per window.
+class ShowRouting final : public QObject
+{
+public:
+    ShowRouting(QWidget *owner, QKeySequence key, std::function<void()> action, std::function<bool()> takes)
+        : QObject(owner)
+        , m_owner(owner)
+        , m_key(std::move(key))
+        , m_action(std::move(action))
+        , m_takes(std::move(takes))
+    {
+        owner->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_owner && event->type() == QEvent::Show && m_window != m_owner->window()) {
+            m_window = m_owner->window();
+            ShortcutRouter::of(m_owner)->addLocal(m_owner, m_key, m_action, m_takes);
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_owner;
+    QKeySequence m_key;
+    std::function<void()> m_action;
+    std::function<bool()> m_takes;
+    // the window whose router holds the handler
+    QPointer<QWidget> m_window;
+};
+
 QWidget *eventWindow()
 {
     if (QWidget *active = QApplication::activeWindow()) {
@@ -99,6 +131,14 @@ void ShortcutRouter::addLocal(QWidget *owner,
 {
     ensureShortcut(key);
     m_routes[key.toString(QKeySequence::PortableText)].locals.push_back({owner, std::move(action), std::move(takes)});
+}
+
+void ShortcutRouter::addLocalOnShow(QWidget *owner,
+    const QKeySequence &key,
+    std::function<void()> action,
+    std::function<bool()> takes)
+{
+    new ShowRouting(owner, key, std::move(action), std::move(takes));
 }
 
 void ShortcutRouter::setMenuAction(const QKeySequence &key, QAction *action)

@@ -33,6 +33,12 @@ public:
     /// given) says yes. The latest added goes first; it goes when `owner` goes.
     void
     addLocal(QWidget *owner, const QKeySequence &key, std::function<void()> action, std::function<bool()> takes = {});
+    /// As `addLocal`, in the router of each window `owner` shows in: added when it first shows there. Like every
+    /// handler it runs only while `owner` lives, so it may use `owner` directly.
+    static void addLocalOnShow(QWidget *owner,
+        const QKeySequence &key,
+        std::function<void()> action,
+        std::function<bool()> takes = {});
     /// The menu's action for `key`, run when no window handler takes it.
     void setMenuAction(const QKeySequence &key, QAction *action);
     /// Runs what `key` means in this window now; false when nothing took it.

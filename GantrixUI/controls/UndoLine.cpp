@@ -200,32 +200,21 @@ UndoLine::UndoLine(QWidget *content, UndoNoteSlot *slot, bool commandZ, bool res
         connect(slot, &UndoNoteSlot::changed, this, &UndoLine::follow);
     }
     follow();
+    // Ctrl+Z through the window's router, ahead of the menus' Undo, only while a line shows
+    ShortcutRouter::addLocalOnShow(
+        this,
+        QKeySequence(Qt::CTRL | Qt::Key_Z),
+        [this] {
+            undoAndClear();
+        },
+        [this] {
+            return m_takesZ;
+        });
 }
 
 bool UndoLine::takesCommandZ() const
 {
     return m_takesZ;
-}
-
-bool UndoLine::event(QEvent *event)
-{
-    if (event->type() == QEvent::Show && m_keyWindow != window()) {
-        // Ctrl+Z through the window's router, ahead of the menus' Undo, only while a line shows
-        m_keyWindow = window();
-        QPointer<UndoLine> self(this);
-        ShortcutRouter::of(this)->addLocal(
-            this,
-            QKeySequence(Qt::CTRL | Qt::Key_Z),
-            [self] {
-                if (self) {
-                    self->undoAndClear();
-                }
-            },
-            [self] {
-                return self && self->m_takesZ;
-            });
-    }
-    return QWidget::event(event);
 }
 
 void UndoLine::undoAndClear()

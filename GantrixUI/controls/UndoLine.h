@@ -116,7 +116,6 @@ public:
     bool takesCommandZ() const;
 
 protected:
-    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -133,8 +132,6 @@ private:
     std::optional<Uuid> m_shown;
     OneShot *m_clock;
     bool m_takesZ = false;
-    // the window whose router holds the line's Ctrl+Z
-    QPointer<QWidget> m_keyWindow;
     std::chrono::milliseconds m_lifetime = UndoNote::lifetime;
 };
 

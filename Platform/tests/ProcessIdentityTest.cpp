@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/RunningApps.h"
 #include "TempDesktop.h"
 #include "testsupport/FakeAppRegistry.h"
 
@@ -333,7 +334,9 @@ TEST_F(ProcessIdentityTest, ListsTheApplicationsOnlyAfterTheirListChanged)
 
     EXPECT_EQ(id.senderApp(90), std::nullopt);
     EXPECT_EQ(id.senderApp(90), std::nullopt);
-    EXPECT_EQ(desktop.listings, 1) << "a second link lists no application";
+    EXPECT_TRUE(runningApps(id).empty());
+    EXPECT_TRUE(id.pidsOf("org.example.Mail").empty());
+    EXPECT_EQ(desktop.listings, 1) << "a second link, the running applications and their processes list none again";
 
     // installed while this program runs: known once the desktop told of the change (a name of its own each run, as
     // the desktop folders outlive a run, and a scheme no other test lists)
@@ -349,5 +352,7 @@ TEST_F(ProcessIdentityTest, ListsTheApplicationsOnlyAfterTheirListChanged)
     const int afterChange = desktop.listings;
     EXPECT_GE(afterChange, 2);
     EXPECT_EQ(id.senderApp(90), lateId);
+    EXPECT_EQ(runningApps(id), std::vector<std::string>{lateId});
+    EXPECT_EQ(id.pidsOf(lateId), std::vector<int>{80});
     EXPECT_EQ(desktop.listings, afterChange) << "known programs are not listed again";
 }

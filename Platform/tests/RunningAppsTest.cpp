@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/ProcessIdentity.h"
 #include "TempDesktop.h"
 #include "testsupport/FakeAppRegistry.h"
 
@@ -53,9 +54,12 @@ TEST(RunningApps, ListsKnownApplicationsInProcessOrder)
     process("12", other);
     process("15", own);
 
-    EXPECT_EQ(platform::runningApps(registry, "com.gantrix.Brantle", (dir / "proc").string()),
+    EXPECT_EQ(
+        platform::runningApps(platform::ProcessIdentity(registry, "com.gantrix.Brantle", (dir / "proc").string())),
         (std::vector<std::string>{"org.example.Mail", "org.example.Chat", "org.example.Mail"}));
-    EXPECT_TRUE(platform::runningApps(registry, "com.gantrix.Brantle", (dir / "missing").string()).empty());
+    EXPECT_TRUE(
+        platform::runningApps(platform::ProcessIdentity(registry, "com.gantrix.Brantle", (dir / "missing").string()))
+            .empty());
 }
 
 TEST(RunningApps, LeavesOutOtherUsersAndOtherSessions)
@@ -120,7 +124,8 @@ TEST(RunningApps, LeavesOutOtherUsersAndOtherSessions)
             expected.push_back("org.example.Mail");
         }
     }
-    EXPECT_EQ(platform::runningApps(registry, "com.gantrix.Brantle", proc.string()), expected);
+    EXPECT_EQ(platform::runningApps(platform::ProcessIdentity(registry, "com.gantrix.Brantle", proc.string())),
+        expected);
 }
 
 TEST(RunningApps, RegularAppsAreTheOnesALauncherShows)
