@@ -3,10 +3,10 @@
 // per call, each on its own bus connection), then 1,000 through the forwarder `brantle` by 8 parallel clients, all
 // decided by a rule to a fast compiled browser that writes down each link with the time it got it and ends. It prints,
 // for each part: links delivered (must be all), missing, duplicates, refused calls, the call's and the delivery's
-// latency percentiles, and the instance's resident memory (anonymous and file-backed) at start, after the links and
-// idle again, with what the instance logged about failed hand-offs. BRANTLE_LOAD_LINKS and BRANTLE_LOAD_FORWARDED set
-// smaller counts for a quick run. Reported, never asserted. Needs dbus-daemon; the programs are taken from the build
-// tree.
+// latency percentiles, and the instance's resident memory (anonymous and file-backed) at start (as at login: no window
+// open), after the links and idle again, with what the instance logged about failed hand-offs. BRANTLE_LOAD_LINKS and
+// BRANTLE_LOAD_FORWARDED set smaller counts for a quick run. Reported, never asserted. Needs dbus-daemon; the programs
+// are taken from the build tree.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -178,7 +178,10 @@ public:
 
     void startApplication()
     {
+        // started as the session starts it at login: idle in the tray, no window open
+        ::setenv("DESKTOP_AUTOSTART_ID", "bench-load", 1);
         m_instance = start({application.string()}, nullptr, instanceLog().c_str());
+        ::unsetenv("DESKTOP_AUTOSTART_ID");
         GDBusConnection *bus = connect();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!bench::nameHasOwner(bus, busName)) {

@@ -1,10 +1,12 @@
 // The program's entry: help, scripting actions, handing links to the running instance, or becoming it.
 #include "Brantle/intake/AppMain.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 
+#include <malloc.h>
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
@@ -40,6 +42,14 @@ platform::InstanceClient::Outcome forward(const platform::InstanceAddress &addre
         links,
         platform::InstanceClient::replyDeadline,
         platform::InstanceClient::Activation::fromEnvironment(platform::ProcessEnvironment::current()));
+}
+
+// how long after the last link or a closed window the freed heap is given back
+constexpr std::chrono::milliseconds quietAfter{250};
+
+void returnFreedMemory()
+{
+    ::malloc_trim(0);
 }
 
 int handOver(const platform::InstanceAddress &address, const std::vector<std::string> &links)
@@ -121,6 +131,20 @@ int runInstance(int argc, char **argv, const platform::InstanceAddress &address,
             QApplication::setWindowIcon(appIcon());
         });
     }
+    // the heap freed by the start, by links and by closed windows goes back to the system once the program is quiet
+    // again: glibc keeps what it cannot cut from the heap's top, and the program idles for hours; the start's is
+    // given back once its last step queued above has run
+    QTimer::singleShot(0, &app, returnFreedMemory);
+    QTimer quiet;
+    quiet.setSingleShot(true);
+    quiet.setInterval(quietAfter);
+    QObject::connect(&quiet, &QTimer::timeout, &app, returnFreedMemory);
+    QObject::connect(&instance, &platform::SingleInstance::opened, &quiet, qOverload<>(&QTimer::start));
+    QObject::connect(&app, &QGuiApplication::applicationStateChanged, &quiet, [&quiet](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive) {
+            quiet.start();
+        }
+    });
     return app.exec();
 }
 

@@ -166,20 +166,25 @@ TEST_F(PanelOnModel, EmptyOffAndListedHistory)
 
 TEST_F(PanelOnModel, TheListFadesFromSixLinksAndScrollsPastItsHeight)
 {
-    for (const std::size_t count : {5U, 6U, 20U}) {
-        SCOPED_TRACE(count);
-        std::vector<LinkHistory::Entry> entries;
-        for (std::size_t i = 0; i < count; ++i) {
-            entries.push_back(entry("https://site" + std::to_string(i) + ".test/"));
+    // closed, the panel fits its list when the tray measures it to open; open, at once
+    for (const bool open : {false, true}) {
+        panel->setVisible(open);
+        for (const std::size_t count : {5U, 6U, 20U, 1U}) {
+            SCOPED_TRACE(testing::Message() << "open " << open << ", " << count << " links");
+            std::vector<LinkHistory::Entry> entries;
+            for (std::size_t i = 0; i < count; ++i) {
+                entries.push_back(entry("https://site" + std::to_string(i) + ".test/"));
+            }
+            setHistory(std::move(entries));
+            const int measuredWidth = open ? PanelView::panelWidth : panel->sizeHint().width();
+            EXPECT_EQ(measuredWidth, PanelView::panelWidth);
+            EXPECT_EQ(panel->rows().size(), count);
+            EXPECT_EQ(panel->fades(), count >= PanelView::fadeFrom);
+            const int content = panel->list()->widget()->sizeHint().height();
+            EXPECT_EQ(panel->list()->height(), std::min(content, PanelView::listMaxHeight));
+            EXPECT_EQ(panel->list()->graphicsEffect() != nullptr, count >= PanelView::fadeFrom);
         }
-        setHistory(std::move(entries));
-        EXPECT_EQ(panel->rows().size(), count);
-        EXPECT_EQ(panel->fades(), count >= PanelView::fadeFrom);
-        const int content = panel->list()->widget()->sizeHint().height();
-        EXPECT_EQ(panel->list()->height(), std::min(content, PanelView::listMaxHeight));
     }
-    EXPECT_EQ(panel->list()->height(), PanelView::listMaxHeight);
-    EXPECT_EQ(panel->sizeHint().width(), PanelView::panelWidth);
 }
 
 TEST_F(PanelOnModel, TheFirstRowsAreAsBrightWithTheFadeAsWithout)

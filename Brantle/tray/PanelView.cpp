@@ -300,12 +300,18 @@ void PanelView::refreshHistory(bool allRows)
         delete gone;
     }
     m_rowById = std::move(kept);
-    fitList();
+    // hidden, the list is fitted when the panel is next measured: measuring text loads the fonts, which a router
+    // taking links with its panel closed never needs
+    m_listFitted = false;
+    if (isVisible()) {
+        fitList();
+    }
     updateGeometry();
 }
 
-void PanelView::fitList()
+void PanelView::fitList() const
 {
+    m_listFitted = true;
     const int content = m_rows->layout()->sizeHint().height();
     const int listHeight = std::min(content, listMaxHeight);
     m_list->setFixedHeight(listHeight);
@@ -347,6 +353,9 @@ bool PanelView::fades() const
 
 QSize PanelView::sizeHint() const
 {
+    if (!m_listFitted) {
+        fitList();
+    }
     const QLayout *column = layout();
     return {panelWidth,
         column->hasHeightForWidth() ? column->totalHeightForWidth(panelWidth) : column->sizeHint().height()};

@@ -104,7 +104,8 @@ protected:
 private:
     // `allRows` off: rows whose entry is unchanged keep what they show
     void refreshHistory(bool allRows = true);
-    void fitList();
+    // sets the list's height from its rows (a child's state: the panel's own measure calls it)
+    void fitList() const;
 
     QPointer<BrantleModel> m_model;
     std::function<void()> m_close;
@@ -117,6 +118,7 @@ private:
     QScrollArea *m_list;
     QWidget *m_rows;
     std::map<gantrix::Uuid, HistoryRow *> m_rowById;
+    mutable bool m_listFitted = false;
     gantrix::PillButton *m_settings;
     gantrix::PillButton *m_clear;
     gantrix::PillButton *m_quit;
