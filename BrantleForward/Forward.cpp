@@ -217,6 +217,9 @@ int run(int argc, char **argv)
     case Result::notRunning:
         break;
     }
+    // the process ID survives the exec, so the hint holds only for the application this process becomes
+    const std::string self = std::to_string(::getpid());
+    ::setenv(programs::noInstance, self.c_str(), 1);
     return becomeApplication(argv);
 }
 

@@ -14,6 +14,11 @@ inline constexpr std::string_view forwarder = "brantle";
 /// The application itself, which the forwarder becomes when it has something else to do.
 inline constexpr std::string_view application = "brantle-app";
 
+/// The variable the forwarder sets, to its own process ID, for the application it becomes after the running
+/// instance it asked for was not there: that start claims the instance itself rather than asking the bus again. The
+/// application removes it at once, so no program it starts sees it.
+inline constexpr const char *noInstance = "BRANTLE_NO_INSTANCE";
+
 /// The program `name` in the folder of the program file `exe` (a full path).
 inline std::string beside(std::string_view exe, std::string_view name)
 {

@@ -132,7 +132,9 @@ AppDelegate::~AppDelegate()
     // the windows and the status item go before the model they point at
     m_settings.reset();
     m_status.reset();
-    m_picker.model = nullptr;
+    if (m_picker) {
+        m_picker->model = nullptr;
+    }
     if (m_model) {
         m_model->setViews(nullptr);
     }
@@ -150,6 +152,17 @@ BrantleModel &AppDelegate::model()
                                       : std::make_unique<BrantleModel>(*m_context, DebugOptions{}, m_desktop);
     }
     return *m_model;
+}
+
+PickerPanel &AppDelegate::picker()
+{
+    if (!m_picker) {
+        m_picker = std::make_unique<PickerPanel>();
+        if (m_pickerHasModel) {
+            m_picker->model = &model();
+        }
+    }
+    return *m_picker;
 }
 
 void AppDelegate::completeStartup(const platform::Activation &activation) const
@@ -207,7 +220,10 @@ void AppDelegate::didFinishLaunching()
     Updater::shared();
 
     // 4. the picker gets the model (in a start without links this builds the model)
-    m_picker.model = &model();
+    m_pickerHasModel = true;
+    if (m_picker) {
+        m_picker->model = &model();
+    }
 
     // 5. the model asks the delegate for its windows (the delegate outlives it and removes itself first)
     BrantleModel &m = model();
@@ -411,7 +427,7 @@ void AppDelegate::showSettings(std::optional<SettingsTab> tab)
 void AppDelegate::showPickerAtMouse(const PickerRequest &request)
 {
     bringForward(m_handling);
-    m_picker.show(request, QCursor::pos());
+    picker().show(request, QCursor::pos());
 }
 
 void AppDelegate::showLostDefault()

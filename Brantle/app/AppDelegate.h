@@ -185,8 +185,8 @@ public:
     /// The open-at-login choice last made in onboarding; off until the switch has been shown.
     bool loginChoice = false;
 
-    /// The picker panel.
-    PickerPanel &picker() { return m_picker; }
+    /// The picker panel, built on first use: a start whose link a rule decides never builds it.
+    PickerPanel &picker();
     /// The status controller, once launch has finished.
     StatusController *status() const { return m_status.get(); }
     /// The settings window controller, once first shown.
@@ -220,7 +220,9 @@ private:
     Options m_options;
     std::unique_ptr<gantrix::AppContext> m_context;
     std::unique_ptr<BrantleModel> m_model;
-    PickerPanel m_picker;
+    std::unique_ptr<PickerPanel> m_picker;
+    // the picker reads the model from the end of launch on
+    bool m_pickerHasModel = false;
     std::unique_ptr<StatusController> m_status;
     std::unique_ptr<SettingsWindowController> m_settings;
     gantrix::GlassWindow m_onboarding{false, false};

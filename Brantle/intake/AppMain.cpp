@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <string_view>
 
 #include <malloc.h>
 #include <nlohmann/json.hpp>
@@ -18,6 +19,7 @@
 #include "Brantle/intake/IntentsBus.h"
 #include "Brantle/intake/IntentsCli.h"
 #include "Brantle/model/BrantleIntentError.h"
+#include "BrantleForward/Programs.h"
 #include "GantrixKit/Bundle.h"
 #include "GantrixKit/Log.h"
 #include "GantrixKit/Url.h"
@@ -175,8 +177,17 @@ std::vector<std::string> linkArguments(const std::vector<std::string> &arguments
     return links;
 }
 
+bool takeNoInstanceHint()
+{
+    const char *hint = std::getenv(programs::noInstance);
+    const bool own = hint != nullptr && std::string_view(hint) == std::to_string(::getpid());
+    ::unsetenv(programs::noInstance);
+    return own;
+}
+
 int appMain(int argc, char **argv)
 {
+    const bool askedJustNow = takeNoInstanceHint();
     std::vector<std::string> rest;
     for (int i = 1; i < argc; ++i) {
         rest.emplace_back(argv[i]);
@@ -219,14 +230,18 @@ int appMain(int argc, char **argv)
     }
     std::error_code ec;
     const auto links = linkArguments(command.links, fs::current_path(ec));
-    const auto outcome = forward(*address, links);
-    using Result = platform::InstanceClient::Outcome::Result;
-    if (outcome.result == Result::handed) {
-        return 0;
-    }
-    if (outcome.result == Result::failed) {
-        std::cerr << "brantle: the running Brantle did not take the links: " << outcome.error << '\n';
-        return 1;
+    // asking again would only repeat the forwarder's answer; an instance that came since makes the claim fail, and
+    // the links go to it then
+    if (!askedJustNow) {
+        const auto outcome = forward(*address, links);
+        using Result = platform::InstanceClient::Outcome::Result;
+        if (outcome.result == Result::handed) {
+            return 0;
+        }
+        if (outcome.result == Result::failed) {
+            std::cerr << "brantle: the running Brantle did not take the links: " << outcome.error << '\n';
+            return 1;
+        }
     }
     return runInstance(argc, argv, *address, links);
 }

@@ -69,10 +69,12 @@ protected:
         fs::create_directories(m_root / "bin");
         fs::create_directories(m_root / "work" / "docs");
         fs::copy_file(built, m_root / "bin" / "brantle");
-        // the application beside it writes down its arguments and the token it was given
+        // the application beside it writes down its arguments, the token it was given and the forwarder's hint
+        // ("own" when it names this process, which the exec kept)
         writeText(m_root / "bin" / "brantle-app",
-            "#!/bin/sh\n{ for a in \"$@\"; do printf '%s\\n' \"$a\"; done; printf 'token=%s\\n' "
-            "\"$XDG_ACTIVATION_TOKEN\"; } > '"
+            "#!/bin/sh\nhint=\"$BRANTLE_NO_INSTANCE\"\n[ \"$hint\" = \"$$\" ] && hint=own\n"
+            "{ for a in \"$@\"; do printf '%s\\n' \"$a\"; done; printf 'token=%s\\nhint=%s\\n' "
+            "\"$XDG_ACTIVATION_TOKEN\" \"$hint\"; } > '"
                 + applicationLog().string() + "'\nexit " + std::to_string(applicationStatus) + "\n");
         fs::permissions(m_root / "bin" / "brantle-app", fs::perms::owner_all);
         static int counter = 0;
@@ -145,6 +147,12 @@ protected:
     {
         std::vector<std::string> argv{(m_root / "bin" / "brantle").string()};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return runProgram(std::move(argv), extra);
+    }
+
+    // Runs a command line (the program first) the way `run` runs the forwarder.
+    Ran runProgram(std::vector<std::string> argv, const std::map<std::string, std::string> &extra = {})
+    {
         std::map<std::string, std::string> environment;
         for (char **entry = environ; *entry != nullptr; ++entry) {
             const std::string text(*entry);
@@ -255,9 +263,11 @@ TEST_F(Forwarder, BecomesTheApplicationForEverythingElse)
         fs::remove(applicationLog(), ignored);
         const Ran ran = run(arguments, {{"XDG_ACTIVATION_TOKEN", "t"}});
         EXPECT_EQ(ran.status, applicationStatus) << ran.err;
-        // the same arguments, and the token still in the environment for the application to take
+        // the same arguments, and the token still in the environment for the application to take; nothing was
+        // asked, so no hint
         std::vector<std::string> expected = arguments;
         expected.push_back("token=t");
+        expected.push_back("hint=");
         EXPECT_EQ(readText(applicationLog()), joined(expected));
     }
     // links with what this program does not send itself: a token the bus could not carry as it is, a bus it
@@ -326,7 +336,8 @@ TEST_F(Forwarder, StartsTheApplicationWhenNoInstanceTakesTheLinks)
         EXPECT_EQ(ran.status, c.status);
         EXPECT_EQ(fs::exists(applicationLog()), c.started);
         if (c.started) {
-            EXPECT_EQ(readText(applicationLog()), joined({"https://a.example/", "token="}));
+            // the application is told that no instance answered, so it does not ask again
+            EXPECT_EQ(readText(applicationLog()), joined({"https://a.example/", "token=", "hint=own"}));
             EXPECT_EQ(ran.err, "");
         } else {
             EXPECT_TRUE(ran.err.starts_with("brantle: the running Brantle did not take the links: ")) << ran.err;
@@ -367,6 +378,54 @@ TEST_F(Forwarder, TheApplicationsClientSendsTheSameCall)
         fresh();
         startInstance(mode);
         EXPECT_EQ(forward({"https://b.example/"}).result, expected);
+    }
+}
+
+// The application a forwarder became without finding an instance claims the name itself; when an instance came in
+// the meantime, the claim fails and the links still reach it.
+TEST_F(Forwarder, TheApplicationHandsLinksToAnInstanceThatCameMeanwhile)
+{
+    const fs::path application = buildDir() / "Brantle" / "brantle-app";
+    if (!fs::exists(application)) {
+        FAIL() << "the application is not built at " << application;
+    }
+    startInstance("answer");
+    std::map<std::string, std::string> environment;
+    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+        fs::create_directories(m_root / name);
+        environment[name] = (m_root / name).string();
+    }
+    // the hint names the shell, which the exec turns into the application
+    const Ran ran = runProgram(
+        {"/bin/sh", "-c", "export BRANTLE_NO_INSTANCE=$$; exec \"$0\" \"$@\"", application.string(), "https://a.example/"},
+        environment);
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(readText(record()), joined({"call Open", "uri https://a.example/"}));
+}
+
+TEST(NoInstanceHint, NamesOnlyThisProcessAndIsTakenOnce)
+{
+    struct Case {
+        const char *name;
+        std::optional<std::string> hint;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"this process", std::to_string(::getpid()), true},
+        // a hint inherited from a forwarder further up names another process
+        {"another process", std::to_string(::getppid()), false},
+        {"not a process", "1x", false},
+        {"none", std::nullopt, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.hint) {
+            ::setenv("BRANTLE_NO_INSTANCE", c.hint->c_str(), 1);
+        }
+        EXPECT_EQ(brantle::takeNoInstanceHint(), c.taken);
+        // gone either way: the programs this process starts never see it
+        EXPECT_EQ(std::getenv("BRANTLE_NO_INSTANCE"), nullptr);
+        EXPECT_FALSE(brantle::takeNoInstanceHint());
     }
 }
 
