@@ -13,6 +13,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QStringList>
+#include <QVariantMap>
+
 #include "Platform/ChildStart.h"
 #include "Platform/ExecLine.h"
 #include "Platform/MainQueue.h"
@@ -70,39 +75,29 @@ bool isWebLink(std::string_view link)
     return scheme == "http" || scheme == "https";
 }
 
-// The started program as the desktop's own launch announces it on the session bus, for those that follow launches.
+// The started program as the desktop's own launch announces it on the session bus, for those that follow launches;
+// sent on the connection the application already holds.
 void announce(GDesktopAppInfo *info, pid_t pid, const std::vector<std::string> &uris)
 {
-    GDBusConnection *bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    if (!bus) {
-        return;
-    }
-    GVariantBuilder links;
-    g_variant_builder_init(&links, G_VARIANT_TYPE("as"));
+    // byte strings as GLib writes them: with their closing NUL
+    const auto bytes = [](const char *text) {
+        return QByteArray(text ? text : "", static_cast<qsizetype>(text ? std::strlen(text) + 1 : 1));
+    };
+    QStringList links;
     for (const std::string &uri : uris) {
-        g_variant_builder_add(&links, "s", uri.c_str());
+        links << QString::fromStdString(uri);
     }
-    GVariantBuilder extras;
-    g_variant_builder_init(&extras, G_VARIANT_TYPE("a{sv}"));
+    QVariantMap extras;
     if (const char *prgname = g_get_prgname()) {
-        g_variant_builder_add(&extras, "{sv}", "origin-prgname", g_variant_new_bytestring(prgname));
+        extras.insert(QStringLiteral("origin-prgname"), bytes(prgname));
     }
-    g_variant_builder_add(&extras, "{sv}", "origin-pid", g_variant_new_int64(getpid()));
-    const char *file = g_desktop_app_info_get_filename(info);
-    g_dbus_connection_emit_signal(bus,
-        nullptr,
-        "/org/gtk/gio/DesktopAppInfo",
-        "org.gtk.gio.DesktopAppInfo",
-        "Launched",
-        g_variant_new("(@aysxasa{sv})",
-            g_variant_new_bytestring(file ? file : ""),
-            "",
-            static_cast<gint64>(pid),
-            &links,
-            &extras),
-        nullptr);
-    g_dbus_connection_flush(bus, nullptr, nullptr, nullptr);
-    g_object_unref(bus);
+    extras.insert(QStringLiteral("origin-pid"), QVariant::fromValue(static_cast<qlonglong>(getpid())));
+    QDBusMessage launched = QDBusMessage::createSignal(QStringLiteral("/org/gtk/gio/DesktopAppInfo"),
+        QStringLiteral("org.gtk.gio.DesktopAppInfo"),
+        QStringLiteral("Launched"));
+    launched << bytes(g_desktop_app_info_get_filename(info)) << QString()
+             << QVariant::fromValue(static_cast<qlonglong>(pid)) << links << extras;
+    QDBusConnection::sessionBus().send(launched);
 }
 
 // The entry's program started directly with the links, when the desktop's own launch would do no more than that:
