@@ -2,6 +2,7 @@
 #include "Platform/GioAppRegistry.h"
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 
 #include <gio/gdesktopappinfo.h>
@@ -73,12 +74,18 @@ std::vector<DesktopApp> fromList(GList *list)
     return apps;
 }
 
+// The default handler of a content type.
+std::optional<DesktopApp> defaultOf(const std::string &type)
+{
+    GObjectPtr<GAppInfo> info(g_app_info_get_default_for_type(type.c_str(), FALSE));
+    return fromAppInfo(info.get());
+}
+
 // Every application for a content type, the default handler moved to the front.
 std::vector<DesktopApp> forType(const std::string &type)
 {
     std::vector<DesktopApp> apps = fromList(g_app_info_get_all_for_type(type.c_str()));
-    GObjectPtr<GAppInfo> preferred(g_app_info_get_default_for_type(type.c_str(), FALSE));
-    if (const auto first = fromAppInfo(preferred.get())) {
+    if (const auto first = defaultOf(type)) {
         const auto found = std::find_if(apps.begin(), apps.end(), [&](const DesktopApp &a) {
             return a.path == first->path;
         });
@@ -148,6 +155,91 @@ std::optional<std::string> overridingList(const std::string &type)
     return found;
 }
 
+// How long a read-back waits for GIO to notice an entry written just before; it usually takes milliseconds.
+constexpr std::chrono::seconds noticeBound{5};
+
+// GIO's word that its application list changed, heard on a main context of its own so that waiting for it runs
+// nothing else of the program. GIO rereads a folder of entries only once its file monitor has fired.
+class AppListChange
+{
+public:
+    AppListChange()
+        : m_context(g_main_context_new())
+    {
+        // the monitor tells the context that was the thread's default when it was asked for
+        g_main_context_push_thread_default(m_context);
+        m_monitor = g_app_info_monitor_get();
+        g_main_context_pop_thread_default(m_context);
+        m_handler = g_signal_connect(m_monitor, "changed", G_CALLBACK(&AppListChange::onChanged), this);
+    }
+    ~AppListChange()
+    {
+        g_signal_handler_disconnect(m_monitor, m_handler);
+        g_object_unref(m_monitor);
+        g_main_context_unref(m_context);
+    }
+    AppListChange(const AppListChange &) = delete;
+    AppListChange &operator=(const AppListChange &) = delete;
+
+    // Waits until GIO tells of a change or `until` passes; true when it told.
+    bool wait(std::chrono::steady_clock::time_point until)
+    {
+        while (!m_changed) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                return false;
+            }
+            GSource *timer = g_timeout_source_new(static_cast<guint>(left.count()));
+            g_source_set_callback(timer, &AppListChange::onTimer, nullptr, nullptr);
+            g_source_attach(timer, m_context);
+            g_main_context_iteration(m_context, TRUE);
+            g_source_destroy(timer);
+            g_source_unref(timer);
+        }
+        m_changed = false;
+        return true;
+    }
+
+private:
+    static void onChanged(GAppInfoMonitor *, gpointer self) { static_cast<AppListChange *>(self)->m_changed = true; }
+    static gboolean onTimer(gpointer) { return G_SOURCE_REMOVE; }
+
+    GMainContext *m_context;
+    GAppInfoMonitor *m_monitor = nullptr;
+    gulong m_handler = 0;
+    bool m_changed = false;
+};
+
+// The desktop-file ID of an entry below an applications folder of the data folders; none outside them, where GIO
+// never finds an entry by its ID.
+std::optional<std::string> dataFolderId(const std::string &path)
+{
+    std::vector<std::string> folders{text(g_get_user_data_dir())};
+    for (const gchar *const *dir = g_get_system_data_dirs(); dir && *dir; ++dir) {
+        folders.emplace_back(*dir);
+    }
+    for (const std::string &folder : folders) {
+        const std::string applications = folder + "/applications/";
+        if (path.size() > applications.size() && path.starts_with(applications)) {
+            std::string id = path.substr(applications.size());
+            std::replace(id.begin(), id.end(), '/', '-');
+            return id;
+        }
+    }
+    return std::nullopt;
+}
+
+// True while GIO does not know yet an entry that lies where it looks: it was written after GIO last read its folder.
+bool notSeenYet(const std::string &desktopFile)
+{
+    const auto id = dataFolderId(desktopFile);
+    if (!id) {
+        return false;
+    }
+    const GObjectPtr<GDesktopAppInfo> known(g_desktop_app_info_new(id->c_str()));
+    return !known;
+}
+
 } // namespace
 
 bool isValidScheme(std::string_view scheme)
@@ -172,11 +264,7 @@ std::vector<DesktopApp> GioAppRegistry::appsForScheme(std::string_view scheme) c
 std::optional<DesktopApp> GioAppRegistry::defaultForScheme(std::string_view scheme) const
 {
     const auto type = schemeType(scheme);
-    if (!type) {
-        return std::nullopt;
-    }
-    GObjectPtr<GAppInfo> info(g_app_info_get_default_for_type(type->c_str(), FALSE));
-    return fromAppInfo(info.get());
+    return type ? defaultOf(*type) : std::nullopt;
 }
 
 std::vector<DesktopApp> GioAppRegistry::appsForFile(const std::string &path) const
@@ -188,11 +276,7 @@ std::vector<DesktopApp> GioAppRegistry::appsForFile(const std::string &path) con
 std::optional<DesktopApp> GioAppRegistry::defaultForFile(const std::string &path) const
 {
     const auto type = contentType(path);
-    if (!type) {
-        return std::nullopt;
-    }
-    GObjectPtr<GAppInfo> info(g_app_info_get_default_for_type(type->c_str(), FALSE));
-    return fromAppInfo(info.get());
+    return type ? defaultOf(*type) : std::nullopt;
 }
 
 std::optional<DesktopApp> GioAppRegistry::appById(std::string_view appId) const
@@ -238,10 +322,24 @@ void GioAppRegistry::setDefaultForScheme(const std::string &desktopFile, std::st
         throw PlatformError(message);
     }
     // GIO writes mimeapps.list and reports success even when a desktop-specific list still wins: read it back
-    GObjectPtr<GAppInfo> now(g_app_info_get_default_for_type(type->c_str(), FALSE));
-    const auto current = fromAppInfo(now.get());
     const auto wanted = fromAppInfo(G_APP_INFO(info.get()));
-    if (!current || !wanted || current->desktopId != wanted->desktopId) {
+    const auto holds = [&wanted](const std::optional<DesktopApp> &current) {
+        return current && wanted && current->desktopId == wanted->desktopId;
+    };
+    auto current = defaultOf(*type);
+    if (!holds(current) && notSeenYet(desktopFile)) {
+        // an entry written just before (the user's own entry of a build never installed) is one GIO reads only once
+        // its folder monitor fired, later on a busy machine: until then it names the old default
+        AppListChange change;
+        const auto until = std::chrono::steady_clock::now() + noticeBound;
+        while (notSeenYet(desktopFile)) {
+            if (!change.wait(until)) {
+                break;
+            }
+        }
+        current = defaultOf(*type);
+    }
+    if (!holds(current)) {
         const std::string who = current ? current->name : std::string("no application");
         const auto file = overridingList(*type);
         throw PlatformError("the desktop still opens " + std::string(scheme) + " links with " + who

@@ -102,7 +102,32 @@ void DefaultRole::refreshDefaultStatus()
     }
 }
 
+void DefaultRole::inTurn(std::function<void()> change)
+{
+    m_waiting.push_back(std::move(change));
+    if (!m_changing) {
+        changeDone();
+    }
+}
+
+void DefaultRole::changeDone()
+{
+    m_changing = !m_waiting.empty();
+    if (m_changing) {
+        const std::function<void()> next = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        next();
+    }
+}
+
 void DefaultRole::makeDefault(std::function<void(const std::string &reason)> failed)
+{
+    inTurn([this, failed = std::move(failed)]() mutable {
+        makeDefaultNow(std::move(failed));
+    });
+}
+
+void DefaultRole::makeDefaultNow(std::function<void(const std::string &reason)> failed)
 {
     if (const auto other = m_model.status().other()) {
         m_model.editSettings([&other](BrantleSettings &settings) {
@@ -118,14 +143,22 @@ void DefaultRole::makeDefault(std::function<void(const std::string &reason)> fai
         if (failed) {
             failed(error.what());
         }
+        changeDone();
         return;
     }
     m_lastFailure.clear();
     QPointer<const QObject> model(&m_model.lifetime());
     // http first; https is asked only once the system has answered for http
     setHandlers(app, {"http", "https"}, [model, role = this, failed = std::move(failed)] {
-        if (model && failed && !role->m_model.status().isBrantle()) {
+        if (!model) {
+            return;
+        }
+        if (failed && !role->m_model.status().isBrantle()) {
             failed(role->m_lastFailure.empty() ? std::string("the desktop kept another browser") : role->m_lastFailure);
+        }
+        // the window that heard of a failure may have closed the model's last user
+        if (model) {
+            role->changeDone();
         }
     });
 }
@@ -188,26 +221,57 @@ void DefaultRole::handlerSet(QPointer<const QObject> model,
 
 void DefaultRole::takeOver(const LinkKind &kind)
 {
-    const auto scheme = kind.scheme();
-    if (!scheme) {
+    if (!kind.scheme()) {
         return;
     }
+    inTurn([this, kind] {
+        takeOverNow(kind);
+    });
+}
+
+void DefaultRole::takeOverNow(const LinkKind &kind)
+{
     if (const auto current = currentHandler(kind); current && !Router::isSelf(*current, m_model.selfID())) {
         m_model.editSettings([&kind, &current](BrantleSettings &settings) {
             settings.previousHandlers[kind.rawValue] = *current;
         });
     }
-    setHandlers(ownDesktopFile(), {*scheme});
+    std::string app;
+    try {
+        app = ownDesktopFile();
+    } catch (const std::exception &error) {
+        // a build that is neither installed nor beside its forwarder has no entry to name
+        m_model.log().error("{} links: {}", kind.rawValue, error.what());
+        changeDone();
+        return;
+    }
+    QPointer<const QObject> model(&m_model.lifetime());
+    setHandlers(app, {*kind.scheme()}, [model, role = this] {
+        if (model) {
+            role->changeDone();
+        }
+    });
     m_model.sendChangeNotice();
 }
 
 void DefaultRole::giveBack(const LinkKind &kind, std::function<void()> done)
 {
+    inTurn([this, kind, done = std::move(done)]() mutable {
+        giveBackNow(kind, std::move(done));
+    });
+}
+
+void DefaultRole::giveBackNow(const LinkKind &kind, std::function<void()> done)
+{
     std::vector<std::string> schemes = schemesOf(kind);
     m_lastGiveBack.reset();
     if (schemes.empty()) {
+        QPointer<const QObject> model(&m_model.lifetime());
         if (done) {
             done();
+        }
+        if (model) {
+            changeDone();
         }
         return;
     }
@@ -320,8 +384,13 @@ void DefaultRole::giveBackDone(const LinkKind &kind,
         m_givingBack = false;
     }
     m_model.sendChangeNotice();
+    // the one who asked reads how it went before a change asked meanwhile starts
+    QPointer<const QObject> model(&m_model.lifetime());
     if (done) {
         done();
+    }
+    if (model) {
+        changeDone();
     }
 }
 

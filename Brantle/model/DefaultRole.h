@@ -1,6 +1,7 @@
 // DefaultRole: who handles web links, making the program the handler, and taking kinds over or back.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -54,9 +55,9 @@ public:
     /// The identifier of the handler of a kind, or none.
     std::optional<std::string> currentHandler(const LinkKind &kind) const;
     /// Makes the program the handler of http, then https; `failed` hears why when the program is not the default
-    /// browser afterwards.
+    /// browser afterwards. Like every handler change here, it starts once the change asked before has finished.
     void makeDefault(std::function<void(const std::string &reason)> failed = {});
-    /// Makes the program the handler of a kind other than web.
+    /// Makes the program the handler of a kind other than web; a failure is logged.
     void takeOver(const LinkKind &kind);
     /// Gives a kind back: to its previous handler while installed, else out of the user's own choices so the
     /// desktop's applies, and to the first other application when the desktop would still choose this one. `done`
@@ -77,8 +78,6 @@ public:
     void stopUsing(std::function<void(std::vector<GiveBackResult>)> finished = {});
     /// The result of the last give-back that finished.
     const std::optional<GiveBackResult> &lastGiveBack() const { return m_lastGiveBack; }
-    /// Makes the application of a desktop file the handler of each scheme in turn; then `done`.
-    void setHandlers(const std::string &app, std::vector<std::string> schemes, std::function<void()> done = {});
 
     /// Whether the program was the default browser at the last reading.
     const gantrix::GrantWatch &defaultWatch() const { return m_defaultWatch; }
@@ -86,6 +85,16 @@ public:
     bool givingBack() const { return m_givingBack; }
 
 private:
+    // Runs `change` once the handler change before it has finished: the later steps of one change (its https half,
+    // taking this application out of the user's choices) would otherwise undo a change asked for meanwhile. A change
+    // ends with `changeDone`.
+    void inTurn(std::function<void()> change);
+    void changeDone();
+    void makeDefaultNow(std::function<void(const std::string &reason)> failed);
+    void takeOverNow(const LinkKind &kind);
+    void giveBackNow(const LinkKind &kind, std::function<void()> done);
+    // Makes the application of a desktop file the handler of each scheme in turn; then `done`.
+    void setHandlers(const std::string &app, std::vector<std::string> schemes, std::function<void()> done = {});
     static void handlerSet(QPointer<const QObject> model,
         DefaultRole *role,
         const gantrix::Expected<void> &changed,
@@ -113,6 +122,8 @@ private:
     const DesktopServices &m_desktop;
     gantrix::GrantWatch m_defaultWatch;
     bool m_givingBack = false;
+    bool m_changing = false;
+    std::deque<std::function<void()>> m_waiting;
     // the last error a handler change brought, for the caller who asked
     std::string m_lastFailure;
     std::optional<GiveBackResult> m_lastGiveBack;

@@ -1,5 +1,7 @@
 // The default-browser role of the model: reading who handles web links, taking kinds over and giving them back.
+#include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -177,6 +179,8 @@ TEST_F(DefaultBrowserRole, SchemesAreAskedOneAfterTheOtherAndRefusalsLogged)
     calls->held.front()();
     ASSERT_EQ(calls->setHandler.size(), 2U);
     EXPECT_EQ(calls->setHandler[1].second, "https");
+    // the next change starts once this one is answered
+    calls->held.back()();
 
     gantrix::Log::clearRecent();
     calls->holdAnswers = false;
@@ -310,6 +314,52 @@ TEST_F(DefaultBrowserRole, AChainEndsQuietlyWhenTheModelIsGone)
     calls->held.front()();
     EXPECT_FALSE(done);
     EXPECT_EQ(calls->setHandler.size(), 1U);
+}
+
+TEST_F(DefaultBrowserRole, AChangeAskedWhileWebLinksGoBackIsMadeAfterIt)
+{
+    // as on the desktop: a change is made at once and answered later, and giving back takes this application out
+    // of the user's choices again
+    DesktopServices desktop = apptest::recordingCalls(calls, fx);
+    desktop.setHandler = [this](const std::string &app, const std::string &scheme, HandlerCompletion done) {
+        fx.registry.setDefaultForScheme(app, scheme);
+        calls->held.push_back([done] {
+            done({});
+        });
+    };
+    desktop.forgetHandler = [this](const std::string &app, const std::string &scheme, HandlerCompletion done) {
+        fx.registry.forgetForScheme(app, scheme);
+        calls->held.push_back([done] {
+            done({});
+        });
+    };
+    setDefaults(self, self);
+    BrantleModel &m = fx.makeModel({}, std::move(desktop));
+    m.editSettings([](BrantleSettings &settings) {
+        settings.previousHandlers["web"] = "org.example.Fast";
+    });
+    const auto answerOne = [this] {
+        const auto answer = calls->held.front();
+        calls->held.erase(calls->held.begin());
+        answer();
+    };
+
+    m.role().giveBackWeb();
+    answerOne();
+    // http is Fast's again, so the window offers Make Default while https and the clean-up are still under way
+    ASSERT_FALSE(m.status().isBrantle());
+    std::optional<std::string> failure;
+    m.role().makeDefault([&failure](const std::string &why) {
+        failure = why;
+    });
+    while (!calls->held.empty()) {
+        answerOne();
+    }
+    EXPECT_TRUE(m.status().isBrantle());
+    EXPECT_EQ(fx.registry.defaults["http"], self);
+    EXPECT_EQ(fx.registry.defaults["https"], self);
+    EXPECT_EQ(failure, std::nullopt);
+    EXPECT_FALSE(m.role().givingBack());
 }
 
 TEST_F(DefaultBrowserRole, AFailedMakeDefaultSaysWhyInTheWindowThatAsked)

@@ -4,12 +4,15 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <gtest/gtest.h>
 
 #include "Platform/DesktopLauncher.h"
 #include "Platform/PlatformError.h"
+#include "Platform/UserDesktopEntry.h"
 #include "TempDesktop.h"
+#include "testsupport/DesktopEntries.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -115,6 +118,47 @@ TEST_F(GioAppRegistryTest, MakesAnApplicationTheDefaultOfAScheme)
     EXPECT_THROW(registry.setDefaultForScheme((TempDesktop::root() / "missing.desktop").string(), "http"),
         PlatformError);
     EXPECT_THROW(registry.setDefaultForScheme(s_alpha.desktopFile.string(), "not a scheme"), PlatformError);
+}
+
+TEST_F(GioAppRegistryTest, AnEntryWrittenJustBeforeIsTheDefaultItBecomes)
+{
+    // GIO has read the folder: an entry written now is one it learns of only when its folder monitor fires
+    ASSERT_TRUE(TempDesktop::waitUntil([&] {
+        return registry.appsForScheme("http").size() == 2;
+    }));
+    const fs::path applications = TempDesktop::dataHome() / "applications";
+    struct Case {
+        const char *how;
+        std::function<std::string(const std::string &id)> write;
+    };
+    const Case cases[] = {
+        {"written into the folder",
+            [&applications](const std::string &id) {
+                return testsupport::writeDesktopEntry(applications,
+                    id,
+                    "Fresh",
+                    "/bin/true",
+                    "%u",
+                    "x-scheme-handler/irc;")
+                    .string();
+            }},
+        {"installed as the user's own entry",
+            [](const std::string &id) {
+                return UserDesktopEntry::install(id,
+                    "[Desktop Entry]\nType=Application\nName=Own\nExec=/bin/true %u\nMimeType=x-scheme-handler/irc;\n");
+            }},
+    };
+    // a name of its own each time, also when the tests repeat in this process
+    static int written = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        const std::string entry = c.write("just-written-" + std::to_string(++written));
+        // at once, before this process has heard of the file: what is reported is what the desktop now does
+        EXPECT_NO_THROW(registry.setDefaultForScheme(entry, "irc"));
+        const auto chosen = registry.defaultForScheme("irc");
+        ASSERT_TRUE(chosen);
+        EXPECT_EQ(chosen->path, entry);
+    }
 }
 
 TEST_F(GioAppRegistryTest, AChoiceADesktopSpecificListOverridesIsAFailureNamingTheList)

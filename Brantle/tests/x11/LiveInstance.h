@@ -105,6 +105,21 @@ protected:
 
     /// The settings file of the test's home.
     std::filesystem::path settingsFile() const { return m_home->configHome() / "com.gantrix.Brantle/settings.json"; }
+    /// The widget state file the instance writes whenever what it shows changes, among it whether it holds web links.
+    std::filesystem::path widgetFile() const
+    {
+        return m_home->dataHome() / "GNTX.com.gantrix.quib/brantle-widget.json";
+    }
+    /// True once the instance shows itself as the default browser (`isDefault`) or not; false at the deadline.
+    bool waitShownAsDefault(bool isDefault, std::chrono::milliseconds within = deadline) const
+    {
+        const std::string wanted = isDefault ? "\"isDefault\":true" : "\"isDefault\":false";
+        return waitUntil(
+            [this, &wanted] {
+                return readText(widgetFile()).find(wanted) != std::string::npos;
+            },
+            within);
+    }
     /// Writes the settings the instance starts with.
     void writeSettings(const brantle::BrantleSettings &settings) const
     {

@@ -52,7 +52,6 @@ protected:
     }
 
     fs::path mimeapps() const { return m_home->configHome() / "mimeapps.list"; }
-    fs::path widgetFile() const { return m_home->dataHome() / "GNTX.com.gantrix.quib/brantle-widget.json"; }
     fs::path autostart() const { return m_home->configHome() / "autostart"; }
 
     // Starts the program and waits until it has finished launching (its widget state is written at the end of it).
@@ -105,12 +104,7 @@ void FirstRun::walkThrough(bool turnLoginOff)
         std::chrono::milliseconds(deadlineMs)))
         << readText(mimeapps());
     // the program has seen it too (its widget state says so) before the keys go on
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            return readText(widgetFile()).find("\"isDefault\":true") != std::string::npos;
-        },
-        std::chrono::milliseconds(deadlineMs)))
-        << readText(widgetFile());
+    ASSERT_TRUE(waitShownAsDefault(true, std::chrono::milliseconds(deadlineMs))) << readText(widgetFile());
 
     QStringList rest{QStringLiteral("Return"), QStringLiteral("Return")};
     if (turnLoginOff) {

@@ -96,6 +96,9 @@ TEST_F(SettingsWindowX11, OpensFromItsLinkAndChangesTheDefaultByKeyboard)
         },
         deadline))
         << readText(mimeapps());
+    // the list is written before the program has read it back: the keys go on once it shows itself as the default,
+    // as a user waits for the card to say so
+    ASSERT_TRUE(waitShownAsDefault(true)) << readText(widgetFile());
 
     // Ctrl+Page Down three times: Other Links; past its two later chips, the mail row's Use button
     keys(repeated(QStringLiteral("ctrl+Next"), 3) << repeated(QStringLiteral("Tab"), 3) << QStringLiteral("space"));
@@ -114,6 +117,7 @@ TEST_F(SettingsWindowX11, OpensFromItsLinkAndChangesTheDefaultByKeyboard)
         },
         deadline))
         << readText(mimeapps());
+    ASSERT_TRUE(waitShownAsDefault(false)) << readText(widgetFile());
 
     // and, from the same button, the default again
     keys({QStringLiteral("space")});
