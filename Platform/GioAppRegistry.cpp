@@ -327,16 +327,19 @@ void GioAppRegistry::setDefaultForScheme(const std::string &desktopFile, std::st
         return current && wanted && current->desktopId == wanted->desktopId;
     };
     auto current = defaultOf(*type);
-    if (!holds(current) && notSeenYet(desktopFile)) {
+    if (!holds(current)) {
         // an entry written just before (the user's own entry of a build never installed) is one GIO reads only once
         // its folder monitor fired, later on a busy machine: until then it names the old default
-        AppListChange change;
-        const auto until = std::chrono::steady_clock::now() + noticeBound;
-        while (notSeenYet(desktopFile)) {
-            if (!change.wait(until)) {
-                break;
+        if (notSeenYet(desktopFile)) {
+            AppListChange change;
+            const auto until = std::chrono::steady_clock::now() + noticeBound;
+            while (notSeenYet(desktopFile)) {
+                if (!change.wait(until)) {
+                    break;
+                }
             }
         }
+        // read again even when the entry was seen by then: the folder may have been reread just after the first read
         current = defaultOf(*type);
     }
     if (!holds(current)) {
