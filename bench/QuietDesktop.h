@@ -1,16 +1,19 @@
 // Desktop services over a benchmark's fakes, whose handler changes and alert sound do nothing.
 #pragma once
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Brantle/model/DesktopServices.h"
+#include "GantrixUI/foundation/LoginItems.h"
 
 namespace bench
 {
 
 /// The services of `registry`, `launcher`, `accessibility` and `appleScript`, with nothing running; a handler change
-/// never completes and the alert sound is silent.
+/// never completes, the alert sound is silent and the system calls of a window (login item, dialogs, quit) do nothing.
 inline brantle::DesktopServices quietDesktop(platform::AppRegistry &registry,
     platform::Launcher &launcher,
     platform::Accessibility &accessibility,
@@ -21,6 +24,20 @@ inline brantle::DesktopServices quietDesktop(platform::AppRegistry &registry,
                                      }};
     desktop.setHandler = [](const std::string &, const std::string &, brantle::HandlerCompletion) {};
     desktop.beep = [] {};
+    desktop.mac.loginStatus = [] {
+        return gantrix::LoginItem::Status::off;
+    };
+    desktop.mac.setLogin = [](bool) {};
+    desktop.mac.openLoginItems = [] {};
+    desktop.mac.quit = [] {};
+    desktop.mac.open = [](const gantrix::Url &) {};
+    desktop.mac.reveal = [](const std::vector<std::filesystem::path> &) {};
+    desktop.mac.openPanel = [](const gantrix::OpenAsk &) {
+        return std::vector<std::filesystem::path>{};
+    };
+    desktop.mac.savePanel = [](const gantrix::SaveAsk &) {
+        return std::optional<std::filesystem::path>();
+    };
     return desktop;
 }
 

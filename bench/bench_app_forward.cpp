@@ -218,13 +218,23 @@ private:
     pid_t m_standIn = 0;
 };
 
+// The application object, made on first use (after the private desktop set its environment) and ended by main,
+// before the statics it relies on.
+std::unique_ptr<QApplication> &qtApplication()
+{
+    static std::unique_ptr<QApplication> made;
+    return made;
+}
+
 QApplication &app()
 {
     static int argc = 1;
     static char name[] = "bench_app_forward";
     static char *argv[] = {name, nullptr};
-    static QApplication application(argc, argv);
-    return application;
+    if (!qtApplication()) {
+        qtApplication() = std::make_unique<QApplication>(argc, argv);
+    }
+    return *qtApplication();
 }
 
 Desktop &desktop()
@@ -537,5 +547,12 @@ int main(int argc, char **argv)
             ourLaunch,
             ourLaunch / desktopLaunch);
     }
+    // the private bus ends with the statics; GLib's connection to it must not end the process with a signal then
+    if (GDBusConnection *bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
+        g_dbus_connection_set_exit_on_close(bus, FALSE);
+        g_object_unref(bus);
+    }
+    std::fflush(stdout);
+    qtApplication().reset();
     return 0;
 }
