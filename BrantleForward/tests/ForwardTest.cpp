@@ -396,8 +396,11 @@ TEST_F(Forwarder, TheApplicationHandsLinksToAnInstanceThatCameMeanwhile)
         environment[name] = (m_root / name).string();
     }
     // the hint names the shell, which the exec turns into the application
-    const Ran ran = runProgram(
-        {"/bin/sh", "-c", "export BRANTLE_NO_INSTANCE=$$; exec \"$0\" \"$@\"", application.string(), "https://a.example/"},
+    const Ran ran = runProgram({"/bin/sh",
+                                   "-c",
+                                   "export BRANTLE_NO_INSTANCE=$$; exec \"$0\" \"$@\"",
+                                   application.string(),
+                                   "https://a.example/"},
         environment);
     EXPECT_EQ(ran.status, 0) << ran.err;
     EXPECT_EQ(readText(record()), joined({"call Open", "uri https://a.example/"}));
