@@ -105,10 +105,6 @@ std::vector<char *> cArray(std::vector<std::string> &strings)
     return out;
 }
 
-struct FreeChars {
-    void operator()(char *p) const { g_free(p); }
-};
-
 LaunchError failedStart(const std::string &program, int error)
 {
     const auto kind = error == ENOENT ? LaunchError::Kind::missing : LaunchError::Kind::notStarted;
@@ -122,27 +118,27 @@ int nullDevice(int flags)
 
 } // namespace
 
-std::optional<LaunchError> startChild(const ChildSpec &spec, pid_t *started)
+std::optional<LaunchError> startChild(ChildSpec spec, pid_t *started)
 {
     if (spec.argv.empty() || spec.argv.front().empty()) {
         return LaunchError{LaunchError::Kind::missing, "no program to start"};
     }
     const std::string &name = spec.argv.front();
-    std::unique_ptr<char, FreeChars> found(
-        name.find('/') == std::string::npos ? g_find_program_in_path(name.c_str()) : g_strdup(name.c_str()));
+    const std::unique_ptr<char, decltype(&g_free)> found(
+        name.find('/') == std::string::npos ? g_find_program_in_path(name.c_str()) : g_strdup(name.c_str()),
+        &g_free);
     if (!found) {
         return LaunchError{LaunchError::Kind::missing, "no program named " + name + " in the search path"};
     }
 
-    std::vector<std::string> argv = spec.argv;
     std::vector<std::string> shellArgv{"/bin/sh", found.get()};
-    shellArgv.insert(shellArgv.end(), argv.begin() + 1, argv.end());
-    std::vector<std::string> environment = spec.environment;
+    shellArgv.insert(shellArgv.end(), spec.argv.begin() + 1, spec.argv.end());
+    std::vector<std::string> &environment = spec.environment;
     if (!spec.desktopFile.empty()) {
         environment.push_back("GIO_LAUNCHED_DESKTOP_FILE=" + spec.desktopFile);
         environment.push_back(std::string(pidVariable) + std::string(pidDigits, ' '));
     }
-    std::vector<char *> cArgv = cArray(argv);
+    std::vector<char *> cArgv = cArray(spec.argv);
     std::vector<char *> cShellArgv = cArray(shellArgv);
     std::vector<char *> cEnv = cArray(environment);
 

@@ -59,7 +59,7 @@ std::optional<LaunchError> spawn(ChildSpec spec, const Activation &activation = 
     if (auto tooLong = checkArguments(spec.argv, spec.environment)) {
         return tooLong;
     }
-    return startChild(spec, pid);
+    return startChild(std::move(spec), pid);
 }
 
 bool isWebLink(std::string_view link)
