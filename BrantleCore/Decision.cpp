@@ -1,6 +1,7 @@
 // The reasons a link went where it went, with their names and JSON form.
 #include "BrantleCore/Decision.h"
 
+#include <array>
 #include <type_traits>
 
 #include <nlohmann/json.hpp>
@@ -19,6 +20,20 @@ constexpr std::string_view pausedCase = "paused";
 constexpr std::string_view missingTargetCase = "missingTarget";
 constexpr std::string_view bouncedCase = "bounced";
 constexpr std::string_view pickedCase = "picked";
+constexpr std::string_view unansweredCase = "unanswered";
+// in the order of Why::Unanswered::Cause
+constexpr std::array<std::string_view, 2> causeNames{"nextLink", "quit"};
+
+Why::Unanswered::Cause causeFromJson(const nlohmann::json &json)
+{
+    const std::string text = gantrix::Json::asString(json);
+    for (std::size_t i = 0; i < causeNames.size(); ++i) {
+        if (causeNames[i] == text) {
+            return static_cast<Why::Unanswered::Cause>(i);
+        }
+    }
+    throw gantrix::DecodingError::dataCorrupted("Cannot initialize Cause from invalid String value " + text);
+}
 
 struct CaseName {
     std::string_view operator()(const Why::Rule &) const { return ruleCase; }
@@ -27,6 +42,7 @@ struct CaseName {
     std::string_view operator()(const Why::MissingTarget &) const { return missingTargetCase; }
     std::string_view operator()(const Why::Bounced &) const { return bouncedCase; }
     std::string_view operator()(const Why::Picked &) const { return pickedCase; }
+    std::string_view operator()(const Why::Unanswered &) const { return unansweredCase; }
 };
 
 } // namespace
@@ -39,8 +55,8 @@ std::string_view Why::name() const
 Why Why::fromJson(const nlohmann::json &json)
 {
     namespace Json = gantrix::Json;
-    const Json::TaggedCase found =
-        Json::readTaggedCase(json, {ruleCase, fallbackCase, pausedCase, missingTargetCase, bouncedCase, pickedCase});
+    const Json::TaggedCase found = Json::readTaggedCase(json,
+        {ruleCase, fallbackCase, pausedCase, missingTargetCase, bouncedCase, pickedCase, unansweredCase});
     if (found.name == ruleCase) {
         return Why{Rule{Json::decodeCaseValue(found, gantrix::Uuid::fromJson)}};
     }
@@ -55,6 +71,9 @@ Why Why::fromJson(const nlohmann::json &json)
     }
     if (found.name == pickedCase) {
         return Why{Picked{}};
+    }
+    if (found.name == unansweredCase) {
+        return Why{Unanswered{Json::decodeCaseValue(found, causeFromJson)}};
     }
     return Why{Fallback{}};
 }
@@ -71,6 +90,10 @@ nlohmann::json Why::toJson() const
     if (const auto *bounced = std::get_if<Bounced>(&value)) {
         return Json::taggedCase(bouncedCase, nlohmann::json(bounced->app));
     }
+    if (const auto *unanswered = std::get_if<Unanswered>(&value)) {
+        return Json::taggedCase(unansweredCase,
+            nlohmann::json(causeNames.at(static_cast<std::size_t>(unanswered->cause))));
+    }
     return Json::taggedCase(name());
 }
 
@@ -86,6 +109,8 @@ std::size_t std::hash<brantle::Why>::operator()(const brantle::Why &why) const n
                 return std::hash<gantrix::Uuid>{}(reason.id);
             } else if constexpr (std::is_same_v<Reason, brantle::Why::Bounced>) {
                 return std::hash<std::string>{}(reason.app);
+            } else if constexpr (std::is_same_v<Reason, brantle::Why::Unanswered>) {
+                return static_cast<std::size_t>(reason.cause);
             } else {
                 return 0;
             }

@@ -45,15 +45,27 @@ struct Why {
     struct Picked {
         bool operator==(const Picked &) const = default;
     };
+    /// The picker was still asking when it had to go; the link went down the fallback chain as if paused.
+    struct Unanswered {
+        enum class Cause {
+            /// another link came before a choice
+            nextLink,
+            /// the program quit before a choice
+            quit,
+        };
+        Cause cause = Cause::nextLink;
+        bool operator==(const Unanswered &) const = default;
+    };
 
-    std::variant<Rule, Fallback, Paused, MissingTarget, Bounced, Picked> value = Fallback{};
+    std::variant<Rule, Fallback, Paused, MissingTarget, Bounced, Picked, Unanswered> value = Fallback{};
 
-    /// The case name ("rule", "fallback", "paused", "missingTarget", "bounced", "picked").
+    /// The case name ("rule", "fallback", "paused", "missingTarget", "bounced", "picked", "unanswered").
     std::string_view name() const;
 
     /// Reads the one-case object; throws gantrix::DecodingError when it cannot.
     static Why fromJson(const nlohmann::json &json);
-    /// The one-case object: {"rule":{"_0":"<UUID>"}}, {"bounced":{"_0":id}} or {"<case>":{}}.
+    /// The one-case object: {"rule":{"_0":"<UUID>"}}, {"bounced":{"_0":id}}, {"unanswered":{"_0":"nextLink"}} or
+    /// {"<case>":{}}.
     nlohmann::json toJson() const;
 
     bool operator==(const Why &) const = default;

@@ -28,7 +28,6 @@ constexpr Entry kNotDefaultTip{"ui.notDefaultTip", "%@ isn't your default browse
 constexpr Entry kLastLinks{"ui.lastLinks", "LAST LINKS"};
 constexpr Entry kHistoryEmpty{"ui.historyEmpty", "No links yet. They show here with where they went and why."};
 constexpr Entry kHistoryOff{"ui.historyOff", "The list of recent links is off (Settings > General)."};
-constexpr Entry kNotOpenedLostKeys{"ui.notOpenedLostKeys", "Not opened: another window took the keys from the picker"};
 constexpr Entry kNotOpenedClickedAway{"ui.notOpenedClickedAway", "Not opened: a click elsewhere closed the picker"};
 constexpr Entry kPausedBanner{"ui.pausedBanner", "Paused: every link goes straight to %@."};
 constexpr Entry kPausedNowhere{"ui.pausedNowhere", "Paused: no other browser is installed, so links open nowhere."};
@@ -87,7 +86,6 @@ constexpr std::array kEntries{
     &kLastLinks,
     &kHistoryEmpty,
     &kHistoryOff,
-    &kNotOpenedLostKeys,
     &kNotOpenedClickedAway,
     &kPausedBanner,
     &kPausedNowhere,
@@ -221,9 +219,9 @@ std::string historyOff()
     return text(kHistoryOff);
 }
 
-std::string notOpened(bool clickedAway)
+std::string notOpened()
 {
-    return text(clickedAway ? kNotOpenedClickedAway : kNotOpenedLostKeys);
+    return text(kNotOpenedClickedAway);
 }
 
 std::string pausedBanner(std::string_view browser)

@@ -70,8 +70,8 @@ std::string lastLinks();
 std::string historyEmpty();
 /// The line shown when the history is switched off.
 std::string historyOff();
-/// Why the picker closed without opening its link: a click elsewhere, or another window taking the keyboard.
-std::string notOpened(bool clickedAway);
+/// Why the picker closed without opening its link: a click elsewhere.
+std::string notOpened();
 /// "Paused: every link goes straight to <browser>."
 std::string pausedBanner(std::string_view browser);
 /// The paused banner when no browser takes the links: "Paused: no other browser is installed, ..."

@@ -78,6 +78,9 @@ constexpr Entry kWhyBounced{"why.bounced", "%@ sent it back, so %@"};
 constexpr Entry kWhyFallback{"why.fallback", "No rule matched, so %@"};
 constexpr Entry kWhyPaused{"why.paused", "Paused, so straight to %@"};
 constexpr Entry kWhyPicked{"why.picked", "Chosen in the picker: %@"};
+constexpr Entry kWhyUnansweredNextLink{"why.unansweredNextLink",
+    "Another link came before a choice, so straight to %@"};
+constexpr Entry kWhyUnansweredQuit{"why.unansweredQuit", "Brantle quit before a choice, so straight to %@"};
 
 constexpr std::array kEntries{
     &kProfileOf,
@@ -133,6 +136,8 @@ constexpr std::array kEntries{
     &kWhyFallback,
     &kWhyPaused,
     &kWhyPicked,
+    &kWhyUnansweredNextLink,
+    &kWhyUnansweredQuit,
 };
 
 // The file name of a script path: its last component, trailing slashes ignored.
@@ -417,6 +422,11 @@ std::string why(const Why &why, const Destination &destination, std::span<const 
             },
             [&](const Why::Picked &) {
                 return format(kWhyPicked, {name});
+            },
+            [&](const Why::Unanswered &unanswered) {
+                return format(unanswered.cause == Why::Unanswered::Cause::quit ? kWhyUnansweredQuit
+                                                                               : kWhyUnansweredNextLink,
+                    {name});
             },
         },
         why.value);

@@ -409,7 +409,11 @@ bool AppDelegate::shouldHandleReopen(bool hasVisibleWindows, const platform::Act
 
 void AppDelegate::willTerminate()
 {
-    // every link the senders were told was taken is handed off before the end
+    // every link the senders were told was taken is handed off before the end, the one the picker still asks
+    // about too
+    if (m_picker) {
+        m_picker->leaveUnanswered();
+    }
     m_handOffs->drain();
     if (m_model) {
         m_model->performPendingSave();

@@ -382,10 +382,22 @@ void LinkRoad::openClipboard()
     handle(Request{*url, Source{Source::Clipboard{}}, Keys{}}, false, gantrix::uptimeSeconds());
 }
 
-void LinkRoad::notOpened(const PickerRequest &request, bool clickedAway)
+void LinkRoad::deliverUnanswered(const PickerRequest &request, Why::Unanswered::Cause cause)
+{
+    Router::Context context = routerContext(now());
+    context.paused = true;
+    const Request again{request.url, request.request.source, Keys{}};
+    Decision decision = Router::decide(again, m_model.settings(), context, HandOffLog{});
+    // it went where routing paused sends links, but routing may not be paused: the row says what happened
+    decision.why = Why{Why::Unanswered{cause}};
+    const double at = gantrix::uptimeSeconds();
+    deliver(decision, request.request, at, at);
+}
+
+void LinkRoad::notOpened(const PickerRequest &request)
 {
     const std::string link = request.request.url.absoluteString();
-    std::string reason = Words::notOpened(clickedAway);
+    std::string reason = Words::notOpened();
     m_model.log().info("link of kind {} not opened: {}", request.request.kind().rawValue, reason);
     debugLog({{"event", "notOpened"}, {"link", link}, {"why", reason}});
 

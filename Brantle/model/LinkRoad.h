@@ -68,9 +68,12 @@ public:
     void openWithDefaultApp(const Decision &decision);
     /// Routes the link on the clipboard; beeps when there is none.
     void openClipboard();
-    /// Keeps a link the picker closed on without opening it in the list, saying why (`clickedAway`: a click
-    /// elsewhere, else another window took the keyboard): the entry that asked about it says so, else a new one.
-    void notOpened(const PickerRequest &request, bool clickedAway);
+    /// Keeps a link the picker closed on without opening it, after a click elsewhere, in the list, saying why: the
+    /// entry that asked about it says so, else a new one.
+    void notOpened(const PickerRequest &request);
+    /// Sends a link the picker still asked about, when it had to go without a choice (`cause`), where it would go
+    /// with routing paused, and records it with that cause.
+    void deliverUnanswered(const PickerRequest &request, Why::Unanswered::Cause cause);
     /// Appends one event (a JSON object) to the debug link log, when there is one.
     void debugLog(const nlohmann::json &event) const;
 

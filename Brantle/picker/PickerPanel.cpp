@@ -2,7 +2,6 @@
 #include "Brantle/picker/PickerPanel.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <utility>
 
@@ -21,13 +20,11 @@
 #include "Brantle/model/BrantleModel.h"
 #include "Brantle/model/LinkRoad.h"
 #include "Brantle/picker/PickerView.h"
-#include "BrantleCore/HandOffLog.h"
 #include "BrantleCore/LinkKind.h"
 #include "BrantleCore/PickerGrid.h"
 #include "BrantleCore/PickerKeys.h"
 #include "BrantleCore/PickerPlacement.h"
 #include "BrantleCore/Router.h"
-#include "GantrixKit/Date.h"
 #include "GantrixUI/foundation/AppContext.h"
 #include "GantrixUI/foundation/Coordinates.h"
 #include "GantrixUI/glass/Backdrop.h"
@@ -181,9 +178,6 @@ PickerPanel::PickerPanel(std::function<bool()> reduceMotion, QObject *parent)
     freshToken = [panel = QPointer<KeyPanel>(m_panel)] {
         return panel != nullptr ? platform::ActivationToken::fresh(panel->windowHandle()) : std::string();
     };
-    justShown = [this] {
-        return m_shownAt.isValid() && m_shownAt.elapsed() < keepKeysMs;
-    };
     pointerPressed = x11PointerPressed;
     connect(m_panel, &KeyPanel::resignedKey, this, &PickerPanel::keysLost);
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &PickerPanel::focusMoved);
@@ -253,12 +247,7 @@ void PickerPanel::show(const PickerRequest &request, QPoint pointer)
     }
     if (m_waiting) {
         // the link still waiting is not lost: it goes where it would go with routing paused
-        Router::Context context = held->road().routerContext(std::chrono::system_clock::now());
-        context.paused = true;
-        const Request again{m_waiting->url, m_waiting->request.source, Keys{}};
-        const Decision decision = Router::decide(again, held->settings(), context, HandOffLog{});
-        const double now = gantrix::uptimeSeconds();
-        held->road().deliver(decision, m_waiting->request, now, now);
+        held->road().deliverUnanswered(*m_waiting, Why::Unanswered::Cause::nextLink);
     }
     m_waiting = request;
     ++m_leaving;
@@ -296,9 +285,6 @@ void PickerPanel::show(const PickerRequest &request, QPoint pointer)
     }
     // else a Wayland client knows neither the pointer nor where its window goes: the compositor places the panel
     // (a floating window is centred on the output with the focus) and it grows from its centre
-    m_hadKeys = false;
-    m_keysSeen = false;
-    m_shownAt.start();
     m_motion.show(m_panel, true, m_reduceMotion(), growFrom, anchor);
 
     if (m_monitor == nullptr) {
@@ -349,31 +335,13 @@ void PickerPanel::choose(int index, bool forced)
 void PickerPanel::focusMoved(QWindow *focus)
 {
     QWindow *own = m_panel->windowHandle();
-    if (own != nullptr && focus == own) {
-        m_hadKeys = true;
-        // the second counts from when the panel is up with the keys, not from when it was asked to show
-        if (m_waiting && !std::exchange(m_keysSeen, true)) {
-            m_shownAt.start();
-        }
+    if (own == nullptr || focus == own || !m_panel->isVisible()) {
         return;
     }
-    if (!m_panel->isVisible() || own == nullptr) {
+    // Qt may announce a loss late, for a panel hidden just before this showing: the server says where the keys are
+    if (own->isExposed() && holdsInputFocus(m_panel).value_or(false)) {
         return;
     }
-    // The keys went elsewhere after the panel had them. Qt may announce the loss late, for a panel hidden just
-    // before this showing, or not see the panel get them back at all: then the server says where they are.
-    if (!m_hadKeys) {
-        const std::optional<bool> held = own->isExposed() ? holdsInputFocus(m_panel) : std::nullopt;
-        if (!held) {
-            return;
-        }
-        if (*held) {
-            // a late notice of an earlier loss: the panel has the keys
-            m_hadKeys = true;
-            return;
-        }
-    }
-    m_hadKeys = false;
     keysLost();
 }
 
@@ -382,33 +350,45 @@ void PickerPanel::keysLost()
     if (!m_waiting) {
         return;
     }
-    // a program that opens a window right after the click (a browser starting for the link before) takes the
-    // keyboard without the user asking: the panel takes it back; a click elsewhere is the user's answer
-    const bool clickedAway = pointerPressed && pointerPressed();
-    if (!clickedAway && justShown && justShown()) {
-        takeKeysBack();
+    // Only the user ends the question. A click elsewhere is their answer; a window that took the keyboard without
+    // one (a browser starting for the link before, a dialog, a notice) has it only until the panel takes it back.
+    if (pointerPressed && pointerPressed()) {
+        const PickerRequest request = *m_waiting;
+        dismiss();
+        hide(m_reduceMotion());
+        if (const QPointer<BrantleModel> held = model) {
+            held->road().notOpened(request);
+        }
+        return;
+    }
+    takeKeysBack();
+}
+
+void PickerPanel::leaveUnanswered()
+{
+    const QPointer<BrantleModel> held = model;
+    if (!m_waiting || held == nullptr) {
         return;
     }
     const PickerRequest request = *m_waiting;
     dismiss();
-    hide(m_reduceMotion());
-    if (const QPointer<BrantleModel> held = model) {
-        held->road().notOpened(request, clickedAway);
-    }
+    hide(true);
+    held->road().deliverUnanswered(request, Why::Unanswered::Cause::quit);
 }
 
 void PickerPanel::takeKeysBack()
 {
-    if (!m_panel->isVisible()) {
+    // On X11 the panel asks for the keys back; where the window manager refuses, it still stays above the others,
+    // waiting for a click. A Wayland client cannot take the keys: the panel stays open until clicked or activated.
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr || x11->connection() == nullptr || !m_panel->isVisible()) {
         return;
     }
     m_panel->raise();
     m_panel->activateWindow();
     // a window manager may refuse a request that comes after the new window's own; the server gives the keys to
     // a mapped window directly, with the current time so an older stamp of ours cannot lose to it
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 != nullptr && x11->connection() != nullptr && m_panel->windowHandle() != nullptr
-        && m_panel->windowHandle()->isExposed()) {
+    if (m_panel->windowHandle() != nullptr && m_panel->windowHandle()->isExposed()) {
         xcb_set_input_focus(x11->connection(),
             XCB_INPUT_FOCUS_PARENT,
             static_cast<xcb_window_t>(m_panel->winId()),

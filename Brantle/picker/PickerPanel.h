@@ -9,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -50,8 +49,9 @@ protected:
 };
 
 /// The picker at the pointer: shows a request's choices, takes the keyboard while it asks, and hands the answer to
-/// the model. A request still waiting when the next one comes is decided as if routing were paused, so no link is
-/// lost. Main thread only.
+/// the model. It leaves only when the user says so (a choice, Escape, Copy, a click elsewhere); a request still
+/// waiting when the next one comes, or when the program ends, goes where routing paused would send it, so no link
+/// is lost. Main thread only.
 class PickerPanel final : public QObject
 {
     Q_OBJECT
@@ -62,8 +62,6 @@ public:
     static constexpr int leaveMs = 160;
     /// The scale the panel grows from.
     static constexpr double growFrom = 0.92;
-    /// How long after showing the panel takes the keyboard back from another program's new window.
-    static constexpr int keepKeysMs = 1000;
 
     /// The desktop's reduce-motion setting, read afresh.
     static bool liveReduceMotion();
@@ -81,8 +79,6 @@ public:
     /// A fresh activation token for the program a choice starts, asked while the choosing press is handled (the
     /// compositor's, for the panel's surface, unless replaced, for tests); empty: none.
     std::function<std::string()> freshToken;
-    /// Whether the panel was shown less than `keepKeysMs` ago (the clock unless replaced, for tests).
-    std::function<bool()> justShown;
     /// Whether a pointer button is down at this moment, so a loss of the keyboard is a click elsewhere (the
     /// pointer's state on X11 unless replaced, for tests).
     std::function<bool()> pointerPressed;
@@ -96,9 +92,11 @@ public:
     void copyLink();
     /// Drops the waiting link and closes; nothing when no link waits.
     void cancel();
-    /// The panel lost the keyboard while a link waits: just after showing, to a window that was not clicked, it
-    /// takes the keyboard back; else the link is dropped and listed with why it was not opened.
+    /// The panel lost the keyboard while a link waits: after a click elsewhere the link is dropped and listed with
+    /// why it was not opened; to any other window the panel stays, taking the keyboard back where it can.
     void keysLost();
+    /// The program ends while a link waits: it goes where it would go with routing paused, listed with why.
+    void leaveUnanswered();
     /// Forgets the waiting link and stops watching keys; no visual effect.
     void dismiss();
 
@@ -159,9 +157,6 @@ private:
     std::optional<PickerRequest> m_waiting;
     std::int64_t m_leaving = 0;
     QSize m_size{0, 0};
-    bool m_hadKeys = false;
-    bool m_keysSeen = false; ///< the panel had the keys since this showing
-    QElapsedTimer m_shownAt;
 };
 
 } // namespace brantle

@@ -70,7 +70,6 @@ struct Desk {
     BrantleModel &model = setUp(f);
     bool reduce = false;
     bool shift = false;
-    bool justShown = false;
     bool pressed = false;
     PickerPanel picker{[this] {
         return reduce;
@@ -87,9 +86,6 @@ struct Desk {
         };
         picker.shiftHeld = [this] {
             return shift;
-        };
-        picker.justShown = [this] {
-            return justShown;
         };
         picker.pointerPressed = [this] {
             return pressed;
@@ -227,28 +223,27 @@ TEST(PickerPanel, EscapeDropsTheLinkWithoutATrace)
     EXPECT_FALSE(d.press(two));
 }
 
-TEST(PickerPanel, LosingTheKeyboardJustAfterShowingTakesItBackElseListsTheLinkNotOpened)
+TEST(PickerPanel, OnlyAClickElsewhereEndsTheQuestionWhenTheKeyboardGoes)
 {
     struct Case {
         const char *name;
-        bool justShown;
+        int losses; ///< how often another window takes the keyboard
         bool pressed;
         bool keeps;
-        bool clickedAway;
     };
     const Case cases[] = {
-        {"another program's new window, just after showing", true, false, true, false},
-        {"a click elsewhere, just after showing", true, true, false, true},
-        {"another window, later", false, false, false, false},
-        {"a click elsewhere, later", false, true, false, true},
+        {"another program's new window", 1, false, true},
+        {"one window after another, a browser starting then a notice", 3, false, true},
+        {"a click elsewhere", 1, true, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Desk d;
-        d.justShown = c.justShown;
         d.pressed = c.pressed;
         d.show("https://www.example.com/lost");
-        Q_EMIT d.picker.panel()->resignedKey();
+        for (int i = 0; i < c.losses; ++i) {
+            Q_EMIT d.picker.panel()->resignedKey();
+        }
         EXPECT_TRUE(d.f.launcher.calls.empty());
         if (c.keeps) {
             EXPECT_TRUE(d.picker.waiting());
@@ -264,9 +259,27 @@ TEST(PickerPanel, LosingTheKeyboardJustAfterShowingTakesItBackElseListsTheLinkNo
         ASSERT_EQ(d.model.history().entries.size(), 1U);
         const LinkHistory::Entry &entry = d.model.history().entries.front();
         EXPECT_EQ(entry.link, "https://www.example.com/lost");
-        EXPECT_EQ(entry.notOpened, Words::notOpened(c.clickedAway));
+        EXPECT_EQ(entry.notOpened, Words::notOpened());
         EXPECT_TRUE(std::holds_alternative<Destination::Picker>(entry.decision.destination.value));
     }
+}
+
+TEST(PickerPanel, ALinkStillAskedAboutAtTheEndGoesWherePausedWouldSendIt)
+{
+    Desk d;
+    d.show("https://www.example.com/late");
+    d.picker.leaveUnanswered();
+    EXPECT_FALSE(d.picker.waiting());
+    EXPECT_FALSE(d.picker.watchingKeys());
+    ASSERT_EQ(d.f.launcher.calls.size(), 1U);
+    ASSERT_EQ(d.model.history().entries.size(), 1U);
+    const LinkHistory::Entry &entry = d.model.history().entries.front();
+    EXPECT_EQ(entry.link, "https://www.example.com/late");
+    EXPECT_EQ(entry.decision.why, Why{Why::Unanswered{Why::Unanswered::Cause::quit}});
+    EXPECT_EQ(entry.decision.destination.target()->app, "org.mozilla.firefox");
+    // with nothing waiting the end changes nothing
+    d.picker.leaveUnanswered();
+    EXPECT_EQ(d.f.launcher.calls.size(), 1U);
 }
 
 TEST(LinkRoad, ALinkNotOpenedMarksTheEntryThatAskedElseGetsOneOfItsOwn)
@@ -297,11 +310,11 @@ TEST(LinkRoad, ALinkNotOpenedMarksTheEntryThatAskedElseGetsOneOfItsOwn)
         for (const Decision &decision : c.before) {
             d.model.road().record(Request{url(link), Source{}, {}}, decision, std::nullopt, 0, 0, false);
         }
-        d.model.road().notOpened(d.request(link), false);
+        d.model.road().notOpened(d.request(link));
         const auto &entries = d.model.history().entries;
         ASSERT_EQ(entries.size(), c.entries);
         if (!entries.empty()) {
-            EXPECT_EQ(entries.front().notOpened, Words::notOpened(false));
+            EXPECT_EQ(entries.front().notOpened, Words::notOpened());
             EXPECT_EQ(entries.front().decision.destination, asked.destination);
         }
         for (std::size_t i = 1; i < entries.size(); ++i) {
@@ -363,7 +376,7 @@ TEST(PickerPanel, KeysThatMatchNothingBeepAndOthersPassOn)
     EXPECT_TRUE(d.picker.waiting());
 }
 
-TEST(PickerPanel, ASecondLinkSendsTheWaitingOneWhereItWouldGoPaused)
+TEST(PickerPanel, ASecondLinkSendsTheWaitingOneWhereItWouldGoPausedSayingWhy)
 {
     Desk d;
     d.show("https://first.example/a");
@@ -374,7 +387,8 @@ TEST(PickerPanel, ASecondLinkSendsTheWaitingOneWhereItWouldGoPaused)
     ASSERT_EQ(d.model.history().entries.size(), 1U);
     const LinkHistory::Entry &first = d.model.history().entries.front();
     EXPECT_EQ(first.link, "https://first.example/a");
-    EXPECT_EQ(first.decision.why, Why{Why::Paused{}});
+    // routing is not paused: the reason names what happened
+    EXPECT_EQ(first.decision.why, Why{Why::Unanswered{Why::Unanswered::Cause::nextLink}});
     EXPECT_EQ(first.decision.destination.target()->app, "org.mozilla.firefox");
     EXPECT_EQ(d.f.launcher.calls.size(), 1U);
     // the second link waits, asked afresh

@@ -34,6 +34,8 @@ TEST(Why, WritesAndReadsEveryCase)
             R"({"missingTarget":{"_0":"6F1D1A6E-0000-4000-8000-000000000001"}})"},
         {Why{Why::Bounced{"com.google.Chrome"}}, "bounced", R"({"bounced":{"_0":"com.google.Chrome"}})"},
         {Why{Why::Picked{}}, "picked", R"({"picked":{}})"},
+        {Why{Why::Unanswered{Why::Unanswered::Cause::nextLink}}, "unanswered", R"({"unanswered":{"_0":"nextLink"}})"},
+        {Why{Why::Unanswered{Why::Unanswered::Cause::quit}}, "unanswered", R"({"unanswered":{"_0":"quit"}})"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -64,6 +66,7 @@ TEST(Why, RejectsUnreadableForms)
         {R"({"rule":{}})", nullptr},
         {R"({"rule":{"_0":"not an identifier"}})", nullptr},
         {R"({"bounced":{"_0":7}})", nullptr},
+        {R"({"unanswered":{"_0":"later"}})", "Cannot initialize Cause from invalid String value later"},
         {R"("paused")", nullptr},
     };
     for (const Case &c : cases) {

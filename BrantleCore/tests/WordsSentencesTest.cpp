@@ -327,6 +327,16 @@ TEST_F(WordsSentences, WhyExplainsEachReason)
         {"fallback", Why{Why::Fallback{}}, picker, rules, "No rule matched, so the picker"},
         {"paused", Why{Why::Paused{}}, safari, rules, "Paused, so straight to Safari"},
         {"picked", Why{Why::Picked{}}, script("/x/tidy.sh"), rules, "Chosen in the picker: tidy.sh"},
+        {"another link before a choice",
+            Why{Why::Unanswered{Why::Unanswered::Cause::nextLink}},
+            safari,
+            rules,
+            "Another link came before a choice, so straight to Safari"},
+        {"quit before a choice",
+            Why{Why::Unanswered{Why::Unanswered::Cause::quit}},
+            safari,
+            rules,
+            "Brantle quit before a choice, so straight to Safari"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

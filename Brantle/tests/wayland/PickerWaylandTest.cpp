@@ -3,10 +3,13 @@
 // keymap and clicks with the keys held then. Links reach the instance over the bus as any program hands them.
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <QProcess>
 
 #include "Brantle/picker/PickerTile.h"
 #include "Brantle/picker/PickerView.h"
@@ -25,6 +28,28 @@ const std::string picker = "Brantle Picker";
 class PickerWayland : public testsupport::PickerInstance<testsupport::WaylandInstanceTest>
 {
 protected:
+    // A window of another program that maps and takes the keyboard, as a browser starting for a link does; it goes
+    // when the returned process does.
+    std::unique_ptr<QProcess> otherWindow(const QString &title) const
+    {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(m_environment);
+        process->start(
+            QString::fromStdString((m_program.parent_path().parent_path() / "testsupport/other-window").string()),
+            {title});
+        EXPECT_TRUE(waitForFocused(title.toStdString())) << "the other window never took the keyboard";
+        return process;
+    }
+
+    // Clicks the picker's header, away from its tiles, as a user brings it back.
+    void clickPicker() const
+    {
+        const std::optional<testsupport::SwayWindow> shown = swayWindow(picker);
+        ASSERT_TRUE(shown) << "the picker closed";
+        click(QPoint(shown->frame.center().x(), shown->frame.top() + 12));
+        ASSERT_TRUE(waitForFocused(picker)) << "a click did not give the picker the keys again";
+    }
+
     bool waitForOpened(const std::string &id, const std::string &link) const
     {
         return waitUntil(
@@ -134,4 +159,35 @@ TEST_F(PickerWayland, OfTwoQuickLinksTheFirstGoesToItsFallbackAndTheSecondWaits)
     EXPECT_FALSE(openedAnywhere(second));
     keys({QStringLiteral("3")});
     EXPECT_TRUE(waitForOpened("brave-browser", second));
+}
+
+TEST_F(PickerWayland, AnotherWindowTakingTheKeysLeavesThePickerAskingUntilClicked)
+{
+    const std::string link = "https://www.example.com/kept";
+    open({link});
+    ASSERT_TRUE(waitForFocused(picker));
+    const std::unique_ptr<QProcess> other = otherWindow(QStringLiteral("Another Program"));
+    EXPECT_TRUE(swayWindow(picker)) << "the picker closed when another window took the keys";
+    EXPECT_FALSE(openedAnywhere(link));
+    clickPicker();
+    keys({QStringLiteral("1")});
+    ASSERT_TRUE(waitForOpened("google-chrome", link));
+    EXPECT_TRUE(waitForGone(picker));
+}
+
+TEST_F(PickerWayland, TheWindowOfTheFirstLinksBrowserDoesNotTakeTheSecondLinksPicker)
+{
+    const std::string first = "https://first.example/window";
+    const std::string second = "https://second.example/window";
+    open({first});
+    ASSERT_TRUE(waitForFocused(picker));
+    open({second});
+    ASSERT_TRUE(waitForOpened("brave-browser", first));
+    // the browser the first link went to maps its window
+    const std::unique_ptr<QProcess> browser = otherWindow(QStringLiteral("Brave"));
+    EXPECT_TRUE(swayWindow(picker)) << "the browser's window closed the second link's picker";
+    clickPicker();
+    keys({QStringLiteral("1")});
+    ASSERT_TRUE(waitForOpened("google-chrome", second));
+    EXPECT_FALSE(opened("google-chrome", first));
 }

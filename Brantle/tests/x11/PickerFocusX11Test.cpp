@@ -1,12 +1,11 @@
-// The picker of a real instance when another window takes the keyboard: a program's new window right after the
-// picker showed (a browser starting for the link before) does not end it; a click elsewhere does.
+// The picker of a real instance when another window takes the keyboard: a program's new window (a browser starting
+// for the link before) or a window given the keys does not end it; a click elsewhere does.
 #include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
-#include <QTimer>
 #include <QWindow>
 
 #include "Brantle/tests/x11/PickerX11.h"
@@ -46,46 +45,92 @@ private:
 
 } // namespace
 
-TEST_F(PickerX11, ANewWindowJustAfterThePickerShowedDoesNotKeepTheKeys)
+TEST_F(PickerX11, AnotherWindowTakingTheKeysDoesNotEndThePicker)
 {
-    const std::string link = "https://www.example.com/stolen";
-    testsupport::MapWatch picker("Brantle Picker");
-    open({link});
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            return picker.mapped();
-        },
-        deadline));
-    // the other program's window comes 0.3 s after the picker is mapped and takes the keyboard
-    OtherWindow other;
-    QTimer::singleShot(300, &other.window(), [&other] {
-        other.showAndTakeKeys();
-    });
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            return other.hadKeys();
-        },
-        deadline))
-        << "the other window never got the keys";
-    // the picker takes them back, still asking
-    std::optional<Shown> shown;
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            shown = pickerWindow();
-            return shown && shown->focused;
-        },
-        deadline));
-    ASSERT_TRUE(shown) << "the picker closed";
-    ASSERT_TRUE(shown->focused) << "the picker did not take the keys back";
-    EXPECT_FALSE(openedAnywhere(link));
+    struct Case {
+        const char *name;
+        bool newWindow; ///< else a window already on screen is given the keys by another client
+    };
+    const Case cases[] = {
+        {"another program's new window", true},
+        {"a window on screen given the keys", false},
+    };
+    int run = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string link = "https://www.example.com/kept" + std::to_string(run++);
+        OtherWindow other;
+        if (!c.newWindow) {
+            other.window().show();
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    return visibleWindow(QStringLiteral("Another Program")).has_value();
+                },
+                deadline));
+        }
+        open({link});
+        ASSERT_TRUE(waitForPicker());
+        if (c.newWindow) {
+            other.showAndTakeKeys();
+        } else {
+            ASSERT_TRUE(focusWindow(QStringLiteral("Another Program")));
+        }
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return other.hadKeys();
+            },
+            deadline))
+            << "the other window never got the keys";
+        // the picker takes them back, still asking
+        std::optional<Shown> shown;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                shown = pickerWindow();
+                return shown && shown->focused;
+            },
+            deadline));
+        ASSERT_TRUE(shown) << "the picker closed";
+        ASSERT_TRUE(shown->focused) << "the picker did not take the keys back";
+        EXPECT_FALSE(openedAnywhere(link));
 
+        key("1");
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return opened("google-chrome", link);
+            },
+            deadline));
+        waitForPickerGone();
+    }
+}
+
+TEST_F(PickerX11, TheWindowOfTheFirstLinksBrowserDoesNotTakeTheSecondLinksPicker)
+{
+    const std::string first = "https://first.example/window";
+    const std::string second = "https://second.example/window";
+    open({first});
+    ASSERT_TRUE(waitForPicker());
+    open({second});
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return opened("brave-browser", first);
+        },
+        deadline));
+    // the browser the first link went to maps its window, which takes the keyboard
+    OtherWindow browser;
+    browser.showAndTakeKeys();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return browser.hadKeys();
+        },
+        deadline));
+    ASSERT_TRUE(waitForPicker()) << "the browser's window closed the second link's picker";
     key("1");
     ASSERT_TRUE(waitUntil(
         [&] {
-            return opened("google-chrome", link);
+            return opened("google-chrome", second);
         },
         deadline));
-    waitForPickerGone();
+    EXPECT_FALSE(opened("google-chrome", first));
 }
 
 TEST_F(PickerX11, AClickElsewhereDropsTheLink)
@@ -110,4 +155,18 @@ TEST_F(PickerX11, AClickElsewhereDropsTheLink)
     waitForPickerGone();
     ASSERT_TRUE(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
     EXPECT_FALSE(openedAnywhere(link));
+}
+
+TEST_F(PickerX11, QuittingWhileThePickerAsksSendsTheLinkWherePausedWould)
+{
+    const std::string link = "https://www.example.com/at-the-end";
+    open({link});
+    ASSERT_TRUE(waitForPicker());
+    // as the session ends it at logout
+    stopInstance();
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return opened("brave-browser", link);
+        },
+        deadline));
 }
