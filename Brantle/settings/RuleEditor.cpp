@@ -204,7 +204,16 @@ RuleEditor::RuleEditor(BrantleModel &model, Rule rule, std::function<void(const 
     auto *bar = new SheetBar;
     auto *buttons = new QHBoxLayout(bar);
     buttons->setContentsMargins(18, 16, 18, 16);
-    buttons->addStretch(1);
+    buttons->setSpacing(12);
+    // beside Save, so it is read before the rule is: the rule is still saved as it is, for X11 sessions
+    m_saveNote = new gantrix::InkLabel(qt(Words::keyRuleSaveNote()),
+        gantrix::Font::plain11_5(),
+        gantrix::Accent(model.context().accent()).ink);
+    m_saveNote->setWordWrap(true);
+    QSizePolicy notePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    notePolicy.setRetainSizeWhenHidden(true);
+    m_saveNote->setSizePolicy(notePolicy);
+    buttons->addWidget(m_saveNote, 1);
     auto *cancel = new gantrix::PillButton(qt(Words::cancel()), false, false);
     connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);
     buttons->addWidget(cancel);
@@ -489,6 +498,7 @@ void RuleEditor::changed()
             qt(RuleEditing::badPattern(m_fields) ? Words::badPattern() : Words::changeLinkDetail()));
     }
     m_save->setEnabled(RuleEditing::canSave(built));
+    m_saveNote->setVisible(!built.canFire(platform::HeldKeys::readable()));
 }
 
 std::string RuleEditor::fallbackApp() const
@@ -609,6 +619,11 @@ QString RuleEditor::preview() const
 QString RuleEditor::warning() const
 {
     return m_warning->isVisibleTo(this) ? m_warning->text() : QString();
+}
+
+QString RuleEditor::saveNote() const
+{
+    return m_saveNote->isVisibleTo(this) ? m_saveNote->text() : QString();
 }
 
 QString RuleEditor::replaceDetail() const

@@ -343,6 +343,11 @@ void RulesTab::drawTest()
             opensAs->setWordWrap(true);
             lines->addWidget(opensAs);
         }
+        if (const auto line = RuleList::cantFireLine(*m_model, m_testText.toStdString(), Source{})) {
+            auto *cantFire = new gantrix::InkLabel(qt(*line), gantrix::Font::plain11_5(), gantrix::Ink::secondary());
+            cantFire->setWordWrap(true);
+            lines->addWidget(cantFire);
+        }
         row->addLayout(lines, 1);
         block->setAccessibleName(
             qt(Words::wouldGo(Words::destinationName(decision.destination, m_model->choices().names()))));
@@ -376,6 +381,7 @@ void RulesTab::drawRules()
     const std::string query = RuleList::query(m_search.toStdString());
     const bool searching = !query.empty();
     const std::vector<std::size_t> shown = RuleList::shown(rules, query, names);
+    const bool heldKeysKnown = platform::HeldKeys::readable();
 
     m_find->setVisible(RuleList::showsSearch(rules.size(), query));
     m_count->setVisible(searching);
@@ -410,6 +416,7 @@ void RulesTab::drawRules()
             index,
             names,
             searching,
+            heldKeysKnown,
             m_undo,
             [self, rule] {
                 if (self) {
@@ -430,7 +437,7 @@ void RulesTab::drawRules()
         }
     }
     m_reset = nullptr;
-    if (!searching && rules != BrantleSettings::sessionStarterRules(platform::HeldKeys::readable())) {
+    if (!searching && rules != BrantleSettings::sessionStarterRules(heldKeysKnown)) {
         auto *resetRow = new QWidget;
         auto *resetLayout = new QHBoxLayout(resetRow);
         resetLayout->setContentsMargins(0, 12, 0, 12);

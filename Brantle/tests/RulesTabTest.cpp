@@ -662,3 +662,83 @@ TEST(RuleEditor, TheKeysRowSaysWhereHeldKeysCannotBeKnown)
     }
     platform::HeldKeys::overrideReadable(std::nullopt);
 }
+
+TEST(RulesTab, SaysWhichRulesCannotFireWhereHeldKeysCannotBeRead)
+{
+    struct Case {
+        const char *label;
+        bool readable;
+        QString rowNote;
+        QStringList tested;
+    };
+    const QString cantFire = QString::fromStdString(Words::keyRuleCantFire());
+    const QString wouldDecide = QString::fromStdString(Words::keyRuleWouldDecide(Words::heldKeys(Keys::option), 1));
+    const std::vector<Case> cases{
+        {"held keys known: nothing said", true, QString(), {}},
+        {"Wayland without keyboard access", false, cantFire, {wouldDecide}},
+    };
+    Rule alt = site("site1.example", "org.chromium.Chromium");
+    alt.keys = Keys::option;
+    const std::vector<Rule> stored{alt, site("site1.example")};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        platform::HeldKeys::overrideReadable(c.readable);
+        Tab t(stored);
+        EXPECT_EQ(t.row(0).note(), c.rowNote);
+        EXPECT_EQ(t.row(1).note(), QString());
+
+        // the tester answers for no keys held, then names the rule that would decide with Alt
+        t.tab->setTestText(QStringLiteral("https://site1.example/a"));
+        QStringList expected{QString::fromStdString(Words::wouldGo("Firefox"))};
+        const QStringList lines = t.tab->testResult();
+        ASSERT_GE(lines.size(), 2);
+        EXPECT_EQ(lines[0], expected[0]);
+        EXPECT_EQ(lines.mid(2), c.tested);
+        EXPECT_TRUE(t.tab->rows()[1]->marked());
+        // a link the Alt rule would not take says nothing of it
+        t.tab->setTestText(QStringLiteral("https://other.example/"));
+        EXPECT_FALSE(t.tab->testResult().contains(wouldDecide));
+
+        // the stored rules are shown as they are, never changed
+        EXPECT_EQ(t.rules(), stored);
+    }
+    platform::HeldKeys::overrideReadable(std::nullopt);
+}
+
+TEST(RuleEditor, SaysBesideSaveThatAKeyRuleCannotFireAndStillSavesIt)
+{
+    struct Case {
+        const char *label;
+        bool readable;
+        Keys keys;
+        QString note;
+    };
+    const QString note = QString::fromStdString(Words::keyRuleSaveNote());
+    const std::vector<Case> cases{
+        {"held keys known", true, Keys::option, QString()},
+        {"unknown, no keys", false, Keys{}, QString()},
+        {"unknown, Alt", false, Keys::option, note},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        platform::HeldKeys::overrideReadable(c.readable);
+        Tab t(sites(1));
+        t.tab->addRule();
+        RuleEditor &editor = t.editor();
+        editor.hostsField()->entry()->insert(QStringLiteral("new.example"));
+        EXPECT_EQ(editor.saveNote(), QString());
+        // a chip of the keys row shows the note at once, before Save is pressed
+        for (brantle::KeyChip *chip : editor.keysField()->chips()) {
+            if (!c.keys.isEmpty() && chip->key() == c.keys) {
+                chip->click();
+            }
+        }
+        ASSERT_EQ(editor.rule().keys, c.keys);
+        EXPECT_EQ(editor.saveNote(), c.note);
+        EXPECT_TRUE(editor.saveButton()->isEnabled());
+        editor.trySave();
+        ASSERT_EQ(t.rules().size(), 2u);
+        EXPECT_EQ(t.rules()[1].keys, c.keys);
+    }
+    platform::HeldKeys::overrideReadable(std::nullopt);
+}
