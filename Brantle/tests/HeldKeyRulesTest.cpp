@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+
 #include "Brantle/settings/RuleFields.h"
 #include "Brantle/tests/RulesTabFixture.h"
 #include "BrantleCore/BrantleSettings.h"
 #include "BrantleCore/WordsRules.h"
 #include "BrantleCore/WordsSentences.h"
 #include "BrantleCore/WordsSettings.h"
+#include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/glass/GlassField.h"
 #include "GantrixUI/settings/SettingsCard.h"
 #include "Platform/HeldKeys.h"
