@@ -128,8 +128,7 @@ std::vector<Rule> BrantleSettings::sessionStarterRules(bool heldKeysKnown)
 {
     std::vector<Rule> rules;
     for (const Rule &rule : starterRules()) {
-        // a rule asking for held keys never fires where they cannot be read
-        if (heldKeysKnown || rule.keys.isEmpty()) {
+        if (rule.canFire(heldKeysKnown)) {
             rules.push_back(rule);
         }
     }

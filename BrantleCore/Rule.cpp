@@ -124,4 +124,9 @@ bool Rule::hasNoCondition() const
     return hosts.empty() && paths.empty() && sources.empty() && contains.empty() && keys.isEmpty() && noFileTypes;
 }
 
+bool Rule::canFire(bool heldKeysKnown) const
+{
+    return heldKeysKnown || keys.isEmpty();
+}
+
 } // namespace brantle

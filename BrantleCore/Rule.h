@@ -79,6 +79,9 @@ struct Rule {
     bool matches(const Probe &probe) const;
     /// True when the rule has no condition at all (file types count only for file rules).
     bool hasNoCondition() const;
+    /// Whether the rule can ever decide in a session that can (`heldKeysKnown`) or cannot tell which keys are
+    /// held: a rule that needs held keys never fires where they cannot be read.
+    bool canFire(bool heldKeysKnown) const;
 
     /// Reads a rule leniently: a bad id is replaced, a present but unreadable condition is emptied and switches
     /// the rule off, a bad rewrite or preset is dropped. Throws gantrix::DecodingError when the value is no object

@@ -87,6 +87,11 @@ constexpr Entry kChangeLinkDetail{"ui.changeLinkDetail",
 constexpr Entry kBadPattern{"ui.badPattern", "That pattern can't be read. Check the brackets and backslashes."};
 constexpr Entry kMatchesEveryLink{"ui.matchesEveryLink", "This rule matches every web link. Rules under it never run."};
 constexpr Entry kSave{"ui.save", "Save"};
+constexpr Entry kKeyRuleWouldDecide{"ui.keyRuleWouldDecide",
+    "With %@ held, rule %lld would decide, but it can't fire here: held keys work only in X11 sessions on this "
+    "desktop."};
+constexpr Entry kKeyRuleSaveNote{"ui.keyRuleSaveNote",
+    "This rule can't fire in this session. Save keeps it for X11 sessions."};
 
 constexpr std::array kEntries{
     &kRulesHeader,
@@ -158,6 +163,8 @@ constexpr std::array kEntries{
     &kBadPattern,
     &kMatchesEveryLink,
     &kSave,
+    &kKeyRuleWouldDecide,
+    &kKeyRuleSaveNote,
 };
 
 } // namespace
@@ -510,6 +517,16 @@ std::string matchesEveryLink()
 std::string save()
 {
     return text(kSave);
+}
+
+std::string keyRuleWouldDecide(std::string_view keys, long long position)
+{
+    return format(kKeyRuleWouldDecide, {keys, position});
+}
+
+std::string keyRuleSaveNote()
+{
+    return text(kKeyRuleSaveNote);
 }
 
 } // namespace brantle::Words

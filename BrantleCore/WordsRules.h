@@ -151,5 +151,10 @@ std::string badPattern();
 std::string matchesEveryLink();
 /// "Save"
 std::string save();
+/// "With <keys> held, rule <n> would decide, but it can't fire here: held keys work only in X11 sessions on this
+/// desktop."
+std::string keyRuleWouldDecide(std::string_view keys, long long position);
+/// "This rule can't fire in this session. Save keeps it for X11 sessions."
+std::string keyRuleSaveNote();
 
 } // namespace brantle::Words

@@ -19,6 +19,7 @@
 #include "GantrixUI/glass/GlassField.h"
 #include "GantrixUI/settings/SettingsCard.h"
 #include "GantrixUI/settings/SettingsShell.h"
+#include "Platform/HeldKeys.h"
 #include "testsupport/DesktopEntries.h"
 #include "testsupport/FakeAccessibility.h"
 #include "testsupport/FakeAppRegistry.h"
@@ -208,6 +209,15 @@ void type(gantrix::GlassField *field, const QString &text)
     field->entry()->insert(text);
 }
 
+// a picture of a Wayland session whose keyboards this user cannot read
+std::unique_ptr<QWidget> withoutHeldKeys(const std::function<std::unique_ptr<QWidget>()> &make)
+{
+    platform::HeldKeys::overrideReadable(false);
+    std::unique_ptr<QWidget> made = make();
+    platform::HeldKeys::overrideReadable(std::nullopt);
+    return made;
+}
+
 } // namespace
 
 std::vector<gallery::Render> gallery::rulesRenders()
@@ -240,6 +250,24 @@ std::vector<gallery::Render> gallery::rulesRenders()
                                [](brantle::RulesTab &tab) {
                                    tab.setTestText(QStringLiteral("https://old.example/page"));
                                });
+                       }});
+    renders.push_back({"rules-tab", "keys-unreadable", [](ColorScheme scheme) {
+                           return withoutHeldKeys([scheme] {
+                               Rule held = site("docs.example", target("org.mozilla.firefox"));
+                               held.keys = Keys::option;
+                               return tabPicture(scheme,
+                                   {held, site("docs.example", target("org.chromium.Chromium"))},
+                                   [](brantle::RulesTab &tab) {
+                                       tab.setTestText(QStringLiteral("https://docs.example/page"));
+                                   });
+                           });
+                       }});
+    renders.push_back({"rule-editor", "keys-unreadable", [](ColorScheme scheme) {
+                           return withoutHeldKeys([scheme] {
+                               Rule rule = site("docs.example", target("org.mozilla.firefox"));
+                               rule.keys = Keys::option;
+                               return editorPicture(scheme, rule);
+                           });
                        }});
     renders.push_back({"rule-editor", "opens-in-browser", [](ColorScheme scheme) {
                            Rule rule = site("docs.example", Target{"org.chromium.Chromium", "Profile 1", true, false});

@@ -8,6 +8,7 @@
 
 #include "Brantle/app/AppDelegate.h"
 #include "Brantle/model/BrantleModel.h"
+#include "Brantle/settings/RuleList.h"
 #include "BrantleCore/Browsers.h"
 #include "BrantleCore/LinkKind.h"
 #include "GantrixKit/Date.h"
@@ -167,9 +168,14 @@ std::string WhereWillItOpenIntent::perform() const
     // the same door as opening it: an answer about something that would be refused misleads
     requireWebOrMail(link);
     const BrantleModel &model = readyModel();
-    const auto answer = model.choices().test(link.absoluteString(), Source{Source::Shortcuts{}}, Keys{});
+    const Source source{Source::Shortcuts{}};
+    const auto answer = model.choices().test(link.absoluteString(), source, Keys{});
     if (!answer) {
         throw BrantleIntentError::notALink();
+    }
+    // a rule that would decide with keys this session cannot read is named on a line of its own
+    if (const auto line = RuleList::cantFireLine(model, link.absoluteString(), source)) {
+        return answer->second + "\n" + *line;
     }
     return answer->second;
 }

@@ -67,7 +67,8 @@ struct OpenInBrowserIntent {
 struct WhereWillItOpenIntent {
     gantrix::Url link;
 
-    /// The explanation of the decision; throws notALink, as opening it would, for a link that is no web or mail
+    /// The explanation of the decision, and on a second line the rule that would decide with keys held that this
+    /// session cannot read, if any; throws notALink, as opening it would, for a link that is no web or mail
     /// link (checked first) and when the link gives no answer; notReady without an application.
     std::string perform() const;
 };

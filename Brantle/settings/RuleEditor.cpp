@@ -2,7 +2,6 @@
 #include "Brantle/settings/RuleEditor.h"
 
 #include <algorithm>
-#include <initializer_list>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -13,12 +12,12 @@
 #include <QLabel>
 #include <QMetaObject>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QVBoxLayout>
 
 #include "Brantle/model/BrantleModel.h"
+#include "Brantle/settings/RuleEditorPieces.h"
 #include "Brantle/settings/RuleFields.h"
 #include "BrantleCore/WordsRules.h"
 #include "BrantleCore/WordsSentences.h"
@@ -27,7 +26,6 @@
 #include "GantrixUI/controls/MenuChip.h"
 #include "GantrixUI/foundation/AppContext.h"
 #include "GantrixUI/foundation/InkLabel.h"
-#include "GantrixUI/foundation/Symbol.h"
 #include "GantrixUI/foundation/Tokens.h"
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/Backdrop.h"
@@ -40,6 +38,12 @@
 
 namespace brantle
 {
+
+using RuleEditorPieces::focusedStop;
+using RuleEditorPieces::PreviewBanner;
+using RuleEditorPieces::refocus;
+using RuleEditorPieces::SheetBar;
+using RuleEditorPieces::tabStops;
 
 namespace
 {
@@ -63,87 +67,6 @@ QString qt(const std::string &text)
 }
 
 constexpr int sheetWidth = 580;
-
-// the rule as one sentence on a quiet strip, with the branch symbol before it
-class PreviewBanner final : public QWidget
-{
-public:
-    explicit PreviewBanner(QLabel *text, QWidget *parent = nullptr)
-        : QWidget(parent)
-    {
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(12, 10, 12, 10);
-        row->setSpacing(8);
-        m_icon = new QLabel;
-        m_icon->setFixedSize(16, 16);
-        row->addWidget(m_icon, 0, Qt::AlignTop);
-        row->addWidget(text, 1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const gantrix::ViewEnv env = gantrix::ViewEnv::of(this);
-        m_icon->setPixmap(gantrix::Symbol::pixmap("arrow.triangle.branch",
-            16,
-            env.accent.ink.resolve(env.colorScheme),
-            devicePixelRatioF()));
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-        painter.fillPath(shape, gantrix::Surface::subtle().resolve(env.colorScheme));
-    }
-
-private:
-    QLabel *m_icon;
-};
-
-// the sheet's background and the hairline over its button bar
-class SheetBar final : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(QRectF(0, 0, width(), 1),
-            gantrix::Surface::hairline().resolve(gantrix::ViewEnv::of(this).colorScheme));
-    }
-};
-
-// the controls of `parts` that Tab reaches, in the order they are laid out
-std::vector<QWidget *> tabStops(std::initializer_list<QWidget *> parts)
-{
-    std::vector<QWidget *> stops;
-    for (QWidget *part : parts) {
-        for (QWidget *child : part->findChildren<QWidget *>()) {
-            if ((child->focusPolicy() & Qt::TabFocus) != 0) {
-                stops.push_back(child);
-            }
-        }
-    }
-    return stops;
-}
-
-// where the keyboard is among a part's controls, before the part is rebuilt
-std::optional<std::size_t> focusedStop(QWidget *part)
-{
-    const std::vector<QWidget *> stops = tabStops({part});
-    const auto found = std::find(stops.begin(), stops.end(), QApplication::focusWidget());
-    return found == stops.end() ? std::nullopt : std::optional(static_cast<std::size_t>(found - stops.begin()));
-}
-
-// a control deleted with the keyboard on it would leave the sheet with none: the one built in its place takes it
-void refocus(QWidget *rebuilt, std::optional<std::size_t> focused)
-{
-    const std::vector<QWidget *> stops = tabStops({rebuilt});
-    if (focused && !stops.empty()) {
-        stops[std::min(*focused, stops.size() - 1)]->setFocus(Qt::TabFocusReason);
-    }
-}
 
 } // namespace
 
@@ -204,7 +127,16 @@ RuleEditor::RuleEditor(BrantleModel &model, Rule rule, std::function<void(const 
     auto *bar = new SheetBar;
     auto *buttons = new QHBoxLayout(bar);
     buttons->setContentsMargins(18, 16, 18, 16);
-    buttons->addStretch(1);
+    buttons->setSpacing(12);
+    // beside Save, so it is read before the rule is: the rule is still saved as it is, for X11 sessions
+    m_saveNote = new gantrix::InkLabel(qt(Words::keyRuleSaveNote()),
+        gantrix::Font::plain11_5(),
+        gantrix::Accent(model.context().accent()).ink);
+    m_saveNote->setWordWrap(true);
+    QSizePolicy notePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    notePolicy.setRetainSizeWhenHidden(true);
+    m_saveNote->setSizePolicy(notePolicy);
+    buttons->addWidget(m_saveNote, 1);
     auto *cancel = new gantrix::PillButton(qt(Words::cancel()), false, false);
     connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);
     buttons->addWidget(cancel);
@@ -489,6 +421,7 @@ void RuleEditor::changed()
             qt(RuleEditing::badPattern(m_fields) ? Words::badPattern() : Words::changeLinkDetail()));
     }
     m_save->setEnabled(RuleEditing::canSave(built));
+    m_saveNote->setVisible(!built.canFire(platform::HeldKeys::readable()));
 }
 
 std::string RuleEditor::fallbackApp() const
@@ -609,6 +542,11 @@ QString RuleEditor::preview() const
 QString RuleEditor::warning() const
 {
     return m_warning->isVisibleTo(this) ? m_warning->text() : QString();
+}
+
+QString RuleEditor::saveNote() const
+{
+    return m_saveNote->isVisibleTo(this) ? m_saveNote->text() : QString();
 }
 
 QString RuleEditor::replaceDetail() const

@@ -86,6 +86,8 @@ public:
     /// The preview sentence, the warning (empty when none) and the Replace row's detail.
     QString preview() const;
     QString warning() const;
+    /// The note beside Save that the rule cannot fire in this session; empty when none.
+    QString saveNote() const;
     QString replaceDetail() const;
     /// The file name shown in the script row; empty when none.
     QString scriptName() const;
@@ -134,6 +136,7 @@ private:
     QLabel *m_scriptName = nullptr;
     QLabel *m_preview = nullptr;
     QLabel *m_warning = nullptr;
+    QLabel *m_saveNote = nullptr;
     gantrix::PillButton *m_save = nullptr;
     LinkKind m_builtKind;
 };

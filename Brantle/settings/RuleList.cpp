@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "Brantle/model/BrantleModel.h"
+#include "BrantleCore/WordsRules.h"
 #include "GantrixKit/Text.h"
 #include "GantrixKit/Uuid.h"
+#include "Platform/HeldKeys.h"
 
 namespace brantle::RuleList
 {
@@ -125,6 +128,35 @@ bool showsOpensAs(std::string_view decided, std::string_view typed)
 {
     const std::string trimmed = gantrix::Text::trimmed(typed, gantrix::Text::TrimSet::whitespaces);
     return decided != trimmed && decided != "https://" + trimmed;
+}
+
+std::optional<std::string> cantFireLine(const std::vector<Rule> &rules, bool heldKeysKnown, const TestWith &test)
+{
+    for (std::size_t i = 0; i < rules.size(); ++i) {
+        const Rule &rule = rules[i];
+        if (!rule.on || rule.canFire(heldKeysKnown)) {
+            continue;
+        }
+        const std::optional<Why> why = test(rule.keys);
+        if (!why) {
+            return std::nullopt;
+        }
+        // a rule whose app is gone still decides: the test says so the same way
+        const auto *decided = std::get_if<Why::Rule>(&why->value);
+        const auto *missing = std::get_if<Why::MissingTarget>(&why->value);
+        if ((decided != nullptr && decided->id == rule.id) || (missing != nullptr && missing->id == rule.id)) {
+            return Words::keyRuleWouldDecide(Words::heldKeys(rule.keys), static_cast<long long>(i + 1));
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> cantFireLine(const BrantleModel &model, const std::string &link, const Source &source)
+{
+    return cantFireLine(model.settings().rules, platform::HeldKeys::readable(), [&](const Keys &held) {
+        const auto result = model.choices().test(link, source, held);
+        return result ? std::optional(result->first.why) : std::nullopt;
+    });
 }
 
 } // namespace brantle::RuleList

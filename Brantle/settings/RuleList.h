@@ -2,14 +2,21 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "BrantleCore/Decision.h"
 #include "BrantleCore/Presets.h"
 #include "BrantleCore/Rule.h"
 #include "BrantleCore/WordsSentences.h"
+
+namespace brantle
+{
+class BrantleModel;
+} // namespace brantle
 
 /// The rules tab's logic, apart from its widgets: search, saving an edited rule, presets, moves and undo.
 namespace brantle::RuleList
@@ -55,5 +62,14 @@ std::optional<std::vector<Rule>> undoDelete(std::vector<Rule> rules, const Rule 
 
 /// True when the decided link says more than the typed text did (a rewrite or removed tracking).
 bool showsOpensAs(std::string_view decided, std::string_view typed);
+
+/// Why the tested link would go where it goes were `held` held; none when it is no link.
+using TestWith = std::function<std::optional<Why>(const Keys &held)>;
+
+/// The line saying that the first rule of `rules` that cannot fire in this session (`Rule::canFire`) would decide
+/// the tested link with its keys held; none when no such rule would, and always where held keys are known.
+std::optional<std::string> cantFireLine(const std::vector<Rule> &rules, bool heldKeysKnown, const TestWith &test);
+/// The same for a link tested as the model would route it from `source`, in this session.
+std::optional<std::string> cantFireLine(const BrantleModel &model, const std::string &link, const Source &source);
 
 } // namespace brantle::RuleList

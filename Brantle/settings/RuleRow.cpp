@@ -13,11 +13,13 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QVBoxLayout>
 
 #include "Brantle/model/BrantleModel.h"
 #include "Brantle/settings/RuleList.h"
 #include "BrantleCore/RuleBook.h"
 #include "BrantleCore/WordsRules.h"
+#include "BrantleCore/WordsSettings.h"
 #include "GantrixUI/controls/TickBox.h"
 #include "GantrixUI/controls/UndoLine.h"
 #include "GantrixUI/foundation/InkLabel.h"
@@ -50,6 +52,7 @@ RuleRow::RuleRow(BrantleModel &model,
     std::size_t index,
     const Words::Names &names,
     bool searching,
+    bool heldKeysKnown,
     gantrix::UndoNoteSlot &undo,
     std::function<void()> edit,
     std::function<void()> duplicate,
@@ -91,7 +94,17 @@ RuleRow::RuleRow(BrantleModel &model,
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     m_summary->setSizePolicy(policy);
-    row->addWidget(m_summary, 1);
+    auto *text = new QVBoxLayout;
+    text->setSpacing(2);
+    text->addWidget(m_summary);
+    if (!m_rule.canFire(heldKeysKnown)) {
+        m_note =
+            new gantrix::InkLabel(qt(Words::keyRuleCantFire()), gantrix::Font::plain11_5(), gantrix::Ink::secondary());
+        m_note->setWordWrap(true);
+        m_note->setSizePolicy(policy);
+        text->addWidget(m_note);
+    }
+    row->addLayout(text, 1);
 
     if (!m_searching) {
         const std::size_t all = count();
@@ -282,6 +295,11 @@ QMenu *RuleRow::makeMenu()
 QString RuleRow::summary() const
 {
     return m_summary->text();
+}
+
+QString RuleRow::note() const
+{
+    return m_note != nullptr ? m_note->text() : QString();
 }
 
 void RuleRow::setMarked(bool marked)

@@ -27,8 +27,9 @@ namespace brantle
 
 class BrantleModel;
 
-/// One line of the rule list: number, on/off tick, summary, moves, Edit…, Duplicate and Delete (with an undo note).
-/// Made anew from the list at every redraw, so its place and count always match what is on screen.
+/// One line of the rule list: number, on/off tick, summary (with a note when the rule cannot fire in this session),
+/// moves, Edit…, Duplicate and Delete (with an undo note). Made anew from the list at every redraw, so its place and
+/// count always match what is on screen.
 class RuleRow final : public QWidget, public gantrix::AccessibleControl
 {
     Q_OBJECT
@@ -40,6 +41,7 @@ public:
         std::size_t index,
         const Words::Names &names,
         bool searching,
+        bool heldKeysKnown,
         gantrix::UndoNoteSlot &undo,
         std::function<void()> edit,
         std::function<void()> duplicate,
@@ -72,6 +74,8 @@ public:
     bool marked() const { return m_marked; }
     /// The summary text shown.
     QString summary() const;
+    /// The note under it saying the rule cannot fire in this session; empty when none.
+    QString note() const;
     /// The tick, the up and down buttons (none while searching).
     gantrix::TickBox *tick() const { return m_tick; }
     gantrix::RowIconButton *upButton() const { return m_up; }
@@ -106,6 +110,7 @@ private:
     std::function<void()> m_duplicate;
     gantrix::TickBox *m_tick = nullptr;
     QLabel *m_summary = nullptr;
+    QLabel *m_note = nullptr;
     gantrix::RowIconButton *m_up = nullptr;
     gantrix::RowIconButton *m_down = nullptr;
     bool m_marked = false;

@@ -3,13 +3,10 @@
 
 #include <utility>
 
-#include <QDragEnterEvent>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMimeData>
-#include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -17,6 +14,7 @@
 #include "Brantle/settings/RuleEditor.h"
 #include "Brantle/settings/RuleList.h"
 #include "Brantle/settings/RuleRow.h"
+#include "Brantle/settings/RulesTabPieces.h"
 #include "BrantleCore/BrantleSettings.h"
 #include "BrantleCore/RuleBook.h"
 #include "BrantleCore/WordsRules.h"
@@ -26,9 +24,7 @@
 #include "GantrixUI/controls/UndoLine.h"
 #include "GantrixUI/foundation/AppContext.h"
 #include "GantrixUI/foundation/InkLabel.h"
-#include "GantrixUI/foundation/Symbol.h"
 #include "GantrixUI/foundation/Tokens.h"
-#include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/glass/GlassField.h"
 #include "GantrixUI/settings/SettingsCard.h"
@@ -46,99 +42,6 @@ QString qt(const std::string &text)
 {
     return QString::fromStdString(text);
 }
-
-// a 1-point line between two rows of the list
-class Hairline final : public QWidget
-{
-public:
-    Hairline() { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), gantrix::Surface::hairline().resolve(gantrix::ViewEnv::of(this).colorScheme));
-    }
-};
-
-// the branch symbol in the accent's ink, beside the decision
-class BranchMark final : public QWidget
-{
-public:
-    BranchMark() { setFixedSize(16, 16); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const gantrix::ViewEnv env = gantrix::ViewEnv::of(this);
-        QPainter painter(this);
-        painter.drawPixmap(0,
-            0,
-            gantrix::Symbol::pixmap("arrow.triangle.branch",
-                16,
-                env.accent.ink.resolve(env.colorScheme),
-                devicePixelRatioF()));
-    }
-};
-
-// the list's body: takes rows dropped onto it and shows where one would land
-class DropBody final : public QWidget
-{
-public:
-    /// Where a rule dropped at a height lands: its list-move offset and the height of the line that shows it.
-    std::function<std::optional<std::pair<std::size_t, int>>(int y)> place;
-    std::function<void(std::size_t from, std::size_t offset)> dropped;
-
-    DropBody() { setAcceptDrops(true); }
-
-protected:
-    void dragEnterEvent(QDragEnterEvent *event) override
-    {
-        if (event->mimeData()->hasFormat(RuleRow::dragType()) && place && place(0)) {
-            event->acceptProposedAction();
-        }
-    }
-    void dragMoveEvent(QDragMoveEvent *event) override
-    {
-        const auto at = place ? place(event->position().toPoint().y()) : std::nullopt;
-        m_line = at ? std::optional<int>(at->second) : std::nullopt;
-        update();
-        if (at) {
-            event->acceptProposedAction();
-        } else {
-            event->ignore();
-        }
-    }
-    void dragLeaveEvent(QDragLeaveEvent *) override
-    {
-        m_line.reset();
-        update();
-    }
-    void dropEvent(QDropEvent *event) override
-    {
-        m_line.reset();
-        update();
-        bool ok = false;
-        const auto from = event->mimeData()->data(RuleRow::dragType()).toULongLong(&ok);
-        const auto at = place ? place(event->position().toPoint().y()) : std::nullopt;
-        if (ok && at && dropped) {
-            event->acceptProposedAction();
-            dropped(static_cast<std::size_t>(from), at->first);
-        }
-    }
-    void paintEvent(QPaintEvent *) override
-    {
-        if (!m_line) {
-            return;
-        }
-        const gantrix::ViewEnv env = gantrix::ViewEnv::of(this);
-        QPainter painter(this);
-        painter.fillRect(QRect(0, *m_line - 1, width(), 2), env.accent.ink.resolve(env.colorScheme));
-    }
-
-private:
-    std::optional<int> m_line;
-};
 
 void clearLayout(QLayout *layout)
 {
@@ -343,6 +246,11 @@ void RulesTab::drawTest()
             opensAs->setWordWrap(true);
             lines->addWidget(opensAs);
         }
+        if (const auto line = RuleList::cantFireLine(*m_model, m_testText.toStdString(), Source{})) {
+            auto *cantFire = new gantrix::InkLabel(qt(*line), gantrix::Font::plain11_5(), gantrix::Ink::secondary());
+            cantFire->setWordWrap(true);
+            lines->addWidget(cantFire);
+        }
         row->addLayout(lines, 1);
         block->setAccessibleName(
             qt(Words::wouldGo(Words::destinationName(decision.destination, m_model->choices().names()))));
@@ -376,6 +284,7 @@ void RulesTab::drawRules()
     const std::string query = RuleList::query(m_search.toStdString());
     const bool searching = !query.empty();
     const std::vector<std::size_t> shown = RuleList::shown(rules, query, names);
+    const bool heldKeysKnown = platform::HeldKeys::readable();
 
     m_find->setVisible(RuleList::showsSearch(rules.size(), query));
     m_count->setVisible(searching);
@@ -410,6 +319,7 @@ void RulesTab::drawRules()
             index,
             names,
             searching,
+            heldKeysKnown,
             m_undo,
             [self, rule] {
                 if (self) {
@@ -430,7 +340,7 @@ void RulesTab::drawRules()
         }
     }
     m_reset = nullptr;
-    if (!searching && rules != BrantleSettings::sessionStarterRules(platform::HeldKeys::readable())) {
+    if (!searching && rules != BrantleSettings::sessionStarterRules(heldKeysKnown)) {
         auto *resetRow = new QWidget;
         auto *resetLayout = new QHBoxLayout(resetRow);
         resetLayout->setContentsMargins(0, 12, 0, 12);

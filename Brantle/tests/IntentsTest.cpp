@@ -9,8 +9,10 @@
 #include "Brantle/intake/IntentsBus.h"
 #include "Brantle/intake/IntentsCli.h"
 #include "Brantle/tests/AppTestSupport.h"
+#include "BrantleCore/WordsRules.h"
 #include "GantrixKit/Json.h"
 #include "GantrixKit/Log.h"
+#include "Platform/HeldKeys.h"
 #include "testsupport/Files.h"
 
 using namespace brantle;
@@ -169,6 +171,42 @@ TEST(Intents, WhereWillItOpenAnswersWithASentence)
     }),
         BrantleIntentError::notALink());
     EXPECT_TRUE(h.model().history().entries.empty());
+}
+
+TEST(Intents, WhereWillItOpenNamesARuleThatCannotFireInThisSession)
+{
+    AppHarness h;
+    h.fx.addApp("org.example.Fast", "Fast Browser");
+    h.fx.addApp("org.example.Slow", "Slow Browser");
+    Rule alt;
+    alt.hosts = {HostPattern("a.example", true)};
+    alt.keys = Keys::option;
+    alt.destination = Destination{Destination::Open{Target{"org.example.Slow", std::nullopt, false, false}}};
+    h.model().editSettings([&alt](BrantleSettings &settings) {
+        settings.rules = {alt};
+        settings.fallbacks["web"] = apptest::openWith("org.example.Fast");
+    });
+    const std::string cantFire = Words::keyRuleWouldDecide(Words::heldKeys(Keys::option), 1);
+    struct Case {
+        const char *label;
+        bool readable;
+        const char *link;
+        bool named;
+    };
+    const std::vector<Case> cases{
+        {"held keys known", true, "https://a.example/", false},
+        {"held keys unknown, a link the rule takes", false, "https://a.example/", true},
+        {"held keys unknown, a link it does not take", false, "https://b.example/", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        platform::HeldKeys::overrideReadable(c.readable);
+        const std::string decision = h.model().choices().test(c.link, Source{Source::Shortcuts{}}, Keys{})->second;
+        // what `brantle where` prints: the decision for no keys held, then the rule on a line of its own
+        EXPECT_EQ(WhereWillItOpenIntent{url(c.link)}.perform(), c.named ? decision + "\n" + cantFire : decision);
+    }
+    platform::HeldKeys::overrideReadable(std::nullopt);
+    EXPECT_EQ(h.model().settings().rules, std::vector<Rule>{alt});
 }
 
 TEST(Intents, WhereWillItOpenRefusesWhatOpeningRefuses)

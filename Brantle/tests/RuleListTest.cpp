@@ -8,12 +8,14 @@
 
 #include "BrantleCore/BrantleSettings.h"
 #include "BrantleCore/HostPattern.h"
+#include "BrantleCore/WordsRules.h"
 
 using brantle::Destination;
 using brantle::HostPattern;
 using brantle::Keys;
 using brantle::Rule;
 using brantle::Target;
+using brantle::Why;
 namespace RL = brantle::RuleList;
 
 namespace
@@ -130,4 +132,75 @@ TEST(RuleList, DropLandsBeforeTheFirstRowBelowThePointer)
     EXPECT_EQ(RL::dropOffset(rows, 30, 4), 1u);
     EXPECT_EQ(RL::dropOffset(rows, 80, 4), 3u);
     EXPECT_EQ(RL::dropOffset(rows, 130, 4), 4u);
+}
+
+TEST(RuleList, NamesTheRuleThatWouldDecideWithKeysThisSessionCannotRead)
+{
+    Rule alt = site("a.example");
+    alt.keys = Keys::option;
+    Rule ctrl = site("a.example");
+    ctrl.keys = Keys::control;
+    Rule altOff = alt;
+    altOff.id = gantrix::Uuid::random();
+    altOff.on = false;
+    const Rule plain = site("a.example");
+    // the router as the test sees it: the first rule on whose keys are all held decides
+    const auto decidedBy = [](const std::vector<Rule> &rules) {
+        return [rules](const Keys &held) -> std::optional<Why> {
+            for (const Rule &rule : rules) {
+                if (rule.on && held.contains(rule.keys)) {
+                    return Why{Why::Rule{rule.id}};
+                }
+            }
+            return Why{Why::Fallback{}};
+        };
+    };
+    struct Case {
+        const char *label;
+        std::vector<Rule> rules;
+        bool heldKeysKnown;
+        RL::TestWith test;
+        std::optional<std::string> line;
+    };
+    const std::vector<Case> cases{
+        {"keys known: nothing to say", {alt, plain}, true, decidedBy({alt, plain}), std::nullopt},
+        {"keys unknown: the Alt rule first",
+            {alt, plain},
+            false,
+            decidedBy({alt, plain}),
+            brantle::Words::keyRuleWouldDecide(brantle::Words::heldKeys(Keys::option), 1)},
+        {"the first of two that would decide, by its place",
+            {plain, ctrl, alt},
+            false,
+            // the keyless rule stands aside here (another host), so the Ctrl rule decides with Ctrl held
+            decidedBy({ctrl, alt}),
+            brantle::Words::keyRuleWouldDecide(brantle::Words::heldKeys(Keys::control), 2)},
+        {"a rule switched off never decides", {altOff, plain}, false, decidedBy({altOff, plain}), std::nullopt},
+        {"a keyless rule above decides anyway", {plain, alt}, false, decidedBy({plain, alt}), std::nullopt},
+        {"its app is gone: it still decides",
+            {alt},
+            false,
+            [&alt](const Keys &) -> std::optional<Why> {
+                return Why{Why::MissingTarget{alt.id}};
+            },
+            brantle::Words::keyRuleWouldDecide(brantle::Words::heldKeys(Keys::option), 1)},
+        {"paused: no rule decides",
+            {alt},
+            false,
+            [](const Keys &) -> std::optional<Why> {
+                return Why{Why::Paused{}};
+            },
+            std::nullopt},
+        {"not a link",
+            {alt},
+            false,
+            [](const Keys &) -> std::optional<Why> {
+                return std::nullopt;
+            },
+            std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(RL::cantFireLine(c.rules, c.heldKeysKnown, c.test), c.line);
+    }
 }

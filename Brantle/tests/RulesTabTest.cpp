@@ -21,7 +21,7 @@
 #include "Brantle/settings/RuleEditor.h"
 #include "Brantle/settings/RuleFields.h"
 #include "Brantle/settings/RuleRow.h"
-#include "Brantle/tests/ModelFixture.h"
+#include "Brantle/tests/RulesTabFixture.h"
 #include "BrantleCore/WordsRules.h"
 #include "BrantleCore/WordsSettings.h"
 #include "GantrixUI/controls/FindField.h"
@@ -33,7 +33,6 @@
 #include "GantrixUI/glass/GlassField.h"
 #include "GantrixUI/glass/WindowPieces.h"
 #include "GantrixUI/settings/SettingsCard.h"
-#include "Platform/HeldKeys.h"
 
 using brantle::BrantleSettings;
 using brantle::Destination;
@@ -46,80 +45,13 @@ using brantle::RuleRow;
 using brantle::RulesTab;
 using brantle::Source;
 using brantle::Target;
-using brantle::test::ModelFixture;
 using brantle::test::waitUntil;
 namespace Words = brantle::Words;
 
-namespace
-{
-
-Rule site(const std::string &host, const std::string &app = "org.mozilla.firefox")
-{
-    Rule rule;
-    rule.hosts = {HostPattern(host, true)};
-    rule.destination = Destination{Destination::Open{Target{app, std::nullopt, false, false}}};
-    return rule;
-}
-
-std::vector<Rule> sites(int count)
-{
-    std::vector<Rule> rules;
-    for (int i = 1; i <= count; ++i) {
-        rules.push_back(site("site" + std::to_string(i) + ".example"));
-    }
-    return rules;
-}
-
-std::vector<std::string> hostsOf(const std::vector<Rule> &rules)
-{
-    std::vector<std::string> hosts;
-    for (const Rule &rule : rules) {
-        hosts.push_back(rule.hosts.empty() ? std::string("*") : rule.hosts[0].host);
-    }
-    return hosts;
-}
-
-// a desktop with two browsers and a mail program, the rules tab on it, and the window's undo slot
-struct Tab {
-    ModelFixture f;
-    brantle::BrantleModel &model;
-    gantrix::UndoNoteSlot undo;
-    std::unique_ptr<RulesTab> tab;
-
-    explicit Tab(std::vector<Rule> rules)
-        : model(setUp(f, std::move(rules)))
-        , tab(std::make_unique<RulesTab>(model, undo))
-    {
-        tab->resize(640, 900);
-    }
-
-    static brantle::BrantleModel &setUp(ModelFixture &f, std::vector<Rule> rules)
-    {
-        f.addApp("firefox", "Firefox", {"http", "https", "mailto"});
-        f.addApp("chromium", "Chromium");
-        f.addApp("thunderbird", "Thunderbird", {"mailto"});
-        auto &model = f.makeModel();
-        model.editSettings([&](BrantleSettings &s) {
-            s.rules = std::move(rules);
-        });
-        return model;
-    }
-
-    const std::vector<Rule> &rules() const { return model.settings().rules; }
-    void settle() { tab->redrawNow(); }
-    RuleRow &row(std::size_t at)
-    {
-        settle();
-        return *tab->rows().at(at);
-    }
-    RuleEditor &editor()
-    {
-        EXPECT_NE(tab->editor(), nullptr);
-        return *tab->editor();
-    }
-};
-
-} // namespace
+using brantle::test::hostsOf;
+using brantle::test::site;
+using brantle::test::sites;
+using brantle::test::Tab;
 
 TEST(RuleRow, DeleteLeavesAnUndoNoteThatPutsTheRuleBack)
 {
@@ -593,72 +525,4 @@ TEST(RulesTab, KeyboardAndDropReorder)
     EXPECT_EQ(hostsOf(t.rules()), (std::vector<std::string>{"site1.example", "site2.example", "site3.example"}));
     t.tab->setSearch(QStringLiteral("site"));
     EXPECT_FALSE(t.tab->dropPlace(0));
-}
-
-TEST(RulesTab, RestoreGivesTheStarterRulesThisSessionCanUse)
-{
-    struct Case {
-        const char *label;
-        bool readable;
-        std::vector<Rule> restored;
-    };
-    const std::vector<Case> cases{
-        {"held keys known: the Alt rule comes back", true, BrantleSettings::starterRules()},
-        {"held keys unknown (Wayland without keyboard access): no Alt rule", false, {}},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.label);
-        platform::HeldKeys::overrideReadable(c.readable);
-        Tab t(sites(2));
-        t.settle();
-        ASSERT_NE(t.tab->resetButton(), nullptr);
-        t.tab->resetRules();
-        EXPECT_EQ(t.rules(), c.restored);
-        // the list is what a restore gives: nothing left to restore
-        t.settle();
-        EXPECT_EQ(t.tab->resetButton(), nullptr);
-
-        // the starter list of the other kind of session is one this session can restore from
-        t.model.editSettings([&](BrantleSettings &s) {
-            s.rules = BrantleSettings::sessionStarterRules(!c.readable);
-        });
-        t.settle();
-        EXPECT_NE(t.tab->resetButton(), nullptr);
-    }
-    platform::HeldKeys::overrideReadable(std::nullopt);
-}
-
-TEST(RuleEditor, TheKeysRowSaysWhereHeldKeysCannotBeKnown)
-{
-    struct Case {
-        const char *label;
-        std::optional<bool> readable;
-        Keys keys;
-        std::optional<std::string> note;
-    };
-    const std::vector<Case> cases{
-        {"the session tells held keys", std::nullopt, Keys::option, std::nullopt},
-        {"Wayland, keyboards readable", true, Keys::option, std::nullopt},
-        {"Wayland without keyboard access", false, Keys{}, Words::heldKeysX11Only()},
-        {"a stored key rule there", false, Keys::option, Words::keyRuleCantFire()},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.label);
-        platform::HeldKeys::overrideReadable(c.readable);
-        Tab t(sites(1));
-        Rule rule = t.rules()[0];
-        rule.keys = c.keys;
-        t.tab->edit(rule);
-        std::optional<std::string> note;
-        bool found = false;
-        for (const gantrix::RowTitle *title : t.editor().findChildren<gantrix::RowTitle *>()) {
-            if (title->title() == QString::fromStdString(Words::keysHeld())) {
-                found = true;
-                note = title->detail() ? std::optional(title->detail()->toStdString()) : std::nullopt;
-            }
-        }
-        EXPECT_TRUE(found);
-        EXPECT_EQ(note, c.note);
-    }
-    platform::HeldKeys::overrideReadable(std::nullopt);
 }

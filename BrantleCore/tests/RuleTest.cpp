@@ -324,3 +324,33 @@ TEST(Rule, TellsWhenItHasNoCondition)
 }
 
 } // namespace
+
+TEST(Rule, CanFireUnlessItNeedsKeysTheSessionCannotRead)
+{
+    struct Case {
+        std::string_view what;
+        Rule rule;
+        bool heldKeysKnown;
+        bool fires;
+    };
+    const auto withKeys = [](Keys keys, bool on = true) {
+        return ruleOf(LinkKind::web(), [keys, on](Rule &r) {
+            r.keys = keys;
+            r.on = on;
+        });
+    };
+    const Case cases[] = {
+        {"no keys, keys known", withKeys(Keys{}), true, true},
+        {"no keys, keys unknown", withKeys(Keys{}), false, true},
+        {"Alt, keys known", withKeys(Keys::option), true, true},
+        {"Alt, keys unknown", withKeys(Keys::option), false, false},
+        {"Ctrl and Shift, keys unknown", withKeys(Keys::control | Keys::shift), false, false},
+        // switched off is the user's choice, not the session's: it says what switching it on would give
+        {"off, no keys, keys unknown", withKeys(Keys{}, false), false, true},
+        {"off, Alt, keys unknown", withKeys(Keys::option, false), false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.rule.canFire(c.heldKeysKnown), c.fires);
+    }
+}
