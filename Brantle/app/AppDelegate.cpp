@@ -257,6 +257,8 @@ void AppDelegate::didFinishLaunching()
         launch();
         m_handOffs->takeFirst();
     }
+    // the browsers' profiles, for the pickers and the first-run window (the first link did not wait for them)
+    m.profiles().readInstalledOnce();
 
     // 2. main menu, made once (after the first link: no key reaches a window before this function returns): a tray
     //    application shows no menu bar here, so its keys reach every window of the application through that
