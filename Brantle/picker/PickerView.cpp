@@ -13,6 +13,7 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QUrl>
 #include <QVariantAnimation>
 
@@ -300,6 +301,12 @@ PickerView::PickerView(PickerState &state, PickerActions actions, QWidget *paren
         showChosen();
     });
     connect(&state, &PickerState::rememberChanged, this, &PickerView::showRemember);
+    // Settings' key, as in the program's other windows
+    auto *settingsKey = new QShortcut(QKeySequence(QStringLiteral("Ctrl+,")), this);
+    settingsKey->setContext(Qt::WindowShortcut);
+    connect(settingsKey, &QShortcut::activated, this, [settings = m_actions.settings] {
+        settings();
+    });
     showRequest();
 }
 

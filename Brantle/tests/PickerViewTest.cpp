@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 
 #include "Brantle/picker/PickerState.h"
 #include "Brantle/picker/PickerTile.h"
@@ -252,4 +253,24 @@ TEST(PickerView, ACardShownAgainLooksAsAFreshOneAndKeepsItsTilesForTheSameChoice
         }
         before = card.view().tiles();
     }
+}
+
+TEST(PickerView, CtrlCommaAsksForSettings)
+{
+    testsupport::ensureApplication();
+    PickerState state;
+    state.setRequest(
+        PickerRequest{Request{url("https://example.com/"), Source{}, {}}, url("https://example.com/"), {}});
+    int asked = 0;
+    PickerActions actions;
+    actions.settings = [&asked] {
+        ++asked;
+    };
+    QWidget window;
+    auto *root = new PickerRoot(state, actions, &window);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(root->view(), Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_EQ(asked, 1);
 }

@@ -5,12 +5,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
 #include <QScreen>
+#include <QShortcut>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
 
@@ -66,6 +69,10 @@ StatusController::StatusController(BrantleModel &model, std::function<void()> op
     gantrix::ViewEnv::setAccent(m_panel->panel(), gantrix::Accent(model.context().accent()));
     // the window lists and assistive technology name the panel after the program
     m_panel->panel()->setWindowTitle(QString::fromStdString(productName(model)));
+    // Settings' key, as in every window of the program: the panel is the one shown while Settings is closed
+    auto *settingsKey = new QShortcut(QKeySequence(QStringLiteral("Ctrl+,")), m_panel->panel());
+    settingsKey->setContext(Qt::WindowShortcut);
+    connect(settingsKey, &QShortcut::activated, this, settings);
 
     m_item->setTitle(QString::fromStdString(productName(model)));
     // the panel opens beside the icon where the tray says where that is
