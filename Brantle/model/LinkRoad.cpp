@@ -391,7 +391,8 @@ void LinkRoad::notOpened(const PickerRequest &request, bool clickedAway)
 {
     const std::string link = request.request.url.absoluteString();
     std::string reason = Words::notOpened(clickedAway);
-    m_model.log().info("link of kind {} not opened: {}", request.request.kind().rawValue, reason);
+    // the reason says "Not opened" itself
+    m_model.log().info("link of kind {}: {}", request.request.kind().rawValue, reason);
     debugLog({{"event", "notOpened"}, {"link", link}, {"why", reason}});
 
     LinkHistory history = m_model.history();
