@@ -255,6 +255,30 @@ TEST(PickerView, ACardShownAgainLooksAsAFreshOneAndKeepsItsTilesForTheSameChoice
     }
 }
 
+TEST(PickerView, TheKeyHelpOffersShiftOnlyWhereAChoiceOpensAPrivateWindow)
+{
+    const std::vector<Browsers::Choice> browsers{
+        {Target{"org.mozilla.firefox", std::nullopt, false, false}, "Firefox", "Firefox"},
+        {Target{"org.gnome.Evolution", std::nullopt, false, false}, "Evolution", "Evolution"},
+    };
+    const std::vector<Browsers::Choice> mail{
+        {Target{"org.mozilla.Thunderbird", std::nullopt, false, false}, "Thunderbird", "Thunderbird"},
+        {Target{"org.gnome.Evolution", std::nullopt, false, false}, "Evolution", "Evolution"},
+    };
+    Card card("https://www.example.com/a", browsers);
+    const auto *hints = card.view().findChild<KeyHints *>();
+    ASSERT_NE(hints, nullptr);
+    EXPECT_TRUE(hints->showsPrivate());
+    // the view is kept for the next request: a mail link's help drops Shift, a web link's gets it back
+    const auto ask = [&](const std::string &link, const std::vector<Browsers::Choice> &choices) {
+        card.state.setRequest(PickerRequest{Request{url(link), Source{}, {}}, url(link), choices});
+    };
+    ask("mailto:someone@example.com", mail);
+    EXPECT_FALSE(hints->showsPrivate());
+    ask("https://www.example.com/b", browsers);
+    EXPECT_TRUE(hints->showsPrivate());
+}
+
 TEST(PickerView, CtrlCommaAsksForSettings)
 {
     testsupport::ensureApplication();
