@@ -138,6 +138,16 @@ StatusController::~StatusController()
     m_item.reset();
 }
 
+bool StatusController::trayAvailable()
+{
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        return true;
+    }
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    return bus.isConnected() && bus.interface() != nullptr
+        && bus.interface()->isServiceRegistered(platform::StatusNotifierItem::watcherService()).value();
+}
+
 StatusController::IconState StatusController::iconState(bool paused, bool isDefault, const std::string &product)
 {
     if (!isDefault) {
