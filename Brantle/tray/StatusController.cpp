@@ -270,8 +270,10 @@ QString StatusController::installedName(std::optional<gantrix::StatusGlyph::Mark
 
 void StatusController::routeTray()
 {
-    // one icon at a time: Qt's own while no D-Bus tray holds ours, nor is about to
-    m_tray->setVisible(m_visible && !m_item->isRegistered() && !m_item->isPending());
+    // one icon at a time: Qt's own while no D-Bus tray holds ours, nor is about to. Qt's own is an X11 (XEmbed)
+    // icon: elsewhere there is no such tray, and showing it only makes Qt look for that tray's X11 signal
+    static const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+    m_tray->setVisible(x11 && m_visible && !m_item->isRegistered() && !m_item->isPending());
 }
 
 QString StatusController::toolTip() const
