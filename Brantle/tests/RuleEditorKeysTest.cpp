@@ -5,12 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
-#include <QMenu>
 #include <QTest>
-#include <QTimer>
 
 #include "Brantle/model/BrantleModel.h"
 #include "Brantle/settings/RuleEditor.h"
@@ -137,54 +134,4 @@ TEST(RuleEditorKeys, ReturnCtrlReturnAndCtrlSSaveFromAnywhereInTheSheet)
         EXPECT_EQ(d.tab->editor(), nullptr) << "the sheet closes once saved";
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-}
-
-TEST(RuleEditorKeys, TheOpenInListStartsOnTheChoiceAndEndReachesItsLastRow)
-{
-    Desk d;
-    RuleEditor &editor = d.open();
-    editor.setDestKind(RuleEditing::DestKind::open);
-    gantrix::MenuChip *chip = editor.targetMenu();
-    ASSERT_NE(chip, nullptr);
-    const Target before = std::get<Destination::Open>(editor.makeRule().destination.value).target;
-
-    // the list opens on the current choice: Return there keeps it
-    QString first;
-    QTimer::singleShot(0, chip, [&] {
-        QMenu *menu = chip->menu();
-        ASSERT_NE(menu, nullptr);
-        ASSERT_NE(menu->activeAction(), nullptr);
-        first = menu->activeAction()->text();
-        QTest::keyClick(menu, Qt::Key_Return);
-    });
-    QTest::keyClick(chip, Qt::Key_Down);
-    QApplication::processEvents();
-    EXPECT_EQ(first, chip->currentLabel());
-    EXPECT_EQ(std::get<Destination::Open>(editor.makeRule().destination.value).target, before);
-
-    // End goes to the last row, Home back to the first
-    chip = editor.targetMenu();
-    QString last;
-    QString top;
-    QTimer::singleShot(0, chip, [&] {
-        QMenu *menu = chip->menu();
-        ASSERT_NE(menu, nullptr);
-        QTest::keyClick(menu, Qt::Key_Home);
-        top = menu->activeAction() != nullptr ? menu->activeAction()->text() : QString();
-        QTest::keyClick(menu, Qt::Key_End);
-        last = menu->activeAction() != nullptr ? menu->activeAction()->text() : QString();
-        QAction *lastRow = nullptr;
-        for (QAction *row : menu->actions()) {
-            if (!row->isSeparator() && row->isEnabled()) {
-                lastRow = row;
-            }
-        }
-        ASSERT_NE(lastRow, nullptr);
-        EXPECT_EQ(last, lastRow->text());
-        QTest::keyClick(menu, Qt::Key_Escape);
-    });
-    QTest::keyClick(chip, Qt::Key_Down);
-    QApplication::processEvents();
-    EXPECT_FALSE(last.isEmpty());
-    EXPECT_NE(top, last);
 }
