@@ -349,9 +349,12 @@ void PickerView::showRequest()
         m_scroll->verticalScrollBar()->setValue(0);
     }
 
-    m_hints->showPrivate(std::any_of(request.choices.begin(), request.choices.end(), [](const Browsers::Choice &c) {
-        return Browsers::supportsPrivate(c.target.app);
-    }));
+    // a private window is a web page's: a browser offered for a mail link opens none
+    const bool web = LinkKind::of(request.url) == LinkKind::web();
+    m_hints->showPrivate(
+        web && std::any_of(request.choices.begin(), request.choices.end(), [](const Browsers::Choice &c) {
+            return Browsers::supportsPrivate(c.target.app);
+        }));
 
     m_clickModifiers = {};
     m_site = rememberSite(request.url);

@@ -261,7 +261,9 @@ TEST(PickerView, TheKeyHelpOffersShiftOnlyWhereAChoiceOpensAPrivateWindow)
         {Target{"org.mozilla.firefox", std::nullopt, false, false}, "Firefox", "Firefox"},
         {Target{"org.gnome.Evolution", std::nullopt, false, false}, "Evolution", "Evolution"},
     };
+    // a browser that takes mail links opens no private window for one
     const std::vector<Browsers::Choice> mail{
+        {Target{"org.mozilla.firefox", std::nullopt, false, false}, "Firefox", "Firefox"},
         {Target{"org.mozilla.Thunderbird", std::nullopt, false, false}, "Thunderbird", "Thunderbird"},
         {Target{"org.gnome.Evolution", std::nullopt, false, false}, "Evolution", "Evolution"},
     };
