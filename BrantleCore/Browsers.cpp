@@ -55,7 +55,8 @@ void appendChoices(const AppInfo &app, const BrowserPrefs &prefs, std::vector<Ch
 {
     choices.push_back(Choice{Target{app.id, std::nullopt, false, false}, app.name, app.name});
     const auto stored = prefs.profiles.find(app.id);
-    if (stored == prefs.profiles.end()) {
+    // a browser's only profile is the one its own choice opens: a second choice would name the same window
+    if (stored == prefs.profiles.end() || stored->second.size() == 1) {
         return;
     }
     for (const auto &profile : stored->second) {

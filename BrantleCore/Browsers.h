@@ -94,10 +94,10 @@ bool isHidden(const AppInfo &app, const BrowserPrefs &prefs);
 /// `ordered` less the hidden applications.
 std::vector<AppInfo> visible(const std::vector<AppInfo> &apps, const BrowserPrefs &prefs);
 
-/// Each application's choices, in the given order.
+/// Each application's choices, in the given order: the application, then its shown profiles when it has more than one.
 std::vector<Choice> choices(const std::vector<AppInfo> &apps, const BrowserPrefs &prefs);
 
-/// The application itself, then each of its stored profiles that is not hidden.
+/// The application itself, then each of its stored profiles that is not hidden when it has more than one.
 std::vector<Choice> choicesForApp(const AppInfo &app, const BrowserPrefs &prefs);
 
 } // namespace Browsers

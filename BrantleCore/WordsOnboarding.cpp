@@ -51,6 +51,8 @@ constexpr Entry kTipProfiles{"ui.tipProfiles", "Using browser profiles? Add them
 constexpr Entry kSetUpProfiles{"ui.setUpProfiles", "Set Up Profiles"};
 constexpr Entry kMenuBarHint{"ui.menuBarHint",
     "%@ lives in the menu bar. Click its icon to see your last links and why each went where it did."};
+constexpr Entry kNoTrayHint{"ui.noTrayHint",
+    "There's no tray icon on this desktop: to open Settings, start %@ again from your app launcher."};
 constexpr Entry kBack{"ui.back", "Back"};
 constexpr Entry kNext{"ui.next", "Next"};
 constexpr Entry kLater{"ui.later", "Later"};
@@ -84,6 +86,7 @@ constexpr std::array kEntries{
     &kTipProfiles,
     &kSetUpProfiles,
     &kMenuBarHint,
+    &kNoTrayHint,
     &kBack,
     &kNext,
     &kLater,
@@ -234,6 +237,11 @@ std::string setUpProfiles()
 std::string menuBarHint(std::string_view app)
 {
     return format(kMenuBarHint, {app});
+}
+
+std::string noTrayHint(std::string_view app)
+{
+    return format(kNoTrayHint, {app});
 }
 
 std::string back()

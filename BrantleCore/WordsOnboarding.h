@@ -72,6 +72,8 @@ std::string tipProfiles();
 std::string setUpProfiles();
 /// "<…> lives in the menu bar. Click its icon to see your last links and why each went where it did."
 std::string menuBarHint(std::string_view app);
+/// "There's no tray icon on this desktop: to open Settings, start <…> again from your app launcher."
+std::string noTrayHint(std::string_view app);
 /// "Back"
 std::string back();
 /// "Next"

@@ -36,6 +36,9 @@ constexpr Entry kStopUsingDetail{"ui.stopUsingDetail",
     "Gives back every kind of link it holds, stops opening at login and quits. Then %@ can go in the Trash."};
 constexpr Entry kStopUsingAsk{"ui.stopUsingAsk", "Stop using %@?"};
 constexpr Entry kStopUsingLine{"ui.stopUsingLine", "%@ stops opening at login and quits. Your rules are kept."};
+constexpr Entry kStopUsingDone{"ui.stopUsingDone", "Stopped using %@"};
+constexpr Entry kPrivacyOffline{"ui.privacyOffline",
+    "Nothing leaves this computer. %@ doesn't go online: updates aren't set up in this build."};
 constexpr Entry kGoesBackTo{"ui.goesBackTo", "%@ go back to %@."};
 constexpr Entry kWentBackTo{"ui.wentBackTo", "%@ went back to %@."};
 constexpr Entry kLeftToTheDesktop{"ui.leftToTheDesktop", "%@ are left to the system's own choice."};
@@ -150,6 +153,8 @@ constexpr std::array kEntries{
     &kStopUsingDetail,
     &kStopUsingAsk,
     &kStopUsingLine,
+    &kStopUsingDone,
+    &kPrivacyOffline,
     &kGoesBackTo,
     &kWentBackTo,
     &kLeftToTheDesktop,
@@ -322,6 +327,16 @@ std::string stopUsingAsk(std::string_view app)
 std::string stopUsingLine(std::string_view app)
 {
     return format(kStopUsingLine, {app});
+}
+
+std::string stopUsingDone(std::string_view app)
+{
+    return format(kStopUsingDone, {app});
+}
+
+std::string privacyOffline(std::string_view app)
+{
+    return format(kPrivacyOffline, {app});
 }
 
 std::string goesBackTo(std::string_view kind, std::string_view app)

@@ -53,6 +53,10 @@ std::string stopUsingDetail(std::string_view app);
 std::string stopUsingAsk(std::string_view app);
 /// "<…> stops opening at login and quits. Your rules are kept."
 std::string stopUsingLine(std::string_view app);
+/// "Stopped using <…>": the sheet's heading once everything was given back
+std::string stopUsingDone(std::string_view app);
+/// "Nothing leaves this computer. <…> doesn't go online: updates aren't set up in this build."
+std::string privacyOffline(std::string_view app);
 /// "<…> go back to <…>."
 std::string goesBackTo(std::string_view kind, std::string_view app);
 /// "<kind> went back to <app>."

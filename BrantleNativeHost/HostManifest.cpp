@@ -27,6 +27,9 @@ struct Place {
     // where it reads manifests, inside its own folder
     std::string_view manifests;
     Family family;
+    // places of one browser whose reading folder depends on its release: once any of them exists, each gets the
+    // manifest
+    std::string_view kin = {};
 };
 
 constexpr std::string_view chromiumHosts = "NativeMessagingHosts";
@@ -53,8 +56,10 @@ constexpr std::array<Place, 20> places{{
         chromiumHosts,
         Family::chromium},
     {Place::Base::home, ".var/app/com.microsoft.Edge/config/microsoft-edge", chromiumHosts, Family::chromium},
-    {Place::Base::home, ".mozilla", firefoxHosts, Family::firefox},
-    {Place::Base::config, "mozilla", firefoxHosts, Family::firefox},
+    // Firefox keeps its profiles in ~/.mozilla or, on a fresh home, in the configuration folder; releases that keep
+    // them in the latter still read manifests from ~/.mozilla, later ones may not
+    {Place::Base::home, ".mozilla", firefoxHosts, Family::firefox, "firefox"},
+    {Place::Base::config, "mozilla", firefoxHosts, Family::firefox, "firefox"},
     {Place::Base::home, "snap/firefox/common/.mozilla", firefoxHosts, Family::firefox},
     {Place::Base::home, ".var/app/org.mozilla.firefox/.mozilla", firefoxHosts, Family::firefox},
 }};
@@ -84,12 +89,21 @@ Allowed merged(Allowed allowed, const Allowed &more)
 
 std::vector<Folder> folders(const fs::path &home, const fs::path &config)
 {
+    const auto browserFolder = [&](const Place &place) {
+        return (place.base == Place::Base::config ? config : home) / place.browser;
+    };
+    const auto installed = [&](const Place &place) {
+        std::error_code ec;
+        return fs::is_directory(browserFolder(place), ec);
+    };
     std::vector<Folder> found;
     for (const Place &place : places) {
-        const fs::path browser = (place.base == Place::Base::config ? config : home) / place.browser;
-        std::error_code ec;
-        if (fs::is_directory(browser, ec)) {
-            found.push_back(Folder{browser / place.manifests, place.family});
+        const bool kinInstalled =
+            !place.kin.empty() && std::any_of(places.begin(), places.end(), [&](const Place &other) {
+                return other.kin == place.kin && installed(other);
+            });
+        if (kinInstalled || installed(place)) {
+            found.push_back(Folder{browserFolder(place) / place.manifests, place.family});
         }
     }
     return found;

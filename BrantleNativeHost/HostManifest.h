@@ -52,7 +52,8 @@ struct Folder {
 };
 
 /// The manifest folders of the browsers installed for the user (their own folder exists under `home` or
-/// `config`), including Snap and Flatpak installs.
+/// `config`), including Snap and Flatpak installs. A native Firefox gets both `home`/.mozilla and `config`/mozilla
+/// once either exists, as which one it reads depends on its release.
 std::vector<Folder> folders(const std::filesystem::path &home, const std::filesystem::path &config);
 
 /// True for "chrome-extension://" followed by 32 letters a to p and "/".

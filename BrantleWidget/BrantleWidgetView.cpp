@@ -11,6 +11,7 @@
 #include "BrantleCore/WidgetFile.h"
 #include "BrantleShare/HandOff.h"
 #include "BrantleWidget/WidgetFace.h"
+#include "Platform/TaskbarHint.h"
 
 namespace brantle
 {
@@ -115,6 +116,15 @@ void BrantleWidgetView::layOut()
     shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
     // without a compositor the corners would be drawn black: the mask keeps them out
     setMask(QRegion(shape.toFillPolygon().toPolygon()));
+}
+
+bool BrantleWidgetView::event(QEvent *event)
+{
+    // sent before each mapping: the window manager reads the states as it maps the window
+    if (event->type() == QEvent::Show) {
+        platform::TaskbarHint::skip(windowHandle());
+    }
+    return QWidget::event(event);
 }
 
 void BrantleWidgetView::paintEvent(QPaintEvent *)

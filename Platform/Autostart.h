@@ -13,6 +13,10 @@ namespace platform
 class Autostart
 {
 public:
+    /// The switch an application's own autostart entry adds to its command, so the start at login is known as one
+    /// on every desktop (not every session sets DESKTOP_AUTOSTART_ID).
+    static constexpr std::string_view loginSwitch = "--login";
+
     /// Entries under `configHome` + "/autostart"; `configDirs` are the system folders searched after it.
     Autostart(std::string configHome, std::vector<std::string> configDirs);
 

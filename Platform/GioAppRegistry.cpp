@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <optional>
 
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
+#include <sys/stat.h>
 
 #include "Platform/DesktopIds.h"
 #include "Platform/PlatformError.h"
@@ -240,6 +242,37 @@ bool notSeenYet(const std::string &desktopFile)
     return !known;
 }
 
+// The user's mimeapps.list is the desktop's file too: GIO rewrites it as a private file (0600), so a change keeps
+// the mode the file had before it (one that did not exist keeps what GIO gives it).
+class KeptListMode final
+{
+public:
+    KeptListMode()
+        : m_path(text(g_get_user_config_dir()) + "/mimeapps.list")
+    {
+        struct stat before {
+        };
+        if (::stat(m_path.c_str(), &before) == 0) {
+            m_mode = before.st_mode & 07777;
+        }
+    }
+    ~KeptListMode()
+    {
+        struct stat after {
+        };
+        if (m_mode && ::stat(m_path.c_str(), &after) == 0 && (after.st_mode & 07777) != *m_mode) {
+            // nothing to do about a failure: the list was written, only its mode differs
+            ::chmod(m_path.c_str(), *m_mode);
+        }
+    }
+    KeptListMode(const KeptListMode &) = delete;
+    KeptListMode &operator=(const KeptListMode &) = delete;
+
+private:
+    std::string m_path;
+    std::optional<mode_t> m_mode;
+};
+
 } // namespace
 
 bool isValidScheme(std::string_view scheme)
@@ -316,6 +349,7 @@ void GioAppRegistry::setDefaultForScheme(const std::string &desktopFile, std::st
         throw PlatformError("no application at " + desktopFile);
     }
     GError *error = nullptr;
+    const KeptListMode keptMode;
     if (!g_app_info_set_as_default_for_type(G_APP_INFO(info.get()), type->c_str(), &error)) {
         const std::string message = error ? text(error->message) : std::string("unknown error");
         g_clear_error(&error);
@@ -363,6 +397,7 @@ void GioAppRegistry::forgetForScheme(const std::string &desktopFile, std::string
     }
     // GIO has no call for this: removing a type from an app leaves its default line and adds a removed association
     const std::string path = text(g_get_user_config_dir()) + "/mimeapps.list";
+    const KeptListMode keptMode;
     GKeyFile *list = g_key_file_new();
     GError *error = nullptr;
     const int flags = G_KEY_FILE_KEEP_COMMENTS | G_KEY_FILE_KEEP_TRANSLATIONS;

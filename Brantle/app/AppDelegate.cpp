@@ -32,8 +32,10 @@
 #include "GantrixUI/foundation/AppContext.h"
 #include "GantrixUI/foundation/PermissionMonitor.h"
 #include "Platform/AppRegistry.h"
+#include "Platform/Autostart.h"
 #include "Platform/HandlerWatch.h"
 #include "Platform/HeldKeys.h"
+#include "Platform/ProcessEnvironment.h"
 #include "Platform/StartupNotification.h"
 
 namespace brantle
@@ -72,7 +74,10 @@ AppDelegate::Options AppDelegate::Options::live()
 {
     Options options;
     const char *autostart = std::getenv("DESKTOP_AUTOSTART_ID");
-    options.startedAtLogin = autostart != nullptr && *autostart != '\0';
+    const std::vector<std::string> arguments = platform::ProcessEnvironment::arguments();
+    options.startedAtLogin = (autostart != nullptr && *autostart != '\0')
+        || (arguments.size() > 1
+            && std::find(arguments.begin() + 1, arguments.end(), platform::Autostart::loginSwitch) != arguments.end());
     return options;
 }
 
@@ -252,6 +257,8 @@ void AppDelegate::didFinishLaunching()
         launch();
         m_handOffs->takeFirst();
     }
+    // the browsers' profiles, for the pickers and the first-run window (the first link did not wait for them)
+    m.profiles().readInstalledOnce();
 
     // 2. main menu, made once (after the first link: no key reaches a window before this function returns): a tray
     //    application shows no menu bar here, so its keys reach every window of the application through that

@@ -77,10 +77,11 @@ public:
         std::function<std::unique_ptr<BrantleModel>(const gantrix::AppContext &, const DesktopServices &)> makeModel;
         /// Watch the desktop's default handlers (off in tests that drive refreshes themselves).
         bool watchDesktop = true;
-        /// Started by the session at login (it says so in DESKTOP_AUTOSTART_ID): a start without links shows nothing.
+        /// Started by the session at login (the autostart entry's `--login`, or DESKTOP_AUTOSTART_ID): a start
+        /// without links shows nothing.
         bool startedAtLogin = false;
 
-        /// The options of a normal start: `startedAtLogin` from this process's environment.
+        /// The options of a normal start: `startedAtLogin` from this process's arguments and environment.
         static Options live();
     };
 

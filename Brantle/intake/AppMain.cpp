@@ -64,8 +64,13 @@ int handOver(const platform::InstanceAddress &address, const std::vector<std::st
     return 1;
 }
 
-// The first process: the application itself, with the links of its own command line.
-int runInstance(int argc, char **argv, const platform::InstanceAddress &address, const std::vector<std::string> &links)
+// The first process: the application itself, with the links of its own command line. A start at login that finds
+// an instance leaves it alone (asking it to open would show its settings).
+int runInstance(int argc,
+    char **argv,
+    const platform::InstanceAddress &address,
+    const std::vector<std::string> &links,
+    bool atLogin)
 {
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
@@ -103,7 +108,7 @@ int runInstance(int argc, char **argv, const platform::InstanceAddress &address,
     if (!instance.claim()) {
         if (instance.connection().isConnected()) {
             // another process became the instance meanwhile
-            return handOver(address, links);
+            return atLogin && links.empty() ? 0 : handOver(address, links);
         }
         gantrix::Log(appId, "links").error("no session bus: links from other programs cannot reach this process");
     }
@@ -231,8 +236,9 @@ int appMain(int argc, char **argv)
     std::error_code ec;
     const auto links = linkArguments(command.links, fs::current_path(ec));
     // asking again would only repeat the forwarder's answer; an instance that came since makes the claim fail, and
-    // the links go to it then
-    if (!askedJustNow) {
+    // the links go to it then; a start at login with nothing to hand over never asks a running instance to open
+    const bool quietLogin = command.atLogin && links.empty();
+    if (!askedJustNow && !quietLogin) {
         const auto outcome = forward(*address, links);
         using Result = platform::InstanceClient::Outcome::Result;
         if (outcome.result == Result::handed) {
@@ -243,7 +249,7 @@ int appMain(int argc, char **argv)
             return 1;
         }
     }
-    return runInstance(argc, argv, *address, links);
+    return runInstance(argc, argv, *address, links, command.atLogin);
 }
 
 } // namespace brantle

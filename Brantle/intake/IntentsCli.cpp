@@ -26,6 +26,7 @@
 #include "Brantle/intake/IntentsBus.h"
 #include "Brantle/model/DefaultHandlerSeam.h"
 #include "GantrixKit/Bundle.h"
+#include "Platform/Autostart.h"
 #include "Platform/DesktopIds.h"
 #include "Platform/InstanceAddress.h"
 
@@ -351,6 +352,10 @@ Command parse(const std::vector<std::string> &arguments, const FileCheck &isFile
             // the switches of render and check launches are not links
             const std::string_view name = std::string_view(arg).substr(0, arg.find('='));
             if (!optionsEnded && DefaultHandlerSeam::checkSwitches().contains(name)) {
+                continue;
+            }
+            if (!optionsEnded && arg == platform::Autostart::loginSwitch) {
+                command.atLogin = true;
                 continue;
             }
             return usage(optionsEnded ? "an option after --: " + arg : "unknown option " + arg);

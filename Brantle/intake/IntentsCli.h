@@ -47,6 +47,8 @@ struct Command {
     std::optional<std::string> fromApp;
     bool privateWindow = false;
     bool picker = false;
+    /// The session's start at login (the autostart entry's switch): a start without links shows nothing.
+    bool atLogin = false;
     std::string error;
 
     bool operator==(const Command &) const = default;

@@ -66,7 +66,7 @@ BrantleModel::BrantleModel(const gantrix::AppContext &context,
     , m_catalog(*this, m_desktop)
     , m_role(*this, m_catalog, m_choices, m_desktop)
     , m_profiles(*this, m_catalog, m_desktop)
-    , m_road(*this, m_catalog, m_choices, m_desktop)
+    , m_road(*this, m_catalog, m_choices, m_profiles, m_desktop)
     , m_choices(*this, m_catalog, m_road)
     , m_widget(*this, m_catalog, m_choices)
 {

@@ -22,6 +22,7 @@
 #include "Brantle/model/Opener.h"
 #include "Brantle/model/PickerChoices.h"
 #include "Brantle/model/PickerRequest.h"
+#include "Brantle/model/ProfileReader.h"
 #include "BrantleCore/BrowserInstall.h"
 #include "BrantleCore/LaunchPlan.h"
 #include "BrantleCore/Words.h"
@@ -102,10 +103,12 @@ Decision asArrived(const Decision &decision, const Request &request)
 LinkRoad::LinkRoad(ModelState &state,
     const AppCatalog &catalog,
     const PickerChoices &choices,
+    ProfileReader &profiles,
     const DesktopServices &desktop)
     : m_model(state)
     , m_catalog(catalog)
     , m_choices(choices)
+    , m_profiles(profiles)
     , m_desktop(desktop)
 {
 }
@@ -154,6 +157,8 @@ void LinkRoad::handle(const Request &request, bool cold, double arrival)
         DebugLog::describe(decision.why));
     if (std::holds_alternative<Destination::Picker>(decision.destination.value)) {
         if (m_model.views() != nullptr) {
+            // the picker offers profiles too: a link that asks before anything else read them waits for that
+            m_profiles.readInstalledOnce();
             m_model.views()->showPicker(PickerRequest{request, decision.url, m_choices.choices(decision.url)});
         }
         record(request, decision, std::nullopt, arrival, decided, cold);
@@ -398,7 +403,8 @@ void LinkRoad::notOpened(const PickerRequest &request)
 {
     const std::string link = request.request.url.absoluteString();
     std::string reason = Words::notOpened();
-    m_model.log().info("link of kind {} not opened: {}", request.request.kind().rawValue, reason);
+    // the reason says "Not opened" itself
+    m_model.log().info("link of kind {}: {}", request.request.kind().rawValue, reason);
     debugLog({{"event", "notOpened"}, {"link", link}, {"why", reason}});
 
     LinkHistory history = m_model.history();

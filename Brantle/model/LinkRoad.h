@@ -25,6 +25,7 @@ namespace brantle
 class AppCatalog;
 class ModelState;
 class PickerChoices;
+class ProfileReader;
 struct Decision;
 struct DesktopServices;
 struct PickerRequest;
@@ -38,10 +39,11 @@ class LinkRoad final
 {
 public:
     /// The road publishing through `state` (the model, which owns it), finding applications in `catalog` and the
-    /// picker's offer in `choices`; no hand-off made yet.
+    /// picker's offer in `choices`, whose profiles `profiles` reads before the first picker; no hand-off made yet.
     LinkRoad(ModelState &state,
         const AppCatalog &catalog,
         const PickerChoices &choices,
+        ProfileReader &profiles,
         const DesktopServices &desktop);
     LinkRoad(const LinkRoad &) = delete;
     LinkRoad &operator=(const LinkRoad &) = delete;
@@ -100,6 +102,7 @@ private:
     ModelState &m_model;
     const AppCatalog &m_catalog;
     const PickerChoices &m_choices;
+    ProfileReader &m_profiles;
     const DesktopServices &m_desktop;
     HandOffLog m_handOffs;
 };

@@ -102,11 +102,16 @@ std::optional<std::pair<Decision, std::string>>
 PickerChoices::test(std::string_view text, const Source &source, const Keys &keys) const
 {
     std::string typed = trimmedText(text);
-    if (typed.find(':') == std::string::npos) {
+    const bool schemeTyped = typed.find(':') != std::string::npos;
+    if (!schemeTyped) {
         typed.insert(0, "https://");
     }
     const auto url = gantrix::Url::parseEncoding(typed);
     if (!url || url->scheme().empty()) {
+        return std::nullopt;
+    }
+    // a word typed alone ("hello") is no address: a site's name without a scheme has a dot in it
+    if (!schemeTyped && url->host() && url->host()->find('.') == std::string::npos && *url->host() != "localhost") {
         return std::nullopt;
     }
     if (!url->host() && url->scheme() == "https") {

@@ -257,6 +257,21 @@ void ProfileReader::refreshProfiles(const std::string &id, bool askOnRefusal)
     }
 }
 
+void ProfileReader::readInstalledOnce()
+{
+    if (m_readInstalled) {
+        return;
+    }
+    m_readInstalled = true;
+    // a copy: reading publishes settings, and a listener may reread the applications
+    const std::vector<AppInfo> apps = m_model.apps();
+    for (const AppInfo &app : apps) {
+        if (Browsers::canFindProfiles(app.id)) {
+            refreshProfiles(app.id, false);
+        }
+    }
+}
+
 std::optional<fs::path> ProfileReader::grantedFolder(const std::string &id)
 {
     const auto &folders = m_model.settings().browsers.folders;

@@ -49,6 +49,9 @@ public:
     /// Reads a browser's profile list into the settings, or records why it could not; a refused reading asks for
     /// the folder only when `askOnRefusal` (a user's click), else it becomes the browser's problem.
     void refreshProfiles(const std::string &id, bool askOnRefusal = true);
+    /// Reads the profile lists of the installed browsers whose profiles can be found, as the Browsers tab does,
+    /// the first time it is called in a run; later calls do nothing.
+    void readInstalledOnce();
     /// Asks the user for a browser's data folder and reads the list there.
     void chooseProfileFolder(const std::string &id);
     /// The profile typed by hand for browser `id` as it would be stored: none when the id is empty after trimming
@@ -70,6 +73,7 @@ private:
     ModelState &m_model;
     const AppCatalog &m_catalog;
     const DesktopServices &m_system;
+    bool m_readInstalled = false;
 };
 
 } // namespace brantle

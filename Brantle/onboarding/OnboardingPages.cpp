@@ -274,7 +274,11 @@ QWidget *lastStepPage(BrantleModel &model,
     if (platform::HeldKeys::readable()) {
         tips->addLayout(pointRow("option", Words::tipOption()));
     }
-    tips->addLayout(pointRow("pause.circle", Words::tipPause()));
+    // the tray panel's pause and the tray hint hold only where there is a tray (GNOME shows none by itself)
+    const bool tray = StatusController::trayAvailable();
+    if (tray) {
+        tips->addLayout(pointRow("pause.circle", Words::tipPause()));
+    }
     QHBoxLayout *profiles = pointRow("person.2.fill", Words::tipProfiles());
     profiles->addSpacing(8 - profiles->spacing());
     auto *button = new gantrix::PillButton(text(Words::setUpProfiles()), false, false);
@@ -288,8 +292,10 @@ QWidget *lastStepPage(BrantleModel &model,
 
     auto *hint = new QHBoxLayout;
     hint->setSpacing(8);
-    hint->addWidget(new TrayGlyph, 0, Qt::AlignVCenter);
-    hint->addWidget(smallPrint(Words::menuBarHint(app)), 1, Qt::AlignVCenter);
+    if (tray) {
+        hint->addWidget(new TrayGlyph, 0, Qt::AlignVCenter);
+    }
+    hint->addWidget(smallPrint(tray ? Words::menuBarHint(app) : Words::noTrayHint(app)), 1, Qt::AlignVCenter);
     column->addLayout(hint);
     return page;
 }

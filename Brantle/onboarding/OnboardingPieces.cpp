@@ -135,6 +135,22 @@ constexpr double rowWidth = 190;
 constexpr double rowHeight = 6 + 22 + 6;
 constexpr double rowSpacing = 8;
 
+// The browsers' column: wide enough for the longest name beside its icon (and the first row's check mark), never
+// narrower than the usual row, and never wider than `room` allows.
+double columnWidth(const std::vector<AppInfo> &browsers, double room)
+{
+    if (browsers.empty()) {
+        return 0;
+    }
+    const QFontMetricsF metrics(system12Medium());
+    double widest = 0;
+    for (std::size_t i = 0; i < browsers.size(); ++i) {
+        const double name = std::ceil(metrics.horizontalAdvance(QString::fromStdString(browsers[i].name)));
+        widest = std::max(widest, 10 + 22 + 8 + name + (i == 0 ? 14 + 8 : 0) + 10);
+    }
+    return std::max(rowWidth, std::min(widest, room));
+}
+
 } // namespace
 
 void paintPageSymbol(QPainter &painter, const QRectF &rect, std::string_view symbol, const QColor &color)
@@ -369,10 +385,11 @@ SplitIllustration::Geometry SplitIllustration::geometry() const
 {
     const QSizeF capsule = capsuleSize();
     const double splitWidth = dashWidth + 4 + arrowSide;
-    const double columnWidth = m_browsers.empty() ? 0 : rowWidth;
+    const double room = width() - (capsule.width() + partSpacing + splitWidth + partSpacing);
+    const double column = columnWidth(m_browsers, room);
     const auto count = static_cast<double>(m_browsers.size());
     const double columnHeight = count > 0 ? count * rowHeight + (count - 1) * rowSpacing : 0;
-    const double total = capsule.width() + partSpacing + splitWidth + partSpacing + columnWidth;
+    const double total = capsule.width() + partSpacing + splitWidth + partSpacing + column;
     const double x0 = std::round((width() - total) / 2);
     const double mid = height() / 2.0;
 
@@ -383,7 +400,7 @@ SplitIllustration::Geometry SplitIllustration::geometry() const
     g.arrow = QRectF(g.dashes.right() + 4, mid - arrowSide / 2, arrowSide, arrowSide);
     double y = mid - columnHeight / 2;
     for (std::size_t i = 0; i < m_browsers.size(); ++i) {
-        g.rows.emplace_back(g.arrow.right() + partSpacing, y, rowWidth, rowHeight);
+        g.rows.emplace_back(g.arrow.right() + partSpacing, y, column, rowHeight);
         y += rowHeight + rowSpacing;
     }
     return g;
@@ -394,6 +411,7 @@ QSize SplitIllustration::sizeHint() const
     const QSizeF capsule = capsuleSize();
     const auto count = static_cast<double>(m_browsers.size());
     const double columnHeight = count > 0 ? count * rowHeight + (count - 1) * rowSpacing : 0;
+    // the usual row: a page wider than that gives long names their room (geometry)
     const double total =
         capsule.width() + partSpacing + dashWidth + 4 + arrowSide + partSpacing + (m_browsers.empty() ? 0 : rowWidth);
     return {static_cast<int>(std::ceil(total)),

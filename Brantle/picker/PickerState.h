@@ -66,6 +66,8 @@ struct PickerActions {
     std::function<void(int index, bool shift)> choose = [](int, bool) {};
     std::function<void()> copy = [] {};
     std::function<void()> cancel = [] {};
+    /// Opens the settings window (Ctrl+,).
+    std::function<void()> settings = [] {};
 };
 
 } // namespace brantle

@@ -13,6 +13,7 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QUrl>
 #include <QVariantAnimation>
 
@@ -244,12 +245,29 @@ KeyHints::KeyHints(QWidget *parent)
     word(Words::keysOrLetter());
     cap(qs(gantrix::Copy::Keys::symbol(36).value_or("\u21A9")), true);
     word(Words::keysOpen());
-    cap(qs(gantrix::Copy::Keys::shiftSymbol()), true);
-    word(Words::keysPrivate());
+    // Shift and its word go together, hidden where no choice opens a private window
+    m_private = new QWidget(this);
+    auto *shift = new QHBoxLayout(m_private);
+    shift->setContentsMargins(8, 0, 0, 0);
+    shift->setSpacing(4);
+    shift->addWidget(new gantrix::KeyCap(qs(gantrix::Copy::Keys::shiftSymbol()), m_private), 0, Qt::AlignVCenter);
+    shift->addWidget(tertiaryWord(Words::keysPrivate(), m_private), 0, Qt::AlignVCenter);
+    row->addWidget(m_private, 0, Qt::AlignVCenter);
     cap(QStringLiteral("esc"), true);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(qs(Words::pickerKeys()));
     gantrix::AccessibleControl::adopt(this);
+}
+
+void KeyHints::showPrivate(bool shown)
+{
+    m_private->setVisible(shown);
+    adjustSize();
+}
+
+bool KeyHints::showsPrivate() const
+{
+    return !m_private->isHidden();
 }
 
 PickerView::PickerView(PickerState &state, PickerActions actions, QWidget *parent)
@@ -300,6 +318,12 @@ PickerView::PickerView(PickerState &state, PickerActions actions, QWidget *paren
         showChosen();
     });
     connect(&state, &PickerState::rememberChanged, this, &PickerView::showRemember);
+    // Settings' key, as in the program's other windows
+    auto *settingsKey = new QShortcut(QKeySequence(QStringLiteral("Ctrl+,")), this);
+    settingsKey->setContext(Qt::WindowShortcut);
+    connect(settingsKey, &QShortcut::activated, this, [settings = m_actions.settings] {
+        settings();
+    });
     showRequest();
 }
 
@@ -324,6 +348,13 @@ void PickerView::showRequest()
     } else if (m_scroll != nullptr) {
         m_scroll->verticalScrollBar()->setValue(0);
     }
+
+    // a private window is a web page's: a browser offered for a mail link opens none
+    const bool web = LinkKind::of(request.url) == LinkKind::web();
+    m_hints->showPrivate(
+        web && std::any_of(request.choices.begin(), request.choices.end(), [](const Browsers::Choice &c) {
+            return Browsers::supportsPrivate(c.target.app);
+        }));
 
     m_clickModifiers = {};
     m_site = rememberSite(request.url);

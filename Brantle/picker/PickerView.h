@@ -39,8 +39,16 @@ class KeyHints final : public QWidget, public gantrix::AccessibleControl
 public:
     explicit KeyHints(QWidget *parent = nullptr);
 
+    /// Shows or hides "Shift private": only browsers open private windows.
+    void showPrivate(bool shown);
+    /// Whether "Shift private" is part of the help.
+    bool showsPrivate() const;
+
     QAccessible::Role accessRole() const override { return QAccessible::StaticText; }
     QString accessName() const override { return accessibleName(); }
+
+private:
+    QWidget *m_private = nullptr;
 };
 
 /// What the picker shows for a request: the link's kind and subject with the copy button, the grid of choices,

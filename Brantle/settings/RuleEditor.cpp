@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMetaObject>
 #include <QPainter>
 #include <QScrollArea>
@@ -145,10 +146,16 @@ RuleEditor::RuleEditor(BrantleModel &model, Rule rule, std::function<void(const 
     buttons->addWidget(m_save);
     sheet->addWidget(bar);
 
-    // Return saves from any field; Escape (the dialog's own) cancels
-    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
-        auto *shortcut = new QShortcut(QKeySequence(key), this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    // Return, Ctrl+Return and Ctrl+S save from anywhere in the sheet (a menu chip opens its list with Space or the
+    // arrows); Escape (the dialog's own) cancels. The sheet is a window of its own: its shortcuts hold while it is
+    // the active one, whether or not a control has the keyboard yet.
+    for (const QKeySequence &key : {QKeySequence(Qt::Key_Return),
+             QKeySequence(Qt::Key_Enter),
+             QKeySequence(Qt::CTRL | Qt::Key_Return),
+             QKeySequence(Qt::CTRL | Qt::Key_Enter),
+             QKeySequence(Qt::CTRL | Qt::Key_S)}) {
+        auto *shortcut = new QShortcut(key, this);
+        shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, &RuleEditor::trySave);
     }
 
@@ -194,6 +201,15 @@ bool RuleEditor::focusNextPrevChild(bool next)
     stops[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     reveal(stops[to]);
     return true;
+}
+
+void RuleEditor::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // the keyboard starts in the first field, so a rule is typed and saved without the mouse
+    if (gantrix::GlassField *first = m_hosts != nullptr ? m_hosts : m_types != nullptr ? m_types : m_contains) {
+        first->entry()->setFocus(Qt::ActiveWindowFocusReason);
+    }
 }
 
 void RuleEditor::paintEvent(QPaintEvent *)

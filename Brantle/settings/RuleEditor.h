@@ -96,6 +96,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    /// The first field takes the keyboard as the sheet opens.
+    void showEvent(QShowEvent *event) override;
     /// Tab goes down the sheet as it is laid out, whatever was rebuilt last.
     bool focusNextPrevChild(bool next) override;
 

@@ -48,7 +48,8 @@ StopUsingSheet::StopUsingSheet(BrantleModel &model, QWidget *parent)
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(8);
     m_column = column;
-    column->addWidget(wrapped(Words::stopUsingAsk(app), gantrix::Font::system15Semibold(), gantrix::Ink::primary()));
+    m_heading = wrapped(Words::stopUsingAsk(app), gantrix::Font::system15Semibold(), gantrix::Ink::primary());
+    column->addWidget(m_heading);
     for (const std::string &line : m_lines) {
         m_lineLabels.push_back(wrapped(line, gantrix::Font::plain13(), gantrix::Ink::secondary()));
         column->addWidget(m_lineLabels.back());
@@ -145,8 +146,15 @@ void StopUsingSheet::showResults(const std::vector<GiveBackResult> &results)
         }
     }
     m_finished = true;
+    // the question has been answered: the heading says what the lines below are
+    m_heading->setText(QString::fromStdString(Words::stopUsingDone(m_model->context().product().name)));
     m_stop->setText(QString::fromStdString(Words::quit(m_model->context().product().name)));
     adjustSize();
+}
+
+QString StopUsingSheet::heading() const
+{
+    return m_heading->text();
 }
 
 std::vector<std::string> StopUsingSheet::goesBackLines(const BrantleModel &model)

@@ -43,6 +43,8 @@ public:
     const std::vector<std::string> &lines() const { return m_lines; }
     /// True once the results are shown.
     bool finished() const { return m_finished; }
+    /// The heading: the question, then once finished what the lines tell.
+    QString heading() const;
     gantrix::PillButton &cancelButton() const { return *m_cancel; }
     gantrix::PillButton &stopButton() const { return *m_stop; }
 
@@ -57,6 +59,7 @@ private:
     QPointer<BrantleModel> m_model;
     std::vector<std::string> m_lines;
     QVBoxLayout *m_column = nullptr;
+    QLabel *m_heading = nullptr;
     std::vector<QLabel *> m_lineLabels;
     bool m_stopping = false;
     bool m_finished = false;

@@ -362,3 +362,57 @@ TEST(AppDelegate, BecomingActiveReadsTheGrant)
     h.delegate().didBecomeActive();
     EXPECT_TRUE(h.model().accessGranted());
 }
+
+TEST(AppDelegate, AStartReadsTheBrowsersProfilesWithoutHoldingUpItsFirstLink)
+{
+    struct Case {
+        const char *label;
+        bool onboarded;
+        bool picker; ///< links with no rule show the picker
+        bool profilesAtFirstLink; ///< the first link's road saw the profiles
+    };
+    const Case cases[] = {
+        {"a first run: its window sees them", false, false, false},
+        {"a link straight to a browser goes before they are read", true, false, false},
+        {"a link for the picker waits for them: the picker offers them", true, true, true},
+    };
+    const std::string chromium = "org.chromium.Chromium";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        AppHarness h;
+        h.fx.addApp("chromium", "Chromium");
+        ModelFixture::writeFile(h.fx.home() / ".config/chromium/Local State",
+            R"({"profile":{"info_cache":{"Default":{"name":"Person"},"Profile 1":{"name":"Work"},)"
+            R"("Profile 2":{"name":"Play"}},"profiles_order":["Default","Profile 1","Profile 2"]}})");
+        h.model().editSettings([&](BrantleSettings &settings) {
+            Fallback fallback = openWith(chromium);
+            fallback.showPicker = c.picker;
+            settings.fallbacks["web"] = fallback;
+            settings.onboarded = c.onboarded;
+        });
+        AppDelegate &delegate = h.delegate();
+        delegate.openArrived({"https://a.example/1"}, delegate.senderOf(std::nullopt));
+        std::optional<bool> profilesAtFirstLink;
+        QObject::connect(&h.model(), &BrantleModel::historyChanged, &h.model(), [&] {
+            if (!profilesAtFirstLink) {
+                profilesAtFirstLink = h.model().settings().browsers.profiles.contains(chromium);
+            }
+        });
+        delegate.didFinishLaunching();
+
+        // read once at start, before the tray and any window: nobody opened the Browsers tab
+        const auto &profiles = h.model().settings().browsers.profiles;
+        ASSERT_TRUE(profiles.contains(chromium));
+        EXPECT_EQ(profiles.at(chromium).size(), 3U);
+        EXPECT_EQ(h.model().choices().choices(url("https://b.example/")).size(), 4U) << "Chromium and 3 profiles";
+        if (c.onboarded) {
+            EXPECT_EQ(profilesAtFirstLink, c.profilesAtFirstLink);
+        } else {
+            EXPECT_TRUE(delegate.onboarding().isVisible());
+        }
+        if (c.picker) {
+            ASSERT_TRUE(delegate.picker().lastRequest().has_value());
+            EXPECT_EQ(delegate.picker().lastRequest()->choices.size(), 4U);
+        }
+    }
+}

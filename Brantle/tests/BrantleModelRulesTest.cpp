@@ -79,6 +79,11 @@ TEST(BrantleModelRules, TestReadsTypedTextAsALink)
         {"https:/only/a/path", std::nullopt, ""},
         {"", std::nullopt, ""},
         {"/relative:path", std::nullopt, ""},
+        // a single word is text, not a site; with its scheme or as localhost it is a link
+        {"hello", std::nullopt, ""},
+        {"hello/page", std::nullopt, ""},
+        {"localhost/a", "https://localhost/a", "web"},
+        {"http://intranet/", "http://intranet/", "web"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);

@@ -122,7 +122,8 @@ TEST(BrowsersTab, ShowsEveryBrowserWithItsProfilesProblemsAndCount)
     QApplication::processEvents();
     EXPECT_FALSE(fox.problemLine().isVisibleTo(tab.get()));
     EXPECT_EQ(fox.profileRows().size(), 1U);
-    EXPECT_EQ(tab->countLine().text().toStdString(), "5 of 6 in the picker");
+    // Firefox's one profile is what Firefox's own tile opens: the picker offers no second tile for it
+    EXPECT_EQ(tab->countLine().text().toStdString(), "4 of 6 in the picker");
 }
 
 TEST(BrowsersTab, SwitchesMovesAndDragsWriteTheRecord)

@@ -101,6 +101,7 @@ TEST(GeneralTab, StopUsingListsWhatGoesBackThenGivesItBackAndQuits)
     // Escape closes the sheet and gives nothing back
     tab.stopButton().click();
     ASSERT_NE(tab.stopSheet(), nullptr);
+    EXPECT_EQ(tab.stopSheet()->heading(), QStringLiteral("Stop using Brantle?"));
     EXPECT_EQ(tab.stopSheet()->lines(),
         (std::vector<std::string>{"Web links go back to Firefox.", "Email links go back to Post."}));
     QTest::keyClick(tab.stopSheet(), Qt::Key_Escape);
@@ -116,6 +117,8 @@ TEST(GeneralTab, StopUsingListsWhatGoesBackThenGivesItBackAndQuits)
     SettingsDesktop::settle();
     ASSERT_NE(tab.stopSheet(), nullptr);
     EXPECT_TRUE(tab.stopSheet()->finished());
+    // the question is answered: the heading no longer asks it
+    EXPECT_EQ(tab.stopSheet()->heading(), QStringLiteral("Stopped using Brantle"));
     EXPECT_EQ(tab.stopSheet()->lines(),
         (std::vector<std::string>{"Email links went back to Post.", "Web links went back to Firefox."}));
     EXPECT_EQ(desktop.calls->quits, 0);

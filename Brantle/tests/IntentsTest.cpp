@@ -476,6 +476,13 @@ TEST(Cli, ReadsTheCommandLine)
         {{"--version", "x"}, usage("unknown option --version")},
         {{"--renderer-cmd-prefix=/tmp/x"}, usage("unknown option --renderer-cmd-prefix=/tmp/x")},
         {{"--", "-P"}, usage("an option after --: -P")},
+        // the autostart entry's start: no link, and no reason to show anything
+        {{"--login"},
+            command(Kind::links,
+                [](auto &c) {
+                    c.atLogin = true;
+                })},
+        {{"--", "--login"}, usage("an option after --: --login")},
         {{"--", "--render"}, usage("an option after --: --render")},
         {{"--", "b.html", "mailto:a@b.c"},
             command(Kind::links,

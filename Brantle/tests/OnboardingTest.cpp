@@ -620,7 +620,12 @@ TEST(OnboardingView, NothingPromisesAHeldKeyWhereTheSessionCannotTell)
         EXPECT_EQ(shows(w, Words::browserChoiceDetailNoKeys()), !c.altPromised);
         w.goTo(3);
         EXPECT_EQ(shows(w, Words::tipOption()), c.altPromised);
-        EXPECT_TRUE(shows(w, Words::tipPause()));
+        // no tray here (tests have none): the tray panel's pause is no tip, and the last line says how to reach
+        // Settings instead
+        EXPECT_FALSE(shows(w, Words::tipPause()));
+        const std::string app = h.delegate().context().product().name;
+        EXPECT_FALSE(shows(w, Words::menuBarHint(app)));
+        EXPECT_TRUE(shows(w, Words::noTrayHint(app)));
         h.delegate().onboarding().close();
     }
     platform::HeldKeys::overrideReadable(std::nullopt);

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 
 #include "Brantle/picker/PickerState.h"
 #include "Brantle/picker/PickerTile.h"
@@ -252,4 +253,50 @@ TEST(PickerView, ACardShownAgainLooksAsAFreshOneAndKeepsItsTilesForTheSameChoice
         }
         before = card.view().tiles();
     }
+}
+
+TEST(PickerView, TheKeyHelpOffersShiftOnlyWhereAChoiceOpensAPrivateWindow)
+{
+    const std::vector<Browsers::Choice> browsers{
+        {Target{"org.mozilla.firefox", std::nullopt, false, false}, "Firefox", "Firefox"},
+        {Target{"org.gnome.Evolution", std::nullopt, false, false}, "Evolution", "Evolution"},
+    };
+    // a browser that takes mail links opens no private window for one
+    const std::vector<Browsers::Choice> mail{
+        {Target{"org.mozilla.firefox", std::nullopt, false, false}, "Firefox", "Firefox"},
+        {Target{"org.mozilla.Thunderbird", std::nullopt, false, false}, "Thunderbird", "Thunderbird"},
+        {Target{"org.gnome.Evolution", std::nullopt, false, false}, "Evolution", "Evolution"},
+    };
+    Card card("https://www.example.com/a", browsers);
+    const auto *hints = card.view().findChild<KeyHints *>();
+    ASSERT_NE(hints, nullptr);
+    EXPECT_TRUE(hints->showsPrivate());
+    // the view is kept for the next request: a mail link's help drops Shift, a web link's gets it back
+    const auto ask = [&](const std::string &link, const std::vector<Browsers::Choice> &choices) {
+        card.state.setRequest(PickerRequest{Request{url(link), Source{}, {}}, url(link), choices});
+    };
+    ask("mailto:someone@example.com", mail);
+    EXPECT_FALSE(hints->showsPrivate());
+    ask("https://www.example.com/b", browsers);
+    EXPECT_TRUE(hints->showsPrivate());
+}
+
+TEST(PickerView, CtrlCommaAsksForSettings)
+{
+    testsupport::ensureApplication();
+    PickerState state;
+    state.setRequest(
+        PickerRequest{Request{url("https://example.com/"), Source{}, {}}, url("https://example.com/"), {}});
+    int asked = 0;
+    PickerActions actions;
+    actions.settings = [&asked] {
+        ++asked;
+    };
+    QWidget window;
+    auto *root = new PickerRoot(state, actions, &window);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(root->view(), Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_EQ(asked, 1);
 }

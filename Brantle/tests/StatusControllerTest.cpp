@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <QTest>
 
 #include "Brantle/tests/AppTestSupport.h"
 #include "Brantle/tests/ModelFixture.h"
@@ -216,6 +217,14 @@ TEST_F(StatusOnModel, SettingsFromThePanelClosesItFirst)
     ASSERT_TRUE(status->panel().isShown());
     status->panelView().settingsButton()->click();
     EXPECT_EQ(settingsAsked, std::vector<bool>{false});
+
+    // Ctrl+, as in the program's other windows: with Settings closed, the panel may be the only one there is
+    status->showPanel();
+    QWidget *panel = status->panel().panel();
+    panel->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
+    QTest::keyClick(panel, Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_EQ(settingsAsked, (std::vector<bool>{false, false}));
 }
 
 TEST_F(StatusOnModel, HidingTheIconIsWrittenToTheSettingsOnce)

@@ -5,12 +5,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
 #include <QScreen>
+#include <QShortcut>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
 
@@ -66,6 +69,10 @@ StatusController::StatusController(BrantleModel &model, std::function<void()> op
     gantrix::ViewEnv::setAccent(m_panel->panel(), gantrix::Accent(model.context().accent()));
     // the window lists and assistive technology name the panel after the program
     m_panel->panel()->setWindowTitle(QString::fromStdString(productName(model)));
+    // Settings' key, as in every window of the program: the panel is the one shown while Settings is closed
+    auto *settingsKey = new QShortcut(QKeySequence(QStringLiteral("Ctrl+,")), m_panel->panel());
+    settingsKey->setContext(Qt::WindowShortcut);
+    connect(settingsKey, &QShortcut::activated, this, settings);
 
     m_item->setTitle(QString::fromStdString(productName(model)));
     // the panel opens beside the icon where the tray says where that is
@@ -129,6 +136,16 @@ StatusController::~StatusController()
     // the panel's content watches the model: it goes first, with its window
     m_panel.reset();
     m_item.reset();
+}
+
+bool StatusController::trayAvailable()
+{
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        return true;
+    }
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    return bus.isConnected() && bus.interface() != nullptr
+        && bus.interface()->isServiceRegistered(platform::StatusNotifierItem::watcherService()).value();
 }
 
 StatusController::IconState StatusController::iconState(bool paused, bool isDefault, const std::string &product)
@@ -253,8 +270,10 @@ QString StatusController::installedName(std::optional<gantrix::StatusGlyph::Mark
 
 void StatusController::routeTray()
 {
-    // one icon at a time: Qt's own while no D-Bus tray holds ours, nor is about to
-    m_tray->setVisible(m_visible && !m_item->isRegistered() && !m_item->isPending());
+    // one icon at a time: Qt's own while no D-Bus tray holds ours, nor is about to. Qt's own is an X11 (XEmbed)
+    // icon: elsewhere there is no such tray, and showing it only makes Qt look for that tray's X11 signal
+    static const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+    m_tray->setVisible(x11 && m_visible && !m_item->isRegistered() && !m_item->isPending());
 }
 
 QString StatusController::toolTip() const

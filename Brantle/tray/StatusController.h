@@ -74,6 +74,9 @@ public:
     /// kin, else the desktop's text colour `text`, as its panels follow the desktop's colours.
     static QColor trayInk(const std::string &desktop, const QColor &text);
 
+    /// Whether this desktop shows tray icons: an XEmbed tray or a StatusNotifierItem host on the session bus.
+    static bool trayAvailable();
+
     /// Sets the glyph and tooltip for a state.
     void refreshIcon(bool paused, bool isDefault);
     /// What the icon shows now.

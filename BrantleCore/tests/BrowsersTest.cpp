@@ -225,7 +225,10 @@ TEST(Browsers, ChoicesListEachAppThenItsShownProfiles)
         {"Profile 1", "Old", true, true},
         {"Profile 2", "Work", false, false},
     };
-    const auto choices = Browsers::choices({firefox, chrome}, prefs);
+    // Chromium's one profile ("Your Chromium") is what its own choice opens: no second choice for it
+    const AppInfo chromium{"org.chromium.Chromium", "Chromium", "/usr/share/applications/chromium.desktop"};
+    prefs.profiles["org.chromium.Chromium"] = {{"Default", "Your Chromium", true, false}};
+    const auto choices = Browsers::choices({firefox, chrome, chromium}, prefs);
 
     struct Expected {
         std::string id;
@@ -239,6 +242,7 @@ TEST(Browsers, ChoicesListEachAppThenItsShownProfiles)
         {"com.google.Chrome|", "Google Chrome", "Google Chrome", "Google Chrome", std::nullopt},
         {"com.google.Chrome|Default", "Personal", "Google Chrome", "Google Chrome, Personal", "Default"},
         {"com.google.Chrome|Profile 2", "Work", "Google Chrome", "Google Chrome, Work", "Profile 2"},
+        {"org.chromium.Chromium|", "Chromium", "Chromium", "Chromium", std::nullopt},
     };
     ASSERT_EQ(choices.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {

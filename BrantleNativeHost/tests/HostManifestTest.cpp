@@ -77,10 +77,39 @@ TEST_F(HostManifestTest, FindsTheFolderOfEachInstalledBrowser)
         {m_home / ".config/BraveSoftware/Brave-Browser/NativeMessagingHosts", F::chromium},
         {m_home / "snap/chromium/common/chromium/NativeMessagingHosts", F::chromium},
         {m_home / ".mozilla/native-messaging-hosts", F::firefox},
+        {m_home / ".config/mozilla/native-messaging-hosts", F::firefox},
         {m_home / ".var/app/org.mozilla.firefox/.mozilla/native-messaging-hosts", F::firefox},
     };
     EXPECT_EQ(HostManifest::folders(m_home, m_home / ".config"), expected);
     EXPECT_TRUE(HostManifest::folders(m_home / "nobody", m_home / "nobody/.config").empty());
+}
+
+TEST_F(HostManifestTest, WritesFirefoxsManifestIntoBothOfItsFoldersWhicheverItKeepsProfilesIn)
+{
+    // Firefox keeps its profiles in one of the two folders, but which one it reads manifests from depends on its
+    // release: a manifest in only one of them leaves the extension without its host
+    struct Case {
+        std::string_view profiles;
+    };
+    const Case cases[] = {{".mozilla/firefox"}, {".config/mozilla/firefox"}};
+    HostManifest::Allowed allowed;
+    allowed.firefoxExtensions = {"links@brantle.example"};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.profiles));
+        fs::remove_all(m_home);
+        installBrowsers({std::string(c.profiles)});
+        const auto outcome = HostManifest::install(HostManifest::folders(m_home, m_home / ".config"),
+            "/opt/b/brantle-native-host",
+            allowed);
+        EXPECT_TRUE(outcome.failures.empty());
+        for (const char *folder : {".mozilla/native-messaging-hosts", ".config/mozilla/native-messaging-hosts"}) {
+            SCOPED_TRACE(folder);
+            const fs::path file = m_home / folder / "com.gantrix.brantle.json";
+            ASSERT_TRUE(fs::exists(file));
+            EXPECT_EQ(nlohmann::json::parse(readText(file)).at("allowed_extensions"),
+                nlohmann::json::array({"links@brantle.example"}));
+        }
+    }
 }
 
 TEST_F(HostManifestTest, WritesEachFamilysManifestWhereItsBrowsersReadIt)

@@ -1,6 +1,7 @@
 // MenuChip: a capsule chip showing the current choice that opens a menu of values.
 #include "GantrixUI/controls/MenuChip.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QFontMetricsF>
@@ -24,6 +25,33 @@ constexpr double spacing = 4;
 constexpr double minGap = 4;
 constexpr double chevron = 9;
 constexpr double minHeight = 26;
+
+// The chip's list: Home and End go to its first and last choice, as in any list (a menu that fits on screen
+// ignores them otherwise).
+class ChipMenu final : public QMenu
+{
+public:
+    using QMenu::QMenu;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() != Qt::Key_Home && event->key() != Qt::Key_End) {
+            QMenu::keyPressEvent(event);
+            return;
+        }
+        QList<QAction *> rows = actions();
+        if (event->key() == Qt::Key_End) {
+            std::reverse(rows.begin(), rows.end());
+        }
+        for (QAction *row : rows) {
+            if (!row->isSeparator() && row->isEnabled() && row->isVisible()) {
+                setActiveAction(row);
+                break;
+            }
+        }
+    }
+};
 
 QFont chipFont()
 {
@@ -97,8 +125,10 @@ void MenuChip::openMenu()
     if (m_menu) {
         return;
     }
-    QMenu menu(this);
+    ChipMenu menu(this);
     m_menu = &menu;
+    // the list opens on the current choice, so Return there keeps it
+    QAction *current = nullptr;
     for (const Entry &entry : entries()) {
         switch (entry.kind) {
         case Entry::Kind::divider:
@@ -112,12 +142,18 @@ void MenuChip::openMenu()
             action->setCheckable(entry.ticked);
             action->setChecked(entry.ticked);
             action->setEnabled(entry.enabled);
+            if (entry.ticked && current == nullptr) {
+                current = action;
+            }
             connect(action, &QAction::triggered, this, [this, section = entry.section, index = entry.index] {
                 choose(section, index);
             });
             break;
         }
         }
+    }
+    if (current != nullptr) {
+        menu.setActiveAction(current);
     }
     menu.exec(mapToGlobal(QPoint(0, height())));
     m_menu = nullptr;

@@ -69,7 +69,9 @@ void setOpenAtLogin(bool on)
         autostart.disable(mainId());
         return;
     }
-    autostart.enable(mainId(), OwnerConfig::main().product().name, {ownProgram()});
+    autostart.enable(mainId(),
+        OwnerConfig::main().product().name,
+        {ownProgram(), std::string(platform::Autostart::loginSwitch)});
 }
 
 void openSettings()

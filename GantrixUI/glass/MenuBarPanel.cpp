@@ -184,9 +184,9 @@ MenuBarPanel::MenuBarPanel(QSystemTrayIcon *item, QWidget *content, QObject *par
             close();
         }
     });
-    connect(m_panel, &MenuWindow::resized, this, &MenuBarPanel::keepTop);
+    connect(m_panel, &MenuWindow::resized, this, &MenuBarPanel::keepEdge);
     if (content != nullptr) {
-        // content that grows or shrinks while open resizes the panel, its top edge staying put
+        // content that grows or shrinks while open resizes the panel, its edge at the tray staying put
         content->installEventFilter(this);
         m_panel->installEventFilter(this);
     }
@@ -273,6 +273,8 @@ void MenuBarPanel::show()
     const QRect visible = screen != nullptr ? screen->availableGeometry() : QRect(QPoint(0, 0), size * 4);
     const QPoint at = origin(*button, size, visible);
     m_top = at.y();
+    m_overIcon = at.y() < button->y();
+    m_edge = m_overIcon ? at.y() + size.height() : at.y();
     // a fixed size: tiling window managers float the panel instead of tiling it
     m_panel->setFixedSize(size);
     m_anchored = true;
@@ -325,10 +327,14 @@ void MenuBarPanel::watchDesktop(bool watching)
     }
 }
 
-void MenuBarPanel::keepTop()
+void MenuBarPanel::keepEdge()
 {
-    if (m_isShown && m_anchored && m_panel->y() != m_top) {
-        m_panel->move(m_panel->x(), m_top);
+    if (!m_isShown || !m_anchored) {
+        return;
+    }
+    const int y = m_overIcon ? m_edge - m_panel->height() : m_edge;
+    if (m_panel->y() != y) {
+        m_panel->move(m_panel->x(), y);
     }
 }
 

@@ -107,7 +107,7 @@ protected:
 private:
     void open();
     void watchDesktop(bool watching);
-    void keepTop();
+    void keepEdge();
 
     QPointer<QSystemTrayIcon> m_item;
     MenuWindow *m_panel;
@@ -115,6 +115,9 @@ private:
     PanelMotion m_motion;
     std::unique_ptr<QObject> m_desktopWatch;
     int m_top = 0;
+    // the y of the edge that faces the tray: the top edge under the icon, the bottom edge over it
+    int m_edge = 0;
+    bool m_overIcon = false;
     bool m_isShown = false;
     bool m_anchored = false;
     QElapsedTimer m_resignedAt;

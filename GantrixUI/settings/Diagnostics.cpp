@@ -35,7 +35,12 @@ std::string firstLine(const std::filesystem::path &path)
 
 Machine machine(std::string_view subsystem)
 {
-    return Machine{osVersion(), macModel(), logLines(subsystem), DiagnosticReport::Identity::current()};
+    std::string model = macModel();
+    if (model.empty()) {
+        // containers and some virtual machines show no firmware tables: the processor's kind still tells something
+        model = QSysInfo::currentCpuArchitecture().toStdString();
+    }
+    return Machine{osVersion(), std::move(model), logLines(subsystem), DiagnosticReport::Identity::current()};
 }
 
 std::string report(std::string_view app,

@@ -5,9 +5,12 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 
 #include "GantrixKit/Copy.h"
 #include "GantrixUI/controls/MenuChip.h"
@@ -155,6 +158,36 @@ TEST(MenuChip, OpensItsMenuFromTheKeyboardAndChoosesARow)
     QTest::keyClick(&chip, Qt::Key_Space);
     EXPECT_EQ(selection.get(), QStringLiteral("two"));
     EXPECT_EQ(chip.menu(), nullptr);
+}
+
+TEST(MenuChip, ItsListOpensOnTheChoiceAndHomeAndEndReachItsEnds)
+{
+    SeamTestSupport::ensureApplication();
+    auto selection = Binding<QString>::held(QStringLiteral("two"));
+    MenuChip chip(QStringLiteral("Open in"),
+        selection,
+        std::vector<QString>{QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")},
+        std::function<QString(const QString &)>(same));
+    chip.show();
+    // the current choice is where Return would pick: Return keeps it; End and Home reach the last and first rows
+    std::vector<QString> active;
+    QTimer::singleShot(0, &chip, [&] {
+        QMenu *menu = chip.menu();
+        ASSERT_NE(menu, nullptr);
+        const auto current = [menu] {
+            return menu->activeAction() != nullptr ? menu->activeAction()->text() : QString();
+        };
+        active.push_back(current());
+        QTest::keyClick(menu, Qt::Key_End);
+        active.push_back(current());
+        QTest::keyClick(menu, Qt::Key_Home);
+        active.push_back(current());
+        QTest::keyClick(menu, Qt::Key_End);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QTest::keyClick(&chip, Qt::Key_Down);
+    EXPECT_EQ(active, (std::vector<QString>{QStringLiteral("two"), QStringLiteral("three"), QStringLiteral("one")}));
+    EXPECT_EQ(selection.get(), QStringLiteral("three"));
 }
 
 TEST(GlassStepper, StepsAreHeldInsideTheRange)

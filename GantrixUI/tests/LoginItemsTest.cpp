@@ -2,6 +2,7 @@
 #include "GantrixUI/foundation/LoginItems.h"
 
 #include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -79,7 +80,18 @@ TEST(LoginItem, TurnsOpeningAtLoginOnAndOff)
     LoginItem::setOpenAtLogin(true);
     EXPECT_EQ(LoginItem::status(), LoginItem::Status::on);
     ASSERT_EQ(std::distance(std::filesystem::directory_iterator(autostart), {}), 1);
-    EXPECT_EQ(std::filesystem::directory_iterator(autostart)->path().extension(), ".desktop");
+    const auto entry = std::filesystem::directory_iterator(autostart)->path();
+    EXPECT_EQ(entry.extension(), ".desktop");
+    // the entry says the start is the session's own, which sessions without DESKTOP_AUTOSTART_ID do not tell
+    std::ifstream in(entry);
+    std::string line;
+    std::string exec;
+    while (std::getline(in, line)) {
+        if (line.starts_with("Exec=")) {
+            exec = line;
+        }
+    }
+    EXPECT_TRUE(exec.ends_with(" --login")) << exec;
 
     LoginItem::setOpenAtLogin(false);
     EXPECT_EQ(LoginItem::status(), LoginItem::Status::off);

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScreen>
 
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "SeamTestSupport.h"
@@ -67,6 +69,22 @@ TEST(MenuBarPanel, OpensClosesAndKeepsItsTop)
     QApplication::sendPostedEvents();
     EXPECT_EQ(panel.panel()->height(), 200);
     EXPECT_EQ(panel.panel()->y(), 30) << "content growth keeps the top edge";
+    panel.close();
+
+    // a tray at the bottom edge: the panel opens over the icon, and shrinking keeps its bottom at the bar
+    const QRect visible = QGuiApplication::primaryScreen()->availableGeometry();
+    panel.anchor = [&visible] {
+        return std::optional<QRect>(QRect(300, visible.bottom() - 24, 24, 24));
+    };
+    panel.show();
+    ASSERT_TRUE(panel.isShown());
+    const int bottom = panel.panel()->geometry().bottom();
+    EXPECT_EQ(bottom, visible.bottom() - 24 - 6 - 1);
+    content->setFixedSize(280, 120);
+    QApplication::sendPostedEvents();
+    EXPECT_EQ(panel.panel()->height(), 120);
+    EXPECT_EQ(panel.panel()->geometry().bottom(), bottom) << "no gap opens between the panel and the bar";
+    closes = 0;
 
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(panel.panel(), &escape);

@@ -120,6 +120,41 @@ TEST_F(GioAppRegistryTest, MakesAnApplicationTheDefaultOfAScheme)
     EXPECT_THROW(registry.setDefaultForScheme(s_alpha.desktopFile.string(), "not a scheme"), PlatformError);
 }
 
+TEST_F(GioAppRegistryTest, TheListKeepsTheModeItsOwnerGaveIt)
+{
+    ASSERT_TRUE(TempDesktop::waitUntil([&] {
+        return registry.appsForScheme("https").size() == 2;
+    }));
+    // the list is the desktop's file too: GIO on its own would leave it private to its owner
+    const fs::path list = TempDesktop::configHome() / "mimeapps.list";
+    struct Case {
+        const char *change;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"a new default",
+            [&] {
+                registry.setDefaultForScheme(s_beta.desktopFile.string(), "https");
+            }},
+        {"a default given back",
+            [&] {
+                registry.forgetForScheme(s_beta.desktopFile.string(), "https");
+            }},
+    };
+    for (const auto mode : {fs::perms(0644), fs::perms(0640)}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.change);
+            if (!fs::exists(list)) {
+                std::ofstream(list) << "[Default Applications]\n";
+            }
+            fs::permissions(list, mode);
+            c.run();
+            EXPECT_EQ(fs::status(list).permissions() & fs::perms::all, mode);
+        }
+    }
+    EXPECT_EQ(TempDesktop::readText(list).find("x-scheme-handler/https=beta-browser.desktop"), std::string::npos);
+}
+
 TEST_F(GioAppRegistryTest, AnEntryWrittenJustBeforeIsTheDefaultItBecomes)
 {
     // GIO has read the folder: an entry written now is one it learns of only when its folder monitor fires

@@ -146,12 +146,14 @@ protected:
         m_environment.insert(QStringLiteral("GANTRIX_TEST_BUS_NAME"), name);
     }
 
-    /// Starts the instance in the background, without a window; true once it owns its name.
-    bool startInstance(std::chrono::milliseconds within = deadline)
+    /// Starts the instance in the background (`command`: the program and its arguments; none: the program alone);
+    /// true once it owns its name.
+    bool startInstance(std::chrono::milliseconds within = deadline, QStringList command = {})
     {
         m_instance.setProcessEnvironment(m_environment);
         m_instance.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_instance.start(QString::fromStdString(m_program.string()), {});
+        const QString program = command.isEmpty() ? QString::fromStdString(m_program.string()) : command.takeFirst();
+        m_instance.start(program, command);
         return m_instance.waitForStarted(static_cast<int>(within.count()))
             && waitUntil(
                 [this] {

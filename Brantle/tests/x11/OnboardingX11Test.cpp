@@ -54,12 +54,13 @@ protected:
     fs::path mimeapps() const { return m_home->configHome() / "mimeapps.list"; }
     fs::path autostart() const { return m_home->configHome() / "autostart"; }
 
-    // Starts the program and waits until it has finished launching (its widget state is written at the end of it).
-    void start()
+    // Starts the program (or `command`) and waits until it has finished launching (its widget state is written at the
+    // end of it).
+    void start(const QStringList &command = {})
     {
         std::error_code ignored;
         fs::remove(widgetFile(), ignored);
-        ASSERT_TRUE(startInstance(std::chrono::milliseconds(deadlineMs)));
+        ASSERT_TRUE(startInstance(std::chrono::milliseconds(deadlineMs), command));
         ASSERT_TRUE(waitUntil(
             [this] {
                 return fs::exists(widgetFile());
@@ -137,9 +138,33 @@ TEST_F(FirstRun, TheKeyboardMakesTheDefaultBrowserAndLeavesNoAutostartWhenTurned
     EXPECT_FALSE(firstRunWindow().has_value());
 }
 
-TEST_F(FirstRun, OpeningAtLoginLeftOnIsAnAutostartEntry)
+TEST_F(FirstRun, OpeningAtLoginLeftOnIsAnAutostartEntryWhoseStartShowsNothing)
 {
     walkThrough(false);
     const std::string entry = readText(autostart() / "com.gantrix.Brantle.desktop");
-    EXPECT_NE(entry.find("Exec="), std::string::npos) << entry;
+    std::smatch exec;
+    ASSERT_TRUE(std::regex_search(entry, exec, std::regex("(^|\n)Exec=([^\n]*)"))) << entry;
+    // the entry says it is the start at login, as this session (like openbox's) sets no DESKTOP_AUTOSTART_ID
+    const QStringList command = QProcess::splitCommand(QString::fromStdString(exec[2].str()));
+    ASSERT_EQ(command.size(), 2) << entry;
+    EXPECT_EQ(command.last(), QStringLiteral("--login"));
+    EXPECT_TRUE(fs::exists(command.first().toStdString())) << entry;
+
+    stopInstance();
+    start(command);
+    // a later start from the launcher opens Settings at once: by then the login start would have shown its own
+    std::optional<std::string> shown = visibleWindow(QStringLiteral("Settings"));
+    EXPECT_FALSE(shown.has_value()) << "the start at login showed Settings";
+    EXPECT_FALSE(firstRunWindow().has_value());
+    // and the same entry run again while Brantle runs leaves it alone too
+    EXPECT_EQ(run(command.first(), {command.last()}).first, 0);
+    EXPECT_FALSE(visibleWindow(QStringLiteral("Settings")).has_value());
+    EXPECT_EQ(brantle({}).first, 0);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            shown = visibleWindow(QStringLiteral("Settings"));
+            return shown.has_value();
+        },
+        std::chrono::milliseconds(deadlineMs)))
+        << "a start from the launcher did not show Settings";
 }

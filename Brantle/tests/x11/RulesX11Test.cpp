@@ -102,8 +102,7 @@ TEST_F(RulesX11, ARuleMadeByKeyboardOpensItsSiteInTheProfileAndTheOrderDecides)
     // past the three later chips to the link tester, then Ctrl+N: a new rule
     keys(repeated(QStringLiteral("Tab"), 4) << QStringLiteral("ctrl+n"));
     ASSERT_TRUE(focusWindow(QStringLiteral("Rules")));
-    // the kind of link, then the sites
-    keys(repeated(QStringLiteral("Tab"), 2));
+    // the editor starts in the sites field
     type(QStringLiteral("example.org"));
     // past the path, contains, source and four key fields (no Fn: the desktop never reports it): "Opens in", chosen
     keys(repeated(QStringLiteral("Tab"), 8) << QStringLiteral("space"));
@@ -116,7 +115,8 @@ TEST_F(RulesX11, ARuleMadeByKeyboardOpensItsSiteInTheProfileAndTheOrderDecides)
             return untitledWindows() > untitled;
         },
         deadline));
-    keys(repeated(QStringLiteral("Down"), 3) << QStringLiteral("Return"));
+    // the list opens on the current choice, Chromium: two rows down is its Work profile
+    keys(repeated(QStringLiteral("Down"), 2) << QStringLiteral("Return"));
     // Return saves from anywhere in the editor
     keys({QStringLiteral("Return")});
     ASSERT_TRUE(waitUntil(

@@ -129,7 +129,7 @@ TEST_F(SettingsWindowX11, OpensFromItsLinkAndChangesTheDefaultByKeyboard)
         << readText(mimeapps());
 }
 
-TEST_F(SettingsWindowX11, BrowsersTabReadsProfilesThatLinksCanThenOpenIn)
+TEST_F(SettingsWindowX11, ProfilesReadAtStartAndByTheBrowsersTabAreOnesLinksOpenIn)
 {
     // Chrome is installed too, with two profiles in its Local State
     const auto chrome = testsupport::writeRecordingBrowser(m_home->applications(),
@@ -153,10 +153,19 @@ TEST_F(SettingsWindowX11, BrowsersTabReadsProfilesThatLinksCanThenOpenIn)
                 QStringLiteral("Work")})
             .first;
     };
-    // nothing has read Chrome's profiles yet, so a link cannot open in one
-    EXPECT_NE(openInWork("https://example.com/early"), 0);
+    // the start read Chrome's profiles, so a link opens in one before any window was shown
+    EXPECT_EQ(openInWork("https://example.com/early"), 0);
+    EXPECT_TRUE(waitUntil(
+        [&chrome] {
+            return chrome.program.logged("https://example.com/early");
+        },
+        deadline));
+    EXPECT_TRUE(chrome.program.logged("--profile-directory=Profile 1"));
 
-    // the Browsers tab, next to General, reads them as it comes on screen
+    // a profile made since: the Browsers tab, next to General, reads the list again as it comes on screen
+    writeText(m_home->root() / ".config/google-chrome/Local State",
+        R"({"profile":{"info_cache":{"Default":{"name":"Person"},"Profile 1":{"name":"Work"},)"
+        R"("Profile 2":{"name":"Play"}}}})");
     ASSERT_EQ(run(program, {QStringLiteral("brantle://settings")}).first, 0);
     ASSERT_TRUE(focusSettingsWindow());
     keys({QStringLiteral("ctrl+Next")});
@@ -164,17 +173,25 @@ TEST_F(SettingsWindowX11, BrowsersTabReadsProfilesThatLinksCanThenOpenIn)
     EXPECT_TRUE(waitUntil(
         [&settingsFile] {
             const auto text = readText(settingsFile);
-            return text.find("\"Profile 1\"") != std::string::npos && text.find("\"Work\"") != std::string::npos;
+            return text.find("\"Profile 2\"") != std::string::npos && text.find("\"Play\"") != std::string::npos;
         },
         deadline))
         << readText(settingsFile);
 
     // and the found profile is one a link opens in
-    EXPECT_EQ(openInWork("https://example.com/work"), 0);
+    EXPECT_EQ(run(program,
+                  {QStringLiteral("open"),
+                      QStringLiteral("https://example.com/play"),
+                      QStringLiteral("--browser"),
+                      QStringLiteral("google-chrome"),
+                      QStringLiteral("--profile"),
+                      QStringLiteral("Play")})
+                  .first,
+        0);
     EXPECT_TRUE(waitUntil(
         [&chrome] {
-            return chrome.program.logged("--profile-directory=Profile 1");
+            return chrome.program.logged("https://example.com/play");
         },
         deadline));
-    EXPECT_TRUE(chrome.program.logged("https://example.com/work"));
+    EXPECT_TRUE(chrome.program.logged("--profile-directory=Profile 2"));
 }
