@@ -209,6 +209,11 @@ PickerActions PickerPanel::actions()
             self->hide(self->m_reduceMotion());
         }
     };
+    actions.settings = [self] {
+        if (self != nullptr && self->model != nullptr && self->model->views() != nullptr) {
+            self->model->views()->openSettings();
+        }
+    };
     return actions;
 }
 
@@ -359,6 +364,11 @@ void PickerPanel::keysLost()
         if (const QPointer<BrantleModel> held = model) {
             held->road().notOpened(request);
         }
+        return;
+    }
+    // the user went to another window of this program (Settings, by Ctrl+,): the picker stays up for a click
+    // without taking the keys from it
+    if (QWindow *focus = QGuiApplication::focusWindow(); focus != nullptr && focus != m_panel->windowHandle()) {
         return;
     }
     takeKeysBack();
