@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
@@ -252,6 +253,38 @@ TEST(RulesTab, SearchFieldCountAndReset)
     t.tab->setSearch(QStringLiteral("no such rule"));
     EXPECT_TRUE(t.tab->showsNothingMatches());
     EXPECT_TRUE(t.tab->rows().empty());
+}
+
+TEST(RulesTab, TypingInTheFindFieldFiltersTheList)
+{
+    Tab t(sites(12));
+    t.tab->show();
+    t.settle();
+    gantrix::FindField *find = t.tab->searchField();
+    ASSERT_NE(find, nullptr);
+    struct Case {
+        const char *typed; ///< added to what the field holds
+        std::size_t rows;
+    };
+    // "site1" also finds site10 to site12
+    const std::vector<Case> cases{{"site1", 4u}, {"1", 1u}, {"x", 0u}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        QTest::keyClicks(find->edit(), QString::fromLatin1(c.typed));
+        EXPECT_TRUE(waitUntil([&t, &c] {
+            return t.tab->rows().size() == c.rows;
+        }));
+        ASSERT_NE(find->clearButton(), nullptr);
+        EXPECT_TRUE(find->clearButton()->isVisibleTo(find));
+    }
+    EXPECT_TRUE(t.tab->showsNothingMatches());
+    // the field's clear button brings every rule back and goes itself
+    QTest::mouseClick(find->clearButton(), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&t] {
+        return t.tab->rows().size() == 12u;
+    }));
+    EXPECT_TRUE(find->text().isEmpty());
+    EXPECT_FALSE(find->clearButton()->isVisibleTo(find));
 }
 
 TEST(RulesTab, ResetAndEmptyList)
