@@ -35,6 +35,7 @@
 #include "GantrixUI/glass/WindowPieces.h"
 #include "GantrixUI/settings/SettingsCard.h"
 #include "Platform/HeldKeys.h"
+#include "Platform/SessionWindows.h"
 
 using brantle::BrantleSettings;
 using brantle::Destination;
@@ -510,8 +511,8 @@ TEST(RuleEditor, SourcesAndKeys)
     for (QAction *action : menu->actions()) {
         texts.push_back(action->text());
     }
-    // the application itself is never offered; each running process gives an entry
-    EXPECT_EQ(texts.count(QStringLiteral("Firefox")), 2);
+    // the application itself is never offered; an application with several processes is one line
+    EXPECT_EQ(texts.count(QStringLiteral("Firefox")), 1);
     EXPECT_FALSE(texts.contains(QStringLiteral("Brantle")));
     EXPECT_TRUE(texts.contains(QString::fromStdString(Words::runningApps())));
     EXPECT_TRUE(texts.contains(QString::fromStdString(Words::otherRoutes())));
@@ -549,6 +550,43 @@ TEST(RuleEditor, SourcesAndKeys)
     EXPECT_EQ(editor.rule().keys.rawValue, 8);
     EXPECT_TRUE(chip(Keys::command)->held());
     EXPECT_EQ(chip(Keys::command)->text(), QString::fromStdString(Words::heldKeys(Keys::command)));
+}
+
+TEST(RuleEditor, OpenNowListsEachApplicationWithAWindowOnce)
+{
+    struct Case {
+        const char *label;
+        std::optional<platform::WindowOwners> owners;
+        std::vector<std::string> offered;
+    };
+    const std::vector<Case> cases{
+        {"the session cannot tell: every application once", std::nullopt, {"Chromium", "Firefox", "Thunderbird"}},
+        {"X11: the processes with a window", platform::WindowOwners{{11, 30}, {}}, {"Firefox", "Thunderbird"}},
+        {"a sandbox's window by its class", platform::WindowOwners{{999}, {"chromium"}}, {"Chromium"}},
+        {"Wayland: by app_id", platform::WindowOwners{{}, {"thunderbird"}}, {"Thunderbird"}},
+        {"no windows at all", platform::WindowOwners{}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        Tab t(sites(1));
+        // Firefox runs with a helper process; Chromium's only process is in the background
+        t.f.running = {"org.mozilla.firefox", "org.chromium.Chromium", "org.mozilla.firefox", "thunderbird"};
+        t.f.pids = {{"org.mozilla.firefox", {10, 11}}, {"org.chromium.Chromium", {20}}, {"thunderbird", {30}}};
+        t.f.windowOwners = c.owners;
+        t.tab->addRule();
+        std::vector<std::string> offered;
+        for (const auto &app : t.editor().sourcesField()->runningApps()) {
+            offered.push_back(app.name.value_or(*app.id));
+        }
+        EXPECT_EQ(offered, c.offered);
+        std::unique_ptr<QMenu> menu(t.editor().sourcesField()->makeMenu());
+        QStringList texts;
+        for (QAction *action : menu->actions()) {
+            texts.push_back(action->text());
+        }
+        // without one the section is left out
+        EXPECT_EQ(texts.contains(QString::fromStdString(Words::runningApps())), !c.offered.empty());
+    }
 }
 
 TEST(RuleEditor, StoredSourcesAndKeysThisDesktopNeverReportsSayWhy)
