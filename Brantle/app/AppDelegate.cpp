@@ -326,7 +326,7 @@ void AppDelegate::didFinishLaunching()
                 settings.rules = std::move(starter);
             });
         }
-        // opening at login is a choice only once its switch has been on screen: the view reports it from then on
+        // opening at login is off until the user turns its switch on: the view reports each flip
         loginChoice = false;
         m_onboarding.show(
             QString::fromStdString(context().product().name),

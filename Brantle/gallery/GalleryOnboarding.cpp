@@ -123,6 +123,26 @@ const std::vector<std::pair<std::string, std::string>> &fourBrowsers()
     return browsers;
 }
 
+// as many browsers as a well-stocked desktop has: the chips take several lines
+const std::vector<std::pair<std::string, std::string>> &twelveBrowsers()
+{
+    static const std::vector<std::pair<std::string, std::string>> browsers{
+        {"firefox", "Firefox"},
+        {"google-chrome", "Google Chrome"},
+        {"google-chrome-beta", "Google Chrome Beta"},
+        {"brave-browser", "Brave"},
+        {"vivaldi-stable", "Vivaldi"},
+        {"chromium", "Chromium"},
+        {"microsoft-edge", "Microsoft Edge"},
+        {"microsoft-edge-beta", "Microsoft Edge Beta"},
+        {"opera", "Opera"},
+        {"firefox-esr", "Firefox ESR"},
+        {"org.gnome.Epiphany", "Web"},
+        {"librewolf", "LibreWolf"},
+    };
+    return browsers;
+}
+
 gallery::Render page(std::string state, OnboardingStage::Setup setup)
 {
     return {"onboarding", std::move(state), [setup = std::move(setup)](gantrix::ColorScheme scheme) {
@@ -158,6 +178,7 @@ std::vector<gallery::Render> gallery::onboardingRenders()
                 true,
                 2,
                 browserChosen}),
+        page("no-rule-twelve-browsers", {twelveBrowsers(), true, 2, browserChosen}),
         page("last-step", {fourBrowsers(), true, 3, {}}),
     };
 }

@@ -165,8 +165,11 @@ void OpenInBrowserIntent::perform() const
 
 std::string WhereWillItOpenIntent::perform() const
 {
-    // the same door as opening it: an answer about something that would be refused misleads
-    requireWebOrMail(link);
+    // every kind has an answer (a phone number goes to its fallback or rule too); a text without a scheme is no
+    // link of any kind
+    if (link.scheme().empty()) {
+        throw BrantleIntentError::notALink();
+    }
     const BrantleModel &model = readyModel();
     const Source source{Source::Shortcuts{}};
     const auto answer = model.choices().test(link.absoluteString(), source, Keys{});

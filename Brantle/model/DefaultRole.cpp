@@ -291,8 +291,9 @@ void DefaultRole::giveBackNow(const LinkKind &kind, std::function<void()> done)
             }
         });
     };
-    const auto previous = previousHandler(kind);
-    if (const auto app = previous ? m_catalog.appURL(*previous) : std::nullopt) {
+    // the application the window named is the one that gets the links
+    const auto target = giveBackTarget(kind);
+    if (const auto app = target ? m_catalog.appURL(*target) : std::nullopt) {
         setHandlers(*app, schemes, std::move(forget));
     } else {
         forget();
@@ -394,13 +395,13 @@ void DefaultRole::giveBackDone(const LinkKind &kind,
     }
 }
 
-std::optional<std::string> DefaultRole::previousHandler(const LinkKind &kind) const
+std::optional<std::string> DefaultRole::giveBackTarget(const LinkKind &kind) const
 {
-    const auto stored = storedHandler(m_model.settings(), kind == LinkKind::web() ? "web" : kind.rawValue);
-    if (!stored || Router::isSelf(*stored, m_model.selfID())) {
-        return std::nullopt;
+    if (kind == LinkKind::web()) {
+        return webGiveBackTarget();
     }
-    return ifInstalled(*stored);
+    // the previous handler only while it still opens the kind, else the first other application that does
+    return otherHandler(kind, storedHandler(m_model.settings(), kind.rawValue));
 }
 
 std::optional<std::string> DefaultRole::otherHandler(const LinkKind &kind,
@@ -426,7 +427,7 @@ std::string DefaultRole::giveBackName(const LinkKind &kind) const
         if (std::string name = previousBrowserName(); !name.empty()) {
             return name;
         }
-    } else if (const auto pick = otherHandler(kind, storedHandler(m_model.settings(), kind.rawValue))) {
+    } else if (const auto pick = giveBackTarget(kind)) {
         return m_choices.names().app(*pick);
     }
     return Words::text(Words::Entry{"ui.theUsualApp", "the app it had before"});

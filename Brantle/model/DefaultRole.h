@@ -21,7 +21,6 @@ class AppCatalog;
 class ModelState;
 class PickerChoices;
 struct DesktopServices;
-struct DesktopServices;
 
 /// What giving one kind of link back came to.
 struct GiveBackResult {
@@ -59,9 +58,8 @@ public:
     void makeDefault(std::function<void(const std::string &reason)> failed = {});
     /// Makes the program the handler of a kind other than web; a failure is logged.
     void takeOver(const LinkKind &kind);
-    /// Gives a kind back: to its previous handler while installed, else out of the user's own choices so the
-    /// desktop's applies, and to the first other application when the desktop would still choose this one. `done`
-    /// runs when finished or not possible; `lastGiveBack` then tells how it went.
+    /// Gives a kind back to the application `giveBackName` names, and takes this application out of the user's own
+    /// choices. `done` runs when finished or not possible; `lastGiveBack` then tells how it went.
     void giveBack(const LinkKind &kind, std::function<void()> done = {});
     /// Gives web links back to the previous browser.
     void giveBackWeb(std::function<void()> done = {});
@@ -107,7 +105,10 @@ private:
         std::function<void(std::vector<GiveBackResult>)> finished);
     void forgetSelf(std::vector<std::string> schemes, std::function<void()> done);
     void giveBackDone(const LinkKind &kind, std::vector<std::string> schemes, bool retried, std::function<void()> done);
-    std::optional<std::string> previousHandler(const LinkKind &kind) const;
+    /// The application a kind goes back to, as the window names it: for web the previous browser while installed,
+    /// else as for every other kind the previous handler while it still opens the kind, else the first other
+    /// application in display order that does; none when no other does.
+    std::optional<std::string> giveBackTarget(const LinkKind &kind) const;
     /// The application that links of `kind` go to instead of this one: `previous` while it opens them, else the
     /// first other application that does; none when no other does.
     std::optional<std::string> otherHandler(const LinkKind &kind,

@@ -61,6 +61,7 @@ DesktopServices DesktopServices::live(const std::string &selfID)
     services.pidsOf = [identity](std::string_view appId) {
         return identity().pidsOf(appId);
     };
+    services.windowOwners = &platform::SessionWindows::read;
     services.mac = gantrix::MacCalls::live();
     services.setHandler = &DesktopServices::liveSetHandler;
     services.beep = &DesktopServices::liveBeep;

@@ -10,6 +10,7 @@
 
 #include "Brantle/model/DefaultHandlerSeam.h"
 #include "GantrixUI/foundation/MacCalls.h"
+#include "Platform/SessionWindows.h"
 
 namespace platform
 {
@@ -39,6 +40,8 @@ struct DesktopServices {
     std::function<std::vector<std::string>()> runningApps;
     /// Process IDs of an application's running processes, ascending. Unset: none.
     std::function<std::vector<int>(std::string_view appId)> pidsOf{};
+    /// Who owns the session's windows, where the session can tell. Unset or none: it cannot.
+    std::function<std::optional<platform::WindowOwners>()> windowOwners{};
 
     /// The interface kit's seam: login item, quitting, opening, revealing, file panels, the clipboard.
     gantrix::MacCalls mac{};

@@ -225,13 +225,6 @@ void OnboardingView::showStep(bool animated)
     updateTimer();
     m_main->setFocus();
 
-    if (OnboardingFlow::page(m_flow.step) == OnboardingFlow::Page::lastStep && !m_loginShown) {
-        // from here on the switch's state is a choice the user has seen
-        m_loginShown = true;
-        if (m_chose) {
-            m_chose(m_openAtLogin);
-        }
-    }
     if (!animated || !leaving) {
         return;
     }

@@ -35,7 +35,7 @@ class OnboardingView final : public QWidget
 public:
     /// Ends onboarding with the open-at-login wish and whether the browsers settings open next.
     using Finish = std::function<void(bool openAtLogin, bool openSettings)>;
-    /// Told the open-at-login wish: each flip of the switch, and the first time the switch is shown.
+    /// Told the open-at-login wish at each flip of the switch, never without one.
     using Chose = std::function<void(bool openAtLogin)>;
 
     OnboardingView(BrantleModel &model, Finish finish, Chose chose, QWidget *parent = nullptr);
@@ -43,7 +43,7 @@ public:
 
     /// The step machine: 4 steps, at the step shown.
     const gantrix::Onboarding &flow() const { return m_flow; }
-    /// The open-at-login wish; starts on.
+    /// The open-at-login wish; starts off.
     bool openAtLogin() const { return m_openAtLogin; }
     /// The page on screen (the one arriving while pages cross-fade).
     QWidget *page() const { return m_page; }
@@ -77,8 +77,8 @@ private:
     Finish m_finish;
     Chose m_chose;
     gantrix::Onboarding m_flow{OnboardingFlow::steps};
-    bool m_openAtLogin = true;
-    bool m_loginShown = false;
+    // off until the user turns it on: a program that starts at every login must have been asked
+    bool m_openAtLogin = false;
     QWidget *m_pageArea;
     QStackedLayout *m_stack;
     QPointer<QWidget> m_page;

@@ -42,8 +42,8 @@ ExtrasTab::ExtrasTab(BrantleModel &model, QWidget *parent)
         showRefusal(refused);
     });
 
-    // Linux has no settings pane for sharing, no Safari and no Shortcuts: the share row only says where links can be
-    // sent from, and the Safari and Shortcuts rows are left out (the browser extension reaches the native host)
+    // Linux has no settings pane for sharing and no Safari: the share row only says where links can be sent from,
+    // and the Safari row is left out (the browser extension reaches the native host)
     auto *byHand = new gantrix::SettingsCard(qs(Words::sendLinksHeader()));
     byHand->addRow(new gantrix::SettingsRow(qs(Words::shareMenu()), qs(Words::shareMenuDetail(app))));
     m_export = new gantrix::PillButton(qs(Words::showInFinder()), false, false);
@@ -54,6 +54,8 @@ ExtrasTab::ExtrasTab(BrantleModel &model, QWidget *parent)
 
     auto *more = new gantrix::SettingsCard(qs(Words::widgetAndShortcuts()));
     more->addRow(new gantrix::SettingsRow(std::nullopt, qs(Words::widgetDetail(app))));
+    // the scripting actions: the brantle command's, in place of the Shortcuts app
+    more->addRow(new gantrix::SettingsRow(std::nullopt, qs(Words::shortcutsDetail(app))));
     column->addWidget(more);
     column->addStretch(1);
 

@@ -2,6 +2,7 @@
 #include "Brantle/settings/RuleFields.h"
 
 #include <algorithm>
+#include <set>
 #include <utility>
 
 #include <QHBoxLayout>
@@ -20,6 +21,7 @@
 #include "GantrixUI/glass/WindowPieces.h"
 #include "Platform/AppRegistry.h"
 #include "Platform/RunningApps.h"
+#include "Platform/SessionWindows.h"
 
 namespace brantle
 {
@@ -118,18 +120,33 @@ std::vector<RuleEditing::RunningApp> SourcesField::runningApps() const
     if (!m_model || !m_model->desktop().runningApps) {
         return {};
     }
+    const DesktopServices &desktop = m_model->desktop();
+    // where the session tells who owns its windows, an application without one runs in the background only
+    const std::optional<platform::WindowOwners> owners =
+        desktop.windowOwners ? desktop.windowOwners() : std::optional<platform::WindowOwners>();
     std::vector<RuleEditing::RunningApp> running;
-    int process = 0;
-    for (const std::string &id : m_model->desktop().runningApps()) {
+    std::set<std::string> seen;
+    for (const std::string &id : desktop.runningApps()) {
+        // one line per application, however many processes it runs
+        if (!seen.insert(id).second) {
+            continue;
+        }
+        if (owners
+            && !platform::SessionWindows::hasWindow(desktop.registry,
+                id,
+                desktop.pidsOf ? desktop.pidsOf(id) : std::vector<int>{},
+                *owners)) {
+            continue;
+        }
         RuleEditing::RunningApp app;
-        // one entry per process, in the order the processes were found
-        app.pid = process++;
+        // in the order the applications were found
+        app.pid = static_cast<int>(running.size());
         app.id = id;
-        if (const auto installed = m_model->desktop().registry.appById(id); installed && !installed->name.empty()) {
+        if (const auto installed = desktop.registry.appById(id); installed && !installed->name.empty()) {
             app.name = installed->name;
         }
         // background programs and helpers the launcher doesn't show are no source a user picks
-        app.regular = platform::isRegularApp(m_model->desktop().registry, id);
+        app.regular = platform::isRegularApp(desktop.registry, id);
         running.push_back(std::move(app));
     }
     return RuleEditing::offeredRunning(std::move(running), m_model->selfID());

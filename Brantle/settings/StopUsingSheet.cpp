@@ -76,9 +76,6 @@ void StopUsingSheet::stop()
 {
     if (m_finished) {
         accept();
-        if (m_model) {
-            m_model->desktop().mac.quit();
-        }
         return;
     }
     if (m_stopping || !m_model) {
@@ -96,7 +93,7 @@ void StopUsingSheet::stop()
                 return;
             }
             model->role().stopUsing([model, sheet](std::vector<GiveBackResult> results) {
-                if (!sheet || results.empty()) {
+                if (!sheet || !sheet->isVisible() || results.empty()) {
                     // nothing to show, or nobody to show it to
                     if (model) {
                         model->desktop().mac.quit();
@@ -164,6 +161,17 @@ std::vector<std::string> StopUsingSheet::goesBackLines(const BrantleModel &model
         lines.push_back(Words::goesBackTo(Words::kind(kind), model.role().giveBackName(kind)));
     }
     return lines;
+}
+
+void StopUsingSheet::done(int result)
+{
+    // the results read, closing the sheet by any way ends by quitting (closed earlier, the results quit once they come)
+    const bool quit = m_finished && m_model;
+    QPointer<BrantleModel> model = m_model;
+    QDialog::done(result);
+    if (quit && model) {
+        model->desktop().mac.quit();
+    }
 }
 
 void StopUsingSheet::paintEvent(QPaintEvent *)

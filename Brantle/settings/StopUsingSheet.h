@@ -25,7 +25,7 @@ class BrantleModel;
 
 /// The question before stopping: what each kind of link this application holds goes back to; Cancel (Escape)
 /// changes nothing, Stop Using (Return) gives every kind back and removes the login item, then shows where each kind
-/// went, and its button quits. With nothing held it quits at once.
+/// went; closing it then, by any way, quits. With nothing held it quits at once.
 class StopUsingSheet final : public QDialog
 {
     Q_OBJECT
@@ -47,6 +47,10 @@ public:
     QString heading() const;
     gantrix::PillButton &cancelButton() const { return *m_cancel; }
     gantrix::PillButton &stopButton() const { return *m_stop; }
+
+    /// Closing the sheet once Stop Using was pressed (its button, Escape, the window's close) quits: stopping ends by
+    /// quitting, also when some kinds stayed.
+    void done(int result) override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -254,6 +254,63 @@ TEST_F(DefaultBrowserRole, GivesBackToTheFirstOtherAppWhenThePreviousIsGoneAndTh
     EXPECT_EQ(calls->setHandler, (std::vector<std::pair<std::string, std::string>>{{fast, "http"}, {fast, "https"}}));
 }
 
+TEST(DefaultRoleGiveBack, TheAppTheWindowNamesIsTheOneThatGetsTheKind)
+{
+    struct Case {
+        const char *label;
+        std::optional<std::string> previous;
+        /// the application the desktop itself falls back to once this one leaves the user's choices
+        std::optional<std::string> desktopChoice;
+        const char *named;
+        const char *handler;
+    };
+    const std::vector<Case> cases{
+        {"the previous app still opens it", "org.example.Post", std::nullopt, "Post", "org.example.Post"},
+        {"the previous app no longer opens it: the first in display order",
+            "org.example.Notes",
+            std::nullopt,
+            "Mail",
+            "org.example.Mail"},
+        {"the previous app is gone", "org.example.Gone", std::nullopt, "Mail", "org.example.Mail"},
+        {"none stored, the desktop would choose another",
+            std::nullopt,
+            "org.example.Post.desktop",
+            "Mail",
+            "org.example.Mail"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        ModelFixture fx;
+        fx.addApp(ModelFixture::selfID, "Brantle", {"http", "https", "mailto"});
+        fx.addApp("org.example.Post", "Post", {"mailto"});
+        fx.addApp("org.example.Mail", "Mail", {"mailto"});
+        fx.addApp("org.example.Notes", "Notes", {"webcal"});
+        fx.registry.defaults["mailto"] = self;
+        auto calls = std::make_shared<Calls>();
+        DesktopServices desktop = apptest::recordingCalls(calls, fx);
+        if (c.desktopChoice) {
+            desktop.forgetHandler = [&fx, choice = *c.desktopChoice](const std::string &,
+                                        const std::string &scheme,
+                                        HandlerCompletion done) {
+                // the desktop's own choice applies only where this application was the default
+                if (fx.registry.defaults[scheme] == self) {
+                    fx.registry.defaults[scheme] = choice;
+                }
+                done({});
+            };
+        }
+        BrantleModel &m = fx.makeModel({}, desktop);
+        m.editSettings([&c](BrantleSettings &settings) {
+            if (c.previous) {
+                settings.previousHandlers["mail"] = *c.previous;
+            }
+        });
+        EXPECT_EQ(m.role().giveBackName(LinkKind::mail()), c.named);
+        m.role().giveBack(LinkKind::mail());
+        EXPECT_EQ(m.role().currentHandler(LinkKind::mail()), c.handler);
+    }
+}
+
 TEST_F(DefaultBrowserRole, NothingToGiveBackFinishesAtOnce)
 {
     ModelFixture bare;

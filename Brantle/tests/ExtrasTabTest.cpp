@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include <QApplication>
+#include <QLabel>
+#include <QStringList>
 
 #include "Brantle/tests/AppTestSupport.h"
 #include "Brantle/tests/ModelFixture.h"
@@ -91,4 +93,35 @@ TEST(ExtrasTab, AShortcutTheDesktopRefusesSaysSoAndWhatToBindInstead)
         return !h.model().clipboardShortcutRefused();
     }));
     EXPECT_EQ(tab.shortcutDetail(), plain);
+}
+
+TEST(ExtrasTab, TellsOfTheWidgetAndTheCommandLineActions)
+{
+    ModelFixture f;
+    auto &model = f.makeModel();
+    ExtrasTab tab(model);
+    const std::string app = model.context().product().name;
+    QStringList shown;
+    for (const QLabel *label : tab.findChildren<QLabel *>()) {
+        shown.push_back(label->text());
+    }
+    struct Case {
+        const char *label;
+        std::string text;
+        const char *names; ///< what the Linux wording names
+    };
+    const std::vector<Case> cases{
+        {"header", brantle::Words::widgetAndShortcuts(), "command line"},
+        {"widget", brantle::Words::widgetDetail(app), "Brantle Widget"},
+        {"scripting actions",
+            brantle::Words::shortcutsDetail(app),
+            "brantle open | where | pause | resume | new-rule | open-clipboard"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_NE(c.text.find(c.names), std::string::npos) << c.text;
+        // a card's header is shown as section labels show text
+        EXPECT_TRUE(shown.contains(QString::fromStdString(c.text))
+            || shown.contains(gantrix::SectionLabel::shown(QString::fromStdString(c.text))));
+    }
 }

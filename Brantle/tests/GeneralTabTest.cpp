@@ -177,3 +177,56 @@ TEST(StopUsingSheet, NamesWhereEachKindGoesBack)
         EXPECT_EQ(sheet.lines(), c.lines);
     }
 }
+
+TEST(StopUsingSheet, ClosingTheResultsQuitsAlsoWhenSomeKindsStayed)
+{
+    enum class Close {
+        button,
+        escape,
+        window
+    };
+    struct Case {
+        const char *label;
+        bool refused;
+        Close close;
+    };
+    const std::vector<Case> cases{
+        {"its button", false, Close::button},
+        {"Escape", false, Close::escape},
+        {"the window's close", false, Close::window},
+        {"Escape after refused hand-backs", true, Close::escape},
+        {"the window's close after refused hand-backs", true, Close::window},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        SettingsDesktop desktop;
+        desktop.handle(SettingsDesktop::self, {"http", "https", "mailto"});
+        BrantleModel &m = desktop.model();
+        m.role().refreshDefaultStatus();
+        if (c.refused) {
+            desktop.calls->refuseWith = "not asked";
+        }
+        GeneralTab tab(m, nullptr);
+        tab.show();
+        tab.stopButton().click();
+        ASSERT_NE(tab.stopSheet(), nullptr);
+        QTest::keyClick(tab.stopSheet(), Qt::Key_Return);
+        SettingsDesktop::settle();
+        ASSERT_NE(tab.stopSheet(), nullptr);
+        ASSERT_TRUE(tab.stopSheet()->finished());
+        EXPECT_EQ(desktop.calls->quits, 0);
+        switch (c.close) {
+        case Close::button:
+            QTest::keyClick(tab.stopSheet(), Qt::Key_Return);
+            break;
+        case Close::escape:
+            QTest::keyClick(tab.stopSheet(), Qt::Key_Escape);
+            break;
+        case Close::window:
+            tab.stopSheet()->close();
+            break;
+        }
+        SettingsDesktop::settle();
+        EXPECT_EQ(desktop.calls->quits, 1);
+    }
+}

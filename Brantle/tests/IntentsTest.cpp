@@ -209,23 +209,39 @@ TEST(Intents, WhereWillItOpenNamesARuleThatCannotFireInThisSession)
     EXPECT_EQ(h.model().settings().rules, std::vector<Rule>{alt});
 }
 
-TEST(Intents, WhereWillItOpenRefusesWhatOpeningRefuses)
+TEST(Intents, WhereWillItOpenAnswersForEveryKindAndRefusesOnlyWhatIsNoLink)
 {
     AppHarness h;
     h.fx.addApp("org.example.Fast", "Fast Browser");
-    for (const char *text : {"-P evil", "--headless", "tel:123", "file:///tmp/a.html", "relative/path"}) {
-        SCOPED_TRACE(text);
+    struct Case {
+        const char *text;
+        bool answered;
+    };
+    const std::vector<Case> cases{
+        {"tel:123", true},
+        {"ssh://host.example", true},
+        {"magnet:?xt=urn:btih:abc", true},
+        {"file:///tmp/a.html", true},
+        // no scheme: no link of any kind, whatever it would look like with one
+        {"-P evil", false},
+        {"--headless", false},
+        {"relative/path", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
         // as the bus reads what a caller sends
-        const auto link = gantrix::Url::parseEncoding(text);
+        const auto link = gantrix::Url::parseEncoding(c.text);
         ASSERT_TRUE(link);
-        const auto opening = errorOf([&] {
-            OpenLinkIntent{*link, false}.perform();
-        });
-        ASSERT_TRUE(opening);
-        EXPECT_EQ(errorOf([&] {
-            (void)WhereWillItOpenIntent{*link}.perform();
-        }),
-            opening);
+        if (c.answered) {
+            const auto expected = h.model().choices().test(c.text, Source{Source::Shortcuts{}}, Keys{});
+            ASSERT_TRUE(expected);
+            EXPECT_EQ(WhereWillItOpenIntent{*link}.perform(), expected->second);
+        } else {
+            EXPECT_EQ(errorOf([&] {
+                (void)WhereWillItOpenIntent{*link}.perform();
+            }),
+                BrantleIntentError::notALink());
+        }
     }
     EXPECT_TRUE(h.model().history().entries.empty());
 }

@@ -77,6 +77,13 @@ DesktopServices ModelFixture::fakeDesktop()
     DesktopServices calls{registry, launcher, accessibility, appleScript, [this] {
                               return running;
                           }};
+    calls.pidsOf = [this](std::string_view appId) {
+        const auto found = pids.find(appId);
+        return found == pids.end() ? std::vector<int>{} : found->second;
+    };
+    calls.windowOwners = [this] {
+        return windowOwners;
+    };
     calls.mac.isLive = false;
     calls.mac.board = QGuiApplication::clipboard();
     calls.mac.loginStatus = [] {

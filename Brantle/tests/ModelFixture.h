@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -112,6 +113,10 @@ public:
     testsupport::FakeAppleScript appleScript;
     /// What the fake desktop says runs now (application identifiers).
     std::vector<std::string> running;
+    /// The processes of a running application; none when not listed.
+    std::map<std::string, std::vector<int>, std::less<>> pids;
+    /// Who owns the session's windows; none: the session cannot tell.
+    std::optional<platform::WindowOwners> windowOwners;
     /// What the recording system calls were asked.
     std::shared_ptr<Recorded> recorded = std::make_shared<Recorded>();
     /// An interface a test may hand to the model (`setViews`).

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QScrollArea>
 
 #include "Brantle/app/AppDelegate.h"
 #include "Brantle/onboarding/OnboardingFlow.h"
@@ -253,7 +254,8 @@ TEST(OnboardingView, WalksTheStepsWithTheirButtonsAndKeys)
         w.key(Qt::Key_Return);
     }
     EXPECT_EQ(view.flow().step, 3);
-    EXPECT_EQ(w.finished, (std::vector<std::pair<bool, bool>>{{true, false}}));
+    // opening at login stays off unless turned on
+    EXPECT_EQ(w.finished, (std::vector<std::pair<bool, bool>>{{false, false}}));
 
     // Back goes one step back at a time
     view.backButton().click();
@@ -289,39 +291,76 @@ TEST(OnboardingView, DefaultPageFollowsTheSystemWithoutAClick)
     EXPECT_FALSE(w.view->refreshing());
 }
 
+TEST(OnboardingView, EveryFallbackChipCanBeSeenOnTheFixedPage)
+{
+    // a widget shown whole, once the page brought it into view where it scrolls
+    const auto seen = [](QWidget *widget) {
+        for (QWidget *above = widget->parentWidget(); above != nullptr; above = above->parentWidget()) {
+            if (auto *scroll = qobject_cast<QScrollArea *>(above)) {
+                scroll->ensureWidgetVisible(widget, 0, 0);
+            }
+        }
+        QCoreApplication::processEvents();
+        return widget->isVisible() && widget->visibleRegion().boundingRect() == widget->rect();
+    };
+    for (const int count : {4, 12}) {
+        SCOPED_TRACE(count);
+        std::vector<std::pair<std::string, std::string>> browsers;
+        for (int i = 1; i <= count; ++i) {
+            browsers.emplace_back("org.example.Browser" + std::to_string(i), "Example Browser " + std::to_string(i));
+        }
+        Desktop d(browsers, true);
+        Window w(*d.model);
+        w.goTo(2);
+        auto *page = w.view->findChild<NoRulePage *>();
+        ASSERT_NE(page, nullptr);
+        page->browserCard().click();
+        QCoreApplication::processEvents();
+        ASSERT_NE(page->chips(), nullptr);
+        ASSERT_EQ(page->chips()->count(), count);
+        for (int i = 0; i < count; ++i) {
+            EXPECT_TRUE(seen(page->chips()->chip(i))) << i;
+        }
+        EXPECT_TRUE(seen(w.find<QLabel>("browsers found")));
+        // the window keeps its size
+        EXPECT_EQ(w.view->size(), QSize(600, 560));
+    }
+}
+
 TEST(OnboardingView, OpenAtLoginAndTheWaysToFinish)
 {
     struct Case {
         const char *label;
-        bool flipOff;
+        int flips; ///< presses of the switch on the last page
         bool profiles; ///< ends with Set Up Profiles instead of Done
         std::vector<bool> chosen;
         std::pair<bool, bool> finished;
     };
     const std::vector<Case> cases{
-        {"Done, switch left on", false, false, {true}, {true, false}},
-        {"Done, switch turned off", true, false, {true, false}, {false, false}},
-        {"Set Up Profiles, switch on", false, true, {true}, {true, true}},
-        {"Set Up Profiles, switch off", true, true, {true, false}, {false, true}},
+        {"Done, switch left off", 0, false, {}, {false, false}},
+        {"Done, switch turned on", 1, false, {true}, {true, false}},
+        {"Done, switch turned on and off again", 2, false, {true, false}, {false, false}},
+        {"Set Up Profiles, switch left off", 0, true, {}, {false, true}},
+        {"Set Up Profiles, switch turned on", 1, true, {true}, {true, true}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         Desktop d;
         Window w(*d.model);
-        w.goTo(2);
-        // nothing is told before the switch is on screen
-        EXPECT_TRUE(w.chosen.empty());
         w.goTo(3);
+        // the last page appearing is no choice: only a change of the switch is told
+        EXPECT_TRUE(w.chosen.empty());
         auto *toggle = w.find<gantrix::GlowSwitch>("open at login");
         ASSERT_NE(toggle, nullptr);
-        EXPECT_TRUE(toggle->isChecked());
-        if (c.flipOff) {
+        EXPECT_FALSE(toggle->isChecked());
+        for (int i = 0; i < c.flips; ++i) {
             toggle->click();
         }
-        // the page made afresh shows the wish as last set
+        const bool wish = c.flips % 2 == 1;
+        // the page made afresh shows the wish as last set, and showing it again tells nothing
         w.view->press(Move::back);
         w.view->press(Move::main);
-        EXPECT_EQ(w.find<gantrix::GlowSwitch>("open at login")->isChecked(), !c.flipOff);
+        EXPECT_EQ(w.find<gantrix::GlowSwitch>("open at login")->isChecked(), wish);
         if (c.profiles) {
             w.find<gantrix::PillButton>("set up profiles")->click();
         } else {
@@ -330,7 +369,7 @@ TEST(OnboardingView, OpenAtLoginAndTheWaysToFinish)
         EXPECT_EQ(w.chosen, c.chosen);
         ASSERT_EQ(w.finished.size(), 1U);
         EXPECT_EQ(w.finished.front(), c.finished);
-        EXPECT_EQ(w.view->openAtLogin(), !c.flipOff);
+        EXPECT_EQ(w.view->openAtLogin(), wish);
     }
 }
 
@@ -483,19 +522,19 @@ TEST(OnboardingShell, TheFirstRunWindowCannotBeMaximisedAndHearsTheMenus)
     EXPECT_TRUE(delegate.settings()->glass().isVisible());
 }
 
-TEST(OnboardingShell, ClosingEarlyEndsOnboardingAndKeepsTheSeenChoice)
+TEST(OnboardingShell, ClosingEndsOnboardingWithTheSwitchAsLastSet)
 {
     using Status = gantrix::LoginItem::Status;
     struct Case {
         const char *label;
         std::int64_t reach; ///< the furthest step shown before closing
-        bool flipOff;
+        bool flipOn;
         std::vector<bool> setLogin;
     };
     const std::vector<Case> cases{
-        {"closed on the default page: no choice seen, nothing written", 1, false, {}},
-        {"closed after seeing the switch on", 3, false, {true}},
-        {"closed after turning the switch off", 3, true, {}},
+        {"closed on the default page: nothing written", 1, false, {}},
+        {"closed after seeing the switch off: nothing written", 3, false, {}},
+        {"closed after turning the switch on", 3, true, {true}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
@@ -509,7 +548,7 @@ TEST(OnboardingShell, ClosingEarlyEndsOnboardingAndKeepsTheSeenChoice)
         while (view->flow().step < c.reach) {
             view->press(Move::main);
         }
-        if (c.flipOff) {
+        if (c.flipOn) {
             view->page()->findChild<gantrix::GlowSwitch *>(QStringLiteral("open at login"))->click();
         }
         // going back does not take the choice away
@@ -535,7 +574,8 @@ TEST(OnboardingShell, SetUpProfilesOpensTheBrowsersSettings)
     EXPECT_FALSE(delegate.onboarding().isVisible());
     ASSERT_NE(delegate.settings(), nullptr);
     EXPECT_EQ(delegate.settings()->nav().tab(), AppDelegate::SettingsTab::browsers);
-    EXPECT_EQ(h.calls->setLogin, std::vector<bool>{true});
+    // the switch was left off, as it starts: no login item
+    EXPECT_TRUE(h.calls->setLogin.empty());
 }
 
 TEST(OnboardingShell, MakeDefaultActsThroughTheModelAndHandsReturnOn)

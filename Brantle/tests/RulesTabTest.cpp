@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
@@ -33,6 +34,7 @@
 #include "GantrixUI/glass/GlassField.h"
 #include "GantrixUI/glass/WindowPieces.h"
 #include "GantrixUI/settings/SettingsCard.h"
+#include "Platform/SessionWindows.h"
 
 using brantle::BrantleSettings;
 using brantle::Destination;
@@ -184,6 +186,38 @@ TEST(RulesTab, SearchFieldCountAndReset)
     t.tab->setSearch(QStringLiteral("no such rule"));
     EXPECT_TRUE(t.tab->showsNothingMatches());
     EXPECT_TRUE(t.tab->rows().empty());
+}
+
+TEST(RulesTab, TypingInTheFindFieldFiltersTheList)
+{
+    Tab t(sites(12));
+    t.tab->show();
+    t.settle();
+    gantrix::FindField *find = t.tab->searchField();
+    ASSERT_NE(find, nullptr);
+    struct Case {
+        const char *typed; ///< added to what the field holds
+        std::size_t rows;
+    };
+    // "site1" also finds site10 to site12
+    const std::vector<Case> cases{{"site1", 4u}, {"1", 1u}, {"x", 0u}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        QTest::keyClicks(find->edit(), QString::fromLatin1(c.typed));
+        EXPECT_TRUE(waitUntil([&t, &c] {
+            return t.tab->rows().size() == c.rows;
+        }));
+        ASSERT_NE(find->clearButton(), nullptr);
+        EXPECT_TRUE(find->clearButton()->isVisibleTo(find));
+    }
+    EXPECT_TRUE(t.tab->showsNothingMatches());
+    // the field's clear button brings every rule back and goes itself
+    QTest::mouseClick(find->clearButton(), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&t] {
+        return t.tab->rows().size() == 12u;
+    }));
+    EXPECT_TRUE(find->text().isEmpty());
+    EXPECT_FALSE(find->clearButton()->isVisibleTo(find));
 }
 
 TEST(RulesTab, ResetAndEmptyList)
@@ -409,8 +443,8 @@ TEST(RuleEditor, SourcesAndKeys)
     for (QAction *action : menu->actions()) {
         texts.push_back(action->text());
     }
-    // the application itself is never offered; each running process gives an entry
-    EXPECT_EQ(texts.count(QStringLiteral("Firefox")), 2);
+    // the application itself is never offered; an application with several processes is one line
+    EXPECT_EQ(texts.count(QStringLiteral("Firefox")), 1);
     EXPECT_FALSE(texts.contains(QStringLiteral("Brantle")));
     EXPECT_TRUE(texts.contains(QString::fromStdString(Words::runningApps())));
     EXPECT_TRUE(texts.contains(QString::fromStdString(Words::otherRoutes())));
@@ -448,6 +482,43 @@ TEST(RuleEditor, SourcesAndKeys)
     EXPECT_EQ(editor.rule().keys.rawValue, 8);
     EXPECT_TRUE(chip(Keys::command)->held());
     EXPECT_EQ(chip(Keys::command)->text(), QString::fromStdString(Words::heldKeys(Keys::command)));
+}
+
+TEST(RuleEditor, OpenNowListsEachApplicationWithAWindowOnce)
+{
+    struct Case {
+        const char *label;
+        std::optional<platform::WindowOwners> owners;
+        std::vector<std::string> offered;
+    };
+    const std::vector<Case> cases{
+        {"the session cannot tell: every application once", std::nullopt, {"Chromium", "Firefox", "Thunderbird"}},
+        {"X11: the processes with a window", platform::WindowOwners{{11, 30}, {}}, {"Firefox", "Thunderbird"}},
+        {"a sandbox's window by its class", platform::WindowOwners{{999}, {"chromium"}}, {"Chromium"}},
+        {"Wayland: by app_id", platform::WindowOwners{{}, {"thunderbird"}}, {"Thunderbird"}},
+        {"no windows at all", platform::WindowOwners{}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        Tab t(sites(1));
+        // Firefox runs with a helper process; Chromium's only process is in the background
+        t.f.running = {"org.mozilla.firefox", "org.chromium.Chromium", "org.mozilla.firefox", "thunderbird"};
+        t.f.pids = {{"org.mozilla.firefox", {10, 11}}, {"org.chromium.Chromium", {20}}, {"thunderbird", {30}}};
+        t.f.windowOwners = c.owners;
+        t.tab->addRule();
+        std::vector<std::string> offered;
+        for (const auto &app : t.editor().sourcesField()->runningApps()) {
+            offered.push_back(app.name.value_or(*app.id));
+        }
+        EXPECT_EQ(offered, c.offered);
+        std::unique_ptr<QMenu> menu(t.editor().sourcesField()->makeMenu());
+        QStringList texts;
+        for (QAction *action : menu->actions()) {
+            texts.push_back(action->text());
+        }
+        // without one the section is left out
+        EXPECT_EQ(texts.contains(QString::fromStdString(Words::runningApps())), !c.offered.empty());
+    }
 }
 
 TEST(RuleEditor, StoredSourcesAndKeysThisDesktopNeverReportsSayWhy)

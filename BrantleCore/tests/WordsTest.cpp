@@ -122,10 +122,11 @@ TEST_F(WordsEnglish, TextsFillTheirValues)
         {"scriptDetail",
             Words::scriptDetail(),
             "Gets the link as $1. Brantle starts it and doesn't wait for it to finish."},
+        // the Linux wording for texts that name what only macOS has
         {"shortcutsDetail",
             Words::shortcutsDetail("B"),
-            "Shortcuts has 4 actions: Open Link with B, Where Will This Link Open, Pause or Resume B, and New Rule."},
-        // the Linux wording for texts that name what only macOS has
+            "Scripts and the terminal send B 6 actions with the brantle command: brantle open | where | pause | resume "
+            "| new-rule | open-clipboard. Run brantle --help to see what each asks of B."},
         {"pickerNothing", Words::pickerNothing(), "No other app on this computer opens this."},
         {"copyLinkHelp", Words::copyLinkHelp(), "Copy the link and open nothing (Ctrl+C)"},
         // a window's title, not a command that opens one

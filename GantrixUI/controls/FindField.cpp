@@ -1,17 +1,15 @@
 // FindField's keys and focus, find requests per window, and the nothing-matches state.
 #include "GantrixUI/controls/FindField.h"
 
+#include <QAbstractButton>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPainter>
 #include <QVBoxLayout>
 
 #include "GantrixKit/Copy.h"
 #include "GantrixUI/controls/EmptyState.h"
 #include "GantrixUI/controls/StandardMenus.h"
-#include "GantrixUI/foundation/Look.h"
-#include "GantrixUI/foundation/Symbol.h"
-#include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/glass/GlassField.h"
 #include "Platform/KeyAdapter.h"
 
 namespace gantrix
@@ -21,7 +19,6 @@ namespace
 {
 constexpr std::uint16_t escapeKey = 53;
 constexpr std::uint16_t downKey = 125;
-constexpr int fieldHeight = 32;
 } // namespace
 
 FocusBinding FocusBinding::of(QWidget *widget)
@@ -90,46 +87,84 @@ FindField::FindField(const std::string &prompt,
     std::optional<FocusBinding> focus,
     QWidget *parent)
     : QWidget(parent)
-    , m_edit(new QLineEdit(this))
     , m_list(std::move(list))
     , m_home(std::make_shared<WindowHome>())
 {
-    m_focus = focus ? *focus : FocusBinding::of(m_edit);
+    const Binding<QString> text{[this] {
+                                    return m_text;
+                                },
+        [this](const QString &typed) {
+            this->typed(typed);
+        }};
+    if (focus) {
+        m_focus = *focus;
+        m_field = new GlassField(
+            QString::fromStdString(prompt),
+            text,
+            std::string("magnifyingglass"),
+            GlassField::Kind::plain,
+            Binding<bool>{focus->get, focus->set},
+            [] {},
+            this);
+    } else {
+        m_field = new GlassField(
+            QString::fromStdString(prompt),
+            text,
+            std::string("magnifyingglass"),
+            GlassField::Kind::plain,
+            [] {},
+            this);
+        m_focus = FocusBinding::of(m_field->entry());
+    }
     auto *const layout = new QVBoxLayout(this);
-    layout->setContentsMargins(30, 0, 10, 0);
-    layout->addWidget(m_edit);
-    setFixedHeight(fieldHeight);
-    m_edit->setFrame(false);
-    m_edit->setFont(Font::plain13());
-    m_edit->setPlaceholderText(QString::fromStdString(prompt));
-    m_edit->setAccessibleName(QString::fromStdString(prompt));
-    m_edit->setAttribute(Qt::WA_MacShowFocusRect, false);
-    m_edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
-    m_edit->installEventFilter(this);
-    setFocusProxy(m_edit);
-    connect(m_edit, &QLineEdit::textChanged, this, &FindField::textChanged);
-    connect(m_edit, &QLineEdit::textChanged, this, qOverload<>(&QWidget::update));
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_field);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_field->entry()->installEventFilter(this);
+    setFocusProxy(m_field);
     new WindowReader(m_home, this);
     connect(&FindRequests::center(), &FindRequests::posted, this, &FindField::findRequested);
     // Ctrl+F through the window's router, ahead of the menus' Find, so the two never make the key ambiguous
     ShortcutRouter::addLocalOnShow(this, QKeySequence(Qt::CTRL | Qt::Key_F), [this] {
-        m_focus.set(true);
+        setFocused(true);
     });
 }
 
-QString FindField::text() const
+QLineEdit *FindField::edit() const
 {
-    return m_edit->text();
+    return m_field->entry();
+}
+
+QAbstractButton *FindField::clearButton() const
+{
+    return m_field->clearButton();
+}
+
+void FindField::typed(const QString &text)
+{
+    if (text == m_text) {
+        return;
+    }
+    m_text = text;
+    Q_EMIT textChanged(m_text);
 }
 
 void FindField::setText(const QString &text)
 {
-    m_edit->setText(text);
+    typed(text);
+    m_field->refresh();
+}
+
+void FindField::setFocused(bool focused)
+{
+    m_focus.set(focused);
+    // a host's binding holds only the flag: the entry follows it
+    m_field->refresh();
 }
 
 void FindField::handOff()
 {
-    m_focus.set(false);
+    setFocused(false);
     if (m_list) {
         m_list->set(true);
     }
@@ -137,8 +172,8 @@ void FindField::handOff()
 
 bool FindField::escape()
 {
-    if (!m_edit->text().isEmpty()) {
-        m_edit->clear();
+    if (!m_text.isEmpty()) {
+        setText(QString());
     } else {
         handOff();
     }
@@ -161,16 +196,13 @@ void FindField::findRequested(QObject *object)
         return;
     }
     if (m_home->window.data() == window) {
-        m_focus.set(true);
+        setFocused(true);
     }
 }
 
 bool FindField::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
-        update();
-    }
-    if (watched != m_edit || (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)) {
+    if (watched != edit() || (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)) {
         return QWidget::eventFilter(watched, event);
     }
     auto *const press = static_cast<QKeyEvent *>(event);
@@ -196,38 +228,6 @@ bool FindField::eventFilter(QObject *watched, QEvent *event)
         event->accept();
     }
     return handled;
-}
-
-void FindField::paintEvent(QPaintEvent *)
-{
-    const ViewEnv env = ViewEnv::of(this);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(isEnabled() ? 1.0 : 0.5);
-    const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.fillPath(Look::continuousRoundedRect(bounds, Radius::r8 + 2), Surface::subtle().resolve(env.colorScheme));
-    const bool focused = m_edit->hasFocus();
-    painter.setPen(
-        QPen(focused ? env.accent.top.resolve(env.colorScheme) : Surface::cardStroke().resolve(env.colorScheme),
-            focused ? 2 : 1));
-    painter.drawPath(Look::continuousRoundedRect(bounds, Radius::r8 + 2));
-    Symbol::paint(painter,
-        QRectF(10, height() / 2.0 - 7, 14, 14),
-        "magnifyingglass",
-        Ink::secondary().resolve(env.colorScheme));
-}
-
-bool FindField::event(QEvent *event)
-{
-    if (event->type() == QEvent::Polish || event->type() == ViewEnv::changeType()) {
-        const ViewEnv env = ViewEnv::of(this);
-        QPalette palette = m_edit->palette();
-        palette.setColor(QPalette::Text, Ink::primary().resolve(env.colorScheme));
-        palette.setColor(QPalette::Disabled, QPalette::Text, Ink::tertiary().resolve(env.colorScheme));
-        palette.setColor(QPalette::PlaceholderText, Ink::tertiary().resolve(env.colorScheme));
-        m_edit->setPalette(palette);
-    }
-    return QWidget::event(event);
 }
 
 NothingMatches::NothingMatches(std::function<void()> clear, QWidget *parent)

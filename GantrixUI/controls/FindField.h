@@ -9,10 +9,13 @@
 #include <QPointer>
 #include <QWidget>
 
+class QAbstractButton;
 class QLineEdit;
 
 namespace gantrix
 {
+
+class GlassField;
 
 /// A two-way focus binding: read the focus, set it.
 struct FocusBinding {
@@ -63,8 +66,9 @@ private:
     std::shared_ptr<WindowHome> m_home;
 };
 
-/// The search field above a list: Escape clears the text, then gives focus away (to the list when there is one);
-/// Down moves into the list; Ctrl+F and the Find command of its own window focus it.
+/// The search field above a list: the kit's glass field with the "magnifyingglass" symbol, its clear button while it
+/// holds text and its focus ring. Escape clears the text, then gives focus away (to the list when there is one); Down
+/// moves into the list; Ctrl+F and the Find command of its own window focus it.
 class FindField final : public QWidget
 {
     Q_OBJECT
@@ -76,9 +80,14 @@ public:
         std::optional<FocusBinding> focus,
         QWidget *parent = nullptr);
 
-    QString text() const;
+    QString text() const { return m_text; }
+    /// Sets the search text as the host has it; `textChanged` tells of a change.
     void setText(const QString &text);
-    QLineEdit *edit() const { return m_edit; }
+    /// The glass field it wraps.
+    GlassField &field() const { return *m_field; }
+    QLineEdit *edit() const;
+    /// The glass field's clear button, shown while there is text.
+    QAbstractButton *clearButton() const;
     const WindowHome &home() const { return *m_home; }
     /// The binding every focus change goes through: the host's when given, else the field's own focus.
     const FocusBinding &effectiveFocus() const { return m_focus; }
@@ -94,14 +103,15 @@ Q_SIGNALS:
     void textChanged(const QString &text);
 
 protected:
-    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     void handOff();
+    void setFocused(bool focused);
+    void typed(const QString &text);
 
-    QLineEdit *m_edit;
+    QString m_text;
+    GlassField *m_field = nullptr;
     std::optional<FocusBinding> m_list;
     FocusBinding m_focus;
     std::shared_ptr<WindowHome> m_home;

@@ -7,7 +7,6 @@
 #include <QDate>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLocale>
 #include <QPainter>
 #include <QPushButton>
@@ -125,15 +124,37 @@ QWidget *centred(const QString &line, const QFont &font, const DynamicColor &ink
     return centredIn(label, maxWidth);
 }
 
-/// The application's icon, `size` square; hidden from assistive technology.
-QLabel *appIcon(int size)
+/// The application's icon, `size` square, as the application has it when drawn: an icon set after the tab was made
+/// (a start for links sets it late) shows too. Hidden from assistive technology.
+class AppIconView final : public QWidget
 {
-    auto *icon = new QLabel;
-    icon->setFixedSize(size, size);
-    icon->setScaledContents(true);
-    icon->setPixmap(QApplication::windowIcon().pixmap(QSize(size, size)));
-    AccessibleMark::hide(icon);
-    return icon;
+public:
+    explicit AppIconView(int size)
+    {
+        setObjectName(QStringLiteral("app icon"));
+        setFixedSize(size, size);
+        AccessibleMark::hide(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        QApplication::windowIcon().paint(&painter, rect());
+    }
+
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::ApplicationWindowIconChange) {
+            update();
+        }
+        return QWidget::event(event);
+    }
+};
+
+QWidget *appIcon(int size)
+{
+    return new AppIconView(size);
 }
 
 bool opensHere(const Url &url)
@@ -326,6 +347,7 @@ QWidget *AboutSettingsTab::buildGlass()
     stack->setAlignment(maker, Qt::AlignHCenter);
     column->addWidget(identity);
 
+    // without a support address there is no card at all, and so no report to make
     if (const auto mailLink = Links::support(config)) {
         const std::string address = config.supportEmail().value_or("");
         auto *trailing = new QWidget;
@@ -344,15 +366,6 @@ QWidget *AboutSettingsTab::buildGlass()
         card->addRow(new SettingsRow(fromCopy(Copy::Settings::supportLine(address)),
             fromCopy(Copy::Diagnostics::caption(address, product)),
             trailing));
-        column->addWidget(card);
-    } else {
-        // no support address to write to: the report can still be made and copied
-        auto *send = new PillButton(fromCopy(Copy::Diagnostics::button()), false, false);
-        connect(send, &QAbstractButton::clicked, this, &AboutSettingsTab::sendReport);
-        auto *card = new SettingsCard;
-        card->addRow(new SettingsRow(fromCopy(Copy::Diagnostics::title()),
-            fromCopy(Copy::Diagnostics::copyCaption(product)),
-            send));
         column->addWidget(card);
     }
 
@@ -427,11 +440,6 @@ QWidget *AboutSettingsTab::buildPlain()
         connect(send, &QAbstractButton::clicked, this, &AboutSettingsTab::sendReport);
         centre(send, 6);
         text(centred(fromCopy(Copy::Diagnostics::caption(address, product)), caption, Ink::secondary(), 380));
-    } else {
-        auto *send = new QPushButton(fromCopy(Copy::Diagnostics::button()));
-        connect(send, &QAbstractButton::clicked, this, &AboutSettingsTab::sendReport);
-        centre(send, 6);
-        text(centred(fromCopy(Copy::Diagnostics::copyCaption(product)), caption, Ink::secondary(), 380));
     }
     if (!m_others.empty()) {
         column->addSpacing(6);

@@ -6,10 +6,14 @@
 #include <nlohmann/json.hpp>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -437,16 +441,12 @@ TEST(AboutSettingsTab, ShowsSupportOnlyWithAnAddressAndMakesTheReportAtTheClick)
             EXPECT_FALSE(about.tab->showsSupport());
             EXPECT_TRUE(shows(*about.tab, QStringLiteral("Version 2.1 (214)")));
             EXPECT_TRUE(shows(*about.tab, q(Copy::Settings::privacy(bare.context->product()))));
-            // no address to write to: the report is still made, to be copied, and nothing offers to mail it
-            EXPECT_TRUE(shows(*about.tab, q(Copy::Diagnostics::copyCaption(bare.context->product()))));
-            QAbstractButton *send = button(*about.tab, q(Copy::Diagnostics::button()));
-            ASSERT_TRUE(send);
-            QTest::mouseClick(send, Qt::LeftButton);
-            ASSERT_TRUE(about.tab->sheet());
-            EXPECT_TRUE(about.tab->sheet()->mailButton().isHidden());
-            QTest::keyClick(about.tab->sheet(), Qt::Key_Return);
-            EXPECT_TRUE(system.opened.empty());
-            about.tab->sheet()->reject();
+            // no address to write to: no support card or block at all, and so no way to the report sheet
+            EXPECT_FALSE(button(*about.tab, q(Copy::Diagnostics::button())));
+            EXPECT_FALSE(shows(*about.tab, q(Copy::Diagnostics::copyCaption(bare.context->product()))));
+            EXPECT_FALSE(shows(*about.tab, q(Copy::Diagnostics::title())));
+            // no card at all: the identity block is none
+            EXPECT_EQ(about.tab->findChildren<SettingsCard *>().size(), 0U);
         }
         const Context made(
             nlohmann::json{{"GXSupportEmail", "help@example.org"}, {"GXSiteURL", "https://example.org/brantle"}});
@@ -484,6 +484,50 @@ TEST(AboutSettingsTab, ShowsSupportOnlyWithAnAddressAndMakesTheReportAtTheClick)
         QTest::mouseClick(site, Qt::LeftButton);
         EXPECT_EQ(system.opened, std::vector<std::string>{"https://example.org/brantle"});
     }
+}
+
+TEST(AboutSettingsTab, DrawsTheApplicationIconAlsoWhenItIsSetLater)
+{
+    SeamTestSupport::ensureApplication();
+    QPixmap picture(64, 64);
+    picture.fill(QColor(200, 40, 40));
+    const QIcon before = QApplication::windowIcon();
+    struct Case {
+        const char *label;
+        bool glass;
+        bool setLater; ///< the application sets its icon only after the tab was made
+        int size;
+    };
+    const std::vector<Case> cases{
+        {"glass", true, false, 88},
+        {"plain", false, false, 96},
+        {"glass, icon set later", true, true, 88},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        QApplication::setWindowIcon(c.setLater ? QIcon() : QIcon(picture));
+        const Context bare(nlohmann::json::object());
+        FakeSystem system;
+        Hosted about(system,
+            c.glass,
+            new AboutSettingsTab(*bare.context, QStringLiteral("About it."), std::nullopt, {}, false));
+        about.show();
+        if (c.setLater) {
+            QApplication::setWindowIcon(QIcon(picture));
+        }
+        QWidget *icon = nullptr;
+        for (QWidget *drawn : about.tab->findChildren<QWidget *>(QStringLiteral("app icon"))) {
+            icon = drawn->isVisibleTo(about.tab) ? drawn : icon;
+        }
+        ASSERT_TRUE(icon);
+        EXPECT_EQ(about.tab->glass(), c.glass);
+        EXPECT_EQ(icon->size(), QSize(c.size, c.size));
+        const QImage drawn = icon->grab().toImage();
+        // the middle of the icon shows the picture, not the tab behind it
+        const QColor middle = drawn.pixelColor(drawn.width() / 2, drawn.height() / 2);
+        EXPECT_EQ(middle.rgb(), QColor(200, 40, 40).rgb());
+    }
+    QApplication::setWindowIcon(before);
 }
 
 TEST(AboutSettingsTab, ListsTheOtherAppsOfEachLoadAndOpensOnlyWebAddresses)

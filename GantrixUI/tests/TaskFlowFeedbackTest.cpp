@@ -14,6 +14,7 @@
 #include "GantrixUI/controls/FileDrop.h"
 #include "GantrixUI/controls/FindField.h"
 #include "GantrixUI/foundation/Announce.h"
+#include "GantrixUI/glass/GlassField.h"
 #include "SeamTestSupport.h"
 
 using namespace gantrix;
@@ -168,6 +169,48 @@ TEST(FindField, EscapeClearsThenHandsFocusAwayAndDownMovesIntoTheList)
         EXPECT_EQ(listFocus, withList);
         EXPECT_EQ(field.text(), QStringLiteral("x"));
     }
+}
+
+TEST(FindField, IsTheKitsGlassFieldWithItsClearButtonWhileThereIsText)
+{
+    SeamTestSupport::ensureApplication();
+    bool focus = false;
+    QWidget window;
+    auto *const field = new FindField("Search",
+        std::nullopt,
+        FocusBinding{[&] {
+                         return focus;
+                     },
+            [&](bool f) {
+                focus = f;
+            }},
+        &window);
+    window.show();
+    std::vector<QString> told;
+    QObject::connect(field, &FindField::textChanged, [&told](const QString &text) {
+        told.push_back(text);
+    });
+    EXPECT_EQ(field->field().symbol(), std::optional<std::string>("magnifyingglass"));
+    EXPECT_EQ(field->field().prompt(), QStringLiteral("Search"));
+    // the glass field's own height, not one of the find field's
+    EXPECT_EQ(field->height(), field->field().sizeHint().height());
+    EXPECT_GE(field->height(), 28);
+    ASSERT_NE(field->clearButton(), nullptr);
+    EXPECT_FALSE(field->clearButton()->isVisibleTo(field));
+
+    QTest::keyClicks(field->edit(), QStringLiteral("ab"));
+    EXPECT_EQ(field->text(), QStringLiteral("ab"));
+    EXPECT_TRUE(field->clearButton()->isVisibleTo(field));
+    QTest::mouseClick(field->clearButton(), Qt::LeftButton);
+    EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_FALSE(field->clearButton()->isVisibleTo(field));
+    EXPECT_EQ(told, (std::vector<QString>{QStringLiteral("a"), QStringLiteral("ab"), QString()}));
+
+    // the focus ring follows the host's flag
+    EXPECT_FALSE(field->field().isFocused());
+    FindRequests::center().post(&window);
+    EXPECT_TRUE(focus);
+    EXPECT_TRUE(field->field().isFocused());
 }
 
 TEST(FindField, FindCommandFocusesOnlyTheFieldOfItsOwnWindow)

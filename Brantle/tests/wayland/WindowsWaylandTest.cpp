@@ -7,6 +7,7 @@
 #include "Brantle/tests/wayland/WaylandInstance.h"
 #include "BrantleCore/BrantleSettings.h"
 #include "GantrixKit/Json.h"
+#include "Platform/SessionWindows.h"
 #include "testsupport/Files.h"
 
 using namespace brantle;
@@ -46,4 +47,19 @@ TEST_F(WindowsWayland, TheFirstRunWindowFloatsAtItsSize)
     ASSERT_TRUE(shown);
     EXPECT_TRUE(shown->floating);
     EXPECT_EQ(shown->frame.size(), QSize(600, 560));
+}
+
+TEST_F(WindowsWayland, TheCompositorsWindowListNamesTheApplicationWithAWindow)
+{
+    BrantleSettings settings;
+    settings.onboarded = true;
+    writeSettings(settings);
+    ASSERT_TRUE(startInstance(deadline));
+    ASSERT_EQ(brantle({QStringLiteral("brantle://settings")}).first, 0);
+    ASSERT_TRUE(waitForFocused("Settings"));
+    const std::optional<platform::WindowOwners> shown = platform::SessionWindows::read();
+    ASSERT_TRUE(shown) << "the compositor offers no foreign-toplevel list";
+    // Wayland names no processes, only the application of each window
+    EXPECT_TRUE(shown->pids.empty());
+    EXPECT_TRUE(shown->appNames.contains("com.gantrix.brantle"));
 }

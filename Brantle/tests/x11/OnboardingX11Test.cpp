@@ -74,14 +74,14 @@ protected:
     // Keys far enough apart for the pages to follow.
     void keys(const QStringList &names) const { LiveInstanceTest::keys(names, 150); }
 
-    void walkThrough(bool turnLoginOff);
+    void walkThrough(bool turnLoginOn);
 };
 
 } // namespace
 
 // Walks the first-run window by keyboard alone: Next, Tab to Make Default and Space, then on to the last page,
-// where Tab and Space turn opening at login off when asked, and Return is Done.
-void FirstRun::walkThrough(bool turnLoginOff)
+// where Tab and Space turn opening at login on when asked (it starts off), and Return is Done.
+void FirstRun::walkThrough(bool turnLoginOn)
 {
     start();
     std::optional<std::string> window;
@@ -108,7 +108,7 @@ void FirstRun::walkThrough(bool turnLoginOff)
     ASSERT_TRUE(waitShownAsDefault(true, std::chrono::milliseconds(deadlineMs))) << readText(widgetFile());
 
     QStringList rest{QStringLiteral("Return"), QStringLiteral("Return")};
-    if (turnLoginOff) {
+    if (turnLoginOn) {
         rest += {QStringLiteral("Tab"), QStringLiteral("space")};
     }
     rest += QStringLiteral("Return");
@@ -126,9 +126,9 @@ void FirstRun::walkThrough(bool turnLoginOff)
     EXPECT_NE(defaultFor(list, "http").find("Brantle"), std::string::npos) << list;
 }
 
-TEST_F(FirstRun, TheKeyboardMakesTheDefaultBrowserAndLeavesNoAutostartWhenTurnedOff)
+TEST_F(FirstRun, TheKeyboardMakesTheDefaultBrowserAndLeavesNoAutostartWhenLeftOff)
 {
-    walkThrough(true);
+    walkThrough(false);
     EXPECT_FALSE(fs::exists(autostart() / "com.gantrix.Brantle.desktop"));
     EXPECT_TRUE(!fs::exists(autostart()) || fs::is_empty(autostart()));
 
@@ -138,9 +138,9 @@ TEST_F(FirstRun, TheKeyboardMakesTheDefaultBrowserAndLeavesNoAutostartWhenTurned
     EXPECT_FALSE(firstRunWindow().has_value());
 }
 
-TEST_F(FirstRun, OpeningAtLoginLeftOnIsAnAutostartEntryWhoseStartShowsNothing)
+TEST_F(FirstRun, OpeningAtLoginTurnedOnIsAnAutostartEntryWhoseStartShowsNothing)
 {
-    walkThrough(false);
+    walkThrough(true);
     const std::string entry = readText(autostart() / "com.gantrix.Brantle.desktop");
     std::smatch exec;
     ASSERT_TRUE(std::regex_search(entry, exec, std::regex("(^|\n)Exec=([^\n]*)"))) << entry;
