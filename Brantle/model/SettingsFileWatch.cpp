@@ -18,6 +18,7 @@
 
 #include "GantrixKit/DecodingError.h"
 #include "GantrixKit/JSONFileStore.h"
+#include "GantrixKit/Json.h"
 
 namespace brantle
 {
@@ -37,6 +38,12 @@ QString qtPath(const std::filesystem::path &path)
 
 std::variant<BrantleSettings, SettingsFileProblem> decodeSettingsText(std::string_view text)
 {
+    // refused before parsing: the parser's work grows with each level, and no settings nest this deep
+    if (gantrix::Json::nestsDeeperThan(text)) {
+        return SettingsFileProblem{std::nullopt,
+            std::nullopt,
+            "values nest more than " + std::to_string(gantrix::Json::maxNestingDepth) + " levels deep"};
+    }
     nlohmann::json document;
     try {
         document = nlohmann::json::parse(text.begin(), text.end());

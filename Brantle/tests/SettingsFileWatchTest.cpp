@@ -90,6 +90,10 @@ TEST(SettingsFileWatch, DecodeTellsWhereTheSyntaxBreaks)
         EXPECT_EQ(problem.line, c.line);
         EXPECT_EQ(problem.column, c.column);
     }
+    // nesting deeper than any settings need is refused before it is parsed, with its reason
+    const auto deep = brantle::decodeSettingsText("{\"rules\":" + std::string(4 << 20, '['));
+    ASSERT_TRUE(std::holds_alternative<SettingsFileProblem>(deep));
+    EXPECT_NE(std::get<SettingsFileProblem>(deep).message.find("nest"), std::string::npos);
     // valid JSON that is not a settings record has no place to point at, only a reason
     const auto notSettings = brantle::decodeSettingsText("[1, 2]");
     ASSERT_TRUE(std::holds_alternative<SettingsFileProblem>(notSettings));
@@ -234,21 +238,34 @@ TEST(SettingsFileWatch, ReadsOnlyARegularFileOfASaneSize)
     }
 }
 
-TEST(SettingsFileWatch, OversizedHandEditKeepsTheSettingsAndIsNotSavedOver)
+TEST(SettingsFileWatch, OversizedOrDeeplyNestedHandEditKeepsTheSettingsAndIsNotSavedOver)
 {
-    WatchedModel w;
-    const std::vector<Rule> before = w.model.settings().rules;
-    const std::string huge =
-        settingsText({openRule("huge.example", "firefox")}) + std::string(brantle::maxSettingsFileBytes, ' ');
-    replaceByRename(w.f.settingsFile(), huge);
-    ASSERT_TRUE(waitUntil([&] {
-        return !w.notices.empty();
-    }));
-    EXPECT_TRUE(w.model.settingsFileBroken());
-    EXPECT_EQ(w.model.settings().rules, before);
-    w.model.scheduleSave();
-    w.model.performPendingSave();
-    EXPECT_EQ(fs::file_size(w.f.settingsFile()), huge.size()) << "the file was saved over";
+    // the nesting as large as the file may be, most of it brackets: refused before it is parsed
+    std::string deep = "{\"rules\":" + std::string(brantle::maxSettingsFileBytes / 2 - 16, '[');
+    deep += std::string(brantle::maxSettingsFileBytes - deep.size() - 1, ']') + "}";
+    struct Case {
+        const char *what;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"larger than a settings file may be",
+            settingsText({openRule("huge.example", "firefox")}) + std::string(brantle::maxSettingsFileBytes, ' ')},
+        {"nested far too deep", deep},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        WatchedModel w;
+        const std::vector<Rule> before = w.model.settings().rules;
+        replaceByRename(w.f.settingsFile(), c.text);
+        ASSERT_TRUE(waitUntil([&] {
+            return !w.notices.empty();
+        }));
+        EXPECT_TRUE(w.model.settingsFileBroken());
+        EXPECT_EQ(w.model.settings().rules, before);
+        w.model.scheduleSave();
+        w.model.performPendingSave();
+        EXPECT_EQ(fs::file_size(w.f.settingsFile()), c.text.size()) << "the file was saved over";
+    }
 }
 
 namespace
