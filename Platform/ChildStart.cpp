@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -10,6 +11,7 @@
 #include <glib.h>
 #include <sched.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,6 +40,14 @@ struct ChildPlan {
     int failure = 0; ///< errno of the step that failed; 0 when the program runs
 };
 
+// The kernel's form of a signal's disposition (rt_sigaction), which differs from the C library's.
+struct KernelSigaction {
+    void (*handler)(int) = SIG_DFL;
+    unsigned long flags = 0;
+    void (*restorer)() = nullptr;
+    std::uint64_t mask = 0;
+};
+
 void writeNumber(char *into, pid_t number)
 {
     char reversed[pidDigits];
@@ -57,13 +67,14 @@ int runChild(void *data)
     auto *plan = static_cast<ChildPlan *>(data);
     // handlers live in the shared memory and must not run here; and a program starts as from a fresh session, with
     // nothing of ours ignored either (a browser that inherits SIGPIPE ignored behaves differently)
+    // (the kernel's own call: the C library refuses to touch the two signals it keeps for itself, which a parent
+    // may still have left ignored)
     for (int signal = 1; signal < NSIG; ++signal) {
-        struct sigaction action {
-        };
-        if (sigaction(signal, nullptr, &action) == 0 && action.sa_handler != SIG_DFL) {
-            action = {};
-            action.sa_handler = SIG_DFL;
-            sigaction(signal, &action, nullptr);
+        KernelSigaction action;
+        if (::syscall(SYS_rt_sigaction, signal, nullptr, &action, sizeof action.mask) == 0
+            && action.handler != SIG_DFL) {
+            const KernelSigaction reset;
+            ::syscall(SYS_rt_sigaction, signal, &reset, nullptr, sizeof reset.mask);
         }
     }
     if ((plan->input >= 0 && ::dup2(plan->input, 0) < 0)
