@@ -1,13 +1,24 @@
 // Turns a target and a link into a launch plan, with the Chromium and Firefox command-line arguments.
 #include "BrantleCore/LaunchPlan.h"
 
+#include <algorithm>
+#include <filesystem>
+
 #include "BrantleCore/Browsers.h"
+#include "BrantleCore/WordsActions.h"
 
 namespace brantle
 {
 
 namespace
 {
+
+void refuseProfile(const std::string &profile, BrowserFamily family)
+{
+    if (const auto refusal = Launch::profileRefusal(profile, family)) {
+        throw LaunchRefused("the profile \"" + profile + "\" was not used: " + Words::profileRefusal(*refusal));
+    }
+}
 
 std::vector<std::string>
 chromiumArguments(const Target &target, const KnownBrowser &row, const std::optional<std::string> &isolate)
@@ -21,6 +32,7 @@ chromiumArguments(const Target &target, const KnownBrowser &row, const std::opti
     // a browser without a data folder has no profiles to pick; the name and its switch are one argument, so the
     // name is never read as a switch of its own
     if (target.profile && row.dataFolder) {
+        refuseProfile(*target.profile, BrowserFamily::chromium);
         arguments.push_back("--profile-directory=" + *target.profile);
     }
     if (target.privateWindow) {
@@ -39,13 +51,9 @@ firefoxArguments(const Target &target, const KnownBrowser &row, const std::optio
         arguments.push_back(*isolate + "/" + target.app);
         arguments.emplace_back("-no-remote");
     } else if (target.profile) {
-        // a full path was read from the browser's files; anything else is a name typed by hand, which the browser
-        // would take for one of its options when it starts with "-"
+        refuseProfile(*target.profile, BrowserFamily::firefox);
+        // a full path was read from the browser's files; anything else is a name
         const bool path = target.profile->starts_with('/');
-        if (!path && target.profile->starts_with('-')) {
-            throw LaunchRefused("the Firefox profile name \"" + *target.profile
-                + "\" starts with \"-\" and would be read as an option; add the profile by its folder instead");
-        }
         arguments.emplace_back(path ? "-profile" : "-P");
         arguments.push_back(*target.profile);
     }
@@ -79,6 +87,26 @@ std::optional<std::vector<std::string>> LaunchPlan::debugArgs() const
 
 namespace Launch
 {
+
+std::optional<ProfileRefusal> profileRefusal(std::string_view profile, BrowserFamily family)
+{
+    if (profile.find('\0') != std::string_view::npos) {
+        return ProfileRefusal::nulCharacter;
+    }
+    // a Chromium profile is one folder inside the data folder; no profile of any family climbs out of a folder
+    const std::filesystem::path path{std::string(profile)};
+    if ((family == BrowserFamily::chromium && profile.find('/') != std::string_view::npos)
+        || std::any_of(path.begin(), path.end(), [](const std::filesystem::path &step) {
+               return step == "..";
+           })) {
+        return ProfileRefusal::leavesDataFolder;
+    }
+    // a full path is handed over in its path form; a name follows its switch as an argument of its own
+    if (family == BrowserFamily::firefox && profile.starts_with('-')) {
+        return ProfileRefusal::readAsOption;
+    }
+    return std::nullopt;
+}
 
 LaunchPlan plan(const Target &target, const gantrix::Url &url, const std::optional<std::string> &isolate)
 {

@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "BrantleCore/KnownBrowser.h"
 #include "BrantleCore/Target.h"
 #include "GantrixKit/Url.h"
 
@@ -58,14 +59,25 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+/// Why a profile may not be handed to a browser.
+enum class ProfileRefusal {
+    nulCharacter, ///< no argument can hold it
+    leavesDataFolder, ///< a ".." step, or a Chromium folder name with "/": it leads out of the browser's folders
+    readAsOption, ///< a Firefox profile name starting with "-", which the browser would read as an option
+};
+
 /// Turns a target and a link into a launch plan by the known-browser table.
 namespace Launch
 {
 
+/// Why `profile` may not be used with a browser of `family`; none when it may. The one rule for a profile typed,
+/// stored or handed to a launch: a Chromium profile is a folder name inside the data folder, a Firefox profile a
+/// name or a full path.
+[[nodiscard]] std::optional<ProfileRefusal> profileRefusal(std::string_view profile, BrowserFamily family);
+
 /// The plan for opening `url` with `target`; `isolate` is the root folder of isolated browser data. A link
 /// without a scheme is never passed as an argument: it gets an open plan. Throws `LaunchRefused` for a profile
-/// that would reach the browser's command line as an option: a Firefox profile name starting with "-" (a profile
-/// path is handed over in its path form, which never does).
+/// `profileRefusal` refuses, before it reaches the browser's command line.
 [[nodiscard]] LaunchPlan plan(const Target &target, const gantrix::Url &url, const std::optional<std::string> &isolate);
 
 } // namespace Launch

@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "BrantleCore/LaunchPlan.h"
+
 namespace brantle::Words
 {
 
@@ -21,6 +23,11 @@ constexpr Entry kNotALinkOrFile{"intent.notALinkOrFile",
 constexpr Entry kLinkTooLong{"intent.linkTooLong", "That link is too long to hand to a program: at most %@ bytes."};
 constexpr Entry kTooManyLinks{"intent.tooManyLinks", "That's too many links at once: at most %@ in one go."};
 constexpr Entry kNotSaved{"intent.notSaved", "Brantle couldn't save its settings, so nothing changed: %@"};
+constexpr Entry kProfileRefused{"intent.profileRefused", "%@ can't open the profile %@: %@"};
+constexpr Entry kProfileNul{"profile.refused.nul", "its name holds a NUL character."};
+constexpr Entry kProfileLeaves{"profile.refused.leavesFolder", "it leads out of the browser's own folders."};
+constexpr Entry kProfileOption{"profile.refused.option",
+    "its name starts with \"-\" and would be read as an option. Add the profile by its folder instead."};
 
 constexpr std::array kEntries{
     &kNoApp,
@@ -34,6 +41,10 @@ constexpr std::array kEntries{
     &kLinkTooLong,
     &kTooManyLinks,
     &kNotSaved,
+    &kProfileRefused,
+    &kProfileNul,
+    &kProfileLeaves,
+    &kProfileOption,
 };
 
 } // namespace
@@ -96,6 +107,24 @@ std::string tooManyLinks(std::string_view limit)
 std::string settingsNotSaved(std::string_view reason)
 {
     return format(kNotSaved, {reason});
+}
+
+std::string profileRefused(std::string_view browser, std::string_view profile, ProfileRefusal why)
+{
+    return format(kProfileRefused, {browser, profile, profileRefusal(why)});
+}
+
+std::string profileRefusal(ProfileRefusal why)
+{
+    switch (why) {
+    case ProfileRefusal::nulCharacter:
+        return Words::text(kProfileNul);
+    case ProfileRefusal::leavesDataFolder:
+        return Words::text(kProfileLeaves);
+    case ProfileRefusal::readAsOption:
+        break;
+    }
+    return Words::text(kProfileOption);
 }
 
 } // namespace brantle::Words

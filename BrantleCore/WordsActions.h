@@ -7,6 +7,11 @@
 
 #include "BrantleCore/Words.h"
 
+namespace brantle
+{
+enum class ProfileRefusal;
+} // namespace brantle
+
 /// The texts of the errors the application's actions (command line and D-Bus) answer with.
 namespace brantle::Words
 {
@@ -14,6 +19,10 @@ namespace brantle::Words
 /// Every keyed text of the actions' errors.
 std::span<const Entry *const> actionEntries();
 
+/// "<browser> can't open the profile <profile>: <why>"
+std::string profileRefused(std::string_view browser, std::string_view profile, ProfileRefusal why);
+/// Why a profile may not be used, as one sentence.
+std::string profileRefusal(ProfileRefusal why);
 /// "There's no app named <text> on this Mac."
 std::string noAppNamed(std::string_view text);
 /// "<browser> has no profile named <profile>. Add it in Settings > Browsers."

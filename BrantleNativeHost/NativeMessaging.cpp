@@ -7,6 +7,9 @@
 #include <nlohmann/json.hpp>
 
 #include "BrantleShare/HandOff.h"
+#include "GantrixKit/Json.h"
+#include "GantrixKit/Text.h"
+#include "GantrixKit/Url.h"
 
 namespace brantle::NativeMessaging
 {
@@ -29,6 +32,20 @@ bool FrameReader::readExactly(char *buffer, std::size_t size)
     return true;
 }
 
+bool FrameReader::readPrefix(char *buffer, std::size_t size)
+{
+    // the end of input between messages is the normal end; inside a length it is a cut message
+    const std::size_t got = m_read(buffer, size);
+    if (got == 0) {
+        return false;
+    }
+    if (!readExactly(buffer + got, size - got)) {
+        m_truncated = true;
+        return false;
+    }
+    return true;
+}
+
 bool FrameReader::skip(std::size_t size)
 {
     // an oversized message is read past in small pieces, never held
@@ -47,13 +64,14 @@ bool FrameReader::skip(std::size_t size)
 std::optional<FrameReader::Frame> FrameReader::next()
 {
     std::array<char, sizeof(std::uint32_t)> prefix{};
-    if (!readExactly(prefix.data(), prefix.size())) {
+    if (!readPrefix(prefix.data(), prefix.size())) {
         return std::nullopt;
     }
     std::uint32_t length = 0;
     std::memcpy(&length, prefix.data(), prefix.size());
     if (length > maxMessage) {
         if (!skip(length)) {
+            m_truncated = true;
             return std::nullopt;
         }
         return Frame{{}, true};
@@ -61,26 +79,79 @@ std::optional<FrameReader::Frame> FrameReader::next()
     Frame frame;
     frame.bytes.resize(length);
     if (!readExactly(frame.bytes.data(), length)) {
+        m_truncated = true;
         return std::nullopt;
     }
     return frame;
 }
 
-std::optional<std::string> linkOf(std::string_view message)
+std::string_view describe(Dropped why)
 {
+    switch (why) {
+    case Dropped::tooDeep:
+        return "its values nest too deep";
+    case Dropped::notUtf8:
+        return "it is not UTF-8 text";
+    case Dropped::notJson:
+        return "it is not JSON";
+    case Dropped::notObject:
+        return "it is not a JSON object";
+    case Dropped::noUrl:
+        return "it has no \"url\"";
+    case Dropped::urlNotText:
+        return "its \"url\" is not text";
+    case Dropped::nulInUrl:
+        return "its \"url\" holds a NUL character";
+    case Dropped::notUrl:
+        return "its \"url\" is not a URL";
+    case Dropped::otherScheme:
+        return "its \"url\" is neither a web nor a mail link";
+    }
+    return "it was not understood";
+}
+
+std::variant<std::string, Dropped> readLink(std::string_view message)
+{
+    // a message is at most 1 MiB, but a nesting that deep still costs the parser dearly
+    if (gantrix::Json::nestsDeeperThan(message)) {
+        return Dropped::tooDeep;
+    }
+    if (!gantrix::Text::isValidUtf8(message)) {
+        return Dropped::notUtf8;
+    }
     const nlohmann::json json = nlohmann::json::parse(message, nullptr, false);
-    if (json.is_discarded() || !json.is_object()) {
-        return std::nullopt;
+    if (json.is_discarded()) {
+        return Dropped::notJson;
+    }
+    if (!json.is_object()) {
+        return Dropped::notObject;
     }
     const auto url = json.find("url");
-    if (url == json.end() || !url->is_string()) {
-        return std::nullopt;
+    if (url == json.end()) {
+        return Dropped::noUrl;
+    }
+    if (!url->is_string()) {
+        return Dropped::urlNotText;
     }
     std::string link = url->get<std::string>();
+    if (link.find('\0') != std::string::npos) {
+        return Dropped::nulInUrl;
+    }
+    if (!gantrix::Url::parseEncoding(link)) {
+        return Dropped::notUrl;
+    }
     if (!HandOff::mayHandOff(link)) {
-        return std::nullopt;
+        return Dropped::otherScheme;
     }
     return link;
+}
+
+std::optional<std::string> linkOf(std::string_view message)
+{
+    auto link = readLink(message);
+    return std::holds_alternative<std::string>(link)
+        ? std::optional<std::string>(std::get<std::string>(std::move(link)))
+        : std::nullopt;
 }
 
 std::optional<std::string> openURLFor(std::string_view message)

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -15,6 +16,7 @@
 #include "BrantleNativeHost/HostManifest.h"
 #include "BrantleNativeHost/NativeMessaging.h"
 #include "BrantleShare/AppHandOff.h"
+#include "BrantleShare/HandOff.h"
 #include "GantrixKit/Bundle.h"
 #include "GantrixKit/StoreFolders.h"
 
@@ -46,26 +48,42 @@ std::size_t readInput(char *buffer, std::size_t size)
     }
 }
 
-// Hands each message's link over; a link that did not arrive is said on the error output (which browsers keep in
-// their log), and the exit status is then 1: the browser expects no answer on the output.
+// Hands each message's link over. A message passed over and a link that did not arrive are said on the error
+// output (which browsers keep in their log) and make the exit status 1, since the browser expects no answer on the
+// output; reading goes on with the next message, so one bad message never costs the good ones after it. Input that
+// ends inside a message ends the host with status 1 too.
 int serve()
 {
     NativeMessaging::FrameReader reader(readInput);
     int status = 0;
+    const auto passOver = [&status](std::string_view why) {
+        std::cerr << "brantle-native-host: a message was passed over: " << why << '\n';
+        status = 1;
+    };
     while (const auto frame = reader.next()) {
         if (frame->refused) {
-            std::cerr << "brantle-native-host: a message of more than " << NativeMessaging::maxMessage
-                      << " bytes was passed over\n";
-            status = 1;
+            passOver("it is longer than " + std::to_string(NativeMessaging::maxMessage) + " bytes");
             continue;
         }
-        if (const auto url = NativeMessaging::openURLFor(frame->bytes)) {
-            std::string error;
-            if (!AppHandOff::open(*url, &error)) {
-                std::cerr << "brantle-native-host: the link didn't reach Brantle: " << error << '\n';
-                status = 1;
-            }
+        const auto link = NativeMessaging::readLink(frame->bytes);
+        if (const auto *why = std::get_if<NativeMessaging::Dropped>(&link)) {
+            passOver(NativeMessaging::describe(*why));
+            continue;
         }
+        const auto url = HandOff::makeOpenURL(std::get<std::string>(link), "extension");
+        if (!url) {
+            passOver("its link cannot be handed over");
+            continue;
+        }
+        std::string error;
+        if (!AppHandOff::open(*url, &error)) {
+            std::cerr << "brantle-native-host: the link didn't reach Brantle: " << error << '\n';
+            status = 1;
+        }
+    }
+    if (reader.truncated()) {
+        std::cerr << "brantle-native-host: the input ended inside a message\n";
+        status = 1;
     }
     return status;
 }

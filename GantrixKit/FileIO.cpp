@@ -191,6 +191,10 @@ bool writeThrough(const fs::path &link,
     if (const std::error_code refused = notReplaceable(path)) {
         throw fs::filesystem_error("cannot write file", path, refused);
     }
+    // a write past the file-size limit (RLIMIT_FSIZE) fails with EFBIG instead of ending the process, so the
+    // temporary file goes and the caller hears why; set once, for every later write too
+    static const bool fileSizeSignalIgnored = std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
+    (void)fileSizeSignalIgnored;
     auto [temporary, rawFd] = createTemporaryBeside(path, mode);
     FileDescriptor fd(rawFd);
     std::error_code error = writeAll(fd.get(), bytes);

@@ -23,7 +23,8 @@ inline constexpr std::filesystem::perms secretFileMode =
 /// flushes it to disk and renames it over `path`. When `path` is a symbolic link, the file its chain of links ends
 /// at is replaced (the temporary file sits beside it) and the link stays; a link to nothing is an error (ENOENT) and
 /// is left alone. Only a regular file is ever replaced: a folder gives EISDIR, a pipe, device or socket EINVAL.
-/// Throws std::filesystem::filesystem_error; on failure `path` is left as it was and no temporary file remains.
+/// Throws std::filesystem::filesystem_error; on failure `path` is left as it was and no temporary file remains. A
+/// write past the process's file-size limit is such a failure (EFBIG): the first write sets SIGXFSZ to be ignored.
 void writeFileAtomically(const std::filesystem::path &path,
     std::string_view bytes,
     std::filesystem::perms mode = sharedFileMode);

@@ -155,8 +155,39 @@ std::string writeStoreJson(const json &value)
     return out;
 }
 
+bool nestsDeeperThan(std::string_view bytes, std::size_t limit)
+{
+    std::size_t depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : bytes) {
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) {
+                return true;
+            }
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return false;
+}
+
 json parseJson(std::string_view bytes)
 {
+    // the parser's work and memory grow with each level: text nested without end is refused before it is parsed
+    if (nestsDeeperThan(bytes)) {
+        throw DecodingError::dataCorrupted("The given data was not valid JSON.");
+    }
     try {
         return json::parse(bytes.begin(), bytes.end());
     } catch (const json::exception &) {

@@ -40,8 +40,16 @@ namespace Json
 /// written without a fraction; throws EncodingError for text that is not UTF-8 or a number that is not finite.
 std::string writeStoreJson(const nlohmann::json &value);
 
+/// The deepest nesting of arrays and objects JSON text may have to be read: far more than any stored value needs.
+inline constexpr std::size_t maxNestingDepth = 512;
+
+/// True when the text's arrays and objects nest more than `limit` levels deep (brackets inside strings are not
+/// counted); stops reading at the first level too deep, so text nested without end costs only its first bytes.
+bool nestsDeeperThan(std::string_view bytes, std::size_t limit = maxNestingDepth);
+
 /// Parses JSON text (a UTF-8 byte order mark is skipped); throws DecodingError (dataCorrupted,
-/// "The given data was not valid JSON.") when it is not JSON.
+/// "The given data was not valid JSON.") when it is not JSON or nests deeper than `maxNestingDepth`, which is
+/// refused before it is parsed.
 nlohmann::json parseJson(std::string_view bytes);
 
 /// How the reader's messages name the value's type: "a number", "a string", "null", ...

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -10,6 +11,7 @@
 #include <glib.h>
 #include <sched.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,8 +36,16 @@ struct ChildPlan {
     int input = -1; ///< becomes descriptor 0 when set
     int output = -1; ///< becomes descriptors 1 and 2 when set
     int lastDescriptor = 0; ///< the highest descriptor to close where close_range is missing
-    sigset_t mask{}; ///< the starting thread's mask, which the program gets
+    sigset_t mask{}; ///< the starting thread's mask, restored once the child has run the program
     int failure = 0; ///< errno of the step that failed; 0 when the program runs
+};
+
+// The kernel's form of a signal's disposition (rt_sigaction), which differs from the C library's.
+struct KernelSigaction {
+    void (*handler)(int) = SIG_DFL;
+    unsigned long flags = 0;
+    void (*restorer)() = nullptr;
+    std::uint64_t mask = 0;
 };
 
 void writeNumber(char *into, pid_t number)
@@ -55,16 +65,16 @@ void writeNumber(char *into, pid_t number)
 int runChild(void *data)
 {
     auto *plan = static_cast<ChildPlan *>(data);
-    // handlers live in the shared memory and must not run here; these four the desktop's own launch resets too
+    // handlers live in the shared memory and must not run here; and a program starts as from a fresh session, with
+    // nothing of ours ignored either (a browser that inherits SIGPIPE ignored behaves differently)
+    // (the kernel's own call: the C library refuses to touch the two signals it keeps for itself, which a parent
+    // may still have left ignored)
     for (int signal = 1; signal < NSIG; ++signal) {
-        struct sigaction action {
-        };
-        if (sigaction(signal, nullptr, &action) != 0) {
-            continue;
-        }
-        const bool caught = action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN;
-        if (caught || signal == SIGCHLD || signal == SIGINT || signal == SIGTERM || signal == SIGHUP) {
-            ::signal(signal, SIG_DFL);
+        KernelSigaction action;
+        if (::syscall(SYS_rt_sigaction, signal, nullptr, &action, sizeof action.mask) == 0
+            && action.handler != SIG_DFL) {
+            const KernelSigaction reset;
+            ::syscall(SYS_rt_sigaction, signal, &reset, nullptr, sizeof reset.mask);
         }
     }
     if ((plan->input >= 0 && ::dup2(plan->input, 0) < 0)
@@ -84,7 +94,10 @@ int runChild(void *data)
     if (plan->pidValue) {
         writeNumber(plan->pidValue, ::getpid());
     }
-    ::sigprocmask(SIG_SETMASK, &plan->mask, nullptr);
+    // and with no signal blocked, whatever the starting thread blocks
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
     ::execve(plan->program, plan->argv, plan->envp);
     if (errno == ENOEXEC) {
         ::execve(plan->shellArgv[0], plan->shellArgv, plan->envp);

@@ -25,7 +25,8 @@ struct ChildSpec {
     bool reap = true; ///< false: the caller waits for it (and must)
 };
 
-/// Starts the program, its descriptors beyond the standard three closed and signal handling at the defaults; this
+/// Starts the program, its descriptors beyond the standard three closed, every signal at its default disposition
+/// (none caught or ignored) and none blocked; this
 /// process is not copied, so the start costs the same however large the process is. A program started with `reap`
 /// is reaped by the main loop when it ends. The error when it could not be started: not found, not executable, or
 /// no such working folder.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
@@ -30,6 +31,61 @@ namespace
 {
 
 constexpr int maxWalk = 32;
+
+// Libraries loaded into a program before its own, whatever they are
+constexpr std::array<std::string_view, 2> preloadVariables{"LD_PRELOAD", "LD_AUDIT"};
+// Folders the loader, the C library or GIO load code from before or beside the system's own: the library search
+// path and the origin its paths are taken from, character-set converter modules, GIO's extension modules
+constexpr std::array<std::string_view, 5> searchPathVariables{"LD_LIBRARY_PATH",
+    "LD_ORIGIN_PATH",
+    "GCONV_PATH",
+    "GIO_EXTRA_MODULES",
+    "GIO_MODULE_DIR"};
+
+// True for a folder no user could have put a file in: an absolute path whose every folder from the root (as far as
+// it exists) is owned by root and writable by no one else. Browsers' own start scripts put their install folder in
+// the library search path (/opt/google/chrome); a folder of the user's is another matter.
+bool isSystemFolder(std::string_view folder)
+{
+    // an empty entry is the working folder; "$ORIGIN" and the like are expanded by the loader
+    if (!folder.starts_with('/') || folder.find('$') != std::string_view::npos) {
+        return false;
+    }
+    std::error_code ec;
+    const fs::path resolved = fs::weakly_canonical(fs::path(std::string(folder)), ec);
+    if (ec) {
+        return false;
+    }
+    fs::path step;
+    for (const fs::path &part : resolved) {
+        step /= part;
+        struct stat info {
+        };
+        if (::stat(step.c_str(), &info) != 0) {
+            // below folders only root may change, only root could make the rest
+            return errno == ENOENT;
+        }
+        if (info.st_uid != 0 || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// True when every folder of a search path is a system folder (both ":" and ";" separate them for the loader).
+bool onlySystemFolders(std::string_view list)
+{
+    while (true) {
+        const auto end = list.find_first_of(":;");
+        if (!isSystemFolder(list.substr(0, end))) {
+            return false;
+        }
+        if (end == std::string_view::npos) {
+            return true;
+        }
+        list.remove_prefix(end + 1);
+    }
+}
 
 std::string resolvedPath(const fs::path &path)
 {
@@ -227,10 +283,15 @@ bool ProcessIdentity::preloadsLibraries(const fs::path &processDir)
     while (!rest.empty()) {
         const auto end = rest.find('\0');
         const std::string_view entry = rest.substr(0, end);
-        for (const std::string_view name : {"LD_PRELOAD=", "LD_AUDIT="}) {
-            if (entry.starts_with(name) && entry.size() > name.size()) {
-                return true;
-            }
+        const auto equals = entry.find('=');
+        const std::string_view name = entry.substr(0, equals);
+        const std::string_view value = equals == std::string_view::npos ? std::string_view() : entry.substr(equals + 1);
+        // an empty value loads nothing
+        if (!value.empty()
+            && (std::find(preloadVariables.begin(), preloadVariables.end(), name) != preloadVariables.end()
+                || (std::find(searchPathVariables.begin(), searchPathVariables.end(), name) != searchPathVariables.end()
+                    && !onlySystemFolders(value)))) {
+            return true;
         }
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     }
@@ -338,10 +399,12 @@ bool ProcessIdentity::isOwn(std::string_view appId) const
     return !m_ownAppId.empty() && base(appId) == base(m_ownAppId);
 }
 
-std::optional<std::string> ProcessIdentity::identify(int pid, const std::string &exe, const ProgramMap &programs) const
+std::optional<std::string>
+ProcessIdentity::identify(int pid, const std::string &exe, const ProgramMap &programs, bool caller) const
 {
     if (auto extension = ownExtension(pid)) {
-        return extension;
+        // an extension speaks only for itself: what it starts (a shell, a forwarder) is not the extension
+        return caller ? extension : std::nullopt;
     }
     auto id = identifyOther(pid, exe, programs);
     // an identifier of this application's extensions is believed only from their own program files above
@@ -386,7 +449,7 @@ std::optional<std::string> ProcessIdentity::senderApp(int pid) const
         }
         const bool launcher = isLauncherProgram(fs::path(*exe).filename().string())
             || std::find(m_ownExes.begin(), m_ownExes.end(), *exe) != m_ownExes.end();
-        std::optional<std::string> app = launcher ? std::nullopt : identify(pid, *exe, map);
+        std::optional<std::string> app = launcher ? std::nullopt : identify(pid, *exe, map, step == 0);
         if (!launcher && !(app && isOwn(*app))) {
             return app;
         }
@@ -402,7 +465,7 @@ std::optional<std::string> ProcessIdentity::senderApp(int pid) const
 std::optional<std::string> ProcessIdentity::appOf(int pid) const
 {
     const auto exe = exeOf(pid);
-    return exe ? identify(pid, *exe, programs()) : std::nullopt;
+    return exe ? identify(pid, *exe, programs(), true) : std::nullopt;
 }
 
 std::vector<int> ProcessIdentity::processIds() const
@@ -425,7 +488,7 @@ std::vector<int> ProcessIdentity::pidsOf(std::string_view appId) const
     std::vector<int> pids = processIds();
     std::erase_if(pids, [&](int pid) {
         const auto exe = exeOf(pid);
-        return !exe || identify(pid, *exe, map) != appId;
+        return !exe || identify(pid, *exe, map, true) != appId;
     });
     return pids;
 }

@@ -30,7 +30,9 @@ public:
     /// launchers. The extension programs installed beside the application are its own: a process running one of
     /// those files is "<ownAppId>.share", ".safari" or ".widget", and no other process is ever given an identifier
     /// below "<ownAppId>.". Such a process must run the very file (device and inode) from the path it was found
-    /// at, and its first environment must preload no libraries (LD_PRELOAD, LD_AUDIT).
+    /// at, its first environment must name no code to load (preloads, audit libraries; library search paths,
+    /// converter or GIO module folders other than system folders only root can write), and it must be the process
+    /// that called: a process it started is not the extension.
     ProcessIdentity(const AppRegistry &registry,
         std::string ownAppId,
         std::string procRoot = "/proc",
@@ -61,7 +63,8 @@ private:
     using ProgramMap = std::map<std::string, std::string>; // resolved program file to application ID
 
     const ProgramMap &programs() const;
-    std::optional<std::string> identify(int pid, const std::string &exe, const ProgramMap &programs) const;
+    /// `caller`: the process is the one that called, not one of its parents; an extension is known only as a caller.
+    std::optional<std::string> identify(int pid, const std::string &exe, const ProgramMap &programs, bool caller) const;
     std::optional<std::string> identifyOther(int pid, const std::string &exe, const ProgramMap &programs) const;
     std::optional<std::string> exeOf(int pid) const;
     std::optional<int> parentOf(int pid) const;
@@ -69,8 +72,9 @@ private:
     std::optional<std::string> ownExtension(int pid) const;
     void findExtensions();
 
-    /// True when the process's first environment loads libraries before its program's own (LD_PRELOAD, LD_AUDIT),
-    /// or cannot be read.
+    /// True when the process's first environment names code to load instead of or before its program's own
+    /// (LD_PRELOAD, LD_AUDIT; LD_LIBRARY_PATH and other search paths naming a folder a user could write), or cannot
+    /// be read.
     static bool preloadsLibraries(const std::filesystem::path &processDir);
     /// True when the process's sandbox was not made in a user namespace the process could have made itself.
     bool sandboxIsTrusted(const std::filesystem::path &processDir) const;

@@ -1,7 +1,10 @@
 // SingleInstance and BusNode: the application's first process serving org.freedesktop.Application.
 #include "Platform/SingleInstance.h"
 
+#include <climits>
 #include <utility>
+
+#include <dbus/dbus.h>
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnectionInterface>
@@ -126,6 +129,26 @@ QDBusConnection SingleInstance::connection() const
     return QDBusConnection::sessionBus();
 }
 
+namespace
+{
+
+// libdbus pauses reading a connection while the messages it has read but not yet freed pass a total (63 MiB by
+// default), and resumes when one is freed. Qt's connection reads in a thread of its own while the messages are freed
+// in the thread that handled them, and Qt cannot resume reading from there ("Socket notifiers cannot be enabled or
+// disabled from another thread"): one large call would leave the instance deaf for good. So reading never pauses;
+// the bus already bounds each message and what it queues for a connection.
+void neverPauseReading(const QDBusConnection &bus)
+{
+    auto *raw = static_cast<DBusConnection *>(bus.internalPointer());
+    if (raw == nullptr) {
+        return;
+    }
+    dbus_connection_set_max_received_size(raw, LONG_MAX);
+    dbus_connection_set_max_received_unix_fds(raw, LONG_MAX);
+}
+
+} // namespace
+
 bool SingleInstance::claim()
 {
     if (m_owned) {
@@ -135,6 +158,7 @@ bool SingleInstance::claim()
     if (!bus.isConnected()) {
         return false;
     }
+    neverPauseReading(bus);
     const QString path = QString::fromStdString(m_address.objectPath);
     // exported before the name is taken: a caller that sees the name finds the interfaces
     if (!m_registered) {

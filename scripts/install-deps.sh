@@ -18,6 +18,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev            # tests and benchmarks
     desktop-file-utils                                    # update-desktop-database, desktop-file-validate
     dbus dbus-x11 xdg-utils                               # dbus-run-session for the D-Bus tests
+    libdbus-1-dev                                         # the read limits of the instance's bus connection
     shared-mime-info                                      # GIO content types
     xvfb xauth xdotool x11-utils                          # X11 tests: a real server, a second client sending keys
     libxcb-keysyms1-dev libxcb-xtest0-dev                 # key grabs by key symbol; synthetic keys in tests

@@ -10,6 +10,7 @@
 #include "Brantle/model/BrantleModel.h"
 #include "Brantle/settings/RuleList.h"
 #include "BrantleCore/Browsers.h"
+#include "BrantleCore/LaunchPlan.h"
 #include "BrantleCore/LinkKind.h"
 #include "GantrixKit/Date.h"
 #include "GantrixKit/JSONFileStore.h"
@@ -158,6 +159,10 @@ void OpenInBrowserIntent::perform() const
         }
         if (!target.profile) {
             throw BrantleIntentError::noProfile(app->name, *profile);
+        }
+        // said here, instead of the launch refusing it and the link going elsewhere
+        if (const auto refusal = Launch::profileRefusal(*target.profile, Browsers::family(app->id))) {
+            throw BrantleIntentError::profileRefused(app->name, *target.profile, *refusal);
         }
     }
     model.choices().choose(target, PickerRequest{shortcutRequest(link), link, model.choices().choices(link)}, false);

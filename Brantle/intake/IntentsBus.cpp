@@ -73,7 +73,7 @@ IntentsBus::IntentsBus(platform::BusNode *node)
 
 std::string IntentsBus::errorName(const BrantleIntentError &error)
 {
-    static constexpr std::array<std::string_view, 11> cases{"NoApp",
+    static constexpr std::array<std::string_view, 12> cases{"NoApp",
         "NoProfile",
         "NotReady",
         "NotALink",
@@ -83,7 +83,8 @@ std::string IntentsBus::errorName(const BrantleIntentError &error)
         "NotALinkOrFile",
         "LinkTooLong",
         "TooManyLinks",
-        "NotSaved"};
+        "NotSaved",
+        "ProfileRefused"};
     static_assert(cases.size() == std::variant_size_v<BrantleIntentError::Case>);
     return std::string(errorPrefix) + std::string(cases.at(error.value().index()));
 }

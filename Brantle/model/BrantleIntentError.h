@@ -7,6 +7,7 @@
 #include <utility>
 #include <variant>
 
+#include "BrantleCore/LaunchPlan.h"
 #include "BrantleCore/WordsActions.h"
 
 namespace brantle
@@ -68,6 +69,14 @@ public:
         bool operator==(const NotSaved &) const = default;
     };
 
+    /// The browser would be handed a profile it must not get (see `Launch::profileRefusal`).
+    struct ProfileRefused {
+        std::string browser;
+        std::string profile;
+        ProfileRefusal why = ProfileRefusal::readAsOption;
+        bool operator==(const ProfileRefused &) const = default;
+    };
+
     using Case = std::variant<NoApp,
         NoProfile,
         NotReady,
@@ -78,7 +87,8 @@ public:
         NotALinkOrFile,
         LinkTooLong,
         TooManyLinks,
-        NotSaved>;
+        NotSaved,
+        ProfileRefused>;
 
     /// The longest link a program can be handed: the kernel's limit of one argument (MAX_ARG_STRLEN, 32 pages of
     /// 4 KiB) less its terminating NUL.
@@ -125,6 +135,11 @@ public:
     static BrantleIntentError tooManyLinks() { return BrantleIntentError(TooManyLinks{}); }
     /// "Brantle couldn't save its settings, so nothing changed: <reason>"
     static BrantleIntentError notSaved(std::string reason) { return BrantleIntentError(NotSaved{std::move(reason)}); }
+    /// "<browser> can't open the profile <profile>: <why>"
+    static BrantleIntentError profileRefused(std::string browser, std::string profile, ProfileRefusal why)
+    {
+        return BrantleIntentError(ProfileRefused{std::move(browser), std::move(profile), why});
+    }
 
     /// The text of a case, from the core's text table (English by default).
     static std::string text(const Case &value)
@@ -137,6 +152,9 @@ public:
         }
         if (std::holds_alternative<TooManyLinks>(value)) {
             return Words::tooManyLinks(std::to_string(maxLinksAtOnce));
+        }
+        if (const auto *refused = std::get_if<ProfileRefused>(&value)) {
+            return Words::profileRefused(refused->browser, refused->profile, refused->why);
         }
         if (const auto *save = std::get_if<NotSaved>(&value)) {
             return Words::settingsNotSaved(save->reason);

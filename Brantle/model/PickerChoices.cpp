@@ -13,6 +13,8 @@
 #include "Brantle/model/ModelState.h"
 #include "Brantle/model/ModelViews.h"
 #include "Brantle/model/PickerRequest.h"
+#include "BrantleCore/Browsers.h"
+#include "BrantleCore/LaunchPlan.h"
 #include "BrantleCore/RuleBook.h"
 #include "GantrixKit/Text.h"
 
@@ -154,6 +156,10 @@ std::string PickerChoices::newRule(const std::optional<std::string> &site,
         }
         if (!profileId) {
             throw BrantleIntentError::noProfile(m_catalog.appName(app->id), *typed);
+        }
+        // a rule never stores a profile its launch would refuse
+        if (const auto refusal = Launch::profileRefusal(*profileId, Browsers::family(app->id))) {
+            throw BrantleIntentError::profileRefused(m_catalog.appName(app->id), *profileId, *refusal);
         }
     }
 

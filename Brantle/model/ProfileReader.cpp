@@ -15,6 +15,7 @@
 #include "BrantleCore/Browsers.h"
 #include "BrantleCore/ChromiumProfiles.h"
 #include "BrantleCore/FirefoxProfiles.h"
+#include "BrantleCore/LaunchPlan.h"
 #include "BrantleCore/Profiles.h"
 #include "BrantleCore/Words.h"
 #include "BrantleCore/WordsSettings.h"
@@ -110,24 +111,6 @@ std::optional<KnownBrowser> readableBrowser(const std::string &id)
         return std::nullopt;
     }
     return row->second;
-}
-
-// a typed profile becomes a browser switch naming a folder: it must not lead
-// out of the browser's own folders
-bool isSafeProfileId(const std::string &id, BrowserFamily family)
-{
-    if (id.find('\0') != std::string::npos) {
-        return false;
-    }
-    // a Chromium profile is a folder name inside the data folder; a Firefox
-    // profile may be named by its path
-    if (family == BrowserFamily::chromium && id.find('/') != std::string::npos) {
-        return false;
-    }
-    const fs::path path(id);
-    return std::none_of(path.begin(), path.end(), [](const fs::path &part) {
-        return part == "..";
-    });
 }
 
 // the grant of a folder: its path, kept as the bytes the settings store
@@ -355,7 +338,8 @@ ProfileReader::typedProfile(const std::string &id, std::string_view folder, std:
 {
     const BrowserFamily family = Browsers::family(id);
     auto profile = Profiles::manual(folder, name, family);
-    if (!profile || !isSafeProfileId(profile->id, family) || profile->name.find('\0') != std::string::npos) {
+    // refused by the rule the launch applies, so nothing is stored that a launch would refuse
+    if (!profile || Launch::profileRefusal(profile->id, family) || profile->name.find('\0') != std::string::npos) {
         return std::nullopt;
     }
     return profile;

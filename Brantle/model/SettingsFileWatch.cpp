@@ -18,6 +18,7 @@
 
 #include "GantrixKit/DecodingError.h"
 #include "GantrixKit/JSONFileStore.h"
+#include "GantrixKit/Json.h"
 
 namespace brantle
 {
@@ -37,6 +38,12 @@ QString qtPath(const std::filesystem::path &path)
 
 std::variant<BrantleSettings, SettingsFileProblem> decodeSettingsText(std::string_view text)
 {
+    // refused before parsing: the parser's work grows with each level, and no settings nest this deep
+    if (gantrix::Json::nestsDeeperThan(text)) {
+        return SettingsFileProblem{std::nullopt,
+            std::nullopt,
+            "values nest more than " + std::to_string(gantrix::Json::maxNestingDepth) + " levels deep"};
+    }
     nlohmann::json document;
     try {
         document = nlohmann::json::parse(text.begin(), text.end());
@@ -139,8 +146,8 @@ SettingsFileWatch::SettingsFileWatch(std::filesystem::path file, QObject *parent
         m_settle->start();
     };
     connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, [this, restart](const QString &path) {
-        // the folder above changes with every other program's files; only the settings folder's own fate counts
-        if (std::filesystem::path(path.toStdString()) == m_file.parent_path() || folderMoved()) {
+        // the folders above change with every other program's files; only the way to the settings file counts
+        if (std::filesystem::path(path.toStdString()) == m_file.parent_path() || wayMoved()) {
             restart();
         }
     });
@@ -148,70 +155,82 @@ SettingsFileWatch::SettingsFileWatch(std::filesystem::path file, QObject *parent
     rewatch();
 }
 
-void SettingsFileWatch::watchFolder(const std::filesystem::path &folder)
+std::vector<std::filesystem::path> SettingsFileWatch::way() const
 {
-    const QString path = qtPath(folder);
+    std::vector<std::filesystem::path> folders;
+    for (std::filesystem::path folder = m_file.parent_path(); !folder.empty(); folder = folder.parent_path()) {
+        folders.push_back(folder);
+        if (folder == folder.parent_path()) {
+            break;
+        }
+    }
+    return folders;
+}
+
+SettingsFileWatch::Identity SettingsFileWatch::identityOf(const std::filesystem::path &folder)
+{
     struct stat status {
     };
     if (::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
-        return;
+        return std::nullopt;
     }
-    const std::pair<unsigned long, unsigned long> identity{status.st_dev, status.st_ino};
-    const auto known = m_folders.find(folder.string());
+    return std::pair<unsigned long, unsigned long>{status.st_dev, status.st_ino};
+}
+
+void SettingsFileWatch::watchFolder(const std::filesystem::path &folder, const Identity &identity)
+{
+    const QString path = qtPath(folder);
     const bool watched = m_watcher->directories().contains(path);
-    // a watch follows the folder it was put on, which may since have been renamed away
-    if (watched && known != m_folders.end() && known->second == identity) {
+    // a watch follows the folder it was put on, which may since have been renamed away or replaced
+    const auto known = m_watched.find(folder.string());
+    if (watched && identity && known != m_watched.end() && known->second == identity) {
         return;
     }
     if (watched) {
         m_watcher->removePath(path);
     }
-    if (m_watcher->addPath(path)) {
-        m_folders[folder.string()] = identity;
+    m_watched.erase(folder.string());
+    if (identity && m_watcher->addPath(path)) {
+        m_watched[folder.string()] = identity;
     }
 }
 
-bool SettingsFileWatch::folderMoved() const
+bool SettingsFileWatch::wayMoved() const
 {
-    const std::filesystem::path folder = m_file.parent_path();
-    struct stat status {
-    };
-    const bool there = ::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-    // gone or back (renamed away and back again keeps the folder, and the watch on it, but not what it held)
-    if (there != m_folderThere) {
+    // any folder on the way gone, back, or another in its place (renamed away and back keeps a folder, and the watch
+    // on it, but a watch on a folder renamed away no longer sees its old place)
+    const auto folders = way();
+    if (folders.size() != m_way.size()) {
         return true;
     }
-    const auto known = m_folders.find(folder.string());
-    const bool watched = m_watcher->directories().contains(qtPath(folder)) && known != m_folders.end();
-    if (!there || !watched) {
-        return there != watched;
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        if (identityOf(folders[i]) != m_way[i]) {
+            return true;
+        }
     }
-    return known->second != std::pair<unsigned long, unsigned long>{status.st_dev, status.st_ino};
+    return false;
 }
 
 void SettingsFileWatch::rewatch()
 {
-    const std::filesystem::path folder = m_file.parent_path();
-    std::error_code ignored;
-    // the folder's parent sees it go and come back; while it is gone, the nearest ancestor that is there does
-    std::filesystem::path above = folder.parent_path();
-    while (!above.empty() && above != above.parent_path() && !std::filesystem::is_directory(above, ignored)) {
-        above = above.parent_path();
+    // every folder from the root down is watched: renaming any of them changes the folder above it, whose watch sees
+    // it go (Qt watches no folder's own move); each event above the settings folder costs only a look at the way
+    const auto folders = way();
+    m_way.clear();
+    for (const auto &folder : folders) {
+        m_way.push_back(identityOf(folder));
     }
-    // folders no longer on the way (the ancestor stood in while the parent was gone) are let go
     for (const QString &path : m_watcher->directories()) {
-        const std::filesystem::path watched = path.toStdString();
-        if (watched != folder && watched != above) {
+        if (std::find(folders.begin(), folders.end(), std::filesystem::path(path.toStdString())) == folders.end()) {
             m_watcher->removePath(path);
-            m_folders.erase(watched.string());
+            m_watched.erase(path.toStdString());
         }
     }
-    if (!above.empty()) {
-        watchFolder(above);
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        watchFolder(folders[i], m_way[i]);
     }
-    watchFolder(folder);
-    m_folderThere = std::filesystem::is_directory(folder, ignored);
     // a file replaced by rename is a new file: the watch on the old one is gone
+    std::error_code ignored;
     const QString file = qtPath(m_file);
     if (!m_watcher->files().isEmpty()) {
         m_watcher->removePaths(m_watcher->files());

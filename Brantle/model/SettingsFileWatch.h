@@ -8,7 +8,9 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include <QObject>
 
@@ -42,10 +44,10 @@ std::variant<BrantleSettings, SettingsFileProblem, std::error_code> readSettings
     std::string *text = nullptr);
 
 /// Watches the settings file and its folder, so that a file replaced by rename (how saves and most editors write)
-/// and one written in place are both seen; reports each burst of changes once, a moment after the last one. The
-/// folder's own parent (or, while the folder is gone, its nearest existing ancestor) is watched too, so a folder
-/// deleted, renamed or swapped for another (`mv C C.old; mv C.new C`, as sync tools do) is watched again where it
-/// is now.
+/// and one written in place are both seen; reports each burst of changes once, a moment after the last one. Every
+/// folder above is watched too, so any folder on the way deleted, renamed or swapped for another (`mv C C.old;
+/// mv C.new C`, as sync tools do, or the whole configuration folder moved away and made again) is watched again
+/// where it is now.
 class SettingsFileWatch final : public QObject
 {
     Q_OBJECT
@@ -63,17 +65,23 @@ Q_SIGNALS:
     void changed();
 
 private:
+    /// A folder's device and inode; none when it is not there.
+    using Identity = std::optional<std::pair<unsigned long, unsigned long>>;
+
     void rewatch();
+    /// The settings folder, then each folder above it up to the root.
+    std::vector<std::filesystem::path> way() const;
+    static Identity identityOf(const std::filesystem::path &folder);
     /// Watches `folder` as it is now: a watch left on a folder that was renamed away or replaced is moved over.
-    void watchFolder(const std::filesystem::path &folder);
-    /// True when the settings folder is no longer the one watched: gone, back, or another in its place.
-    bool folderMoved() const;
+    void watchFolder(const std::filesystem::path &folder, const Identity &identity);
+    /// True when a folder on the way is no longer the one watched: gone, back, or another in its place.
+    bool wayMoved() const;
 
     std::filesystem::path m_file;
-    // the identity (device, inode) of each folder when its watch was added
-    std::map<std::string, std::pair<unsigned long, unsigned long>> m_folders;
-    // whether the settings folder was there at the last look
-    bool m_folderThere = false;
+    // the identity of each folder on the way at the last look, in the order of `way()`
+    std::vector<Identity> m_way;
+    // the identity of each watched folder when its watch was added
+    std::map<std::string, Identity> m_watched;
     QFileSystemWatcher *m_watcher;
     QTimer *m_settle;
 };

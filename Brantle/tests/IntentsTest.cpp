@@ -8,6 +8,7 @@
 
 #include "Brantle/intake/IntentsBus.h"
 #include "Brantle/intake/IntentsCli.h"
+#include "Brantle/model/ProfileReader.h"
 #include "Brantle/tests/AppTestSupport.h"
 #include "BrantleCore/WordsRules.h"
 #include "GantrixKit/Json.h"
@@ -366,6 +367,59 @@ TEST(Intents, NewRulePassesTheModelsAnswer)
             c.error);
         EXPECT_EQ(h.model().settings().rules.size(), before + (c.error ? 0 : 1));
         EXPECT_EQ(summary.empty(), c.error.has_value());
+    }
+}
+
+TEST(Intents, ProfilesALaunchWouldRefuseAreRefusedWhereTheyAreEntered)
+{
+    AppHarness h;
+    h.fx.addApp("org.mozilla.firefox", "Firefox");
+    h.fx.addApp("com.google.Chrome", "Google Chrome");
+    // stored before this rule, or by a hand edit of the settings file
+    h.model().editSettings([](BrantleSettings &settings) {
+        settings.browsers.profiles["org.mozilla.firefox"] = {Profile{"-evil", "Evil", true, false},
+            Profile{"work", "Work", true, false}};
+        settings.browsers.profiles["com.google.Chrome"] = {Profile{"../../../../tmp/x", "Out", true, false},
+            Profile{"Default", "Person 1", true, false}};
+    });
+    struct Case {
+        std::string browser;
+        std::string name;
+        std::string profile;
+        std::optional<ProfileRefusal> refused;
+    };
+    const Case cases[] = {
+        {"org.mozilla.firefox", "Firefox", "-evil", ProfileRefusal::readAsOption},
+        {"org.mozilla.firefox", "Firefox", "work", std::nullopt},
+        {"com.google.Chrome", "Google Chrome", "../../../../tmp/x", ProfileRefusal::leavesDataFolder},
+        {"com.google.Chrome", "Google Chrome", "Default", std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.browser + " " + c.profile);
+        const auto expected =
+            c.refused ? std::optional(BrantleIntentError::profileRefused(c.name, c.profile, *c.refused)) : std::nullopt;
+        const std::size_t launches = h.fx.launcher.calls.size();
+        EXPECT_EQ(errorOf([&] {
+            OpenInBrowserIntent{url("https://a.example/"), c.browser, c.profile, false}.perform();
+        }),
+            expected);
+        // a refused profile starts nothing, in no other browser either
+        EXPECT_EQ(h.fx.launcher.calls.size(), launches + (c.refused ? 0 : 1));
+
+        const std::size_t rules = h.model().settings().rules.size();
+        EXPECT_EQ(errorOf([&] {
+            (void)NewRuleIntent{"a.example", std::nullopt, BrowserEntity{c.browser, c.name}, c.profile}.perform();
+        }),
+            expected);
+        EXPECT_EQ(h.model().settings().rules.size(), rules + (c.refused ? 0 : 1));
+
+        // the add-profile sheet's check
+        EXPECT_EQ(ProfileReader::typedProfile(c.browser, c.profile, c.name).has_value(), !c.refused);
+    }
+    if (const auto error = errorOf([&] {
+            OpenInBrowserIntent{url("https://a.example/"), "org.mozilla.firefox", "-evil", false}.perform();
+        })) {
+        EXPECT_NE(std::string(error->what()).find("would be read as an option"), std::string::npos) << error->what();
     }
 }
 

@@ -90,6 +90,10 @@ TEST(SettingsFileWatch, DecodeTellsWhereTheSyntaxBreaks)
         EXPECT_EQ(problem.line, c.line);
         EXPECT_EQ(problem.column, c.column);
     }
+    // nesting deeper than any settings need is refused before it is parsed, with its reason
+    const auto deep = brantle::decodeSettingsText("{\"rules\":" + std::string(4 << 20, '['));
+    ASSERT_TRUE(std::holds_alternative<SettingsFileProblem>(deep));
+    EXPECT_NE(std::get<SettingsFileProblem>(deep).message.find("nest"), std::string::npos);
     // valid JSON that is not a settings record has no place to point at, only a reason
     const auto notSettings = brantle::decodeSettingsText("[1, 2]");
     ASSERT_TRUE(std::holds_alternative<SettingsFileProblem>(notSettings));
@@ -234,21 +238,34 @@ TEST(SettingsFileWatch, ReadsOnlyARegularFileOfASaneSize)
     }
 }
 
-TEST(SettingsFileWatch, OversizedHandEditKeepsTheSettingsAndIsNotSavedOver)
+TEST(SettingsFileWatch, OversizedOrDeeplyNestedHandEditKeepsTheSettingsAndIsNotSavedOver)
 {
-    WatchedModel w;
-    const std::vector<Rule> before = w.model.settings().rules;
-    const std::string huge =
-        settingsText({openRule("huge.example", "firefox")}) + std::string(brantle::maxSettingsFileBytes, ' ');
-    replaceByRename(w.f.settingsFile(), huge);
-    ASSERT_TRUE(waitUntil([&] {
-        return !w.notices.empty();
-    }));
-    EXPECT_TRUE(w.model.settingsFileBroken());
-    EXPECT_EQ(w.model.settings().rules, before);
-    w.model.scheduleSave();
-    w.model.performPendingSave();
-    EXPECT_EQ(fs::file_size(w.f.settingsFile()), huge.size()) << "the file was saved over";
+    // the nesting as large as the file may be, most of it brackets: refused before it is parsed
+    std::string deep = "{\"rules\":" + std::string(brantle::maxSettingsFileBytes / 2 - 16, '[');
+    deep += std::string(brantle::maxSettingsFileBytes - deep.size() - 1, ']') + "}";
+    struct Case {
+        const char *what;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"larger than a settings file may be",
+            settingsText({openRule("huge.example", "firefox")}) + std::string(brantle::maxSettingsFileBytes, ' ')},
+        {"nested far too deep", deep},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        WatchedModel w;
+        const std::vector<Rule> before = w.model.settings().rules;
+        replaceByRename(w.f.settingsFile(), c.text);
+        ASSERT_TRUE(waitUntil([&] {
+            return !w.notices.empty();
+        }));
+        EXPECT_TRUE(w.model.settingsFileBroken());
+        EXPECT_EQ(w.model.settings().rules, before);
+        w.model.scheduleSave();
+        w.model.performPendingSave();
+        EXPECT_EQ(fs::file_size(w.f.settingsFile()), c.text.size()) << "the file was saved over";
+    }
 }
 
 namespace
@@ -290,6 +307,10 @@ TEST(SettingsFileWatch, FolderDeletedSwappedOrRenamedIsWatchedAgain)
     const fs::path file = f.settingsFile();
     const fs::path folder = file.parent_path();
     const std::string away = folder.string() + ".away";
+    const fs::path parent = folder.parent_path();
+    const fs::path parentAway = parent.string() + ".away";
+    const fs::path grandparent = parent.parent_path();
+    const fs::path grandparentAway = grandparent.string() + ".away";
     ModelFixture::writeFile(file, settingsText({}));
     brantle::SettingsFileWatch watch(file);
     int seen = 0;
@@ -332,6 +353,21 @@ TEST(SettingsFileWatch, FolderDeletedSwappedOrRenamedIsWatchedAgain)
                 [&] {
                     fs::rename(away, folder);
                 }}},
+        {"its parent renamed away, made again and the file copied back",
+            {[&] {
+                 fs::rename(parent, parentAway);
+             },
+                [&] {
+                    fs::create_directories(folder);
+                    fs::copy_file(parentAway / folder.filename() / file.filename(), file);
+                }}},
+        {"the folder two above renamed away and back",
+            {[&] {
+                 fs::rename(grandparent, grandparentAway);
+             },
+                [&] {
+                    fs::rename(grandparentAway, grandparent);
+                }}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -350,22 +386,45 @@ TEST(SettingsFileWatch, FolderDeletedSwappedOrRenamedIsWatchedAgain)
 
 TEST(SettingsFileWatch, ModelReloadsHandEditsInASwappedFolder)
 {
-    WatchedModel w;
-    const fs::path file = w.f.settingsFile();
-    const fs::path folder = file.parent_path();
-    ModelFixture::writeFile(folder.string() + ".new/settings.json",
-        settingsText({openRule("swapped.example", "firefox")}));
-    fs::rename(folder, folder.string() + ".old");
-    fs::rename(folder.string() + ".new", folder);
-    ASSERT_TRUE(waitUntil([&] {
-        return hostsOf(w.model.settings().rules) == std::vector<std::string>{"swapped.example"};
-    }));
-    handAddsRule(file, "later.example");
-    ASSERT_TRUE(waitUntil([&] {
-        return hostsOf(w.model.settings().rules) == std::vector<std::string>{"swapped.example", "later.example"};
-    }));
-    EXPECT_FALSE(w.model.savePending());
-    EXPECT_TRUE(w.notices.empty());
+    struct Case {
+        const char *name;
+        std::function<void(const fs::path &folder)> swap;
+    };
+    const Case cases[] = {
+        {"the settings folder swapped for another",
+            [](const fs::path &folder) {
+                ModelFixture::writeFile(folder.string() + ".new/settings.json",
+                    settingsText({openRule("swapped.example", "firefox")}));
+                fs::rename(folder, folder.string() + ".old");
+                fs::rename(folder.string() + ".new", folder);
+            }},
+        {"the configuration folder moved away, made again and the file copied back",
+            [](const fs::path &folder) {
+                const fs::path config = folder.parent_path();
+                fs::rename(config, config.string() + ".away");
+                fs::create_directories(folder);
+                ModelFixture::writeFile(folder / "settings.json",
+                    settingsText({openRule("swapped.example", "firefox")}));
+            }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        WatchedModel w;
+        const fs::path file = w.f.settingsFile();
+        c.swap(file.parent_path());
+        ASSERT_TRUE(waitUntil([&] {
+            return hostsOf(w.model.settings().rules) == std::vector<std::string>{"swapped.example"};
+        }));
+        // and every later hand edit
+        for (const char *host : {"later.example", "last.example"}) {
+            handAddsRule(file, host);
+            ASSERT_TRUE(waitUntil([&] {
+                return hostsOf(w.model.settings().rules).back() == host;
+            }));
+        }
+        EXPECT_FALSE(w.model.savePending());
+        EXPECT_TRUE(w.notices.empty());
+    }
 }
 
 TEST(SettingsFileWatch, HandEditsRacingSavesAreAllKept)

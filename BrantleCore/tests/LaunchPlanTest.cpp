@@ -153,6 +153,10 @@ TEST(LaunchPlan, ProfileNeverReachesTheCommandLineAsAnOption)
         {"chromium directory starting with a dash",
             target(chrome, "-evil"),
             launch(chrome, {"--profile-directory=-evil"})},
+        {"chromium directory climbing out", target(chrome, "../../../../tmp/x"), std::nullopt},
+        {"chromium directory with a slash", target(chrome, "Default/x"), std::nullopt},
+        {"firefox path climbing out", target(firefox, "/p/../../tmp/x"), std::nullopt},
+        {"firefox name with a NUL", target(firefox, std::string("a\0b", 3)), std::nullopt},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -161,6 +165,42 @@ TEST(LaunchPlan, ProfileNeverReachesTheCommandLineAsAnOption)
             continue;
         }
         EXPECT_EQ(Launch::plan(c.target, link, std::nullopt), *c.expected);
+    }
+}
+
+TEST(LaunchPlan, OneRuleForProfilesOfEachFamily)
+{
+    using enum ProfileRefusal;
+    struct Case {
+        std::string profile;
+        BrowserFamily family;
+        std::optional<ProfileRefusal> expected;
+    };
+    const Case cases[] = {
+        {"Default", BrowserFamily::chromium, std::nullopt},
+        {"Profile 2", BrowserFamily::chromium, std::nullopt},
+        {"-evil", BrowserFamily::chromium, std::nullopt},
+        {"..", BrowserFamily::chromium, leavesDataFolder},
+        {"../../../../tmp/x", BrowserFamily::chromium, leavesDataFolder},
+        {"a/b", BrowserFamily::chromium, leavesDataFolder},
+        {"/home/u/.config/chromium/Default", BrowserFamily::chromium, leavesDataFolder},
+        {std::string("a\0b", 3), BrowserFamily::chromium, nulCharacter},
+        {"work", BrowserFamily::firefox, std::nullopt},
+        {"my-work", BrowserFamily::firefox, std::nullopt},
+        {"/home/u/.mozilla/firefox/x.default", BrowserFamily::firefox, std::nullopt},
+        {"/p/-evil", BrowserFamily::firefox, std::nullopt},
+        {"-evil", BrowserFamily::firefox, readAsOption},
+        {"-no-remote", BrowserFamily::firefox, readAsOption},
+        {"../x", BrowserFamily::firefox, leavesDataFolder},
+        {"/p/../x", BrowserFamily::firefox, leavesDataFolder},
+        {std::string("a\0b", 3), BrowserFamily::firefox, nulCharacter},
+        {"Work", BrowserFamily::safari, std::nullopt},
+        {"-Work", BrowserFamily::safari, std::nullopt},
+        {"..", BrowserFamily::other, leavesDataFolder},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.profile + " / " + std::string(toString(c.family)));
+        EXPECT_EQ(Launch::profileRefusal(c.profile, c.family), c.expected);
     }
 }
 

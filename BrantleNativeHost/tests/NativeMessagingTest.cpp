@@ -2,6 +2,7 @@
 #include "BrantleNativeHost/NativeMessaging.h"
 
 #include <cstring>
+#include <variant>
 
 #include <gtest/gtest.h>
 
@@ -78,36 +79,45 @@ TEST(NativeMessaging, InputEndingInsideAFrameEndsReading)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.why);
         EXPECT_EQ(readAll(c.input, 1 << 20), c.expected);
+        FrameReader reader(source(c.input, 1 << 20));
+        while (reader.next()) { }
+        // only input that ends between messages ends cleanly
+        EXPECT_EQ(reader.truncated(), !c.input.empty());
     }
 }
 
-TEST(NativeMessaging, TakesTheUrlOfAnObjectWhenItIsAWebOrMailLink)
+TEST(NativeMessaging, TakesTheUrlOfAnObjectWhenItIsAWebOrMailLinkAndSaysWhyNot)
 {
+    using NativeMessaging::Dropped;
     struct Case {
         std::string message;
-        std::optional<std::string> expected;
+        std::variant<std::string, Dropped> expected;
     };
     const Case cases[] = {
         {R"({"url":"https://x.org/?a=1#b","z":1})", "https://x.org/?a=1#b"},
         {R"({"url":"HTTP://x.org"})", "HTTP://x.org"},
         {R"({"url":"mailto:a@b.org"})", "mailto:a@b.org"},
-        {R"({"url":5})", std::nullopt},
-        {R"({"url":["https://x.org"]})", std::nullopt},
-        {R"({"url":null})", std::nullopt},
-        {R"("https://x.org")", std::nullopt},
-        {R"(["https://x.org"])", std::nullopt},
-        {R"({})", std::nullopt},
-        {R"({"url":""})", std::nullopt},
-        {R"({"url":"file:///etc/passwd"})", std::nullopt},
-        {R"({"url":"javascript:void 0"})", std::nullopt},
-        {R"({"link":"https://x.org"})", std::nullopt},
-        {"not json", std::nullopt},
-        {"{\"url\":\"https://x.org/\xFF\"}", std::nullopt},
-        {"", std::nullopt},
+        {R"({"url":5})", Dropped::urlNotText},
+        {R"({"url":["https://x.org"]})", Dropped::urlNotText},
+        {R"({"url":null})", Dropped::urlNotText},
+        {R"("https://x.org")", Dropped::notObject},
+        {R"(["https://x.org"])", Dropped::notObject},
+        {R"({})", Dropped::noUrl},
+        {R"({"link":"https://x.org"})", Dropped::noUrl},
+        {R"({"url":""})", Dropped::notUrl},
+        {R"({"url":"https://x.org/\u0000"})", Dropped::nulInUrl},
+        {R"({"url":"file:///etc/passwd"})", Dropped::otherScheme},
+        {R"({"url":"javascript:void 0"})", Dropped::otherScheme},
+        {R"({"url":"ftp://x.org/"})", Dropped::otherScheme},
+        {"not json", Dropped::notJson},
+        {"", Dropped::notJson},
+        {"{\"url\":\"https://x.org/\xFF\"}", Dropped::notUtf8},
+        {"{\"url\":\"https://x.org/\"," + std::string(NativeMessaging::maxMessage - 64, '['), Dropped::tooDeep},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.message);
-        EXPECT_EQ(NativeMessaging::linkOf(c.message), c.expected);
+        SCOPED_TRACE(c.message.substr(0, 60));
+        EXPECT_EQ(NativeMessaging::readLink(c.message), c.expected);
+        EXPECT_EQ(NativeMessaging::linkOf(c.message).has_value(), std::holds_alternative<std::string>(c.expected));
     }
     EXPECT_EQ(NativeMessaging::openURLFor(R"({"url":"https://x.org/?a=1#b","z":1})"),
         "brantle://open?url=https%3A%2F%2Fx.org%2F%3Fa%3D1%23b&from=extension");

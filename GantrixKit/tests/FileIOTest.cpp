@@ -11,7 +11,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "GantrixKit/tests/KitTemporaryHome.h"
@@ -82,6 +84,45 @@ TEST_F(FileIO, FailedWriteLeavesNoTraces)
     writeText(root / "plain", "keep");
     EXPECT_THROW(gantrix::writeFileAtomically(root / "plain" / "x.json", "new"), fs::filesystem_error);
     EXPECT_EQ(readText(root / "plain"), "keep");
+}
+
+TEST_F(FileIO, WritePastTheFileSizeLimitFailsWithoutEndingTheProcess)
+{
+    const fs::path file = root / "settings.json";
+    writeText(file, "old");
+    struct Case {
+        const char *what;
+        std::size_t bytes;
+        bool written;
+    };
+    const Case cases[] = {
+        {"within the limit", 1024, true},
+        {"past the limit", 64 * 1024, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        // the limit applies to the child alone; by default SIGXFSZ would end it
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const rlimit limit{8 * 1024, 8 * 1024};
+            int code = ::setrlimit(RLIMIT_FSIZE, &limit) == 0 ? 0 : 3;
+            try {
+                gantrix::writeFileAtomically(file, std::string(c.bytes, 'x'));
+            } catch (const fs::filesystem_error &error) {
+                code = error.code() == std::errc::file_too_large ? 1 : 2;
+            }
+            ::_exit(code);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_EQ(WEXITSTATUS(status), c.written ? 0 : 1);
+        EXPECT_EQ(readText(file), c.written ? std::string(c.bytes, 'x') : "old");
+        // no temporary file stays behind
+        EXPECT_EQ(fileNames(root), std::set<std::string>{"settings.json"});
+        writeText(file, "old");
+    }
 }
 
 TEST_F(FileIO, MoveNeverReplaces)

@@ -154,9 +154,11 @@ TEST_F(JSONFileStoreFile, UndecodableFileIsMovedAsideAndLogged)
         "[]",
         R"({"text":"a","at":"2024-05-01T09:30:00.5Z","counts":{}})",
         R"({"text":"a","at":"2024-05-01T09:30:00Z","counts":{"x":true}})",
+        // nested as deep as a file of the largest size can be
+        "{\"text\":" + std::string((4 << 20) - 8, '[') + std::string((4 << 20) - 8, ']') + "}",
     };
     for (const auto &bytes : cases) {
-        SCOPED_TRACE(bytes);
+        SCOPED_TRACE(bytes.substr(0, 40));
         writeText(store.url, bytes);
         StoreLoadOutcome outcome;
         EXPECT_EQ(store.load(outcome), std::nullopt);

@@ -84,6 +84,43 @@ TEST(Json, ParseReportsCorruptData)
     EXPECT_EQ(Json::parseJson("\xEF\xBB\xBF{\"a\":\"x\\/y\"}")["a"], "x/y");
 }
 
+TEST(Json, NestingIsMeasuredBeforeParsing)
+{
+    const auto nested = [](std::size_t depth) {
+        return std::string(depth, '[') + std::string(depth, ']');
+    };
+    struct Case {
+        std::string text;
+        std::size_t limit;
+        bool deeper;
+    };
+    const Case cases[] = {
+        {"", 0, false},
+        {"1", 0, false},
+        {"[]", 0, true},
+        {"[]", 1, false},
+        {R"({"a":[{"b":[]}]})", 3, true},
+        {R"({"a":[{"b":[]}]})", 4, false},
+        {R"(["[[[[", "{{{{"])", 1, false},
+        {R"(["\"[[[", "\\", [[]]])", 2, true},
+        {R"(["\"[[[", "\\", []])", 2, false},
+        {"]]]][[", 2, false},
+        {nested(Json::maxNestingDepth), Json::maxNestingDepth, false},
+        {nested(Json::maxNestingDepth + 1), Json::maxNestingDepth, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        EXPECT_EQ(Json::nestsDeeperThan(c.text, c.limit), c.deeper);
+    }
+    EXPECT_EQ(Json::parseJson(nested(Json::maxNestingDepth)).size(), 1U);
+    // as deep as an 8 MB file can nest: refused as data that is no JSON, without building the values
+    const auto error = failure([&] {
+        Json::parseJson("{\"rules\":" + std::string(4 << 20, '[') + std::string(4 << 20, ']') + "}");
+    });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), DecodingError::Kind::dataCorrupted);
+}
+
 TEST(Json, ScalarReadersAreStrictAboutTypes)
 {
     using Kind = DecodingError::Kind;

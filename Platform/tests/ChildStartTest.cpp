@@ -2,8 +2,11 @@
 #include "Platform/ChildStart.h"
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -123,5 +126,71 @@ TEST(ChildStart, SaysWhyAProgramDidNotStart)
         ASSERT_TRUE(error);
         EXPECT_EQ(error->kind, c.expected) << error->message;
         EXPECT_FALSE(error->message.empty());
+    }
+}
+
+namespace
+{
+
+// The hexadecimal signal set a /proc/PID/status line names ("SigIgn:\t0000000000001000"); none when missing.
+std::optional<unsigned long long> signalSet(pid_t pid, const std::string &name)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with(name + ":")) {
+            return std::stoull(line.substr(name.size() + 1), nullptr, 16);
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+TEST(ChildStart, TheProgramStartsWithEverySignalAtItsDefaultAndNoneBlocked)
+{
+    struct Case {
+        const char *how;
+        int signal;
+        void (*handler)(int);
+        bool blocked;
+    };
+    const Case cases[] = {
+        {"ignored", SIGPIPE, SIG_IGN, false},
+        {"ignored and blocked", SIGUSR1, SIG_IGN, true},
+        {"caught", SIGUSR2, [](int) {}, false},
+        {"blocked", SIGWINCH, SIG_DFL, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        struct sigaction before {
+        };
+        struct sigaction action {
+        };
+        action.sa_handler = c.handler;
+        ASSERT_EQ(::sigaction(c.signal, &action, &before), 0);
+        sigset_t only;
+        sigemptyset(&only);
+        sigaddset(&only, c.signal);
+        sigset_t mask;
+        ::pthread_sigmask(c.blocked ? SIG_BLOCK : SIG_UNBLOCK, &only, &mask);
+
+        pid_t pid = 0;
+        ChildSpec spec;
+        spec.argv = {"sleep", "60"};
+        spec.environment = ProcessEnvironment::forChild();
+        spec.reap = false;
+        const auto error = startChild(spec, &pid);
+
+        ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+        ::sigaction(c.signal, &before, nullptr);
+        ASSERT_FALSE(error) << error->message;
+        // the program runs already: the start returns once it has replaced the child
+        const auto ignored = signalSet(pid, "SigIgn");
+        const auto blocked = signalSet(pid, "SigBlk");
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_EQ(ignored, 0ULL);
+        EXPECT_EQ(blocked, 0ULL);
     }
 }

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "Platform/RunningApps.h"
 #include "TempDesktop.h"
@@ -208,6 +209,7 @@ TEST_F(ProcessIdentityTest, OwnExtensionsAreKnownByTheirProgramFileOnly)
     process(1005, 1, evil);
     process(1006, 1, alias.string());
     process(1007, 1000, "/usr/bin/sh");
+    process(1008, 1000, m_forwarder);
 
     struct Case {
         int pid;
@@ -222,7 +224,8 @@ TEST_F(ProcessIdentityTest, OwnExtensionsAreKnownByTheirProgramFileOnly)
         {1004, std::nullopt, "a sandbox named like an extension is not believed"},
         {1005, std::nullopt, "a desktop entry named like an extension is not believed"},
         {1006, "com.gantrix.Brantle.share", "the file counts, not the name it was started by"},
-        {1007, "com.gantrix.Brantle.share", "a shell started by an extension is passed over"},
+        {1007, std::nullopt, "a shell started by an extension is not the extension"},
+        {1008, std::nullopt, "this program started by an extension is not the extension"},
     };
     const ProcessIdentity id = identity();
     for (const auto &c : cases) {
@@ -249,6 +252,32 @@ TEST_F(ProcessIdentityTest, BelievesOnlyItsOwnFileRunCleanAndSandboxesNoProcessC
     environment(2004, "LD_PRELOAD=\0XLD_AUDIT=x\0"s);
     process(2005, 1, share);
     fs::remove(m_dir / "proc" / "2005" / "environ");
+    process(2010, 1, share);
+    environment(2010, "LD_LIBRARY_PATH=/tmp/evil\0"s);
+    process(2011, 1, share);
+    environment(2011, "HOME=/home/u\0GCONV_PATH=/tmp/evil\0"s);
+    process(2012, 1, share);
+    environment(2012, "GIO_EXTRA_MODULES=/tmp/evil\0"s);
+    process(2013, 1, share);
+    environment(2013, "LD_LIBRARY_PATH=\0LD_LIBRARY_PATHS=x\0MY_LD_PRELOAD=x\0"s);
+    process(2014, 1, share);
+    environment(2014, "LD_LIBRARY_PATH=/usr/lib:/usr/lib/no-such-folder;/\0"s);
+    process(2015, 1, share);
+    environment(2015, "LD_LIBRARY_PATH=/usr/lib:\0"s);
+    process(2016, 1, share);
+    environment(2016, "LD_LIBRARY_PATH=/usr/lib/../../tmp\0"s);
+    process(2017, 1, share);
+    environment(2017, "LD_LIBRARY_PATH=lib\0"s);
+    process(2018, 1, share);
+    environment(2018, "LD_LIBRARY_PATH=$ORIGIN/../lib\0"s);
+    // a folder of a user's (of another one when the test runs as root, who owns every folder it makes)
+    const fs::path users = m_dir / "lib";
+    fs::create_directories(users);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(users.c_str(), 65534, 65534), 0);
+    }
+    process(2019, 1, share);
+    environment(2019, "LD_LIBRARY_PATH="s + users.string() + "\0"s);
     process(2006, 1, "/opt/unknown/tool", {}, "org.mozilla.firefox");
     ownUserNamespace(2006);
     process(2007, 1, "/opt/unknown/tool", {}, "org.mozilla.firefox");
@@ -273,6 +302,16 @@ TEST_F(ProcessIdentityTest, BelievesOnlyItsOwnFileRunCleanAndSandboxesNoProcessC
         {2007, "org.mozilla.firefox", "a sandbox claim from our own user namespace"},
         {2008, "org.mozilla.firefox", "a sandbox of its own still has its application unit"},
         {2009, std::nullopt, "a process whose user namespace cannot be read"},
+        {2010, std::nullopt, "a library search path of the user's"},
+        {2011, std::nullopt, "character-set converter modules of the user's"},
+        {2012, std::nullopt, "GIO modules of the user's"},
+        {2013, "com.gantrix.Brantle.share", "an empty search path and look-alike names"},
+        {2014, "com.gantrix.Brantle.share", "a search path of system folders only root can write"},
+        {2015, std::nullopt, "an empty entry: the working folder"},
+        {2016, std::nullopt, "a folder anyone may write, reached through system folders"},
+        {2017, std::nullopt, "a relative folder"},
+        {2018, std::nullopt, "a folder the loader works out"},
+        {2019, std::nullopt, "a folder of the user's"},
     };
     const ProcessIdentity id = identity();
     for (const auto &c : cases) {

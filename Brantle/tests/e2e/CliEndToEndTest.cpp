@@ -399,6 +399,35 @@ TEST_F(CliEndToEnd, BadInputLeavesTheInstanceAnswering)
     EXPECT_FALSE(logged("org.example.Alpha", "https://a.example"));
 }
 
+TEST_F(CliEndToEnd, OneOversizedCallLeavesTheInstanceAnswering)
+{
+    startInstance();
+    const std::string unpaused = where("https://other.example/");
+    // more than libdbus keeps unread on a connection by default
+    const QString big(64 * 1024 * 1024, QLatin1Char('a'));
+    struct Case {
+        const char *name;
+        const char *interface;
+        const char *method;
+        QList<QVariant> arguments;
+    };
+    const Case cases[] = {
+        {"a link to open", "com.gantrix.Brantle.Actions", "OpenLink", {big, false}},
+        {"a link to look up", "com.gantrix.Brantle.Actions", "WhereWillItOpen", {big}},
+        {"an unknown method", "com.gantrix.Brantle.Actions", "NoSuchAction", {big}},
+        {"a wrong signature", "org.freedesktop.Application", "Open", {big}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // refused, or on a busy machine not answered in the caller's time
+        EXPECT_EQ(busCall(c.interface, c.method, c.arguments).type(), QDBusMessage::ErrorMessage);
+        // and every call after it is answered
+        for (int again = 0; again < 2; ++again) {
+            EXPECT_EQ(where("https://other.example/"), unpaused);
+        }
+    }
+}
+
 TEST_F(CliEndToEnd, TerminationWritesTheWaitingSave)
 {
     startInstance();
