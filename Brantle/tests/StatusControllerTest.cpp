@@ -164,7 +164,7 @@ protected:
         fx.addApp("org.example.Fast", "Fast Browser");
         hand("org.example.Fast.desktop");
         model = &fx.makeModel({}, apptest::recordingCalls(calls, fx));
-        status = std::make_unique<StatusController>(*model, [this] {
+        status = std::make_unique<StatusController>(*model, [this](const platform::Activation &) {
             settingsAsked.push_back(status->panel().isShown());
         });
     }
@@ -210,12 +210,14 @@ TEST_F(StatusOnModel, AClickReadsTheHandlersAfreshBeforeOpeningAndOnlyClosesWhen
     EXPECT_TRUE(model->status().isBrantle());
 }
 
-TEST_F(StatusOnModel, SettingsFromThePanelClosesItFirst)
+TEST_F(StatusOnModel, SettingsFromThePanelComeForwardAndThePanelCloses)
 {
     status->showPanel();
     ASSERT_TRUE(status->panel().isShown());
     status->panelView().settingsButton()->click();
-    EXPECT_EQ(settingsAsked, std::vector<bool>{false});
+    // asked while the panel that got the click is still there to vouch for it
+    EXPECT_EQ(settingsAsked, std::vector<bool>{true});
+    EXPECT_FALSE(status->panel().isShown());
 }
 
 TEST_F(StatusOnModel, HidingTheIconIsWrittenToTheSettingsOnce)
