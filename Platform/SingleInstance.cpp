@@ -46,9 +46,8 @@ public:
 public Q_SLOTS:
     void Activate(const QVariantMap &platformData)
     {
-        // what the caller says about itself (platform data) is never used to name it
-        Q_UNUSED(platformData);
-        Q_EMIT m_owner->activated(InstanceCall{{}, callingPid(), {}});
+        // the click's tokens bring the window forward; what the caller says about itself never names it
+        Q_EMIT m_owner->activated(InstanceCall{{}, callingPid(), activationOf(platformData)});
     }
 
     void Open(const QStringList &uris, const QVariantMap &platformData)
@@ -69,8 +68,7 @@ public Q_SLOTS:
         }
         InstanceCall call;
         // tokens only bring a window forward; they never name the caller
-        call.activation.token = tokenOf(platformData, QStringLiteral("activation-token"));
-        call.activation.startupId = tokenOf(platformData, QStringLiteral("desktop-startup-id"));
+        call.activation = activationOf(platformData);
         call.uris.reserve(static_cast<std::size_t>(uris.size()));
         for (const QString &uri : uris) {
             call.uris.push_back(uri.toStdString());
@@ -89,6 +87,12 @@ public Q_SLOTS:
     }
 
 private:
+    static Activation activationOf(const QVariantMap &platformData)
+    {
+        return Activation{tokenOf(platformData, QStringLiteral("activation-token")),
+            tokenOf(platformData, QStringLiteral("desktop-startup-id"))};
+    }
+
     static std::string tokenOf(const QVariantMap &platformData, const QString &key)
     {
         const QVariant value = platformData.value(key);

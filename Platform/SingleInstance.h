@@ -84,7 +84,7 @@ public:
 Q_SIGNALS:
     /// Another process handed links over (Open).
     void opened(const platform::InstanceCall &call);
-    /// Another process started the application again without links (Activate).
+    /// Another process started the application again without links (Activate), with its click's tokens.
     void activated(const platform::InstanceCall &call);
 
 private:

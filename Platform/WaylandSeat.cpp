@@ -60,6 +60,7 @@ const wl_interface activationTokenInterface = {"xdg_activation_token_v1", 1, 5, 
 namespace Opcode
 {
 constexpr std::uint32_t getActivationToken = 1;
+constexpr std::uint32_t activate = 2;
 constexpr std::uint32_t setSerial = 0;
 constexpr std::uint32_t setSurface = 2;
 constexpr std::uint32_t commit = 3;
@@ -300,6 +301,29 @@ std::string requestToken(QWindow *window)
     }
     wl_proxy_marshal_flags(token, Opcode::destroyToken, nullptr, wl_proxy_get_version(token), WL_MARSHAL_FLAG_DESTROY);
     return Activation::checked(answer.token);
+}
+
+bool activate(QWindow *window, const std::string &token)
+{
+    Session *s = session();
+    if (s == nullptr || s->activation == nullptr || window == nullptr || window->handle() == nullptr || token.empty()) {
+        return false;
+    }
+    auto *surface = static_cast<wl_surface *>(
+        QGuiApplication::platformNativeInterface()->nativeResourceForWindow("surface", window));
+    if (surface == nullptr) {
+        return false;
+    }
+    // on Qt's connection, after the requests that mapped the window
+    wl_proxy_marshal_flags(s->activation,
+        Opcode::activate,
+        nullptr,
+        wl_proxy_get_version(s->activation),
+        0,
+        token.c_str(),
+        surface);
+    wl_display_flush(s->display);
+    return true;
 }
 
 } // namespace platform::WaylandSeat

@@ -20,4 +20,8 @@ std::optional<std::string> keymapText();
 /// (xdg-activation); empty when the compositor offers no activation or gives no token in time.
 std::string requestToken(QWindow *window);
 
+/// Asks the compositor to activate `window`'s surface with a click's `token` (xdg-activation): it takes the focus
+/// when the token lets it. False when nothing could be asked (outside Wayland, no activation offered, no surface).
+bool activate(QWindow *window, const std::string &token);
+
 } // namespace platform::WaylandSeat

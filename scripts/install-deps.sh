@@ -25,6 +25,7 @@ packages=(
     libxkbcommon-x11-dev                                  # key names in the user's keyboard layout
     qt6-wayland                                           # Qt's Wayland platform: native windows in Wayland sessions
     sway                                                  # Wayland tests: a headless tiling compositor (swaymsg reads its windows)
+    kwin-wayland                                          # Wayland tests: a headless compositor that refuses focus without a click's token
     libwayland-dev libxkbcommon-dev                       # Wayland: wayland-scanner, client library, keymaps (tests' keyboard, tokens)
     qt6-base-private-dev                                  # Wayland: Qt's native interface for activation tokens and the seat's keymap
     adwaita-icon-theme                                    # symbolic icons for the interface kit

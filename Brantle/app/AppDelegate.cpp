@@ -78,6 +78,12 @@ AppDelegate::Options AppDelegate::Options::live()
     options.startedAtLogin = (autostart != nullptr && *autostart != '\0')
         || (arguments.size() > 1
             && std::find(arguments.begin() + 1, arguments.end(), platform::Autostart::loginSwitch) != arguments.end());
+    // left in the environment, the toolkit would spend it on the first window before the compositor shows it
+    // (through Qt, which guards the environment against its own threads)
+    if (qEnvironmentVariableIsSet("XDG_ACTIVATION_TOKEN")) {
+        options.startActivation.token = platform::Activation::checked(qgetenv("XDG_ACTIVATION_TOKEN").toStdString());
+        qunsetenv("XDG_ACTIVATION_TOKEN");
+    }
     return options;
 }
 
@@ -182,18 +188,11 @@ void AppDelegate::completeStartup(const platform::Activation &activation) const
     platform::StartupNotification::complete(activation.startupId);
 }
 
-void AppDelegate::bringForward(const std::shared_ptr<HandOffQueue::Click> &click) const
+void AppDelegate::bringForward(QWidget *window, const platform::Activation &activation) const
 {
-    if (click) {
-        bringForward(click->activation.token);
-    }
-}
-
-void AppDelegate::bringForward(const std::string &token) const
-{
-    // the click's own token lets the window take the focus from the program that had it
-    if (!token.empty() && m_desktop.activateWith) {
-        m_desktop.activateWith(token);
+    // the click's own tokens let the window take the focus from the program that had it
+    if (window != nullptr && !activation.empty() && m_desktop.activateWith) {
+        m_desktop.activateWith(window, activation);
     }
 }
 
@@ -272,9 +271,9 @@ void AppDelegate::didFinishLaunching()
     gantrix::StandardMenus::installEverywhere(m_menu.get());
 
     // 6. the status item
-    m_status = std::make_unique<StatusController>(m, [self] {
+    m_status = std::make_unique<StatusController>(m, [self](const platform::Activation &activation) {
         if (self) {
-            self->showSettings();
+            self->showSettings(std::nullopt, activation);
         }
     });
 
@@ -316,7 +315,7 @@ void AppDelegate::didFinishLaunching()
 
     // 12. first run; a later start with nothing to open shows the settings, except the session's own start at login
     if (model().settings().onboarded && nothingToOpen && !m_options.startedAtLogin) {
-        showSettings();
+        showSettings(std::nullopt, m_options.startActivation);
     }
     if (!model().settings().onboarded) {
         // the starter rules this session can use: one asking for a held key is no use where they cannot be read
@@ -347,6 +346,7 @@ void AppDelegate::didFinishLaunching()
             },
             600,
             560);
+        bringForward(m_onboarding.window(), m_options.startActivation);
     }
 }
 
@@ -404,13 +404,20 @@ void AppDelegate::didBecomeActive()
 bool AppDelegate::shouldHandleReopen(bool hasVisibleWindows, const platform::Activation &activation)
 {
     Q_UNUSED(hasVisibleWindows);
-    bringForward(activation.token);
-    // with the tray item hidden, reopening is the only way back in: the general tab
-    if (!model().settings().showIcon) {
-        showSettings(SettingsTab::general);
+    if (m_onboarding.isVisible()) {
+        // the first run is not over: its window is the one to come back to
+        QWidget *window = m_onboarding.window();
+        window->raise();
+        window->activateWindow();
+        bringForward(window, activation);
+    } else if (!model().settings().showIcon) {
+        // with the tray item hidden, reopening is the only way back in: the general tab
+        showSettings(SettingsTab::general, activation);
     } else {
-        showSettings();
+        showSettings(std::nullopt, activation);
     }
+    // the desktop's busy pointer ends with the window in front
+    completeStartup(activation);
     return false;
 }
 
@@ -427,18 +434,21 @@ void AppDelegate::willTerminate()
     }
 }
 
-void AppDelegate::showSettings(std::optional<SettingsTab> tab)
+void AppDelegate::showSettings(std::optional<SettingsTab> tab, const platform::Activation &activation)
 {
     if (!m_settings) {
         m_settings = std::make_unique<SettingsWindowController>(model(), &Updater::shared());
     }
     m_settings->show(tab);
+    bringForward(m_settings->glass().window(), activation);
 }
 
 void AppDelegate::showPickerAtMouse(const PickerRequest &request)
 {
-    bringForward(m_handling);
     picker().show(request, QCursor::pos());
+    if (m_handling) {
+        bringForward(picker().panel(), m_handling->activation);
+    }
 }
 
 void AppDelegate::showLostDefault()

@@ -80,8 +80,12 @@ public:
         /// Started by the session at login (the autostart entry's `--login`, or DESKTOP_AUTOSTART_ID): a start
         /// without links shows nothing.
         bool startedAtLogin = false;
+        /// The token of the click that started this process, for the first window it shows (settings, first run).
+        platform::Activation startActivation;
 
-        /// The options of a normal start: `startedAtLogin` from this process's arguments and environment.
+        /// The options of a normal start: `startedAtLogin` from this process's arguments and environment, and the
+        /// start's token, taken out of it (XDG_ACTIVATION_TOKEN): it is this process's alone, used once the window is
+        /// on screen.
         static Options live();
     };
 
@@ -117,8 +121,8 @@ public:
     void didFinishLaunching();
     /// The application became active: re-reads the default handlers, the applications and the access grant.
     void didBecomeActive();
-    /// The user started the application again while it runs: opens the settings, brought forward with the
-    /// start's `activation`; always false.
+    /// The user started the application again while it runs: opens the settings, or brings the first-run window
+    /// forward while it is open, with the start's `activation`; always false.
     bool shouldHandleReopen(bool hasVisibleWindows, const platform::Activation &activation = {});
     /// Closing the last window never quits.
     bool shouldTerminateAfterLastWindowClosed() const { return false; }
@@ -153,8 +157,9 @@ public:
 
     // ---- Windows and the model's callbacks ----
 
-    /// Shows the settings window, on `tab` when given, else on the tab it showed last.
-    void showSettings(std::optional<SettingsTab> tab = std::nullopt);
+    /// Shows the settings window, on `tab` when given, else on the tab it showed last, brought forward with the
+    /// `activation` of the click that asked for it.
+    void showSettings(std::optional<SettingsTab> tab = std::nullopt, const platform::Activation &activation = {});
     /// Shows the picker at the pointer.
     void showPickerAtMouse(const PickerRequest &request);
     /// Shows the notice that another application took web links.
@@ -213,8 +218,7 @@ private:
     std::uint64_t heldFlags() const;
     double uptime() const;
     void completeStartup(const platform::Activation &activation) const;
-    void bringForward(const std::shared_ptr<HandOffQueue::Click> &click) const;
-    void bringForward(const std::string &token) const;
+    void bringForward(QWidget *window, const platform::Activation &activation) const;
     void setShortcutRefused(bool refused);
 
     const DesktopServices &m_desktop;

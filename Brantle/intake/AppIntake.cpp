@@ -107,8 +107,7 @@ void AppDelegate::routeURL(const gantrix::Url &url, const Source &source, Keys k
         }
         return;
     }
-    bringForward(m_arriving);
-    showSettings();
+    showSettings(std::nullopt, m_arriving ? m_arriving->activation : platform::Activation{});
 }
 
 void AppDelegate::deliver(const Request &request, double arrivalUptime)

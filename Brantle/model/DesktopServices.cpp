@@ -6,6 +6,8 @@
 #include <system_error>
 
 #include <QApplication>
+#include <QWidget>
+#include <QWindow>
 
 #include "BrantleForward/Programs.h"
 #include "GantrixKit/Date.h"
@@ -72,7 +74,11 @@ DesktopServices DesktopServices::live(const std::string &selfID)
     };
     services.modifierFlags = platform::HeldKeys::flags;
     services.uptime = gantrix::uptimeSeconds;
-    services.activateWith = platform::ActivationToken::forNextWindow;
+    services.activateWith = [](QWidget *window, const platform::Activation &activation) {
+        if (window != nullptr) {
+            platform::ActivationToken::bringForward(window->windowHandle(), activation);
+        }
+    };
     return services;
 }
 

@@ -12,6 +12,8 @@
 #include "GantrixUI/foundation/MacCalls.h"
 #include "Platform/SessionWindows.h"
 
+class QWidget;
+
 namespace platform
 {
 class Accessibility;
@@ -65,9 +67,9 @@ struct DesktopServices {
     /// Ends the desktop's startup feedback of a click that opened nothing in the front. Unset: the X11 "remove"
     /// message for its startup ID.
     std::function<void(const platform::Activation &)> completeStartup{};
-    /// Hands a click's activation token to the window shown and activated next (live: on Wayland, through
-    /// XDG_ACTIVATION_TOKEN); unset: nothing.
-    std::function<void(const std::string &token)> activateWith{};
+    /// Brings a window of the program, shown just now or already open, to the front with a click's activation
+    /// tokens (live: `platform::ActivationToken::bringForward`); unset: nothing.
+    std::function<void(QWidget *window, const platform::Activation &activation)> activateWith{};
 
     /// The desktop's own services for the program `selfID`: the live registry, launcher, Accessibility and
     /// scripts, running applications and their processes from /proc, `MacCalls::live()`, the live handler change, entry

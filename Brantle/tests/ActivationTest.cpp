@@ -92,21 +92,24 @@ TEST(Activation, OneClicksTokensServeOneProgramOnly)
     EXPECT_TRUE(h.completedStartups.empty());
 }
 
-TEST(Activation, TheClicksTokenBringsForwardThePickerAndSettings)
+TEST(Activation, TheClicksTokensBringForwardTheWindowItAskedFor)
 {
     struct Case {
         const char *label;
         std::string link; ///< empty: the program is started again without links
         platform::Activation activation;
-        std::vector<std::string> tokens; ///< handed to a window before it was shown
+        bool onboarded;
+        const char *window; ///< the window brought forward with the click's tokens; none: no window was
         bool pickerShown;
     };
     const std::vector<Case> cases{
-        {"the picker", "https://other.example/", click, {"wl-token-7"}, true},
-        {"the picker, a click without a token", "https://other.example/", {}, {}, true},
-        {"a rule opens a browser: no window of ours", "https://front.example/", click, {}, false},
-        {"settings by the own scheme", "brantle://settings", click, {"wl-token-7"}, false},
-        {"settings by a second start", "", click, {"wl-token-7"}, false},
+        {"the picker", "https://other.example/", click, true, "picker", true},
+        {"the picker, a click without a token", "https://other.example/", {}, true, nullptr, true},
+        {"a rule opens a browser: no window of ours", "https://front.example/", click, true, nullptr, false},
+        {"settings by the own scheme", "brantle://settings", click, true, "settings", false},
+        {"settings by a second start", "", click, true, "settings", false},
+        {"a second start without a token", "", {}, true, nullptr, false},
+        {"the first-run window by a second start while it is open", "", click, false, "first run", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
@@ -114,9 +117,9 @@ TEST(Activation, TheClicksTokenBringsForwardThePickerAndSettings)
         h.fx.addApp("org.example.Fast", "Fast Browser");
         h.fx.addApp("org.mozilla.firefox", "Firefox");
         AppDelegate &delegate = h.delegate();
-        h.model().editSettings([](BrantleSettings &settings) {
+        h.model().editSettings([&c](BrantleSettings &settings) {
             settings.rules = {siteRule("front.example", Destination{Destination::Open{to("org.example.Fast")}})};
-            settings.onboarded = true;
+            settings.onboarded = c.onboarded;
         });
         delegate.didFinishLaunching();
         if (c.link.empty()) {
@@ -127,7 +130,26 @@ TEST(Activation, TheClicksTokenBringsForwardThePickerAndSettings)
         ASSERT_TRUE(waitUntil([&] {
             return delegate.handOffsWaiting() == 0;
         }));
-        EXPECT_EQ(h.windowTokens, c.tokens);
+        const auto name = [&delegate](QWidget *window) -> std::string {
+            if (window == delegate.picker().panel()) {
+                return "picker";
+            }
+            if (delegate.settings() != nullptr && window == delegate.settings()->glass().window()) {
+                return "settings";
+            }
+            return window == delegate.onboarding().window() ? "first run" : "another window";
+        };
+        std::vector<std::pair<std::string, platform::Activation>> brought;
+        for (const auto &[window, activation] : h.broughtForward) {
+            brought.emplace_back(name(window), activation);
+        }
+        using Brought = std::vector<std::pair<std::string, platform::Activation>>;
+        const Brought expected = c.window != nullptr ? Brought{{c.window, click}} : Brought{};
+        EXPECT_EQ(brought, expected);
         EXPECT_EQ(delegate.picker().waiting().has_value(), c.pickerShown);
+        if (!c.onboarded) {
+            // the first run is finished first: no settings over it
+            EXPECT_EQ(delegate.settings(), nullptr);
+        }
     }
 }

@@ -85,8 +85,8 @@ AppHarness::AppHarness(bool liveSenders, bool startedAtLogin)
     services.uptime = [this] {
         return now += 1.0;
     };
-    services.activateWith = [this](const std::string &token) {
-        windowTokens.push_back(token);
+    services.activateWith = [this](QWidget *window, const platform::Activation &activation) {
+        broughtForward.emplace_back(window, activation);
     };
     services.completeStartup = [this](const platform::Activation &activation) {
         completedStartups.push_back(activation);

@@ -58,8 +58,8 @@ public:
     double now = 1000.0;
     /// The clicks whose startup feedback the delegate ended itself, in order.
     std::vector<platform::Activation> completedStartups;
-    /// The tokens handed to the delegate's windows before they were shown, in order.
-    std::vector<std::string> windowTokens;
+    /// The windows the delegate brought forward with a click's tokens, each with the tokens, in order.
+    std::vector<std::pair<QWidget *, platform::Activation>> broughtForward;
     /// The debug options the model is built with.
     DebugOptions debug;
 

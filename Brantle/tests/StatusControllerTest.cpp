@@ -165,7 +165,7 @@ protected:
         fx.addApp("org.example.Fast", "Fast Browser");
         hand("org.example.Fast.desktop");
         model = &fx.makeModel({}, apptest::recordingCalls(calls, fx));
-        status = std::make_unique<StatusController>(*model, [this] {
+        status = std::make_unique<StatusController>(*model, [this](const platform::Activation &) {
             settingsAsked.push_back(status->panel().isShown());
         });
     }
@@ -211,12 +211,14 @@ TEST_F(StatusOnModel, AClickReadsTheHandlersAfreshBeforeOpeningAndOnlyClosesWhen
     EXPECT_TRUE(model->status().isBrantle());
 }
 
-TEST_F(StatusOnModel, SettingsFromThePanelClosesItFirst)
+TEST_F(StatusOnModel, SettingsFromThePanelComeForwardAndThePanelCloses)
 {
     status->showPanel();
     ASSERT_TRUE(status->panel().isShown());
     status->panelView().settingsButton()->click();
-    EXPECT_EQ(settingsAsked, std::vector<bool>{false});
+    // asked while the panel that got the click is still there to vouch for it
+    EXPECT_EQ(settingsAsked, std::vector<bool>{true});
+    EXPECT_FALSE(status->panel().isShown());
 
     // Ctrl+, as in the program's other windows: with Settings closed, the panel may be the only one there is
     status->showPanel();
@@ -224,7 +226,7 @@ TEST_F(StatusOnModel, SettingsFromThePanelClosesItFirst)
     panel->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
     QTest::keyClick(panel, Qt::Key_Comma, Qt::ControlModifier);
-    EXPECT_EQ(settingsAsked, (std::vector<bool>{false, false}));
+    EXPECT_EQ(settingsAsked, (std::vector<bool>{true, true}));
 }
 
 TEST_F(StatusOnModel, HidingTheIconIsWrittenToTheSettingsOnce)

@@ -16,6 +16,7 @@
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
+#include <QWindow>
 
 #include "Brantle/model/BrantleModel.h"
 #include "Brantle/tray/PanelView.h"
@@ -25,6 +26,8 @@
 #include "GantrixUI/foundation/Tokens.h"
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/MenuBarPanel.h"
+#include "Platform/ActivationToken.h"
+#include "Platform/Launcher.h"
 #include "Platform/StatusNotifierItem.h"
 
 namespace brantle
@@ -43,7 +46,9 @@ std::string productName(const BrantleModel &model)
 
 } // namespace
 
-StatusController::StatusController(BrantleModel &model, std::function<void()> openSettings, QObject *parent)
+StatusController::StatusController(BrantleModel &model,
+    std::function<void(const platform::Activation &)> openSettings,
+    QObject *parent)
     : QObject(parent)
     , m_model(&model)
     , m_tray(std::make_unique<QSystemTrayIcon>())
@@ -59,9 +64,15 @@ StatusController::StatusController(BrantleModel &model, std::function<void()> op
         if (!self) {
             return;
         }
-        self->closePanel();
+        // The click was the panel's: a Wayland desktop lets the settings take the focus with a token of the
+        // panel's surface and that click, which some compositors accept only while the panel still has the keys;
+        // so the settings come forward before the panel goes.
+        const platform::Activation click{platform::ActivationToken::fresh(self->m_panel->panel()->windowHandle()), {}};
         if (openSettings) {
-            openSettings();
+            openSettings(click);
+        }
+        if (self) {
+            self->closePanel();
         }
     };
     m_view = new PanelView(model, settings, close);

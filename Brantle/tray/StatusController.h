@@ -27,7 +27,8 @@ class MenuBarPanel;
 namespace platform
 {
 class StatusNotifierItem;
-}
+struct Activation;
+} // namespace platform
 
 namespace brantle
 {
@@ -53,8 +54,11 @@ public:
         bool operator==(const IconState &) const = default;
     };
 
-    /// The tray item for the model, with its glyph, tooltip and panel; `openSettings` opens the settings window.
-    StatusController(BrantleModel &model, std::function<void()> openSettings, QObject *parent = nullptr);
+    /// The tray item for the model, with its glyph, tooltip and panel; `openSettings` opens the settings window,
+    /// brought forward with the activation of the panel's Settings click.
+    StatusController(BrantleModel &model,
+        std::function<void(const platform::Activation &)> openSettings,
+        QObject *parent = nullptr);
     ~StatusController() override;
 
     /// The mark and tooltip for a state: not being the default browser wins over being paused.

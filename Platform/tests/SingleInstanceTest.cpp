@@ -30,10 +30,12 @@ bool haveBus()
 }
 
 // Hands links over from another thread while this one runs the event loop that answers.
-InstanceClient::Outcome forwardAnswered(const InstanceAddress &address, const std::vector<std::string> &uris)
+InstanceClient::Outcome forwardAnswered(const InstanceAddress &address,
+    const std::vector<std::string> &uris,
+    const InstanceClient::Activation &activation = {})
 {
-    auto pending = std::async(std::launch::async, [address, uris] {
-        return InstanceClient::forward(address, uris, std::chrono::seconds(10));
+    auto pending = std::async(std::launch::async, [address, uris, activation] {
+        return InstanceClient::forward(address, uris, std::chrono::seconds(10), activation);
     });
     TempDesktop::waitUntil([&] {
         return pending.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
@@ -137,6 +139,42 @@ TEST(SingleInstance, HandsLinksToTheFirstProcessWithTheCallersPid)
     ASSERT_EQ(activated.size(), 1U);
     EXPECT_TRUE(activated.front().uris.empty());
     EXPECT_EQ(activated.front().senderPid, ::getpid());
+}
+
+TEST(SingleInstance, BringsTheClicksTokensWithLinksAndWithoutThem)
+{
+    if (!haveBus()) {
+        FAIL() << "no session bus";
+    }
+    const InstanceAddress address = uniqueAddress();
+    SingleInstance instance(address);
+    std::vector<InstanceCall> calls;
+    for (const auto signal : {&SingleInstance::opened, &SingleInstance::activated}) {
+        QObject::connect(&instance, signal, [&](const InstanceCall &call) {
+            calls.push_back(call);
+        });
+    }
+    ASSERT_TRUE(instance.claim());
+    struct Case {
+        const char *label;
+        std::vector<std::string> links;
+        InstanceClient::Activation sent;
+        Activation received;
+    };
+    const std::vector<Case> cases{
+        {"Open", {"https://a.example/"}, {"wl-token-1", "host-1_TIME42"}, {"wl-token-1", "host-1_TIME42"}},
+        {"Activate: a start without links", {}, {"wl-token-2", "host-2_TIME43"}, {"wl-token-2", "host-2_TIME43"}},
+        {"Activate without tokens", {}, {}, {}},
+        {"a token no desktop gives is dropped", {}, {"two words", "host-3_TIME44"}, {"", "host-3_TIME44"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        calls.clear();
+        EXPECT_EQ(forwardAnswered(address, c.links, c.sent).result, Result::handed);
+        ASSERT_EQ(calls.size(), 1U);
+        EXPECT_EQ(calls.front().uris, c.links);
+        EXPECT_EQ(calls.front().activation, c.received);
+    }
 }
 
 TEST(SingleInstance, SecondProcessDoesNotClaim)

@@ -26,6 +26,8 @@ struct SwayWindow {
     QRect frame;
     bool floating = false;
     bool focused = false;
+    /// Asking for attention (sway's answer to an activation it does not let take the focus).
+    bool urgent = false;
 };
 
 class WaylandInstanceTest : public LiveInstanceTest
@@ -94,7 +96,8 @@ protected:
                                        inner.value("width", 0),
                                        inner.value("height", 0)),
                     floating,
-                    node.value("focused", false)};
+                    node.value("focused", false),
+                    node.value("urgent", false)};
                 return;
             }
             for (const nlohmann::json &child : node.value("nodes", nlohmann::json::array())) {

@@ -1,0 +1,274 @@
+// The click's activation token brings an open window of the instance forward: under a compositor that prevents
+// focus stealing (KWin) a start without links and the own scheme's settings link, each with the token a focused
+// program got for the click, raise the settings window, and without a token it stays behind; sway, which by default
+// lets no activation take the focus, marks the window as asking for attention instead.
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+
+#include "Brantle/tests/wayland/WaylandInstance.h"
+#include "Brantle/tests/x11/LiveInstance.h"
+#include "BrantleCore/BrantleSettings.h"
+#include "testsupport/KWinSession.h"
+#include "testsupport/SwaySession.h"
+
+using namespace brantle;
+
+namespace
+{
+
+/// The plain test client (testsupport/wayland/ActivationClient.cpp): a window of its own whose focus it reports,
+/// and tokens for it on request.
+class ActivationClient
+{
+public:
+    ActivationClient(const std::filesystem::path &program,
+        const QProcessEnvironment &environment,
+        const QString &title = QStringLiteral("Activation client"))
+    {
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QString::fromStdString(program.string()), {title});
+    }
+    ~ActivationClient()
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    ActivationClient(const ActivationClient &) = delete;
+    ActivationClient &operator=(const ActivationClient &) = delete;
+
+    /// True once the client said `line` (since it started); false at the deadline.
+    bool waitFor(const std::string &line, std::chrono::milliseconds within)
+    {
+        return testsupport::waitUntil(
+            [&] {
+                return said(line);
+            },
+            within);
+    }
+    /// True when the client said `line` (since it started).
+    bool said(const std::string &line) { return count(line) > 0; }
+    /// How often the client said `line` (since it started).
+    std::ptrdiff_t count(const std::string &line)
+    {
+        read();
+        return std::count(m_lines.begin(), m_lines.end(), line);
+    }
+    /// A token for the client's window and its last input event; empty when the compositor gave none.
+    std::string token(std::chrono::milliseconds within)
+    {
+        const std::size_t before = m_lines.size();
+        m_process.write("token\n");
+        std::string token;
+        testsupport::waitUntil(
+            [&] {
+                read();
+                for (std::size_t i = before; i < m_lines.size(); ++i) {
+                    if (m_lines[i].rfind("token", 0) == 0) {
+                        token = m_lines[i].size() > 6 ? m_lines[i].substr(6) : std::string("none");
+                        return true;
+                    }
+                }
+                return false;
+            },
+            within);
+        return token == "none" ? std::string() : token;
+    }
+
+private:
+    void read()
+    {
+        while (m_process.canReadLine()) {
+            m_lines.push_back(m_process.readLine().trimmed().toStdString());
+        }
+    }
+
+    QProcess m_process;
+    std::vector<std::string> m_lines;
+};
+
+/// The two ways a launcher asks the running instance for its settings.
+struct SettingsRequest {
+    const char *label;
+    QStringList arguments;
+};
+
+std::vector<SettingsRequest> settingsRequests()
+{
+    return {
+        {"a start without links (what a launcher runs)", {}},
+        {"the own scheme's settings link", {QStringLiteral("brantle://settings")}},
+    };
+}
+
+/// Finds the test client built beside `program` (the program's `brantle`) and puts its path in `client`.
+::testing::AssertionResult clientBuilt(const std::filesystem::path &program, std::filesystem::path &client)
+{
+    client = program.parent_path().parent_path() / "testsupport/activation-client";
+    if (std::filesystem::exists(client)) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "the test client is not built at " << client;
+}
+
+/// Runs `program` (the program's `brantle`) with `arguments` as a launcher would, with the click's `token` (none:
+/// empty), to its end.
+void runLaunched(const std::filesystem::path &program,
+    QProcessEnvironment environment,
+    const QStringList &arguments,
+    const std::string &token)
+{
+    if (!token.empty()) {
+        environment.insert(QStringLiteral("XDG_ACTIVATION_TOKEN"), QString::fromStdString(token));
+    }
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QString::fromStdString(program.string()), arguments);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0) << arguments.join(QLatin1Char(' ')).toStdString();
+}
+
+class ActivationKWin : public testsupport::LiveInstanceTest
+{
+protected:
+    static constexpr std::chrono::milliseconds deadline{60000};
+
+    static void SetUpTestSuite()
+    {
+        if (testsupport::waylandFailure().empty()) {
+            s_kwin = std::make_unique<testsupport::KWinSession>();
+        }
+    }
+    static void TearDownTestSuite() { s_kwin.reset(); }
+
+    std::string displayProblem() const override
+    {
+        if (!testsupport::waylandFailure().empty()) {
+            return testsupport::waylandFailure();
+        }
+        return s_kwin == nullptr || !s_kwin->running()
+            ? "no headless KWin could be started: " + (s_kwin != nullptr ? s_kwin->failure() : std::string())
+            : std::string();
+    }
+    QStringList tools() const override { return {}; }
+
+    void SetUp() override
+    {
+        LiveInstanceTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        ASSERT_TRUE(clientBuilt(m_program, m_client));
+        m_environment.remove(QStringLiteral("DISPLAY"));
+        m_environment.remove(QStringLiteral("SWAYSOCK"));
+        m_environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QString::fromStdString(s_kwin->display()));
+    }
+
+    /// A new client window, once it has the keyboard (KWin gives it to a new window).
+    std::unique_ptr<ActivationClient> focusedClient()
+    {
+        auto client = std::make_unique<ActivationClient>(m_client, m_environment);
+        EXPECT_TRUE(client->waitFor("focus in", deadline)) << "the test client never got the keyboard";
+        return client;
+    }
+
+    static inline std::unique_ptr<testsupport::KWinSession> s_kwin;
+    std::filesystem::path m_client;
+};
+
+} // namespace
+
+TEST_F(ActivationKWin, TheClicksTokenRaisesTheOpenSettingsWindow)
+{
+    BrantleSettings settings;
+    settings.onboarded = true;
+    writeSettings(settings);
+    // a window of another program first: the settings window, new, takes the keyboard from it, so it is on screen
+    auto first = focusedClient();
+    ASSERT_TRUE(startInstance(deadline));
+    ASSERT_TRUE(first->waitFor("focus out", deadline)) << "the settings window never came";
+
+    for (const SettingsRequest &c : settingsRequests()) {
+        SCOPED_TRACE(c.label);
+        // the program the user works in now holds the keyboard, the settings window open behind it
+        auto focused = focusedClient();
+        // without a token the settings stay behind: asked twice, the first request has reached the compositor
+        // before the second is answered; the client's token request is the compositor's answer to both
+        runLaunched(m_program, m_environment, c.arguments, {});
+        runLaunched(m_program, m_environment, c.arguments, {});
+        const std::string token = focused->token(deadline);
+        ASSERT_FALSE(token.empty()) << "the focused client got no token";
+        EXPECT_FALSE(focused->said("focus out")) << "raised without a token";
+        // the click's token raises them
+        runLaunched(m_program, m_environment, c.arguments, token);
+        EXPECT_TRUE(focused->waitFor("focus out", deadline)) << "the settings window stayed behind";
+        EXPECT_EQ(first->count("focus in"), 1) << "another window came forward";
+    }
+}
+
+namespace
+{
+
+class ActivationSway : public testsupport::WaylandInstanceTest
+{
+protected:
+    void SetUp() override
+    {
+        WaylandInstanceTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        ASSERT_TRUE(clientBuilt(m_program, m_client));
+    }
+
+    std::filesystem::path m_client;
+};
+
+} // namespace
+
+TEST_F(ActivationSway, TheClicksTokenReachesTheOpenSettingsWindow)
+{
+    BrantleSettings settings;
+    settings.onboarded = true;
+    writeSettings(settings);
+    ASSERT_TRUE(startInstance(deadline));
+    ASSERT_TRUE(waitForFocused("Settings"));
+
+    for (const SettingsRequest &c : settingsRequests()) {
+        SCOPED_TRACE(c.label);
+        // the program the user works in now has the focus, the settings window open beside it
+        auto client = std::make_unique<ActivationClient>(m_client, m_environment, QStringLiteral("Working"));
+        ASSERT_TRUE(waitForFocused("Working"));
+        runLaunched(m_program, m_environment, c.arguments, {});
+        runLaunched(m_program, m_environment, c.arguments, {});
+        const std::string token = client->token(deadline);
+        ASSERT_FALSE(token.empty()) << "the client got no token";
+        EXPECT_FALSE(swayWindow("Settings").value_or(testsupport::SwayWindow{}).urgent) << "activated without a token";
+        runLaunched(m_program, m_environment, c.arguments, token);
+        EXPECT_TRUE(testsupport::waitUntil(
+            [&] {
+                return swayWindow("Settings").value_or(testsupport::SwayWindow{}).urgent;
+            },
+            deadline))
+            << "the settings window never heard of the click";
+        // the client goes: the settings have the focus again, and sway forgets their call for attention
+        client.reset();
+        EXPECT_TRUE(testsupport::waitUntil(
+            [&] {
+                const auto settings = swayWindow("Settings");
+                return settings && settings->focused && !settings->urgent;
+            },
+            deadline));
+    }
+}
