@@ -81,7 +81,7 @@ gantrix::ShortcutField &ExtrasTab::shortcutField() const
 void ExtrasTab::refresh()
 {
     if (m_shortcutRow->trailing() == nullptr) {
-        m_shortcutRow->setTrailing(makeShortcutField());
+        placeShortcutField();
         return;
     }
     // a change the field itself reported arrives while it is still inside its callback: replace it afterwards
@@ -94,10 +94,19 @@ void ExtrasTab::refresh()
                 const auto &field = shortcutField();
                 // the field shows the shortcut it was made with; one that records now is left alone
                 if (field.shortcut() != m_model.settings().clipboardShortcut && !field.isRecording()) {
-                    m_shortcutRow->setTrailing(makeShortcutField());
+                    placeShortcutField();
                 }
             },
             Qt::QueuedConnection);
+    }
+}
+
+// A new field joins the end of the keyboard's order: Tab reaches it where it is shown, before the cards below.
+void ExtrasTab::placeShortcutField()
+{
+    m_shortcutRow->setTrailing(makeShortcutField());
+    if (QWidget *before = m_export->previousInFocusChain(); before != nullptr && before != m_shortcutRow->trailing()) {
+        QWidget::setTabOrder(before, m_shortcutRow->trailing());
     }
 }
 

@@ -41,6 +41,7 @@ public:
 
 private:
     void refresh();
+    void placeShortcutField();
     gantrix::ShortcutField *makeShortcutField();
 
     BrantleModel &m_model;

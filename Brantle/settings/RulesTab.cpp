@@ -25,6 +25,7 @@
 #include "GantrixUI/controls/StandardMenus.h"
 #include "GantrixUI/controls/UndoLine.h"
 #include "GantrixUI/foundation/AppContext.h"
+#include "GantrixUI/foundation/ControlAccess.h"
 #include "GantrixUI/foundation/InkLabel.h"
 #include "GantrixUI/foundation/Symbol.h"
 #include "GantrixUI/foundation/Tokens.h"
@@ -65,7 +66,11 @@ protected:
 class BranchMark final : public QWidget
 {
 public:
-    BranchMark() { setFixedSize(16, 16); }
+    BranchMark()
+    {
+        setFixedSize(16, 16);
+        gantrix::AccessibleMark::hide(this);
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -344,8 +349,16 @@ void RulesTab::drawTest()
             lines->addWidget(opensAs);
         }
         row->addLayout(lines, 1);
-        block->setAccessibleName(
-            qt(Words::wouldGo(Words::destinationName(decision.destination, m_model->choices().names()))));
+        // one element for assistive technology, reading every line
+        QStringList spoken;
+        for (int i = 0; i < lines->count(); ++i) {
+            if (auto *line = qobject_cast<QLabel *>(lines->itemAt(i)->widget())) {
+                spoken << line->text();
+                gantrix::AccessibleMark::hide(line);
+            }
+        }
+        block->setAccessibleName(spoken.join(QStringLiteral(", ")));
+        gantrix::AccessibleMark::set(block, {QAccessible::StaticText});
         layout->addWidget(block);
         m_testResult->setVisible(true);
     }
