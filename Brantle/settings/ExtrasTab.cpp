@@ -101,12 +101,19 @@ void ExtrasTab::refresh()
     }
 }
 
-// A new field joins the end of the keyboard's order: Tab reaches it where it is shown, before the cards below.
+// A new field joins the end of the keyboard's order: the button shown below it follows it there.
 void ExtrasTab::placeShortcutField()
 {
     m_shortcutRow->setTrailing(makeShortcutField());
-    if (QWidget *before = m_export->previousInFocusChain(); before != nullptr && before != m_shortcutRow->trailing()) {
-        QWidget::setTabOrder(before, m_shortcutRow->trailing());
+    QWidget::setTabOrder(m_shortcutRow->trailing(), m_export);
+}
+
+// Placing the tab in the window orders its stops afresh, by when each was made.
+void ExtrasTab::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_shortcutRow->trailing() != nullptr) {
+        QWidget::setTabOrder(m_shortcutRow->trailing(), m_export);
     }
 }
 

@@ -306,6 +306,7 @@ void SettingsRoot::showTab()
         return;
     }
     m_shown = m_nav.tab();
+    m_scroll->setTitle(QString::fromStdString(tabTitle(*m_shown)));
     const QWidget *focused = QApplication::focusWidget();
     const bool focusHere = focused == nullptr || isAncestorOf(focused);
     m_tab = tabContent(*m_shown);

@@ -43,7 +43,7 @@ void walk(QAccessibleInterface *element, int depth, std::vector<AccessNode> &nod
 
 bool AccessNode::act(const QString &name) const
 {
-    QAccessibleActionInterface *actions = element->actionInterface();
+    QAccessibleActionInterface *actions = element != nullptr ? element->actionInterface() : nullptr;
     if (actions == nullptr || !actions->actionNames().contains(name)) {
         return false;
     }

@@ -299,26 +299,29 @@ TEST(Accessibility, ChoiceCardsAndKeyChipsChooseOnTheirToggle)
     }
     auto *page = qobject_cast<NoRulePage *>(view->page());
     ASSERT_NE(page, nullptr);
-    const auto card = [](ChoiceCard &choice) {
-        return accessTree(&choice).front();
+    // the element of a shown widget (an empty one, which fails every check, for a hidden widget)
+    const auto card = [](QWidget *widget) {
+        const std::vector<AccessNode> nodes = accessTree(widget);
+        return nodes.empty() ? AccessNode{} : nodes.front();
     };
-    EXPECT_EQ(card(page->pickerCard()).role, QAccessible::RadioButton);
-    EXPECT_TRUE(card(page->pickerCard()).state.checked);
-    ASSERT_TRUE(card(page->browserCard()).act(toggle));
+    EXPECT_EQ(card(&page->pickerCard()).role, QAccessible::RadioButton);
+    EXPECT_TRUE(card(&page->pickerCard()).state.checked);
+    ASSERT_TRUE(card(&page->browserCard()).act(toggle));
     EXPECT_FALSE(OnboardingFlow::webFallback(model.settings()).showPicker);
-    EXPECT_TRUE(card(page->browserCard()).state.checked);
-    EXPECT_FALSE(card(page->pickerCard()).state.checked);
+    EXPECT_TRUE(card(&page->browserCard()).state.checked);
+    EXPECT_FALSE(card(&page->pickerCard()).state.checked);
 
     // a rule's key chip: the toggle holds the key in the rule, and the chip reads it held
     auto keys = gantrix::Binding<Keys>::held(Keys{});
     KeysField field(keys);
+    field.show();
     KeyChip *shift = nullptr;
     for (KeyChip *chip : field.chips()) {
         shift = chip->key() == Keys::shift ? chip : shift;
     }
     ASSERT_NE(shift, nullptr);
-    ASSERT_TRUE(accessTree(shift).front().act(toggle));
+    ASSERT_TRUE(card(shift).act(toggle));
     EXPECT_TRUE(keys.get().contains(Keys::shift));
-    EXPECT_TRUE(accessTree(shift).front().state.checked);
-    EXPECT_TRUE(accessTree(shift).front().state.selected);
+    EXPECT_TRUE(card(shift).state.checked);
+    EXPECT_TRUE(card(shift).state.selected);
 }

@@ -3,9 +3,7 @@
 
 #include <QAbstractButton>
 #include <QAccessibleWidget>
-#include <QDialog>
 #include <QLabel>
-#include <QMenu>
 #include <QVariant>
 #include <QWidget>
 
@@ -205,21 +203,36 @@ private:
     AccessibleMark m_mark;
 };
 
-/// A top-level window of the kit or the application: a frame (or a dialog), named by its title unless named.
+/// A plain widget of the kit or the application: while it is a top-level window (a frame, or a dialog) named by its
+/// title unless named; before it is placed in a window, and inside one, as any plain widget.
 class WindowInterface final : public QAccessibleWidget
 {
 public:
-    explicit WindowInterface(QWidget *window)
-        : QAccessibleWidget(window, window->windowType() == Qt::Dialog ? QAccessible::Dialog : QAccessible::Window)
+    explicit WindowInterface(QWidget *widget)
+        : QAccessibleWidget(widget)
     {
+    }
+
+    QAccessible::Role role() const override
+    {
+        const QWidget *w = widget();
+        const Qt::WindowType type = w->windowType();
+        if (!w->isWindow() || !(type == Qt::Window || type == Qt::Tool || type == Qt::Dialog)) {
+            return QAccessible::Client;
+        }
+        return type == Qt::Dialog ? QAccessible::Dialog : QAccessible::Window;
     }
 };
 
-bool plainWindow(const QWidget *widget)
+/// True for a widget of our own built directly on QWidget: Qt's own widgets (labels, dialogs, menus) and ours built
+/// on them keep the descriptions Qt gives them.
+bool plainWidget(const QObject *object)
 {
-    const Qt::WindowType type = widget->windowType();
-    return widget->isWindow() && (type == Qt::Window || type == Qt::Tool || type == Qt::Dialog)
-        && !widget->inherits("QDialog") && !widget->inherits("QMenu") && !widget->inherits("QMainWindow");
+    const QMetaObject *meta = object->metaObject();
+    while (meta != nullptr && meta->className()[0] != 'Q') {
+        meta = meta->superClass();
+    }
+    return meta == &QWidget::staticMetaObject;
 }
 
 QAccessibleInterface *controlInterface(const QString &, QObject *object)
@@ -235,7 +248,7 @@ QAccessibleInterface *controlInterface(const QString &, QObject *object)
     if (mark.isValid()) {
         return new MarkedInterface(widget, decode(mark.toList()));
     }
-    if (plainWindow(widget)) {
+    if (plainWidget(widget)) {
         return new WindowInterface(widget);
     }
     return nullptr;

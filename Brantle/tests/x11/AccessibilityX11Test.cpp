@@ -35,8 +35,8 @@ protected:
         m_a11y.emplace(m_environment);
         m_address = m_a11y->waitForAddress(m_bus->connection());
         ASSERT_FALSE(m_address.isEmpty()) << "the accessibility bus launcher never answered on the session bus";
-        m_environment.insert(QStringLiteral("AT_SPI_BUS_ADDRESS"), m_address);
-        // no screen reader runs here to switch the bridge on
+        // the instance finds the bus through the session bus, as on a desktop; no screen reader runs here to switch
+        // its bridge on
         m_environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
     }
 
@@ -143,7 +143,6 @@ TEST_F(AccessibilityX11, PickerAndSettingsReadAsAScreenReaderReadsThem)
         },
         deadline))
         << testsupport::readText(settingsFile());
-    ADD_FAILURE() << AccessibleReader::dump(nodes);
 }
 
 } // namespace

@@ -119,7 +119,10 @@ void walk(AtspiAccessible *accessible, int depth, std::vector<AccessibleNode> &n
 
 AccessibilityBus::AccessibilityBus(const QProcessEnvironment &environment)
 {
-    m_launcher.setProcessEnvironment(environment);
+    // the test's home hides the system's data folders, where the launcher reads its settings' schemas
+    QProcessEnvironment withSchemas = environment;
+    withSchemas.insert(QStringLiteral("GSETTINGS_SCHEMA_DIR"), QStringLiteral("/usr/share/glib-2.0/schemas"));
+    m_launcher.setProcessEnvironment(withSchemas);
     m_launcher.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_launcher.start(QString::fromLatin1(launcher), {QStringLiteral("--launch-immediately")});
 }
