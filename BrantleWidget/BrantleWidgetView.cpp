@@ -10,6 +10,7 @@
 #include "BrantleCore/OwnURL.h"
 #include "BrantleCore/WidgetFile.h"
 #include "BrantleShare/HandOff.h"
+#include "BrantleWidget/WidgetAccess.h"
 #include "BrantleWidget/WidgetFace.h"
 #include "Platform/TaskbarHint.h"
 
@@ -30,6 +31,7 @@ BrantleWidgetView::BrantleWidgetView(BrantleWidget::Family family, QWidget *pare
     , m_family(family)
     , m_face(new WidgetFace(this))
 {
+    WidgetAccess::install();
     setAttribute(Qt::WA_TranslucentBackground);
     m_face->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_face->setShowsButtons(family != BrantleWidget::Family::small);

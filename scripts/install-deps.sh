@@ -29,6 +29,8 @@ packages=(
     libwayland-dev libxkbcommon-dev                       # Wayland: wayland-scanner, client library, keymaps (tests' keyboard, tokens)
     qt6-base-private-dev                                  # Wayland: Qt's native interface for activation tokens and the seat's keymap
     adwaita-icon-theme                                    # symbolic icons for the interface kit
+    at-spi2-core                                          # accessibility tests: the accessibility bus and its launcher
+    libatspi2.0-dev                                       # accessibility tests: read the windows as a screen reader does
 )
 
 missing=()

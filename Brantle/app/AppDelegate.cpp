@@ -30,6 +30,7 @@
 #include "GantrixKit/StoreFolders.h"
 #include "GantrixUI/controls/StandardMenus.h"
 #include "GantrixUI/foundation/AppContext.h"
+#include "GantrixUI/foundation/ControlAccess.h"
 #include "GantrixUI/foundation/PermissionMonitor.h"
 #include "Platform/AppRegistry.h"
 #include "Platform/Autostart.h"
@@ -95,6 +96,8 @@ AppDelegate::AppDelegate(std::vector<std::string> arguments,
     , m_desktop(desktop)
     , m_options(std::move(options))
 {
+    // every window is described as a frame or a dialog from the first look of assistive technology
+    gantrix::AccessibleControl::install();
     const std::string bundleId =
         gantrix::Bundle::mainIdentifier().value_or(std::string(gantrix::Bundle::fallbackIdentifier));
     m_context = std::make_unique<gantrix::AppContext>(bundleId,

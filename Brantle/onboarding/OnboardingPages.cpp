@@ -19,6 +19,7 @@
 #include "BrantleCore/WordsSettings.h"
 #include "GantrixUI/controls/ChipPicker.h"
 #include "GantrixUI/foundation/AppContext.h"
+#include "GantrixUI/foundation/ControlAccess.h"
 #include "GantrixUI/foundation/InkLabel.h"
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/GlassBasics.h"
@@ -55,6 +56,7 @@ InkLabel *wrapped(const std::string &value, const QFont &font, const gantrix::Dy
 InkLabel *title(const std::string &value)
 {
     InkLabel *label = wrapped(value, Font::rounded26Bold(), Ink::primary());
+    gantrix::AccessibleMark::set(label, {QAccessible::Heading});
     return label;
 }
 

@@ -14,6 +14,7 @@
 #include "Brantle/model/BrantleModel.h"
 #include "Brantle/onboarding/OnboardingFlow.h"
 #include "BrantleCore/Browsers.h"
+#include "GantrixUI/foundation/ControlAccess.h"
 #include "GantrixUI/foundation/Look.h"
 #include "GantrixUI/foundation/Symbol.h"
 #include "GantrixUI/foundation/ViewEnv.h"
@@ -216,7 +217,7 @@ SymbolView::SymbolView(std::string symbol,
 {
     setFixedSize(frame);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAccessibleName(QString());
+    gantrix::AccessibleMark::hide(this);
 }
 
 void SymbolView::paintEvent(QPaintEvent *)
@@ -242,8 +243,9 @@ ChoiceCard::ChoiceCard(std::string symbol,
     setChecked(chosen);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
-    // one element for assistive technology: both texts, checked while chosen
+    // one element for assistive technology: both texts, checked while chosen; its actions choose, as a click does
     setAccessibleName(title + QStringLiteral(", ") + detail);
+    gantrix::AccessibleMark::set(this, {QAccessible::RadioButton, false, false, true, true});
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -339,7 +341,7 @@ SplitIllustration::SplitIllustration(BrantleModel &model, QWidget *parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     // decorative: nothing for assistive technology
-    setAccessibleName(QString());
+    gantrix::AccessibleMark::hide(this);
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     remakeDashes();

@@ -59,6 +59,7 @@ ChoiceTile::ChoiceTile(Browsers::Choice choice,
     connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] {
         action();
     });
+    gantrix::AccessibleControl::adopt(this);
 }
 
 std::optional<int> ChoiceTile::number(int index)
@@ -102,6 +103,32 @@ void ChoiceTile::setFocused(bool focused)
     if (m_focused != focused) {
         m_focused = focused;
         update();
+        announceFocus();
+    }
+}
+
+void ChoiceTile::addAccessStates(QAccessible::State &state) const
+{
+    // the keys move the highlight while the panel keeps the keyboard: the highlight is what Return opens
+    state.focusable = true;
+    state.focused = m_focused;
+    state.selectable = true;
+    state.selected = m_focused;
+}
+
+void ChoiceTile::announceFocus()
+{
+    if (!QAccessible::isActive()) {
+        return;
+    }
+    QAccessible::State changed;
+    changed.focused = true;
+    changed.selected = true;
+    QAccessibleStateChangeEvent stateEvent(this, changed);
+    QAccessible::updateAccessibility(&stateEvent);
+    if (m_focused && isActiveWindow()) {
+        QAccessibleEvent focusEvent(this, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focusEvent);
     }
 }
 
@@ -128,6 +155,10 @@ bool ChoiceTile::event(QEvent *event)
     if (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverLeave) {
         m_hover = event->type() == QEvent::HoverEnter;
         update();
+    }
+    if (event->type() == QEvent::WindowActivate && m_focused) {
+        // after the panel itself is announced as focused, which happens once every widget heard of the activation
+        QMetaObject::invokeMethod(this, &ChoiceTile::announceFocus, Qt::QueuedConnection);
     }
     return QAbstractButton::event(event);
 }

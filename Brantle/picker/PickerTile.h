@@ -9,14 +9,16 @@
 #include <QIcon>
 
 #include "BrantleCore/Browsers.h"
+#include "GantrixUI/foundation/ControlAccess.h"
 
 namespace brantle
 {
 
 /// One choice of the picker: the application's icon (with a round badge for a profile), its title on up to two
 /// lines, the application's name below a profile, and the choice's digit in the corner. Focus, hover and the mark
-/// of a picked choice are drawn by the tile itself; a click runs `action`.
-class ChoiceTile final : public QAbstractButton
+/// of a picked choice are drawn by the tile itself; a click runs `action`. The keyboard's highlight is the tile
+/// assistive technology reads as focused and selected.
+class ChoiceTile final : public QAbstractButton, public gantrix::AccessibleControl
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ChoiceTile)
@@ -61,12 +63,20 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+    QAccessible::Role accessRole() const override { return QAccessible::Button; }
+    QString accessName() const override { return accessibleName(); }
+    void addAccessStates(QAccessible::State &state) const override;
+    void press() override { click(); }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     bool event(QEvent *event) override;
     bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
 
 private:
+    /// Tells assistive technology the highlight changed, and moves its focus here when the tile has the highlight.
+    void announceFocus();
+
     Browsers::Choice m_choice;
     std::optional<int> m_number;
     QIcon m_icon;

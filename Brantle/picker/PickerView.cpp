@@ -122,6 +122,8 @@ public:
         , m_text(std::move(text))
     {
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        // a line of text, read by its label ("Opening ...")
+        gantrix::AccessibleMark::set(this, {QAccessible::StaticText});
     }
     void setText(QString text)
     {

@@ -15,6 +15,7 @@
 #include "BrantleCore/Browsers.h"
 #include "BrantleCore/WordsRules.h"
 #include "BrantleCore/WordsSettings.h"
+#include "GantrixUI/foundation/ControlAccess.h"
 #include "GantrixUI/foundation/InkLabel.h"
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/GlassBasics.h"
@@ -69,6 +70,7 @@ BrowserRow::BrowserRow(BrantleModel &model, AppInfo app, std::function<void()> a
     handleLine->setSpacing(12);
     m_icon = new QLabel;
     m_icon->setFixedSize(28, 28);
+    gantrix::AccessibleMark::hide(m_icon);
     handleLine->addWidget(m_icon);
     auto *names = new QVBoxLayout;
     names->setSpacing(1);

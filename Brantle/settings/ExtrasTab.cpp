@@ -83,7 +83,7 @@ gantrix::ShortcutField &ExtrasTab::shortcutField() const
 void ExtrasTab::refresh()
 {
     if (m_shortcutRow->trailing() == nullptr) {
-        m_shortcutRow->setTrailing(makeShortcutField());
+        placeShortcutField();
         return;
     }
     // a change the field itself reported arrives while it is still inside its callback: replace it afterwards
@@ -96,10 +96,26 @@ void ExtrasTab::refresh()
                 const auto &field = shortcutField();
                 // the field shows the shortcut it was made with; one that records now is left alone
                 if (field.shortcut() != m_model.settings().clipboardShortcut && !field.isRecording()) {
-                    m_shortcutRow->setTrailing(makeShortcutField());
+                    placeShortcutField();
                 }
             },
             Qt::QueuedConnection);
+    }
+}
+
+// A new field joins the end of the keyboard's order: the button shown below it follows it there.
+void ExtrasTab::placeShortcutField()
+{
+    m_shortcutRow->setTrailing(makeShortcutField());
+    QWidget::setTabOrder(m_shortcutRow->trailing(), m_export);
+}
+
+// Placing the tab in the window orders its stops afresh, by when each was made.
+void ExtrasTab::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_shortcutRow->trailing() != nullptr) {
+        QWidget::setTabOrder(m_shortcutRow->trailing(), m_export);
     }
 }
 

@@ -39,8 +39,12 @@ public:
     /// The shortcut row's words: what the shortcut does, or that the desktop refused it and what to bind instead.
     void showRefusal(bool refused);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void refresh();
+    void placeShortcutField();
     gantrix::ShortcutField *makeShortcutField();
 
     BrantleModel &m_model;

@@ -123,6 +123,7 @@ RuleEditor::RuleEditor(BrantleModel &model, Rule rule, std::function<void(const 
 
     auto *scroll = new gantrix::TabScroll;
     scroll->setContent(content);
+    scroll->setTitle(qt(Words::rulesHeader()));
     sheet->addWidget(scroll, 1);
 
     auto *bar = new SheetBar;

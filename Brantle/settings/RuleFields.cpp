@@ -14,6 +14,7 @@
 #include "Brantle/model/BrantleModel.h"
 #include "BrantleCore/WordsRules.h"
 #include "BrantleCore/WordsSentences.h"
+#include "GantrixUI/foundation/ControlAccess.h"
 #include "GantrixUI/foundation/InkLabel.h"
 #include "GantrixUI/foundation/Tokens.h"
 #include "GantrixUI/foundation/ViewEnv.h"
@@ -251,6 +252,8 @@ KeyChip::KeyChip(Keys key, bool held, QWidget *parent)
     setAccessibleName(qt(Words::keyName(key)));
     setCheckable(true);
     setChecked(held);
+    // assistive technology's press and toggle change the rule, as a click does
+    gantrix::AccessibleMark::set(this, {QAccessible::Button, false, false, true, true});
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
 }

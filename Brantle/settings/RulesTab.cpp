@@ -23,6 +23,7 @@
 #include "GantrixUI/controls/StandardMenus.h"
 #include "GantrixUI/controls/UndoLine.h"
 #include "GantrixUI/foundation/AppContext.h"
+#include "GantrixUI/foundation/ControlAccess.h"
 #include "GantrixUI/foundation/InkLabel.h"
 #include "GantrixUI/foundation/Tokens.h"
 #include "GantrixUI/glass/GlassBasics.h"
@@ -252,8 +253,16 @@ void RulesTab::drawTest()
             lines->addWidget(cantFire);
         }
         row->addLayout(lines, 1);
-        block->setAccessibleName(
-            qt(Words::wouldGo(Words::destinationName(decision.destination, m_model->choices().names()))));
+        // one element for assistive technology, reading every line
+        QStringList spoken;
+        for (int i = 0; i < lines->count(); ++i) {
+            if (auto *line = qobject_cast<QLabel *>(lines->itemAt(i)->widget())) {
+                spoken << line->text();
+                gantrix::AccessibleMark::hide(line);
+            }
+        }
+        block->setAccessibleName(spoken.join(QStringLiteral(", ")));
+        gantrix::AccessibleMark::set(block, {QAccessible::StaticText});
         layout->addWidget(block);
         m_testResult->setVisible(true);
     }

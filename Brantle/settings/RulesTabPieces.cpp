@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "Brantle/settings/RuleRow.h"
+#include "GantrixUI/foundation/ControlAccess.h"
 #include "GantrixUI/foundation/Symbol.h"
 #include "GantrixUI/foundation/Tokens.h"
 #include "GantrixUI/foundation/ViewEnv.h"
@@ -27,6 +28,7 @@ void Hairline::paintEvent(QPaintEvent *)
 BranchMark::BranchMark()
 {
     setFixedSize(16, 16);
+    gantrix::AccessibleMark::hide(this);
 }
 
 void BranchMark::paintEvent(QPaintEvent *)

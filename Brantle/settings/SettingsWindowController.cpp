@@ -26,6 +26,7 @@
 #include "GantrixKit/Copy.h"
 #include "GantrixUI/controls/ChipPicker.h"
 #include "GantrixUI/foundation/AppContext.h"
+#include "GantrixUI/foundation/ControlAccess.h"
 #include "GantrixUI/foundation/InkLabel.h"
 #include "GantrixUI/foundation/Tokens.h"
 #include "GantrixUI/foundation/ViewEnv.h"
@@ -138,8 +139,10 @@ SettingsRoot::SettingsRoot(BrantleModel &model, Updater *updater, SettingsNav &n
     icon->setPixmap((appIcon.isNull() ? QApplication::windowIcon() : appIcon).pixmap(QSize(24, 24)));
     // no icon to show (none installed in the theme): the name starts the header
     icon->setVisible(!icon->pixmap().isNull());
+    gantrix::AccessibleMark::hide(icon);
     SettingsNav *navigation = &m_nav;
-    m_chips = new gantrix::ChipPicker(QString::fromStdString(Words::settings()),
+    // the row of tabs is read out by the product's name, the title bar already says Settings
+    m_chips = new gantrix::ChipPicker(QString::fromStdString(model.context().product().name),
         SettingsWindowController::tabs(),
         gantrix::Binding<Tab>{[navigation] {
                                   return navigation->tab();
@@ -306,6 +309,7 @@ void SettingsRoot::showTab()
         return;
     }
     m_shown = m_nav.tab();
+    m_scroll->setTitle(QString::fromStdString(tabTitle(*m_shown)));
     const QWidget *focused = QApplication::focusWidget();
     const bool focusHere = focused == nullptr || isAncestorOf(focused);
     m_tab = tabContent(*m_shown);

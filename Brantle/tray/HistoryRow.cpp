@@ -78,6 +78,7 @@ HistoryRow::HistoryRow(BrantleModel &model, LinkHistory::Entry entry, std::funct
     texts->addWidget(m_why);
     row->addLayout(texts, 1);
     refresh();
+    gantrix::AccessibleControl::adopt(this);
 }
 
 HistoryRow::~HistoryRow() = default;

@@ -15,6 +15,7 @@
 #include "BrantleCore/LinkHistory.h"
 #include "BrantleCore/Rule.h"
 #include "BrantleCore/WordsSentences.h"
+#include "GantrixUI/foundation/ControlAccess.h"
 
 class QLabel;
 class QMenu;
@@ -27,7 +28,7 @@ class BrantleModel;
 /// One recent link in the tray panel: the icon of the program it went to, its site, the time and why it went
 /// there. A click asks again with the picker; the context menu copies the link or starts a rule for its site. Every
 /// action closes the panel first.
-class HistoryRow final : public QWidget
+class HistoryRow final : public QWidget, public gantrix::AccessibleControl
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(HistoryRow)
@@ -73,6 +74,11 @@ public:
     QLabel *whyLabel() const { return m_why; }
     /// The icon shown (22 x 22).
     QLabel *iconLabel() const { return m_icon; }
+
+    /// One button for assistive technology, its texts combined; pressing it asks again, as a click does.
+    QAccessible::Role accessRole() const override { return QAccessible::Button; }
+    QString accessName() const override { return accessibleName(); }
+    void press() override { askAgain(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -177,6 +177,8 @@ PanelView::PanelView(BrantleModel &model,
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setAutoFillBackground(false);
+    // the rows are the stops: the list itself is no place for the keyboard
+    m_list->setFocusPolicy(Qt::NoFocus);
     column->addWidget(m_list);
 
     column->addWidget(new Hairline);
@@ -300,6 +302,7 @@ void PanelView::refreshHistory(bool allRows)
         delete gone;
     }
     m_rowById = std::move(kept);
+    orderTabStops();
     // hidden, the list is fitted when the panel is next measured: measuring text loads the fonts, which a router
     // taking links with its panel closed never needs
     m_listFitted = false;
@@ -307,6 +310,29 @@ void PanelView::refreshHistory(bool allRows)
         fitList();
     }
     updateGeometry();
+}
+
+// Rows are made as links arrive, after the footer: Tab goes through them as the list shows them, newest first,
+// between the card above and the footer below.
+void PanelView::orderTabStops()
+{
+    auto *rows = static_cast<QVBoxLayout *>(m_rows->layout());
+    QWidget *previous = nullptr;
+    for (int i = 0; i < rows->count(); ++i) {
+        QWidget *row = rows->itemAt(i)->widget();
+        if (row == nullptr) {
+            continue;
+        }
+        if (previous != nullptr) {
+            QWidget::setTabOrder(previous, row);
+        }
+        previous = row;
+    }
+    if (previous != nullptr) {
+        QWidget::setTabOrder(previous, m_settings);
+    }
+    QWidget::setTabOrder(m_settings, m_clear);
+    QWidget::setTabOrder(m_clear, m_quit);
 }
 
 void PanelView::fitList() const

@@ -104,6 +104,7 @@ protected:
 private:
     // `allRows` off: rows whose entry is unchanged keep what they show
     void refreshHistory(bool allRows = true);
+    void orderTabStops();
     // sets the list's height from its rows (a child's state: the panel's own measure calls it)
     void fitList() const;
 

@@ -93,7 +93,8 @@ public:
     QAccessible::Role accessRole() const override { return QAccessible::ButtonMenu; }
     QString accessName() const override { return m_title; }
     QString accessValue() const override { return currentLabel(); }
-    void press() override { openMenu(); }
+    /// Opens the menu once the caller returned: assistive technology waits for its action's answer.
+    void press() override { QMetaObject::invokeMethod(this, &MenuChip::openMenu, Qt::QueuedConnection); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

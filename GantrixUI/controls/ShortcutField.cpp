@@ -21,6 +21,7 @@
 
 #include "GantrixKit/Copy.h"
 #include "GantrixKit/KeyNames.h"
+#include "GantrixUI/foundation/AccessibleText.h"
 #include "GantrixUI/foundation/HotKeys.h"
 #include "GantrixUI/foundation/Look.h"
 #include "GantrixUI/foundation/Symbol.h"
@@ -72,13 +73,24 @@ protected:
 
 /// What assistive technology sees of the field: one button named by its title, whose value is the shortcut (or the
 /// recording text), with the press action (record or stop) and, with a shortcut while idle, "Clear shortcut".
-class FieldAccessible final : public QAccessibleWidget
+class FieldAccessible final : public QAccessibleWidget, public ValueTextInterface
 {
 public:
     explicit FieldAccessible(ShortcutField *field)
         : QAccessibleWidget(field, QAccessible::Button)
     {
     }
+
+    // the bus reads the shortcut ("Not set", "Ctrl+Alt+K") as the element's text
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface) {
+            return static_cast<QAccessibleTextInterface *>(this);
+        }
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QString valueText() const override { return qt(field()->accessibleValue()); }
+    using ValueTextInterface::text;
 
     QString text(QAccessible::Text kind) const override
     {

@@ -44,7 +44,8 @@ public:
     /// Runs the named action `name` (one of `namedActions`).
     virtual void performNamed(const QString &) { }
 
-    /// Makes Qt describe such widgets by their `AccessibleControl` (once per process).
+    /// Makes Qt describe such widgets by their `AccessibleControl`, and plain top-level windows as frames or dialogs
+    /// (once per process, before the first window).
     static void install();
     /// Installs, and drops a plain description Qt may have made for `widget` while it was still being built; called
     /// from the constructor of the widget's final class.
@@ -61,6 +62,9 @@ struct AccessibleMark {
     bool hidden = false;
     bool modal = false;
     bool focusable = true;
+    /// A button whose host makes the choice on a click and then sets its checked state: read as checked and selected
+    /// while checked, and its press and toggle actions click it.
+    bool clicks = false;
 
     /// Marks `widget`, dropping a description Qt may already have made for it.
     static void set(QWidget *widget, AccessibleMark mark);

@@ -80,8 +80,9 @@ public:
 
     QString text(QAccessible::Text kind) const override
     {
+        // a host names the switch when its drawn title does not tell it from the others
         if (kind == QAccessible::Name) {
-            return toggle()->text();
+            return toggle()->accessibleName().isEmpty() ? toggle()->text() : toggle()->accessibleName();
         }
         if (kind == QAccessible::Value) {
             return GlowSwitch::valueText(toggle()->isChecked());

@@ -16,6 +16,7 @@
 
 #include "GantrixKit/Copy.h"
 #include "GantrixKit/TestHost.h"
+#include "GantrixUI/foundation/ControlAccess.h"
 #include "GantrixUI/foundation/Look.h"
 #include "GantrixUI/foundation/Symbol.h"
 #include "GantrixUI/foundation/ViewEnv.h"
@@ -84,6 +85,8 @@ EscapeWindow::EscapeWindow(bool decorated, QWidget *parent)
     : QWidget(parent, decorated ? Qt::Window : Qt::Window | Qt::FramelessWindowHint)
     , m_decorated(decorated)
 {
+    // described as a frame from the first look of assistive technology
+    AccessibleControl::install();
     setAttribute(Qt::WA_DeleteOnClose, false);
     if (!decorated) {
         GlassSurface::prepare(this);

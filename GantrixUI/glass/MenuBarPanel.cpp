@@ -19,6 +19,7 @@
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
+#include "GantrixUI/foundation/ControlAccess.h"
 #include "GantrixUI/foundation/Look.h"
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/Backdrop.h"
@@ -99,6 +100,8 @@ MenuWindow::MenuWindow(QWidget *parent)
     setAttribute(Qt::WA_ShowWithoutActivating, false);
     GlassSurface::prepare(this);
     setFocusPolicy(Qt::StrongFocus);
+    // described as a frame from the first look of assistive technology
+    AccessibleControl::install();
 }
 
 void MenuWindow::keyPressEvent(QKeyEvent *event)

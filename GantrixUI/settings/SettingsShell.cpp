@@ -62,6 +62,11 @@ TabScroll::TabScroll(QWidget *parent)
     measure();
 }
 
+void TabScroll::setTitle(const QString &title)
+{
+    m_area->verticalScrollBar()->setAccessibleName(title);
+}
+
 void TabScroll::setContent(QWidget *content)
 {
     if (m_content == content) {

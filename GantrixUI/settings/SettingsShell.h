@@ -34,6 +34,8 @@ public:
 
     /// Shows `content`, which the scroll area then owns; the previous content is deleted.
     void setContent(QWidget *content);
+    /// What the area holds (a tab's or a sheet's title): the name its scroll bar is read out by.
+    void setTitle(const QString &title);
     QWidget *content() const { return m_content; }
     /// Whether the content is taller than the limit.
     bool scrolls() const { return m_scrolls; }

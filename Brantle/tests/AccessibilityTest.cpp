@@ -1,0 +1,327 @@
+// What assistive technology reads of the application's windows and what its actions do: names, roles, values,
+// states and the keyboard's order, read through Qt's accessibility interfaces as the desktop's bridge reads them.
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QGuiApplication>
+#include <QScrollArea>
+
+#include "Brantle/onboarding/OnboardingFlow.h"
+#include "Brantle/onboarding/OnboardingPages.h"
+#include "Brantle/onboarding/OnboardingPieces.h"
+#include "Brantle/onboarding/OnboardingView.h"
+#include "Brantle/picker/PickerState.h"
+#include "Brantle/picker/PickerTile.h"
+#include "Brantle/picker/PickerView.h"
+#include "Brantle/settings/ExtrasTab.h"
+#include "Brantle/settings/RuleFields.h"
+#include "Brantle/settings/SettingsWindowController.h"
+#include "Brantle/tests/AccessTree.h"
+#include "Brantle/tests/AppTestSupport.h"
+#include "Brantle/tests/ModelFixture.h"
+#include "Brantle/tests/SettingsTestSupport.h"
+#include "Brantle/tray/HistoryRow.h"
+#include "Brantle/tray/PanelView.h"
+#include "GantrixUI/controls/ShortcutField.h"
+#include "GantrixUI/glass/GlassBasics.h"
+#include "GantrixUI/glass/GlassWindow.h"
+#include "testsupport/QtApplication.h"
+
+using namespace brantle;
+using brantle::settingstest::SettingsDesktop;
+using brantle::test::AccessNode;
+using brantle::test::accessTree;
+using brantle::test::describe;
+using brantle::test::findAccess;
+using brantle::test::ModelFixture;
+using brantle::test::unnamedControls;
+using brantle::test::url;
+using Tab = SettingsWindowController::Tab;
+
+namespace
+{
+
+const QString press = QAccessibleActionInterface::pressAction();
+const QString toggle = QAccessibleActionInterface::toggleAction();
+
+/// The widgets Tab stops at, in order, starting after `from` and ending before it comes round again.
+std::vector<QWidget *> tabStops(QWidget *from)
+{
+    std::vector<QWidget *> stops;
+    for (QWidget *next = from->nextInFocusChain(); next != from; next = next->nextInFocusChain()) {
+        if ((next->focusPolicy() & Qt::TabFocus) && next->isVisibleTo(from->window()) && next->isEnabled()) {
+            stops.push_back(next);
+        }
+    }
+    return stops;
+}
+
+std::ptrdiff_t placeOf(const std::vector<QWidget *> &stops, const QWidget *widget)
+{
+    const auto found = std::find(stops.begin(), stops.end(), widget);
+    return found == stops.end() ? -1 : found - stops.begin();
+}
+
+} // namespace
+
+TEST(Accessibility, SettingsTabsNameEveryControlAndHideTheirPictures)
+{
+    SettingsDesktop desktop;
+    SettingsWindowController controller(desktop.model(), nullptr);
+    controller.show();
+    QWidget *window = controller.glass().window();
+    for (const Tab tab : SettingsWindowController::tabs()) {
+        controller.show(tab);
+        SettingsDesktop::settle();
+        const std::vector<AccessNode> nodes = accessTree(window);
+        SCOPED_TRACE(static_cast<int>(tab));
+        ASSERT_FALSE(nodes.empty());
+        // a frame named by its title, not a filler
+        EXPECT_EQ(nodes.front().role, QAccessible::Window);
+        EXPECT_EQ(nodes.front().name, "Settings");
+        // the row of tabs reads the product's name
+        EXPECT_TRUE(findAccess(nodes, QAccessible::Grouping, "Brantle")) << describe(nodes);
+        const std::vector<AccessNode> unnamed = unnamedControls(nodes);
+        EXPECT_TRUE(unnamed.empty()) << describe(unnamed);
+        for (const AccessNode &node : nodes) {
+            // icons beside names are decoration
+            EXPECT_FALSE(node.role == QAccessible::Graphic && node.name.empty()) << describe({node});
+        }
+    }
+}
+
+TEST(Accessibility, BrowsersTabSwitchesNameTheirBrowserOrProfile)
+{
+    SettingsDesktop desktop;
+    SettingsWindowController controller(desktop.model(), nullptr);
+    controller.show(Tab::browsers);
+    SettingsDesktop::settle();
+    const std::vector<AccessNode> nodes = accessTree(controller.glass().window());
+    for (const char *name : {"Show Firefox in the picker",
+             "Show Chromium in the picker",
+             "Show Vivaldi in the picker",
+             "Show Firefox, Work in the picker",
+             "Show Firefox, Home in the picker"}) {
+        SCOPED_TRACE(name);
+        const auto toggleSwitch = findAccess(nodes, QAccessible::CheckBox, name);
+        ASSERT_TRUE(toggleSwitch) << describe(nodes);
+        EXPECT_TRUE(toggleSwitch->state.checked);
+    }
+
+    // a toggle from assistive technology takes the browser out of the picker, as a click does
+    const auto chromium = findAccess(nodes, QAccessible::CheckBox, "Show Chromium in the picker");
+    ASSERT_TRUE(chromium->act(toggle));
+    SettingsDesktop::settle();
+    EXPECT_EQ(desktop.model().settings().browsers.hidden.count("org.chromium.Chromium"), 1U);
+}
+
+TEST(Accessibility, ExtrasShortcutIsReadWithItsValueBeforeTheButtonBelowIt)
+{
+    SettingsDesktop desktop;
+    SettingsWindowController controller(desktop.model(), nullptr);
+    controller.show(Tab::extras);
+    SettingsDesktop::settle();
+    auto *extras = qobject_cast<ExtrasTab *>(controller.root()->content());
+    ASSERT_NE(extras, nullptr);
+
+    struct Case {
+        std::optional<gantrix::Shortcut> shortcut;
+        std::string value;
+    };
+    const Case cases[] = {
+        {std::nullopt, "Not set"},
+        {gantrix::Shortcut{40, gantrix::Shortcut::Modifiers::command}, "Ctrl+K"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value);
+        desktop.model().editSettings([&c](BrantleSettings &settings) {
+            settings.clipboardShortcut = c.shortcut;
+        });
+        SettingsDesktop::settle();
+        const std::vector<AccessNode> field = accessTree(&extras->shortcutField());
+        ASSERT_EQ(field.size(), 1U);
+        EXPECT_EQ(field.front().name, "Open the link on the clipboard") << describe(field);
+        EXPECT_EQ(field.front().value, c.value);
+
+        const std::vector<QWidget *> stops = tabStops(controller.root()->chips().chip(0));
+        const auto fieldAt = placeOf(stops, &extras->shortcutField());
+        ASSERT_GE(fieldAt, 0);
+        EXPECT_LT(fieldAt, placeOf(stops, &extras->exportButton()));
+    }
+}
+
+TEST(Accessibility, PickerHighlightIsTheFocusedAndSelectedTileAndPressOpensIt)
+{
+    testsupport::ensureApplication();
+    PickerState state;
+    std::vector<int> chosen;
+    QWidget window;
+    auto *root = new PickerRoot(state,
+        PickerActions{[&chosen](int index, bool) {
+            chosen.push_back(index);
+        }},
+        &window);
+    std::vector<Browsers::Choice> choices;
+    for (const char *name : {"Chrome", "Firefox", "Brave"}) {
+        choices.push_back({Target{name, std::nullopt, false, false}, name, name});
+    }
+    state.setRequest(
+        PickerRequest{Request{url("https://example.com/"), Source{}, {}}, url("https://example.com/"), choices});
+    window.show();
+
+    struct Case {
+        int focus;
+        const char *focused;
+    };
+    for (const Case c : {Case{0, "Chrome"}, Case{2, "Brave"}, Case{1, "Firefox"}}) {
+        SCOPED_TRACE(c.focused);
+        state.setFocus(c.focus);
+        const std::vector<AccessNode> nodes = accessTree(root);
+        int highlighted = 0;
+        for (const AccessNode &node : nodes) {
+            if (node.role == QAccessible::Button && (node.state.focused || node.state.selected)) {
+                ++highlighted;
+                EXPECT_EQ(node.name, c.focused);
+                EXPECT_TRUE(node.state.focused && node.state.selected);
+            }
+        }
+        EXPECT_EQ(highlighted, 1) << describe(nodes);
+    }
+
+    const auto brave = findAccess(accessTree(root), QAccessible::Button, "Brave");
+    ASSERT_TRUE(brave);
+    EXPECT_EQ(brave->element->text(QAccessible::Description), QStringLiteral("Press 3"));
+    ASSERT_TRUE(brave->act(press));
+    EXPECT_EQ(chosen, std::vector<int>{2});
+}
+
+namespace
+{
+
+// The tray panel over a model with two links in its history, newest first.
+class PanelAccess : public ::testing::Test
+{
+protected:
+    PanelAccess()
+    {
+        fx.addApp(ModelFixture::selfID, "Brantle");
+        fx.addApp("org.example.Fast", "Fast Browser");
+        fx.registry.defaults = {{"http", "org.example.Fast.desktop"}, {"https", "org.example.Fast.desktop"}};
+        model = &fx.makeModel({}, apptest::recordingCalls(calls, fx));
+        model->setViews(&fx.views);
+        panel = std::make_unique<PanelView>(
+            *model,
+            [] {},
+            [] {});
+        LinkHistory history;
+        for (const char *link : {"https://newer.example/", "https://older.example/"}) {
+            history.entries.emplace_back(std::chrono::system_clock::now(),
+                link,
+                Source{Source::App{"org.example.Mail"}},
+                Decision{url(link),
+                    Destination{Destination::Open{Target{"org.example.Fast", std::nullopt, false, false}}},
+                    Why{Why::Fallback{}}},
+                std::nullopt);
+        }
+        model->setHistory(std::move(history));
+        panel->show();
+    }
+
+    ModelFixture fx;
+    std::shared_ptr<apptest::Calls> calls = std::make_shared<apptest::Calls>();
+    BrantleModel *model = nullptr;
+    std::unique_ptr<PanelView> panel;
+};
+
+} // namespace
+
+TEST_F(PanelAccess, SwitchAndRowsAreNamedAndTabFollowsTheList)
+{
+    const std::vector<AccessNode> nodes = accessTree(panel.get());
+    EXPECT_TRUE(unnamedControls(nodes).empty()) << describe(unnamedControls(nodes));
+    const auto routing = findAccess(nodes, QAccessible::CheckBox, "Brantle");
+    ASSERT_TRUE(routing) << describe(nodes);
+    EXPECT_TRUE(routing->state.checked);
+    ASSERT_TRUE(routing->act(toggle));
+    EXPECT_TRUE(model->settings().paused);
+
+    // newest first, as shown, between the card and the footer; the list itself is no stop
+    const std::vector<HistoryRow *> rows = panel->rows();
+    ASSERT_EQ(rows.size(), 2U);
+    EXPECT_EQ(rows[0]->entry().link, "https://newer.example/");
+    const std::vector<QWidget *> stops = tabStops(&panel->routingSwitch());
+    EXPECT_EQ(placeOf(stops, panel->list()), -1);
+    const std::ptrdiff_t newer = placeOf(stops, rows[0]);
+    ASSERT_GE(newer, 0);
+    EXPECT_EQ(placeOf(stops, rows[1]), newer + 1);
+    EXPECT_EQ(placeOf(stops, panel->settingsButton()), newer + 2);
+    EXPECT_LT(placeOf(stops, panel->settingsButton()), placeOf(stops, panel->quitButton()));
+}
+
+TEST_F(PanelAccess, PressingAHistoryRowAsksAgainAsAClickDoes)
+{
+    const std::vector<AccessNode> row = accessTree(panel->rows().front());
+    ASSERT_FALSE(row.empty());
+    EXPECT_EQ(row.front().role, QAccessible::Button);
+    EXPECT_EQ(row.front().name.rfind("newer.example, ", 0), 0U) << row.front().name;
+    // one element: its texts are in its name, not read again
+    EXPECT_EQ(row.size(), 1U) << describe(row);
+    ASSERT_TRUE(row.front().act(press));
+    ASSERT_EQ(fx.views.pickers.size(), 1U);
+    EXPECT_EQ(fx.views.pickers.front().url.absoluteString(), "https://newer.example/");
+}
+
+TEST(Accessibility, ChoiceCardsAndKeyChipsChooseOnTheirToggle)
+{
+    // the first-run page's two cards: a toggle makes the choice and the other card reads unchecked
+    ModelFixture fx;
+    fx.addApp("firefox", "Firefox");
+    fx.addApp(ModelFixture::selfID, "Brantle");
+    BrantleModel &model = fx.makeModel();
+    model.editSettings([](BrantleSettings &settings) {
+        settings.fallbacks.erase("web");
+    });
+    QWidget frame;
+    auto *view = new OnboardingView(
+        model,
+        [](bool, bool) {},
+        [](bool) {},
+        &frame);
+    frame.show();
+    while (view->flow().step < 2) {
+        view->press(OnboardingFlow::Move::main);
+    }
+    auto *page = qobject_cast<NoRulePage *>(view->page());
+    ASSERT_NE(page, nullptr);
+    // the element of a shown widget (an empty one, which fails every check, for a hidden widget)
+    const auto card = [](QWidget *widget) {
+        const std::vector<AccessNode> nodes = accessTree(widget);
+        return nodes.empty() ? AccessNode{} : nodes.front();
+    };
+    EXPECT_EQ(card(&page->pickerCard()).role, QAccessible::RadioButton);
+    EXPECT_TRUE(card(&page->pickerCard()).state.checked);
+    ASSERT_TRUE(card(&page->browserCard()).act(toggle));
+    EXPECT_FALSE(OnboardingFlow::webFallback(model.settings()).showPicker);
+    EXPECT_TRUE(card(&page->browserCard()).state.checked);
+    EXPECT_FALSE(card(&page->pickerCard()).state.checked);
+
+    // a rule's key chip: the toggle holds the key in the rule, and the chip reads it held
+    auto keys = gantrix::Binding<Keys>::held(Keys{});
+    KeysField field(keys);
+    field.show();
+    KeyChip *shift = nullptr;
+    for (KeyChip *chip : field.chips()) {
+        shift = chip->key() == Keys::shift ? chip : shift;
+    }
+    ASSERT_NE(shift, nullptr);
+    ASSERT_TRUE(card(shift).act(toggle));
+    EXPECT_TRUE(keys.get().contains(Keys::shift));
+    EXPECT_TRUE(card(shift).state.checked);
+    EXPECT_TRUE(card(shift).state.selected);
+}

@@ -1,0 +1,78 @@
+// What a screen reader reads of a running program: its elements over the desktop's accessibility bus (AT-SPI), with
+// their roles, names, values, states and actions, read the way assistive technology reads them.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <QDBusConnection>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+
+typedef struct _AtspiAccessible AtspiAccessible;
+
+namespace testsupport
+{
+
+/// The accessibility bus of one test: its launcher claims org.a11y.Bus on the test's private session bus, and the
+/// bus's address is given to the program under test and to the reader. Stopped with the object.
+class AccessibilityBus
+{
+public:
+    /// Starts the launcher with `environment` (the private session bus and the display).
+    explicit AccessibilityBus(const QProcessEnvironment &environment);
+    ~AccessibilityBus();
+    AccessibilityBus(const AccessibilityBus &) = delete;
+    AccessibilityBus &operator=(const AccessibilityBus &) = delete;
+
+    /// Why there is no bus ("... is not installed: apt-get install ..."); empty when the launcher is installed.
+    static std::string missing();
+    /// The bus's address once the launcher answers on the session bus `bus`; empty when it never does.
+    QString waitForAddress(const QDBusConnection &bus);
+
+private:
+    QProcess m_launcher;
+};
+
+/// One element as a screen reader sees it.
+struct AccessibleNode {
+    std::string role;
+    std::string name;
+    std::string description;
+    /// The text of the element's text interface, or its numeric value written out; empty without either.
+    std::string value;
+    std::set<std::string> states;
+    std::vector<std::string> actions;
+    int depth = 0;
+    std::shared_ptr<AtspiAccessible> handle;
+
+    bool has(const std::string &state) const { return states.count(state) != 0; }
+    /// Runs the action named `action`; false when the element has none by that name or it failed.
+    bool act(const std::string &action) const;
+    /// One line: role, name, value, states and actions.
+    std::string describe() const;
+};
+
+/// Reads the elements of the application `name` (its program name) on the bus at `address`.
+class AccessibleReader
+{
+public:
+    /// Connects to the bus at `address` (once per process: the library keeps its first bus).
+    explicit AccessibleReader(const QString &address);
+
+    /// The application's root; none until it has joined the bus.
+    std::shared_ptr<AtspiAccessible> application(const std::string &name) const;
+    /// Every element below `root` in reading order, read afresh (nothing cached), hidden ones left out.
+    static std::vector<AccessibleNode> read(const std::shared_ptr<AtspiAccessible> &root);
+    /// The first element of `nodes` with `role` and `name`; none without one.
+    static std::optional<AccessibleNode>
+    find(const std::vector<AccessibleNode> &nodes, const std::string &role, const std::string &name);
+    /// The whole list, one element a line, indented by depth (failure messages).
+    static std::string dump(const std::vector<AccessibleNode> &nodes);
+};
+
+} // namespace testsupport

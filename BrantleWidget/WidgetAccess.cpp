@@ -1,0 +1,196 @@
+// The widget's painted face as separate elements: the state line, the detail line and the pause or resume button.
+#include "BrantleWidget/WidgetAccess.h"
+
+#include <vector>
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QWindow>
+
+#include "BrantleWidget/BrantleWidgetView.h"
+#include "BrantleWidget/WidgetFace.h"
+
+namespace brantle::WidgetAccess
+{
+
+namespace
+{
+
+QString qs(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
+
+/// One painted piece of the face: a text, or the link drawn as a button.
+class FaceItem final : public QAccessibleInterface, public QAccessibleActionInterface
+{
+public:
+    enum class Kind {
+        title,
+        detail,
+        link,
+    };
+
+    FaceItem(WidgetFace *face, Kind kind)
+        : m_face(face)
+        , m_kind(kind)
+    {
+    }
+
+    bool isValid() const override { return !m_face.isNull(); }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return m_face ? m_face->window()->windowHandle() : nullptr; }
+    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_face.data()); }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    void setText(QAccessible::Text, const QString &) override { }
+
+    QAccessible::Role role() const override
+    {
+        return m_kind == Kind::link ? QAccessible::Button : QAccessible::StaticText;
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (!m_face || kind != QAccessible::Name) {
+            return {};
+        }
+        const WidgetFace::Texts texts = WidgetFace::texts(m_face->state());
+        switch (m_kind) {
+        case Kind::title:
+            return qs(texts.title);
+        case Kind::detail:
+            return qs(texts.detail);
+        case Kind::link:
+            return qs(texts.linkLabel);
+        }
+        return {};
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.invisible = !m_face || (m_kind == Kind::link && m_face->linkRect().isEmpty());
+        return state;
+    }
+
+    QRect rect() const override
+    {
+        if (!m_face) {
+            return {};
+        }
+        // the two texts share the face above the link; only the link has a place of its own
+        const QRect local = m_kind == Kind::link ? m_face->linkRect() : m_face->rect();
+        return QRect(m_face->mapToGlobal(local.topLeft()), local.size());
+    }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface && m_kind == Kind::link
+            ? static_cast<QAccessibleActionInterface *>(this)
+            : nullptr;
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+    void doAction(const QString &name) override
+    {
+        auto *view = m_face ? qobject_cast<BrantleWidgetView *>(m_face->parentWidget()) : nullptr;
+        if (name == pressAction() && view != nullptr && !view->linkRect().isEmpty()) {
+            view->clickAt(view->linkRect().center());
+        }
+    }
+
+private:
+    QPointer<WidgetFace> m_face;
+    Kind m_kind;
+};
+
+/// The face: a group of its painted pieces, which it makes once and keeps for as long as it lives.
+class FaceInterface final : public QAccessibleWidget
+{
+public:
+    explicit FaceInterface(WidgetFace *face)
+        : QAccessibleWidget(face, QAccessible::Grouping)
+    {
+        for (const FaceItem::Kind kind : {FaceItem::Kind::title, FaceItem::Kind::detail, FaceItem::Kind::link}) {
+            auto *item = new FaceItem(face, kind);
+            m_items.push_back(QAccessible::registerAccessibleInterface(item));
+        }
+    }
+
+    ~FaceInterface() override
+    {
+        for (const QAccessible::Id id : m_items) {
+            QAccessible::deleteAccessibleInterface(id);
+        }
+    }
+
+    int childCount() const override { return static_cast<int>(shown().size()); }
+    QAccessibleInterface *child(int index) const override
+    {
+        const std::vector<QAccessibleInterface *> items = shown();
+        return index >= 0 && index < static_cast<int>(items.size()) ? items[static_cast<std::size_t>(index)] : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        const std::vector<QAccessibleInterface *> items = shown();
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (items[i] == child) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    }
+
+private:
+    /// The pieces drawn now: the link only while there is one.
+    std::vector<QAccessibleInterface *> shown() const
+    {
+        std::vector<QAccessibleInterface *> items;
+        for (const QAccessible::Id id : m_items) {
+            QAccessibleInterface *item = QAccessible::accessibleInterface(id);
+            if (item != nullptr && !item->state().invisible) {
+                items.push_back(item);
+            }
+        }
+        return items;
+    }
+
+    std::vector<QAccessible::Id> m_items;
+};
+
+/// The widget's window: a frame named by its title.
+class ViewInterface final : public QAccessibleWidget
+{
+public:
+    explicit ViewInterface(BrantleWidgetView *view)
+        : QAccessibleWidget(view, QAccessible::Window)
+    {
+    }
+};
+
+QAccessibleInterface *widgetInterface(const QString &, QObject *object)
+{
+    // the face has no meta-object of its own: it is told by its type
+    if (auto *face = dynamic_cast<WidgetFace *>(object)) {
+        return new FaceInterface(face);
+    }
+    if (auto *view = qobject_cast<BrantleWidgetView *>(object)) {
+        return new ViewInterface(view);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void install()
+{
+    static const bool installed = (QAccessible::installFactory(&widgetInterface), true);
+    (void)installed;
+}
+
+} // namespace brantle::WidgetAccess

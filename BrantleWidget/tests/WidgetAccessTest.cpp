@@ -1,0 +1,85 @@
+// What a screen reader reads of the widget: its window, the state and its detail, and the pause or resume button,
+// whose press does what its click does.
+#include "BrantleWidget/WidgetAccess.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+
+#include "BrantleWidget/BrantleWidgetView.h"
+#include "BrantleWidget/tests/WidgetTestSupport.h"
+
+using namespace brantle;
+
+namespace
+{
+
+struct Read {
+    QAccessible::Role role;
+    std::string name;
+};
+
+std::vector<Read> children(QAccessibleInterface *element)
+{
+    std::vector<Read> read;
+    for (int i = 0; i < element->childCount(); ++i) {
+        QAccessibleInterface *child = element->child(i);
+        read.push_back({child->role(), child->text(QAccessible::Name).toStdString()});
+    }
+    return read;
+}
+
+} // namespace
+
+TEST(WidgetAccess, TheFaceReadsItsTextsAndItsButtonPresses)
+{
+    test::ensureApplication();
+    struct Case {
+        BrantleWidget::Family family;
+        WidgetState state;
+        std::vector<std::string> names;
+        std::string opens;
+    };
+    const Case cases[] = {
+        {BrantleWidget::Family::medium,
+            {false, false, "Firefox", 2, "K"},
+            {"On", "Not the default browser.", "Pause"},
+            "brantle://pause?key=K"},
+        {BrantleWidget::Family::medium,
+            {true, true, "Firefox", 2, "K"},
+            {"Paused", "Every link goes straight to Firefox.", "Resume"},
+            "brantle://resume?key=K"},
+        // the small widget draws no button
+        {BrantleWidget::Family::small, {false, true, "Firefox", 2, "K"}, {"On", "2 rules, then Firefox."}, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.names.front() + " " + std::to_string(c.names.size()));
+        BrantleWidgetView view(c.family);
+        view.setWindowTitle(QStringLiteral("Brantle"));
+        view.showEntry({{}, c.state});
+        QStringList opens;
+        QObject::connect(&view, &BrantleWidgetView::openRequested, &view, [&opens](const QString &url) {
+            opens << url;
+        });
+
+        QAccessibleInterface *window = QAccessible::queryAccessibleInterface(&view);
+        EXPECT_EQ(window->role(), QAccessible::Window);
+        EXPECT_EQ(window->text(QAccessible::Name), QStringLiteral("Brantle"));
+        ASSERT_EQ(window->childCount(), 1);
+        const std::vector<Read> read = children(window->child(0));
+        ASSERT_EQ(read.size(), c.names.size());
+        for (std::size_t i = 0; i < read.size(); ++i) {
+            EXPECT_EQ(read[i].name, c.names[i]);
+            EXPECT_EQ(read[i].role, i == 2 ? QAccessible::Button : QAccessible::StaticText);
+        }
+        if (!c.opens.empty()) {
+            QAccessibleInterface *button = window->child(0)->child(2);
+            ASSERT_NE(button->actionInterface(), nullptr);
+            button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            EXPECT_EQ(opens, QStringList{QString::fromStdString(c.opens)});
+        }
+    }
+}

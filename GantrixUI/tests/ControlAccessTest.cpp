@@ -1,0 +1,170 @@
+// What the desktop's accessibility bridge reads of the kit's controls and windows: names a host gives, values as
+// text, the roles of top-level windows, and press and toggle actions that do what a click does.
+#include "GantrixUI/foundation/ControlAccess.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+
+#include "GantrixUI/controls/MenuChip.h"
+#include "GantrixUI/controls/ShortcutField.h"
+#include "GantrixUI/controls/TickBox.h"
+#include "GantrixUI/glass/GlassBasics.h"
+#include "GantrixUI/glass/GlassWindow.h"
+#include "SeamTestSupport.h"
+
+using namespace gantrix;
+
+namespace
+{
+
+QAccessibleInterface *read(QWidget *widget)
+{
+    return QAccessible::queryAccessibleInterface(widget);
+}
+
+/// The element's text as the bus reads a value; empty without a text interface.
+QString textOf(QAccessibleInterface *element)
+{
+    QAccessibleTextInterface *text = element->textInterface();
+    return text != nullptr ? text->text(0, text->characterCount()) : QString();
+}
+
+QString same(const QString &value)
+{
+    return value;
+}
+
+} // namespace
+
+TEST(ControlAccess, ControlsReadTheNameTheirHostGivesAndTheirValueAsText)
+{
+    SeamTestSupport::ensureApplication();
+    int toggled = 0;
+    TickBox tick(false, true, [&toggled] {
+        ++toggled;
+    });
+    tick.setAccessibleName(QStringLiteral("Rule 1 on"));
+    GlowSwitch glow(QStringLiteral("Show in the picker"));
+    glow.setCheckable(true);
+    glow.setAccessibleName(QStringLiteral("Show Firefox in the picker"));
+    auto selection = Binding<QString>::held(QStringLiteral("Firefox"));
+    MenuChip chip(QStringLiteral("Fallback browser"),
+        selection,
+        std::vector<QString>{QStringLiteral("Firefox"), QStringLiteral("Chromium")},
+        std::function<QString(const QString &)>(same));
+    ShortcutField unset("Copy link", std::nullopt, false, {}, false);
+    QLabel heading(QStringLiteral("Welcome"));
+    AccessibleMark::set(&heading, {QAccessible::Heading});
+
+    struct Case {
+        const char *what;
+        QWidget *widget;
+        QAccessible::Role role;
+        const char *name;
+        const char *text;
+        bool presses;
+    };
+    const Case cases[] = {
+        {"tick box", &tick, QAccessible::Button, "Rule 1 on", "Not ticked", true},
+        {"switch", &glow, QAccessible::CheckBox, "Show Firefox in the picker", "", true},
+        {"menu chip", &chip, QAccessible::ButtonMenu, "Fallback browser", "Firefox", true},
+        {"shortcut field", &unset, QAccessible::Button, "Copy link", "Not set", true},
+        {"heading", &heading, QAccessible::Heading, "Welcome", "", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QAccessibleInterface *element = read(c.widget);
+        ASSERT_NE(element, nullptr);
+        EXPECT_EQ(element->role(), c.role);
+        EXPECT_EQ(element->text(QAccessible::Name).toStdString(), c.name);
+        EXPECT_EQ(textOf(element).toStdString(), c.text);
+        const QStringList actions =
+            element->actionInterface() ? element->actionInterface()->actionNames() : QStringList();
+        EXPECT_EQ(actions.contains(QAccessibleActionInterface::pressAction()), c.presses)
+            << actions.join(u',').toStdString();
+    }
+
+    // the chip's value follows the host's selection
+    selection.set(QStringLiteral("Chromium"));
+    chip.refresh();
+    EXPECT_EQ(textOf(read(&chip)), QStringLiteral("Chromium"));
+    // the tick's press asks its host, as its click does
+    read(&tick)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(toggled, 1);
+}
+
+TEST(ControlAccess, TopLevelWindowsAreFramesOrDialogsNamedByTheirTitles)
+{
+    SeamTestSupport::ensureApplication();
+    AccessibleControl::install();
+    EscapeWindow decorated(true);
+    decorated.setWindowTitle(QStringLiteral("Settings"));
+    QWidget panel(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    panel.setWindowTitle(QStringLiteral("Brantle Picker"));
+    QWidget asking(nullptr, Qt::Dialog);
+    asking.setWindowTitle(QStringLiteral("Question"));
+    QDialog sheet;
+    sheet.setWindowTitle(QStringLiteral("Edit Rule"));
+    QWidget inner(&panel);
+
+    struct Case {
+        QWidget *window;
+        QAccessible::Role role;
+        const char *name;
+    };
+    const Case cases[] = {
+        {&decorated, QAccessible::Window, "Settings"},
+        {&panel, QAccessible::Window, "Brantle Picker"},
+        {&asking, QAccessible::Dialog, "Question"},
+        {&sheet, QAccessible::Dialog, "Edit Rule"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(read(c.window)->role(), c.role);
+        EXPECT_EQ(read(c.window)->text(QAccessible::Name).toStdString(), c.name);
+    }
+    // a plain widget inside a window keeps its own role
+    EXPECT_EQ(read(&inner)->role(), QAccessible::Client);
+}
+
+TEST(ControlAccess, AChoiceButtonsToggleClicksAndItsStateFollowsTheHost)
+{
+    SeamTestSupport::ensureApplication();
+    // a host that refuses the first click and takes the second: the shown state is only ever what it stored
+    int clicks = 0;
+    QPushButton choice(QStringLiteral("Shift"));
+    choice.setCheckable(true);
+    AccessibleMark::set(&choice, {QAccessible::Button, false, false, true, true});
+    QObject::connect(&choice, &QAbstractButton::clicked, &choice, [&] {
+        ++clicks;
+        choice.setChecked(clicks == 2);
+    });
+    QAccessibleInterface *element = read(&choice);
+    ASSERT_NE(element->actionInterface(), nullptr);
+    EXPECT_TRUE(element->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+
+    struct Step {
+        const char *action;
+        int clicks;
+        bool checked;
+    };
+    const Step steps[] = {{"Toggle", 1, false}, {"Press", 2, true}, {"Toggle", 3, false}};
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.clicks);
+        element->actionInterface()->doAction(QString::fromLatin1(s.action));
+        EXPECT_EQ(clicks, s.clicks);
+        EXPECT_EQ(element->state().checked, s.checked);
+        EXPECT_EQ(element->state().selected, s.checked);
+    }
+    choice.setEnabled(false);
+    element->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(clicks, 3);
+}
