@@ -67,6 +67,12 @@ public:
         std::string reason;
         bool operator==(const NotSaved &) const = default;
     };
+    /// The clipboard gave no web or mail link to open.
+    struct NoClipboardLink {
+        /// Why, as the history says it ("Not opened: the clipboard is empty").
+        std::string reason;
+        bool operator==(const NoClipboardLink &) const = default;
+    };
 
     using Case = std::variant<NoApp,
         NoProfile,
@@ -78,7 +84,8 @@ public:
         NotALinkOrFile,
         LinkTooLong,
         TooManyLinks,
-        NotSaved>;
+        NotSaved,
+        NoClipboardLink>;
 
     /// The longest link a program can be handed: the kernel's limit of one argument (MAX_ARG_STRLEN, 32 pages of
     /// 4 KiB) less its terminating NUL.
@@ -125,6 +132,11 @@ public:
     static BrantleIntentError tooManyLinks() { return BrantleIntentError(TooManyLinks{}); }
     /// "Brantle couldn't save its settings, so nothing changed: <reason>"
     static BrantleIntentError notSaved(std::string reason) { return BrantleIntentError(NotSaved{std::move(reason)}); }
+    /// `reason` itself: "Not opened: the clipboard is empty", ...
+    static BrantleIntentError noClipboardLink(std::string reason)
+    {
+        return BrantleIntentError(NoClipboardLink{std::move(reason)});
+    }
 
     /// The text of a case, from the core's text table (English by default).
     static std::string text(const Case &value)
@@ -137,6 +149,9 @@ public:
         }
         if (std::holds_alternative<TooManyLinks>(value)) {
             return Words::tooManyLinks(std::to_string(maxLinksAtOnce));
+        }
+        if (const auto *clipboard = std::get_if<NoClipboardLink>(&value)) {
+            return clipboard->reason;
         }
         if (const auto *save = std::get_if<NotSaved>(&value)) {
             return Words::settingsNotSaved(save->reason);

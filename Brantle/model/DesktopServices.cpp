@@ -13,6 +13,7 @@
 #include "Platform/ActivationToken.h"
 #include "Platform/AppRegistry.h"
 #include "Platform/AppleScript.h"
+#include "Platform/ClipboardReader.h"
 #include "Platform/HeldKeys.h"
 #include "Platform/Launcher.h"
 #include "Platform/ProcessIdentity.h"
@@ -72,6 +73,7 @@ DesktopServices DesktopServices::live(const std::string &selfID)
     services.modifierFlags = platform::HeldKeys::flags;
     services.uptime = gantrix::uptimeSeconds;
     services.activateWith = platform::ActivationToken::forNextWindow;
+    services.readClipboard = platform::ClipboardReader::read;
     return services;
 }
 
