@@ -400,7 +400,7 @@ void LinkRoad::clipboardNotOpened(const ClipboardLink &found, const std::string 
     if (m_desktop.beep) {
         m_desktop.beep();
     }
-    m_model.log().info("the clipboard gave no link to open: {}{}",
+    m_model.log().info("from the clipboard: {}{}",
         found.notOpened,
         detail.empty() ? "" : " (" + detail + ")");
     debugLog({{"event", "notOpened"}, {"link", found.shown}, {"why", found.notOpened}});

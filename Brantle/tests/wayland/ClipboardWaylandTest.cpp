@@ -38,13 +38,17 @@ protected:
         m_owner.setProcessEnvironment(m_environment);
         m_owner.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_owner.start(QString::fromStdString(owner.string()), arguments);
-        return m_owner.waitForStarted()
-            && waitUntil(
-                [this] {
-                    m_owner.waitForReadyRead(100);
-                    return m_owner.canReadLine() && m_owner.readLine() == "ready\n";
-                },
-                deadline);
+        if (!m_owner.waitForStarted()) {
+            return false;
+        }
+        bool ready = false;
+        return waitUntil(
+            [this, &ready] {
+                m_owner.waitForReadyRead(100);
+                ready = ready || (m_owner.canReadLine() && m_owner.readLine() == "ready\n");
+                return ready;
+            },
+            deadline);
     }
 
     struct Run {
