@@ -400,9 +400,7 @@ void LinkRoad::clipboardNotOpened(const ClipboardLink &found, const std::string 
     if (m_desktop.beep) {
         m_desktop.beep();
     }
-    m_model.log().info("from the clipboard: {}{}",
-        found.notOpened,
-        detail.empty() ? "" : " (" + detail + ")");
+    m_model.log().info("from the clipboard: {}{}", found.notOpened, detail.empty() ? "" : " (" + detail + ")");
     debugLog({{"event", "notOpened"}, {"link", found.shown}, {"why", found.notOpened}});
     LinkHistory history = m_model.history();
     LinkHistory::Entry entry(now(), found.shown, Source{Source::Clipboard{}}, Decision{{}, Destination{}, Why{}});
