@@ -69,6 +69,10 @@ constexpr Entry kRuleOn{"ui.ruleOn", "On"};
 
 constexpr Entry kRuleReset{"ui.ruleReset", "1 rule replaced by the starter rule."};
 constexpr Entry kRulesReset{"ui.rulesReset", "%lld rules replaced by the starter rule."};
+constexpr Entry kClipboardEmpty{"ui.notOpenedClipboardEmpty", "Not opened: the clipboard is empty"};
+constexpr Entry kClipboardNoLink{"ui.notOpenedClipboardNoLink", "Not opened: the clipboard holds no web or email link"};
+constexpr Entry kClipboardUnreadable{"ui.notOpenedClipboardUnreadable",
+    "Not opened: the clipboard can't be read on this desktop"};
 
 constexpr std::array kEntries{
     &kPickerNothing,
@@ -119,6 +123,9 @@ constexpr std::array kEntries{
     &kRuleOn,
     &kRuleReset,
     &kRulesReset,
+    &kClipboardEmpty,
+    &kClipboardNoLink,
+    &kClipboardUnreadable,
 };
 
 } // namespace
@@ -381,6 +388,21 @@ std::string rulesReset(long long count)
         return text(kRuleReset);
     }
     return format(kRulesReset, {count});
+}
+
+std::string clipboardEmpty()
+{
+    return text(kClipboardEmpty);
+}
+
+std::string clipboardNoLink()
+{
+    return text(kClipboardNoLink);
+}
+
+std::string clipboardUnreadable()
+{
+    return text(kClipboardUnreadable);
 }
 
 } // namespace brantle::Words

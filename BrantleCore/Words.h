@@ -149,4 +149,11 @@ inline std::string ruleReset(long long count)
     return rulesReset(count);
 }
 
+/// Why the link on the clipboard was not opened: "Not opened: the clipboard is empty".
+std::string clipboardEmpty();
+/// "Not opened: the clipboard holds no web or email link"
+std::string clipboardNoLink();
+/// "Not opened: the clipboard can't be read on this desktop"
+std::string clipboardUnreadable();
+
 } // namespace brantle::Words

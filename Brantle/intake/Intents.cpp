@@ -198,9 +198,13 @@ void PauseIntent::perform() const
     });
 }
 
-void OpenClipboardIntent::perform() const
+void OpenClipboardIntent::perform(std::function<void(const std::optional<BrantleIntentError> &)> done) const
 {
-    readyModel().road().openClipboard();
+    readyModel().road().openClipboard(token, [done = std::move(done)](const std::string &notOpened) {
+        if (done) {
+            done(notOpened.empty() ? std::nullopt : std::optional(BrantleIntentError::noClipboardLink(notOpened)));
+        }
+    });
 }
 
 std::string NewRuleIntent::perform() const

@@ -1,6 +1,7 @@
 // The scripting actions the running application offers, with the browser entities they can name.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -84,8 +85,12 @@ struct PauseIntent {
 
 /// "Open the Link on the Clipboard": what the clipboard hot key does, for a desktop that binds keys to commands.
 struct OpenClipboardIntent {
-    /// Routes the clipboard's web or mail link (a beep when it holds none); throws notReady.
-    void perform() const;
+    /// The activation token of the click that asked; empty for none.
+    std::string token;
+
+    /// Reads the clipboard and routes its web or mail link; `done` then hears nothing, or noClipboardLink when the
+    /// clipboard gave none (beeped and listed in the history). Throws notReady at once, `done` unheard.
+    void perform(std::function<void(const std::optional<BrantleIntentError> &)> done) const;
 };
 
 /// "New Rule": links from a site, an application or both open in a browser (and profile).

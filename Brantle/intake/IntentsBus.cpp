@@ -8,6 +8,8 @@
 #include <string>
 #include <type_traits>
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusMetaType>
 
 #include "Brantle/intake/Intents.h"
@@ -84,7 +86,8 @@ std::string IntentsBus::errorName(const BrantleIntentError &error)
         "LinkTooLong",
         "TooManyLinks",
         "NotSaved",
-        "ProfileRefused"};
+        "ProfileRefused",
+        "NoClipboardLink"};
     static_assert(cases.size() == std::variant_size_v<BrantleIntentError::Case>);
     return std::string(errorPrefix) + std::string(cases.at(error.value().index()));
 }
@@ -141,10 +144,17 @@ void IntentsBus::Pause(bool pause)
     });
 }
 
-void IntentsBus::OpenClipboard()
+void IntentsBus::OpenClipboard(const QString &activationToken)
 {
-    guarded([] {
-        OpenClipboardIntent{}.perform();
+    guarded([&] {
+        // the answer waits for the clipboard, which its owner may hand over only after this call returns
+        m_node->setDelayedReply(true);
+        OpenClipboardIntent{nameOf(activationToken)}.perform(
+            [call = m_node->message(), bus = m_node->connection()](const std::optional<BrantleIntentError> &error) {
+                QDBusConnection(bus).send(error ? call.createErrorReply(QString::fromStdString(errorName(*error)),
+                                              QString::fromStdString(error->what()))
+                                                : call.createReply());
+            });
     });
 }
 

@@ -48,8 +48,9 @@ public Q_SLOTS:
     QString WhereWillItOpen(const QString &link);
     /// Pauses (true) or resumes (false) routing.
     void Pause(bool pause);
-    /// Routes the link on the clipboard, as the clipboard hot key does.
-    void OpenClipboard();
+    /// Routes the link on the clipboard, as the clipboard hot key does, with the activation token of the click
+    /// that asked ("" for none). Answers once the clipboard was read: an error when it gave no link.
+    void OpenClipboard(const QString &activationToken);
     /// Adds a rule ("" site, app or profile: none) and returns its summary.
     QString NewRule(const QString &site, const QString &fromApp, const QString &browser, const QString &profile);
     /// The browsers an action can name, in order: pairs of identifier and name.

@@ -464,7 +464,8 @@ int run(const Command &command, const platform::InstanceAddress &address, std::o
         reply = callAction(bus, address, "Pause", {command.kind == Kind::pause});
         break;
     case Kind::openClipboard:
-        reply = callAction(bus, address, "OpenClipboard", {});
+        // the click's token lets the instance bring a window forward where only a focused one may read the clipboard
+        reply = callAction(bus, address, "OpenClipboard", {qEnvironmentVariable("XDG_ACTIVATION_TOKEN")});
         break;
     case Kind::newRule:
         reply = callAction(bus,

@@ -68,6 +68,12 @@ public:
         std::string reason;
         bool operator==(const NotSaved &) const = default;
     };
+    /// The clipboard gave no web or mail link to open.
+    struct NoClipboardLink {
+        /// Why, as the history says it ("Not opened: the clipboard is empty").
+        std::string reason;
+        bool operator==(const NoClipboardLink &) const = default;
+    };
 
     /// The browser would be handed a profile it must not get (see `Launch::profileRefusal`).
     struct ProfileRefused {
@@ -88,7 +94,8 @@ public:
         LinkTooLong,
         TooManyLinks,
         NotSaved,
-        ProfileRefused>;
+        ProfileRefused,
+        NoClipboardLink>;
 
     /// The longest link a program can be handed: the kernel's limit of one argument (MAX_ARG_STRLEN, 32 pages of
     /// 4 KiB) less its terminating NUL.
@@ -140,6 +147,11 @@ public:
     {
         return BrantleIntentError(ProfileRefused{std::move(browser), std::move(profile), why});
     }
+    /// `reason` itself: "Not opened: the clipboard is empty", ...
+    static BrantleIntentError noClipboardLink(std::string reason)
+    {
+        return BrantleIntentError(NoClipboardLink{std::move(reason)});
+    }
 
     /// The text of a case, from the core's text table (English by default).
     static std::string text(const Case &value)
@@ -155,6 +167,9 @@ public:
         }
         if (const auto *refused = std::get_if<ProfileRefused>(&value)) {
             return Words::profileRefused(refused->browser, refused->profile, refused->why);
+        }
+        if (const auto *clipboard = std::get_if<NoClipboardLink>(&value)) {
+            return clipboard->reason;
         }
         if (const auto *save = std::get_if<NotSaved>(&value)) {
             return Words::settingsNotSaved(save->reason);

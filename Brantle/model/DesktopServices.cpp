@@ -15,6 +15,7 @@
 #include "Platform/ActivationToken.h"
 #include "Platform/AppRegistry.h"
 #include "Platform/AppleScript.h"
+#include "Platform/ClipboardReader.h"
 #include "Platform/HeldKeys.h"
 #include "Platform/Launcher.h"
 #include "Platform/ProcessIdentity.h"
@@ -79,6 +80,7 @@ DesktopServices DesktopServices::live(const std::string &selfID)
             platform::ActivationToken::bringForward(window->windowHandle(), activation);
         }
     };
+    services.readClipboard = platform::ClipboardReader::read;
     return services;
 }
 

@@ -13,6 +13,7 @@
 #include "Platform/SessionWindows.h"
 
 class QWidget;
+#include "Platform/ClipboardText.h"
 
 namespace platform
 {
@@ -67,14 +68,17 @@ struct DesktopServices {
     /// Ends the desktop's startup feedback of a click that opened nothing in the front. Unset: the X11 "remove"
     /// message for its startup ID.
     std::function<void(const platform::Activation &)> completeStartup{};
+    /// Reads the clipboard once for the click whose activation token is given and hands what it found to the
+    /// completion, maybe before returning. Unset: the interface kit's clipboard (`mac.pasteboard()`), at once.
+    std::function<void(const std::string &token, std::function<void(platform::ClipboardRead)> done)> readClipboard{};
     /// Brings a window of the program, shown just now or already open, to the front with a click's activation
     /// tokens (live: `platform::ActivationToken::bringForward`); unset: nothing.
     std::function<void(QWidget *window, const platform::Activation &activation)> activateWith{};
 
     /// The desktop's own services for the program `selfID`: the live registry, launcher, Accessibility and
     /// scripts, running applications and their processes from /proc, `MacCalls::live()`, the live handler change, entry
-    /// writer and alert sound, senders from /proc and the desktop entries, the held keys where the session tells them,
-    /// the monotonic clock.
+    /// writer and alert sound, the clipboard of every application, senders from /proc and the desktop entries, the held
+    /// keys where the session tells them, the monotonic clock.
     static DesktopServices live(const std::string &selfID);
     /// Refuses at once, before returning, in a refusing launch (the completion gets `DefaultHandlerSeam::Refused`);
     /// else `DefaultHandlerSeam::setDefault`.

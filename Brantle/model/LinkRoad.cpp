@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include "Brantle/model/AppCatalog.h"
+#include "Brantle/model/ClipboardLink.h"
 #include "Brantle/model/DebugLog.h"
 #include "Brantle/model/DesktopServices.h"
 #include "Brantle/model/ModelState.h"
@@ -370,21 +371,47 @@ void LinkRoad::handed(QPointer<const QObject> model,
     }
 }
 
-void LinkRoad::openClipboard()
+void LinkRoad::openClipboard(const std::string &token, std::function<void(const std::string &notOpened)> done)
 {
-    const QClipboard *board = m_desktop.mac.pasteboard();
-    const std::string text = board ? gantrix::Text::trimmed(board->text(QClipboard::Clipboard).toStdString(),
-                                 gantrix::Text::TrimSet::whitespacesAndNewlines)
-                                   : std::string();
-    const std::optional<gantrix::Url> url = text.empty() ? std::nullopt : gantrix::Url::parse(text);
-    // only web and mail links are taken from the clipboard
-    if (!url || (LinkKind::of(*url) != LinkKind::web() && LinkKind::of(*url) != LinkKind::mail())) {
-        if (m_desktop.beep) {
-            m_desktop.beep();
+    const QPointer<const QObject> self(&m_model.lifetime());
+    auto route = [self, this, done = std::move(done)](const platform::ClipboardRead &read) {
+        // a read that ends after the model is gone has nowhere to go
+        if (!self) {
+            return;
         }
+        const ClipboardLink found = ClipboardLink::of(read);
+        if (found.link) {
+            handle(Request{*found.link, Source{Source::Clipboard{}}, Keys{}}, false, gantrix::uptimeSeconds());
+        } else {
+            clipboardNotOpened(found, read.detail);
+        }
+        if (done) {
+            done(found.notOpened);
+        }
+    };
+    if (m_desktop.readClipboard) {
+        m_desktop.readClipboard(token, std::move(route));
         return;
     }
-    handle(Request{*url, Source{Source::Clipboard{}}, Keys{}}, false, gantrix::uptimeSeconds());
+    const QClipboard *board = m_desktop.mac.pasteboard();
+    route(board ? platform::ClipboardRead{platform::ClipboardRead::Outcome::text,
+              board->text(QClipboard::Clipboard).toStdString(),
+              {}}
+                : platform::ClipboardRead{platform::ClipboardRead::Outcome::unreadable, {}, "no clipboard"});
+}
+
+void LinkRoad::clipboardNotOpened(const ClipboardLink &found, const std::string &detail)
+{
+    if (m_desktop.beep) {
+        m_desktop.beep();
+    }
+    m_model.log().info("from the clipboard: {}{}", found.notOpened, detail.empty() ? "" : " (" + detail + ")");
+    debugLog({{"event", "notOpened"}, {"link", found.shown}, {"why", found.notOpened}});
+    LinkHistory history = m_model.history();
+    LinkHistory::Entry entry(now(), found.shown, Source{Source::Clipboard{}}, Decision{{}, Destination{}, Why{}});
+    entry.notOpened = found.notOpened;
+    history.add(std::move(entry), m_model.settings().keepHistory);
+    m_model.setHistory(std::move(history));
 }
 
 void LinkRoad::deliverUnanswered(const PickerRequest &request, Why::Unanswered::Cause cause)

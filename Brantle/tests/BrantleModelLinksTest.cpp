@@ -13,6 +13,7 @@
 #include "Brantle/model/BrantleModel.h"
 #include "Brantle/model/Opener.h"
 #include "Brantle/tests/ModelFixture.h"
+#include "BrantleCore/Words.h"
 #include "GantrixKit/Log.h"
 
 using namespace brantle;
@@ -414,35 +415,45 @@ TEST(BrantleModelLinks, NowhereOpensOnlyFilesAndNeverWithItself)
     }
 }
 
-TEST(BrantleModelLinks, ClipboardLinkIsTrimmedOrBeeps)
+TEST(BrantleModelLinks, ClipboardLinkIsTrimmedElseBeepsAndSaysWhy)
 {
     struct Case {
         std::string text;
         std::optional<std::string> link;
+        // the history line of a clipboard without a link: what it shows and why
+        std::string shown;
+        std::string notOpened;
     };
     const std::vector<Case> cases{
-        {"  https://x.test/\n", "https://x.test/"},
-        {"\tHTTP://Example.TEST/a\r\n", "HTTP://Example.TEST/a"},
-        {"mailto:someone@x.test", "mailto:someone@x.test"},
-        {"ftp://x.test/file", std::nullopt},
-        {"plain words", std::nullopt},
-        {"", std::nullopt},
+        {"  https://x.test/\n", "https://x.test/", {}, {}},
+        {"\tHTTP://Example.TEST/a\r\n", "HTTP://Example.TEST/a", {}, {}},
+        {"mailto:someone@x.test", "mailto:someone@x.test", {}, {}},
+        {"ftp://x.test/file", std::nullopt, "ftp://x.test/file", Words::clipboardNoLink()},
+        {" plain words\nand more", std::nullopt, "plain words", Words::clipboardNoLink()},
+        {"", std::nullopt, "", Words::clipboardEmpty()},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
         Road road;
         road.route({});
         QGuiApplication::clipboard()->setText(QString::fromStdString(c.text));
-        road.model.road().openClipboard();
+        std::optional<std::string> heard;
+        road.model.road().openClipboard({}, [&heard](const std::string &notOpened) {
+            heard = notOpened;
+        });
+        EXPECT_EQ(heard, c.link ? std::string() : c.notOpened);
         EXPECT_EQ(road.f.recorded->beeps, c.link ? 0 : 1);
+        ASSERT_EQ(road.model.history().entries.size(), 1U);
+        const LinkHistory::Entry &entry = road.model.history().entries.front();
+        EXPECT_EQ(entry.source, Source{Source::Clipboard{}});
         if (c.link) {
-            ASSERT_EQ(road.model.history().entries.size(), 1U);
-            const LinkHistory::Entry &entry = road.model.history().entries.front();
             EXPECT_EQ(entry.link, *c.link);
-            EXPECT_EQ(entry.source, Source{Source::Clipboard{}});
+            EXPECT_FALSE(entry.notOpened);
             EXPECT_EQ(road.events("link").front().at("source"), "clipboard");
         } else {
-            EXPECT_TRUE(road.model.history().entries.empty());
+            EXPECT_EQ(entry.link, c.shown);
+            EXPECT_EQ(entry.notOpened, c.notOpened);
+            EXPECT_TRUE(road.events("link").empty());
         }
     }
 }

@@ -142,7 +142,8 @@ std::optional<std::string> HistoryRow::ruleSite(std::string_view link)
 std::optional<PickerRequest> HistoryRow::askRequest(const LinkHistory::Entry &entry, const BrantleModel &model)
 {
     auto url = gantrix::Url::parse(entry.link);
-    if (!url) {
+    // a line without a link (the clipboard held none) has nothing to ask about
+    if (!url || url->scheme().empty()) {
         return std::nullopt;
     }
     return PickerRequest{Request{*url, entry.source, Keys{}}, *url, model.choices().choices(*url)};

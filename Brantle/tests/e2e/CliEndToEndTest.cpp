@@ -78,6 +78,8 @@ protected:
         m_environment.insert(QStringLiteral("GANTRIX_TEST_BUS_NAME"), QString::fromStdString(m_busName));
         m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         m_environment.remove(QStringLiteral("XDG_CURRENT_DESKTOP"));
+        // the clipboard the instance reads is the offscreen one, never the desktop's the tests run on
+        m_environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
 
         addBrowser("org.example.Alpha", "Alpha Browser");
         addBrowser("org.example.Beta", "Beta Browser");
@@ -459,9 +461,11 @@ TEST_F(CliEndToEnd, ListsTheBrowsersAndAddsRules)
     EXPECT_EQ(added.status, 0) << added.err;
     EXPECT_FALSE(added.out.empty());
     EXPECT_EQ(run({"resume"}).status, 0);
-    // the command a desktop binds to keys where no global shortcut can be had: an empty clipboard opens nothing
+    // the command a desktop binds to keys where no global shortcut can be had: an empty clipboard opens nothing,
+    // and the command says so
     const Run clipboard = run({"open-clipboard"});
-    EXPECT_EQ(clipboard.status, 0) << clipboard.err;
+    EXPECT_EQ(clipboard.status, 1);
+    EXPECT_EQ(clipboard.err, "Not opened: the clipboard is empty\n");
     const Run usage = run({"new-rule", "--site", "beta.example"});
     EXPECT_EQ(usage.status, 2);
     // a browser's name or desktop-file ID stands for its identifier

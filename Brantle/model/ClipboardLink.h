@@ -1,0 +1,33 @@
+// ClipboardLink: the link one read of the clipboard gives, or why it gives none.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "GantrixKit/Url.h"
+
+namespace platform
+{
+struct ClipboardRead;
+}
+
+namespace brantle
+{
+
+/// The web or mail link one read of the clipboard gives, or why it gives none.
+struct ClipboardLink {
+    /// The link, its text trimmed; none when the clipboard gives no web or mail link.
+    std::optional<gantrix::Url> link;
+    /// The clipboard's text as a history line shows it: its first line, trimmed and cut short; empty when it
+    /// holds no text.
+    std::string shown;
+    /// Why no link was opened, in the history's words; empty with a link.
+    std::string notOpened;
+
+    /// What `read` gives: only web and mail links are taken from the clipboard.
+    static ClipboardLink of(const platform::ClipboardRead &read);
+
+    bool operator==(const ClipboardLink &) const = default;
+};
+
+} // namespace brantle

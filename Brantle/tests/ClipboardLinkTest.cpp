@@ -1,0 +1,49 @@
+#include "Brantle/model/ClipboardLink.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "BrantleCore/Words.h"
+#include "Platform/ClipboardText.h"
+
+using namespace brantle;
+
+TEST(ClipboardLink, TakesOnlyWebAndMailLinksAndSaysWhyElse)
+{
+    using Outcome = platform::ClipboardRead::Outcome;
+    const std::string longLine = "word " + std::string(300, 'x');
+    struct Case {
+        const char *name;
+        platform::ClipboardRead read;
+        std::optional<std::string> link;
+        std::string shown;
+        std::string notOpened;
+    };
+    const Case cases[] = {
+        {"a link", {Outcome::text, " https://x.test/a\n", {}}, "https://x.test/a", "https://x.test/a", {}},
+        {"a mail link", {Outcome::text, "mailto:a@x.test", {}}, "mailto:a@x.test", "mailto:a@x.test", {}},
+        {"nothing on it", {Outcome::empty, {}, {}}, std::nullopt, {}, Words::clipboardEmpty()},
+        {"only blanks", {Outcome::text, " \n\t", {}}, std::nullopt, {}, Words::clipboardEmpty()},
+        {"an image", {Outcome::noText, {}, {}}, std::nullopt, {}, Words::clipboardNoLink()},
+        {"the owner never answered", {Outcome::unreadable, {}, "late"}, std::nullopt, {}, Words::clipboardUnreadable()},
+        {"a file link", {Outcome::text, "file:///tmp/a", {}}, std::nullopt, "file:///tmp/a", Words::clipboardNoLink()},
+        {"two lines",
+            {Outcome::text, "see\x01 this\nhttps://x.test/", {}},
+            std::nullopt,
+            "see this",
+            Words::clipboardNoLink()},
+        {"a long line",
+            {Outcome::text, longLine, {}},
+            std::nullopt,
+            longLine.substr(0, 200) + "\u2026",
+            Words::clipboardNoLink()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ClipboardLink found = ClipboardLink::of(c.read);
+        EXPECT_EQ(found.link ? std::optional(found.link->absoluteString()) : std::nullopt, c.link);
+        EXPECT_EQ(found.shown, c.shown);
+        EXPECT_EQ(found.notOpened, c.notOpened);
+    }
+}

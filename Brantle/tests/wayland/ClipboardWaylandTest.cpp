@@ -1,0 +1,122 @@
+// The command `brantle open-clipboard` of a real instance under a Wayland compositor: the link on the clipboard is
+// owned by another client (the tests' clipboard owner), which Wayland hands to no window without the focus, so the
+// instance must read it through the compositor's data control. Where the clipboard gives no link the command fails
+// and says why.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+
+#include "Brantle/tests/wayland/WaylandInstance.h"
+#include "Brantle/tests/x11/PickerInstance.h"
+#include "BrantleCore/Words.h"
+
+using namespace brantle;
+using testsupport::waitUntil;
+
+namespace
+{
+
+// The picker's home; each test puts something on the clipboard through an owner of its own.
+class ClipboardWayland : public testsupport::PickerInstance<testsupport::WaylandInstanceTest>
+{
+protected:
+    void TearDown() override
+    {
+        if (m_owner.state() != QProcess::NotRunning) {
+            m_owner.kill();
+            m_owner.waitForFinished();
+        }
+        PickerInstance::TearDown();
+    }
+
+    /// Starts the clipboard owner with `arguments`; true once the compositor has its selection.
+    bool own(const QStringList &arguments)
+    {
+        const std::filesystem::path owner = m_program.parent_path().parent_path() / "testsupport/clipboard-owner";
+        m_owner.setProcessEnvironment(m_environment);
+        m_owner.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_owner.start(QString::fromStdString(owner.string()), arguments);
+        if (!m_owner.waitForStarted()) {
+            return false;
+        }
+        bool ready = false;
+        return waitUntil(
+            [this, &ready] {
+                m_owner.waitForReadyRead(100);
+                ready = ready || (m_owner.canReadLine() && m_owner.readLine() == "ready\n");
+                return ready;
+            },
+            deadline);
+    }
+
+    struct Run {
+        int status = -1;
+        std::string err;
+    };
+
+    /// `brantle open-clipboard` run to its end, with what it printed on stderr.
+    Run openClipboard() const
+    {
+        QProcess command;
+        command.setProcessEnvironment(m_environment);
+        command.start(QString::fromStdString(m_program.string()), {QStringLiteral("open-clipboard")});
+        if (!command.waitForFinished(static_cast<int>(deadline.count()))) {
+            command.kill();
+            command.waitForFinished();
+            return {};
+        }
+        return {command.exitCode(), command.readAllStandardError().toStdString()};
+    }
+
+    QProcess m_owner;
+};
+
+} // namespace
+
+TEST_F(ClipboardWayland, ALinkAnotherClientCopiedIsRouted)
+{
+    const std::string link = "https://www.example.com/copied";
+    ASSERT_TRUE(own({QString::fromStdString(link)}));
+
+    const Run run = openClipboard();
+    EXPECT_EQ(run.status, 0) << run.err;
+    // no rule answers the link: the picker asks, and one opens the first browser
+    ASSERT_TRUE(waitForFocused("Brantle Picker"));
+    keys({QStringLiteral("1")});
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return opened("google-chrome", link);
+        },
+        deadline));
+}
+
+TEST_F(ClipboardWayland, AClipboardWithoutALinkFailsAndSaysWhy)
+{
+    struct Case {
+        const char *name;
+        QStringList owner;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"words", {QStringLiteral("plain words")}, Words::clipboardNoLink()},
+        {"an image",
+            {QStringLiteral("--type"), QStringLiteral("image/png"), QStringLiteral("PNG")},
+            Words::clipboardNoLink()},
+        // an owner that never hands its text over holds the command up only for a moment
+        {"a stuck owner",
+            {QStringLiteral("--silent"), QStringLiteral("https://www.example.com/stuck")},
+            Words::clipboardUnreadable()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(own(c.owner));
+        const Run run = openClipboard();
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, c.said + "\n");
+        EXPECT_FALSE(openedAnywhere("https://www.example.com/stuck"));
+        m_owner.kill();
+        m_owner.waitForFinished();
+    }
+}

@@ -1,0 +1,131 @@
+// The clipboard read once: data control on Wayland, a window that takes the focus where there is none, else Qt's.
+#include "Platform/ClipboardReader.h"
+
+#include <chrono>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <utility>
+
+#include <QByteArray>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QRasterWindow>
+#include <QTimer>
+#include <QUrl>
+
+#include "Platform/ActivationToken.h"
+#include "Platform/DataControlClipboard.h"
+#include "Platform/MainQueue.h"
+#include "Platform/WindowSystem.h"
+
+namespace platform::ClipboardReader
+{
+
+namespace
+{
+
+// a clipboard owner answers in milliseconds; one that takes longer is stuck
+constexpr std::chrono::milliseconds dataControlBudget{2000};
+// showing a window and getting the focus takes a compositor a few frames, a loaded one longer
+constexpr std::chrono::milliseconds focusBudget{3000};
+
+using Outcome = ClipboardRead::Outcome;
+
+ClipboardRead unreadable(std::string why)
+{
+    return ClipboardRead{Outcome::unreadable, {}, std::move(why)};
+}
+
+// What Qt's clipboard holds now: on X11 anyone's, on Wayland only while one of our windows has the focus.
+ClipboardRead fromQt()
+{
+    const QClipboard *board = QGuiApplication::clipboard();
+    if (board == nullptr) {
+        return unreadable("there is no display to read a clipboard from");
+    }
+    const QMimeData *data = board->mimeData(QClipboard::Clipboard);
+    if (data == nullptr || data->formats().isEmpty()) {
+        return ClipboardRead{Outcome::empty, {}, {}};
+    }
+    if (data->hasText()) {
+        return ClipboardRead{Outcome::text, data->text().left(ClipboardText::maxBytes).toStdString(), {}};
+    }
+    if (data->hasUrls() && !data->urls().isEmpty()) {
+        return ClipboardRead{Outcome::text, data->urls().front().toString().toStdString(), {}};
+    }
+    return ClipboardRead{Outcome::noText, {}, {}};
+}
+
+// Where the compositor hands the clipboard only to the focused client: a small window takes the focus with the
+// click's token, reads Qt's clipboard once it has it, and goes. Without the focus in time the clipboard is
+// unreadable.
+void readWithFocus(const std::string &token, std::function<void(ClipboardRead)> done)
+{
+    auto *window = new QRasterWindow;
+    window->setFlags(Qt::Window | Qt::FramelessWindowHint);
+    window->setTitle(QStringLiteral("Brantle Clipboard"));
+    window->resize(1, 1);
+    auto pending = std::make_shared<std::function<void(ClipboardRead)>>(std::move(done));
+    const auto answer = [window, pending](ClipboardRead read) {
+        if (!*pending) {
+            return;
+        }
+        const std::function<void(ClipboardRead)> done = std::exchange(*pending, {});
+        window->hide();
+        window->deleteLater();
+        done(std::move(read));
+    };
+    QObject::connect(window, &QWindow::activeChanged, window, [window, answer] {
+        if (window->isActive()) {
+            // the selection arrives with the keyboard focus: Qt has taken it once its events of this turn are done
+            QTimer::singleShot(0, window, [answer] {
+                answer(fromQt());
+            });
+        }
+    });
+    QTimer::singleShot(focusBudget, window, [answer] {
+        answer(unreadable("no window of this program got the focus the compositor wants before it hands over the "
+                          "clipboard"));
+    });
+    window->show();
+    if (token.empty()) {
+        window->requestActivate();
+    } else {
+        // activated with the click's token once the compositor has drawn it
+        ActivationToken::bringForward(window, Activation{token, {}});
+    }
+}
+
+} // namespace
+
+void read(const std::string &token, std::function<void(ClipboardRead)> done)
+{
+    const std::string display = qEnvironmentVariable("WAYLAND_DISPLAY").toStdString();
+    if (display.empty() && !WindowSystem::wayland()) {
+        done(fromQt());
+        return;
+    }
+    // the compositor and the owner are waited for on a thread of its own, so the windows stay alive meanwhile
+    std::thread([display, token, done = std::move(done)]() mutable {
+        std::optional<ClipboardRead> read;
+        try {
+            read = DataControlClipboard::read(display, dataControlBudget);
+        } catch (const std::exception &error) {
+            read = unreadable(error.what());
+        }
+        MainQueue::post([read = std::move(read), token = std::move(token), done = std::move(done)] {
+            if (read) {
+                done(*read);
+            } else if (WindowSystem::wayland()) {
+                readWithFocus(token, done);
+            } else {
+                done(fromQt());
+            }
+        });
+    }).detach();
+}
+
+} // namespace platform::ClipboardReader

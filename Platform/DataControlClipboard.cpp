@@ -1,0 +1,239 @@
+// The clipboard read through the compositor's data-control interface, on a connection of its own.
+#include "Platform/DataControlClipboard.h"
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+#include <wayland-client.h>
+
+#include "wlr-data-control-unstable-v1-client-protocol.h"
+
+namespace platform::DataControlClipboard
+{
+
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+
+// The milliseconds left until `deadline`, never below zero.
+int remaining(Clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// What the compositor announced and the device reported; every proxy is destroyed with it.
+struct Session {
+    wl_display *display = nullptr;
+    wl_registry *registry = nullptr;
+    wl_seat *seat = nullptr;
+    zwlr_data_control_manager_v1 *manager = nullptr;
+    zwlr_data_control_device_v1 *device = nullptr;
+    std::map<zwlr_data_control_offer_v1 *, std::vector<std::string>> offers;
+    zwlr_data_control_offer_v1 *selection = nullptr;
+    bool selectionKnown = false;
+    bool finished = false;
+
+    Session() = default;
+    Session(const Session &) = delete;
+    Session &operator=(const Session &) = delete;
+    ~Session()
+    {
+        for (const auto &[offer, types] : offers) {
+            zwlr_data_control_offer_v1_destroy(offer);
+        }
+        if (device != nullptr) {
+            zwlr_data_control_device_v1_destroy(device);
+        }
+        if (manager != nullptr) {
+            zwlr_data_control_manager_v1_destroy(manager);
+        }
+        if (seat != nullptr) {
+            wl_seat_destroy(seat);
+        }
+        if (registry != nullptr) {
+            wl_registry_destroy(registry);
+        }
+        if (display != nullptr) {
+            wl_display_disconnect(display);
+        }
+    }
+};
+
+void global(void *data, wl_registry *registry, std::uint32_t name, const char *interface, std::uint32_t)
+{
+    auto &session = *static_cast<Session *>(data);
+    // version 1 has all that reading the clipboard needs; the first seat is the user's
+    if (session.manager == nullptr && std::strcmp(interface, zwlr_data_control_manager_v1_interface.name) == 0) {
+        session.manager = static_cast<zwlr_data_control_manager_v1 *>(
+            wl_registry_bind(registry, name, &zwlr_data_control_manager_v1_interface, 1));
+    } else if (session.seat == nullptr && std::strcmp(interface, wl_seat_interface.name) == 0) {
+        session.seat = static_cast<wl_seat *>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
+    }
+}
+
+void globalRemoved(void *, wl_registry *, std::uint32_t) { }
+
+const wl_registry_listener registryListener{global, globalRemoved};
+
+void offered(void *data, zwlr_data_control_offer_v1 *offer, const char *type)
+{
+    static_cast<Session *>(data)->offers[offer].emplace_back(type);
+}
+
+const zwlr_data_control_offer_v1_listener offerListener{offered};
+
+void dataOffer(void *data, zwlr_data_control_device_v1 *, zwlr_data_control_offer_v1 *offer)
+{
+    auto &session = *static_cast<Session *>(data);
+    session.offers[offer];
+    zwlr_data_control_offer_v1_add_listener(offer, &offerListener, &session);
+}
+
+void selection(void *data, zwlr_data_control_device_v1 *, zwlr_data_control_offer_v1 *offer)
+{
+    auto &session = *static_cast<Session *>(data);
+    session.selection = offer;
+    session.selectionKnown = true;
+}
+
+void finished(void *data, zwlr_data_control_device_v1 *)
+{
+    static_cast<Session *>(data)->finished = true;
+}
+
+void primarySelection(void *, zwlr_data_control_device_v1 *, zwlr_data_control_offer_v1 *) { }
+
+const zwlr_data_control_device_v1_listener deviceListener{dataOffer, selection, finished, primarySelection};
+
+void synced(void *data, wl_callback *callback, std::uint32_t)
+{
+    *static_cast<bool *>(data) = true;
+    wl_callback_destroy(callback);
+}
+
+const wl_callback_listener syncListener{synced};
+
+// Sends what is queued and waits, at most until `deadline`, for the compositor to answer everything asked so far;
+// false when it does not answer in time or the connection fails.
+bool roundTrip(wl_display *display, Clock::time_point deadline)
+{
+    bool done = false;
+    wl_callback *callback = wl_display_sync(display);
+    wl_callback_add_listener(callback, &syncListener, &done);
+    while (!done) {
+        while (wl_display_prepare_read(display) != 0) {
+            if (wl_display_dispatch_pending(display) < 0) {
+                return false;
+            }
+        }
+        if (done) {
+            wl_display_cancel_read(display);
+            break;
+        }
+        if (wl_display_flush(display) < 0 && errno != EAGAIN) {
+            wl_display_cancel_read(display);
+            return false;
+        }
+        pollfd ready{wl_display_get_fd(display), POLLIN, 0};
+        if (::poll(&ready, 1, remaining(deadline)) <= 0) {
+            // the callback stays with the connection, which is closed next
+            wl_display_cancel_read(display);
+            return false;
+        }
+        if (wl_display_read_events(display) < 0 || wl_display_dispatch_pending(display) < 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Reads the pipe to its end, at most `ClipboardText::maxBytes` and until `deadline`; nothing when the owner did
+// not finish writing in time.
+std::optional<std::string> drain(int fd, Clock::time_point deadline)
+{
+    std::string data;
+    char buffer[4096];
+    while (data.size() < ClipboardText::maxBytes) {
+        pollfd ready{fd, POLLIN, 0};
+        const int polled = ::poll(&ready, 1, remaining(deadline));
+        if (polled < 0 && errno == EINTR) {
+            continue;
+        }
+        if (polled <= 0) {
+            return std::nullopt;
+        }
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        data.append(buffer, static_cast<std::size_t>(got));
+    }
+    return data;
+}
+
+ClipboardRead unreadable(std::string why)
+{
+    return ClipboardRead{ClipboardRead::Outcome::unreadable, {}, std::move(why)};
+}
+
+} // namespace
+
+std::optional<ClipboardRead> read(const std::string &display, std::chrono::milliseconds budget)
+{
+    const Clock::time_point deadline = Clock::now() + budget;
+    if (display.empty()) {
+        return std::nullopt;
+    }
+    Session session;
+    session.display = wl_display_connect(display.c_str());
+    if (session.display == nullptr) {
+        return std::nullopt;
+    }
+    session.registry = wl_display_get_registry(session.display);
+    wl_registry_add_listener(session.registry, &registryListener, &session);
+    if (!roundTrip(session.display, deadline)) {
+        return unreadable("the compositor did not list its interfaces in time");
+    }
+    if (session.manager == nullptr || session.seat == nullptr) {
+        return std::nullopt;
+    }
+    session.device = zwlr_data_control_manager_v1_get_data_device(session.manager, session.seat);
+    zwlr_data_control_device_v1_add_listener(session.device, &deviceListener, &session);
+    // the device's first event is the current selection
+    if (!roundTrip(session.display, deadline) || session.finished) {
+        return unreadable("the compositor did not tell the clipboard in time");
+    }
+    if (session.selection == nullptr) {
+        return ClipboardRead{ClipboardRead::Outcome::empty, {}, {}};
+    }
+    const std::optional<std::string> type = ClipboardText::preferredType(session.offers[session.selection]);
+    if (!type) {
+        return ClipboardRead{ClipboardRead::Outcome::noText, {}, {}};
+    }
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0) {
+        return unreadable(std::string("no pipe: ") + std::strerror(errno));
+    }
+    zwlr_data_control_offer_v1_receive(session.selection, type->c_str(), pipe[1]);
+    // the request took a copy of the writing end: ours must be closed for the end of the data to show
+    ::close(pipe[1]);
+    const bool sent = roundTrip(session.display, deadline);
+    std::optional<std::string> data = sent ? drain(pipe[0], deadline) : std::nullopt;
+    ::close(pipe[0]);
+    if (!data) {
+        return unreadable("the clipboard's owner did not hand its text over in time");
+    }
+    return ClipboardRead{ClipboardRead::Outcome::text, ClipboardText::textOf(*type, *data), {}};
+}
+
+} // namespace platform::DataControlClipboard
