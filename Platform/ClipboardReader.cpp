@@ -18,6 +18,7 @@
 
 #include "Platform/ActivationToken.h"
 #include "Platform/DataControlClipboard.h"
+#include "Platform/Launcher.h"
 #include "Platform/MainQueue.h"
 #include "Platform/WindowSystem.h"
 

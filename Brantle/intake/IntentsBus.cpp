@@ -75,7 +75,7 @@ IntentsBus::IntentsBus(platform::BusNode *node)
 
 std::string IntentsBus::errorName(const BrantleIntentError &error)
 {
-    static constexpr std::array<std::string_view, 12> cases{"NoApp",
+    static constexpr std::array<std::string_view, 13> cases{"NoApp",
         "NoProfile",
         "NotReady",
         "NotALink",
