@@ -22,6 +22,7 @@
 #include "GantrixUI/glass/Backdrop.h"
 #include "GantrixUI/glass/GlassBasics.h"
 #include "Platform/KeyAdapter.h"
+#include "Platform/QtText.h"
 
 namespace brantle
 {
@@ -31,10 +32,7 @@ namespace
 
 constexpr int iconSide = 40;
 
-QString qs(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
+using platform::qs;
 
 } // namespace
 

@@ -19,6 +19,7 @@
 #include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/motion/Motion.h"
 #include "GantrixUI/motion/MotionParts.h"
+#include "Platform/QtText.h"
 
 namespace brantle
 {
@@ -31,10 +32,7 @@ constexpr const char *warnSymbol = "exclamationmark.circle.fill";
 // the symbol stands for a glyph of the 18-point semibold system font
 constexpr int symbolSide = 20;
 
-QString qs(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
+using platform::qs;
 
 } // namespace
 

@@ -22,6 +22,7 @@
 #include "GantrixUI/glass/Backdrop.h"
 #include "GantrixUI/glass/WindowPieces.h"
 #include "GantrixUI/settings/SettingsCard.h"
+#include "Platform/QtText.h"
 
 namespace brantle
 {
@@ -29,10 +30,7 @@ namespace brantle
 namespace
 {
 
-QString qs(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
+using platform::qs;
 
 /// The card's list: a hairline between rows, and while a row is dragged, an accent line where it would land.
 class RowList final : public QWidget

@@ -20,6 +20,7 @@
 #include "GantrixUI/glass/WindowPieces.h"
 #include "GantrixUI/settings/GeneralSettingsTab.h"
 #include "GantrixUI/settings/SettingsCard.h"
+#include "Platform/QtText.h"
 
 namespace brantle
 {
@@ -27,10 +28,7 @@ namespace brantle
 namespace
 {
 
-QString qs(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
+using platform::qs;
 
 // A switch showing one field of the settings and writing only that field.
 gantrix::SettingsSwitch *fieldSwitch(QPointer<BrantleModel> model,

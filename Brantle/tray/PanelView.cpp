@@ -26,6 +26,7 @@
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/Backdrop.h"
 #include "GantrixUI/glass/GlassBasics.h"
+#include "Platform/QtText.h"
 
 namespace brantle
 {
@@ -35,10 +36,7 @@ namespace
 
 constexpr int bannerSymbolSide = 16;
 
-QString qs(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
+using platform::qs;
 
 /// The hairline between the list and the footer.
 class Hairline final : public QWidget
