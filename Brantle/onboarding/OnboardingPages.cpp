@@ -346,10 +346,10 @@ NoRulePage::NoRulePage(BrantleModel &model, QWidget *parent)
     m_count->setObjectName(QStringLiteral("browsers found"));
     column->addWidget(m_count);
 
-    model.subscribeSettings(this, [this](const BrantleSettings &) {
+    model.subscribe(&BrantleModel::settingsChanged, this, [this](const BrantleSettings &) {
         refresh();
     });
-    model.subscribeApps(this, [this](const std::vector<AppInfo> &) {
+    model.subscribe(&BrantleModel::appsChanged, this, [this](const std::vector<AppInfo> &) {
         refresh();
     });
 }

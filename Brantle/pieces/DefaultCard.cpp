@@ -151,7 +151,7 @@ DefaultCard::DefaultCard(BrantleModel &model, bool compact, QWidget *parent)
     row->addSpacing(8);
     row->addWidget(m_button, 0, Qt::AlignVCenter);
     connect(m_button, &QAbstractButton::clicked, this, &DefaultCard::act);
-    model.subscribeStatus(this, [this](const DefaultStatus &status) {
+    model.subscribe(&BrantleModel::statusChanged, this, [this](const DefaultStatus &status) {
         follow(status);
     });
 }

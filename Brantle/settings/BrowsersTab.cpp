@@ -128,13 +128,13 @@ BrowsersTab::BrowsersTab(BrantleModel &model, QWidget *parent)
     column->addWidget(new Banner("person.2.fill", qs(Words::profilesNote(model.context().product().name))));
     column->addStretch(1);
 
-    model.subscribeApps(this, [this](const std::vector<AppInfo> &) {
+    model.subscribe(&BrantleModel::appsChanged, this, [this](const std::vector<AppInfo> &) {
         refresh();
     });
-    model.subscribeSettings(this, [this](const BrantleSettings &) {
+    model.subscribe(&BrantleModel::settingsChanged, this, [this](const BrantleSettings &) {
         refresh();
     });
-    model.subscribeProfileProblem(this, [this](const std::map<std::string, std::string> &) {
+    model.subscribe(&BrantleModel::profileProblemChanged, this, [this](const std::map<std::string, std::string> &) {
         refresh();
     });
     gantrix::onScreen(this, [this](bool shown) {

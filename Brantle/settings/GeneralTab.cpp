@@ -134,7 +134,7 @@ GeneralTab::GeneralTab(BrantleModel &model, Updater *updater, QWidget *parent)
     layout->addWidget(m_kit);
 
     // a switch changed elsewhere (the tray panel, the widget) shows here at once
-    model.subscribeSettings(this, [this](const BrantleSettings &settings) {
+    model.subscribe(&BrantleModel::settingsChanged, this, [this](const BrantleSettings &settings) {
         for (gantrix::SettingsSwitch *toggle : {m_pause, m_clean, m_history, m_notice}) {
             toggle->refresh();
         }

@@ -213,14 +213,14 @@ PanelView::PanelView(BrantleModel &model,
         }
     });
 
-    model.subscribeSettings(this, [this](const BrantleSettings &) {
+    model.subscribe(&BrantleModel::settingsChanged, this, [this](const BrantleSettings &) {
         refresh();
     });
     // a new link leaves the other rows as they were: only rows whose entry changed are drawn again
-    model.subscribeHistory(this, [this](const LinkHistory &) {
+    model.subscribe(&BrantleModel::historyChanged, this, [this](const LinkHistory &) {
         refreshHistory(false);
     });
-    model.subscribeApps(this, [this](const std::vector<AppInfo> &) {
+    model.subscribe(&BrantleModel::appsChanged, this, [this](const std::vector<AppInfo> &) {
         refresh();
     });
 }
