@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "Brantle/model/BrantleModel.h"
+#include "Brantle/model/FallbackChoice.h"
 #include "Brantle/settings/RuleEditorPieces.h"
 #include "Brantle/settings/RuleFields.h"
 #include "BrantleCore/WordsRules.h"
@@ -460,7 +461,8 @@ std::vector<Browsers::Choice> RuleEditor::targets() const
         const BrowserPrefs &prefs = m_model->settings().browsers;
         return Browsers::choices(Browsers::visible(m_model->apps(), prefs), prefs);
     }
-    return RuleEditing::appChoices(m_model->catalog().appsOpening(RuleEditing::probeLink(m_rule.kind, m_fields.types)));
+    return FallbackChoice::appChoices(
+        m_model->catalog().appsOpening(RuleEditing::probeLink(m_rule.kind, m_fields.types)));
 }
 
 Rule RuleEditor::makeRule() const
