@@ -223,24 +223,24 @@ void AppDelegate::didFinishLaunching()
     gantrix::Formatting::setLocale(region.empty() ? language : language + "_" + region);
 
     QPointer<AppDelegate> self(this);
-    // 3. the update delegate exists from here on
+    // 2. the update delegate exists from here on
     Updater::shared();
 
-    // 4. the picker gets the model (in a start without links this builds the model)
+    // 3. the picker gets the model (in a start without links this builds the model)
     m_pickerHasModel = true;
     if (m_picker) {
         m_picker->model = &model();
     }
 
-    // 5. the model asks the delegate for its windows (the delegate outlives it and removes itself first)
+    // 4. the model asks the delegate for its windows (the delegate outlives it and removes itself first)
     BrantleModel &m = model();
     m.setViews(this);
 
     // read before the links are handed on: a start with nothing to open shows the settings (12.)
     const bool nothingToOpen = m_pending.empty();
 
-    // 10. and 11. launched; the links that came before are handled as cold links, in order. The link this start came
-    //     for takes its road now, before the tray and its panel are built; the others follow one per turn.
+    // 5. launched; the links that came before are handled as cold links, in order. The link this start came
+    //    for takes its road now, before the tray and its panel are built; the others follow one per turn.
     const auto launch = [this] {
         if (m_launched) {
             return;
@@ -262,7 +262,7 @@ void AppDelegate::didFinishLaunching()
     // the browsers' profiles, for the pickers and the first-run window (the first link did not wait for them)
     m.profiles().readInstalledOnce();
 
-    // 2. main menu, made once (after the first link: no key reaches a window before this function returns): a tray
+    // 6. main menu, made once (after the first link: no key reaches a window before this function returns): a tray
     //    application shows no menu bar here, so its keys reach every window of the application through that
     //    window's shortcuts
     m_menu.reset(
@@ -273,17 +273,17 @@ void AppDelegate::didFinishLaunching()
         }));
     gantrix::StandardMenus::installEverywhere(m_menu.get());
 
-    // 6. the status item
+    // 7. the status item
     m_status = std::make_unique<StatusController>(m, [self](const platform::Activation &activation) {
         if (self) {
             self->showSettings(std::nullopt, activation);
         }
     });
 
-    // 7. the three subscriptions
+    // 8. the three subscriptions
     subscribe();
 
-    // 8. applications installed or removed and default handlers changed re-read the default status
+    // 9. applications installed or removed and default handlers changed re-read the default status
     if (m_options.watchDesktop) {
         m_handlerWatch = new platform::HandlerWatch(this);
         connect(m_handlerWatch, &platform::HandlerWatch::changed, this, [self] {
@@ -303,7 +303,7 @@ void AppDelegate::didFinishLaunching()
     });
     m.watchSettingsFile();
 
-    // 9. the default status is re-read every 300 seconds
+    // 10. the default status is re-read every 300 seconds
     m_statusTimer = new QTimer(this);
     m_statusTimer->setInterval(statusInterval);
     connect(m_statusTimer, &QTimer::timeout, this, [self] {
@@ -313,7 +313,7 @@ void AppDelegate::didFinishLaunching()
     });
     m_statusTimer->start();
 
-    // 10. and 11. (above, or here on a first run, whose window comes before any link)
+    // 11. launched (above, or here on a first run, whose window comes before any link)
     launch();
 
     // 12. first run; a later start with nothing to open shows the settings, except the session's own start at login

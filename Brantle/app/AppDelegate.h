@@ -180,8 +180,6 @@ public:
 
     /// Registers the clipboard hot key, or removes it when none.
     void setClipboardShortcut(const std::optional<gantrix::Shortcut> &shortcut);
-    /// True while the desktop refuses the clipboard hot key the settings hold (no X11 display and no global
-    /// shortcuts portal, or the portal said no).
     /// The onboarding window's content.
     QWidget *showOnboarding();
     /// Ends onboarding once: marks it done, applies the login choice, closes the window, then opens the browsers
@@ -205,9 +203,6 @@ public:
     gantrix::GlassWindow &access() { return m_access; }
     /// The lost-default notice.
     gantrix::GlassWindow &notice() { return m_notice; }
-
-Q_SIGNALS:
-    /// The desktop's answer about the clipboard hot key changed.
 
 protected:
     /// Notes the application's quit request: windows it closes are not closed by the user.

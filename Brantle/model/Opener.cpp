@@ -57,13 +57,13 @@ std::string escaped(std::string_view text)
     return out;
 }
 
-// Arms the started check, then starts the request; the desktop's answer or the check fires the hand-off.
 // The click's tokens for a program brought to the front; a program started in the background gets none.
 platform::Activation activationFor(const Opener::Reach &reach, bool activate)
 {
     return activate && reach.takeActivation ? reach.takeActivation() : platform::Activation{};
 }
 
+// Arms the started check, then starts the request; the desktop's answer or the check fires the hand-off.
 void startChecked(const ReachPtr &reach,
     const OncePtr &once,
     const std::string &appId,
