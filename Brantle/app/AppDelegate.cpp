@@ -37,7 +37,6 @@
 #include "Platform/HandlerWatch.h"
 #include "Platform/HeldKeys.h"
 #include "Platform/ProcessEnvironment.h"
-#include "Platform/StartupNotification.h"
 
 namespace brantle
 {
@@ -105,23 +104,6 @@ AppDelegate::AppDelegate(std::vector<std::string> arguments,
         gantrix::OwnerConfig::main(),
         arguments,
         false);
-    m_handOffs = new HandOffQueue(
-        [this](const HandOffQueue::Item &item) {
-            const std::shared_ptr<HandOffQueue::Click> &click = item.click;
-            if (click && !click->taken) {
-                model().offerActivation(click->activation);
-            }
-            m_handling = click;
-            model().road().handle(item.request, item.cold, item.arrivalUptime);
-            m_handling.reset();
-            if (click) {
-                click->taken = model().withdrawActivation() || click->taken;
-                if (--click->waiting == 0 && !click->taken) {
-                    completeStartup(click->activation);
-                }
-            }
-        },
-        this);
     // what saves killed midway left behind (never a file being written now, nor one of another user)
     for (const auto &removed : m_context->folders().removeStaleTemporaries()) {
         gantrix::Log(bundleId, "store").info("removed a temporary file an interrupted save left: {}", removed.string());
@@ -179,16 +161,9 @@ PickerPanel &AppDelegate::picker()
     return *m_picker;
 }
 
-void AppDelegate::completeStartup(const platform::Activation &activation) const
+std::size_t AppDelegate::handOffsWaiting() const
 {
-    if (activation.startupId.empty()) {
-        return;
-    }
-    if (m_desktop.completeStartup) {
-        m_desktop.completeStartup(activation);
-        return;
-    }
-    platform::StartupNotification::complete(activation.startupId);
+    return m_model ? m_model->road().queue().size() : 0;
 }
 
 void AppDelegate::bringForward(QWidget *window, const platform::Activation &activation) const
@@ -199,19 +174,9 @@ void AppDelegate::bringForward(QWidget *window, const platform::Activation &acti
     }
 }
 
-double AppDelegate::uptime() const
-{
-    return m_desktop.uptime();
-}
-
-std::uint64_t AppDelegate::heldFlags() const
-{
-    return m_desktop.modifierFlags();
-}
-
 void AppDelegate::willFinishLaunching()
 {
-    // links from other processes reach the delegate through the bus service the entry claimed before this
+    // links from other processes reach the intake through the bus service the entry claimed before this
 }
 
 void AppDelegate::didFinishLaunching()
@@ -237,27 +202,20 @@ void AppDelegate::didFinishLaunching()
     m.setViews(this);
 
     // read before the links are handed on: a start with nothing to open shows the settings (12.)
-    const bool nothingToOpen = m_pending.empty();
+    const bool nothingToOpen = m.road().queue().size() == 0;
 
     // 5. launched; the links that came before are handled as cold links, in order. The link this start came
     //    for takes its road now, before the tray and its panel are built; the others follow one per turn.
-    const auto launch = [this] {
+    const auto launch = [this, &m] {
         if (m_launched) {
             return;
         }
         m_launched = true;
-        std::vector<std::pair<Request, double>> held = std::move(m_pending);
-        m_pending.clear();
-        std::vector<std::shared_ptr<HandOffQueue::Click>> clicks = std::move(m_pendingClicks);
-        m_pendingClicks.clear();
-        for (std::size_t i = 0; i < held.size(); ++i) {
-            m_handOffs->push(
-                HandOffQueue::Item{held[i].first, true, held[i].second, i < clicks.size() ? clicks[i] : nullptr});
-        }
+        m.road().queue().release();
     };
     if (m.settings().onboarded) {
         launch();
-        m_handOffs->takeFirst();
+        m.road().queue().takeFirst();
     }
     // the browsers' profiles, for the pickers and the first-run window (the first link did not wait for them)
     m.profiles().readInstalledOnce();
@@ -420,7 +378,7 @@ bool AppDelegate::shouldHandleReopen(bool hasVisibleWindows, const platform::Act
         showSettings(std::nullopt, activation);
     }
     // the desktop's busy pointer ends with the window in front
-    completeStartup(activation);
+    completeStartup(m_desktop, activation);
     return false;
 }
 
@@ -431,7 +389,10 @@ void AppDelegate::willTerminate()
     if (m_picker) {
         m_picker->leaveUnanswered();
     }
-    m_handOffs->drain();
+    // links held before the launch ended have no interface to go to yet
+    if (m_launched && m_model) {
+        m_model->road().queue().drain();
+    }
     if (m_model) {
         m_model->performPendingSave();
     }
@@ -449,9 +410,7 @@ void AppDelegate::showSettings(std::optional<SettingsTab> tab, const platform::A
 void AppDelegate::showPickerAtMouse(const PickerRequest &request)
 {
     picker().show(request, QCursor::pos());
-    if (m_handling) {
-        bringForward(picker().panel(), m_handling->activation);
-    }
+    bringForward(picker().panel(), request.activation);
 }
 
 void AppDelegate::showLostDefault()
