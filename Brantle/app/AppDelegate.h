@@ -1,7 +1,6 @@
 // The application delegate: owns the program's long-lived objects and wires the model to the interface.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,7 +17,6 @@
 #include "Brantle/settings/SettingsWindowController.h"
 #include "Brantle/tray/StatusController.h"
 #include "GantrixKit/Shortcut.h"
-#include "GantrixKit/Url.h"
 #include "GantrixUI/glass/GlassWindow.h"
 #include "Platform/Launcher.h"
 
