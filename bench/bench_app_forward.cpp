@@ -39,6 +39,7 @@
 #include <QDBusConnectionInterface>
 
 #include "Brantle/app/AppDelegate.h"
+#include "Brantle/intake/AppIntake.h"
 #include "Brantle/model/BrantleModel.h"
 #include "Brantle/model/DesktopServices.h"
 #include "BrantleCore/BrantleSettings.h"
@@ -356,6 +357,7 @@ void BM_InstanceBusToLauncher(benchmark::State &state)
     AppDelegate::Options options;
     options.watchDesktop = false;
     AppDelegate delegate(std::vector<std::string>{"brantle-app"}, desktop, std::move(options));
+    AppIntake intake(delegate, desktop);
     delegate.model().setSettings(settingsWithRules("quiet"));
     delegate.willFinishLaunching();
     delegate.didFinishLaunching();
@@ -370,9 +372,9 @@ void BM_InstanceBusToLauncher(benchmark::State &state)
         const std::vector<std::string> uris{nextLink()};
         state.ResumeTiming();
         const auto begin = std::chrono::steady_clock::now();
-        const AppDelegate::Sender sender = delegate.senderOf(shell);
+        const AppIntake::Sender sender = intake.senderOf(shell);
         const auto walked = std::chrono::steady_clock::now();
-        delegate.openArrived(uris, sender);
+        intake.openArrived(uris, sender);
         // the road starts at the next turn of the event loop
         const auto limit = walked + std::chrono::seconds(5);
         while (fake.launcher.calls.size() <= handled && std::chrono::steady_clock::now() < limit) {

@@ -37,7 +37,6 @@
 #include "Platform/HandlerWatch.h"
 #include "Platform/HeldKeys.h"
 #include "Platform/ProcessEnvironment.h"
-#include "Platform/StartupNotification.h"
 #include "Platform/WaylandSeat.h"
 
 namespace brantle
@@ -108,23 +107,6 @@ AppDelegate::AppDelegate(std::vector<std::string> arguments,
         gantrix::OwnerConfig::main(),
         arguments,
         false);
-    m_handOffs = new HandOffQueue(
-        [this](const HandOffQueue::Item &item) {
-            const std::shared_ptr<HandOffQueue::Click> &click = item.click;
-            if (click && !click->taken) {
-                model().offerActivation(click->activation);
-            }
-            m_handling = click;
-            model().road().handle(item.request, item.cold, item.arrivalUptime);
-            m_handling.reset();
-            if (click) {
-                click->taken = model().withdrawActivation() || click->taken;
-                if (--click->waiting == 0 && !click->taken) {
-                    completeStartup(click->activation);
-                }
-            }
-        },
-        this);
     // what saves killed midway left behind (never a file being written now, nor one of another user)
     for (const auto &removed : m_context->folders().removeStaleTemporaries()) {
         gantrix::Log(bundleId, "store").info("removed a temporary file an interrupted save left: {}", removed.string());
@@ -182,16 +164,9 @@ PickerPanel &AppDelegate::picker()
     return *m_picker;
 }
 
-void AppDelegate::completeStartup(const platform::Activation &activation) const
+std::size_t AppDelegate::handOffsWaiting() const
 {
-    if (activation.startupId.empty()) {
-        return;
-    }
-    if (m_desktop.completeStartup) {
-        m_desktop.completeStartup(activation);
-        return;
-    }
-    platform::StartupNotification::complete(activation.startupId);
+    return m_model ? m_model->road().queue().size() : 0;
 }
 
 void AppDelegate::bringForward(QWidget *window, const platform::Activation &activation) const
@@ -202,19 +177,9 @@ void AppDelegate::bringForward(QWidget *window, const platform::Activation &acti
     }
 }
 
-double AppDelegate::uptime() const
-{
-    return m_desktop.uptime();
-}
-
-std::uint64_t AppDelegate::heldFlags() const
-{
-    return m_desktop.modifierFlags();
-}
-
 void AppDelegate::willFinishLaunching()
 {
-    // links from other processes reach the delegate through the bus service the entry claimed before this
+    // links from other processes reach the intake through the bus service the entry claimed before this
 }
 
 void AppDelegate::didFinishLaunching()
@@ -226,46 +191,39 @@ void AppDelegate::didFinishLaunching()
     gantrix::Formatting::setLocale(region.empty() ? language : language + "_" + region);
 
     QPointer<AppDelegate> self(this);
-    // 3. the update delegate exists from here on
+    // 2. the update delegate exists from here on
     Updater::shared();
 
-    // 4. the picker gets the model (in a start without links this builds the model)
+    // 3. the picker gets the model (in a start without links this builds the model)
     m_pickerHasModel = true;
     if (m_picker) {
         m_picker->model = &model();
     }
 
-    // 5. the model asks the delegate for its windows (the delegate outlives it and removes itself first)
+    // 4. the model asks the delegate for its windows (the delegate outlives it and removes itself first)
     BrantleModel &m = model();
     m.setViews(this);
 
     // read before the links are handed on: a start with nothing to open shows the settings (12.)
-    const bool nothingToOpen = m_pending.empty();
+    const bool nothingToOpen = m.road().queue().size() == 0;
 
-    // 10. and 11. launched; the links that came before are handled as cold links, in order. The link this start came
-    //     for takes its road now, before the tray and its panel are built; the others follow one per turn.
-    const auto launch = [this] {
+    // 5. launched; the links that came before are handled as cold links, in order. The link this start came
+    //    for takes its road now, before the tray and its panel are built; the others follow one per turn.
+    const auto launch = [this, &m] {
         if (m_launched) {
             return;
         }
         m_launched = true;
-        std::vector<std::pair<Request, double>> held = std::move(m_pending);
-        m_pending.clear();
-        std::vector<std::shared_ptr<HandOffQueue::Click>> clicks = std::move(m_pendingClicks);
-        m_pendingClicks.clear();
-        for (std::size_t i = 0; i < held.size(); ++i) {
-            m_handOffs->push(
-                HandOffQueue::Item{held[i].first, true, held[i].second, i < clicks.size() ? clicks[i] : nullptr});
-        }
+        m.road().queue().release();
     };
     if (m.settings().onboarded) {
         launch();
-        m_handOffs->takeFirst();
+        m.road().queue().takeFirst();
     }
     // the browsers' profiles, for the pickers and the first-run window (the first link did not wait for them)
     m.profiles().readInstalledOnce();
 
-    // 2. main menu, made once (after the first link: no key reaches a window before this function returns): a tray
+    // 6. main menu, made once (after the first link: no key reaches a window before this function returns): a tray
     //    application shows no menu bar here, so its keys reach every window of the application through that
     //    window's shortcuts
     m_menu.reset(
@@ -276,17 +234,17 @@ void AppDelegate::didFinishLaunching()
         }));
     gantrix::StandardMenus::installEverywhere(m_menu.get());
 
-    // 6. the status item
+    // 7. the status item
     m_status = std::make_unique<StatusController>(m, [self](const platform::Activation &activation) {
         if (self) {
             self->showSettings(std::nullopt, activation);
         }
     });
 
-    // 7. the three subscriptions
+    // 8. the three subscriptions
     subscribe();
 
-    // 8. applications installed or removed and default handlers changed re-read the default status
+    // 9. applications installed or removed and default handlers changed re-read the default status
     if (m_options.watchDesktop) {
         m_handlerWatch = new platform::HandlerWatch(this);
         connect(m_handlerWatch, &platform::HandlerWatch::changed, this, [self] {
@@ -306,7 +264,7 @@ void AppDelegate::didFinishLaunching()
     });
     m.watchSettingsFile();
 
-    // 9. the default status is re-read every 300 seconds
+    // 10. the default status is re-read every 300 seconds
     m_statusTimer = new QTimer(this);
     m_statusTimer->setInterval(statusInterval);
     connect(m_statusTimer, &QTimer::timeout, this, [self] {
@@ -316,7 +274,7 @@ void AppDelegate::didFinishLaunching()
     });
     m_statusTimer->start();
 
-    // 10. and 11. (above, or here on a first run, whose window comes before any link)
+    // 11. launched (above, or here on a first run, whose window comes before any link)
     launch();
 
     // 12. first run; a later start with nothing to open shows the settings, except the session's own start at login
@@ -423,7 +381,7 @@ bool AppDelegate::shouldHandleReopen(bool hasVisibleWindows, const platform::Act
         showSettings(std::nullopt, activation);
     }
     // the desktop's busy pointer ends with the window in front
-    completeStartup(activation);
+    completeStartup(m_desktop, activation);
     return false;
 }
 
@@ -434,7 +392,10 @@ void AppDelegate::willTerminate()
     if (m_picker) {
         m_picker->leaveUnanswered();
     }
-    m_handOffs->drain();
+    // links held before the launch ended have no interface to go to yet
+    if (m_launched && m_model) {
+        m_model->road().queue().drain();
+    }
     if (m_model) {
         m_model->performPendingSave();
     }
@@ -452,9 +413,7 @@ void AppDelegate::showSettings(std::optional<SettingsTab> tab, const platform::A
 void AppDelegate::showPickerAtMouse(const PickerRequest &request)
 {
     picker().show(request, QCursor::pos());
-    if (m_handling) {
-        bringForward(picker().panel(), m_handling->activation);
-    }
+    bringForward(picker().panel(), request.activation);
 }
 
 void AppDelegate::showLostDefault()

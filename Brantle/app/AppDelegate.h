@@ -1,30 +1,22 @@
 // The application delegate: owns the program's long-lived objects and wires the model to the interface.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <utility>
 #include <vector>
 
 #include <QObject>
 #include <QPointer>
 
 #include "Brantle/model/DesktopServices.h"
-#include "Brantle/model/HandOffQueue.h"
 #include "Brantle/model/ModelViews.h"
 #include "Brantle/model/PickerRequest.h"
 #include "Brantle/picker/PickerPanel.h"
 #include "Brantle/settings/SettingsWindowController.h"
 #include "Brantle/tray/StatusController.h"
-#include "BrantleCore/Keys.h"
-#include "BrantleCore/Request.h"
-#include "BrantleCore/Source.h"
 #include "GantrixKit/Shortcut.h"
-#include "GantrixKit/Url.h"
 #include "GantrixUI/glass/GlassWindow.h"
 #include "Platform/Launcher.h"
 
@@ -47,8 +39,8 @@ namespace brantle
 class BrantleModel;
 
 /// The application delegate: owns every long-lived object of the program for the whole run, wires the model to
-/// the interface at launch, takes links in (from other processes over the session bus and from its own command
-/// line) and answers the application's life-cycle events. Lives on the main thread.
+/// the interface at launch (releasing the links held until then to the model's road) and answers the application's
+/// life-cycle events. Lives on the main thread.
 class AppDelegate final : public QObject, public ModelViews
 {
     Q_OBJECT
@@ -57,19 +49,6 @@ class AppDelegate final : public QObject, public ModelViews
 public:
     /// The settings tabs.
     using SettingsTab = SettingsWindowController::Tab;
-
-    /// The process that sent links, as the kernel names it.
-    struct Sender {
-        /// Its process ID; none when unknown.
-        std::optional<int> pid;
-        /// The application it belongs to; none when it is not running any more or belongs to none.
-        std::optional<std::string> app;
-        /// When the hand-over arrived (system uptime), taken before the sender was looked up; none: when handled.
-        std::optional<double> arrivalUptime;
-
-        /// The same process and application (whenever it arrived).
-        bool operator==(const Sender &other) const { return pid == other.pid && app == other.app; }
-    };
 
     /// How the delegate runs, apart from the desktop it reaches.
     struct Options {
@@ -108,10 +87,8 @@ public:
     bool hasModel() const { return static_cast<bool>(m_model); }
     /// True once launch has finished.
     bool launched() const { return m_launched; }
-    /// Links that arrived before launch finished, with their arrival uptime, in arrival order.
-    const std::vector<std::pair<Request, double>> &pending() const { return m_pending; }
-    /// Requests accepted after launch (and those held until then), waiting for their road.
-    HandOffQueue &handOffs() { return *m_handOffs; }
+    /// The desktop services, as given.
+    const DesktopServices &desktop() const { return m_desktop; }
 
     // ---- Life cycle ----
 
@@ -129,31 +106,8 @@ public:
     /// Termination: a settings save still waiting is written now.
     void willTerminate();
 
-    // ---- Link intake ----
-
-    /// Links handed over by another process or given on the first process's command line: file links take the
-    /// open-files road, every other text the link road; the sender is named once for all of them. Takes all or
-    /// none: throws `BrantleIntentError` (see `LinkIntake::acceptedAll`) before anything is routed. `activation`:
-    /// the click's tokens, for the program a link is brought to the front in.
-    void openArrived(const std::vector<std::string> &uris,
-        const Sender &sender,
-        const platform::Activation &activation = {});
-    /// How many accepted links wait for their turn on the road.
-    std::size_t handOffsWaiting() const { return m_handOffs->size(); }
-    /// The sender of a process ID.
-    Sender senderOf(std::optional<int> pid);
-    /// One link from a sender: its source, the debug event "arrived", then `routeURL`.
-    void eventArrived(const Sender &sender, const gantrix::Url &url, Keys keys, double arrivalUptime);
-    /// An own-scheme command acts now; any other link is delivered.
-    void routeURL(const gantrix::Url &url, const Source &source, Keys keys, double arrivalUptime);
-    /// Queues a request for its road at a later turn of the event loop, or holds it until launch has finished.
-    void deliver(const Request &request, double arrivalUptime);
-    /// A web page continued from another device; false when there is none.
-    bool continueUserActivity(const std::optional<gantrix::Url> &webpageURL);
-    /// Every activity type is accepted.
-    bool willContinueUserActivity(std::string_view type) const;
-    /// Files opened with the application: each file link becomes a request; other links are skipped.
-    void openURLs(const std::vector<gantrix::Url> &urls);
+    /// How many accepted links wait for their turn on the road (held until launch, or queued).
+    std::size_t handOffsWaiting() const;
 
     // ---- Windows and the model's callbacks ----
 
@@ -180,8 +134,6 @@ public:
 
     /// Registers the clipboard hot key, or removes it when none.
     void setClipboardShortcut(const std::optional<gantrix::Shortcut> &shortcut);
-    /// True while the desktop refuses the clipboard hot key the settings hold (no X11 display and no global
-    /// shortcuts portal, or the portal said no).
     /// The onboarding window's content.
     QWidget *showOnboarding();
     /// Ends onboarding once: marks it done, applies the login choice, closes the window, then opens the browsers
@@ -206,18 +158,12 @@ public:
     /// The lost-default notice.
     gantrix::GlassWindow &notice() { return m_notice; }
 
-Q_SIGNALS:
-    /// The desktop's answer about the clipboard hot key changed.
-
 protected:
     /// Notes the application's quit request: windows it closes are not closed by the user.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void subscribe();
-    std::uint64_t heldFlags() const;
-    double uptime() const;
-    void completeStartup(const platform::Activation &activation) const;
     void bringForward(QWidget *window, const platform::Activation &activation) const;
     void setShortcutRefused(bool refused);
 
@@ -235,14 +181,6 @@ private:
     gantrix::GlassWindow m_notice{false, false};
     bool m_launched = false;
     bool m_quitting = false;
-    std::vector<std::pair<Request, double>> m_pending;
-    HandOffQueue *m_handOffs = nullptr;
-    // the click of each held request, beside it
-    std::vector<std::shared_ptr<HandOffQueue::Click>> m_pendingClicks;
-    // the click whose links arrive now; none when it brought no tokens
-    std::shared_ptr<HandOffQueue::Click> m_arriving;
-    // the click whose link is on its road now; none between links
-    std::shared_ptr<HandOffQueue::Click> m_handling;
     // the standard menus, never shown: their keys reach each window
     std::unique_ptr<QMenuBar> m_menu;
     QTimer *m_statusTimer = nullptr;

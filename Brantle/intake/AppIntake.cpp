@@ -1,6 +1,6 @@
-// Link intake of the application delegate: links from other processes and the command line, own-scheme commands,
-// continued web pages and opened files.
-#include <filesystem>
+// AppIntake: links from other processes and the command line, own-scheme commands, continued web pages and files.
+#include "Brantle/intake/AppIntake.h"
+
 #include <variant>
 
 #include <nlohmann/json.hpp>
@@ -8,10 +8,10 @@
 #include "Brantle/app/AppDelegate.h"
 #include "Brantle/intake/LinkIntake.h"
 #include "Brantle/model/BrantleModel.h"
-#include "Brantle/model/HandOffQueue.h"
+#include "Brantle/model/DebugLog.h"
+#include "Brantle/model/DesktopServices.h"
 #include "BrantleCore/OwnURL.h"
 #include "GantrixKit/Text.h"
-#include "GantrixUI/foundation/AppContext.h"
 
 namespace brantle
 {
@@ -30,10 +30,26 @@ bool isOwnWord(const std::string &scheme)
 
 } // namespace
 
-AppDelegate::Sender AppDelegate::senderOf(std::optional<int> pid)
+AppIntake::AppIntake(AppDelegate &delegate, const DesktopServices &desktop)
+    : m_delegate(delegate)
+    , m_desktop(desktop)
+{
+}
+
+BrantleModel &AppIntake::model()
+{
+    return m_delegate.model();
+}
+
+Keys AppIntake::heldKeys() const
+{
+    return Keys::fromEventFlags(m_desktop.modifierFlags());
+}
+
+AppIntake::Sender AppIntake::senderOf(std::optional<int> pid) const
 {
     // the link arrived now: looking at its sender's processes takes time that is not the link's
-    const double arrival = uptime();
+    const double arrival = m_desktop.uptime();
     if (!pid || *pid <= 0) {
         return Sender{std::nullopt, std::nullopt, arrival};
     }
@@ -41,7 +57,7 @@ AppDelegate::Sender AppDelegate::senderOf(std::optional<int> pid)
     return Sender{pid, m_desktop.senderApp(*pid), arrival};
 }
 
-void AppDelegate::openArrived(const std::vector<std::string> &uris,
+void AppIntake::openArrived(const std::vector<std::string> &uris,
     const Sender &sender,
     const platform::Activation &activation)
 {
@@ -49,41 +65,39 @@ void AppDelegate::openArrived(const std::vector<std::string> &uris,
     const std::vector<gantrix::Url> links = LinkIntake::acceptedAll(uris, model().scheme());
     // the click's tokens go with its links, each of which waits for its turn on the road
     m_arriving = std::make_shared<HandOffQueue::Click>(HandOffQueue::Click{activation});
-    // the first link arrived when the hand-over did, before its sender was looked up; each later one after it
-    bool first = true;
-    for (const gantrix::Url &url : links) {
-        const double arrival = first && sender.arrivalUptime ? *sender.arrivalUptime : uptime();
-        first = false;
-        const Keys keys = Keys::fromEventFlags(heldFlags());
-        if (url.isFileUrl()) {
-            openURLs({url});
-            continue;
-        }
-        eventArrived(sender, url, keys, arrival);
-    }
-    // nothing of this click waits for the road (a command, a file, a refused link): its feedback ends now
-    if (m_arriving->waiting == 0) {
-        completeStartup(activation);
-    }
-    m_arriving.reset();
-}
-
-void AppDelegate::eventArrived(const Sender &sender, const gantrix::Url &url, Keys keys, double arrivalUptime)
-{
     Source source;
     if (sender.app) {
         source.value = Source::App{*sender.app};
     }
-    model().road().debugLog(nlohmann::json{
-        {"event", "arrived"},
-        {"senderPID", sender.pid.value_or(-1)},
-        {"sender", sender.app.value_or("none")},
-        {"launched", m_launched},
-    });
-    routeURL(url, source, keys, arrivalUptime);
+    // the first link arrived when the hand-over did, before its sender was looked up; each later one after it
+    bool first = true;
+    for (const gantrix::Url &url : links) {
+        const double arrival = first && sender.arrivalUptime ? *sender.arrivalUptime : m_desktop.uptime();
+        first = false;
+        const Keys keys = heldKeys();
+        if (url.isFileUrl()) {
+            openURLs({url});
+            continue;
+        }
+        if (const auto &logFile = model().debug().logFile) {
+            DebugLog::append(*logFile,
+                nlohmann::json{
+                    {"event", "arrived"},
+                    {"senderPID", sender.pid.value_or(-1)},
+                    {"sender", sender.app.value_or("none")},
+                    {"launched", m_delegate.launched()},
+                });
+        }
+        routeURL(url, source, keys, arrival);
+    }
+    // nothing of this click waits for the road (a command, a file, a refused link): its feedback ends now
+    if (m_arriving->waiting == 0) {
+        completeStartup(m_desktop, activation);
+    }
+    m_arriving.reset();
 }
 
-void AppDelegate::routeURL(const gantrix::Url &url, const Source &source, Keys keys, double arrivalUptime)
+void AppIntake::routeURL(const gantrix::Url &url, const Source &source, Keys keys, double arrivalUptime)
 {
     BrantleModel &m = model();
     const std::optional<OwnURL> command = OwnURL::parse(url, m.scheme());
@@ -91,11 +105,11 @@ void AppDelegate::routeURL(const gantrix::Url &url, const Source &source, Keys k
         if (isOwnWord(url.scheme())) {
             return;
         }
-        deliver(Request{url, source, keys}, arrivalUptime);
+        queue(Request{url, source, keys}, arrivalUptime);
         return;
     }
     if (const auto *open = std::get_if<OwnURL::Open>(&command->value)) {
-        deliver(Request{open->link, OwnURL::trustedSource(open->source, source), keys}, arrivalUptime);
+        queue(Request{open->link, OwnURL::trustedSource(open->source, source), keys}, arrivalUptime);
         return;
     }
     if (const auto *pause = std::get_if<OwnURL::Pause>(&command->value)) {
@@ -107,48 +121,41 @@ void AppDelegate::routeURL(const gantrix::Url &url, const Source &source, Keys k
         }
         return;
     }
-    showSettings(std::nullopt, m_arriving ? m_arriving->activation : platform::Activation{});
+    m_delegate.showSettings(std::nullopt, m_arriving ? m_arriving->activation : platform::Activation{});
 }
 
-void AppDelegate::deliver(const Request &request, double arrivalUptime)
+void AppIntake::queue(const Request &request, double arrivalUptime)
 {
     // the road starts at a later turn of the event loop, so the sender has its answer at once
     if (m_arriving) {
         ++m_arriving->waiting;
     }
-    if (m_launched) {
-        m_handOffs->push(HandOffQueue::Item{request, false, arrivalUptime, m_arriving});
-        return;
-    }
-    m_pending.emplace_back(request, arrivalUptime);
-    m_pendingClicks.push_back(m_arriving);
+    model().road().queue().push(HandOffQueue::Item{request, m_arriving, !m_delegate.launched(), arrivalUptime});
 }
 
-bool AppDelegate::continueUserActivity(const std::optional<gantrix::Url> &webpageURL)
+bool AppIntake::continueUserActivity(const std::optional<gantrix::Url> &webpageURL)
 {
     if (!webpageURL) {
         return false;
     }
-    Request request{*webpageURL, Source{Source::Handoff{}}, Keys{}};
-    deliver(request, uptime());
+    queue(Request{*webpageURL, Source{Source::Handoff{}}, Keys{}}, m_desktop.uptime());
     return true;
 }
 
-bool AppDelegate::willContinueUserActivity(std::string_view type) const
+bool AppIntake::willContinueUserActivity(std::string_view type) const
 {
-    Q_UNUSED(type);
+    (void)type;
     return true;
 }
 
-void AppDelegate::openURLs(const std::vector<gantrix::Url> &urls)
+void AppIntake::openURLs(const std::vector<gantrix::Url> &urls)
 {
     for (const gantrix::Url &url : urls) {
         // web links reach the program through the link road, not as files
         if (!url.isFileUrl()) {
             continue;
         }
-        Request request{url, Source{}, Keys::fromEventFlags(heldFlags())};
-        deliver(request, uptime());
+        queue(Request{url, Source{}, heldKeys()}, m_desktop.uptime());
     }
 }
 

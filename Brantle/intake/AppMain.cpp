@@ -16,6 +16,7 @@
 
 #include "Brantle/app/AppDelegate.h"
 #include "Brantle/app/AppIcon.h"
+#include "Brantle/intake/AppIntake.h"
 #include "Brantle/intake/IntentsBus.h"
 #include "Brantle/intake/IntentsCli.h"
 #include "Brantle/model/BrantleIntentError.h"
@@ -83,17 +84,18 @@ int runInstance(int argc,
         QApplication::setWindowIcon(appIcon());
     }
 
-    // the one place the live desktop is chosen: everything below reaches it through the delegate
+    // the one place the live desktop is chosen: everything below reaches it through the delegate and the intake
     const DesktopServices desktop = DesktopServices::live(appId);
     AppDelegate delegate(platform::ProcessEnvironment::arguments(), desktop);
+    AppIntake intake(delegate, desktop);
     platform::SingleInstance instance(address);
     QObject::connect(&instance,
         &platform::SingleInstance::opened,
         &delegate,
-        [&delegate, &instance](const platform::InstanceCall &call) {
+        [&intake, &instance](const platform::InstanceCall &call) {
             // the caller waits for the reply, so its process is still there to be looked at
             try {
-                delegate.openArrived(call.uris, delegate.senderOf(call.senderPid), call.activation);
+                intake.openArrived(call.uris, intake.senderOf(call.senderPid), call.activation);
             } catch (const BrantleIntentError &refused) {
                 IntentsBus::refuse(*instance.node(), refused);
             }
@@ -128,7 +130,7 @@ int runInstance(int argc,
     delegate.willFinishLaunching();
     // the links this process was started with come from whoever started it
     try {
-        delegate.openArrived(links, delegate.senderOf(static_cast<int>(::getppid())));
+        intake.openArrived(links, intake.senderOf(static_cast<int>(::getppid())));
     } catch (const BrantleIntentError &refused) {
         std::cerr << "brantle: " << refused.what() << '\n';
     }

@@ -234,6 +234,25 @@ std::vector<AppInfo> AppCatalog::appsOpening(const gantrix::Url &url) const
     return apps;
 }
 
+std::vector<Browsers::Choice> AppCatalog::choicesFor(const gantrix::Url &link) const
+{
+    std::vector<AppInfo> apps = appsOpening(link);
+    // an application removed since the list was built is left out
+    std::erase_if(apps, [](const AppInfo &app) {
+        std::error_code error;
+        return !std::filesystem::exists(app.path, error);
+    });
+    if (LinkKind::of(link) == LinkKind::web()) {
+        return Browsers::choices(apps, m_model.settings().browsers);
+    }
+    // profiles belong to web links only
+    std::vector<Browsers::Choice> choices;
+    for (const AppInfo &app : apps) {
+        choices.push_back(Browsers::Choice{Target{app.id, std::nullopt, false, false}, app.name, app.name});
+    }
+    return choices;
+}
+
 std::optional<std::string> AppCatalog::appURL(std::string_view id) const
 {
     const auto listed = std::find_if(m_model.apps().begin(), m_model.apps().end(), [id](const AppInfo &app) {
@@ -246,6 +265,18 @@ std::optional<std::string> AppCatalog::appURL(std::string_view id) const
         return app->path;
     }
     return std::nullopt;
+}
+
+std::optional<platform::DesktopApp> AppCatalog::desktopApp(std::string_view id) const
+{
+    const auto listed = std::find_if(m_model.apps().begin(), m_model.apps().end(), [id](const AppInfo &app) {
+        return app.id == id;
+    });
+    // the list may show another copy of the application than the desktop's own
+    if (listed != m_model.apps().end()) {
+        return m_desktop.registry.appAtPath(listed->path);
+    }
+    return desktopAppOf(id);
 }
 
 std::string AppCatalog::appName(std::string_view id) const

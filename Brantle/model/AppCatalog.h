@@ -12,6 +12,7 @@
 
 #include "Brantle/model/IconCache.h"
 #include "BrantleCore/AppInfo.h"
+#include "BrantleCore/Browsers.h"
 #include "BrantleCore/LinkKind.h"
 #include "Platform/DesktopApp.h"
 
@@ -49,8 +50,14 @@ public:
     void refreshInstalled();
     /// The applications that can open a link, in display order.
     std::vector<AppInfo> appsOpening(const gantrix::Url &url) const;
+    /// What the picker offers for a link: the applications that open it and are still on disk, with the browsers'
+    /// profiles for a web link.
+    std::vector<Browsers::Choice> choicesFor(const gantrix::Url &link) const;
     /// The desktop file of the application with this identifier, or none.
     std::optional<std::string> appURL(std::string_view id) const;
+    /// The application with this identifier as a hand-off starts it: the entry the list shows for it, else the
+    /// desktop's own; none when it is not there (any more).
+    std::optional<platform::DesktopApp> desktopApp(std::string_view id) const;
     /// The application's display name; the identifier when it cannot be found.
     std::string appName(std::string_view id) const;
     /// The installed application's display name, else a known browser's name, else the identifier.

@@ -62,12 +62,12 @@ BrantleModel::BrantleModel(const gantrix::AppContext &context,
     , m_browserData(
           gantrix::TestHost::active ? std::filesystem::temp_directory_path() / "brantle-no-browser-data" : homeFolder())
     , m_saveTimer(new QTimer(this))
-    // a part may be given a sibling declared after it: it only keeps the reference
+    // each part is given only siblings built before it
     , m_catalog(*this, m_desktop)
-    , m_role(*this, m_catalog, m_choices, m_desktop)
     , m_profiles(*this, m_catalog, m_desktop)
-    , m_road(*this, m_catalog, m_choices, m_profiles, m_desktop)
+    , m_road(*this, m_catalog, m_profiles, m_desktop)
     , m_choices(*this, m_catalog, m_road)
+    , m_role(*this, m_catalog, m_choices, m_desktop)
     , m_widget(*this, m_catalog, m_choices)
 {
     m_saveTimer->setSingleShot(true);
@@ -341,26 +341,6 @@ void BrantleModel::performPendingSave()
 bool BrantleModel::savePending() const
 {
     return m_saveTimer->isActive();
-}
-
-void BrantleModel::offerActivation(platform::Activation activation)
-{
-    m_activation = std::move(activation);
-    m_activationTaken = false;
-}
-
-platform::Activation BrantleModel::takeActivation()
-{
-    if (!m_activation.empty()) {
-        m_activationTaken = true;
-    }
-    return std::exchange(m_activation, {});
-}
-
-bool BrantleModel::withdrawActivation()
-{
-    m_activation = {};
-    return std::exchange(m_activationTaken, false);
 }
 
 } // namespace brantle

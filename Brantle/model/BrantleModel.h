@@ -204,14 +204,6 @@ public:
     /// True while the settings file, changed by something else, does not decode.
     bool settingsFileBroken() const { return m_settingsFileBroken; }
 
-    // ---- Activation of the program a link goes to ----
-
-    /// The activation tokens of the click whose links are handled now, until `withdrawActivation`.
-    void offerActivation(platform::Activation activation);
-    /// The offered tokens for a program brought to the front; later calls get none.
-    platform::Activation takeActivation() override;
-    /// Forgets the offered tokens; true when a hand-off took them.
-    bool withdrawActivation();
 Q_SIGNALS:
     /// Sent before any published property is assigned.
     void willChange();
@@ -281,8 +273,6 @@ private:
     std::vector<AppInfo> m_apps;
     LinkHistory m_history;
     DefaultStatus m_status;
-    platform::Activation m_activation;
-    bool m_activationTaken = false;
     std::map<std::string, std::string> m_profileProblem;
     bool m_accessGranted = false;
     bool m_clipboardShortcutRefused = false;
@@ -295,12 +285,13 @@ private:
     struct SaveWork;
     std::unique_ptr<SaveWork> m_saveWork;
 
-    // the parts the model delegates to, one per area; they live as long as the model
+    // the parts the model delegates to, one per area, in the order they are built (each sees only those before
+    // it); they live as long as the model
     AppCatalog m_catalog;
-    DefaultRole m_role;
     ProfileReader m_profiles;
     LinkRoad m_road;
     PickerChoices m_choices;
+    DefaultRole m_role;
     WidgetWriter m_widget;
     SettingsFileWatch *m_fileWatch = nullptr;
 };

@@ -1,12 +1,24 @@
-// HandOffQueue: accepted requests taken one per event-loop turn to their decision and hand-off.
+// HandOffQueue: accepted links, each with its click's tokens, waiting for their turn on the model's road.
 #include "Brantle/model/HandOffQueue.h"
 
 #include <utility>
 
 #include <QTimer>
 
+#include "Brantle/model/DesktopServices.h"
+#include "Platform/StartupNotification.h"
+
 namespace brantle
 {
+
+platform::Activation HandOffQueue::Click::take()
+{
+    if (taken || activation.empty()) {
+        return {};
+    }
+    taken = true;
+    return activation;
+}
 
 HandOffQueue::HandOffQueue(Road road, QObject *parent)
     : QObject(parent)
@@ -21,7 +33,17 @@ HandOffQueue::HandOffQueue(Road road, QObject *parent)
 void HandOffQueue::push(Item item)
 {
     m_items.push_back(std::move(item));
-    m_timer->start();
+    if (!m_held) {
+        m_timer->start();
+    }
+}
+
+void HandOffQueue::release()
+{
+    m_held = false;
+    if (!m_items.empty()) {
+        m_timer->start();
+    }
 }
 
 void HandOffQueue::drain()
@@ -43,6 +65,18 @@ void HandOffQueue::takeFirst()
         m_timer->stop();
     }
     m_road(item);
+}
+
+void completeStartup(const DesktopServices &desktop, const platform::Activation &activation)
+{
+    if (activation.startupId.empty()) {
+        return;
+    }
+    if (desktop.completeStartup) {
+        desktop.completeStartup(activation);
+        return;
+    }
+    platform::StartupNotification::complete(activation.startupId);
 }
 
 } // namespace brantle

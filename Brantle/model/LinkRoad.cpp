@@ -21,7 +21,6 @@
 #include "Brantle/model/ModelState.h"
 #include "Brantle/model/ModelViews.h"
 #include "Brantle/model/Opener.h"
-#include "Brantle/model/PickerChoices.h"
 #include "Brantle/model/PickerRequest.h"
 #include "Brantle/model/ProfileReader.h"
 #include "BrantleCore/BrowserInstall.h"
@@ -51,8 +50,8 @@ double milliseconds(double later, double earlier)
 }
 
 // Everything a hand-off reaches, from the model: its services, its grant and its interface, with timers that die
-// with it.
-Opener::Reach reachOf(ModelState &model, const DesktopServices &desktop)
+// with it, and the tokens of `click` (none without one).
+Opener::Reach reachOf(ModelState &model, const DesktopServices &desktop, std::shared_ptr<HandOffQueue::Click> click)
 {
     const QPointer<const QObject> weak(&model.lifetime());
     Opener::Reach reach(desktop);
@@ -79,8 +78,8 @@ Opener::Reach reachOf(ModelState &model, const DesktopServices &desktop)
     reach.alive = [weak] {
         return !weak.isNull();
     };
-    reach.takeActivation = [weak, state = &model] {
-        return weak ? state->takeActivation() : platform::Activation{};
+    reach.takeActivation = [click = std::move(click)] {
+        return click ? click->take() : platform::Activation{};
     };
     return reach;
 }
@@ -103,22 +102,44 @@ Decision asArrived(const Decision &decision, const Request &request)
 
 LinkRoad::LinkRoad(ModelState &state,
     const AppCatalog &catalog,
-    const PickerChoices &choices,
     ProfileReader &profiles,
     const DesktopServices &desktop)
     : m_model(state)
     , m_catalog(catalog)
-    , m_choices(choices)
     , m_profiles(profiles)
     , m_desktop(desktop)
+    , m_queue([this](const HandOffQueue::Item &item) {
+        take(item);
+    })
 {
 }
 
-void LinkRoad::handOver(const Target &target, const gantrix::Url &link, const std::string &appFile, FollowUp followUp)
+void LinkRoad::take(const HandOffQueue::Item &item)
+{
+    offering(item.click, [&] {
+        handle(item.request, item.cold, item.arrivalUptime);
+    });
+    if (item.click && --item.click->waiting == 0 && !item.click->taken) {
+        completeStartup(m_desktop, item.click->activation);
+    }
+}
+
+void LinkRoad::offering(const std::shared_ptr<Click> &click, const std::function<void()> &road)
+{
+    // a link the picker left unanswered may take its road inside another's: each gets its own click back
+    std::shared_ptr<Click> outer = std::exchange(m_click, click);
+    road();
+    m_click = std::move(outer);
+}
+
+void LinkRoad::handOver(const Target &target,
+    const gantrix::Url &link,
+    const platform::DesktopApp &app,
+    FollowUp followUp)
 {
     std::optional<LaunchPlan> plan;
     try {
-        plan = Launch::plan(BrowserInstall::fromDesktopFile(appFile).usable(target,
+        plan = Launch::plan(BrowserInstall::fromDesktopFile(app.path).usable(target,
                                 m_model.browserData().string(),
                                 m_model.settings().browsers),
             link,
@@ -136,8 +157,8 @@ void LinkRoad::handOver(const Target &target, const gantrix::Url &link, const st
     }
     const double start = gantrix::uptimeSeconds();
     Opener::launch(*plan,
-        appFile,
-        std::make_shared<const Opener::Reach>(reachOf(m_model, m_desktop)),
+        app,
+        std::make_shared<const Opener::Reach>(reachOf(m_model, m_desktop, m_click)),
         [model = QPointer<const QObject>(&m_model.lifetime()),
             road = this,
             target,
@@ -160,7 +181,11 @@ void LinkRoad::handle(const Request &request, bool cold, double arrival)
         if (m_model.views() != nullptr) {
             // the picker offers profiles too: a link that asks before anything else read them waits for that
             m_profiles.readInstalledOnce();
-            m_model.views()->showPicker(PickerRequest{request, decision.url, m_choices.choices(decision.url)});
+            // the click's tokens bring the picker forward
+            m_model.views()->showPicker(PickerRequest{request,
+                decision.url,
+                m_catalog.choicesFor(decision.url),
+                m_click ? m_click->activation : platform::Activation{}});
         }
         record(request, decision, std::nullopt, arrival, decided, cold);
     } else {
@@ -183,7 +208,7 @@ void LinkRoad::deliver(const Decision &decision, const Request &request, double 
     const QPointer<const QObject> self(&m_model.lifetime());
     if (const auto *open = std::get_if<Destination::Open>(&decision.destination.value)) {
         const Target target = open->target;
-        if (const std::optional<std::string> app = m_catalog.appURL(target.app)) {
+        if (const std::optional<platform::DesktopApp> app = m_catalog.desktopApp(target.app)) {
             handOver(target,
                 decision.url,
                 *app,
@@ -218,6 +243,14 @@ void LinkRoad::deliver(const Decision &decision, const Request &request, double 
         openWithDefaultApp(decision);
     }
     record(request, decision, gantrix::uptimeSeconds(), arrival, decided, cold);
+}
+
+void LinkRoad::deliverPicked(const Decision &decision, const Request &request, platform::Activation activation)
+{
+    const double at = gantrix::uptimeSeconds();
+    offering(std::make_shared<Click>(Click{std::move(activation)}), [&] {
+        deliver(decision, request, at, at);
+    });
 }
 
 void LinkRoad::record(const Request &request,
@@ -268,7 +301,7 @@ void LinkRoad::handOffFailed(const gantrix::Error &error,
         return;
     }
     const Target plain{target.app, std::nullopt, false, target.background};
-    const std::optional<std::string> app = m_catalog.appURL(plain.app);
+    const std::optional<platform::DesktopApp> app = m_catalog.desktopApp(plain.app);
     if (!app) {
         deliverFallback(decision, request, target.app);
         return;
@@ -311,7 +344,7 @@ void LinkRoad::deliverFallback(const Decision &decision,
         openWithDefaultApp(decision);
         return;
     }
-    const std::optional<std::string> file = m_catalog.appURL(target->app);
+    const std::optional<platform::DesktopApp> file = m_catalog.desktopApp(target->app);
     if (!file) {
         m_model.log().error("no application is left to open the link after {} failed", failedApp.value_or("a script"));
         return;
@@ -340,10 +373,8 @@ void LinkRoad::openWithDefaultApp(const Decision &decision)
     if (!handler || handler->id.empty() || Router::isSelf(handler->id, m_model.selfID())) {
         return;
     }
-    const Target target{handler->id, std::nullopt, false, false};
-    if (const std::optional<std::string> file = m_catalog.appURL(target.app)) {
-        handOver(target, decision.url, *file, {});
-    }
+    // the desktop's own handler, as it named it
+    handOver(Target{handler->id, std::nullopt, false, false}, decision.url, *handler, {});
 }
 
 void LinkRoad::handed(QPointer<const QObject> model,

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -9,6 +10,7 @@
 
 #include <QPointer>
 
+#include "Brantle/model/HandOffQueue.h"
 #include "BrantleCore/HandOffLog.h"
 #include "BrantleCore/Router.h"
 #include "GantrixKit/Date.h"
@@ -19,42 +21,49 @@ namespace gantrix
 class Url;
 }
 
+namespace platform
+{
+struct DesktopApp;
+}
+
 namespace brantle
 {
 
 class AppCatalog;
 struct ClipboardLink;
 class ModelState;
-class PickerChoices;
 class ProfileReader;
 struct Decision;
 struct DesktopServices;
 struct PickerRequest;
 struct Request;
-struct DesktopServices;
 struct Target;
 
-/// The road of one link: decide, show the picker or hand the link over, record it, and recover when a hand-off
-/// fails. Belongs to the model and publishes through it.
+/// The road of one link: take it from the queue, decide, show the picker or hand the link over (with its click's
+/// tokens to a program brought to the front), record it, and recover when a hand-off fails. Belongs to the model and
+/// publishes through it.
 class LinkRoad final
 {
 public:
-    /// The road publishing through `state` (the model, which owns it), finding applications in `catalog` and the
-    /// picker's offer in `choices`, whose profiles `profiles` reads before the first picker; no hand-off made yet.
-    LinkRoad(ModelState &state,
-        const AppCatalog &catalog,
-        const PickerChoices &choices,
-        ProfileReader &profiles,
-        const DesktopServices &desktop);
+    /// The road publishing through `state` (the model, which owns it), finding applications and the picker's offer
+    /// in `catalog`, whose profiles `profiles` reads before the first picker; no hand-off made yet.
+    LinkRoad(ModelState &state, const AppCatalog &catalog, ProfileReader &profiles, const DesktopServices &desktop);
     LinkRoad(const LinkRoad &) = delete;
     LinkRoad &operator=(const LinkRoad &) = delete;
 
-    /// The whole road of one request; `cold` when the link launched the program.
+    /// The links accepted and waiting for this road, held until the program has finished its launch; the road takes
+    /// them itself, one per turn.
+    HandOffQueue &queue() { return m_queue; }
+    const HandOffQueue &queue() const { return m_queue; }
+    /// The whole road of one request; `cold` when the link launched the program. No click's tokens go with it.
     void handle(const Request &request, bool cold, double arrival);
     /// The facts the router needs, at `now`.
     Router::Context routerContext(gantrix::Date now) const;
     /// Carries out a decision and records it.
     void deliver(const Decision &decision, const Request &request, double arrival, double decided, bool cold = false);
+    /// Carries out the picker's choice for `request` and records it; a program it brings to the front gets
+    /// `activation` (the picker's own token: the click's went to the picker).
+    void deliverPicked(const Decision &decision, const Request &request, platform::Activation activation);
     /// The history entry and the "link" event of a decided request.
     void record(const Request &request,
         const Decision &decision,
@@ -87,6 +96,14 @@ public:
     const HandOffLog &handOffs() const { return m_handOffs; }
 
 private:
+    using Click = HandOffQueue::Click;
+
+    /// One link from the queue: its road, with its click's tokens offered to the hand-offs started on it now; the
+    /// click's startup feedback ends after its last link when no hand-off took them.
+    void take(const HandOffQueue::Item &item);
+    /// Runs `road` with `click`'s tokens offered to every hand-off it starts now (one started later, after a
+    /// failed hand-off, gets none).
+    void offering(const std::shared_ptr<Click> &click, const std::function<void()> &road);
     /// The beep, log and history line of a clipboard read that gave no link; `detail` says why for the log.
     void clipboardNotOpened(const ClipboardLink &found, const std::string &detail);
     /// The completion of every hand-off: the "handed" event (while the model, and so `road`, lives), then the
@@ -98,19 +115,21 @@ private:
         const gantrix::Url &link,
         double start,
         const std::function<void(const gantrix::Expected<void> &)> &followUp);
-    /// Plans and starts one hand-off to the application of `appFile`; its end writes the "handed" event, then runs
-    /// the follow-up (which receives no error on success).
+    /// Plans and starts one hand-off to `app`; its end writes the "handed" event, then runs the follow-up (which
+    /// receives no error on success).
     void handOver(const Target &target,
         const gantrix::Url &link,
-        const std::string &appFile,
+        const platform::DesktopApp &app,
         std::function<void(const gantrix::Expected<void> &)> followUp);
 
     ModelState &m_model;
     const AppCatalog &m_catalog;
-    const PickerChoices &m_choices;
     ProfileReader &m_profiles;
     const DesktopServices &m_desktop;
     HandOffLog m_handOffs;
+    HandOffQueue m_queue;
+    // the click whose link is on the road in this turn; none between links
+    std::shared_ptr<Click> m_click;
 };
 
 } // namespace brantle

@@ -15,7 +15,6 @@
 #include "BrantleCore/LinkHistory.h"
 #include "BrantleCore/Rule.h"
 #include "GantrixKit/Log.h"
-#include "Platform/Launcher.h"
 
 class QObject;
 
@@ -85,9 +84,6 @@ public:
     virtual void setDraftRule(std::optional<Rule> rule) = 0;
     /// Announces a change of state that views read through the parts.
     virtual void sendChangeNotice() = 0;
-
-    /// The offered activation tokens for a program brought to the front; later calls get none.
-    virtual platform::Activation takeActivation() = 0;
 };
 
 } // namespace brantle

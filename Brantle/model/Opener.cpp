@@ -9,7 +9,6 @@
 
 #include "BrantleCore/SafariMenu.h"
 #include "Platform/Accessibility.h"
-#include "Platform/AppRegistry.h"
 #include "Platform/AppleScript.h"
 #include "Platform/Launcher.h"
 #include "Platform/PlatformError.h"
@@ -57,13 +56,13 @@ std::string escaped(std::string_view text)
     return out;
 }
 
-// Arms the started check, then starts the request; the desktop's answer or the check fires the hand-off.
 // The click's tokens for a program brought to the front; a program started in the background gets none.
 platform::Activation activationFor(const Opener::Reach &reach, bool activate)
 {
     return activate && reach.takeActivation ? reach.takeActivation() : platform::Activation{};
 }
 
+// Arms the started check, then starts the request; the desktop's answer or the check fires the hand-off.
 void startChecked(const ReachPtr &reach,
     const OncePtr &once,
     const std::string &appId,
@@ -161,7 +160,10 @@ void pressSafariItem(const ReachPtr &reach,
     });
 }
 
-void safariRoute(const ReachPtr &reach, const OncePtr &once, const std::string &app, const LaunchPlan::Safari &plan)
+void safariRoute(const ReachPtr &reach,
+    const OncePtr &once,
+    const platform::DesktopApp &app,
+    const LaunchPlan::Safari &plan)
 {
     if (!reach->accessGranted) {
         if (reach->needsAccess) {
@@ -173,14 +175,9 @@ void safariRoute(const ReachPtr &reach, const OncePtr &once, const std::string &
     reach->after(Opener::Timing::deadline, [once] {
         once->fire(failure(OpenError::Kind::notHandedOff));
     });
-    const std::optional<platform::DesktopApp> desktopApp = reach->desktop.registry.appAtPath(app);
-    if (!desktopApp) {
-        once->fire(failure(OpenError::Kind::missing));
-        return;
-    }
-    const std::string appId = desktopApp->id;
+    const std::string appId = app.id;
     // started without the link: it goes into the new window once that is open
-    reach->desktop.launcher.open(*desktopApp,
+    reach->desktop.launcher.open(app,
         {},
         true,
         activationFor(*reach, true),
@@ -258,21 +255,19 @@ void Once::fire(const gantrix::Expected<void> &result)
 namespace Opener
 {
 
-void launch(const LaunchPlan &plan, const std::string &app, const std::shared_ptr<const Reach> &reach, Completion done)
+void launch(const LaunchPlan &plan,
+    const platform::DesktopApp &app,
+    const std::shared_ptr<const Reach> &reach,
+    Completion done)
 {
     const auto once = std::make_shared<Once>(std::move(done));
     if (const auto *safari = std::get_if<LaunchPlan::Safari>(&plan.value)) {
         safariRoute(reach, once, app, *safari);
         return;
     }
-    const std::optional<platform::DesktopApp> desktopApp = reach->desktop.registry.appAtPath(app);
-    if (!desktopApp) {
-        once->fire(failure(OpenError::Kind::missing));
-        return;
-    }
     if (const auto *open = std::get_if<LaunchPlan::Open>(&plan.value)) {
         startChecked(reach, once, open->app, [&](platform::Launcher::Completion answer) {
-            reach->desktop.launcher.open(*desktopApp,
+            reach->desktop.launcher.open(app,
                 {open->url.absoluteString()},
                 open->activate,
                 activationFor(*reach, open->activate),
@@ -283,7 +278,7 @@ void launch(const LaunchPlan &plan, const std::string &app, const std::shared_pt
     const auto &start = std::get<LaunchPlan::Launch>(plan.value);
     // always a new instance: a running browser takes the switches and the link from it and passes them on
     startChecked(reach, once, start.app, [&](platform::Launcher::Completion answer) {
-        reach->desktop.launcher.launch(*desktopApp,
+        reach->desktop.launcher.launch(app,
             start.arguments,
             start.activate,
             activationFor(*reach, start.activate),

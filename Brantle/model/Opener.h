@@ -15,6 +15,7 @@
 #include "BrantleCore/LaunchPlan.h"
 #include "GantrixKit/Expected.h"
 #include "GantrixKit/Url.h"
+#include "Platform/DesktopApp.h"
 #include "Platform/Launcher.h"
 #include "Platform/PlatformError.h"
 
@@ -122,15 +123,18 @@ struct Reach {
     std::function<void(std::function<bool()> slow, std::function<void(bool)> then)> offMain;
     /// False once the owner of the services is gone; later steps then stop.
     std::function<bool()> alive;
-    /// The activation tokens of the link being handled, asked only for a plan that brings its program to the front
-    /// (which takes them: a second hand-off gets none); none when unset.
+    /// The activation tokens of the click whose link is handed over, asked only for a plan that brings its program to
+    /// the front (which takes them: a second hand-off gets none); none when unset.
     std::function<platform::Activation()> takeActivation;
 };
 
-/// Starts handing a link over by `plan` with the application whose desktop file is `app` and returns; `done` is
-/// called exactly once on the main thread: before the return only when the hand-off cannot even start (no such
-/// application, no Accessibility grant for the menu route), else later.
-void launch(const LaunchPlan &plan, const std::string &app, const std::shared_ptr<const Reach> &reach, Completion done);
+/// Starts handing a link over by `plan` with the application `app` (as the catalogue found it) and returns; `done`
+/// is called exactly once on the main thread: before the return only when the hand-off cannot even start (no
+/// Accessibility grant for the menu route, a start refused at once), else later.
+void launch(const LaunchPlan &plan,
+    const platform::DesktopApp &app,
+    const std::shared_ptr<const Reach> &reach,
+    Completion done);
 
 /// Runs a rule script with the link as its argument (an executable file directly, any other readable file through
 /// the shell); `failed` is called on the main thread with false when it cannot run or ends with a non-zero status,

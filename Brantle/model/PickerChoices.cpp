@@ -2,8 +2,6 @@
 #include "Brantle/model/PickerChoices.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include <QPointer>
 
@@ -50,24 +48,13 @@ PickerChoices::PickerChoices(ModelState &state, const AppCatalog &catalog, LinkR
 
 std::vector<Browsers::Choice> PickerChoices::choices(const gantrix::Url &link) const
 {
-    std::vector<AppInfo> apps = m_catalog.appsOpening(link);
-    // an application removed since the list was built is left out
-    std::erase_if(apps, [](const AppInfo &app) {
-        std::error_code error;
-        return !std::filesystem::exists(app.path, error);
-    });
-    if (LinkKind::of(link) == LinkKind::web()) {
-        return Browsers::choices(apps, m_model.settings().browsers);
-    }
-    // profiles belong to web links only
-    std::vector<Browsers::Choice> choices;
-    for (const AppInfo &app : apps) {
-        choices.push_back(Browsers::Choice{Target{app.id, std::nullopt, false, false}, app.name, app.name});
-    }
-    return choices;
+    return m_catalog.choicesFor(link);
 }
 
-void PickerChoices::choose(const Target &target, const PickerRequest &request, bool remember)
+void PickerChoices::choose(const Target &target,
+    const PickerRequest &request,
+    bool remember,
+    platform::Activation activation)
 {
     std::optional<gantrix::Uuid> remembered;
     const auto host = request.url.host();
@@ -89,9 +76,7 @@ void PickerChoices::choose(const Target &target, const PickerRequest &request, b
     }
 
     const Decision decision{request.url, Destination{Destination::Open{target}}, Why{Why::Picked{}}};
-    const double arrival = gantrix::uptimeSeconds();
-    const double decided = gantrix::uptimeSeconds();
-    m_road.deliver(decision, request.request, arrival, decided);
+    m_road.deliverPicked(decision, request.request, std::move(activation));
 
     if (remembered) {
         LinkHistory history = m_model.history();

@@ -11,6 +11,7 @@
 #include "BrantleCore/Decision.h"
 #include "BrantleCore/LinkHistory.h"
 #include "BrantleCore/WordsSentences.h"
+#include "Platform/Launcher.h"
 
 namespace gantrix
 {
@@ -41,8 +42,10 @@ public:
 
     /// What the picker offers for a link.
     std::vector<Browsers::Choice> choices(const gantrix::Url &link) const;
-    /// Carries out a picked choice, first remembering it as a rule for the link's site when asked.
-    void choose(const Target &target, const PickerRequest &request, bool remember);
+    /// Carries out a picked choice, first remembering it as a rule for the link's site when asked; a program it
+    /// brings to the front gets `activation`.
+    void
+    choose(const Target &target, const PickerRequest &request, bool remember, platform::Activation activation = {});
     /// Where a typed link would go and why, without opening anything; none when the text makes no usable link.
     std::optional<std::pair<Decision, std::string>>
     test(std::string_view text, const Source &source, const Keys &keys) const;

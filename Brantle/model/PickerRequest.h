@@ -6,6 +6,7 @@
 #include "BrantleCore/Browsers.h"
 #include "BrantleCore/Request.h"
 #include "GantrixKit/Url.h"
+#include "Platform/Launcher.h"
 
 namespace brantle
 {
@@ -18,6 +19,8 @@ struct PickerRequest {
     gantrix::Url url;
     /// What the picker offers for the decided link.
     std::vector<Browsers::Choice> choices;
+    /// The tokens of the click that brought the link: the picker is brought to the front with them.
+    platform::Activation activation{};
 
     bool operator==(const PickerRequest &) const = default;
 };

@@ -315,13 +315,7 @@ void PickerPanel::choose(int index, bool forced)
     dismiss();
     // the click's token went to the panel: a browser brought to the front gets one of this choice's own
     const std::string token = freshToken ? platform::Activation::checked(freshToken()) : std::string();
-    if (!token.empty()) {
-        held->offerActivation(platform::Activation{token, {}});
-    }
-    held->choices().choose(target, request, remember);
-    if (!token.empty() && held != nullptr) {
-        held->withdrawActivation();
-    }
+    held->choices().choose(target, request, remember, platform::Activation{token, {}});
 
     if (m_reduceMotion()) {
         hide(true);

@@ -59,7 +59,7 @@ TEST(Activation, TheClicksTokensGoOnlyToAProgramBroughtToTheFront)
         if (c.launched) {
             delegate.didFinishLaunching();
         }
-        delegate.openArrived({c.link}, AppDelegate::Sender{}, click);
+        h.intake().openArrived({c.link}, AppIntake::Sender{}, click);
         if (!c.launched) {
             EXPECT_TRUE(h.completedStartups.empty()) << "held with its link";
             delegate.didFinishLaunching();
@@ -81,9 +81,9 @@ TEST(Activation, OneClicksTokensServeOneProgramOnly)
         settings.fallbacks["web"] = apptest::openWith("org.example.Fast");
     });
     h.delegate().didFinishLaunching();
-    h.delegate().openArrived({"https://a.example/", "https://b.example/"}, AppDelegate::Sender{}, click);
+    h.intake().openArrived({"https://a.example/", "https://b.example/"}, AppIntake::Sender{}, click);
     // a later click without tokens gets none of the earlier one's
-    h.delegate().openArrived({"https://c.example/"}, AppDelegate::Sender{});
+    h.intake().openArrived({"https://c.example/"}, AppIntake::Sender{});
     ASSERT_TRUE(waitUntil([&] {
         return h.delegate().handOffsWaiting() == 0;
     }));
@@ -125,7 +125,7 @@ TEST(Activation, TheClicksTokensBringForwardTheWindowItAskedFor)
         if (c.link.empty()) {
             delegate.shouldHandleReopen(false, c.activation);
         } else {
-            delegate.openArrived({c.link}, AppDelegate::Sender{}, c.activation);
+            h.intake().openArrived({c.link}, AppIntake::Sender{}, c.activation);
         }
         ASSERT_TRUE(waitUntil([&] {
             return delegate.handOffsWaiting() == 0;

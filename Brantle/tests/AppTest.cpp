@@ -65,21 +65,21 @@ TEST(AppDelegate, LinksHeldUntilLaunchAreHandledColdInOrder)
     h.debug.logFile = h.fx.home() / "links.log";
     h.fx.addApp("org.example.Fast", "Fast Browser");
     AppDelegate &delegate = h.delegate();
-    delegate.routeURL(url("https://a.example/1"), Source{}, Keys{}, 10.0);
+    h.intake().routeURL(url("https://a.example/1"), Source{}, Keys{}, 10.0);
     h.model().editSettings([](BrantleSettings &settings) {
         settings.fallbacks["web"] = openWith("org.example.Fast");
     });
-    delegate.routeURL(url("https://a.example/2"), Source{}, Keys{}, 11.0);
-    ASSERT_EQ(delegate.pending().size(), 2U);
+    h.intake().routeURL(url("https://a.example/2"), Source{}, Keys{}, 11.0);
+    ASSERT_EQ(h.waiting().size(), 2U);
     EXPECT_TRUE(h.fx.launcher.calls.empty());
 
     delegate.didFinishLaunching();
-    EXPECT_TRUE(delegate.pending().empty());
-    delegate.routeURL(url("https://a.example/3"), Source{}, Keys{}, h.now);
+    EXPECT_FALSE(h.model().road().queue().held());
+    h.intake().routeURL(url("https://a.example/3"), Source{}, Keys{}, h.now);
     // each takes its road at a later turn of the event loop
     EXPECT_TRUE(h.fx.launcher.calls.empty());
     ASSERT_TRUE(waitUntil([&] {
-        return delegate.handOffs().size() == 0;
+        return h.delegate().handOffsWaiting() == 0;
     }));
 
     ASSERT_EQ(h.fx.launcher.calls.size(), 3U);
@@ -116,7 +116,7 @@ TEST(AppDelegate, AStartRoutesItsLinkBeforeBuildingTheTray)
             settings.onboarded = c.onboarded;
         });
         AppDelegate &delegate = h.delegate();
-        delegate.openArrived({"https://a.example/1", "https://a.example/2"}, delegate.senderOf(std::nullopt));
+        h.intake().openArrived({"https://a.example/1", "https://a.example/2"}, h.intake().senderOf(std::nullopt));
         std::optional<bool> trayFirst;
         QObject::connect(&h.model(), &BrantleModel::historyChanged, &h.model(), [&] {
             if (!trayFirst) {
@@ -300,7 +300,7 @@ TEST(AppDelegate, AStartWithNothingToOpenShowsTheSettings)
             settings.onboarded = true;
         });
         if (c.link) {
-            h.delegate().routeURL(url("https://a.example/1"), Source{}, Keys{}, 10.0);
+            h.intake().routeURL(url("https://a.example/1"), Source{}, Keys{}, 10.0);
         }
         h.delegate().didFinishLaunching();
         ASSERT_EQ(h.delegate().settings() != nullptr, c.settingsShown);
@@ -391,7 +391,7 @@ TEST(AppDelegate, AStartReadsTheBrowsersProfilesWithoutHoldingUpItsFirstLink)
             settings.onboarded = c.onboarded;
         });
         AppDelegate &delegate = h.delegate();
-        delegate.openArrived({"https://a.example/1"}, delegate.senderOf(std::nullopt));
+        h.intake().openArrived({"https://a.example/1"}, h.intake().senderOf(std::nullopt));
         std::optional<bool> profilesAtFirstLink;
         QObject::connect(&h.model(), &BrantleModel::historyChanged, &h.model(), [&] {
             if (!profilesAtFirstLink) {

@@ -92,10 +92,12 @@ AppHarness::AppHarness(bool liveSenders, bool startedAtLogin)
         completedStartups.push_back(activation);
     };
     m_delegate = std::make_unique<AppDelegate>(std::vector<std::string>{"brantle"}, services, std::move(options));
+    m_intake = std::make_unique<AppIntake>(*m_delegate, services);
 }
 
 AppHarness::~AppHarness()
 {
+    m_intake.reset();
     m_delegate.reset();
 }
 

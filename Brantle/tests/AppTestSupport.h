@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "Brantle/app/AppDelegate.h"
+#include "Brantle/intake/AppIntake.h"
 #include "Brantle/model/BrantleModel.h"
 #include "Brantle/tests/ModelFixture.h"
 
@@ -67,12 +69,17 @@ public:
     AppDelegate &delegate() { return *m_delegate; }
     /// The delegate's model (built on first use).
     BrantleModel &model() { return m_delegate->model(); }
+    /// The intake beside the delegate, as a normal start builds it.
+    AppIntake &intake() { return *m_intake; }
+    /// The links accepted and waiting on the model's road (held until launch, or queued).
+    const std::deque<HandOffQueue::Item> &waiting() { return model().road().queue().items(); }
     /// The widget state file of the model's context.
     std::filesystem::path widgetFile() const;
 
 private:
     std::optional<DesktopServices> m_desktop;
     std::unique_ptr<AppDelegate> m_delegate;
+    std::unique_ptr<AppIntake> m_intake;
 };
 
 /// A fallback that opens web links with `app`, shows no picker.

@@ -152,13 +152,19 @@ struct Road {
         });
     }
 
-    void handle(const std::string &link)
+    // `activation`: the tokens of the click that brought the link
+    void handle(const std::string &link, const platform::Activation &activation = {})
     {
         const auto url = gantrix::Url::parse(link);
         ASSERT_TRUE(url.has_value()) << link;
-        model->road().handle(Request{*url, Source{Source::App{"org.example.Mail"}}, Keys{}},
-            false,
-            gantrix::uptimeSeconds());
+        const Request request{*url, Source{Source::App{"org.example.Mail"}}, Keys{}};
+        if (activation.empty()) {
+            model->road().handle(request, false, gantrix::uptimeSeconds());
+            return;
+        }
+        auto click = std::make_shared<HandOffQueue::Click>(HandOffQueue::Click{activation, 1});
+        model->road().queue().push(HandOffQueue::Item{request, click, false, gantrix::uptimeSeconds()});
+        model->road().queue().takeFirst();
     }
 
     // Waits for the program recorded under `name` to be started with `link` last; its arguments, or none.
@@ -259,9 +265,7 @@ TEST(EndToEnd, TheClicksTokenReachesTheBrowserARuleStartsAndThePickerAsksAFreshO
 
     // a rule decides: the click's own token goes with the link
     const std::string byRule = "https://token.test/rule?pid=" + pid;
-    road.model->offerActivation(platform::Activation{"wl-click-token", {}});
-    road.handle(byRule);
-    road.model->withdrawActivation();
+    road.handle(byRule, platform::Activation{"wl-click-token", {}});
     ASSERT_TRUE(road.started("google-chrome", byRule).has_value());
     EXPECT_EQ(recordedToken("google-chrome"), "wl-click-token");
 

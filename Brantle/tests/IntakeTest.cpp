@@ -29,11 +29,11 @@ Source app(const std::string &id)
 }
 
 // The held links, each cut to its first 40 bytes and its length, so that a failure stays readable.
-std::vector<std::string> pendingLinks(AppDelegate &delegate)
+std::vector<std::string> pendingLinks(AppHarness &h)
 {
     std::vector<std::string> links;
-    for (const auto &[request, arrival] : delegate.pending()) {
-        const std::string &text = request.url.absoluteString();
+    for (const HandOffQueue::Item &item : h.waiting()) {
+        const std::string &text = item.request.url.absoluteString();
         links.push_back(text.size() > 40 ? text.substr(0, 40) + "...(" + std::to_string(text.size()) + ")" : text);
     }
     return links;
@@ -70,10 +70,9 @@ TEST(Intake, TheSenderNamesTheSource)
         h.debug.logFile = h.fx.home() / "links.log";
         h.senders[4242] = "org.example.Chat";
         h.flags = 0x20000 | 0x100000;
-        AppDelegate &delegate = h.delegate();
-        delegate.openArrived({"https://a.example/x"}, delegate.senderOf(c.pid));
-        ASSERT_EQ(delegate.pending().size(), 1U);
-        const Request &request = delegate.pending().front().first;
+        h.intake().openArrived({"https://a.example/x"}, h.intake().senderOf(c.pid));
+        ASSERT_EQ(h.waiting().size(), 1U);
+        const Request &request = h.waiting().front().request;
         EXPECT_EQ(request.source, c.expected);
         EXPECT_EQ(request.keys, Keys::shift | Keys::command);
         const auto arrived = linkLogEvents(*h.debug.logFile, "arrived");
@@ -89,7 +88,7 @@ TEST(Intake, AVanishedSenderIsNoApplication)
     AppHarness h(true);
     // the process is gone before it is looked at
     const pid_t child = gantrix::testing::goneProcess();
-    const auto sender = h.delegate().senderOf(child);
+    const auto sender = h.intake().senderOf(child);
     EXPECT_EQ(sender.pid, child);
     EXPECT_EQ(sender.app, std::nullopt);
 }
@@ -167,11 +166,11 @@ TEST(Intake, OwnSchemeLinksAreCommands)
             link.replace(at, 3, h.model().widgetKey());
         }
         // commands act before launch has finished; links wait
-        delegate.openArrived({link}, delegate.senderOf(7));
-        ASSERT_EQ(delegate.pending().size(), c.routed ? 1U : 0U);
+        h.intake().openArrived({link}, h.intake().senderOf(7));
+        ASSERT_EQ(h.waiting().size(), c.routed ? 1U : 0U);
         if (c.routed) {
-            EXPECT_EQ(delegate.pending().front().first.source, *c.routed);
-            EXPECT_EQ(delegate.pending().front().first.url.absoluteString(), "https://a.example");
+            EXPECT_EQ(h.waiting().front().request.source, *c.routed);
+            EXPECT_EQ(h.waiting().front().request.url.absoluteString(), "https://a.example");
         }
         EXPECT_EQ(h.model().settings().paused, c.paused);
         EXPECT_EQ(h.model().savePending(), c.paused);
@@ -185,7 +184,7 @@ TEST(Intake, ResumeWithTheKey)
     h.model().editSettings([](BrantleSettings &settings) {
         settings.paused = true;
     });
-    h.delegate().routeURL(url("brantle://resume?key=" + h.model().widgetKey()), Source{}, Keys{}, 1.0);
+    h.intake().routeURL(url("brantle://resume?key=" + h.model().widgetKey()), Source{}, Keys{}, 1.0);
     EXPECT_FALSE(h.model().settings().paused);
 }
 
@@ -193,20 +192,20 @@ TEST(Intake, FilesTakeTheOpenFilesRoad)
 {
     AppHarness h;
     h.senders[7] = "org.example.Files";
-    AppDelegate &delegate = h.delegate();
-    delegate.openArrived({"file:///tmp/a.html", "https://a.example/", "file:///tmp/b%20c.pdf"}, delegate.senderOf(7));
-    ASSERT_EQ(delegate.pending().size(), 3U);
+    h.intake().openArrived({"file:///tmp/a.html", "https://a.example/", "file:///tmp/b%20c.pdf"},
+        h.intake().senderOf(7));
+    ASSERT_EQ(h.waiting().size(), 3U);
     const std::vector<Source> sources{Source{}, app("org.example.Files"), Source{}};
     for (std::size_t i = 0; i < sources.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(delegate.pending()[i].first.source, sources[i]);
+        EXPECT_EQ(h.waiting()[i].request.source, sources[i]);
     }
     // each link with its own arrival
-    EXPECT_LT(delegate.pending()[0].second, delegate.pending()[1].second);
-    EXPECT_LT(delegate.pending()[1].second, delegate.pending()[2].second);
+    EXPECT_LT(h.waiting()[0].arrivalUptime, h.waiting()[1].arrivalUptime);
+    EXPECT_LT(h.waiting()[1].arrivalUptime, h.waiting()[2].arrivalUptime);
 
-    delegate.openURLs({url("file:///tmp/d.txt"), url("https://b.example/"), url("file:///tmp/e.txt")});
-    EXPECT_EQ(pendingLinks(delegate),
+    h.intake().openURLs({url("file:///tmp/d.txt"), url("https://b.example/"), url("file:///tmp/e.txt")});
+    EXPECT_EQ(pendingLinks(h),
         (std::vector<std::string>{"file:///tmp/a.html",
             "https://a.example/",
             "file:///tmp/b%20c.pdf",
@@ -218,13 +217,13 @@ TEST(Intake, ContinuedPagesCarryNoKeys)
 {
     AppHarness h;
     h.flags = 0x20000;
-    EXPECT_FALSE(h.delegate().continueUserActivity(std::nullopt));
-    EXPECT_TRUE(h.delegate().pending().empty());
-    EXPECT_TRUE(h.delegate().willContinueUserActivity("any.activity"));
-    EXPECT_TRUE(h.delegate().continueUserActivity(url("https://a.example/page")));
-    ASSERT_EQ(h.delegate().pending().size(), 1U);
-    EXPECT_EQ(h.delegate().pending().front().first.source, Source{Source::Handoff{}});
-    EXPECT_TRUE(h.delegate().pending().front().first.keys.isEmpty());
+    EXPECT_FALSE(h.intake().continueUserActivity(std::nullopt));
+    EXPECT_TRUE(h.waiting().empty());
+    EXPECT_TRUE(h.intake().willContinueUserActivity("any.activity"));
+    EXPECT_TRUE(h.intake().continueUserActivity(url("https://a.example/page")));
+    ASSERT_EQ(h.waiting().size(), 1U);
+    EXPECT_EQ(h.waiting().front().request.source, Source{Source::Handoff{}});
+    EXPECT_TRUE(h.waiting().front().request.keys.isEmpty());
 }
 
 namespace
@@ -295,24 +294,22 @@ TEST(Intake, OnlyLinksWithASchemeAndFilePathsAreTaken)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
         AppHarness h;
-        AppDelegate &delegate = h.delegate();
         std::optional<BrantleIntentError> refused;
         try {
-            delegate.openArrived(c.texts, delegate.senderOf(std::nullopt));
+            h.intake().openArrived(c.texts, h.intake().senderOf(std::nullopt));
         } catch (const BrantleIntentError &error) {
             refused = error;
         }
         EXPECT_EQ(refused, c.refused);
-        EXPECT_EQ(delegate.pending().size(), c.refused ? 0U : c.texts.size());
+        EXPECT_EQ(h.waiting().size(), c.refused ? 0U : c.texts.size());
     }
 }
 
 TEST(Intake, AFilePathBecomesItsFileLink)
 {
     AppHarness h;
-    AppDelegate &delegate = h.delegate();
-    delegate.openArrived({"/tmp/a b.html", "/tmp/%41"}, delegate.senderOf(std::nullopt));
-    EXPECT_EQ(pendingLinks(delegate), (std::vector<std::string>{"file:///tmp/a%20b.html", "file:///tmp/%2541"}));
+    h.intake().openArrived({"/tmp/a b.html", "/tmp/%41"}, h.intake().senderOf(std::nullopt));
+    EXPECT_EQ(pendingLinks(h), (std::vector<std::string>{"file:///tmp/a%20b.html", "file:///tmp/%2541"}));
 }
 
 TEST(Intake, ManyLinksAreAnsweredAtOnceAndHandedOffOnePerTurn)
@@ -325,10 +322,10 @@ TEST(Intake, ManyLinksAreAnsweredAtOnceAndHandedOffOnePerTurn)
     for (std::size_t i = 0; i < BrantleIntentError::maxLinksAtOnce; ++i) {
         links.push_back("https://a.example/" + std::to_string(i));
     }
-    delegate.openArrived(links, delegate.senderOf(std::nullopt));
+    h.intake().openArrived(links, h.intake().senderOf(std::nullopt));
     // nothing was handed off while the sender waited
     EXPECT_TRUE(h.fx.launcher.calls.empty());
-    EXPECT_EQ(delegate.handOffs().size(), links.size());
+    EXPECT_EQ(h.delegate().handOffsWaiting(), links.size());
     QCoreApplication::processEvents();
     EXPECT_LT(h.fx.launcher.calls.size(), links.size()) << "one turn hands off a few, not all";
     ASSERT_TRUE(testsupport::waitUntil([&] {
@@ -344,7 +341,7 @@ TEST(Intake, QuittingHandsOffWhatWasTaken)
     AppHarness h;
     openWebLinksWithABrowser(h);
     AppDelegate &delegate = h.delegate();
-    delegate.openArrived({"https://a.example/1", "https://a.example/2"}, delegate.senderOf(std::nullopt));
+    h.intake().openArrived({"https://a.example/1", "https://a.example/2"}, h.intake().senderOf(std::nullopt));
     delegate.didFinishLaunching();
     EXPECT_TRUE(h.fx.launcher.calls.empty());
     delegate.willTerminate();
@@ -378,15 +375,14 @@ TEST(Intake, ALinkArrivesBeforeItsSenderIsLookedUp)
 {
     AppHarness h;
     h.senders[4242] = "org.example.Chat";
-    AppDelegate &delegate = h.delegate();
     const double before = h.now;
-    const AppDelegate::Sender sender = delegate.senderOf(4242);
+    const AppIntake::Sender sender = h.intake().senderOf(4242);
     // a slow walk over the sender's processes
     h.now += 60.0;
-    delegate.openArrived({"https://a.example/1", "https://a.example/2"}, sender);
-    ASSERT_EQ(delegate.pending().size(), 2U);
-    const double arrival = delegate.pending()[0].second;
+    h.intake().openArrived({"https://a.example/1", "https://a.example/2"}, sender);
+    ASSERT_EQ(h.waiting().size(), 2U);
+    const double arrival = h.waiting()[0].arrivalUptime;
     EXPECT_GT(arrival, before);
     EXPECT_LT(arrival, before + 60.0) << "the time of the hand-over, not of the end of the look-up";
-    EXPECT_LT(arrival, delegate.pending()[1].second);
+    EXPECT_LT(arrival, h.waiting()[1].arrivalUptime);
 }

@@ -89,6 +89,14 @@ struct Rig {
         };
     }
 
+    // The application of a desktop file, as the catalogue hands it to the opener.
+    platform::DesktopApp app(const std::string &path) const
+    {
+        const std::optional<platform::DesktopApp> found = registry.appAtPath(path);
+        EXPECT_TRUE(found.has_value()) << path;
+        return found.value_or(platform::DesktopApp{});
+    }
+
     std::shared_ptr<const Opener::Reach> reach(bool granted)
     {
         auto reach = std::make_shared<Opener::Reach>(desktop);
@@ -247,18 +255,12 @@ TEST(Opener, HandsOpenAndLaunchPlansToTheLauncher)
                 true},
             LaunchError{LaunchError::Kind::notStarted, "Failed to execute child process"},
             "Failed to execute child process"},
-        {"desktop file gone",
-            {LaunchPlan::Open{link, "x", true}},
-            "/apps/gone.desktop",
-            std::nullopt,
-            std::nullopt,
-            "missing"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         Rig rig;
         rig.running = {"com.google.Chrome"};
-        Opener::launch(c.plan, c.app, rig.reach(false), rig.done());
+        Opener::launch(c.plan, rig.app(c.app), rig.reach(false), rig.done());
         if (c.call) {
             ASSERT_EQ(rig.launcher.calls.size(), 1U);
             EXPECT_EQ(rig.launcher.calls.front(), *c.call);
@@ -290,7 +292,7 @@ TEST(Opener, StartedCheckFailsOnlyWhenNothingOfTheAppRuns)
         Rig rig;
         rig.running = c.running;
         Opener::launch({LaunchPlan::Launch{"com.google.Chrome", {"https://example.org/"}, true}},
-            "/apps/google-chrome.desktop",
+            rig.app("/apps/google-chrome.desktop"),
             rig.reach(false),
             rig.done());
         ASSERT_TRUE(rig.tick());
@@ -338,7 +340,7 @@ TEST(Opener, MenuRouteOpensTheProfileOrPrivateWindowAndSetsItsTab)
         rig.accessibility.items = fileMenu();
         rig.accessibility.windowCounts = {1, 1, 1, 2};
         Opener::launch({LaunchPlan::Safari{url("https://example.org/?q=a&b=c"), c.profile, c.privateWindow}},
-            c.app,
+            rig.app(c.app),
             rig.reach(true),
             rig.done());
         ASSERT_EQ(rig.launcher.calls.size(), 1U);
@@ -398,7 +400,7 @@ TEST(Opener, MenuRouteFailsWithoutClaimingSuccess)
         rig.appleScript.result = c.scriptWorks;
         rig.pids = c.pids;
         Opener::launch({LaunchPlan::Safari{url("https://example.org/"), c.profile, false}},
-            "/apps/com.apple.Safari.desktop",
+            rig.app("/apps/com.apple.Safari.desktop"),
             rig.reach(c.granted),
             rig.done());
         if (!c.granted) {

@@ -594,7 +594,5 @@ TEST(PickerPanel, ABrowserBroughtForwardGetsAFreshTokenOfTheChoice)
         ASSERT_TRUE(d.press(one));
         EXPECT_EQ(asked, 1);
         EXPECT_EQ(d.f.launcher.activations, c.handed);
-        // the token served this choice only
-        EXPECT_TRUE(d.model.takeActivation().empty());
     }
 }
