@@ -21,11 +21,21 @@ function(brantle_include_root target folder)
     target_include_directories(${target} PUBLIC ${root})
 endfunction()
 
-# Qt targets: GIO headers use "signals" as a field name; text never turns into a QString without saying its encoding,
-# and a connection never narrows an argument.
+# Qt targets: GIO headers use "signals" as a field name; text never turns into a QString or back into bytes without
+# saying its encoding, bytes never pass for a char pointer, a connection never narrows an argument, "+" on strings
+# builds once, iterators are checked for constness, and nothing Qt deprecated up to 6.4 (Debian 12) is used. Qt 6.4
+# reads the deprecation cut-off from QT_DISABLE_DEPRECATED_BEFORE, later versions from QT_DISABLE_DEPRECATED_UP_TO.
 add_library(brantle_qt_options INTERFACE)
-target_compile_definitions(brantle_qt_options INTERFACE QT_NO_KEYWORDS QT_NO_CAST_FROM_ASCII
-    QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
+target_compile_definitions(brantle_qt_options INTERFACE
+    QT_NO_KEYWORDS
+    QT_NO_CAST_FROM_ASCII
+    QT_NO_CAST_TO_ASCII
+    QT_NO_CAST_FROM_BYTEARRAY
+    QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+    QT_USE_QSTRINGBUILDER
+    QT_STRICT_ITERATORS
+    QT_DISABLE_DEPRECATED_BEFORE=0x060400
+    QT_DISABLE_DEPRECATED_UP_TO=0x060400)
 
 # brantle_sources(<target> <dir>): every .cpp/.h of <dir> and its subfolders, except tests/, gallery/ and any
 # subfolder with a CMakeLists.txt of its own (another target, such as an executable).
