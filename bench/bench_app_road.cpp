@@ -11,9 +11,9 @@
 #include <QCoreApplication>
 
 #include "Brantle/model/BrantleModel.h"
+#include "GantrixKit/AppContext.h"
 #include "GantrixKit/Palette.h"
 #include "GantrixKit/Url.h"
-#include "GantrixUI/foundation/AppContext.h"
 #include "Platform/Accessibility.h"
 #include "Platform/AppleScript.h"
 #include "bench/QuietDesktop.h"

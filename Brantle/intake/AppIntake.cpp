@@ -10,8 +10,8 @@
 #include "Brantle/model/BrantleModel.h"
 #include "Brantle/model/HandOffQueue.h"
 #include "BrantleCore/OwnURL.h"
+#include "GantrixKit/AppContext.h"
 #include "GantrixKit/Text.h"
-#include "GantrixUI/foundation/AppContext.h"
 
 namespace brantle
 {

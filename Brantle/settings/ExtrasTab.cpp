@@ -6,8 +6,8 @@
 #include "Brantle/model/BrantleModel.h"
 #include "Brantle/model/BrowserExtension.h"
 #include "BrantleCore/WordsSettings.h"
+#include "GantrixKit/AppContext.h"
 #include "GantrixUI/controls/ShortcutField.h"
-#include "GantrixUI/foundation/AppContext.h"
 #include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/settings/SettingsCard.h"
 
