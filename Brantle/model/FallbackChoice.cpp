@@ -34,7 +34,8 @@ std::vector<Browsers::Choice> choices(const BrantleModel &model, const LinkKind 
         const BrowserPrefs &prefs = model.settings().browsers;
         return Browsers::choices(Browsers::visible(model.apps(), prefs), prefs);
     }
-    const auto probe = gantrix::Url::parse(kind.scheme().value_or("x") + ":x");
+    // a kind without a scheme asks about a scheme nothing opens
+    const auto probe = kind.scheme() ? kind.probeLink() : gantrix::Url::parse("x:x");
     return probe ? appChoices(model.catalog().appsOpening(*probe)) : std::vector<Browsers::Choice>{};
 }
 

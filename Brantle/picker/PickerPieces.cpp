@@ -18,6 +18,7 @@
 #include "GantrixUI/foundation/Symbol.h"
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/GlassBasics.h"
+#include "Platform/QtText.h"
 
 namespace brantle
 {
@@ -27,10 +28,7 @@ namespace
 
 constexpr double symbolSide = 14;
 
-QString qs(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
+using platform::qs;
 
 gantrix::InkLabel *tertiaryWord(const std::string &text, QWidget *parent)
 {

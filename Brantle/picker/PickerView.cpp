@@ -30,6 +30,7 @@
 #include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/glass/GlassWindow.h"
 #include "GantrixUI/motion/PanelMotion.h"
+#include "Platform/QtText.h"
 
 namespace brantle
 {
@@ -39,10 +40,7 @@ namespace
 
 constexpr int chosenMs = 160;
 
-QString qs(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
+using platform::qs;
 
 } // namespace
 

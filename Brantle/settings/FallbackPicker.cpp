@@ -58,10 +58,10 @@ FallbackPicker::FallbackPicker(BrantleModel &model, LinkKind kind, QWidget *pare
     m_menuRow->addStretch(1);
     column->addLayout(m_menuRow);
 
-    model.subscribeSettings(this, [this](const BrantleSettings &) {
+    model.subscribe(&BrantleModel::settingsChanged, this, [this](const BrantleSettings &) {
         refresh();
     });
-    model.subscribeApps(this, [this](const std::vector<AppInfo> &) {
+    model.subscribe(&BrantleModel::appsChanged, this, [this](const std::vector<AppInfo> &) {
         refresh();
     });
 }

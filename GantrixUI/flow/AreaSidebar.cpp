@@ -17,6 +17,7 @@
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/motion/Motion.h"
 #include "GantrixUI/motion/MotionPieces.h"
+#include "Platform/QtText.h"
 
 namespace gantrix
 {
@@ -24,10 +25,7 @@ namespace gantrix
 namespace
 {
 
-QString qs(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
+using platform::qs;
 
 constexpr double tileWidth = 64;
 constexpr double titleSpacing = 3;

@@ -16,6 +16,7 @@
 #include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/motion/Motion.h"
 #include "GantrixUI/motion/MotionPieces.h"
+#include "Platform/QtText.h"
 
 namespace gantrix
 {
@@ -23,10 +24,7 @@ namespace gantrix
 namespace
 {
 
-QString qs(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
+using platform::qs;
 
 } // namespace
 
