@@ -11,7 +11,9 @@
 #include <wayland-client.h>
 
 #include <QAbstractEventDispatcher>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QWindow>
 
 #include "Platform/Launcher.h"
@@ -82,6 +84,12 @@ struct Session {
     wl_pointer *pointer = nullptr;
     std::optional<std::string> keymap;
     std::uint32_t serial = 0;
+    // the compositor draws window decorations itself (xdg-decoration)
+    bool serverDecorations = false;
+    // the globals were all announced
+    bool listed = false;
+    // the roundtrips for the seat's devices and keymap were made
+    bool complete = false;
 };
 
 QPlatformNativeInterface *nativeInterface()
@@ -184,7 +192,9 @@ const wl_seat_listener seatListener{seatCapabilities, seatName};
 void global(void *data, wl_registry *registry, std::uint32_t name, const char *interface, std::uint32_t version)
 {
     auto *session = static_cast<Session *>(data);
-    if (std::strcmp(interface, activationInterface.name) == 0 && session->activation == nullptr) {
+    if (std::strcmp(interface, "zxdg_decoration_manager_v1") == 0) {
+        session->serverDecorations = true;
+    } else if (std::strcmp(interface, activationInterface.name) == 0 && session->activation == nullptr) {
         session->activation = static_cast<wl_proxy *>(wl_registry_bind(registry, name, &activationInterface, 1));
     } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && session->seat == nullptr) {
         // the first seat is the one Qt takes its keys from too
@@ -198,8 +208,17 @@ void globalRemove(void *, wl_registry *, std::uint32_t) { }
 
 const wl_registry_listener registryListener{global, globalRemove};
 
-// The session of this process, set up on first use; none off Wayland. It lives as long as the process.
-Session *session()
+void listed(void *data, wl_callback *callback, std::uint32_t)
+{
+    static_cast<Session *>(data)->listed = true;
+    wl_callback_destroy(callback);
+}
+
+const wl_callback_listener listedListener{listed};
+
+// The session of this process, its globals asked for (not waited for) on first use; none off Wayland. It lives as
+// long as the process.
+Session *started()
 {
     static Session *made = []() -> Session * {
         QPlatformNativeInterface *native = nativeInterface();
@@ -214,22 +233,98 @@ Session *session()
         auto *wrapped = static_cast<wl_display *>(wl_proxy_create_wrapper(display));
         wl_proxy_set_queue(reinterpret_cast<wl_proxy *>(wrapped), session->queue);
         session->registry = wl_display_get_registry(wrapped);
+        wl_callback_add_listener(wl_display_sync(wrapped), &listedListener, session);
         wl_proxy_wrapper_destroy(wrapped);
         wl_registry_add_listener(session->registry, &registryListener, session);
-        // the globals, then the seat's devices, then the keyboard's map
-        for (int i = 0; i < 3; ++i) {
-            wl_display_roundtrip_queue(display, session->queue);
-        }
-        // events for the queue keep coming while Qt reads the connection: take them whenever the loop idles
-        if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(qGuiApp->thread())) {
-            QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, qGuiApp, [session] {
-                wl_display_dispatch_queue_pending(session->display, session->queue);
-            });
-        }
+        wl_display_flush(display);
         return session;
     }();
     return made;
 }
+
+// Waits until the compositor announced its globals.
+void waitListed(Session *s)
+{
+    while (!s->listed) {
+        if (wl_display_dispatch_queue(s->display, s->queue) < 0) {
+            s->listed = true;
+        }
+    }
+}
+
+// The session with its seat's devices and keymap; none off Wayland.
+Session *session()
+{
+    Session *s = started();
+    if (s == nullptr || s->complete) {
+        return s;
+    }
+    s->complete = true;
+    waitListed(s);
+    // the seat's devices, then the keyboard's map
+    for (int i = 0; i < 2; ++i) {
+        wl_display_roundtrip_queue(s->display, s->queue);
+    }
+    // events for the queue keep coming while Qt reads the connection: take them whenever the loop idles
+    if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(qGuiApp->thread())) {
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, qGuiApp, [s] {
+            wl_display_dispatch_queue_pending(s->display, s->queue);
+        });
+    }
+    return s;
+}
+
+// Before the process's first window: Qt asks its OpenGL buffer integration whether it may draw window decorations
+// (loading the GL driver, a large library, and asking the compositor more), even for a frameless window. Where the
+// compositor draws decorations itself, Qt's own are never drawn, so the question is answered for it.
+class FirstWindow final : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::PlatformSurface && qobject_cast<QWindow *>(watched) != nullptr) {
+            settle();
+        }
+        return false;
+    }
+
+private:
+    void settle()
+    {
+        qApp->removeEventFilter(this);
+        deleteLater();
+        Session *s = started();
+        if (s == nullptr) {
+            return;
+        }
+        waitListed(s);
+        if (s->serverDecorations) {
+            // Qt reads it once, for the first window; the programs this process starts never see it
+            qputenv(decorationSwitch, "1");
+            QTimer::singleShot(0, qApp, [] {
+                qunsetenv(decorationSwitch);
+            });
+        }
+    }
+
+    static constexpr const char *decorationSwitch = "QT_WAYLAND_DISABLE_WINDOWDECORATION";
+};
+
+} // namespace
+
+void prepare()
+{
+    if (started() == nullptr || qEnvironmentVariableIsSet("QT_WAYLAND_DISABLE_WINDOWDECORATION")) {
+        return;
+    }
+    qApp->installEventFilter(new FirstWindow(qApp));
+}
+
+namespace
+{
 
 struct TokenAnswer {
     std::string token;

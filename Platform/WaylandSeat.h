@@ -12,6 +12,12 @@ class QWindow;
 namespace platform::WaylandSeat
 {
 
+/// Asks the compositor for its globals without waiting for the answer, so that what needs them later rarely waits;
+/// before the first window is made, lets Qt skip its own window decorations where the compositor draws them (which
+/// spares loading the OpenGL driver for windows drawn without it). Call once, right after the application object is
+/// made; does nothing off Wayland or when the environment already decides about decorations.
+void prepare();
+
 /// The keyboard map (XKB text) the compositor announced for this process's keyboard when first asked; none off
 /// Wayland or when the seat has no keyboard.
 std::optional<std::string> keymapText();

@@ -1,9 +1,13 @@
 // What the benchmarks that speak to the session bus through GIO share: a connection of their own and the owner check.
 #pragma once
 
+#include <chrono>
+#include <fstream>
 #include <string>
 
 #include <gio/gio.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include "bench/BenchDesktop.h"
 
@@ -47,6 +51,29 @@ inline bool nameHasOwner(GDBusConnection *bus, const char *name)
     g_variant_get(reply, "(b)", &owned);
     g_variant_unref(reply);
     return owned != FALSE;
+}
+
+/// Ends the instance `pid` (and a wrapper's own children first, such as the instance behind strace) and waits until
+/// the bus has let `name` go, so that the next click starts cold; sets `pid` to 0.
+inline void stopInstance(pid_t &pid, GDBusConnection *bus, const char *name)
+{
+    if (pid <= 0) {
+        return;
+    }
+    std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    for (pid_t child = 0; children >> child;) {
+        ::kill(child, SIGTERM);
+    }
+    ::kill(pid, SIGTERM);
+    finish(pid);
+    pid = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (nameHasOwner(bus, name)) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            fail("the instance's bus name stayed");
+        }
+        ::usleep(1000);
+    }
 }
 
 } // namespace bench

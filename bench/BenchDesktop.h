@@ -4,15 +4,19 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -54,6 +58,41 @@ inline void writeText(const std::filesystem::path &file, const std::string &text
 {
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+}
+
+/// A figure of a process's /proc status in KiB ("VmRSS", "RssAnon", "RssFile"); -1 when missing.
+inline long statusKiB(pid_t pid, std::string_view field)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with(field) && line.size() > field.size() && line[field.size()] == ':') {
+            return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
+        }
+    }
+    return -1;
+}
+
+/// When the fast browser wrote `link` to `log` (its CLOCK_MONOTONIC nanoseconds), waiting at most `patience` and
+/// reading the file again whenever `inotify` (watching it) tells of a change; none when it did not come.
+template<class Duration>
+std::optional<long long>
+browserStarted(int inotify, const std::filesystem::path &log, const std::string &link, Duration patience)
+{
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    const std::string tail = " " + link;
+    pollfd wait{inotify, POLLIN, 0};
+    while (std::chrono::steady_clock::now() < deadline) {
+        char events[4096];
+        while (::read(inotify, events, sizeof events) > 0) { }
+        std::ifstream in(log);
+        for (std::string line; std::getline(in, line);) {
+            if (line.ends_with(tail)) {
+                return std::stoll(line.substr(0, line.find(' ')));
+            }
+        }
+        ::poll(&wait, 1, 1000);
+    }
+    return std::nullopt;
 }
 
 /// The bench's fast browser (bench/fake_browser.cpp): started with a file and links, it appends
@@ -114,6 +153,19 @@ inline int finish(pid_t pid)
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+/// Makes `root`/share the only system data folder (XDG_DATA_DIRS), with the machine's icons and MIME data and no
+/// applications but the bench's own; fonts come from the system's font configuration as ever.
+inline void shareMachineData(const std::filesystem::path &root)
+{
+    const std::filesystem::path share = root / "share";
+    std::filesystem::create_directories(share / "applications");
+    for (const char *name : {"icons", "mime", "pixmaps"}) {
+        std::error_code ignored;
+        std::filesystem::create_directory_symlink(std::filesystem::path("/usr/share") / name, share / name, ignored);
+    }
+    ::setenv("XDG_DATA_DIRS", share.c_str(), 1);
 }
 
 /// A temporary home with its XDG folders and a private session bus, made this process's environment (with the

@@ -174,14 +174,7 @@ public:
         }
         ::setenv("DISPLAY", m_x.display().c_str(), 1);
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-        // the applications are the bench's own; icons and MIME data are the machine's
-        const fs::path share = m_root / "share";
-        fs::create_directories(share / "applications");
-        for (const char *name : {"icons", "mime", "pixmaps"}) {
-            std::error_code ignored;
-            fs::create_directory_symlink(fs::path("/usr/share") / name, share / name, ignored);
-        }
-        ::setenv("XDG_DATA_DIRS", share.c_str(), 1);
+        bench::shareMachineData(m_root);
 
         const fs::path applications = m_root / "XDG_DATA_HOME" / "applications";
         const auto browser = [&](const std::string &id, const std::string &name) {
@@ -239,7 +232,8 @@ public:
         m_picker->forget();
         const long long clicked = monotonicNs();
         m_instance = start({forwarder.string(), link});
-        std::optional<long long> reached = end == End::picker ? pickerMapped() : browserStarted(link);
+        std::optional<long long> reached =
+            end == End::picker ? pickerMapped() : bench::browserStarted(m_inotify, started(), link, patience);
         std::optional<Run> run;
         if (reached) {
             run = Run{static_cast<double>(*reached - clicked) / 1e6, cpuMs(m_instance)};
@@ -261,42 +255,8 @@ private:
         return std::chrono::duration_cast<std::chrono::nanoseconds>(m_picker->mappedAt()->time_since_epoch()).count();
     }
 
-    std::optional<long long> browserStarted(const std::string &link)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + patience;
-        const std::string tail = " " + link;
-        pollfd wait{m_inotify, POLLIN, 0};
-        while (std::chrono::steady_clock::now() < deadline) {
-            char events[4096];
-            while (::read(m_inotify, events, sizeof events) > 0) { }
-            std::ifstream in(started());
-            for (std::string line; std::getline(in, line);) {
-                if (line.ends_with(tail)) {
-                    return std::stoll(line.substr(0, line.find(' ')));
-                }
-            }
-            ::poll(&wait, 1, 1000);
-        }
-        return std::nullopt;
-    }
-
-    // Ends the instance and waits until the bus has let its name go, so that the next click starts cold.
-    void stopInstance()
-    {
-        if (m_instance <= 0) {
-            return;
-        }
-        ::kill(m_instance, SIGTERM);
-        finish(m_instance);
-        m_instance = 0;
-        const auto deadline = std::chrono::steady_clock::now() + patience;
-        while (bench::nameHasOwner(m_bus, busName)) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                fail("the instance's bus name stayed");
-            }
-            ::usleep(1000);
-        }
-    }
+    // Ends the instance; the next click starts cold.
+    void stopInstance() { bench::stopInstance(m_instance, m_bus, busName); }
 
     testsupport::XvfbSession m_x;
     bench::PrivateSession m_session;

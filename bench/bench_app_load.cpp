@@ -81,18 +81,6 @@ std::string readText(const fs::path &file)
     return text.str();
 }
 
-// A figure of a process's /proc status in KiB ("VmRSS", "RssAnon", "RssFile"); -1 when missing.
-long statusKiB(pid_t pid, std::string_view field)
-{
-    std::istringstream status(readText("/proc/" + std::to_string(pid) + "/status"));
-    for (std::string line; std::getline(status, line);) {
-        if (line.starts_with(field) && line.size() > field.size() && line[field.size()] == ':') {
-            return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
-        }
-    }
-    return -1;
-}
-
 // Children of a process that have ended but were not reaped.
 int zombiesOf(pid_t parent)
 {
@@ -362,13 +350,13 @@ void report(const char *part, const Desktop &desktop, Sent &sent, double seconds
 // Prints the instance's resident memory and unreaped children; its resident memory in KiB.
 long instanceState(const char *when, const Desktop &desktop)
 {
-    const long resident = statusKiB(desktop.instance(), "VmRSS");
+    const long resident = bench::statusKiB(desktop.instance(), "VmRSS");
     // anonymous: the heap and what the program allocated; file: the libraries and fonts mapped in
     std::printf("  instance %s: resident %ld KiB (anonymous %ld, files %ld), unreaped children %d\n",
         when,
         resident,
-        statusKiB(desktop.instance(), "RssAnon"),
-        statusKiB(desktop.instance(), "RssFile"),
+        bench::statusKiB(desktop.instance(), "RssAnon"),
+        bench::statusKiB(desktop.instance(), "RssFile"),
         zombiesOf(desktop.instance()));
     return resident;
 }

@@ -38,6 +38,7 @@
 #include "Platform/HeldKeys.h"
 #include "Platform/ProcessEnvironment.h"
 #include "Platform/StartupNotification.h"
+#include "Platform/WaylandSeat.h"
 
 namespace brantle
 {
@@ -96,6 +97,8 @@ AppDelegate::AppDelegate(std::vector<std::string> arguments,
     , m_desktop(desktop)
     , m_options(std::move(options))
 {
+    // the compositor's answers come while the start goes on, and its first window needs no OpenGL
+    platform::WaylandSeat::prepare();
     // every window is described as a frame or a dialog from the first look of assistive technology
     gantrix::AccessibleControl::install();
     const std::string bundleId =

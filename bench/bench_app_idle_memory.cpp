@@ -1,0 +1,309 @@
+// Idle memory of the running application after its windows went away (`build/bench/bench_app_idle_memory`): on an
+// Xvfb server, a private session bus where the bench plays the desktop's tray (a StatusNotifierWatcher taking every
+// item) and a throw-away home, (a) a link no rule decides shows the picker, Escape dismisses it; (b) a start without
+// links opens Settings, which is then closed as the desktop's close button would (WM_DELETE_WINDOW). Five seconds
+// later the instance's resident memory is read (VmRSS, with its anonymous and file-backed parts). Each case in a new
+// instance, BRANTLE_IDLE_MEMORY_RUNS times (5); medians printed at the end. Reported, never asserted.
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <gio/gio.h>
+#include <nlohmann/json.hpp>
+#include <signal.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include "BrantleCore/BrantleSettings.h"
+#include "BrantleCore/Words.h"
+#include "BuildPaths.h"
+#include "GantrixKit/Json.h"
+#include "Platform/tests/x11/MapWatch.h"
+#include "Platform/tests/x11/XvfbSession.h"
+#include "bench/BenchBus.h"
+#include "bench/BenchDesktop.h"
+
+using namespace brantle;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+using bench::fail;
+using bench::finish;
+using bench::median;
+using bench::writeText;
+
+constexpr const char *busName = "org.gantrix.Bench.IdleMemory";
+constexpr auto patience = std::chrono::seconds(30);
+constexpr auto settle = std::chrono::seconds(5);
+
+const fs::path forwarder = fs::path(BRANTLE_BUILD_DIR) / "Brantle" / "brantle";
+
+const char trayXml[] = "<node><interface name='org.kde.StatusNotifierWatcher'>"
+                       "<method name='RegisterStatusNotifierItem'><arg type='s' direction='in'/></method>"
+                       "<method name='RegisterStatusNotifierHost'><arg type='s' direction='in'/></method>"
+                       "<property name='IsStatusNotifierHostRegistered' type='b' access='read'/>"
+                       "<property name='ProtocolVersion' type='i' access='read'/>"
+                       "<property name='RegisteredStatusNotifierItems' type='as' access='read'/>"
+                       "</interface></node>";
+
+void trayCall(GDBusConnection *,
+    const gchar *,
+    const gchar *,
+    const gchar *,
+    const gchar *,
+    GVariant *,
+    GDBusMethodInvocation *invocation,
+    gpointer)
+{
+    g_dbus_method_invocation_return_value(invocation, nullptr);
+}
+
+GVariant *
+trayProperty(GDBusConnection *, const gchar *, const gchar *, const gchar *, const gchar *name, GError **, gpointer)
+{
+    const std::string_view property(name);
+    if (property == "IsStatusNotifierHostRegistered") {
+        return g_variant_new_boolean(TRUE);
+    }
+    if (property == "ProtocolVersion") {
+        return g_variant_new_int32(0);
+    }
+    return g_variant_new_strv(nullptr, 0);
+}
+
+const GDBusInterfaceVTable trayTable{trayCall, trayProperty, nullptr, {}};
+
+// The desktop's tray on the private bus, answering on a thread of its own.
+class Tray
+{
+public:
+    explicit Tray(const std::string &address)
+        : m_thread([this, address] {
+            g_main_context_push_thread_default(m_context);
+            GDBusConnection *bus = bench::busConnection(address);
+            GDBusNodeInfo *node = g_dbus_node_info_new_for_xml(trayXml, nullptr);
+            g_dbus_connection_register_object(bus,
+                "/StatusNotifierWatcher",
+                node->interfaces[0],
+                &trayTable,
+                nullptr,
+                nullptr,
+                nullptr);
+            g_bus_own_name_on_connection(bus,
+                "org.kde.StatusNotifierWatcher",
+                G_BUS_NAME_OWNER_FLAGS_NONE,
+                nullptr,
+                nullptr,
+                nullptr,
+                nullptr);
+            g_main_loop_run(m_loop);
+            g_dbus_node_info_unref(node);
+            g_object_unref(bus);
+            g_main_context_pop_thread_default(m_context);
+        })
+    {
+    }
+    ~Tray()
+    {
+        g_main_loop_quit(m_loop);
+        m_thread.join();
+        g_main_loop_unref(m_loop);
+        g_main_context_unref(m_context);
+    }
+    Tray(const Tray &) = delete;
+    Tray &operator=(const Tray &) = delete;
+
+private:
+    GMainContext *m_context = g_main_context_new();
+    GMainLoop *m_loop = g_main_loop_new(m_context, FALSE);
+    std::thread m_thread;
+};
+
+// Asks the window titled `title` to close, as a window manager's close button does.
+bool closeWindow(const std::string &display, const std::string &title)
+{
+    xcb_connection_t *c = xcb_connect(display.c_str(), nullptr);
+    const auto atom = [c](const char *name) {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(c,
+            xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+            nullptr);
+        const xcb_atom_t found = reply != nullptr ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+        std::free(reply);
+        return found;
+    };
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
+    bool sent = false;
+    if (tree != nullptr) {
+        const xcb_window_t *children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+            xcb_get_property_reply_t *name = xcb_get_property_reply(c,
+                xcb_get_property(c, 0, children[i], XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+                nullptr);
+            const bool match = name != nullptr
+                && std::string(static_cast<const char *>(xcb_get_property_value(name)),
+                       static_cast<std::size_t>(xcb_get_property_value_length(name)))
+                    == title;
+            std::free(name);
+            if (!match) {
+                continue;
+            }
+            xcb_client_message_event_t message{};
+            message.response_type = XCB_CLIENT_MESSAGE;
+            message.format = 32;
+            message.window = children[i];
+            message.type = atom("WM_PROTOCOLS");
+            message.data.data32[0] = atom("WM_DELETE_WINDOW");
+            message.data.data32[1] = XCB_CURRENT_TIME;
+            xcb_send_event(c, 0, children[i], XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&message));
+            sent = true;
+        }
+        std::free(tree);
+    }
+    xcb_flush(c);
+    xcb_disconnect(c);
+    return sent;
+}
+
+enum class Case {
+    picker,
+    settings
+};
+
+struct Figures {
+    double rss = 0;
+    double anon = 0;
+    double file = 0;
+};
+
+// One instance in a new home: the case's window shown and gone, then the idle figures in MiB.
+std::optional<Figures> measure(const testsupport::XvfbSession &x, Case which)
+{
+    bench::PrivateSession session("bench-idle-memory", busName);
+    ::setenv("DISPLAY", x.display().c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    const fs::path root = session.root();
+    bench::shareMachineData(root);
+    const fs::path applications = root / "XDG_DATA_HOME" / "applications";
+    for (const char *id : {"org.example.Fast", "org.example.Quiet", "org.example.Third"}) {
+        bench::writeFastBrowser(applications, id, id, root / "started.log");
+    }
+    finish(bench::start({"update-desktop-database", applications.string()}));
+    BrantleSettings settings;
+    settings.fallbacks["web"] = Fallback{true, std::nullopt};
+    settings.onboarded = true;
+    writeText(root / "XDG_CONFIG_HOME" / "com.gantrix.Brantle" / "settings.json",
+        gantrix::Json::writeStoreJson(settings.toJson()));
+    Tray tray(session.address());
+    GDBusConnection *bus = bench::busConnection(session.address());
+    while (!bench::nameHasOwner(bus, "org.kde.StatusNotifierWatcher")) {
+        ::usleep(1000);
+    }
+
+    const std::string title = which == Case::picker ? "Brantle Picker" : Words::settings();
+    testsupport::MapWatch window(title, x.display());
+    const pid_t instance = which == Case::picker
+        ? bench::start({forwarder.string(), "https://elsewhere.example/"}, nullptr, "/dev/null")
+        : bench::start({forwarder.string()}, nullptr, "/dev/null");
+    std::optional<Figures> figures;
+    if (window.waitMapped(patience)) {
+        // what a person does a moment after the window appeared
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const bool closed = which == Case::picker ? bench::finish(bench::start({"xdotool", "key", "Escape"})) == 0
+                                                  : closeWindow(x.display(), title);
+        if (closed) {
+            std::this_thread::sleep_for(settle);
+            constexpr double mib = 1024.0;
+            figures = Figures{bench::statusKiB(instance, "VmRSS") / mib,
+                bench::statusKiB(instance, "RssAnon") / mib,
+                bench::statusKiB(instance, "RssFile") / mib};
+        }
+    }
+    ::kill(instance, SIGTERM);
+    finish(instance);
+    while (bench::nameHasOwner(bus, busName)) {
+        ::usleep(1000);
+    }
+    g_object_unref(bus);
+    return figures;
+}
+
+std::map<std::string, std::vector<Figures>> &samples()
+{
+    static std::map<std::string, std::vector<Figures>> all;
+    return all;
+}
+
+void BM_IdleMemory(benchmark::State &state)
+{
+    const auto which = static_cast<Case>(state.range(0));
+    testsupport::XvfbSession x;
+    if (!x.running()) {
+        fail("no X server: " + x.failure());
+    }
+    auto &runs = samples()[which == Case::picker ? "after a picker was dismissed" : "after Settings was closed"];
+    for (auto _ : state) {
+        const std::optional<Figures> figures = measure(x, which);
+        if (!figures) {
+            state.SkipWithError("the window did not come or did not go");
+            break;
+        }
+        runs.push_back(*figures);
+        state.counters["rss_mib"] = figures->rss;
+    }
+}
+
+int runsPerCase()
+{
+    const char *asked = std::getenv("BRANTLE_IDLE_MEMORY_RUNS");
+    const int runs = asked != nullptr ? std::atoi(asked) : 0;
+    return runs > 0 ? runs : 5;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RegisterBenchmark("BM_IdleMemory", BM_IdleMemory)
+        ->DenseRange(static_cast<int>(Case::picker), static_cast<int>(Case::settings))
+        ->ArgName("case")
+        ->Iterations(runsPerCase());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::printf("\nidle resident memory, medians in MiB (X11 with a tray):\n");
+    for (const auto &[name, runs] : samples()) {
+        std::vector<double> rss;
+        std::vector<double> anon;
+        std::vector<double> file;
+        for (const Figures &f : runs) {
+            rss.push_back(f.rss);
+            anon.push_back(f.anon);
+            file.push_back(f.file);
+        }
+        std::printf("  %s: %.1f (anonymous %.1f, file-backed %.1f; %zu runs)\n",
+            name.c_str(),
+            median(rss),
+            median(anon),
+            median(file),
+            runs.size());
+    }
+    return 0;
+}
