@@ -3,8 +3,8 @@
 
 #include <cstdlib>
 
-#include "GantrixKit/Palette.h"
 #include "GantrixKit/AppContext.h"
+#include "GantrixKit/Palette.h"
 #include "testsupport/DesktopEntries.h"
 
 namespace testsupport
