@@ -12,7 +12,7 @@
 #include "Brantle/model/BrantleModel.h"
 #include "Brantle/model/ModelViews.h"
 #include "Brantle/picker/PickerPanel.h"
-#include "GantrixUI/foundation/AppContext.h"
+#include "GantrixKit/AppContext.h"
 #include "testsupport/FakeDesktop.h"
 #include "testsupport/TemporaryHome.h"
 

@@ -11,8 +11,8 @@
 #include <QCoreApplication>
 
 #include "Brantle/model/BrantleModel.h"
+#include "GantrixKit/AppContext.h"
 #include "GantrixKit/Url.h"
-#include "GantrixUI/foundation/AppContext.h"
 #include "testsupport/FakeDesktop.h"
 #include "testsupport/TemporaryHome.h"
 

@@ -21,60 +21,47 @@ function(brantle_include_root target folder)
     target_include_directories(${target} PUBLIC ${root})
 endfunction()
 
-# Qt targets: GIO headers use "signals" as a field name; text never turns into a QString without saying its encoding,
-# and a connection never narrows an argument.
+# Qt targets: GIO headers use "signals" as a field name; text never turns into a QString or back into bytes without
+# saying its encoding, bytes never pass for a char pointer, a connection never narrows an argument, "+" on strings
+# builds once, iterators are checked for constness, and nothing Qt deprecated up to 6.4 (Debian 12) is used. Qt 6.4
+# reads the deprecation cut-off from QT_DISABLE_DEPRECATED_BEFORE, later versions from QT_DISABLE_DEPRECATED_UP_TO.
 add_library(brantle_qt_options INTERFACE)
-target_compile_definitions(brantle_qt_options INTERFACE QT_NO_KEYWORDS QT_NO_CAST_FROM_ASCII
-    QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
+target_compile_definitions(brantle_qt_options INTERFACE
+    QT_NO_KEYWORDS
+    QT_NO_CAST_FROM_ASCII
+    QT_NO_CAST_TO_ASCII
+    QT_NO_CAST_FROM_BYTEARRAY
+    QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+    QT_USE_QSTRINGBUILDER
+    QT_STRICT_ITERATORS
+    QT_DISABLE_DEPRECATED_BEFORE=0x060400
+    QT_DISABLE_DEPRECATED_UP_TO=0x060400)
 
-# brantle_sources(<target> <dir>): every .cpp/.h of <dir> and its subfolders, except tests/, gallery/ and any
-# subfolder with a CMakeLists.txt of its own (another target, such as an executable).
-function(brantle_sources target dir)
-    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
-    file(GLOB_RECURSE own_targets CONFIGURE_DEPENDS ${dir}/*/CMakeLists.txt)
-    set(skipped ${dir}/tests/ ${dir}/gallery/)
-    foreach(own ${own_targets})
-        get_filename_component(own_dir ${own} DIRECTORY)
-        list(APPEND skipped ${own_dir}/)
-    endforeach()
-    set(kept)
-    foreach(file ${found})
-        set(keep TRUE)
-        foreach(prefix ${skipped})
-            string(FIND "${file}" "${prefix}" at)
-            if(at EQUAL 0)
-                set(keep FALSE)
-            endif()
-        endforeach()
-        if(keep)
-            list(APPEND kept ${file})
-        endif()
-    endforeach()
-    target_sources(${target} PRIVATE ${kept})
-endfunction()
-
-# brantle_tests(<name> <dir> <libs...>): one GoogleTest executable of every .cpp under <dir>, with the test support.
-# The live tests' subfolders (x11/, e2e/, wayland/) build programs of their own (brantle_live_tests).
-function(brantle_tests name dir)
-    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
-    list(FILTER found EXCLUDE REGEX "/tests/(x11|e2e|wayland)/")
-    add_executable(${name} ${found} ${PROJECT_SOURCE_DIR}/testsupport/TestEnvironment.cpp)
-    target_link_libraries(${name} PRIVATE ${ARGN} TestSupport GTest::gtest GTest::gmock GTest::gtest_main brantle_options)
+# brantle_tests(<name> LIBS <libs...> SOURCES <files...>): one GoogleTest executable of the listed sources, with the
+# test support.
+function(brantle_tests name)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LIBS;SOURCES")
+    add_executable(${name} ${arg_SOURCES} ${PROJECT_SOURCE_DIR}/testsupport/TestEnvironment.cpp)
+    target_link_libraries(${name} PRIVATE ${arg_LIBS} TestSupport GTest::gtest GTest::gmock GTest::gtest_main
+        brantle_options)
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
         PROPERTIES TIMEOUT 120)
 endfunction()
 
-# brantle_live_tests(<name> <dir> <libs...>): a GoogleTest executable of the live tests in <dir> (real programs on a
-# display or a bus of their own: slow next to the unit tests), labelled "live" so `ctest -LE live` leaves them out.
-function(brantle_live_tests name dir)
-    file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
-    add_executable(${name} ${found} ${PROJECT_SOURCE_DIR}/testsupport/TestEnvironment.cpp)
+# brantle_live_tests(<name> LIBS <libs...> SOURCES <files...>): a GoogleTest executable of live tests (real programs
+# on a display or a bus of their own: slow next to the unit tests), labelled "live" so `ctest -LE live` leaves them
+# out.
+function(brantle_live_tests name)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LIBS;SOURCES")
+    add_executable(${name} ${arg_SOURCES} ${PROJECT_SOURCE_DIR}/testsupport/TestEnvironment.cpp)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
-    target_link_libraries(${name} PRIVATE ${ARGN} TestSupport GTest::gtest GTest::gmock brantle_options)
+    target_link_libraries(${name} PRIVATE ${arg_LIBS} TestSupport GTest::gtest GTest::gmock brantle_options)
     # a program whose set-up comes before the tests (another user, a compositor) has a main of its own
-    if(NOT EXISTS ${dir}/main.cpp)
+    set(own_main ${arg_SOURCES})
+    list(FILTER own_main INCLUDE REGEX "(^|/)main\\.cpp$")
+    if(NOT own_main)
         target_link_libraries(${name} PRIVATE GTest::gtest_main)
     endif()
     gtest_discover_tests(${name}

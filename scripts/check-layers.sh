@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Fails when a library (or a feature folder) includes a layer above it, or a core library (or its tests) includes Qt.
+# Fails when a library (or a feature folder) includes a layer above it, a core library (or its tests) includes Qt, or
+# the application's model includes the interface kit or Qt's widgets, or a source file is in no CMake list.
 # Layers, lowest first: GantrixKit < BrantleCore < Platform < GantrixUI < Brantle. A library's tests follow its
 # library's rule and may also use the test support (testsupport/). The feature folders of GantrixUI and Brantle are
 # layers of their own, in the order their CMakeLists.txt adds them.
@@ -46,5 +47,36 @@ check_rooms() {
 }
 check_rooms GantrixUI foundation motion glass controls flow settings
 check_rooms Brantle model pieces picker tray notices settings onboarding app intake
+
+# The model holds the application's state and logic, not its views: it includes neither the interface kit nor Qt's
+# widget module. The files named here still do and are waiting to move; no other file may join them.
+model_waiting=(Brantle/model/BrantleModel.cpp Brantle/model/DesktopServices.cpp Brantle/model/DesktopServices.h
+    Brantle/model/IconCache.cpp)
+widget_headers=
+qt_headers=$(qmake6 -query QT_INSTALL_HEADERS 2>/dev/null || true)
+if [ -n "$qt_headers" ] && [ -d "$qt_headers/QtWidgets" ]; then
+    widget_headers=$(cd "$qt_headers/QtWidgets" && ls | grep -E '^Q[A-Za-z]+$' | paste -sd'|' -)
+fi
+model_pattern='^\s*#\s*include\s*("GantrixUI/|<QtWidgets/'
+[ -z "$widget_headers" ] || model_pattern+="|<($widget_headers)>"
+model_pattern+=')'
+for file in $(git ls-files 'Brantle/model/*.cpp' 'Brantle/model/*.h'); do
+    [[ " ${model_waiting[*]} " == *" $file "* ]] && continue
+    if grep -nE "$model_pattern" "$file"; then
+        echo "error: $file is part of the model and includes the interface kit or Qt widgets" >&2
+        status=1
+    fi
+done
+
+# Sources are listed by hand in the CMake files: a source file no list names would silently never be built.
+cmake_files=$(git ls-files '*CMakeLists.txt' '*.cmake')
+for file in $(git ls-files '*.cpp'); do
+    name=$(basename "$file")
+    # a folder of one program per file (benchmarks, fuzz targets) lists the programs' names
+    if ! grep -qwF -e "$name" -e "${name%.cpp}" $cmake_files; then
+        echo "error: $file is named in no CMake source list" >&2
+        status=1
+    fi
+done
 
 exit $status

@@ -3,8 +3,8 @@
 
 #include <cstdlib>
 
+#include "GantrixKit/AppContext.h"
 #include "GantrixKit/Palette.h"
-#include "GantrixUI/foundation/AppContext.h"
 #include "testsupport/DesktopEntries.h"
 
 namespace testsupport

@@ -13,8 +13,8 @@
 #include "Brantle/settings/BrowsersTab.h"
 #include "Brantle/settings/ExtrasTab.h"
 #include "BrantleCore/WordsSettings.h"
+#include "GantrixKit/AppContext.h"
 #include "GantrixKit/Palette.h"
-#include "GantrixUI/foundation/AppContext.h"
 #include "testsupport/FakeDesktop.h"
 #include "testsupport/Files.h"
 

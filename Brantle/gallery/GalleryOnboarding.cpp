@@ -10,7 +10,7 @@
 #include "Brantle/gallery/AppGallery.h"
 #include "Brantle/model/BrantleModel.h"
 #include "Brantle/onboarding/OnboardingView.h"
-#include "GantrixUI/foundation/AppContext.h"
+#include "GantrixKit/AppContext.h"
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "testsupport/FakeDesktop.h"
 

@@ -16,7 +16,7 @@
 #include "Brantle/settings/OtherLinksTab.h"
 #include "Brantle/settings/SettingsWindowController.h"
 #include "Brantle/settings/StopUsingSheet.h"
-#include "GantrixUI/foundation/AppContext.h"
+#include "GantrixKit/AppContext.h"
 #include "GantrixUI/settings/AboutSettingsTab.h"
 #include "testsupport/FakeDesktop.h"
 

@@ -18,8 +18,8 @@
 #include "Brantle/pieces/DefaultCard.h"
 #include "Brantle/tray/PanelView.h"
 #include "BrantleCore/HostPattern.h"
+#include "GantrixKit/AppContext.h"
 #include "GantrixKit/Palette.h"
-#include "GantrixUI/foundation/AppContext.h"
 #include "GantrixUI/glass/MenuBarPanel.h"
 #include "testsupport/FakeDesktop.h"
 

@@ -11,6 +11,7 @@
 #include "Brantle/model/DebugLog.h"
 #include "Brantle/model/DesktopServices.h"
 #include "BrantleCore/OwnURL.h"
+#include "GantrixKit/AppContext.h"
 #include "GantrixKit/Text.h"
 
 namespace brantle

@@ -13,12 +13,12 @@
 #include "Brantle/model/SettingsFileWatch.h"
 #include "BrantleCore/OwnURL.h"
 #include "BrantleCore/WordsSettingsFile.h"
+#include "GantrixKit/AppContext.h"
 #include "GantrixKit/Bundle.h"
 #include "GantrixKit/FileIO.h"
 #include "GantrixKit/JSONFileStore.h"
 #include "GantrixKit/TestHost.h"
 #include "GantrixKit/Uuid.h"
-#include "GantrixUI/foundation/AppContext.h"
 #include "GantrixUI/foundation/PermissionMonitor.h"
 
 namespace brantle

@@ -19,9 +19,9 @@
 #include "BrantleCore/Profiles.h"
 #include "BrantleCore/Words.h"
 #include "BrantleCore/WordsSettings.h"
+#include "GantrixKit/AppContext.h"
 #include "GantrixKit/FileIO.h"
 #include "GantrixKit/Text.h"
-#include "GantrixUI/foundation/AppContext.h"
 
 namespace brantle
 {

@@ -9,9 +9,9 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "GantrixKit/AppContext.h"
 #include "GantrixKit/Bundle.h"
 #include "GantrixKit/ReleaseDay.h"
-#include "GantrixUI/foundation/AppContext.h"
 #include "Platform/HttpFetch.h"
 
 namespace brantle

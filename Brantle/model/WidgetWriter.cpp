@@ -12,8 +12,8 @@
 #include "BrantleCore/WidgetFile.h"
 #include "BrantleCore/WidgetState.h"
 #include "BrantleCore/Words.h"
+#include "GantrixKit/AppContext.h"
 #include "GantrixKit/FileIO.h"
-#include "GantrixUI/foundation/AppContext.h"
 
 namespace brantle
 {

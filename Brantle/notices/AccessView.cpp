@@ -9,9 +9,9 @@
 
 #include "Brantle/model/BrantleModel.h"
 #include "BrantleCore/Words.h"
+#include "GantrixKit/AppContext.h"
 #include "GantrixKit/Permission.h"
 #include "GantrixUI/flow/PermissionStep.h"
-#include "GantrixUI/foundation/AppContext.h"
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/Backdrop.h"
 #include "GantrixUI/glass/GlassBasics.h"

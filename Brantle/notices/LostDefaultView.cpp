@@ -15,7 +15,7 @@
 #include "Brantle/model/BrantleModel.h"
 #include "Brantle/pieces/KeyCodes.h"
 #include "BrantleCore/Words.h"
-#include "GantrixUI/foundation/AppContext.h"
+#include "GantrixKit/AppContext.h"
 #include "GantrixUI/foundation/ControlAccess.h"
 #include "GantrixUI/foundation/InkLabel.h"
 #include "GantrixUI/foundation/ViewEnv.h"

@@ -25,7 +25,7 @@
 #include "BrantleCore/PickerKeys.h"
 #include "BrantleCore/PickerPlacement.h"
 #include "BrantleCore/Router.h"
-#include "GantrixUI/foundation/AppContext.h"
+#include "GantrixKit/AppContext.h"
 #include "GantrixUI/foundation/Coordinates.h"
 #include "GantrixUI/glass/Backdrop.h"
 #include "Platform/ActivationToken.h"

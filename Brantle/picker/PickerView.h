@@ -1,4 +1,4 @@
-// KeyHints, PickerView and PickerRoot: the picker's key help, one request's view and the card holding it.
+// PickerView and PickerRoot: the picker's view of one request and the card holding it.
 #pragma once
 
 #include <optional>
@@ -10,7 +10,6 @@
 #include <QWidget>
 
 #include "Brantle/picker/PickerState.h"
-#include "GantrixUI/foundation/ControlAccess.h"
 
 class QBoxLayout;
 class QScrollArea;
@@ -26,30 +25,9 @@ namespace brantle
 {
 
 class ChoiceTile;
+class KeyHints;
 class KindSymbol;
 class SubjectLine;
-
-/// The picker's key help: "1 to 9 or a letter, Return open, Shift private, esc" as key caps and words; one element
-/// for assistive technology.
-class KeyHints final : public QWidget, public gantrix::AccessibleControl
-{
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(KeyHints)
-
-public:
-    explicit KeyHints(QWidget *parent = nullptr);
-
-    /// Shows or hides "Shift private": only browsers open private windows.
-    void showPrivate(bool shown);
-    /// Whether "Shift private" is part of the help.
-    bool showsPrivate() const;
-
-    QAccessible::Role accessRole() const override { return QAccessible::StaticText; }
-    QString accessName() const override { return accessibleName(); }
-
-private:
-    QWidget *m_private = nullptr;
-};
 
 /// What the picker shows for a request: the link's kind and subject with the copy button, the grid of choices,
 /// and the remember switch beside the key help. Kept from one request to the next: only the link's own content

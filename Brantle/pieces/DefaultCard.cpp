@@ -9,8 +9,8 @@
 
 #include "Brantle/model/BrantleModel.h"
 #include "BrantleCore/Words.h"
+#include "GantrixKit/AppContext.h"
 #include "GantrixKit/MotionSpec.h"
-#include "GantrixUI/foundation/AppContext.h"
 #include "GantrixUI/foundation/ControlAccess.h"
 #include "GantrixUI/foundation/InkLabel.h"
 #include "GantrixUI/foundation/Symbol.h"

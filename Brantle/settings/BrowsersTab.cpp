@@ -16,7 +16,7 @@
 #include "Brantle/settings/BrowserRow.h"
 #include "BrantleCore/Browsers.h"
 #include "BrantleCore/WordsSettings.h"
-#include "GantrixUI/foundation/AppContext.h"
+#include "GantrixKit/AppContext.h"
 #include "GantrixUI/foundation/InkLabel.h"
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/Backdrop.h"

@@ -7,12 +7,12 @@
 #include <QVBoxLayout>
 
 #include "Brantle/model/BrantleModel.h"
-#include "Brantle/model/FallbackChoice.h"
 #include "Brantle/model/Updater.h"
 #include "Brantle/pieces/DefaultCard.h"
+#include "Brantle/settings/FallbackPicker.h"
 #include "Brantle/settings/StopUsingSheet.h"
 #include "BrantleCore/WordsSettings.h"
-#include "GantrixUI/foundation/AppContext.h"
+#include "GantrixKit/AppContext.h"
 #include "GantrixUI/foundation/InkLabel.h"
 #include "GantrixUI/foundation/Tokens.h"
 #include "GantrixUI/foundation/ViewEnv.h"

@@ -10,9 +10,9 @@
 #include <QVBoxLayout>
 
 #include "Brantle/model/BrantleModel.h"
-#include "Brantle/model/FallbackChoice.h"
+#include "Brantle/settings/FallbackPicker.h"
 #include "BrantleCore/WordsSettings.h"
-#include "GantrixUI/foundation/AppContext.h"
+#include "GantrixKit/AppContext.h"
 #include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/settings/SettingsCard.h"
 #include "Platform/QtText.h"

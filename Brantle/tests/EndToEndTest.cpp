@@ -19,7 +19,7 @@
 #include "Brantle/model/BrantleModel.h"
 #include "Brantle/picker/PickerPanel.h"
 #include "Brantle/tests/ModelFixture.h"
-#include "GantrixUI/foundation/AppContext.h"
+#include "GantrixKit/AppContext.h"
 #include "Platform/AppRegistry.h"
 #include "Platform/Launcher.h"
 #include "Platform/ProcessIdentity.h"

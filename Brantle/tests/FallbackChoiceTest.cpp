@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Brantle/settings/FallbackPicker.h"
 #include "Brantle/tests/SettingsTestSupport.h"
 #include "GantrixUI/controls/ChipPicker.h"
 #include "GantrixUI/controls/MenuChip.h"

@@ -13,7 +13,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "Brantle/model/BrantleModel.h"
-#include "GantrixUI/foundation/AppContext.h"
+#include "GantrixKit/AppContext.h"
 #include "testsupport/FakeDesktop.h"
 #include "testsupport/Files.h"
 #include "testsupport/TemporaryHome.h"

@@ -5,7 +5,7 @@
 
 #include <QLayout>
 
-#include "Brantle/model/FallbackChoice.h"
+#include "Brantle/settings/FallbackPicker.h"
 #include "Brantle/tests/SettingsTestSupport.h"
 #include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/settings/SettingsCard.h"

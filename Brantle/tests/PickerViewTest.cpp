@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include "Brantle/picker/PickerPieces.h"
 #include "Brantle/picker/PickerState.h"
 #include "Brantle/picker/PickerTile.h"
 #include "Brantle/tests/ModelFixture.h"

@@ -9,8 +9,8 @@
 #include <QVBoxLayout>
 
 #include "BuildPaths.h"
+#include "GantrixKit/AppContext.h"
 #include "GantrixKit/Bundle.h"
-#include "GantrixUI/foundation/AppContext.h"
 #include "GantrixUI/foundation/MacCalls.h"
 #include "GantrixUI/gallery/Gallery.h"
 #include "GantrixUI/glass/GlassBasics.h"

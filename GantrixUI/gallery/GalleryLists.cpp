@@ -6,6 +6,7 @@
 #include "GantrixUI/controls/ListPieces.h"
 #include "GantrixUI/controls/SuggestionCard.h"
 #include "GantrixUI/controls/TickTable.h"
+#include "GantrixUI/flow/AreaSidebar.h"
 #include "GantrixUI/flow/FlowShell.h"
 #include "GantrixUI/foundation/Look.h"
 #include "GantrixUI/foundation/Symbol.h"

@@ -13,9 +13,9 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
+#include "GantrixKit/AppContext.h"
 #include "GantrixKit/Copy.h"
 #include "GantrixKit/Formatting.h"
-#include "GantrixUI/foundation/AppContext.h"
 #include "GantrixUI/foundation/ControlAccess.h"
 #include "GantrixUI/foundation/InkLabel.h"
 #include "GantrixUI/foundation/LoginItems.h"

@@ -4,10 +4,10 @@
 #include <QString>
 #include <QSysInfo>
 
+#include "GantrixKit/AppContext.h"
 #include "GantrixKit/Copy.h"
 #include "GantrixKit/FileIO.h"
 #include "GantrixKit/Log.h"
-#include "GantrixUI/foundation/AppContext.h"
 #include "GantrixUI/foundation/MacCalls.h"
 
 namespace gantrix::Diagnostics

@@ -10,8 +10,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "GantrixKit/AppContext.h"
 #include "GantrixKit/Copy.h"
-#include "GantrixUI/foundation/AppContext.h"
 #include "GantrixUI/foundation/ControlAccess.h"
 #include "GantrixUI/foundation/InkLabel.h"
 #include "GantrixUI/foundation/LoginItems.h"

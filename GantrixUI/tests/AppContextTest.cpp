@@ -1,5 +1,5 @@
 // Tests of AppContext: version and build texts, state built from arguments, defaults suite, current.
-#include "GantrixUI/foundation/AppContext.h"
+#include "GantrixKit/AppContext.h"
 
 #include <memory>
 

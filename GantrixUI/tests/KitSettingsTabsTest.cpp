@@ -17,9 +17,9 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include "GantrixKit/AppContext.h"
 #include "GantrixKit/Copy.h"
 #include "GantrixKit/Formatting.h"
-#include "GantrixUI/foundation/AppContext.h"
 #include "GantrixUI/foundation/MacCalls.h"
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/GlassBasics.h"

@@ -1,5 +1,5 @@
 // Builds the AppContext: product, state folders and user defaults, plus the version texts.
-#include "GantrixUI/foundation/AppContext.h"
+#include "GantrixKit/AppContext.h"
 
 #include <nlohmann/json.hpp>
 
