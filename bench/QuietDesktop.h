@@ -27,7 +27,9 @@ inline brantle::DesktopServices quietDesktop(platform::AppRegistry &registry,
     desktop.mac.loginStatus = [] {
         return gantrix::LoginItem::Status::off;
     };
-    desktop.mac.setLogin = [](bool) {};
+    desktop.mac.setLogin = [](bool) {
+        return gantrix::Expected<void>();
+    };
     desktop.mac.openLoginItems = [] {};
     desktop.mac.quit = [] {};
     desktop.mac.open = [](const gantrix::Url &) {};

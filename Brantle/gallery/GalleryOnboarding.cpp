@@ -66,7 +66,9 @@ public:
         calls.mac.loginStatus = [] {
             return gantrix::LoginItem::Status::off;
         };
-        calls.mac.setLogin = [](bool) {};
+        calls.mac.setLogin = [](bool) {
+            return gantrix::Expected<void>();
+        };
         calls.mac.board = QGuiApplication::clipboard();
         calls.setHandler = [](const std::string &, const std::string &, brantle::HandlerCompletion done) {
             done({});

@@ -77,7 +77,9 @@ public:
         calls.mac.loginStatus = [] {
             return gantrix::LoginItem::Status::on;
         };
-        calls.mac.setLogin = [](bool) {};
+        calls.mac.setLogin = [](bool) {
+            return gantrix::Expected<void>();
+        };
         calls.mac.quit = [] {};
         calls.mac.board = QGuiApplication::clipboard();
         calls.setHandler = [](const std::string &, const std::string &, HandlerCompletion done) {

@@ -91,6 +91,7 @@ DesktopServices ModelFixture::fakeDesktop()
     };
     calls.mac.setLogin = [log](bool on) {
         log->setLogin.push_back(on);
+        return gantrix::Expected<void>();
     };
     calls.mac.openLoginItems = [] {};
     calls.mac.quit = [log] {
@@ -112,7 +113,7 @@ DesktopServices ModelFixture::fakeDesktop()
     calls.setHandler = [log](const std::string &app, const std::string &scheme, HandlerCompletion done) {
         log->setHandler.emplace_back(app, scheme);
         if (log->refuseWith) {
-            done(gantrix::Error::of(DefaultHandlerSeam::Refused(*log->refuseWith)));
+            done(DefaultHandlerSeam::refused(*log->refuseWith));
         } else {
             done({});
         }
