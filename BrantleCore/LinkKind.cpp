@@ -64,6 +64,12 @@ std::optional<std::string> LinkKind::scheme() const
     return rawValue;
 }
 
+std::optional<gantrix::Url> LinkKind::probeLink() const
+{
+    const auto own = scheme();
+    return own ? gantrix::Url::parse(*own + ":x") : std::nullopt;
+}
+
 LinkKind LinkKind::fromJson(const nlohmann::json &json)
 {
     return LinkKind(gantrix::Json::asString(json));

@@ -41,6 +41,9 @@ struct LinkKind {
 
     /// The scheme whose default handler serves this kind: "http" for web, "mailto" for mail, none for file.
     std::optional<std::string> scheme() const;
+    /// The link "<scheme>:x" by which the desktop is asked which applications open this kind; none for a kind
+    /// without a scheme (file) or whose scheme makes no link.
+    std::optional<gantrix::Url> probeLink() const;
 
     /// Reads the stored form, a JSON string, lower-casing it; throws gantrix::DecodingError otherwise.
     static LinkKind fromJson(const nlohmann::json &json);

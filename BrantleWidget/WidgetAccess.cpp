@@ -9,6 +9,7 @@
 
 #include "BrantleWidget/BrantleWidgetView.h"
 #include "BrantleWidget/WidgetFace.h"
+#include "Platform/QtText.h"
 
 namespace brantle::WidgetAccess
 {
@@ -16,10 +17,7 @@ namespace brantle::WidgetAccess
 namespace
 {
 
-QString qs(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
+using platform::qs;
 
 /// One painted piece of the face: a text, or the link drawn as a button.
 class FaceItem final : public QAccessibleInterface, public QAccessibleActionInterface

@@ -12,6 +12,7 @@
 #include "BrantleWidget/BrantleWidget.h"
 #include "GantrixKit/Localizer.h"
 #include "GantrixKit/Url.h"
+#include "Platform/QtText.h"
 
 namespace brantle
 {
@@ -31,10 +32,7 @@ constexpr int linkInsetX = 12;
 constexpr int linkInsetY = 5;
 constexpr int detailLines = 2;
 
-QString qs(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
+using platform::qs;
 
 } // namespace
 

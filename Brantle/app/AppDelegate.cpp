@@ -357,7 +357,7 @@ void AppDelegate::subscribe()
 {
     QPointer<AppDelegate> self(this);
     BrantleModel &m = model();
-    m.subscribeSettings(this, [self](const BrantleSettings &settings) {
+    m.subscribe(&BrantleModel::settingsChanged, this, [self](const BrantleSettings &settings) {
         if (!self) {
             return;
         }
@@ -382,12 +382,12 @@ void AppDelegate::subscribe()
             self->model().widget().refreshWidget();
         }
     });
-    m.subscribeSettings(this, [self](const BrantleSettings &) {
+    m.subscribe(&BrantleModel::settingsChanged, this, [self](const BrantleSettings &) {
         if (self) {
             self->m_widgetDebounce->start();
         }
     });
-    m.subscribeStatus(this, [self](const DefaultStatus &) {
+    m.subscribe(&BrantleModel::statusChanged, this, [self](const DefaultStatus &) {
         if (self) {
             self->m_widgetDebounce->start();
         }

@@ -188,11 +188,7 @@ void AppCatalog::refreshInstalled()
     // web follows the rule of every other kind here: the browser it had before, else the first other handler
     std::map<std::string, std::string> nets;
     for (const LinkKind &kind : kindList()) {
-        const auto scheme = kind.scheme();
-        if (!scheme) {
-            continue;
-        }
-        const auto probe = gantrix::Url::parse(*scheme + ":x");
+        const auto probe = kind.probeLink();
         if (!probe) {
             continue;
         }

@@ -53,7 +53,7 @@ class SettingsFileWatch;
 ///
 /// Published properties (`settings`, `apps`, `history`, `status`, `profileProblem`, `accessGranted`,
 /// `clipboardShortcutRefused`, `draftRule`) announce `willChange()` and then their own signal on every assignment,
-/// equal or not; each `subscribe<Name>` hands a new subscriber the current value at once. Its parts (`catalog`,
+/// equal or not; `subscribe` hands a new subscriber the current value at once. Its parts (`catalog`,
 /// `role`, `road`, `choices`, `profiles`, `widget`) do the rest of the work and are reached through their accessors.
 class BrantleModel final : public QObject, public ModelState
 {
@@ -170,56 +170,13 @@ public:
     /// Stores and publishes the draft.
     void setDraftRule(std::optional<Rule> rule) override;
 
-    /// Calls `slot` with the current settings at once, then with every assigned record, while `receiver` lives.
-    template<class Slot>
-    QMetaObject::Connection subscribeSettings(const QObject *receiver, Slot slot)
+    /// Calls `slot` with the current value of the published property that `signal` announces (for example
+    /// `&BrantleModel::settingsChanged`) at once, then with every value assigned to it, while `receiver` lives.
+    template<class T, class Slot>
+    QMetaObject::Connection subscribe(void (BrantleModel::*signal)(const T &), const QObject *receiver, Slot slot)
     {
-        return subscribeTo(m_settings, &BrantleModel::settingsChanged, receiver, std::move(slot));
-    }
-    /// The same for `apps`.
-    template<class Slot>
-    QMetaObject::Connection subscribeApps(const QObject *receiver, Slot slot)
-    {
-        return subscribeTo(m_apps, &BrantleModel::appsChanged, receiver, std::move(slot));
-    }
-    /// The same for `history`.
-    template<class Slot>
-    QMetaObject::Connection subscribeHistory(const QObject *receiver, Slot slot)
-    {
-        return subscribeTo(m_history, &BrantleModel::historyChanged, receiver, std::move(slot));
-    }
-    /// The same for `status`.
-    template<class Slot>
-    QMetaObject::Connection subscribeStatus(const QObject *receiver, Slot slot)
-    {
-        return subscribeTo(m_status, &BrantleModel::statusChanged, receiver, std::move(slot));
-    }
-    /// The same for `profileProblem`.
-    template<class Slot>
-    QMetaObject::Connection subscribeProfileProblem(const QObject *receiver, Slot slot)
-    {
-        return subscribeTo(m_profileProblem, &BrantleModel::profileProblemChanged, receiver, std::move(slot));
-    }
-    /// The same for `accessGranted`.
-    template<class Slot>
-    QMetaObject::Connection subscribeAccessGranted(const QObject *receiver, Slot slot)
-    {
-        return subscribeTo(m_accessGranted, &BrantleModel::accessGrantedChanged, receiver, std::move(slot));
-    }
-    /// The same for `clipboardShortcutRefused`.
-    template<class Slot>
-    QMetaObject::Connection subscribeClipboardShortcutRefused(const QObject *receiver, Slot slot)
-    {
-        return subscribeTo(m_clipboardShortcutRefused,
-            &BrantleModel::clipboardShortcutRefusedChanged,
-            receiver,
-            std::move(slot));
-    }
-    /// The same for `draftRule`.
-    template<class Slot>
-    QMetaObject::Connection subscribeDraftRule(const QObject *receiver, Slot slot)
-    {
-        return subscribeTo(m_draftRule, &BrantleModel::draftRuleChanged, receiver, std::move(slot));
+        slot(current(signal));
+        return connect(this, signal, receiver, std::move(slot));
     }
 
     /// Announces a change of state that views read through the model's operations (`willChange`).
@@ -278,12 +235,23 @@ Q_SIGNALS:
     void settingsFileProblem(const QString &notice);
 
 private:
-    template<class T, class Slot>
-    QMetaObject::Connection
-    subscribeTo(const T &current, void (BrantleModel::*signal)(const T &), const QObject *receiver, Slot slot)
+    // the published property each change signal announces
+    const BrantleSettings &current(void (BrantleModel::*)(const BrantleSettings &)) const { return m_settings; }
+    const std::vector<AppInfo> &current(void (BrantleModel::*)(const std::vector<AppInfo> &)) const { return m_apps; }
+    const LinkHistory &current(void (BrantleModel::*)(const LinkHistory &)) const { return m_history; }
+    const DefaultStatus &current(void (BrantleModel::*)(const DefaultStatus &)) const { return m_status; }
+    const std::map<std::string, std::string> &current(
+        void (BrantleModel::*)(const std::map<std::string, std::string> &)) const
     {
-        slot(current);
-        return connect(this, signal, receiver, std::move(slot));
+        return m_profileProblem;
+    }
+    const std::optional<Rule> &current(void (BrantleModel::*)(const std::optional<Rule> &)) const
+    {
+        return m_draftRule;
+    }
+    const bool &current(void (BrantleModel::*signal)(const bool &)) const
+    {
+        return signal == &BrantleModel::accessGrantedChanged ? m_accessGranted : m_clipboardShortcutRefused;
     }
 
     void loadSettings();

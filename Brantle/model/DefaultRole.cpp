@@ -71,11 +71,10 @@ std::optional<std::string> DefaultRole::handlerID(std::string_view scheme) const
 
 std::optional<std::string> DefaultRole::currentHandler(const LinkKind &kind) const
 {
-    const auto scheme = kind.scheme();
-    if (!scheme || !gantrix::Url::parse(*scheme + ":x")) {
+    if (!kind.probeLink()) {
         return std::nullopt;
     }
-    return handlerID(*scheme);
+    return handlerID(*kind.scheme());
 }
 
 void DefaultRole::refreshDefaultStatus()
@@ -405,10 +404,7 @@ std::optional<std::string> DefaultRole::giveBackTarget(const LinkKind &kind) con
 std::optional<std::string> DefaultRole::otherHandler(const LinkKind &kind,
     const std::optional<std::string> &previous) const
 {
-    const auto scheme = kind.scheme();
-    const auto probe = kind == LinkKind::web() ? gantrix::Url::parse("http://example.com")
-        : scheme                               ? gantrix::Url::parse(*scheme + ":x")
-                                               : std::nullopt;
+    const auto probe = kind == LinkKind::web() ? gantrix::Url::parse("http://example.com") : kind.probeLink();
     if (!probe) {
         return std::nullopt;
     }

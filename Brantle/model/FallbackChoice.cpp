@@ -42,7 +42,8 @@ std::vector<Browsers::Choice> choices(const BrantleModel &model, const LinkKind 
         const BrowserPrefs &prefs = model.settings().browsers;
         return Browsers::choices(Browsers::visible(model.apps(), prefs), prefs);
     }
-    const auto probe = gantrix::Url::parse(kind.scheme().value_or("x") + ":x");
+    // a kind without a scheme asks about a scheme nothing opens
+    const auto probe = kind.scheme() ? kind.probeLink() : gantrix::Url::parse("x:x");
     return probe ? appChoices(model.catalog().appsOpening(*probe)) : std::vector<Browsers::Choice>{};
 }
 
@@ -145,10 +146,10 @@ FallbackPicker::FallbackPicker(BrantleModel &model, LinkKind kind, QWidget *pare
     m_menuRow->addStretch(1);
     column->addLayout(m_menuRow);
 
-    model.subscribeSettings(this, [this](const BrantleSettings &) {
+    model.subscribe(&BrantleModel::settingsChanged, this, [this](const BrantleSettings &) {
         refresh();
     });
-    model.subscribeApps(this, [this](const std::vector<AppInfo> &) {
+    model.subscribe(&BrantleModel::appsChanged, this, [this](const std::vector<AppInfo> &) {
         refresh();
     });
 }

@@ -22,6 +22,7 @@
 #include "GantrixUI/glass/Backdrop.h"
 #include "GantrixUI/glass/GlassBasics.h"
 #include "Platform/KeyAdapter.h"
+#include "Platform/QtText.h"
 
 namespace brantle
 {
@@ -31,10 +32,7 @@ namespace
 
 constexpr int iconSide = 40;
 
-QString qs(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
+using platform::qs;
 
 } // namespace
 
@@ -94,7 +92,7 @@ LostDefaultView::LostDefaultView(BrantleModel &model, std::function<void()> clos
     connect(m_askAgain, &QAbstractButton::clicked, this, &LostDefaultView::askAgain);
 
     // the window keeps its content between showings: the texts follow the model
-    model.subscribeStatus(this, [this](const DefaultStatus &status) {
+    model.subscribe(&BrantleModel::statusChanged, this, [this](const DefaultStatus &status) {
         if (!m_model) {
             return;
         }
@@ -105,7 +103,7 @@ LostDefaultView::LostDefaultView(BrantleModel &model, std::function<void()> clos
             dismiss();
         }
     });
-    model.subscribeSettings(this, [this](const BrantleSettings &settings) {
+    model.subscribe(&BrantleModel::settingsChanged, this, [this](const BrantleSettings &settings) {
         const QSignalBlocker quiet(m_dontSayAgain);
         m_dontSayAgain->setChecked(!settings.noticeLostDefault);
     });

@@ -24,6 +24,7 @@
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/GlassBasics.h"
 #include "Platform/HeldKeys.h"
+#include "Platform/QtText.h"
 
 namespace brantle
 {
@@ -35,10 +36,7 @@ namespace Font = gantrix::Font;
 namespace
 {
 
-QString text(const std::string &value)
-{
-    return QString::fromStdString(value);
-}
+using platform::qs;
 
 std::string productName(const BrantleModel &model)
 {
@@ -48,7 +46,7 @@ std::string productName(const BrantleModel &model)
 // A text that takes as many lines as it needs.
 InkLabel *wrapped(const std::string &value, const QFont &font, const gantrix::DynamicColor &ink)
 {
-    auto *label = new InkLabel(text(value), font, ink);
+    auto *label = new InkLabel(qs(value), font, ink);
     label->setWordWrap(true);
     return label;
 }
@@ -256,12 +254,12 @@ QWidget *lastStepPage(BrantleModel &model,
     loginRow->setContentsMargins(16, 16, 16, 16);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
-    texts->addWidget(new InkLabel(text(Words::openAtLoginTitle()), Font::system13Semibold(), Ink::primary()));
+    texts->addWidget(new InkLabel(qs(Words::openAtLoginTitle()), Font::system13Semibold(), Ink::primary()));
     texts->addWidget(wrapped(Words::openAtLoginDetail(app), Font::plain11_5(), Ink::secondary()));
     loginRow->addLayout(texts, 1);
-    auto *toggle = new gantrix::GlowSwitch(text(Words::openAtLoginTitle()));
+    auto *toggle = new gantrix::GlowSwitch(qs(Words::openAtLoginTitle()));
     toggle->setObjectName(QStringLiteral("open at login"));
-    toggle->setAccessibleName(text(Words::openAtLoginTitle()));
+    toggle->setAccessibleName(qs(Words::openAtLoginTitle()));
     gantrix::ViewEnv::setLabelsHidden(toggle, true);
     toggle->setChecked(openAtLogin);
     QObject::connect(toggle, &QAbstractButton::toggled, toggle, [switched = std::move(switched)](bool on) {
@@ -283,7 +281,7 @@ QWidget *lastStepPage(BrantleModel &model,
     }
     QHBoxLayout *profiles = pointRow("person.2.fill", Words::tipProfiles());
     profiles->addSpacing(8 - profiles->spacing());
-    auto *button = new gantrix::PillButton(text(Words::setUpProfiles()), false, false);
+    auto *button = new gantrix::PillButton(qs(Words::setUpProfiles()), false, false);
     button->setObjectName(QStringLiteral("set up profiles"));
     QObject::connect(button, &QAbstractButton::clicked, button, [setUpProfiles = std::move(setUpProfiles)] {
         setUpProfiles();
@@ -321,16 +319,16 @@ NoRulePage::NoRulePage(BrantleModel &model, QWidget *parent)
         });
     };
     m_pickerCard = new ChoiceCard("square.grid.3x1.below.line.grid.1x2",
-        text(Words::showThePicker()),
-        text(Words::pickerChoiceDetail()),
+        qs(Words::showThePicker()),
+        qs(Words::pickerChoiceDetail()),
         true,
         [store] {
             store(&OnboardingFlow::choosePicker);
         });
     m_pickerCard->setObjectName(QStringLiteral("picker card"));
     m_browserCard = new ChoiceCard("safari",
-        text(Words::openInFallback()),
-        text(platform::HeldKeys::readable() ? Words::browserChoiceDetail() : Words::browserChoiceDetailNoKeys()),
+        qs(Words::openInFallback()),
+        qs(platform::HeldKeys::readable() ? Words::browserChoiceDetail() : Words::browserChoiceDetailNoKeys()),
         false,
         [store, weak] {
             store([weak](Fallback fallback) {
@@ -348,10 +346,10 @@ NoRulePage::NoRulePage(BrantleModel &model, QWidget *parent)
     m_count->setObjectName(QStringLiteral("browsers found"));
     column->addWidget(m_count);
 
-    model.subscribeSettings(this, [this](const BrantleSettings &) {
+    model.subscribe(&BrantleModel::settingsChanged, this, [this](const BrantleSettings &) {
         refresh();
     });
-    model.subscribeApps(this, [this](const std::vector<AppInfo> &) {
+    model.subscribe(&BrantleModel::appsChanged, this, [this](const std::vector<AppInfo> &) {
         refresh();
     });
 }
@@ -375,7 +373,7 @@ void NoRulePage::refresh()
     const std::vector<AppInfo> visible = Browsers::visible(m_model->apps(), m_model->settings().browsers);
     m_pickerCard->setChosen(fallback.showPicker);
     m_browserCard->setChosen(!fallback.showPicker);
-    m_count->setText(text(Words::browsersFound(static_cast<long long>(visible.size()))));
+    m_count->setText(qs(Words::browsersFound(static_cast<long long>(visible.size()))));
 
     if (fallback.showPicker) {
         m_chipRow->hide();
@@ -404,11 +402,11 @@ void NoRulePage::refresh()
                     });
                 }
             }};
-        m_chips = new gantrix::ChipPicker(text(Words::fallbackBrowser()),
+        m_chips = new gantrix::ChipPicker(qs(Words::fallbackBrowser()),
             std::move(ids),
             std::move(selection),
             std::function<QString(const std::string &)>([names](const std::string &id) {
-                return text(names.app(id));
+                return qs(names.app(id));
             }));
         m_chips->setObjectName(QStringLiteral("fallback chips"));
         static_cast<ChipHolder *>(m_chipRow)->setChips(m_chips);

@@ -345,10 +345,10 @@ SplitIllustration::SplitIllustration(BrantleModel &model, QWidget *parent)
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     remakeDashes();
-    model.subscribeApps(this, [this](const std::vector<AppInfo> &) {
+    model.subscribe(&BrantleModel::appsChanged, this, [this](const std::vector<AppInfo> &) {
         reread();
     });
-    model.subscribeSettings(this, [this](const BrantleSettings &) {
+    model.subscribe(&BrantleModel::settingsChanged, this, [this](const BrantleSettings &) {
         reread();
     });
 }

@@ -145,7 +145,7 @@ OnboardingView::OnboardingView(BrantleModel &model, Finish finish, Chose chose, 
     });
 
     showStep(false);
-    model.subscribeStatus(this, [this](const DefaultStatus &status) {
+    model.subscribe(&BrantleModel::statusChanged, this, [this](const DefaultStatus &status) {
         updateButtons();
         // once the program is the default browser, Return and the focus lead on
         if (OnboardingFlow::page(m_flow.step) == OnboardingFlow::Page::defaultBrowser

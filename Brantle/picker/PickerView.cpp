@@ -34,6 +34,7 @@
 #include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/glass/GlassWindow.h"
 #include "GantrixUI/motion/PanelMotion.h"
+#include "Platform/QtText.h"
 
 namespace brantle
 {
@@ -44,10 +45,7 @@ namespace
 constexpr int chosenMs = 160;
 constexpr double symbolSide = 14;
 
-QString qs(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
+using platform::qs;
 
 // A command key with a letter, as this desktop writes it ("Ctrl+C").
 QString commandKey(char letter)

@@ -19,6 +19,7 @@
 #include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/motion/Motion.h"
 #include "GantrixUI/motion/MotionParts.h"
+#include "Platform/QtText.h"
 
 namespace brantle
 {
@@ -31,10 +32,7 @@ constexpr const char *warnSymbol = "exclamationmark.circle.fill";
 // the symbol stands for a glyph of the 18-point semibold system font
 constexpr int symbolSide = 20;
 
-QString qs(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
+using platform::qs;
 
 } // namespace
 
@@ -153,7 +151,7 @@ DefaultCard::DefaultCard(BrantleModel &model, bool compact, QWidget *parent)
     row->addSpacing(8);
     row->addWidget(m_button, 0, Qt::AlignVCenter);
     connect(m_button, &QAbstractButton::clicked, this, &DefaultCard::act);
-    model.subscribeStatus(this, [this](const DefaultStatus &status) {
+    model.subscribe(&BrantleModel::statusChanged, this, [this](const DefaultStatus &status) {
         follow(status);
     });
 }

@@ -14,6 +14,7 @@
 #include "GantrixUI/glass/Backdrop.h"
 #include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/glass/GlassField.h"
+#include "Platform/QtText.h"
 
 namespace brantle
 {
@@ -21,10 +22,7 @@ namespace brantle
 namespace
 {
 
-QString qs(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
+using platform::qs;
 
 std::string howTo(BrowserFamily family, const std::string &name)
 {

@@ -20,6 +20,7 @@
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/glass/WindowPieces.h"
+#include "Platform/QtText.h"
 
 namespace brantle
 {
@@ -27,10 +28,7 @@ namespace brantle
 namespace
 {
 
-QString qs(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
+using platform::qs;
 
 gantrix::PillButton *pill(const std::string &title, std::function<void()> action)
 {

@@ -22,6 +22,7 @@
 #include "GantrixUI/glass/Backdrop.h"
 #include "GantrixUI/glass/WindowPieces.h"
 #include "GantrixUI/settings/SettingsCard.h"
+#include "Platform/QtText.h"
 
 namespace brantle
 {
@@ -29,10 +30,7 @@ namespace brantle
 namespace
 {
 
-QString qs(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
+using platform::qs;
 
 /// The card's list: a hairline between rows, and while a row is dragged, an accent line where it would land.
 class RowList final : public QWidget
@@ -130,13 +128,13 @@ BrowsersTab::BrowsersTab(BrantleModel &model, QWidget *parent)
     column->addWidget(new Banner("person.2.fill", qs(Words::profilesNote(model.context().product().name))));
     column->addStretch(1);
 
-    model.subscribeApps(this, [this](const std::vector<AppInfo> &) {
+    model.subscribe(&BrantleModel::appsChanged, this, [this](const std::vector<AppInfo> &) {
         refresh();
     });
-    model.subscribeSettings(this, [this](const BrantleSettings &) {
+    model.subscribe(&BrantleModel::settingsChanged, this, [this](const BrantleSettings &) {
         refresh();
     });
-    model.subscribeProfileProblem(this, [this](const std::map<std::string, std::string> &) {
+    model.subscribe(&BrantleModel::profileProblemChanged, this, [this](const std::map<std::string, std::string> &) {
         refresh();
     });
     gantrix::onScreen(this, [this](bool shown) {

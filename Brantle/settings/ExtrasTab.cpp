@@ -10,6 +10,7 @@
 #include "GantrixUI/foundation/AppContext.h"
 #include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/settings/SettingsCard.h"
+#include "Platform/QtText.h"
 
 namespace brantle
 {
@@ -17,10 +18,7 @@ namespace brantle
 namespace
 {
 
-QString qs(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
+using platform::qs;
 
 } // namespace
 
@@ -38,7 +36,7 @@ ExtrasTab::ExtrasTab(BrantleModel &model, QWidget *parent)
     shortcut->addRow(m_shortcutRow);
     column->addWidget(shortcut);
     // a shortcut the desktop refused is no shortcut: the row says so and what to bind instead
-    model.subscribeClipboardShortcutRefused(this, [this](bool refused) {
+    model.subscribe(&BrantleModel::clipboardShortcutRefusedChanged, this, [this](bool refused) {
         showRefusal(refused);
     });
 
@@ -59,7 +57,7 @@ ExtrasTab::ExtrasTab(BrantleModel &model, QWidget *parent)
     column->addWidget(more);
     column->addStretch(1);
 
-    model.subscribeSettings(this, [this](const BrantleSettings &) {
+    model.subscribe(&BrantleModel::settingsChanged, this, [this](const BrantleSettings &) {
         refresh();
     });
 }

@@ -20,6 +20,7 @@
 #include "GantrixUI/glass/WindowPieces.h"
 #include "GantrixUI/settings/GeneralSettingsTab.h"
 #include "GantrixUI/settings/SettingsCard.h"
+#include "Platform/QtText.h"
 
 namespace brantle
 {
@@ -27,10 +28,7 @@ namespace brantle
 namespace
 {
 
-QString qs(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
+using platform::qs;
 
 // A switch showing one field of the settings and writing only that field.
 gantrix::SettingsSwitch *fieldSwitch(QPointer<BrantleModel> model,
@@ -136,7 +134,7 @@ GeneralTab::GeneralTab(BrantleModel &model, Updater *updater, QWidget *parent)
     layout->addWidget(m_kit);
 
     // a switch changed elsewhere (the tray panel, the widget) shows here at once
-    model.subscribeSettings(this, [this](const BrantleSettings &settings) {
+    model.subscribe(&BrantleModel::settingsChanged, this, [this](const BrantleSettings &settings) {
         for (gantrix::SettingsSwitch *toggle : {m_pause, m_clean, m_history, m_notice}) {
             toggle->refresh();
         }

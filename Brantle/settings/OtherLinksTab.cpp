@@ -15,6 +15,7 @@
 #include "GantrixUI/foundation/AppContext.h"
 #include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/settings/SettingsCard.h"
+#include "Platform/QtText.h"
 
 namespace brantle
 {
@@ -24,10 +25,7 @@ namespace
 
 constexpr int iconSize = 24;
 
-QString qs(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
+using platform::qs;
 
 } // namespace
 

@@ -13,6 +13,7 @@
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/glass/WindowPieces.h"
+#include "Platform/QtText.h"
 
 namespace brantle
 {
@@ -20,10 +21,7 @@ namespace brantle
 namespace
 {
 
-QString qs(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
+using platform::qs;
 
 std::string symbolOf(const Profile &profile)
 {

@@ -219,20 +219,10 @@ gantrix::Url probeLink(const LinkKind &kind, std::string_view types)
         }
         return *gantrix::Url::parse("file:///tmp/x.txt");
     }
-    const std::string scheme = kind.scheme().value_or("x");
-    if (auto link = gantrix::Url::parse(scheme + ":x")) {
+    if (auto link = kind.probeLink()) {
         return *link;
     }
     return *gantrix::Url::parse("x:x");
-}
-
-std::vector<Browsers::Choice> appChoices(const std::vector<AppInfo> &apps)
-{
-    std::vector<Browsers::Choice> choices;
-    for (const AppInfo &app : apps) {
-        choices.push_back(Browsers::Choice{Target{app.id, std::nullopt, false, false}, app.name, app.name});
-    }
-    return choices;
 }
 
 Target reduced(const Target &target)

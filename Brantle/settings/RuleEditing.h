@@ -71,9 +71,6 @@ std::string probeExtension(std::string_view types);
 /// "<scheme>:x" for the others.
 gantrix::Url probeLink(const LinkKind &kind, std::string_view types);
 
-/// One choice per app, titled with its name.
-std::vector<Browsers::Choice> appChoices(const std::vector<AppInfo> &apps);
-
 // ---- The target row ----
 
 /// The target reduced to its app and profile.

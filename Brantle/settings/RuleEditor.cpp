@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "Brantle/model/BrantleModel.h"
+#include "Brantle/model/FallbackChoice.h"
 #include "Brantle/settings/RuleEditorPieces.h"
 #include "Brantle/settings/RuleFields.h"
 #include "BrantleCore/WordsRules.h"
@@ -36,6 +37,7 @@
 #include "GantrixUI/settings/SettingsShell.h"
 #include "Platform/HeldKeys.h"
 #include "Platform/Launcher.h"
+#include "Platform/QtText.h"
 
 namespace brantle
 {
@@ -62,10 +64,7 @@ std::optional<QString> keysNote(Keys keys)
 using gantrix::Binding;
 using RuleEditing::DestKind;
 
-QString qt(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
+using platform::qs;
 
 constexpr int sheetWidth = 580;
 
@@ -78,7 +77,7 @@ RuleEditor::RuleEditor(BrantleModel &model, Rule rule, std::function<void(const 
     , m_fields(RuleEditing::fill(m_rule))
     , m_saveAction(std::move(save))
 {
-    setWindowTitle(qt(Words::rulesHeader()));
+    setWindowTitle(qs(Words::rulesHeader()));
     setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose, false);
     gantrix::ViewEnv::setAccent(this, gantrix::Accent(model.context().accent()));
@@ -93,16 +92,16 @@ RuleEditor::RuleEditor(BrantleModel &model, Rule rule, std::function<void(const 
     column->setContentsMargins(18, 18, 18, 18);
     column->setSpacing(12);
 
-    m_when = new gantrix::SettingsCard(qt(Words::whenALink()));
+    m_when = new gantrix::SettingsCard(qs(Words::whenALink()));
     column->addWidget(m_when);
-    m_then = new gantrix::SettingsCard(qt(Words::thenIt()));
+    m_then = new gantrix::SettingsCard(qs(Words::thenIt()));
     column->addWidget(m_then);
 
-    auto *change = new gantrix::SettingsCard(qt(Words::changeLinkHeader()));
-    m_find = makeField(qt(Words::find()), QStringLiteral("old\\.example\\.com"), &RuleEditing::Fields::find);
-    change->addRow(fieldBlock(qt(Words::find()), std::nullopt, m_find));
-    m_replace = makeField(qt(Words::replaceWith()), QStringLiteral("new.example.com"), &RuleEditing::Fields::replace);
-    change->addRow(fieldBlock(qt(Words::replaceWith()), qt(Words::changeLinkDetail()), m_replace, &m_replaceTitle));
+    auto *change = new gantrix::SettingsCard(qs(Words::changeLinkHeader()));
+    m_find = makeField(qs(Words::find()), QStringLiteral("old\\.example\\.com"), &RuleEditing::Fields::find);
+    change->addRow(fieldBlock(qs(Words::find()), std::nullopt, m_find));
+    m_replace = makeField(qs(Words::replaceWith()), QStringLiteral("new.example.com"), &RuleEditing::Fields::replace);
+    change->addRow(fieldBlock(qs(Words::replaceWith()), qs(Words::changeLinkDetail()), m_replace, &m_replaceTitle));
     column->addWidget(change);
 
     auto *preview = new QWidget;
@@ -112,7 +111,7 @@ RuleEditor::RuleEditor(BrantleModel &model, Rule rule, std::function<void(const 
     m_preview = new gantrix::InkLabel(QString(), gantrix::Font::plain13(), gantrix::Ink::primary());
     m_preview->setWordWrap(true);
     previewColumn->addWidget(new PreviewBanner(m_preview));
-    m_warning = new gantrix::InkLabel(qt(Words::matchesEveryLink()),
+    m_warning = new gantrix::InkLabel(qs(Words::matchesEveryLink()),
         gantrix::Font::plain11_5(),
         gantrix::Accent(model.context().accent()).ink);
     m_warning->setWordWrap(true);
@@ -123,7 +122,7 @@ RuleEditor::RuleEditor(BrantleModel &model, Rule rule, std::function<void(const 
 
     auto *scroll = new gantrix::TabScroll;
     scroll->setContent(content);
-    scroll->setTitle(qt(Words::rulesHeader()));
+    scroll->setTitle(qs(Words::rulesHeader()));
     sheet->addWidget(scroll, 1);
 
     auto *bar = new SheetBar;
@@ -131,7 +130,7 @@ RuleEditor::RuleEditor(BrantleModel &model, Rule rule, std::function<void(const 
     buttons->setContentsMargins(18, 16, 18, 16);
     buttons->setSpacing(12);
     // beside Save, so it is read before the rule is: the rule is still saved as it is, for X11 sessions
-    m_saveNote = new gantrix::InkLabel(qt(Words::keyRuleSaveNote()),
+    m_saveNote = new gantrix::InkLabel(qs(Words::keyRuleSaveNote()),
         gantrix::Font::plain11_5(),
         gantrix::Accent(model.context().accent()).ink);
     m_saveNote->setWordWrap(true);
@@ -139,10 +138,10 @@ RuleEditor::RuleEditor(BrantleModel &model, Rule rule, std::function<void(const 
     notePolicy.setRetainSizeWhenHidden(true);
     m_saveNote->setSizePolicy(notePolicy);
     buttons->addWidget(m_saveNote, 1);
-    auto *cancel = new gantrix::PillButton(qt(Words::cancel()), false, false);
+    auto *cancel = new gantrix::PillButton(qs(Words::cancel()), false, false);
     connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);
     buttons->addWidget(cancel);
-    m_save = new gantrix::PillButton(qt(Words::save()), true, false);
+    m_save = new gantrix::PillButton(qs(Words::save()), true, false);
     connect(m_save, &QAbstractButton::clicked, this, &RuleEditor::trySave);
     buttons->addWidget(m_save);
     sheet->addWidget(bar);
@@ -224,7 +223,7 @@ RuleEditor::makeField(const QString &title, const QString &placeholder, std::str
 {
     return new gantrix::GlassField(placeholder,
         Binding<QString>{[this, text] {
-                             return qt(m_fields.*text);
+                             return qs(m_fields.*text);
                          },
             [this, text](const QString &typed) {
                 m_fields.*text = typed.toStdString();
@@ -259,7 +258,7 @@ void RuleEditor::buildWhen()
     m_when->clearRows();
     std::vector<LinkKind> kinds = AppCatalog::kindList();
     kinds.push_back(LinkKind::file());
-    auto *kindMenu = new gantrix::MenuChip(qt(Words::kindOfLink()),
+    auto *kindMenu = new gantrix::MenuChip(qs(Words::kindOfLink()),
         Binding<LinkKind>{[this] {
                               return m_rule.kind;
                           },
@@ -270,37 +269,37 @@ void RuleEditor::buildWhen()
             }},
         kinds,
         std::function<QString(const LinkKind &)>([](const LinkKind &kind) {
-            return qt(Words::kind(kind));
+            return qs(Words::kind(kind));
         }));
     kindMenu->setMaximumWidth(220);
-    m_when->addRow(new gantrix::SettingsRow(qt(Words::kindOfLink()), std::nullopt, kindMenu));
+    m_when->addRow(new gantrix::SettingsRow(qs(Words::kindOfLink()), std::nullopt, kindMenu));
 
     m_hosts = nullptr;
     m_paths = nullptr;
     m_types = nullptr;
     if (m_rule.kind == LinkKind::web()) {
         m_hosts =
-            makeField(qt(Words::goesTo()), QStringLiteral("example.com, *.example.org"), &RuleEditing::Fields::hosts);
-        m_when->addRow(fieldBlock(qt(Words::goesTo()), qt(Words::goesToDetail()), m_hosts));
-        m_paths = makeField(qt(Words::pathStarts()), QStringLiteral("/j/, /meet/"), &RuleEditing::Fields::paths);
-        m_when->addRow(fieldBlock(qt(Words::pathStarts()), std::nullopt, m_paths));
+            makeField(qs(Words::goesTo()), QStringLiteral("example.com, *.example.org"), &RuleEditing::Fields::hosts);
+        m_when->addRow(fieldBlock(qs(Words::goesTo()), qs(Words::goesToDetail()), m_hosts));
+        m_paths = makeField(qs(Words::pathStarts()), QStringLiteral("/j/, /meet/"), &RuleEditing::Fields::paths);
+        m_when->addRow(fieldBlock(qs(Words::pathStarts()), std::nullopt, m_paths));
     }
     if (m_rule.kind == LinkKind::file()) {
-        m_types = makeField(qt(Words::fileTypes()), QStringLiteral("pdf, png"), &RuleEditing::Fields::types);
-        m_when->addRow(fieldBlock(qt(Words::fileTypes()), qt(Words::filesDetail()), m_types));
+        m_types = makeField(qs(Words::fileTypes()), QStringLiteral("pdf, png"), &RuleEditing::Fields::types);
+        m_when->addRow(fieldBlock(qs(Words::fileTypes()), qs(Words::filesDetail()), m_types));
     }
     const std::string example = Words::containsExample();
-    m_contains = new gantrix::GlassField(qt(example.empty() ? Words::containsText() : example),
+    m_contains = new gantrix::GlassField(qs(example.empty() ? Words::containsText() : example),
         Binding<QString>{[this] {
-                             return qt(m_rule.contains);
+                             return qs(m_rule.contains);
                          },
             [this](const QString &typed) {
                 m_rule.contains = typed.toStdString();
                 changed();
             }},
-        qt(Words::containsText()),
+        qs(Words::containsText()),
         {});
-    m_when->addRow(fieldBlock(qt(Words::containsText()), std::nullopt, m_contains));
+    m_when->addRow(fieldBlock(qs(Words::containsText()), std::nullopt, m_contains));
 
     m_sources = new SourcesField(*m_model,
         Binding<std::vector<Source>>{[this] {
@@ -310,7 +309,7 @@ void RuleEditor::buildWhen()
                 m_rule.sources = sources;
                 changed();
             }});
-    m_when->addRow(new gantrix::SettingsRow(qt(Words::comesFrom()), std::nullopt, m_sources));
+    m_when->addRow(new gantrix::SettingsRow(qs(Words::comesFrom()), std::nullopt, m_sources));
     m_keys = new KeysField(Binding<Keys>{[this] {
                                              return m_rule.keys;
                                          },
@@ -318,7 +317,7 @@ void RuleEditor::buildWhen()
             m_rule.keys = keys;
             changed();
         }});
-    m_when->addRow(new gantrix::SettingsRow(qt(Words::keysHeld()), keysNote(m_rule.keys), m_keys));
+    m_when->addRow(new gantrix::SettingsRow(qs(Words::keysHeld()), keysNote(m_rule.keys), m_keys));
     refocus(m_when, focused);
 }
 
@@ -331,7 +330,7 @@ void RuleEditor::buildThen()
     m_background = nullptr;
     m_scriptName = nullptr;
 
-    auto *chips = new gantrix::ChipPicker(qt(Words::destination()),
+    auto *chips = new gantrix::ChipPicker(qs(Words::destination()),
         std::vector<int>{0, 1, 2},
         Binding<int>{[this] {
                          return static_cast<int>(m_fields.destKind);
@@ -344,11 +343,11 @@ void RuleEditor::buildThen()
         std::function<QString(const int &)>([](const int &kind) {
             switch (kind) {
             case 0:
-                return qt(Words::opensInApp());
+                return qs(Words::opensInApp());
             case 1:
-                return qt(Words::showsPicker());
+                return qs(Words::showsPicker());
             default:
-                return qt(Words::runsScript());
+                return qs(Words::runsScript());
             }
         }));
     auto *chipRow = new QWidget;
@@ -361,7 +360,7 @@ void RuleEditor::buildThen()
         const std::vector<Browsers::Choice> offered = targets();
         const Target current = currentTarget();
         const Words::Names names = m_model ? m_model->choices().names() : Words::Names{};
-        m_targetMenu = new gantrix::MenuChip(qt(Words::openIn()),
+        m_targetMenu = new gantrix::MenuChip(qs(Words::openIn()),
             Binding<Target>{[this] {
                                 return RuleEditing::reduced(currentTarget());
                             },
@@ -372,16 +371,16 @@ void RuleEditor::buildThen()
                 }},
             RuleEditing::targetOptions(current, offered),
             std::function<QString(const Target &)>([offered, names](const Target &option) {
-                return qt(RuleEditing::optionLabel(option, offered, names));
+                return qs(RuleEditing::optionLabel(option, offered, names));
             }));
         m_targetMenu->setMaximumWidth(260);
-        m_then->addRow(new gantrix::SettingsRow(qt(Words::openIn()), std::nullopt, m_targetMenu));
+        m_then->addRow(new gantrix::SettingsRow(qs(Words::openIn()), std::nullopt, m_targetMenu));
         if (Browsers::family(current.app) != BrowserFamily::other) {
             std::optional<QString> note;
             if (RuleEditing::safariNoteApplies(current)) {
-                note = qt(Words::safariNeedsAccess(m_model ? m_model->context().product().name : std::string()));
+                note = qs(Words::safariNeedsAccess(m_model ? m_model->context().product().name : std::string()));
             }
-            m_private = new gantrix::SettingsSwitch(qt(Words::privateWindow()),
+            m_private = new gantrix::SettingsSwitch(qs(Words::privateWindow()),
                 note,
                 Binding<bool>{[this] {
                                   return currentTarget().privateWindow;
@@ -394,7 +393,7 @@ void RuleEditor::buildThen()
                     }});
             m_then->addRow(m_private);
         }
-        m_background = new gantrix::SettingsSwitch(qt(Words::background()),
+        m_background = new gantrix::SettingsSwitch(qs(Words::background()),
             std::nullopt,
             Binding<bool>{[this] {
                               return currentTarget().background;
@@ -414,15 +413,15 @@ void RuleEditor::buildThen()
         QString name;
         if (const auto *script = std::get_if<Destination::Script>(&m_rule.destination.value);
             script && !script->path.empty()) {
-            name = qt(std::filesystem::path(script->path).filename().string());
+            name = qs(std::filesystem::path(script->path).filename().string());
         }
         m_scriptName = new gantrix::InkLabel(name, gantrix::Font::plain13(), gantrix::Ink::primary());
         m_scriptName->setVisible(!name.isEmpty());
         row->addWidget(m_scriptName);
-        auto *choose = new gantrix::PillButton(qt(Words::chooseScript()), false, false);
+        auto *choose = new gantrix::PillButton(qs(Words::chooseScript()), false, false);
         connect(choose, &QAbstractButton::clicked, this, &RuleEditor::chooseScript);
         row->addWidget(choose);
-        m_then->addRow(new gantrix::SettingsRow(qt(Words::script()), scriptDetail(), trailing));
+        m_then->addRow(new gantrix::SettingsRow(qs(Words::script()), scriptDetail(), trailing));
     }
     refocus(m_then, focused);
 }
@@ -431,11 +430,11 @@ void RuleEditor::changed()
 {
     const Rule built = makeRule();
     const Words::Names names = m_model ? m_model->choices().names() : Words::Names{};
-    m_preview->setText(qt(Words::ruleSentence(built, names)));
+    m_preview->setText(qs(Words::ruleSentence(built, names)));
     m_warning->setVisible(built.kind == LinkKind::web() && built.hasNoCondition());
     if (m_replaceTitle != nullptr) {
         m_replaceTitle->setDetail(
-            qt(RuleEditing::badPattern(m_fields) ? Words::badPattern() : Words::changeLinkDetail()));
+            qs(RuleEditing::badPattern(m_fields) ? Words::badPattern() : Words::changeLinkDetail()));
     }
     m_save->setEnabled(RuleEditing::canSave(built));
     m_saveNote->setVisible(!built.canFire(platform::HeldKeys::readable()));
@@ -462,7 +461,8 @@ std::vector<Browsers::Choice> RuleEditor::targets() const
         const BrowserPrefs &prefs = m_model->settings().browsers;
         return Browsers::choices(Browsers::visible(m_model->apps(), prefs), prefs);
     }
-    return RuleEditing::appChoices(m_model->catalog().appsOpening(RuleEditing::probeLink(m_rule.kind, m_fields.types)));
+    return FallbackChoice::appChoices(
+        m_model->catalog().appsOpening(RuleEditing::probeLink(m_rule.kind, m_fields.types)));
 }
 
 Rule RuleEditor::makeRule() const
@@ -568,7 +568,7 @@ QString RuleEditor::saveNote() const
 
 QString RuleEditor::replaceDetail() const
 {
-    return qt(RuleEditing::badPattern(m_fields) ? Words::badPattern() : Words::changeLinkDetail());
+    return qs(RuleEditing::badPattern(m_fields) ? Words::badPattern() : Words::changeLinkDetail());
 }
 
 QString RuleEditor::scriptDetail() const
@@ -577,7 +577,7 @@ QString RuleEditor::scriptDetail() const
     // nothing to complain about before a file was chosen
     const std::optional<std::string> problem =
         script && !script->path.empty() ? platform::scriptProblem(script->path) : std::nullopt;
-    return problem ? qt(*problem) : qt(Words::scriptDetail());
+    return problem ? qs(*problem) : qs(Words::scriptDetail());
 }
 
 QString RuleEditor::scriptName() const

@@ -21,6 +21,7 @@
 #include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/glass/WindowPieces.h"
 #include "Platform/AppRegistry.h"
+#include "Platform/QtText.h"
 #include "Platform/RunningApps.h"
 #include "Platform/SessionWindows.h"
 
@@ -30,10 +31,7 @@ namespace brantle
 namespace
 {
 
-QString qt(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
+using platform::qs;
 
 void clearLayout(QLayout *layout)
 {
@@ -157,27 +155,27 @@ QMenu *SourcesField::makeMenu()
 {
     auto *menu = new QMenu(this);
     QPointer<SourcesField> self(this);
-    menu->addAction(qt(Words::chooseApp()), this, [self] {
+    menu->addAction(qs(Words::chooseApp()), this, [self] {
         if (self) {
             self->chooseApp();
         }
     });
     const auto running = runningApps();
     if (!running.empty()) {
-        menu->addSection(qt(Words::runningApps()));
+        menu->addSection(qs(Words::runningApps()));
         for (const RuleEditing::RunningApp &app : running) {
             const Source source{Source::App{*app.id}};
-            menu->addAction(qt(app.name.value_or(*app.id)), this, [self, source] {
+            menu->addAction(qs(app.name.value_or(*app.id)), this, [self, source] {
                 if (self) {
                     self->add(source);
                 }
             });
         }
     }
-    menu->addSection(qt(Words::otherRoutes()));
+    menu->addSection(qs(Words::otherRoutes()));
     const Words::Names names = m_model ? m_model->choices().names() : Words::Names{};
     for (const Source &route : RuleEditing::offeredRoutes()) {
-        menu->addAction(qt(Words::source(route, names)), this, [self, route] {
+        menu->addAction(qs(Words::source(route, names)), this, [self, route] {
             if (self) {
                 self->add(route);
             }
@@ -198,9 +196,9 @@ void SourcesField::refresh()
         row->setSpacing(8);
         row->addStretch(1);
         row->addWidget(
-            new gantrix::InkLabel(qt(Words::source(source, names)), gantrix::Font::plain13(), gantrix::Ink::primary()));
+            new gantrix::InkLabel(qs(Words::source(source, names)), gantrix::Font::plain13(), gantrix::Ink::primary()));
         QPointer<SourcesField> self(this);
-        row->addWidget(new gantrix::RowIconButton("minus", qt(Words::deleteTitle()), true, [self, source] {
+        row->addWidget(new gantrix::RowIconButton("minus", qs(Words::deleteTitle()), true, [self, source] {
             if (self) {
                 self->remove(source);
             }
@@ -213,9 +211,9 @@ void SourcesField::refresh()
     });
     m_note->setVisible(unseen != sources.end());
     if (unseen != sources.end()) {
-        m_note->setText(qt(Words::sourceNeverSeen(Words::source(*unseen, names))));
+        m_note->setText(qs(Words::sourceNeverSeen(Words::source(*unseen, names))));
     }
-    m_button->setText(qt(sources.empty() ? Words::anyApp() : Words::addSource()));
+    m_button->setText(qs(sources.empty() ? Words::anyApp() : Words::addSource()));
     m_button->updateGeometry();
 }
 
@@ -248,8 +246,8 @@ KeyChip::KeyChip(Keys key, bool held, QWidget *parent)
     , m_key(key)
     , m_held(held)
 {
-    setText(qt(Words::heldKeys(key)));
-    setAccessibleName(qt(Words::keyName(key)));
+    setText(qs(Words::heldKeys(key)));
+    setAccessibleName(qs(Words::keyName(key)));
     setCheckable(true);
     setChecked(held);
     // assistive technology's press and toggle change the rule, as a click does
@@ -351,7 +349,7 @@ void KeysField::refresh()
     }
     m_note->setVisible(unseen.has_value());
     if (unseen) {
-        m_note->setText(qt(Words::keyNeverSeen(Words::heldKeys(*unseen))));
+        m_note->setText(qs(Words::keyNeverSeen(Words::heldKeys(*unseen))));
     }
 }
 

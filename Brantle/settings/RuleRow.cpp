@@ -27,6 +27,7 @@
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/glass/WindowPieces.h"
+#include "Platform/QtText.h"
 
 namespace brantle
 {
@@ -34,10 +35,7 @@ namespace brantle
 namespace
 {
 
-QString qt(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
+using platform::qs;
 
 // Alt stands for the other system's Option key; read when the action runs
 bool altHeld()
@@ -67,7 +65,7 @@ RuleRow::RuleRow(BrantleModel &model,
     , m_duplicate(std::move(duplicate))
 {
     const auto n = static_cast<long long>(m_index + 1);
-    setAccessibleName(qt(Words::ruleNumber(n)));
+    setAccessibleName(qs(Words::ruleNumber(n)));
     gantrix::AccessibleControl::adopt(this);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 10, 0, 10);
@@ -82,11 +80,11 @@ RuleRow::RuleRow(BrantleModel &model,
     m_tick = new gantrix::TickBox(m_rule.on, true, [this] {
         toggle();
     });
-    m_tick->setAccessibleName(qt(Words::ruleOnOf(n)));
+    m_tick->setAccessibleName(qs(Words::ruleOnOf(n)));
     m_tick->setObjectName(QStringLiteral("tick"));
     row->addWidget(m_tick);
 
-    m_summary = new gantrix::InkLabel(qt(Words::ruleSentence(m_rule, names)),
+    m_summary = new gantrix::InkLabel(qs(Words::ruleSentence(m_rule, names)),
         gantrix::Font::plain13(),
         m_rule.on ? gantrix::Ink::primary() : gantrix::Ink::tertiary());
     m_summary->setWordWrap(true);
@@ -99,7 +97,7 @@ RuleRow::RuleRow(BrantleModel &model,
     text->addWidget(m_summary);
     if (!m_rule.canFire(heldKeysKnown)) {
         m_note =
-            new gantrix::InkLabel(qt(Words::keyRuleCantFire()), gantrix::Font::plain11_5(), gantrix::Ink::secondary());
+            new gantrix::InkLabel(qs(Words::keyRuleCantFire()), gantrix::Font::plain11_5(), gantrix::Ink::secondary());
         m_note->setWordWrap(true);
         m_note->setSizePolicy(policy);
         text->addWidget(m_note);
@@ -108,22 +106,22 @@ RuleRow::RuleRow(BrantleModel &model,
 
     if (!m_searching) {
         const std::size_t all = count();
-        m_up = new gantrix::RowIconButton("chevron.up", qt(Words::moveUp()), m_index > 0, [this] {
+        m_up = new gantrix::RowIconButton("chevron.up", qs(Words::moveUp()), m_index > 0, [this] {
             moveUp();
         });
-        m_up->setToolTip(qt(Words::moveUpHelp()));
-        m_down = new gantrix::RowIconButton("chevron.down", qt(Words::moveDown()), m_index + 1 < all, [this] {
+        m_up->setToolTip(qs(Words::moveUpHelp()));
+        m_down = new gantrix::RowIconButton("chevron.down", qs(Words::moveDown()), m_index + 1 < all, [this] {
             moveDown();
         });
-        m_down->setToolTip(qt(Words::moveDownHelp()));
+        m_down->setToolTip(qs(Words::moveDownHelp()));
         m_up->setObjectName(QStringLiteral("up"));
         m_down->setObjectName(QStringLiteral("down"));
         row->addWidget(m_up);
         row->addWidget(m_down);
     }
 
-    auto *editButton = new gantrix::PillButton(qt(Words::edit()), false, false);
-    editButton->setAccessibleName(qt(Words::editRule(n)));
+    auto *editButton = new gantrix::PillButton(qs(Words::edit()), false, false);
+    editButton->setAccessibleName(qs(Words::editRule(n)));
     editButton->setObjectName(QStringLiteral("edit"));
     connect(editButton, &QAbstractButton::clicked, this, [this] {
         if (m_edit) {
@@ -132,14 +130,14 @@ RuleRow::RuleRow(BrantleModel &model,
     });
     row->addWidget(editButton);
     auto *duplicateButton =
-        new gantrix::RowIconButton("plus.square.on.square", qt(Words::duplicateRule(n)), true, [this] {
+        new gantrix::RowIconButton("plus.square.on.square", qs(Words::duplicateRule(n)), true, [this] {
             if (m_duplicate) {
                 m_duplicate();
             }
         });
     duplicateButton->setObjectName(QStringLiteral("duplicate"));
     row->addWidget(duplicateButton);
-    auto *deleteButton = new gantrix::RowIconButton("trash", qt(Words::deleteRule(n)), true, [this] {
+    auto *deleteButton = new gantrix::RowIconButton("trash", qs(Words::deleteRule(n)), true, [this] {
         remove();
     });
     deleteButton->setObjectName(QStringLiteral("delete"));
@@ -213,14 +211,14 @@ void RuleRow::move(std::size_t offset)
 
 QStringList RuleRow::namedActions() const
 {
-    return {qt(Words::moveToTop()), qt(Words::moveToBottom())};
+    return {qs(Words::moveToTop()), qs(Words::moveToBottom())};
 }
 
 void RuleRow::performNamed(const QString &name)
 {
-    if (name == qt(Words::moveToTop())) {
+    if (name == qs(Words::moveToTop())) {
         move(0);
-    } else if (name == qt(Words::moveToBottom())) {
+    } else if (name == qs(Words::moveToBottom())) {
         move(count());
     }
 }
@@ -261,12 +259,12 @@ QMenu *RuleRow::makeMenu()
             }
         };
     };
-    menu->addAction(qt(Words::edit()), this, [self] {
+    menu->addAction(qs(Words::edit()), this, [self] {
         if (self && self->m_edit) {
             self->m_edit();
         }
     });
-    menu->addAction(qt(Words::duplicate()), this, [self] {
+    menu->addAction(qs(Words::duplicate()), this, [self] {
         if (self && self->m_duplicate) {
             self->m_duplicate();
         }
@@ -274,13 +272,13 @@ QMenu *RuleRow::makeMenu()
     if (!m_searching) {
         menu->addSeparator();
         const std::size_t all = count();
-        QAction *top = menu->addAction(qt(Words::moveToTop()), this, [self] {
+        QAction *top = menu->addAction(qs(Words::moveToTop()), this, [self] {
             if (self) {
                 self->move(0);
             }
         });
         top->setEnabled(m_index > 0);
-        QAction *bottom = menu->addAction(qt(Words::moveToBottom()), this, [self, all] {
+        QAction *bottom = menu->addAction(qs(Words::moveToBottom()), this, [self, all] {
             if (self) {
                 self->move(all);
             }
@@ -288,7 +286,7 @@ QMenu *RuleRow::makeMenu()
         bottom->setEnabled(all != m_index + 1);
     }
     menu->addSeparator();
-    menu->addAction(qt(Words::deleteTitle()), this, run(&RuleRow::remove));
+    menu->addAction(qs(Words::deleteTitle()), this, run(&RuleRow::remove));
     return menu;
 }
 

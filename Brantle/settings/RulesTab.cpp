@@ -30,6 +30,7 @@
 #include "GantrixUI/glass/GlassField.h"
 #include "GantrixUI/settings/SettingsCard.h"
 #include "Platform/HeldKeys.h"
+#include "Platform/QtText.h"
 
 namespace brantle
 {
@@ -39,10 +40,7 @@ namespace
 
 using gantrix::Binding;
 
-QString qt(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
+using platform::qs;
 
 void clearLayout(QLayout *layout)
 {
@@ -80,12 +78,12 @@ RulesTab::RulesTab(BrantleModel &model, gantrix::UndoNoteSlot &undo, QWidget *pa
     stack->setSpacing(12);
 
     // 1. the link tester
-    auto *test = new gantrix::SettingsCard(qt(Words::testHeader()));
+    auto *test = new gantrix::SettingsCard(qs(Words::testHeader()));
     auto *testColumn = new QWidget;
     auto *testLayout = new QVBoxLayout(testColumn);
     testLayout->setContentsMargins(0, 12, 0, 12);
     testLayout->setSpacing(8);
-    m_testField = new gantrix::GlassField(qt(Words::testField()),
+    m_testField = new gantrix::GlassField(qs(Words::testField()),
         Binding<QString>{[this] {
                              return m_testText;
                          },
@@ -102,14 +100,14 @@ RulesTab::RulesTab(BrantleModel &model, gantrix::UndoNoteSlot &undo, QWidget *pa
     m_testResult->layout()->setContentsMargins(0, 0, 0, 0);
     testLayout->addWidget(m_testResult);
     auto *testFooter =
-        new gantrix::InkLabel(qt(Words::testFooter()), gantrix::Font::plain11_5(), gantrix::Ink::tertiary());
+        new gantrix::InkLabel(qs(Words::testFooter()), gantrix::Font::plain11_5(), gantrix::Ink::tertiary());
     testFooter->setWordWrap(true);
     testLayout->addWidget(testFooter);
     test->addRow(testColumn);
     stack->addWidget(test);
 
     // 2. the rules
-    auto *rulesCard = new gantrix::SettingsCard(qt(Words::rulesHeader()));
+    auto *rulesCard = new gantrix::SettingsCard(qs(Words::rulesHeader()));
     auto *header = new QWidget;
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(0, 12, 0, 12);
@@ -124,7 +122,7 @@ RulesTab::RulesTab(BrantleModel &model, gantrix::UndoNoteSlot &undo, QWidget *pa
     m_count = new gantrix::InkLabel(QString(), gantrix::Font::plain11_5(), gantrix::Ink::secondary());
     headerRow->addWidget(m_count);
     headerRow->addStretch(1);
-    auto *add = new gantrix::PillButton(qt(Words::addRule()), false, false);
+    auto *add = new gantrix::PillButton(qs(Words::addRule()), false, false);
     connect(add, &QAbstractButton::clicked, this, &RulesTab::addRule);
     // Ctrl+N anywhere in the window while the tab is on screen, the tab chips included
     gantrix::ShortcutRouter::addLocalOnShow(this, QKeySequence(Qt::CTRL | Qt::Key_N), [this] {
@@ -148,13 +146,13 @@ RulesTab::RulesTab(BrantleModel &model, gantrix::UndoNoteSlot &undo, QWidget *pa
 
     // 3. how the order works
     auto *footer =
-        new gantrix::InkLabel(qt(Words::rulesFooter()), gantrix::Font::plain11_5(), gantrix::Ink::tertiary());
+        new gantrix::InkLabel(qs(Words::rulesFooter()), gantrix::Font::plain11_5(), gantrix::Ink::tertiary());
     footer->setWordWrap(true);
     footer->setContentsMargins(4, 0, 4, 0);
     stack->addWidget(footer);
 
     // 4. the meeting presets
-    m_meeting = new gantrix::SettingsCard(qt(Words::meetingHeader()));
+    m_meeting = new gantrix::SettingsCard(qs(Words::meetingHeader()));
     stack->addWidget(m_meeting);
     stack->addStretch(1);
 
@@ -220,7 +218,7 @@ void RulesTab::drawTest()
     if (!result) {
         if (!m_testText.isEmpty()) {
             layout->addWidget(
-                new gantrix::InkLabel(qt(Words::notALink()), gantrix::Font::plain11_5(), gantrix::Ink::secondary()));
+                new gantrix::InkLabel(qs(Words::notALink()), gantrix::Font::plain11_5(), gantrix::Ink::secondary()));
         }
         m_testResult->setVisible(!m_testText.isEmpty());
     } else {
@@ -233,22 +231,22 @@ void RulesTab::drawTest()
         auto *lines = new QVBoxLayout;
         lines->setSpacing(2);
         lines->addWidget(new gantrix::InkLabel(
-            qt(Words::wouldGo(Words::destinationName(decision.destination, m_model->choices().names()))),
+            qs(Words::wouldGo(Words::destinationName(decision.destination, m_model->choices().names()))),
             gantrix::Font::system13Semibold(),
             gantrix::Ink::primary()));
-        auto *whyLine = new gantrix::InkLabel(qt(why), gantrix::Font::plain11_5(), gantrix::Ink::secondary());
+        auto *whyLine = new gantrix::InkLabel(qs(why), gantrix::Font::plain11_5(), gantrix::Ink::secondary());
         whyLine->setWordWrap(true);
         lines->addWidget(whyLine);
         const std::string decided = decision.url.absoluteString();
         if (RuleList::showsOpensAs(decided, m_testText.toStdString())) {
-            auto *opensAs = new gantrix::InkLabel(qt(Words::opensAs(decided)),
+            auto *opensAs = new gantrix::InkLabel(qs(Words::opensAs(decided)),
                 gantrix::Font::plain11_5(),
                 gantrix::Ink::tertiary());
             opensAs->setWordWrap(true);
             lines->addWidget(opensAs);
         }
         if (const auto line = RuleList::cantFireLine(*m_model, m_testText.toStdString(), Source{})) {
-            auto *cantFire = new gantrix::InkLabel(qt(*line), gantrix::Font::plain11_5(), gantrix::Ink::secondary());
+            auto *cantFire = new gantrix::InkLabel(qs(*line), gantrix::Font::plain11_5(), gantrix::Ink::secondary());
             cantFire->setWordWrap(true);
             lines->addWidget(cantFire);
         }
@@ -297,13 +295,13 @@ void RulesTab::drawRules()
 
     m_find->setVisible(RuleList::showsSearch(rules.size(), query));
     m_count->setVisible(searching);
-    m_count->setText(qt(Words::rulesShown(static_cast<long long>(shown.size()), static_cast<long long>(rules.size()))));
+    m_count->setText(qs(Words::rulesShown(static_cast<long long>(shown.size()), static_cast<long long>(rules.size()))));
 
     auto *body = qobject_cast<QVBoxLayout *>(m_body->layout());
     m_noRules = rules.empty();
     m_nothingMatches = !rules.empty() && shown.empty();
     if (m_noRules) {
-        body->addWidget(new gantrix::SettingsRow(std::nullopt, qt(Words::noRules())));
+        body->addWidget(new gantrix::SettingsRow(std::nullopt, qs(Words::noRules())));
     } else if (m_nothingMatches) {
         QPointer<RulesTab> self(this);
         auto *nothing = new gantrix::NothingMatches([self] {
@@ -354,7 +352,7 @@ void RulesTab::drawRules()
         auto *resetLayout = new QHBoxLayout(resetRow);
         resetLayout->setContentsMargins(0, 12, 0, 12);
         resetLayout->addStretch(1);
-        m_reset = new gantrix::PillButton(qt(Words::resetRules()), false, false);
+        m_reset = new gantrix::PillButton(qs(Words::resetRules()), false, false);
         connect(m_reset, &QAbstractButton::clicked, this, &RulesTab::resetRules);
         resetLayout->addWidget(m_reset);
         if (!shown.empty()) {
@@ -378,8 +376,8 @@ void RulesTab::drawPresets()
     const Words::Names names = m_model->choices().names();
     for (const auto &[preset, app] : offered) {
         QPointer<RulesTab> self(this);
-        m_meeting->addRow(new gantrix::SettingsSwitch(qt(Words::meetingRule(preset.name)),
-            qt(Words::meetingRuleDetail(names.app(app))),
+        m_meeting->addRow(new gantrix::SettingsSwitch(qs(Words::meetingRule(preset.name)),
+            qs(Words::meetingRuleDetail(names.app(app))),
             Binding<bool>{[self, preset = preset] {
                               return self && self->presetIsOn(preset);
                           },

@@ -108,7 +108,7 @@ TEST(BrantleModel, PublishesEveryAssignmentButSavesAndRecomputesOnlyRealChanges)
     QObject::connect(&model, &brantle::BrantleModel::willChange, &receiver, [&] {
         ++willChange;
     });
-    model.subscribeSettings(&receiver, [&](const BrantleSettings &s) {
+    model.subscribe(&brantle::BrantleModel::settingsChanged, &receiver, [&](const BrantleSettings &s) {
         seen.push_back(s);
     });
     ASSERT_EQ(seen.size(), 1U) << "a new subscriber gets the current value at once";
@@ -130,6 +130,37 @@ TEST(BrantleModel, PublishesEveryAssignmentButSavesAndRecomputesOnlyRealChanges)
     EXPECT_FALSE(seen.back().showIcon);
     EXPECT_TRUE(model.savePending());
     EXPECT_TRUE(model.catalog().installed().empty());
+}
+
+TEST(BrantleModel, SubscribeHandsEachPropertyItsOwnCurrentValue)
+{
+    ModelFixture f;
+    auto &model = f.makeModel();
+    // two properties of one type: each subscriber must get its own, in both settings of the pair
+    struct Case {
+        bool granted;
+        bool refused;
+    };
+    for (const Case c : {Case{true, false}, Case{false, true}}) {
+        SCOPED_TRACE(c.granted);
+        model.setAccessGranted(c.granted);
+        model.setClipboardShortcutRefused(c.refused);
+        QObject receiver;
+        std::vector<bool> granted;
+        std::vector<bool> refused;
+        model.subscribe(&brantle::BrantleModel::accessGrantedChanged, &receiver, [&](bool value) {
+            granted.push_back(value);
+        });
+        model.subscribe(&brantle::BrantleModel::clipboardShortcutRefusedChanged, &receiver, [&](bool value) {
+            refused.push_back(value);
+        });
+        EXPECT_EQ(granted, std::vector<bool>{c.granted});
+        EXPECT_EQ(refused, std::vector<bool>{c.refused});
+
+        model.setClipboardShortcutRefused(!c.refused);
+        EXPECT_EQ(granted, std::vector<bool>{c.granted}) << "another property's change reaches only its subscribers";
+        EXPECT_EQ(refused, (std::vector<bool>{c.refused, !c.refused}));
+    }
 }
 
 TEST(BrantleModel, QuitWritesAWaitingSaveAtOnceAndOnlyOnce)

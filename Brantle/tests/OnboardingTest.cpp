@@ -28,6 +28,7 @@
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/GlassBasics.h"
 #include "Platform/HeldKeys.h"
+#include "Platform/QtText.h"
 
 using namespace brantle;
 using brantle::apptest::AppHarness;
@@ -39,10 +40,7 @@ using Outcome = gantrix::Onboarding::Outcome;
 namespace
 {
 
-QString qt(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
+using platform::qs;
 
 Target alone(const std::string &app, std::optional<std::string> profile = std::nullopt)
 {
@@ -244,7 +242,7 @@ TEST(OnboardingView, WalksTheStepsWithTheirButtonsAndKeys)
         EXPECT_EQ(view.flow().step, static_cast<std::int64_t>(i));
         EXPECT_EQ(view.page()->objectName(), QString::fromLatin1(steps[i].page));
         EXPECT_EQ(view.backButton().isVisible(), steps[i].back);
-        EXPECT_EQ(view.mainButton().text(), qt(steps[i].text));
+        EXPECT_EQ(view.mainButton().text(), qs(steps[i].text));
         EXPECT_EQ(view.dots().current(), static_cast<int>(i));
         // Escape never closes the window nor moves
         w.key(Qt::Key_Escape);
@@ -273,12 +271,12 @@ TEST(OnboardingView, DefaultPageFollowsTheSystemWithoutAClick)
     EXPECT_FALSE(w.view->refreshing());
     w.goTo(1);
     EXPECT_TRUE(w.view->refreshing());
-    EXPECT_EQ(w.view->mainButton().text(), qt(Words::later()));
+    EXPECT_EQ(w.view->mainButton().text(), qs(Words::later()));
     // the user confirms elsewhere; the page reads it again by itself
     d.setDefault(true);
     ASSERT_TRUE(waitUntil(
         [&] {
-            return w.view->mainButton().text() == qt(Words::next());
+            return w.view->mainButton().text() == qs(Words::next());
         },
         std::chrono::seconds(5)));
     // Next and Later both go on; the reading stops with the page
@@ -392,7 +390,7 @@ TEST(OnboardingView, NoRulePageStoresTheWebFallback)
     EXPECT_TRUE(page->pickerCard().chosen());
     EXPECT_FALSE(page->browserCard().chosen());
     EXPECT_EQ(page->chips(), nullptr);
-    EXPECT_EQ(page->countText(), qt(Words::browsersFound(3)));
+    EXPECT_EQ(page->countText(), qs(Words::browsersFound(3)));
 
     // the browser card stores the first visible browser alone
     page->browserCard().click();
@@ -481,7 +479,7 @@ TEST(OnboardingView, IllustrationShowsAtMostThreeBrowsers)
     EXPECT_EQ(illustration->browsers(), std::vector<AppInfo>{visible[4]});
     w.goTo(2);
     auto *page = qobject_cast<NoRulePage *>(w.view->page());
-    EXPECT_EQ(page->countText(), qt(Words::browsersFound(1)));
+    EXPECT_EQ(page->countText(), qs(Words::browsersFound(1)));
     // every visible browser has its chip, however many there are
     d.model->editSettings([](BrantleSettings &settings) {
         settings.browsers.hidden.clear();
@@ -489,7 +487,7 @@ TEST(OnboardingView, IllustrationShowsAtMostThreeBrowsers)
     page->browserCard().click();
     ASSERT_NE(page->chips(), nullptr);
     EXPECT_EQ(page->chips()->count(), 5);
-    EXPECT_EQ(page->countText(), qt(Words::browsersFound(5)));
+    EXPECT_EQ(page->countText(), qs(Words::browsersFound(5)));
 }
 
 TEST(OnboardingView, PageChangesFollowReducedMotion)
@@ -597,7 +595,7 @@ TEST(OnboardingShell, MakeDefaultActsThroughTheModelAndHandsReturnOn)
     ASSERT_EQ(view->window()->focusWidget(), card->button());
     card->button()->click();
     ASSERT_TRUE(waitUntil([&] {
-        return view->mainButton().text() == qt(Words::next());
+        return view->mainButton().text() == qs(Words::next());
     }));
     EXPECT_EQ(h.calls->setHandler.size(), 2U);
     EXPECT_TRUE(card->face().isDefault);

@@ -27,6 +27,7 @@
 #include "GantrixUI/foundation/Look.h"
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "Platform/KeyAdapter.h"
+#include "Platform/QtText.h"
 
 namespace brantle
 {
@@ -36,10 +37,7 @@ namespace
 
 constexpr int iconSide = 22;
 
-QString qs(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
+using platform::qs;
 
 QString shortTime(gantrix::Date at)
 {

@@ -26,6 +26,7 @@
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/Backdrop.h"
 #include "GantrixUI/glass/GlassBasics.h"
+#include "Platform/QtText.h"
 
 namespace brantle
 {
@@ -35,10 +36,7 @@ namespace
 
 constexpr int bannerSymbolSide = 16;
 
-QString qs(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
+using platform::qs;
 
 /// The hairline between the list and the footer.
 class Hairline final : public QWidget
@@ -215,14 +213,14 @@ PanelView::PanelView(BrantleModel &model,
         }
     });
 
-    model.subscribeSettings(this, [this](const BrantleSettings &) {
+    model.subscribe(&BrantleModel::settingsChanged, this, [this](const BrantleSettings &) {
         refresh();
     });
     // a new link leaves the other rows as they were: only rows whose entry changed are drawn again
-    model.subscribeHistory(this, [this](const LinkHistory &) {
+    model.subscribe(&BrantleModel::historyChanged, this, [this](const LinkHistory &) {
         refreshHistory(false);
     });
-    model.subscribeApps(this, [this](const std::vector<AppInfo> &) {
+    model.subscribe(&BrantleModel::appsChanged, this, [this](const std::vector<AppInfo> &) {
         refresh();
     });
 }

@@ -114,12 +114,12 @@ StatusController::StatusController(BrantleModel &model,
     connect(m_item.get(), &platform::StatusNotifierItem::registeredChanged, this, &StatusController::routeTray);
 
     // the glyph follows paused and the default role, each compared with what is shown before drawing again
-    model.subscribeSettings(this, [this](const BrantleSettings &settings) {
+    model.subscribe(&BrantleModel::settingsChanged, this, [this](const BrantleSettings &settings) {
         if (m_model) {
             refreshIcon(settings.paused, m_model->status().isBrantle());
         }
     });
-    model.subscribeStatus(this, [this](const DefaultStatus &status) {
+    model.subscribe(&BrantleModel::statusChanged, this, [this](const DefaultStatus &status) {
         if (m_model) {
             refreshIcon(m_model->settings().paused, status.isBrantle());
         }

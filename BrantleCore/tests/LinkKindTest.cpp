@@ -74,6 +74,26 @@ TEST(LinkKind, NamesTheSchemeOfItsDefaultHandler)
     EXPECT_EQ(LinkKind("tel").scheme(), "tel");
 }
 
+TEST(LinkKind, ProbesWithALinkOfItsScheme)
+{
+    struct Case {
+        LinkKind kind;
+        std::optional<std::string> probe;
+    };
+    const Case cases[] = {
+        {LinkKind::web(), "http:x"},
+        {LinkKind::mail(), "mailto:x"},
+        {LinkKind("tel"), "tel:x"},
+        {LinkKind::file(), std::nullopt},
+        {LinkKind(), std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.kind.rawValue);
+        const auto probe = c.kind.probeLink();
+        EXPECT_EQ(probe ? std::optional(probe->absoluteString()) : std::nullopt, c.probe);
+    }
+}
+
 TEST(LinkKind, ReadsAndWritesAString)
 {
     EXPECT_EQ(LinkKind::fromJson("Mail"), LinkKind::mail());

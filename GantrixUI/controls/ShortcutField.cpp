@@ -27,6 +27,7 @@
 #include "GantrixUI/foundation/Symbol.h"
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/motion/Motion.h"
+#include "Platform/QtText.h"
 
 namespace gantrix
 {
@@ -45,10 +46,7 @@ const std::string holdName = "recording";
 
 QPointer<ShortcutField> recordingField;
 
-QString qt(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
+using platform::qs;
 
 /// The small round button that clears the shortcut.
 class ClearButton final : public QAbstractButton
@@ -89,19 +87,19 @@ public:
         }
         return QAccessibleWidget::interface_cast(type);
     }
-    QString valueText() const override { return qt(field()->accessibleValue()); }
+    QString valueText() const override { return qs(field()->accessibleValue()); }
     using ValueTextInterface::text;
 
     QString text(QAccessible::Text kind) const override
     {
         switch (kind) {
         case QAccessible::Name:
-            return qt(field()->title());
+            return qs(field()->title());
         case QAccessible::Value:
-            return qt(field()->accessibleValue());
+            return qs(field()->accessibleValue());
         case QAccessible::Description:
         case QAccessible::Help:
-            return qt(Copy::Shortcuts::help());
+            return qs(Copy::Shortcuts::help());
         default:
             return QAccessibleWidget::text(kind);
         }
@@ -114,7 +112,7 @@ public:
     {
         QStringList names{pressAction()};
         if (offersClear()) {
-            names << qt(Copy::Shortcuts::clear());
+            names << qs(Copy::Shortcuts::clear());
         }
         return names;
     }
@@ -123,7 +121,7 @@ public:
     {
         if (name == pressAction()) {
             field()->toggle();
-        } else if (offersClear() && name == qt(Copy::Shortcuts::clear())) {
+        } else if (offersClear() && name == qs(Copy::Shortcuts::clear())) {
             field()->clear();
         }
     }
@@ -178,10 +176,10 @@ ShortcutField::ShortcutField(std::string title,
     setFixedSize(fieldWidth, fieldHeight);
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::TabFocus);
-    setToolTip(qt(Copy::Shortcuts::help()));
+    setToolTip(qs(Copy::Shortcuts::help()));
     m_clear = new ClearButton(this);
-    m_clear->setToolTip(qt(Copy::Shortcuts::clear()));
-    m_clear->setAccessibleName(qt(Copy::Shortcuts::clear()));
+    m_clear->setToolTip(qs(Copy::Shortcuts::clear()));
+    m_clear->setAccessibleName(qs(Copy::Shortcuts::clear()));
     connect(m_clear, &QAbstractButton::clicked, this, &ShortcutField::clear);
     layoutClear();
     labelChanged();
@@ -261,7 +259,7 @@ void ShortcutField::record()
     recordingField = this;
     m_recording = true;
     m_refused = false;
-    setToolTip(qt(Copy::Shortcuts::help()));
+    setToolTip(qs(Copy::Shortcuts::help()));
     services().holdHotKeys(holdName, true);
     m_keyWindow = QApplication::activeWindow();
 
@@ -338,7 +336,7 @@ bool ShortcutField::handle(QObject *receiver, QEvent *event)
         const Shortcut::Recording verdict = Shortcut::record(press->keyCode, press->modifiers, m_allowAny);
         if (std::holds_alternative<Shortcut::Recording::NeedsModifier>(verdict.value)) {
             m_refused = true;
-            setToolTip(qt(Copy::Shortcuts::needsModifier()));
+            setToolTip(qs(Copy::Shortcuts::needsModifier()));
             services().beep();
             update();
             labelChanged();
@@ -448,7 +446,7 @@ QFont ShortcutField::labelFont() const
 void ShortcutField::labelChanged()
 {
     // wide enough for the whole label ("Add Ctrl, Alt or Super" among them), with room for the clear button
-    const double natural = QFontMetricsF(labelFont()).horizontalAdvance(qt(labelText()));
+    const double natural = QFontMetricsF(labelFont()).horizontalAdvance(qs(labelText()));
     const double needed = natural + 2 * padding + (m_shortcut ? clearSize + spacing : 0) + 1;
     setFixedWidth(std::max(fieldWidth, static_cast<int>(std::ceil(needed))));
     layoutClear();
@@ -457,10 +455,10 @@ void ShortcutField::labelChanged()
 
 void ShortcutField::refreshAccessibility()
 {
-    setAccessibleName(qt(m_title));
-    setAccessibleDescription(qt(Copy::Shortcuts::help()));
+    setAccessibleName(qs(m_title));
+    setAccessibleDescription(qs(Copy::Shortcuts::help()));
     if (QAccessible::isActive()) {
-        QAccessibleValueChangeEvent changed(this, qt(accessibleValue()));
+        QAccessibleValueChangeEvent changed(this, qs(accessibleValue()));
         QAccessible::updateAccessibility(&changed);
     }
 }
@@ -500,7 +498,7 @@ void ShortcutField::paintEvent(QPaintEvent *)
     }
     const double right = showsClear() ? clearSize + spacing : 0;
     const QRectF area(padding, 0, width() - 2 * padding - right, height());
-    const QString text = qt(labelText());
+    const QString text = qs(labelText());
     const double natural = QFontMetricsF(font).horizontalAdvance(text);
     if (natural > area.width()) {
         // shrink down to 0.8 of the size, then cut the end
@@ -548,7 +546,7 @@ void ShortcutField::contextMenuEvent(QContextMenuEvent *event)
         return;
     }
     QMenu menu(this);
-    menu.addAction(qt(Copy::Shortcuts::clear()), this, &ShortcutField::clear);
+    menu.addAction(qs(Copy::Shortcuts::clear()), this, &ShortcutField::clear);
     menu.exec(event->globalPos());
 }
 

@@ -17,6 +17,7 @@
 #include "GantrixKit/Copy.h"
 #include "GantrixUI/controls/FindField.h"
 #include "GantrixUI/glass/GlassWindow.h"
+#include "Platform/QtText.h"
 
 namespace gantrix
 {
@@ -24,10 +25,7 @@ namespace gantrix
 namespace
 {
 
-QString text(const std::string &value)
-{
-    return QString::fromStdString(value);
-}
+using platform::qs;
 
 /// Sends an editing command to the widget with the keyboard focus, as the focused control would run it.
 void toFocus(const char *slot)
@@ -251,10 +249,10 @@ mainMenu(const QString &name, std::function<void()> quit, std::function<void()> 
 {
     auto *bar = new QMenuBar;
     QMenu *app = bar->addMenu(name);
-    app->addAction(menuItem(text(Copy::Menus::settings()), QKeySequence(QStringLiteral("Ctrl+,")), settings, app));
+    app->addAction(menuItem(qs(Copy::Menus::settings()), QKeySequence(QStringLiteral("Ctrl+,")), settings, app));
     app->addSeparator();
     app->addAction(menuItem(
-        text(Copy::Menus::quit(name.toStdString())),
+        qs(Copy::Menus::quit(name.toStdString())),
         QKeySequence(QStringLiteral("Ctrl+Q")),
         [quit = std::move(quit)] {
             if (quit) {
@@ -263,10 +261,10 @@ mainMenu(const QString &name, std::function<void()> quit, std::function<void()> 
         },
         app));
 
-    QMenu *edit = bar->addMenu(text(Copy::Menus::edit()));
+    QMenu *edit = bar->addMenu(qs(Copy::Menus::edit()));
     const auto editing = [&](const std::string &title, const char *key, const char *slot) {
         edit->addAction(menuItem(
-            text(title),
+            qs(title),
             QKeySequence(QLatin1String(key)),
             [slot] {
                 toFocus(slot);
@@ -281,11 +279,11 @@ mainMenu(const QString &name, std::function<void()> quit, std::function<void()> 
     editing(Copy::Menus::paste(), "Ctrl+V", "paste");
     editing(Copy::Menus::selectAll(), "Ctrl+A", "selectAll");
     edit->addSeparator();
-    edit->addAction(menuItem(text(Copy::Menus::find()), QKeySequence(QStringLiteral("Ctrl+F")), postFind, edit));
+    edit->addAction(menuItem(qs(Copy::Menus::find()), QKeySequence(QStringLiteral("Ctrl+F")), postFind, edit));
 
-    QMenu *window = bar->addMenu(text(Copy::Menus::window()));
+    QMenu *window = bar->addMenu(qs(Copy::Menus::window()));
     window->addAction(menuItem(
-        text(Copy::Menus::minimize()),
+        qs(Copy::Menus::minimize()),
         QKeySequence(QStringLiteral("Ctrl+M")),
         [] {
             if (QWidget *active = QApplication::activeWindow()) {
@@ -294,7 +292,7 @@ mainMenu(const QString &name, std::function<void()> quit, std::function<void()> 
         },
         window));
     window->addAction(menuItem(
-        text(Copy::Menus::close()),
+        qs(Copy::Menus::close()),
         QKeySequence(QStringLiteral("Ctrl+W")),
         [] {
             performClose(QApplication::activeWindow());
@@ -302,8 +300,8 @@ mainMenu(const QString &name, std::function<void()> quit, std::function<void()> 
         window));
 
     if (help) {
-        QMenu *helpMenu = bar->addMenu(text(Copy::Menus::help()));
-        helpMenu->addAction(menuItem(text(Copy::Menus::helpFor(name.toStdString())),
+        QMenu *helpMenu = bar->addMenu(qs(Copy::Menus::help()));
+        helpMenu->addAction(menuItem(qs(Copy::Menus::helpFor(name.toStdString())),
             QKeySequence(QStringLiteral("Ctrl+?")),
             help,
             helpMenu));
@@ -338,14 +336,14 @@ void installEverywhere(QMenuBar *menu)
 std::vector<StandardCommands::Command> StandardCommands::commands() const
 {
     return {
-        {text(Copy::Menus::settings()), QKeySequence(QStringLiteral("Ctrl+,")), settings},
-        {text(Copy::Menus::quit(name.toStdString())),
+        {qs(Copy::Menus::settings()), QKeySequence(QStringLiteral("Ctrl+,")), settings},
+        {qs(Copy::Menus::quit(name.toStdString())),
             QKeySequence(QStringLiteral("Ctrl+Q")),
             [self = *this] {
                 self.quitAction();
             }},
-        {text(Copy::Menus::find()), QKeySequence(QStringLiteral("Ctrl+F")), findAction},
-        {text(Copy::Menus::close()), QKeySequence(QStringLiteral("Ctrl+W")), closeAction},
+        {qs(Copy::Menus::find()), QKeySequence(QStringLiteral("Ctrl+F")), findAction},
+        {qs(Copy::Menus::close()), QKeySequence(QStringLiteral("Ctrl+W")), closeAction},
     };
 }
 

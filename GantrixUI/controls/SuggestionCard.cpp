@@ -14,6 +14,7 @@
 #include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/motion/Motion.h"
 #include "GantrixUI/motion/MotionPieces.h"
+#include "Platform/QtText.h"
 
 namespace gantrix
 {
@@ -21,10 +22,7 @@ namespace gantrix
 namespace
 {
 
-QString qs(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
+using platform::qs;
 
 /// The item's symbol in the accent's ink, 13 px semibold in an 18 px wide frame.
 class SymbolMark final : public QWidget

@@ -12,6 +12,7 @@
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/ControlPaint.h"
 #include "GantrixUI/motion/Motion.h"
+#include "Platform/QtText.h"
 
 namespace gantrix
 {
@@ -21,10 +22,7 @@ namespace
 
 constexpr double labelSpacing = 8;
 
-QString qt(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
+using platform::qs;
 
 void paintLayer(QPainter &painter,
     const QRectF &rect,
@@ -160,7 +158,7 @@ QString TickBox::accessName() const
 
 QString TickBox::accessValue() const
 {
-    return qt(Copy::Ticks::state(m_state));
+    return qs(Copy::Ticks::state(m_state));
 }
 
 void TickBox::addAccessStates(QAccessible::State &state) const
@@ -206,7 +204,7 @@ QSize TickToggle::sizeHint() const
 
 QString TickToggle::accessValue() const
 {
-    return qt(isChecked() ? Copy::on() : Copy::off());
+    return qs(isChecked() ? Copy::on() : Copy::off());
 }
 
 void TickToggle::addAccessStates(QAccessible::State &state) const

@@ -15,6 +15,7 @@
 #include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/motion/Motion.h"
 #include "Platform/KeyAdapter.h"
+#include "Platform/QtText.h"
 
 namespace gantrix
 {
@@ -26,10 +27,7 @@ constexpr std::uint16_t escapeKey = 53;
 constexpr std::uint16_t returnKey = 36;
 constexpr std::uint16_t enterKey = 76;
 
-QString qt(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
+using platform::qs;
 
 /// The black scrim of the in-place form: clicks on it are swallowed and dismiss nothing.
 class Scrim final : public QWidget
@@ -184,14 +182,14 @@ ConfirmSheet::ConfirmSheet(CountedConfirm confirm, std::function<void()> dismiss
     , m_dismiss(std::move(dismiss))
 {
     setFixedWidth(380);
-    setAccessibleName(qt(m_confirm.title));
+    setAccessibleName(qs(m_confirm.title));
     auto *const column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(8);
-    auto *const title = new QLabel(qt(m_confirm.title), this);
+    auto *const title = new QLabel(qs(m_confirm.title), this);
     title->setFont(Font::system15Semibold());
     title->setObjectName(QStringLiteral("title"));
-    auto *const line = new QLabel(qt(m_confirm.line), this);
+    auto *const line = new QLabel(qs(m_confirm.line), this);
     line->setFont(Font::plain13());
     line->setWordWrap(true);
     line->setObjectName(QStringLiteral("line"));
@@ -201,8 +199,8 @@ ConfirmSheet::ConfirmSheet(CountedConfirm confirm, std::function<void()> dismiss
     buttons->setSpacing(8);
     buttons->setContentsMargins(0, 12, 0, 0);
     buttons->addStretch(1);
-    m_cancel = new PillButton(qt(Copy::Doing::cancel()), false, false, this);
-    m_danger = new DangerButton(qt(m_confirm.button), this);
+    m_cancel = new PillButton(qs(Copy::Doing::cancel()), false, false, this);
+    m_danger = new DangerButton(qs(m_confirm.button), this);
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_danger);
     column->addLayout(buttons);

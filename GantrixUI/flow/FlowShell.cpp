@@ -23,6 +23,7 @@
 #include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/motion/Motion.h"
 #include "GantrixUI/motion/MotionPieces.h"
+#include "Platform/QtText.h"
 
 namespace gantrix
 {
@@ -30,10 +31,7 @@ namespace gantrix
 namespace
 {
 
-QString qs(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
+using platform::qs;
 
 constexpr double tileWidth = 64;
 constexpr double titleSpacing = 3;

@@ -19,6 +19,7 @@
 #include "GantrixUI/motion/Motion.h"
 #include "GantrixUI/motion/MotionParts.h"
 #include "GantrixUI/motion/MotionPieces.h"
+#include "Platform/QtText.h"
 
 namespace gantrix
 {
@@ -26,10 +27,7 @@ namespace gantrix
 namespace
 {
 
-QString qs(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
+using platform::qs;
 
 std::vector<std::string> splitPane(const std::string &path)
 {

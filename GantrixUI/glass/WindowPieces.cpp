@@ -20,6 +20,7 @@
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/Backdrop.h"
 #include "GantrixUI/glass/GlassBasics.h"
+#include "Platform/QtText.h"
 
 namespace gantrix
 {
@@ -27,10 +28,7 @@ namespace gantrix
 namespace
 {
 
-QString text(const std::string &value)
-{
-    return QString::fromStdString(value);
-}
+using platform::qs;
 
 } // namespace
 
@@ -134,7 +132,7 @@ void OverflowToolRow::relayout()
     for (const Tool &tool : m_pinned) {
         pinned.push_back(buttonWidth(tool.title));
     }
-    const int shown = fittingCount(tools, pinned, buttonWidth(text(Copy::Tools::more())), width());
+    const int shown = fittingCount(tools, pinned, buttonWidth(qs(Copy::Tools::more())), width());
     if (shown != m_shown) {
         m_shown = shown;
         // hidden at once: deletion waits for the event loop
@@ -152,7 +150,7 @@ void OverflowToolRow::relayout()
             m_buttons.push_back(makeButton(m_tools[static_cast<std::size_t>(i)]));
         }
         if (shown < static_cast<int>(m_tools.size())) {
-            m_more = new PillButton(text(Copy::Tools::more()), false, false, this);
+            m_more = new PillButton(qs(Copy::Tools::more()), false, false, this);
             m_more->setSymbol("ellipsis");
             delete m_menu;
             m_menu = new QMenu(this);
@@ -169,8 +167,8 @@ void OverflowToolRow::relayout()
                 });
                 names.push_back(tool.title.toStdString());
             }
-            m_more->setAccessibleName(text(Copy::Tools::more()));
-            m_more->setAccessibleDescription(text(Copy::Tools::holds(names)));
+            m_more->setAccessibleName(qs(Copy::Tools::more()));
+            m_more->setAccessibleDescription(qs(Copy::Tools::holds(names)));
             connect(m_more, &QAbstractButton::clicked, this, [this] {
                 m_menu->popup(m_more->mapToGlobal(QPoint(0, m_more->height())));
             });
@@ -298,10 +296,10 @@ MenuBarIconCard::MenuBarIconCard(const QString &app, bool isOn, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 12);
     layout->setSpacing(8);
-    m_switch = new GlowSwitch(text(Copy::MenuBar::showIcon()), this);
+    m_switch = new GlowSwitch(qs(Copy::MenuBar::showIcon()), this);
     m_switch->setChecked(isOn);
     layout->addWidget(m_switch);
-    auto *detail = new QLabel(text(Copy::MenuBar::showIconDetail(app.toStdString())), this);
+    auto *detail = new QLabel(qs(Copy::MenuBar::showIconDetail(app.toStdString())), this);
     detail->setWordWrap(true);
     detail->setFont(Font::plain11_5());
     m_detail = detail;
@@ -310,7 +308,7 @@ MenuBarIconCard::MenuBarIconCard(const QString &app, bool isOn, QWidget *parent)
     auto *row = new QHBoxLayout(m_quitRow);
     row->setContentsMargins(0, 8, 0, 0);
     row->addStretch(1);
-    m_quit = new PillButton(text(Copy::Menus::quit(app.toStdString())), false, false, m_quitRow);
+    m_quit = new PillButton(qs(Copy::Menus::quit(app.toStdString())), false, false, m_quitRow);
     row->addWidget(m_quit);
     layout->addWidget(m_quitRow);
     m_quitRow->setVisible(!isOn);

@@ -24,6 +24,7 @@
 #include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/settings/DiagnosticsSheet.h"
 #include "GantrixUI/settings/SettingsCard.h"
+#include "Platform/QtText.h"
 
 namespace gantrix
 {
@@ -31,10 +32,7 @@ namespace gantrix
 namespace
 {
 
-QString fromCopy(const std::string &utf8)
-{
-    return QString::fromStdString(utf8);
-}
+using platform::qs;
 
 /// A link: its title in the accent's ink, a pointing hand over it; a click opens its address.
 class LinkButton final : public QAbstractButton, public AccessibleControl
@@ -199,7 +197,7 @@ AboutSettingsTab::~AboutSettingsTab() = default;
 
 QString AboutSettingsTab::versionText(std::string_view version, std::string_view build)
 {
-    return fromCopy(Copy::Settings::version(version)) + QStringLiteral(" (")
+    return qs(Copy::Settings::version(version)) + QStringLiteral(" (")
         + QString::fromUtf8(build.data(), static_cast<qsizetype>(build.size())) + QLatin1Char(')');
 }
 
@@ -218,12 +216,12 @@ std::optional<QString> AboutSettingsTab::releaseText(const std::optional<Release
         pattern.chop(1);
     }
     const std::string longDate = locale.toString(date, pattern).toStdString();
-    return fromCopy(Copy::format("updates.released", "Released %@", {longDate}));
+    return qs(Copy::format("updates.released", "Released %@", {longDate}));
 }
 
 QString AboutSettingsTab::privacyText() const
 {
-    return m_privacyLine.value_or(fromCopy(Copy::Settings::privacy(m_context.product())));
+    return m_privacyLine.value_or(qs(Copy::Settings::privacy(m_context.product())));
 }
 
 bool AboutSettingsTab::showsSupport() const
@@ -321,7 +319,7 @@ QWidget *AboutSettingsTab::buildGlass()
     stack->setSpacing(0);
     stack->addWidget(appIcon(88), 0, Qt::AlignHCenter);
     stack->addSpacing(8);
-    stack->addWidget(centred(fromCopy(product.name), Font::rounded26Bold(), Ink::primary(), 420));
+    stack->addWidget(centred(qs(product.name), Font::rounded26Bold(), Ink::primary(), 420));
     stack->addSpacing(2);
     stack->addWidget(
         centred(versionText(AppContext::version(), AppContext::build()), Font::plain11_5(), Ink::secondary(), 420));
@@ -335,9 +333,9 @@ QWidget *AboutSettingsTab::buildGlass()
     stack->addSpacing(12);
     auto *maker = new QHBoxLayout;
     maker->setSpacing(12);
-    maker->addWidget(new InkLabel(fromCopy(Copy::Settings::seller()), Font::plain11_5(), Ink::tertiary()));
+    maker->addWidget(new InkLabel(qs(Copy::Settings::seller()), Font::plain11_5(), Ink::tertiary()));
     if (const auto site = config.siteURL()) {
-        auto *link = new LinkButton(fromCopy(Copy::Settings::siteLink(product)), linkFont());
+        auto *link = new LinkButton(qs(Copy::Settings::siteLink(product)), linkFont());
         connect(link, &QAbstractButton::clicked, this, [this, site] {
             open(site);
         });
@@ -354,36 +352,35 @@ QWidget *AboutSettingsTab::buildGlass()
         auto *buttons = new QVBoxLayout(trailing);
         buttons->setContentsMargins(0, 0, 0, 0);
         buttons->setSpacing(8);
-        auto *send = new PillButton(fromCopy(Copy::Diagnostics::button()), false, false);
+        auto *send = new PillButton(qs(Copy::Diagnostics::button()), false, false);
         connect(send, &QAbstractButton::clicked, this, &AboutSettingsTab::sendReport);
         buttons->addWidget(send, 0, Qt::AlignRight);
-        auto *write = new LinkButton(fromCopy(address), linkFont());
+        auto *write = new LinkButton(qs(address), linkFont());
         connect(write, &QAbstractButton::clicked, this, [this, mailLink] {
             open(mailLink);
         });
         buttons->addWidget(write, 0, Qt::AlignRight);
         auto *card = new SettingsCard;
-        card->addRow(new SettingsRow(fromCopy(Copy::Settings::supportLine(address)),
-            fromCopy(Copy::Diagnostics::caption(address, product)),
+        card->addRow(new SettingsRow(qs(Copy::Settings::supportLine(address)),
+            qs(Copy::Diagnostics::caption(address, product)),
             trailing));
         column->addWidget(card);
     }
 
     if (!m_others.empty()) {
-        auto *card = new SettingsCard(fromCopy(Copy::Settings::otherApps(product)));
+        auto *card = new SettingsCard(qs(Copy::Settings::otherApps(product)));
         const auto download = [this](const std::optional<Url> &url) {
-            auto *link = new LinkButton(fromCopy(Copy::Settings::download()), linkFont());
+            auto *link = new LinkButton(qs(Copy::Settings::download()), linkFont());
             connect(link, &QAbstractButton::clicked, this, [this, url] {
                 open(url);
             });
             return link;
         };
         if (const auto offer = config.varibinURL()) {
-            card->addRow(
-                new SettingsRow(fromCopy(Copy::Settings::getAllInQuib(product)), std::nullopt, download(offer)));
+            card->addRow(new SettingsRow(qs(Copy::Settings::getAllInQuib(product)), std::nullopt, download(offer)));
         }
         for (const QuibCatalog::App &app : m_others) {
-            card->addRow(new SettingsRow(fromCopy(app.name), fromCopy(app.line), download(app.url)));
+            card->addRow(new SettingsRow(qs(app.name), qs(app.line), download(app.url)));
         }
         column->addWidget(card);
     }
@@ -422,24 +419,24 @@ QWidget *AboutSettingsTab::buildPlain()
     };
 
     centre(appIcon(96));
-    text(centred(fromCopy(product.name), sized(Font::system15Semibold(), 22), Ink::primary(), 380));
+    text(centred(qs(product.name), sized(Font::system15Semibold(), 22), Ink::primary(), 380));
     text(centred(versionText(AppContext::version(), AppContext::build()), body13, Ink::secondary(), 380));
     if (const auto released = releaseText(config.releaseDay())) {
         text(centred(*released, callout, Ink::secondary(), 380));
     }
     text(centred(m_aboutLine, body13, Ink::primary(), 380), 6);
     text(centred(privacyText(), callout, Ink::secondary(), 380));
-    text(centred(fromCopy(Copy::Settings::seller()), callout, Ink::secondary(), 380), 8);
+    text(centred(qs(Copy::Settings::seller()), callout, Ink::secondary(), 380), 8);
     if (const auto site = config.siteURL()) {
-        centre(link(fromCopy(Copy::Settings::siteLink(product)), site, callout));
+        centre(link(qs(Copy::Settings::siteLink(product)), site, callout));
     }
     if (const auto mailLink = Links::support(config)) {
         const std::string address = config.supportEmail().value_or("");
-        centre(link(fromCopy(Copy::Settings::supportLine(address)), mailLink, callout));
-        auto *send = new QPushButton(fromCopy(Copy::Diagnostics::button()));
+        centre(link(qs(Copy::Settings::supportLine(address)), mailLink, callout));
+        auto *send = new QPushButton(qs(Copy::Diagnostics::button()));
         connect(send, &QAbstractButton::clicked, this, &AboutSettingsTab::sendReport);
         centre(send, 6);
-        text(centred(fromCopy(Copy::Diagnostics::caption(address, product)), caption, Ink::secondary(), 380));
+        text(centred(qs(Copy::Diagnostics::caption(address, product)), caption, Ink::secondary(), 380));
     }
     if (!m_others.empty()) {
         column->addSpacing(6);
@@ -448,12 +445,9 @@ QWidget *AboutSettingsTab::buildPlain()
         divider->setFrameShadow(QFrame::Sunken);
         column->addWidget(divider);
         column->addSpacing(6);
-        text(centred(fromCopy(Copy::Settings::otherApps(product)),
-            sized(Font::system13Semibold(), 13),
-            Ink::primary(),
-            380));
+        text(centred(qs(Copy::Settings::otherApps(product)), sized(Font::system13Semibold(), 13), Ink::primary(), 380));
         if (const auto offer = config.varibinURL()) {
-            centre(link(fromCopy(Copy::Settings::getAllInQuib(product)), offer, callout));
+            centre(link(qs(Copy::Settings::getAllInQuib(product)), offer, callout));
         }
         for (const QuibCatalog::App &app : m_others) {
             auto *row = new QWidget;
@@ -461,12 +455,12 @@ QWidget *AboutSettingsTab::buildPlain()
             line->setContentsMargins(0, 0, 0, 0);
             auto *texts = new QVBoxLayout;
             texts->setSpacing(1);
-            texts->addWidget(new InkLabel(fromCopy(app.name), sized(body13, 13, QFont::Medium), Ink::primary()));
-            auto *about = new InkLabel(fromCopy(app.line), callout, Ink::secondary());
+            texts->addWidget(new InkLabel(qs(app.name), sized(body13, 13, QFont::Medium), Ink::primary()));
+            auto *about = new InkLabel(qs(app.line), callout, Ink::secondary());
             about->setWordWrap(true);
             texts->addWidget(about);
             line->addLayout(texts, 1);
-            line->addWidget(link(fromCopy(Copy::Settings::download()), app.url, callout), 0, Qt::AlignTop);
+            line->addWidget(link(qs(Copy::Settings::download()), app.url, callout), 0, Qt::AlignTop);
             column->addWidget(centredIn(row, 380));
         }
     }

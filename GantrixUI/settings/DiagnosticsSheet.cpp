@@ -20,6 +20,7 @@
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/settings/Diagnostics.h"
+#include "Platform/QtText.h"
 
 namespace gantrix
 {
@@ -27,10 +28,7 @@ namespace gantrix
 namespace
 {
 
-QString fromCopy(const std::string &utf8)
-{
-    return QString::fromStdString(utf8);
-}
+using platform::qs;
 
 /// The report's frame: a rounded field with a hairline border around the text.
 class ReportFrame final : public QWidget
@@ -57,12 +55,12 @@ DiagnosticsSheet::DiagnosticsSheet(const AppContext &context, QString report, QW
         QTimer::singleShot(delay, this, std::move(action));
     })
     , m_view(new QPlainTextEdit)
-    , m_copyButton(new PillButton(fromCopy(Copy::Diagnostics::copy()), false, false))
-    , m_cancelButton(new PillButton(fromCopy(Copy::Diagnostics::cancel()), false, false))
-    , m_mailButton(new PillButton(fromCopy(Copy::Diagnostics::openInMail()), true, false))
+    , m_copyButton(new PillButton(qs(Copy::Diagnostics::copy()), false, false))
+    , m_cancelButton(new PillButton(qs(Copy::Diagnostics::cancel()), false, false))
+    , m_mailButton(new PillButton(qs(Copy::Diagnostics::openInMail()), true, false))
 {
     setWindowModality(Qt::WindowModal);
-    setWindowTitle(fromCopy(Copy::Diagnostics::title()));
+    setWindowTitle(qs(Copy::Diagnostics::title()));
     setFixedWidth(520);
 
     auto *column = new QVBoxLayout(this);
@@ -72,13 +70,13 @@ DiagnosticsSheet::DiagnosticsSheet(const AppContext &context, QString report, QW
 
     QFont titleFont = Font::system15Semibold();
     titleFont.setPixelSize(17);
-    auto *title = new InkLabel(fromCopy(Copy::Diagnostics::title()), titleFont, Ink::primary());
+    auto *title = new InkLabel(qs(Copy::Diagnostics::title()), titleFont, Ink::primary());
     AccessibleMark::set(title, {QAccessible::Heading});
     title->setAccessibleName(title->text());
     column->addWidget(title);
     // without a support address the report is only shown to be copied
     const bool mails = Links::support(context.config()).has_value();
-    auto *lead = new InkLabel(fromCopy(mails ? Copy::Diagnostics::lead() : Copy::Diagnostics::copyLead()),
+    auto *lead = new InkLabel(qs(mails ? Copy::Diagnostics::lead() : Copy::Diagnostics::copyLead()),
         Font::plain13(),
         Ink::secondary());
     lead->setWordWrap(true);

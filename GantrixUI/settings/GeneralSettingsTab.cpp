@@ -18,6 +18,7 @@
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/settings/SettingsCard.h"
+#include "Platform/QtText.h"
 
 namespace gantrix
 {
@@ -51,10 +52,7 @@ QString title(SettingsTab tab)
 namespace
 {
 
-QString fromCopy(const std::string &utf8)
-{
-    return QString::fromStdString(utf8);
-}
+using platform::qs;
 
 /// The plain form's warning: the triangle in the danger colour before a wrapping text.
 class WarningLabel final : public QWidget
@@ -146,7 +144,7 @@ void GeneralSettingsTab::setLoginSwitch(bool on)
         m_loginError.reset();
     } else {
         // the error's own words are not shown; the row says where to try again
-        m_loginError = fromCopy(Copy::Settings::loginFailed());
+        m_loginError = qs(Copy::Settings::loginFailed());
     }
     readLogin();
 }
@@ -219,7 +217,7 @@ void GeneralSettingsTab::buildGlass(QVBoxLayout *column)
 {
     if (m_offersLoginItem) {
         auto *card = new SettingsCard;
-        m_glassSwitch = new SettingsSwitch(fromCopy(Copy::Settings::openAtLogin()),
+        m_glassSwitch = new SettingsSwitch(qs(Copy::Settings::openAtLogin()),
             std::nullopt,
             Binding<bool>{[this] {
                               return loginSwitch();
@@ -228,17 +226,17 @@ void GeneralSettingsTab::buildGlass(QVBoxLayout *column)
                     setLoginSwitch(on);
                 }});
         card->addRow(m_glassSwitch);
-        auto *open = new PillButton(fromCopy(Copy::Settings::openLoginItems()), false, false);
+        auto *open = new PillButton(qs(Copy::Settings::openLoginItems()), false, false);
         opensLoginItems(open);
-        auto *approval = new SettingsRow(fromCopy(Copy::Settings::needsApproval()), std::nullopt, open);
+        auto *approval = new SettingsRow(qs(Copy::Settings::needsApproval()), std::nullopt, open);
         card->addRow(approval);
         m_approval = approval;
         column->addWidget(card);
     }
     auto *updates = new SettingsCard;
-    auto *check = new PillButton(fromCopy(Copy::Settings::checkForUpdates()), false, false);
+    auto *check = new PillButton(qs(Copy::Settings::checkForUpdates()), false, false);
     checksForUpdates(check);
-    updates->addRow(new SettingsRow(fromCopy(Copy::Settings::updates()), updatesDetail(), check));
+    updates->addRow(new SettingsRow(qs(Copy::Settings::updates()), updatesDetail(), check));
     column->addWidget(updates);
 }
 
@@ -247,7 +245,7 @@ void GeneralSettingsTab::buildPlain(QVBoxLayout *column)
     if (m_offersLoginItem) {
         QGroupBox *section = plainSection();
         auto *form = new QFormLayout(section);
-        m_plainSwitch = new QCheckBox(fromCopy(Copy::Settings::openAtLogin()));
+        m_plainSwitch = new QCheckBox(qs(Copy::Settings::openAtLogin()));
         followInk(m_plainSwitch, Ink::primary());
         connect(m_plainSwitch, &QCheckBox::toggled, this, [this](bool on) {
             setLoginSwitch(on);
@@ -257,8 +255,8 @@ void GeneralSettingsTab::buildPlain(QVBoxLayout *column)
         auto *approval = new QWidget;
         auto *approvalRow = new QHBoxLayout(approval);
         approvalRow->setContentsMargins(0, 0, 0, 0);
-        approvalRow->addWidget(new WarningLabel(fromCopy(Copy::Settings::needsApproval())), 1);
-        auto *open = new QPushButton(fromCopy(Copy::Settings::openLoginItems()));
+        approvalRow->addWidget(new WarningLabel(qs(Copy::Settings::needsApproval())), 1);
+        auto *open = new QPushButton(qs(Copy::Settings::openLoginItems()));
         opensLoginItems(open);
         approvalRow->addWidget(open, 0, Qt::AlignVCenter);
         form->addRow(approval);
@@ -273,12 +271,12 @@ void GeneralSettingsTab::buildPlain(QVBoxLayout *column)
     auto *row = new QHBoxLayout(section);
     auto *labels = new QVBoxLayout;
     labels->setSpacing(2);
-    labels->addWidget(new InkLabel(fromCopy(Copy::Settings::updates()), Font::plain13(), Ink::primary()));
+    labels->addWidget(new InkLabel(qs(Copy::Settings::updates()), Font::plain13(), Ink::primary()));
     auto *detail = new InkLabel(updatesDetail(), Font::plain11_5(), Ink::secondary());
     detail->setWordWrap(true);
     labels->addWidget(detail);
     row->addLayout(labels, 1);
-    auto *check = new QPushButton(fromCopy(Copy::Settings::checkForUpdates()));
+    auto *check = new QPushButton(qs(Copy::Settings::checkForUpdates()));
     checksForUpdates(check);
     row->addWidget(check, 0, Qt::AlignVCenter);
     column->addWidget(section);
@@ -286,7 +284,7 @@ void GeneralSettingsTab::buildPlain(QVBoxLayout *column)
 
 QString GeneralSettingsTab::updatesDetail() const
 {
-    return fromCopy(m_updates.configured ? Copy::Settings::updatesDetail() : Copy::Settings::updatesNotSetUp());
+    return qs(m_updates.configured ? Copy::Settings::updatesDetail() : Copy::Settings::updatesNotSetUp());
 }
 
 void GeneralSettingsTab::opensLoginItems(QAbstractButton *button)

@@ -29,6 +29,7 @@
 #include "GantrixUI/settings/GeneralSettingsTab.h"
 #include "GantrixUI/settings/SettingsCard.h"
 #include "MainInfo.h"
+#include "Platform/QtText.h"
 #include "SeamTestSupport.h"
 
 using namespace gantrix;
@@ -36,10 +37,7 @@ using namespace gantrix;
 namespace
 {
 
-QString q(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
+using platform::qs;
 
 /// The system calls a tab sees: a login item held in memory, opened addresses recorded.
 struct FakeSystem {
@@ -147,8 +145,8 @@ TEST(GeneralSettingsTab, WithoutTheLoginItemNeverAsksTheSystem)
         EXPECT_EQ(general.tab->glass(), glass);
         EXPECT_EQ(system.statusReads, 0);
         EXPECT_TRUE(system.sets.empty());
-        EXPECT_FALSE(button(*general.tab, q(Copy::Settings::openAtLogin())));
-        EXPECT_FALSE(shows(*general.tab, q(Copy::Settings::openAtLogin())));
+        EXPECT_FALSE(button(*general.tab, qs(Copy::Settings::openAtLogin())));
+        EXPECT_FALSE(shows(*general.tab, qs(Copy::Settings::openAtLogin())));
         // the host's rows come first, then the updates row
         EXPECT_TRUE(extra->isVisibleTo(general.tab));
         ASSERT_TRUE(general.tab->checkButton());
@@ -184,12 +182,12 @@ TEST(GeneralSettingsTab, TheLoginSwitchShowsWhatTheDesktopHolds)
     QTest::mouseClick(&toggle->toggle(), Qt::LeftButton);
     EXPECT_EQ(system.sets, std::vector<bool>{true});
     EXPECT_FALSE(toggle->isOn());
-    EXPECT_EQ(tab.loginError(), q(Copy::Settings::loginFailed()));
-    EXPECT_EQ(toggle->rowTitle().detail(), q(Copy::Settings::loginFailed()));
+    EXPECT_EQ(tab.loginError(), qs(Copy::Settings::loginFailed()));
+    EXPECT_EQ(toggle->rowTitle().detail(), qs(Copy::Settings::loginFailed()));
     // the error survives the tab leaving and coming back
     general.hide();
     general.show();
-    EXPECT_EQ(tab.loginError(), q(Copy::Settings::loginFailed()));
+    EXPECT_EQ(tab.loginError(), qs(Copy::Settings::loginFailed()));
 
     // a registration waiting for approval reads on and offers the desktop's page
     system.approvalOnRegister = true;
@@ -197,7 +195,7 @@ TEST(GeneralSettingsTab, TheLoginSwitchShowsWhatTheDesktopHolds)
     EXPECT_TRUE(toggle->isOn());
     EXPECT_FALSE(tab.loginError());
     EXPECT_FALSE(toggle->rowTitle().showsDetail());
-    QAbstractButton *open = button(tab, q(Copy::Settings::openLoginItems()));
+    QAbstractButton *open = button(tab, qs(Copy::Settings::openLoginItems()));
     ASSERT_TRUE(open);
     auto *card = toggle->parentWidget()->parentWidget();
     EXPECT_EQ(dynamic_cast<SettingsCard *>(card)->hairlineCount(), 1);
@@ -207,7 +205,7 @@ TEST(GeneralSettingsTab, TheLoginSwitchShowsWhatTheDesktopHolds)
     // switched off: no approval row and no hairline left over
     QTest::mouseClick(&toggle->toggle(), Qt::LeftButton);
     EXPECT_FALSE(toggle->isOn());
-    EXPECT_FALSE(button(tab, q(Copy::Settings::openLoginItems())));
+    EXPECT_FALSE(button(tab, qs(Copy::Settings::openLoginItems())));
     EXPECT_EQ(dynamic_cast<SettingsCard *>(card)->hairlineCount(), 0);
 }
 
@@ -221,18 +219,18 @@ TEST(GeneralSettingsTab, ThePlainFormWarnsAndFollowsTheSameStatus)
     auto *check = general.tab->findChild<QCheckBox *>();
     ASSERT_TRUE(check);
     EXPECT_TRUE(check->isChecked());
-    EXPECT_TRUE(shows(*general.tab, q(Copy::Settings::needsApproval())));
-    EXPECT_TRUE(button(*general.tab, q(Copy::Settings::openLoginItems())));
+    EXPECT_TRUE(shows(*general.tab, qs(Copy::Settings::needsApproval())));
+    EXPECT_TRUE(button(*general.tab, qs(Copy::Settings::openLoginItems())));
 
     system.failNext = true;
     check->click();
     EXPECT_EQ(system.sets, std::vector<bool>{false});
     EXPECT_TRUE(check->isChecked()); // still waiting: the refused change flips back
-    EXPECT_TRUE(shows(*general.tab, q(Copy::Settings::loginFailed())));
+    EXPECT_TRUE(shows(*general.tab, qs(Copy::Settings::loginFailed())));
     check->click();
     EXPECT_FALSE(check->isChecked());
-    EXPECT_FALSE(shows(*general.tab, q(Copy::Settings::loginFailed())));
-    EXPECT_FALSE(shows(*general.tab, q(Copy::Settings::needsApproval())));
+    EXPECT_FALSE(shows(*general.tab, qs(Copy::Settings::loginFailed())));
+    EXPECT_FALSE(shows(*general.tab, qs(Copy::Settings::needsApproval())));
 }
 
 TEST(GeneralSettingsTab, TheUpdatesRowFollowsTheHostsState)
@@ -251,10 +249,10 @@ TEST(GeneralSettingsTab, TheUpdatesRowFollowsTheHostsState)
                                        }},
                 false));
         general.show();
-        EXPECT_TRUE(shows(*general.tab, q(Copy::Settings::updatesNotSetUp())));
+        EXPECT_TRUE(shows(*general.tab, qs(Copy::Settings::updatesNotSetUp())));
         QAbstractButton *check = general.tab->checkButton();
         ASSERT_TRUE(check);
-        EXPECT_EQ(check->text(), q(Copy::Settings::checkForUpdates()));
+        EXPECT_EQ(check->text(), qs(Copy::Settings::checkForUpdates()));
         EXPECT_TRUE(check->isEnabled());
         QTest::mouseClick(check, Qt::LeftButton);
         EXPECT_EQ(checks, 1);
@@ -267,7 +265,7 @@ TEST(GeneralSettingsTab, TheUpdatesRowFollowsTheHostsState)
     }
     FakeSystem system;
     Hosted configured(system, true, new GeneralSettingsTab({true, false, {}}, false));
-    EXPECT_TRUE(shows(*configured.tab, q(Copy::Settings::updatesDetail())));
+    EXPECT_TRUE(shows(*configured.tab, qs(Copy::Settings::updatesDetail())));
     EXPECT_FALSE(configured.tab->checkButton()->isEnabled());
 }
 
@@ -441,11 +439,11 @@ TEST(AboutSettingsTab, ShowsSupportOnlyWithAnAddressAndMakesTheReportAtTheClick)
             about.show();
             EXPECT_FALSE(about.tab->showsSupport());
             EXPECT_TRUE(shows(*about.tab, QStringLiteral("Version 2.1 (214)")));
-            EXPECT_TRUE(shows(*about.tab, q(Copy::Settings::privacy(bare.context->product()))));
+            EXPECT_TRUE(shows(*about.tab, qs(Copy::Settings::privacy(bare.context->product()))));
             // no address to write to: no support card or block at all, and so no way to the report sheet
-            EXPECT_FALSE(button(*about.tab, q(Copy::Diagnostics::button())));
-            EXPECT_FALSE(shows(*about.tab, q(Copy::Diagnostics::copyCaption(bare.context->product()))));
-            EXPECT_FALSE(shows(*about.tab, q(Copy::Diagnostics::title())));
+            EXPECT_FALSE(button(*about.tab, qs(Copy::Diagnostics::button())));
+            EXPECT_FALSE(shows(*about.tab, qs(Copy::Diagnostics::copyCaption(bare.context->product()))));
+            EXPECT_FALSE(shows(*about.tab, qs(Copy::Diagnostics::title())));
             // no card at all: the identity block is none
             EXPECT_EQ(about.tab->findChildren<SettingsCard *>().size(), 0U);
         }
@@ -466,9 +464,9 @@ TEST(AboutSettingsTab, ShowsSupportOnlyWithAnAddressAndMakesTheReportAtTheClick)
                 false));
         about.show();
         EXPECT_TRUE(shows(*about.tab, QStringLiteral("Stays here.")));
-        EXPECT_FALSE(shows(*about.tab, q(Copy::Settings::privacy(made.context->product()))));
+        EXPECT_FALSE(shows(*about.tab, qs(Copy::Settings::privacy(made.context->product()))));
         EXPECT_EQ(asked, 0);
-        QAbstractButton *send = button(*about.tab, q(Copy::Diagnostics::button()));
+        QAbstractButton *send = button(*about.tab, qs(Copy::Diagnostics::button()));
         ASSERT_TRUE(send);
         QTest::mouseClick(send, Qt::LeftButton);
         ASSERT_TRUE(about.tab->report());
@@ -480,7 +478,7 @@ TEST(AboutSettingsTab, ShowsSupportOnlyWithAnAddressAndMakesTheReportAtTheClick)
         EXPECT_FALSE(about.tab->report());
 
         // the links open through the desktop
-        QAbstractButton *site = button(*about.tab, q(Copy::Settings::siteLink(made.context->product())));
+        QAbstractButton *site = button(*about.tab, qs(Copy::Settings::siteLink(made.context->product())));
         ASSERT_TRUE(site);
         QTest::mouseClick(site, Qt::LeftButton);
         EXPECT_EQ(system.opened, std::vector<std::string>{"https://example.org/brantle"});
@@ -546,7 +544,7 @@ TEST(AboutSettingsTab, ListsTheOtherAppsOfEachLoadAndOpensOnlyWebAddresses)
         });
         about.show();
         EXPECT_EQ(loads, 0);
-        EXPECT_FALSE(shows(*about.tab, SectionLabel::shown(q(Copy::Settings::otherApps(made.context->product())))));
+        EXPECT_FALSE(shows(*about.tab, SectionLabel::shown(qs(Copy::Settings::otherApps(made.context->product())))));
     }
     const Context made(nlohmann::json{{"GXVaribinURL", "https://example.org/all"},
         {"GXQuibAppsURL", "https://example.org/apps.json"}});
@@ -563,19 +561,19 @@ TEST(AboutSettingsTab, ListsTheOtherAppsOfEachLoadAndOpensOnlyWebAddresses)
         asked.emplace_back(from ? std::optional(from->absoluteString()) : std::nullopt, excluding);
         done(answers.at(asked.size() - 1));
     });
-    const QString heading = SectionLabel::shown(q(Copy::Settings::otherApps(made.context->product())));
+    const QString heading = SectionLabel::shown(qs(Copy::Settings::otherApps(made.context->product())));
     about.show();
     ASSERT_EQ(asked.size(), 1U);
     EXPECT_EQ(asked[0].first, "https://example.org/apps.json");
     EXPECT_EQ(asked[0].second, "com.gantrix.Brantle");
     EXPECT_EQ(about.tab->others().size(), 2U);
     EXPECT_TRUE(shows(*about.tab, heading));
-    EXPECT_TRUE(shows(*about.tab, q(Copy::Settings::getAllInQuib(made.context->product()))));
+    EXPECT_TRUE(shows(*about.tab, qs(Copy::Settings::getAllInQuib(made.context->product()))));
     EXPECT_TRUE(shows(*about.tab, QStringLiteral("Lumen")));
 
     std::vector<QAbstractButton *> downloads;
     for (QAbstractButton *b : about.tab->findChildren<QAbstractButton *>()) {
-        if (b->text() == q(Copy::Settings::download()) && b->isVisibleTo(about.tab)) {
+        if (b->text() == qs(Copy::Settings::download()) && b->isVisibleTo(about.tab)) {
             downloads.push_back(b);
         }
     }
@@ -593,5 +591,5 @@ TEST(AboutSettingsTab, ListsTheOtherAppsOfEachLoadAndOpensOnlyWebAddresses)
     EXPECT_TRUE(about.tab->others().empty());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(shows(*about.tab, heading));
-    EXPECT_FALSE(shows(*about.tab, q(Copy::Settings::getAllInQuib(made.context->product()))));
+    EXPECT_FALSE(shows(*about.tab, qs(Copy::Settings::getAllInQuib(made.context->product()))));
 }
