@@ -473,8 +473,10 @@ void DefaultRole::giveBackEach(std::vector<LinkKind> kinds,
     std::function<void(std::vector<GiveBackResult>)> finished)
 {
     if (kinds.empty()) {
-        // on failure the login item stays as the system has it
-        m_desktop.mac.setLogin(false).ignore();
+        // without the seam, or on failure, the login item stays as the system has it
+        if (m_desktop.mac.setLogin) {
+            m_desktop.mac.setLogin(false).ignore();
+        }
         if (finished) {
             finished(std::move(results));
         } else {
