@@ -1,18 +1,43 @@
 // A value or the error that stopped it, for operations that report their end through a completion.
 #pragma once
 
-#include <any>
 #include <cassert>
-#include <exception>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <type_traits>
 #include <utility>
 
 namespace gantrix
 {
 
-/// Why an operation failed: a text for people and, when callers tell failures apart, the original error value.
+/// The kinds of failure that callers tell apart.
+enum class ErrorKind {
+    /// Known only by its text.
+    other,
+    /// What was asked for is not there (a hand-off: the target application; a start: the program).
+    missing,
+    /// The link did not reach the application in time, or a step of the menu route failed.
+    notHandedOff,
+    /// The step needs a grant (Accessibility) the program does not have.
+    needsAccess,
+    /// The link made a program's arguments longer than the system starts a program with.
+    tooLong,
+    /// Refused on purpose before anything was done: a launch that never changes default apps, a plan that cannot
+    /// be carried out, a read the system's access control refused.
+    refused,
+    /// A file could not be read or written; `code()` has the system's reason.
+    io,
+    /// A desktop-system call failed, with the reason in plain words.
+    platform,
+};
+
+/// The kind's name: "other", "missing", "notHandedOff", "needsAccess", "tooLong", "refused", "io", "platform".
+std::string_view toString(ErrorKind kind);
+
+/// Why an operation failed: its kind, a text for people and, where a caller needs it, the original detail (the
+/// system's error code, a refusal's reason or a path).
 class Error final
 {
 public:
@@ -21,41 +46,36 @@ public:
         : m_message(std::move(message))
     {
     }
-    /// An error with its original value, found again with `kind<Kind>()`.
-    template<class Kind>
-    Error(std::string message, Kind kind)
-        : m_message(std::move(message))
-        , m_kind(std::move(kind))
+    /// An error of `kind` with its text and detail.
+    Error(ErrorKind kind, std::string message, std::string detail = {}, std::error_code code = {})
+        : m_kind(kind)
+        , m_message(std::move(message))
+        , m_detail(std::move(detail))
+        , m_code(code)
     {
     }
-    /// An error made from an exception: its `what()` as the text and the exception itself as the kind.
-    template<class Exception>
-    requires std::is_base_of_v<std::exception, Exception>
-    static Error of(const Exception &exception) { return Error(exception.what(), exception); }
     /// The error of the exception being handled: its text, "unknown error" for one that is no `std::exception`.
     /// Only the exception's text is kept.
     static Error fromCurrentException();
 
+    /// The kind.
+    ErrorKind kind() const { return m_kind; }
+    /// True when the error is of `kind`.
+    bool is(ErrorKind kind) const { return m_kind == kind; }
     /// The text for people.
     const std::string &message() const { return m_message; }
     /// The text as logs and views show it: the message.
     const std::string &describe() const { return m_message; }
-    /// The original error when it is a `Kind` (exactly that type); null otherwise.
-    template<class Kind>
-    const Kind *kind() const
-    {
-        return std::any_cast<Kind>(&m_kind);
-    }
-    /// True when the original error is a `Kind`.
-    template<class Kind>
-    bool is() const
-    {
-        return kind<Kind>() != nullptr;
-    }
+    /// The original detail where one was kept (a refusal's reason, a path); "" otherwise.
+    const std::string &detail() const { return m_detail; }
+    /// The system's error code of an I/O failure; empty otherwise.
+    std::error_code code() const { return m_code; }
 
 private:
+    ErrorKind m_kind = ErrorKind::other;
     std::string m_message;
-    std::any m_kind;
+    std::string m_detail;
+    std::error_code m_code;
 };
 
 namespace detail

@@ -275,13 +275,17 @@ void moveWithoutReplacing(const fs::path &from, const fs::path &to, std::error_c
     error.clear();
 }
 
-void moveWithoutReplacing(const fs::path &from, const fs::path &to)
+Expected<void> moveWithoutReplacing(const fs::path &from, const fs::path &to)
 {
     std::error_code error;
     moveWithoutReplacing(from, to, error);
     if (error) {
-        throw fs::filesystem_error("cannot move file", from, to, error);
+        return Error{ErrorKind::io,
+            fs::filesystem_error("cannot move file", from, to, error).what(),
+            from.string(),
+            error};
     }
+    return {};
 }
 
 std::string readFile(const fs::path &path, std::error_code &error)
@@ -410,29 +414,40 @@ std::vector<fs::path> removeStaleTemporaries(const fs::path &folder, std::chrono
     return removed;
 }
 
-FolderPrivacy makePrivateFolder(const fs::path &folder)
+Expected<FolderPrivacy> makePrivateFolder(const fs::path &folder)
 {
+    // in the words the file system's own error gives
+    const auto failed = [&folder](const char *what, std::error_code code) {
+        return Error{ErrorKind::io, fs::filesystem_error(what, folder, code).what(), folder.string(), code};
+    };
     if (!folder.parent_path().empty()) {
-        fs::create_directories(folder.parent_path());
+        std::error_code error;
+        fs::create_directories(folder.parent_path(), error);
+        if (error) {
+            return Error{ErrorKind::io,
+                fs::filesystem_error("cannot create directories", folder.parent_path(), error).what(),
+                folder.parent_path().string(),
+                error};
+        }
     }
     // created closed, so that it is never open to others even for a moment
     if (::mkdir(folder.c_str(), S_IRWXU) != 0 && errno != EEXIST) {
-        throw fs::filesystem_error("cannot create folder", folder, lastError());
+        return failed("cannot create folder", lastError());
     }
     const FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.valid()) {
-        throw fs::filesystem_error("cannot open folder", folder, lastError());
+        return failed("cannot open folder", lastError());
     }
     struct stat status {
     };
     if (::fstat(fd.get(), &status) != 0) {
-        throw fs::filesystem_error("cannot examine folder", folder, lastError());
+        return failed("cannot examine folder", lastError());
     }
     if (status.st_uid != ::geteuid()) {
         return FolderPrivacy::readableByOthers;
     }
     if ((status.st_mode & (S_IRWXG | S_IRWXO)) != 0 && ::fchmod(fd.get(), S_IRWXU) != 0) {
-        throw fs::filesystem_error("cannot close folder to others", folder, lastError());
+        return failed("cannot close folder to others", lastError());
     }
     return FolderPrivacy::ownerOnly;
 }

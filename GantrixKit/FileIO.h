@@ -9,6 +9,8 @@
 #include <system_error>
 #include <vector>
 
+#include "GantrixKit/Expected.h"
+
 namespace gantrix
 {
 
@@ -62,15 +64,15 @@ enum class FolderPrivacy {
 };
 
 /// Creates `folder` (and missing parents) when needed and closes it to other users (mode 0700) when this user
-/// owns it; a folder of another user is left as it is and reported. Throws std::filesystem::filesystem_error when
-/// the folder cannot be created, examined or closed.
-FolderPrivacy makePrivateFolder(const std::filesystem::path &folder);
+/// owns it; a folder of another user is left as it is and reported. The io error (with the system's code) when the
+/// folder cannot be created, examined or closed.
+Expected<FolderPrivacy> makePrivateFolder(const std::filesystem::path &folder);
 
-/// Renames `from` to `to` in one step, failing with EEXIST (and changing nothing) when `to` already exists.
-/// Throws std::filesystem::filesystem_error.
-void moveWithoutReplacing(const std::filesystem::path &from, const std::filesystem::path &to);
+/// Renames `from` to `to` in one step, failing with EEXIST (and changing nothing) when `to` already exists; the io
+/// error (with the system's code) on failure.
+Expected<void> moveWithoutReplacing(const std::filesystem::path &from, const std::filesystem::path &to);
 
-/// As above, reporting a failure through `error` (cleared on success) instead of throwing.
+/// As above, reporting a failure through `error` (cleared on success).
 void moveWithoutReplacing(const std::filesystem::path &from,
     const std::filesystem::path &to,
     std::error_code &error) noexcept;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "GantrixKit/Expected.h"
 #include "Platform/DesktopApp.h"
 
 namespace platform
@@ -31,12 +32,13 @@ public:
     virtual std::optional<DesktopApp> appAtPath(const std::string &desktopFile) const = 0;
     /// Every installed application the desktop shows or hides, in the system's order.
     virtual std::vector<DesktopApp> allApps() const = 0;
-    /// Makes the application of a desktop file the default handler of a URL scheme; throws `PlatformError`.
-    virtual void setDefaultForScheme(const std::string &desktopFile, std::string_view scheme) = 0;
+    /// Makes the application of a desktop file the default handler of a URL scheme; the platform error when it
+    /// did not, or did not take.
+    virtual gantrix::Expected<void> setDefaultForScheme(const std::string &desktopFile, std::string_view scheme) = 0;
     /// Takes the application of a desktop file out of the user's own default and added handlers of a URL scheme, so
-    /// the desktop's own choice applies where it was the default; other applications' entries stay. Throws
-    /// `PlatformError`.
-    virtual void forgetForScheme(const std::string &desktopFile, std::string_view scheme) = 0;
+    /// the desktop's own choice applies where it was the default; other applications' entries stay. The platform
+    /// error when the user's list cannot be read or written.
+    virtual gantrix::Expected<void> forgetForScheme(const std::string &desktopFile, std::string_view scheme) = 0;
 };
 
 /// The registry of the running desktop (GIO), made on first use and shared for the process.

@@ -278,17 +278,17 @@ std::optional<std::chrono::system_clock::time_point> parseRfc822(std::string_vie
         + std::chrono::seconds(*second);
 }
 
-std::vector<Item> parse(std::string_view xml)
+gantrix::Expected<std::vector<Item>> parse(std::string_view xml)
 {
     pugi::xml_document document;
     // the default options read no document type and expand no outside entity
     const pugi::xml_parse_result result = document.load_buffer(xml.data(), xml.size(), pugi::parse_default);
     if (!result) {
-        throw PlatformError(std::string("The update feed is not XML: ") + result.description());
+        return platformError(std::string("The update feed is not XML: ") + result.description());
     }
     const pugi::xml_node channel = childNamed(childNamed(document, "rss"), "channel");
     if (!channel) {
-        throw PlatformError("The update feed has no RSS channel.");
+        return platformError("The update feed has no RSS channel.");
     }
     const std::optional<std::string> channelLink = childText(channel, "link");
     std::vector<Item> items;

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "GantrixKit/Expected.h"
+
 /// The update feed: an RSS 2.0 channel whose items are releases.
 ///
 /// An item names its release with a child element whose local name is "version" (the machine version; else the
@@ -29,9 +31,9 @@ struct Item {
     bool operator==(const Item &) const = default;
 };
 
-/// The releases of a feed, in feed order; throws `PlatformError` when the text is not XML or has no RSS channel.
+/// The releases of a feed, in feed order; the platform error when the text is not XML or has no RSS channel.
 /// Reads no document type, entity or outside resource.
-std::vector<Item> parse(std::string_view xml);
+gantrix::Expected<std::vector<Item>> parse(std::string_view xml);
 
 /// Compares two version texts: runs of digits compare as numbers, runs of letters as text, anything else only
 /// separates; a number ranks above letters (1.0.1 above 1.0b), a version that goes on with a number ranks above

@@ -22,13 +22,18 @@ namespace
 constexpr const char *group = "Desktop Entry";
 
 // An ID names one file in the autostart folder and nothing else.
-std::string checkedFileName(std::string_view id)
+std::optional<std::string> checkedFileName(std::string_view id)
 {
     if (id.empty() || id == "." || id == ".." || id.find('/') != std::string_view::npos
         || id.find('\0') != std::string_view::npos) {
-        throw PlatformError("not an application ID: " + std::string(id));
+        return std::nullopt;
     }
     return std::string(id) + ".desktop";
+}
+
+gantrix::Error notAnId(std::string_view id)
+{
+    return platformError("not an application ID: " + std::string(id));
 }
 
 struct KeyFileFree {
@@ -54,7 +59,7 @@ bool entryEnabled(const fs::path &file)
     return !flag("Hidden", false) && flag("X-GNOME-Autostart-enabled", true);
 }
 
-void write(const fs::path &file, GKeyFile *keys)
+gantrix::Expected<void> write(const fs::path &file, GKeyFile *keys)
 {
     gsize length = 0;
     char *data = g_key_file_to_data(keys, &length, nullptr);
@@ -63,8 +68,9 @@ void write(const fs::path &file, GKeyFile *keys)
     try {
         gantrix::writeFileAtomically(file, bytes);
     } catch (const std::exception &e) {
-        throw PlatformError(e.what());
+        return platformError(e.what());
     }
+    return {};
 }
 
 std::string envOr(const char *name, const std::string &fallback)
@@ -96,30 +102,42 @@ Autostart Autostart::live()
     return Autostart(envOr("XDG_CONFIG_HOME", home + "/.config"), std::move(dirs));
 }
 
-std::string Autostart::userEntry(std::string_view id) const
+std::optional<std::string> Autostart::userEntry(std::string_view id) const
 {
-    return (fs::path(m_configHome) / "autostart" / checkedFileName(id)).string();
+    const auto name = checkedFileName(id);
+    if (!name) {
+        return std::nullopt;
+    }
+    return (fs::path(m_configHome) / "autostart" / *name).string();
 }
 
 bool Autostart::isEnabled(std::string_view id) const
 {
-    const std::string name = checkedFileName(id);
+    const auto name = checkedFileName(id);
+    if (!name) {
+        return false;
+    }
     std::error_code ec;
-    if (const fs::path user = userEntry(id); fs::exists(user, ec)) {
+    if (const fs::path user = *userEntry(id); fs::exists(user, ec)) {
         return entryEnabled(user);
     }
     for (const std::string &dir : m_configDirs) {
-        if (const fs::path system = fs::path(dir) / "autostart" / name; fs::exists(system, ec)) {
+        if (const fs::path system = fs::path(dir) / "autostart" / *name; fs::exists(system, ec)) {
             return entryEnabled(system);
         }
     }
     return false;
 }
 
-void Autostart::enable(std::string_view id, const std::string &name, const std::vector<std::string> &command) const
+gantrix::Expected<void>
+Autostart::enable(std::string_view id, const std::string &name, const std::vector<std::string> &command) const
 {
+    const auto entry = userEntry(id);
+    if (!entry) {
+        return notAnId(id);
+    }
     if (command.empty() || command.front().empty()) {
-        throw PlatformError("no program to start at login");
+        return platformError("no program to start at login");
     }
     KeyFile keys(g_key_file_new());
     g_key_file_set_string(keys.get(), group, "Type", "Application");
@@ -127,29 +145,33 @@ void Autostart::enable(std::string_view id, const std::string &name, const std::
     // the key file's own escaping comes on top of the Exec quoting; GLib adds it
     g_key_file_set_string(keys.get(), group, "Exec", ExecLine::join(command).c_str());
     g_key_file_set_boolean(keys.get(), group, "X-GNOME-Autostart-enabled", TRUE);
-    write(userEntry(id), keys.get());
+    return write(*entry, keys.get());
 }
 
-void Autostart::disable(std::string_view id) const
+gantrix::Expected<void> Autostart::disable(std::string_view id) const
 {
-    const std::string name = checkedFileName(id);
+    const auto name = checkedFileName(id);
+    if (!name) {
+        return notAnId(id);
+    }
+    const std::string entry = *userEntry(id);
     std::error_code ec;
     bool systemEntry = false;
     for (const std::string &dir : m_configDirs) {
-        systemEntry = systemEntry || fs::exists(fs::path(dir) / "autostart" / name, ec);
+        systemEntry = systemEntry || fs::exists(fs::path(dir) / "autostart" / *name, ec);
     }
     if (systemEntry) {
         KeyFile keys(g_key_file_new());
         g_key_file_set_string(keys.get(), group, "Type", "Application");
         g_key_file_set_string(keys.get(), group, "Name", std::string(id).c_str());
         g_key_file_set_boolean(keys.get(), group, "Hidden", TRUE);
-        write(userEntry(id), keys.get());
-        return;
+        return write(entry, keys.get());
     }
-    fs::remove(userEntry(id), ec);
+    fs::remove(entry, ec);
     if (ec) {
-        throw PlatformError("cannot remove " + userEntry(id) + ": " + ec.message());
+        return platformError("cannot remove " + entry + ": " + ec.message());
     }
+    return {};
 }
 
 } // namespace platform

@@ -1,9 +1,12 @@
 // XDG autostart entries: whether an application opens when the user logs in.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "GantrixKit/Expected.h"
 
 namespace platform
 {
@@ -23,15 +26,17 @@ public:
     /// The folders of this session: $XDG_CONFIG_HOME (else ~/.config) and $XDG_CONFIG_DIRS (else /etc/xdg).
     static Autostart live();
 
-    /// True when the application's entry exists and is neither hidden nor switched off.
+    /// True when the application's entry exists and is neither hidden nor switched off; false for what is no
+    /// application ID.
     bool isEnabled(std::string_view id) const;
-    /// Writes the user's entry that starts `command` at login; throws `PlatformError`.
-    void enable(std::string_view id, const std::string &name, const std::vector<std::string> &command) const;
+    /// Writes the user's entry that starts `command` at login; else the platform error.
+    gantrix::Expected<void>
+    enable(std::string_view id, const std::string &name, const std::vector<std::string> &command) const;
     /// Stops the application from opening at login: removes the user's entry, or hides a system entry behind a
-    /// hidden user entry; throws `PlatformError`.
-    void disable(std::string_view id) const;
-    /// The path of the user's entry for an application.
-    std::string userEntry(std::string_view id) const;
+    /// hidden user entry; else the platform error.
+    gantrix::Expected<void> disable(std::string_view id) const;
+    /// The path of the user's entry for an application; none for what is no application ID.
+    std::optional<std::string> userEntry(std::string_view id) const;
 
 private:
     std::string m_configHome;

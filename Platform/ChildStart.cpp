@@ -118,10 +118,10 @@ std::vector<char *> cArray(std::vector<std::string> &strings)
     return out;
 }
 
-LaunchError failedStart(const std::string &program, int error)
+gantrix::Error failedStart(const std::string &program, int error)
 {
-    const auto kind = error == ENOENT ? LaunchError::Kind::missing : LaunchError::Kind::notStarted;
-    return LaunchError{kind, "could not start " + program + ": " + std::strerror(error)};
+    const auto kind = error == ENOENT ? gantrix::ErrorKind::missing : gantrix::ErrorKind::platform;
+    return gantrix::Error{kind, "could not start " + program + ": " + std::strerror(error)};
 }
 
 int nullDevice(int flags)
@@ -131,17 +131,17 @@ int nullDevice(int flags)
 
 } // namespace
 
-std::optional<LaunchError> startChild(ChildSpec spec, pid_t *started)
+std::optional<gantrix::Error> startChild(ChildSpec spec, pid_t *started)
 {
     if (spec.argv.empty() || spec.argv.front().empty()) {
-        return LaunchError{LaunchError::Kind::missing, "no program to start"};
+        return gantrix::Error{gantrix::ErrorKind::missing, "no program to start"};
     }
     const std::string &name = spec.argv.front();
     const std::unique_ptr<char, decltype(&g_free)> found(
         name.find('/') == std::string::npos ? g_find_program_in_path(name.c_str()) : g_strdup(name.c_str()),
         &g_free);
     if (!found) {
-        return LaunchError{LaunchError::Kind::missing, "no program named " + name + " in the search path"};
+        return gantrix::Error{gantrix::ErrorKind::missing, "no program named " + name + " in the search path"};
     }
 
     std::vector<std::string> shellArgv{"/bin/sh", found.get()};

@@ -30,6 +30,6 @@ struct ChildSpec {
 /// process is not copied, so the start costs the same however large the process is. A program started with `reap`
 /// is reaped by the main loop when it ends. The error when it could not be started: not found, not executable, or
 /// no such working folder.
-std::optional<LaunchError> startChild(ChildSpec spec, pid_t *started = nullptr);
+std::optional<gantrix::Error> startChild(ChildSpec spec, pid_t *started = nullptr);
 
 } // namespace platform

@@ -29,7 +29,7 @@ namespace platform
 namespace
 {
 
-void tell(Launcher::Completion done, std::optional<LaunchError> error)
+void tell(Launcher::Completion done, std::optional<gantrix::Error> error)
 {
     MainQueue::post([done = std::move(done), error = std::move(error)] {
         if (done) {
@@ -38,18 +38,16 @@ void tell(Launcher::Completion done, std::optional<LaunchError> error)
     });
 }
 
-LaunchError fromGError(GError *error)
+gantrix::Error fromGError(GError *error)
 {
-    LaunchError e;
-    e.kind = error && error->domain == G_SPAWN_ERROR && error->code == G_SPAWN_ERROR_NOENT
-        ? LaunchError::Kind::missing
-        : LaunchError::Kind::notStarted;
-    e.message = error && error->message ? error->message : "the program could not be started";
-    return e;
+    const auto kind = error && error->domain == G_SPAWN_ERROR && error->code == G_SPAWN_ERROR_NOENT
+        ? gantrix::ErrorKind::missing
+        : gantrix::ErrorKind::platform;
+    return {kind, error && error->message ? error->message : "the program could not be started"};
 }
 
 // Starts without waiting; a program that is missing or cannot be executed is reported, not swallowed.
-std::optional<LaunchError> spawn(ChildSpec spec, const Activation &activation = {}, pid_t *pid = nullptr)
+std::optional<gantrix::Error> spawn(ChildSpec spec, const Activation &activation = {}, pid_t *pid = nullptr)
 {
     spec.environment = ProcessEnvironment::forChild();
     for (std::string &entry : activation.environment()) {
@@ -103,7 +101,7 @@ void announce(GDesktopAppInfo *info, pid_t pid, const std::vector<std::string> &
 // The entry's program started directly with the links, when the desktop's own launch would do no more than that:
 // no D-Bus activation, no terminal, web links only and an Exec line that takes them in one start. None when the
 // entry needs the desktop's launch.
-std::optional<std::optional<LaunchError>>
+std::optional<std::optional<gantrix::Error>>
 startDirectly(GDesktopAppInfo *info, const std::vector<std::string> &uris, const Activation &activation)
 {
     if (g_desktop_app_info_get_boolean(info, "DBusActivatable") || g_desktop_app_info_get_boolean(info, "Terminal")
@@ -125,7 +123,7 @@ startDirectly(GDesktopAppInfo *info, const std::vector<std::string> &uris, const
         return error;
     }
     announce(info, pid, uris);
-    return std::optional<LaunchError>();
+    return std::optional<gantrix::Error>();
 }
 
 } // namespace
@@ -151,7 +149,7 @@ void DesktopLauncher::open(const DesktopApp &app,
         g_desktop_app_info_new_from_filename(app.path.c_str()),
         &g_object_unref);
     if (!info) {
-        tell(std::move(done), LaunchError{LaunchError::Kind::missing, "no application at " + app.path});
+        tell(std::move(done), gantrix::Error{gantrix::ErrorKind::missing, "no application at " + app.path});
         return;
     }
     if (auto direct = startDirectly(info.get(), uris, activate ? activation : Activation{})) {
@@ -182,7 +180,7 @@ void DesktopLauncher::open(const DesktopApp &app,
         tell(std::move(done), std::nullopt);
         return;
     }
-    LaunchError e = fromGError(error);
+    gantrix::Error e = fromGError(error);
     g_clear_error(&error);
     tell(std::move(done), std::move(e));
 }
@@ -199,7 +197,7 @@ void DesktopLauncher::launch(const DesktopApp &app,
     }
     auto argv = ExecLine::program(app.exec);
     if (!argv) {
-        tell(std::move(done), LaunchError{LaunchError::Kind::missing, "no program to start in " + app.path});
+        tell(std::move(done), gantrix::Error{gantrix::ErrorKind::missing, "no program to start in " + app.path});
         return;
     }
     argv->insert(argv->end(), arguments.begin(), arguments.end());
@@ -259,9 +257,9 @@ bool isLinkArgument(std::string_view text)
     });
 }
 
-LaunchError refusedLink()
+gantrix::Error refusedLink()
 {
-    return LaunchError{LaunchError::Kind::notStarted, "refused a link that does not begin with its scheme"};
+    return gantrix::Error{gantrix::ErrorKind::platform, "refused a link that does not begin with its scheme"};
 }
 
 std::vector<std::string> Activation::environment() const
@@ -327,7 +325,7 @@ std::optional<std::string> scriptProblem(const std::string &path)
     return std::nullopt;
 }
 
-std::optional<LaunchError> checkArguments(const std::vector<std::string> &argv,
+std::optional<gantrix::Error> checkArguments(const std::vector<std::string> &argv,
     const std::vector<std::string> &environment)
 {
     // what execve copies: every string with its NUL and a pointer to it, plus the two closing null pointers
@@ -335,7 +333,7 @@ std::optional<LaunchError> checkArguments(const std::vector<std::string> &argv,
     for (const std::vector<std::string> *list : {&argv, &environment}) {
         for (const std::string &entry : *list) {
             if (entry.size() > maxArgumentBytes) {
-                return LaunchError{LaunchError::Kind::tooLong,
+                return gantrix::Error{gantrix::ErrorKind::tooLong,
                     "an argument of " + std::to_string(entry.size()) + " bytes is longer than a program can take ("
                         + std::to_string(maxArgumentBytes) + " bytes)"};
             }
@@ -344,7 +342,7 @@ std::optional<LaunchError> checkArguments(const std::vector<std::string> &argv,
     }
     const long limit = ::sysconf(_SC_ARG_MAX);
     if (limit > 0 && total > static_cast<std::size_t>(limit)) {
-        return LaunchError{LaunchError::Kind::tooLong,
+        return gantrix::Error{gantrix::ErrorKind::tooLong,
             "the arguments and environment take " + std::to_string(total)
                 + " bytes, more than a program can be "
                   "started with ("
@@ -353,10 +351,10 @@ std::optional<LaunchError> checkArguments(const std::vector<std::string> &argv,
     return std::nullopt;
 }
 
-std::optional<LaunchError> startDetached(const std::vector<std::string> &argv)
+std::optional<gantrix::Error> startDetached(const std::vector<std::string> &argv)
 {
     if (argv.empty() || argv.front().empty()) {
-        return LaunchError{LaunchError::Kind::missing, "no program to start"};
+        return gantrix::Error{gantrix::ErrorKind::missing, "no program to start"};
     }
     ChildSpec spec;
     spec.argv = argv;

@@ -338,22 +338,22 @@ std::vector<DesktopApp> GioAppRegistry::allApps() const
     return fromList(g_app_info_get_all());
 }
 
-void GioAppRegistry::setDefaultForScheme(const std::string &desktopFile, std::string_view scheme)
+gantrix::Expected<void> GioAppRegistry::setDefaultForScheme(const std::string &desktopFile, std::string_view scheme)
 {
     const auto type = schemeType(scheme);
     if (!type) {
-        throw PlatformError("not a URL scheme: " + std::string(scheme));
+        return platformError("not a URL scheme: " + std::string(scheme));
     }
     GObjectPtr<GDesktopAppInfo> info(g_desktop_app_info_new_from_filename(desktopFile.c_str()));
     if (!info) {
-        throw PlatformError("no application at " + desktopFile);
+        return platformError("no application at " + desktopFile);
     }
     GError *error = nullptr;
     const KeptListMode keptMode;
     if (!g_app_info_set_as_default_for_type(G_APP_INFO(info.get()), type->c_str(), &error)) {
         const std::string message = error ? text(error->message) : std::string("unknown error");
         g_clear_error(&error);
-        throw PlatformError(message);
+        return platformError(message);
     }
     // GIO writes mimeapps.list and reports success even when a desktop-specific list still wins: read it back
     const auto wanted = fromAppInfo(G_APP_INFO(info.get()));
@@ -379,21 +379,22 @@ void GioAppRegistry::setDefaultForScheme(const std::string &desktopFile, std::st
     if (!holds(current)) {
         const std::string who = current ? current->name : std::string("no application");
         const auto file = overridingList(*type);
-        throw PlatformError("the desktop still opens " + std::string(scheme) + " links with " + who
+        return platformError("the desktop still opens " + std::string(scheme) + " links with " + who
             + (file ? ": " + *file + " overrides the choice" : std::string()));
     }
+    return {};
 }
 
-void GioAppRegistry::forgetForScheme(const std::string &desktopFile, std::string_view scheme)
+gantrix::Expected<void> GioAppRegistry::forgetForScheme(const std::string &desktopFile, std::string_view scheme)
 {
     const auto type = schemeType(scheme);
     if (!type) {
-        throw PlatformError("not a URL scheme: " + std::string(scheme));
+        return platformError("not a URL scheme: " + std::string(scheme));
     }
     GObjectPtr<GDesktopAppInfo> info(g_desktop_app_info_new_from_filename(desktopFile.c_str()));
     const auto app = fromAppInfo(G_APP_INFO(info.get()));
     if (!app) {
-        throw PlatformError("no application at " + desktopFile);
+        return platformError("no application at " + desktopFile);
     }
     // GIO has no call for this: removing a type from an app leaves its default line and adds a removed association
     const std::string path = text(g_get_user_config_dir()) + "/mimeapps.list";
@@ -407,9 +408,9 @@ void GioAppRegistry::forgetForScheme(const std::string &desktopFile, std::string
         g_clear_error(&error);
         g_key_file_unref(list);
         if (missing) {
-            return;
+            return {};
         }
-        throw PlatformError("cannot read " + path + ": " + why);
+        return platformError("cannot read " + path + ": " + why);
     }
     bool changed = false;
     for (const char *group : {"Default Applications", "Added Associations"}) {
@@ -439,12 +440,13 @@ void GioAppRegistry::forgetForScheme(const std::string &desktopFile, std::string
     if (!saved) {
         const std::string why = error ? text(error->message) : std::string("unknown error");
         g_clear_error(&error);
-        throw PlatformError("cannot write " + path + ": " + why);
+        return platformError("cannot write " + path + ": " + why);
     }
     if (changed) {
         // GIO rereads the user's list only after a change of its own: one that touches no real type
         g_app_info_reset_type_associations("x-scheme-handler/x-brantle-reread");
     }
+    return {};
 }
 
 AppRegistry &liveAppRegistry()

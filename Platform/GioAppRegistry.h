@@ -17,8 +17,8 @@ public:
     std::optional<DesktopApp> appById(std::string_view appId) const override;
     std::optional<DesktopApp> appAtPath(const std::string &desktopFile) const override;
     std::vector<DesktopApp> allApps() const override;
-    void setDefaultForScheme(const std::string &desktopFile, std::string_view scheme) override;
-    void forgetForScheme(const std::string &desktopFile, std::string_view scheme) override;
+    gantrix::Expected<void> setDefaultForScheme(const std::string &desktopFile, std::string_view scheme) override;
+    gantrix::Expected<void> forgetForScheme(const std::string &desktopFile, std::string_view scheme) override;
 };
 
 /// True when the text is a URL scheme (a letter, then letters, digits, "+", "-" or ".").

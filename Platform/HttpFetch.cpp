@@ -36,12 +36,12 @@ struct EasyFree {
 
 } // namespace
 
-std::string get(const std::string &url, const std::string &userAgent, const Limits &limits)
+gantrix::Expected<std::string> get(const std::string &url, const std::string &userAgent, const Limits &limits)
 {
     const gantrix::Curl *curl = gantrix::Curl::library();
     std::unique_ptr<CURL, EasyFree> handle(curl != nullptr ? curl->easyInit() : nullptr);
     if (!handle) {
-        throw PlatformError("The network library could not start.");
+        return platformError("The network library could not start.");
     }
     Body body;
     body.limit = limits.maxBytes;
@@ -65,15 +65,15 @@ std::string get(const std::string &url, const std::string &userAgent, const Limi
 
     const CURLcode code = curl->easyPerform(h);
     if (body.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
-        throw PlatformError("The answer from " + url + " is too large.");
+        return platformError("The answer from " + url + " is too large.");
     }
     if (code != CURLE_OK) {
-        throw PlatformError(std::string(message[0] != '\0' ? message : curl->easyStrerror(code)));
+        return platformError(std::string(message[0] != '\0' ? message : curl->easyStrerror(code)));
     }
     long status = 0;
     curl->easyGetinfo(h, CURLINFO_RESPONSE_CODE, &status);
     if (status < 200 || status > 299) {
-        throw PlatformError(url + " answered with status " + std::to_string(status) + ".");
+        return platformError(url + " answered with status " + std::to_string(status) + ".");
     }
     return std::move(body.bytes);
 }

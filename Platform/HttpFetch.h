@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string>
 
+#include "GantrixKit/Expected.h"
+
 /// Reading one small document from the web (an update feed), blocking the calling thread.
 namespace platform::HttpFetch
 {
@@ -19,7 +21,7 @@ struct Limits {
 };
 
 /// The body of a successful (2xx) answer to a GET of `url`. Only http and https are spoken, redirects included;
-/// TLS certificates and host names are always verified. Throws `PlatformError` with the reason otherwise.
-std::string get(const std::string &url, const std::string &userAgent, const Limits &limits = {});
+/// TLS certificates and host names are always verified. Otherwise the platform error with the reason.
+gantrix::Expected<std::string> get(const std::string &url, const std::string &userAgent, const Limits &limits = {});
 
 } // namespace platform::HttpFetch

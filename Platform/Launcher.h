@@ -14,26 +14,10 @@
 namespace platform
 {
 
-/// Why a program was not started.
-struct LaunchError {
-    enum class Kind {
-        missing, ///< the application or its program is not there
-        notStarted, ///< the program was there but could not be started
-        tooLong, ///< the arguments are longer than the system starts a program with
-    };
-    Kind kind = Kind::notStarted;
-    std::string message;
-
-    /// The error a completion hears: the message, with this record as its kind.
-    gantrix::Error toError() const { return gantrix::Error(message, *this); }
-
-    bool operator==(const LaunchError &) const = default;
-};
-
-/// A start's outcome from its error: success for none, else the error with the `LaunchError` as its kind.
-inline gantrix::Expected<void> startOutcome(const std::optional<LaunchError> &error)
+/// A start's outcome from its error: success for none, else the error (missing, platform or tooLong).
+inline gantrix::Expected<void> startOutcome(const std::optional<gantrix::Error> &error)
 {
-    return error ? gantrix::Expected<void>(error->toError()) : gantrix::Expected<void>();
+    return error ? gantrix::Expected<void>(*error) : gantrix::Expected<void>();
 }
 
 /// The activation tokens of the click that brought a link (the forwarder hands them over with it): what lets the
@@ -58,7 +42,7 @@ class Launcher
 {
 public:
     /// Told once, on the main thread and never before the call returned: success when the program was started,
-    /// else an error whose kind is the `LaunchError`.
+    /// else the error: missing (no such application or program), tooLong, or platform (it could not be started).
     using Completion = std::function<void(const gantrix::Expected<void> &)>;
     /// Told once on the main thread when a script has ended: true for exit status 0.
     using ScriptEnd = std::function<void(bool ok)>;
@@ -89,7 +73,7 @@ public:
 bool isLinkArgument(std::string_view text);
 
 /// The error of a link argument refused by `isLinkArgument`.
-LaunchError refusedLink();
+gantrix::Error refusedLink();
 
 /// The argument vector that runs a script with a link: the script itself when executable, else the shell
 /// (`shell`), "--" and the script's path, so the shell never reads it as an option; none when the file is not
@@ -110,7 +94,7 @@ inline constexpr std::size_t maxArgumentBytes = 128 * 1024 - 1;
 
 /// The tooLong error when `argv` with `environment` cannot start a program: an argument over
 /// `maxArgumentBytes`, or both together over the system's limit for a new program (ARG_MAX); none when they fit.
-std::optional<LaunchError> checkArguments(const std::vector<std::string> &argv,
+std::optional<gantrix::Error> checkArguments(const std::vector<std::string> &argv,
     const std::vector<std::string> &environment);
 
 /// The shell for scripts that are not executable: "/bin/zsh" when installed, else "/bin/sh".
@@ -118,7 +102,7 @@ std::string scriptShell();
 
 /// Starts a program (searched in PATH) with its arguments and without launcher variables, not waiting for it;
 /// the error when it could not be started.
-std::optional<LaunchError> startDetached(const std::vector<std::string> &argv);
+std::optional<gantrix::Error> startDetached(const std::vector<std::string> &argv);
 
 /// The launcher of the running desktop, made on first use and shared for the process.
 Launcher &liveLauncher();

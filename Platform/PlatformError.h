@@ -1,15 +1,18 @@
-// PlatformError: a desktop-system call that failed, with the reason in plain words.
+// PlatformError: the error of a desktop-system call that failed, with the reason in plain words.
 #pragma once
 
-#include <stdexcept>
 #include <string>
+#include <utility>
+
+#include "GantrixKit/Expected.h"
 
 namespace platform
 {
 
-/// A desktop-system call that failed; `what()` says why in plain words.
-struct PlatformError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
+/// The error of a desktop-system call that failed: of kind platform, its message saying why in plain words.
+inline gantrix::Error platformError(std::string why)
+{
+    return {gantrix::ErrorKind::platform, std::move(why)};
+}
 
 } // namespace platform

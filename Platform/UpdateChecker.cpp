@@ -66,8 +66,19 @@ void UpdateChecker::check(bool userStarted)
     auto result = std::make_shared<FetchResult>();
     // the thread owns copies only, so a check that outlives the updater touches nothing of it
     QThread *worker = QThread::create([fetch = m_fetch, url = m_feedUrl, result] {
+        // no exception may leave the thread: a fetch that throws fails like one that answers with its error
         try {
-            result->items = Appcast::parse(fetch(url));
+            const gantrix::Expected<std::string> feed = fetch(url);
+            if (!feed) {
+                result->error = feed.describe();
+                return;
+            }
+            const gantrix::Expected<std::vector<Appcast::Item>> items = Appcast::parse(*feed);
+            if (!items) {
+                result->error = items.describe();
+                return;
+            }
+            result->items = *items;
         } catch (const std::exception &error) {
             result->error = error.what();
         } catch (...) {

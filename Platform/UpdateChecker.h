@@ -35,7 +35,7 @@ public:
         std::function<void(const std::string &error, bool userStarted)> foundNothing;
     };
     /// Reads the feed at an address, blocking; throws with the reason. Runs away from the main thread.
-    using Fetch = std::function<std::string(const std::string &url)>;
+    using Fetch = std::function<gantrix::Expected<std::string>(const std::string &url)>;
 
     /// The automatic checks: the first one a minute after start, then once a day.
     static constexpr std::chrono::minutes firstCheck{1};

@@ -34,17 +34,17 @@ std::string pointedAt(const std::string &entry, const std::string &name, const s
     return out;
 }
 
-std::string install(const std::string &desktopId, const std::string &entry)
+gantrix::Expected<std::string> install(const std::string &desktopId, const std::string &entry)
 {
     if (desktopId.empty() || desktopId.find('/') != std::string::npos || desktopId.find("..") != std::string::npos) {
-        throw PlatformError("not a desktop-file ID: " + desktopId);
+        return platformError("not a desktop-file ID: " + desktopId);
     }
     const fs::path folder = fs::path(g_get_user_data_dir()) / "applications";
     const fs::path path = folder / (desktopId + ".desktop");
     try {
         gantrix::writeFileAtomically(path, entry);
     } catch (const fs::filesystem_error &error) {
-        throw PlatformError("cannot write " + path.string() + ": " + error.code().message());
+        return platformError("cannot write " + path.string() + ": " + error.code().message());
     }
     gchar *argv[] = {const_cast<gchar *>("update-desktop-database"),
         const_cast<gchar *>("-q"),
@@ -65,7 +65,7 @@ std::string install(const std::string &desktopId, const std::string &entry)
         || !g_spawn_check_wait_status(status, nullptr)) {
         const std::string why = error ? error->message : "it failed";
         g_clear_error(&error);
-        throw PlatformError("cannot refresh the desktop database of " + folder.string() + ": " + why);
+        return platformError("cannot refresh the desktop database of " + folder.string() + ": " + why);
     }
     return path.string();
 }

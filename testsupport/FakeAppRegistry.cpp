@@ -99,30 +99,32 @@ std::vector<DesktopApp> FakeAppRegistry::allApps() const
     return apps;
 }
 
-void FakeAppRegistry::setDefaultForScheme(const std::string &desktopFile, std::string_view scheme)
+gantrix::Expected<void> FakeAppRegistry::setDefaultForScheme(const std::string &desktopFile, std::string_view scheme)
 {
     setCalls.emplace_back(desktopFile, std::string(scheme));
     if (failSet) {
-        throw PlatformError(*failSet);
+        return platformError(*failSet);
     }
     const auto app = appAtPath(desktopFile);
     if (!app) {
-        throw PlatformError("no application at " + desktopFile);
+        return platformError("no application at " + desktopFile);
     }
     defaults[std::string(scheme)] = app->desktopId;
+    return {};
 }
 
-void FakeAppRegistry::forgetForScheme(const std::string &desktopFile, std::string_view scheme)
+gantrix::Expected<void> FakeAppRegistry::forgetForScheme(const std::string &desktopFile, std::string_view scheme)
 {
     forgetCalls.emplace_back(desktopFile, std::string(scheme));
     if (failSet) {
-        throw PlatformError(*failSet);
+        return platformError(*failSet);
     }
     const auto app = appAtPath(desktopFile);
     const auto found = defaults.find(std::string(scheme));
     if (app && found != defaults.end() && found->second == app->desktopId) {
         defaults.erase(found);
     }
+    return {};
 }
 
 } // namespace testsupport

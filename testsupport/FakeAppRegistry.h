@@ -26,7 +26,7 @@ public:
     std::map<std::string, std::vector<std::string>> files; ///< file path to the desktop-file IDs that open it
     std::vector<std::pair<std::string, std::string>> setCalls; ///< (desktop file, scheme) of every default change
     std::vector<std::pair<std::string, std::string>> forgetCalls; ///< (desktop file, scheme) of every forgetting
-    std::optional<std::string> failSet; ///< when set, default changes throw `PlatformError` with this text
+    std::optional<std::string> failSet; ///< when set, default changes fail with a platform error of this text
 
     /// Adds an application that opens the given schemes and returns it.
     const DesktopApp &add(DesktopApp app, const std::vector<std::string> &openedSchemes = {});
@@ -38,8 +38,8 @@ public:
     std::optional<DesktopApp> appById(std::string_view appId) const override;
     std::optional<DesktopApp> appAtPath(const std::string &desktopFile) const override;
     std::vector<DesktopApp> allApps() const override;
-    void setDefaultForScheme(const std::string &desktopFile, std::string_view scheme) override;
-    void forgetForScheme(const std::string &desktopFile, std::string_view scheme) override;
+    gantrix::Expected<void> setDefaultForScheme(const std::string &desktopFile, std::string_view scheme) override;
+    gantrix::Expected<void> forgetForScheme(const std::string &desktopFile, std::string_view scheme) override;
 
 private:
     std::optional<DesktopApp> byDesktopId(std::string_view desktopId) const;

@@ -52,7 +52,9 @@ brantle::DesktopServices FakeDesktop::services()
     calls.mac.loginStatus = [] {
         return gantrix::LoginItem::Status::off;
     };
-    calls.mac.setLogin = [](bool) {};
+    calls.mac.setLogin = [](bool) {
+        return gantrix::Expected<void>();
+    };
     calls.mac.openLoginItems = [] {};
     calls.mac.quit = [] {};
     calls.mac.open = [](const gantrix::Url &) {};

@@ -56,7 +56,7 @@ bool tellOldest(std::vector<Callback> &waiting, Args &&...args)
 
 } // namespace
 
-bool FakeLauncher::finish(const std::optional<LaunchError> &error)
+bool FakeLauncher::finish(const std::optional<gantrix::Error> &error)
 {
     return tellOldest(pending, platform::startOutcome(error));
 }

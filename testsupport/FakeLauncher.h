@@ -11,7 +11,6 @@ namespace testsupport
 {
 
 using platform::DesktopApp;
-using platform::LaunchError;
 
 /// A launcher that records what it is asked and answers as told, for tests. Completions are kept in `pending`
 /// until `finish` runs them (so a test decides when and how each hand-off ends).
@@ -51,7 +50,7 @@ public:
     void runScript(const std::string &path, const std::string &link, ScriptEnd ended) override;
 
     /// Tells the oldest pending completion its answer; false when none is pending.
-    bool finish(const std::optional<LaunchError> &error = std::nullopt);
+    bool finish(const std::optional<gantrix::Error> &error = std::nullopt);
     /// Tells the oldest running script that it ended; false when none runs.
     bool endScript(bool ok);
 };

@@ -520,11 +520,8 @@ void AppDelegate::finishOnboarding(bool openAtLogin, bool toBrowsers)
         const auto status = m.desktop().mac.loginStatus();
         const bool registered = status != gantrix::LoginItem::Status::off;
         if (openAtLogin != registered) {
-            try {
-                m.desktop().mac.setLogin(openAtLogin);
-            } catch (...) {
-                // the setting stays as the system has it
-            }
+            // on failure the setting stays as the system has it
+            m.desktop().mac.setLogin(openAtLogin).ignore();
         }
     }
     m_onboarding.close();

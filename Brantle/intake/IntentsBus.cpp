@@ -3,10 +3,12 @@
 
 #include <array>
 #include <exception>
+#include <initializer_list>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -24,13 +26,6 @@ namespace
 
 // The most characters a name or site handed to an action may have; far more than any has.
 constexpr qsizetype maxNameLength = 4096;
-
-// A text too long to be what it claims to be, refused before anything is made of it.
-class TooLong final : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
 
 gantrix::Url linkOf(const QString &text)
 {
@@ -50,12 +45,22 @@ gantrix::Url linkOf(const QString &text)
     return *url;
 }
 
+// A text too long to be what it claims to be is refused before anything is made of it: the caller hears why.
+bool namesFit(platform::BusNode &node, std::initializer_list<const QString *> texts)
+{
+    for (const QString *text : texts) {
+        if (text->size() > maxNameLength) {
+            node.sendErrorReply(QDBusError::LimitsExceeded,
+                QString::fromStdString("a name of " + std::to_string(text->size()) + " characters is longer than "
+                    + std::to_string(maxNameLength)));
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string nameOf(const QString &text)
 {
-    if (text.size() > maxNameLength) {
-        throw TooLong(
-            "a name of " + std::to_string(text.size()) + " characters is longer than " + std::to_string(maxNameLength));
-    }
     return text.toStdString();
 }
 
@@ -106,8 +111,6 @@ auto IntentsBus::guarded(Action &&action) -> decltype(action())
         return action();
     } catch (const BrantleIntentError &error) {
         refuse(*m_node, error);
-    } catch (const TooLong &error) {
-        m_node->sendErrorReply(QDBusError::LimitsExceeded, QString::fromStdString(error.what()));
     } catch (const std::exception &error) {
         m_node->sendErrorReply(QDBusError::Failed, QString::fromStdString(error.what()));
     }
@@ -126,7 +129,10 @@ void IntentsBus::OpenLink(const QString &link, bool showPicker)
 void IntentsBus::OpenIn(const QString &link, const QString &browser, const QString &profile, bool privateWindow)
 {
     guarded([&] {
-        OpenInBrowserIntent{linkOf(link), nameOf(browser), given(profile), privateWindow}.perform();
+        gantrix::Url url = linkOf(link);
+        if (namesFit(*m_node, {&browser, &profile})) {
+            OpenInBrowserIntent{std::move(url), nameOf(browser), given(profile), privateWindow}.perform();
+        }
     });
 }
 
@@ -147,6 +153,9 @@ void IntentsBus::Pause(bool pause)
 void IntentsBus::OpenClipboard(const QString &activationToken)
 {
     guarded([&] {
+        if (!namesFit(*m_node, {&activationToken})) {
+            return;
+        }
         // the answer waits for the clipboard, which its owner may hand over only after this call returns
         m_node->setDelayedReply(true);
         OpenClipboardIntent{nameOf(activationToken)}.perform(
@@ -161,6 +170,9 @@ void IntentsBus::OpenClipboard(const QString &activationToken)
 QString IntentsBus::NewRule(const QString &site, const QString &fromApp, const QString &browser, const QString &profile)
 {
     return guarded([&] {
+        if (!namesFit(*m_node, {&site, &fromApp, &browser, &profile})) {
+            return QString();
+        }
         const NewRuleIntent intent{given(site), given(fromApp), BrowserEntity{nameOf(browser), {}}, given(profile)};
         return QString::fromStdString(intent.perform());
     });

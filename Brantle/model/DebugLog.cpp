@@ -54,8 +54,8 @@ std::string describe(const gantrix::Expected<void> &result)
     if (result) {
         return {};
     }
-    if (const auto *open = result.error().kind<OpenError>()) {
-        return std::string(open->name());
+    if (isOpenError(result.error())) {
+        return std::string(gantrix::toString(result.error().kind()));
     }
     return result.error().message();
 }

@@ -15,21 +15,16 @@ namespace DefaultHandlerSeam
 namespace
 {
 
-#ifdef NDEBUG
+// a Debug build is the unoptimised one; assertions alone do not make one, as tests keep them in optimised builds
+#ifdef __OPTIMIZE__
 constexpr bool debugBuild = false;
 #else
 constexpr bool debugBuild = true;
 #endif
 
-// Runs a change of the registry now and tells its end later, with the registry's error text unchanged.
-void changeThenTell(const std::function<void()> &change, HandlerCompletion done)
+// Tells the end of a change of the registry later, with the registry's error unchanged.
+void tellLater(gantrix::Expected<void> result, HandlerCompletion done)
 {
-    gantrix::Expected<void> result;
-    try {
-        change();
-    } catch (...) {
-        result = gantrix::Error::fromCurrentException();
-    }
     platform::MainQueue::post([done = std::move(done), result = std::move(result)] {
         if (done) {
             done(result);
@@ -41,10 +36,9 @@ void changeThenTell(const std::function<void()> &change, HandlerCompletion done)
 
 } // namespace
 
-Refused::Refused(std::string why)
-    : std::runtime_error("not asked: " + why + " never changes a default app")
-    , reason(std::move(why))
+gantrix::Error refused(const std::string &why)
 {
+    return {gantrix::ErrorKind::refused, "not asked: " + why + " never changes a default app", why};
 }
 
 const std::set<std::string, std::less<>> &checkSwitches()
@@ -101,11 +95,7 @@ void setDefault(platform::AppRegistry &registry,
     const std::string &scheme,
     HandlerCompletion done)
 {
-    changeThenTell(
-        [&] {
-            registry.setDefaultForScheme(app, scheme);
-        },
-        std::move(done));
+    tellLater(registry.setDefaultForScheme(app, scheme), std::move(done));
 }
 
 void setDefault(const std::string &app, const std::string &scheme, HandlerCompletion done)
@@ -115,11 +105,7 @@ void setDefault(const std::string &app, const std::string &scheme, HandlerComple
 
 void forget(platform::AppRegistry &registry, const std::string &app, const std::string &scheme, HandlerCompletion done)
 {
-    changeThenTell(
-        [&] {
-            registry.forgetForScheme(app, scheme);
-        },
-        std::move(done));
+    tellLater(registry.forgetForScheme(app, scheme), std::move(done));
 }
 
 } // namespace DefaultHandlerSeam

@@ -5,7 +5,6 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,8 +18,8 @@ class AppRegistry;
 namespace brantle
 {
 
-/// Told once, on the main thread, when a handler change ended: success, else the error (its kind is a
-/// `DefaultHandlerSeam::Refused` when the launch refused to change handlers).
+/// Told once, on the main thread, when a handler change ended: success, else the error (of kind refused, made by
+/// `DefaultHandlerSeam::refused`, when the launch refused to change handlers).
 using HandlerCompletion = std::function<void(const gantrix::Expected<void> &result)>;
 
 /// The live default-handler change, and the launch-wide refusal that keeps render, check and test launches from
@@ -28,12 +27,9 @@ using HandlerCompletion = std::function<void(const gantrix::Expected<void> &resu
 namespace DefaultHandlerSeam
 {
 
-/// The error given instead of changing a default handler in a refusing launch; `what()` reads
-/// "not asked: <reason> never changes a default app".
-struct Refused : std::runtime_error {
-    explicit Refused(std::string why);
-    std::string reason;
-};
+/// The error given instead of changing a default handler in a refusing launch: of kind refused, reading
+/// "not asked: <reason> never changes a default app", with the reason as its detail.
+gantrix::Error refused(const std::string &why);
 
 /// The seven launch switches of a render or check launch.
 const std::set<std::string, std::less<>> &checkSwitches();

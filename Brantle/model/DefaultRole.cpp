@@ -133,18 +133,17 @@ void DefaultRole::makeDefaultNow(std::function<void(const std::string &reason)> 
             settings.previousHandlers["web"] = *other;
         });
     }
-    std::string app;
-    try {
-        app = ownDesktopFile();
-    } catch (const std::exception &error) {
-        m_model.log().error("default for http: {}", error.what());
+    const gantrix::Expected<std::string> own = ownDesktopFile();
+    if (!own) {
+        m_model.log().error("default for http: {}", own.describe());
         refreshDefaultStatus();
         if (failed) {
-            failed(error.what());
+            failed(own.describe());
         }
         changeDone();
         return;
     }
+    const std::string app = *own;
     m_lastFailure.clear();
     QPointer<const QObject> model(&m_model.lifetime());
     // http first; https is asked only once the system has answered for http
@@ -199,7 +198,7 @@ void DefaultRole::handlerSet(QPointer<const QObject> model,
             : gantrix::Log(gantrix::Bundle::mainIdentifier().value_or(std::string(gantrix::Bundle::fallbackIdentifier)),
                 "links");
         // a refusing launch is a mistake worth seeing; a user who kept the current handler is not
-        if (error.is<DefaultHandlerSeam::Refused>()) {
+        if (error.is(gantrix::ErrorKind::refused)) {
             log.error("default for {}: {}", scheme, error.describe());
         } else {
             log.info("default for {}: {}", scheme, error.describe());
@@ -235,15 +234,14 @@ void DefaultRole::takeOverNow(const LinkKind &kind)
             settings.previousHandlers[kind.rawValue] = *current;
         });
     }
-    std::string app;
-    try {
-        app = ownDesktopFile();
-    } catch (const std::exception &error) {
+    const gantrix::Expected<std::string> own = ownDesktopFile();
+    if (!own) {
         // a build that is neither installed nor beside its forwarder has no entry to name
-        m_model.log().error("{} links: {}", kind.rawValue, error.what());
+        m_model.log().error("{} links: {}", kind.rawValue, own.describe());
         changeDone();
         return;
     }
+    const std::string app = *own;
     QPointer<const QObject> model(&m_model.lifetime());
     setHandlers(app, {*kind.scheme()}, [model, role = this] {
         if (model) {
@@ -475,10 +473,9 @@ void DefaultRole::giveBackEach(std::vector<LinkKind> kinds,
     std::function<void(std::vector<GiveBackResult>)> finished)
 {
     if (kinds.empty()) {
-        try {
-            m_desktop.mac.setLogin(false);
-        } catch (...) {
-            // the login item stays as the system has it
+        // without the seam, or on failure, the login item stays as the system has it
+        if (m_desktop.mac.setLogin) {
+            m_desktop.mac.setLogin(false).ignore();
         }
         if (finished) {
             finished(std::move(results));
@@ -525,7 +522,7 @@ std::optional<std::string> DefaultRole::webGiveBackTarget() const
     return std::nullopt;
 }
 
-std::string DefaultRole::ownDesktopFile() const
+gantrix::Expected<std::string> DefaultRole::ownDesktopFile() const
 {
     if (const auto own = m_desktop.registry.appById(m_model.selfID()); own && !own->path.empty()) {
         return own->path;
@@ -533,14 +530,15 @@ std::string DefaultRole::ownDesktopFile() const
     return installUserEntry();
 }
 
-std::string DefaultRole::installUserEntry() const
+gantrix::Expected<std::string> DefaultRole::installUserEntry() const
 {
     // never installed (run from the build tree): the user's own entry names the forwarder beside this program
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
     const std::filesystem::path forwarder = self.parent_path() / "brantle";
     if (error || !std::filesystem::is_regular_file(forwarder, error)) {
-        throw std::runtime_error("Brantle is not installed, and no brantle program lies beside " + self.string());
+        return gantrix::Error{gantrix::ErrorKind::missing,
+            "Brantle is not installed, and no brantle program lies beside " + self.string()};
     }
     const std::string entry = platform::UserDesktopEntry::pointedAt(brantleDesktopEntry, "brantle", forwarder.string());
     if (const auto &install = m_desktop.installEntry) {

@@ -114,8 +114,8 @@ private:
     std::optional<std::string> otherHandler(const LinkKind &kind,
         const std::optional<std::string> &previous = std::nullopt) const;
     std::optional<std::string> webGiveBackTarget() const;
-    std::string ownDesktopFile() const;
-    std::string installUserEntry() const;
+    gantrix::Expected<std::string> ownDesktopFile() const;
+    gantrix::Expected<std::string> installUserEntry() const;
 
     ModelState &m_model;
     const AppCatalog &m_catalog;

@@ -92,7 +92,7 @@ bool refusedAtOnce(const HandlerCompletion &done)
 {
     const auto &why = DefaultHandlerSeam::reason();
     if (why && done) {
-        done(gantrix::Error::of(DefaultHandlerSeam::Refused(*why)));
+        done(DefaultHandlerSeam::refused(*why));
     }
     return why.has_value();
 }
@@ -107,11 +107,11 @@ void DesktopServices::liveForgetHandler(const std::string &app, const std::strin
     DefaultHandlerSeam::forget(platform::liveAppRegistry(), app, scheme, std::move(done));
 }
 
-std::string DesktopServices::liveInstallEntry(const std::string &desktopId, const std::string &entry)
+gantrix::Expected<std::string> DesktopServices::liveInstallEntry(const std::string &desktopId, const std::string &entry)
 {
     // a refusing launch leaves no entry and no refreshed database behind: the entry alone can change a handler
     if (const auto &why = DefaultHandlerSeam::reason()) {
-        throw DefaultHandlerSeam::Refused(*why);
+        return DefaultHandlerSeam::refused(*why);
     }
     return platform::UserDesktopEntry::install(desktopId, entry);
 }

@@ -56,8 +56,9 @@ struct DesktopServices {
     /// once with success.
     std::function<void(const std::string &app, const std::string &scheme, HandlerCompletion done)> forgetHandler{};
     /// Writes the user's own desktop entry of a build that was never installed (`UserDesktopEntry::install`) and
-    /// returns its path; throws. Unset: written as is.
-    std::function<std::string(const std::string &desktopId, const std::string &entry)> installEntry{};
+    /// returns its path, else the error. Unset: written as is.
+    std::function<gantrix::Expected<std::string>(const std::string &desktopId, const std::string &entry)>
+        installEntry{};
 
     /// The application of a sending process, walking past launchers.
     std::function<std::optional<std::string>(int pid)> senderApp{};
@@ -88,7 +89,7 @@ struct DesktopServices {
     static void liveForgetHandler(const std::string &app, const std::string &scheme, HandlerCompletion done);
     /// Throws `DefaultHandlerSeam::Refused` in a refusing launch before anything is written; else writes the entry
     /// and refreshes the desktop database.
-    static std::string liveInstallEntry(const std::string &desktopId, const std::string &entry);
+    static gantrix::Expected<std::string> liveInstallEntry(const std::string &desktopId, const std::string &entry);
     /// Plays the desktop's alert sound.
     static void liveBeep();
 };

@@ -87,7 +87,7 @@ Opener::Reach reachOf(ModelState &model, const DesktopServices &desktop, std::sh
 // True when the hand-off failed only because the link made the program's arguments too long.
 bool tooLong(const gantrix::Error &error)
 {
-    return error.is<ArgumentsTooLong>();
+    return error.is(gantrix::ErrorKind::tooLong);
 }
 
 // The decision for the link as it arrived: a rewrite that grew it past what a program takes must not lose it.
@@ -148,7 +148,7 @@ void LinkRoad::handOver(const Target &target,
         // refused before anything started: the follow-up hears it like any failed hand-off
         LinkRoad::handed(QPointer<const QObject>(&m_model.lifetime()),
             this,
-            gantrix::Error::of(refused),
+            gantrix::Error{gantrix::ErrorKind::refused, refused.what()},
             target,
             link,
             gantrix::uptimeSeconds(),
@@ -218,7 +218,7 @@ void LinkRoad::deliver(const Decision &decision, const Request &request, double 
                     }
                 });
         } else {
-            handOffFailed(gantrix::Error::of(OpenError(OpenError::Kind::missing)), target, decision, request);
+            handOffFailed(openError(gantrix::ErrorKind::missing), target, decision, request);
         }
     } else if (const auto *script = std::get_if<Destination::Script>(&decision.destination.value)) {
         Opener::runScript(script->path,

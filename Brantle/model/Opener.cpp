@@ -2,6 +2,7 @@
 #include "Brantle/model/Opener.h"
 
 #include <algorithm>
+#include <cassert>
 #include <utility>
 #include <variant>
 
@@ -11,7 +12,6 @@
 #include "Platform/Accessibility.h"
 #include "Platform/AppleScript.h"
 #include "Platform/Launcher.h"
-#include "Platform/PlatformError.h"
 
 namespace brantle
 {
@@ -22,19 +22,19 @@ namespace
 using ReachPtr = std::shared_ptr<const Opener::Reach>;
 using OncePtr = std::shared_ptr<Once>;
 
-gantrix::Error failure(OpenError::Kind kind)
+gantrix::Error failure(gantrix::ErrorKind kind)
 {
-    return gantrix::Error::of(OpenError(kind));
+    return openError(kind);
 }
 
-// The desktop's own words for why a program did not start.
+// The desktop's own words for why a program did not start; a program it could not find is its failure too, not a
+// missing target.
 gantrix::Error failure(const gantrix::Error &started)
 {
-    const auto *error = started.kind<platform::LaunchError>();
-    if (error != nullptr && error->kind == platform::LaunchError::Kind::tooLong) {
-        return gantrix::Error::of(ArgumentsTooLong(error->message));
+    if (started.is(gantrix::ErrorKind::tooLong)) {
+        return started;
     }
-    return gantrix::Error::of(platform::PlatformError(started.message()));
+    return {gantrix::ErrorKind::platform, started.message()};
 }
 
 bool alive(const ReachPtr &reach)
@@ -75,7 +75,7 @@ void startChecked(const ReachPtr &reach,
         // a running instance means the desktop is still busy handing over: its answer decides later
         const std::vector<std::string> running = reach->desktop.runningApps();
         if (std::find(running.begin(), running.end(), appId) == running.end()) {
-            once->fire(failure(OpenError::Kind::notHandedOff));
+            once->fire(failure(gantrix::ErrorKind::notHandedOff));
         }
     });
     try {
@@ -99,7 +99,7 @@ void setTab(const ReachPtr &reach, const OncePtr &once, const std::string &appId
             return runner->run(source);
         },
         [once](bool ok) {
-            once->fire(ok ? gantrix::Expected<void>() : failure(OpenError::Kind::notHandedOff));
+            once->fire(ok ? gantrix::Expected<void>() : failure(gantrix::ErrorKind::notHandedOff));
         });
 }
 
@@ -120,7 +120,7 @@ void waitForWindow(const ReachPtr &reach,
         return;
     }
     if (countsLeft <= 0) {
-        once->fire(failure(OpenError::Kind::notHandedOff));
+        once->fire(failure(gantrix::ErrorKind::notHandedOff));
         return;
     }
     reach->after(Opener::Timing::windowPause, [reach, once, pid, before, link, appId, countsLeft] {
@@ -169,11 +169,11 @@ void safariRoute(const ReachPtr &reach,
         if (reach->needsAccess) {
             reach->needsAccess();
         }
-        once->fire(failure(OpenError::Kind::needsAccess));
+        once->fire(failure(gantrix::ErrorKind::needsAccess));
         return;
     }
     reach->after(Opener::Timing::deadline, [once] {
-        once->fire(failure(OpenError::Kind::notHandedOff));
+        once->fire(failure(gantrix::ErrorKind::notHandedOff));
     });
     const std::string appId = app.id;
     // started without the link: it goes into the new window once that is open
@@ -192,7 +192,7 @@ void safariRoute(const ReachPtr &reach,
             }
             const std::vector<int> pids = reach->desktop.pidsOf ? reach->desktop.pidsOf(appId) : std::vector<int>{};
             if (pids.empty()) {
-                once->fire(failure(OpenError::Kind::missing));
+                once->fire(failure(gantrix::ErrorKind::missing));
                 return;
             }
             const int pid = pids.front();
@@ -205,7 +205,7 @@ void safariRoute(const ReachPtr &reach,
                 once,
                 [reach, once, pid, before, link = plan.url, appId](bool pressed) {
                     if (!pressed) {
-                        once->fire(failure(OpenError::Kind::notHandedOff));
+                        once->fire(failure(gantrix::ErrorKind::notHandedOff));
                         return;
                     }
                     waitForWindow(reach, once, pid, before, link, appId, Opener::Timing::windowCounts);
@@ -215,24 +215,17 @@ void safariRoute(const ReachPtr &reach,
 
 } // namespace
 
-OpenError::OpenError(Kind kind)
-    : std::runtime_error(
-        fmt::format("The operation couldn’t be completed. (Brantle.OpenError error {}.)", static_cast<int>(kind)))
-    , m_kind(kind)
+gantrix::Error openError(gantrix::ErrorKind kind)
 {
+    assert(isOpenError(gantrix::Error{kind, {}}) && "not a hand-off's own failure");
+    const int number = kind == gantrix::ErrorKind::missing ? 0 : kind == gantrix::ErrorKind::notHandedOff ? 1 : 2;
+    return {kind, fmt::format("The operation couldn’t be completed. (Brantle.OpenError error {}.)", number)};
 }
 
-std::string_view OpenError::name() const
+bool isOpenError(const gantrix::Error &error)
 {
-    switch (m_kind) {
-    case Kind::missing:
-        return "missing";
-    case Kind::notHandedOff:
-        return "notHandedOff";
-    case Kind::needsAccess:
-        return "needsAccess";
-    }
-    return "missing";
+    return error.is(gantrix::ErrorKind::missing) || error.is(gantrix::ErrorKind::notHandedOff)
+        || error.is(gantrix::ErrorKind::needsAccess);
 }
 
 Once::Once(Done done)

@@ -2,11 +2,9 @@
 #pragma once
 
 #include <chrono>
-#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,46 +15,18 @@
 #include "GantrixKit/Url.h"
 #include "Platform/DesktopApp.h"
 #include "Platform/Launcher.h"
-#include "Platform/PlatformError.h"
 
 namespace brantle
 {
 
-/// Why a hand-off did not reach its application. It has no text of its own: `what()` is the generic wording of an
-/// error without a description, naming the type and its case number.
-class OpenError final : public std::runtime_error
-{
-public:
-    /// The three ways a hand-off fails on its own account.
-    enum class Kind {
-        /// The target application is not there.
-        missing,
-        /// The link did not reach the application in time, or a step of the menu route failed.
-        notHandedOff,
-        /// The menu route was asked for while the program may not use the Accessibility interface.
-        needsAccess,
-    };
+/// The error of a hand-off that failed on its own account: `kind` is missing (the target application is not there),
+/// notHandedOff (the link did not reach it in time, or a step of the menu route failed) or needsAccess (the menu
+/// route without the Accessibility grant). It has no text of its own: the message is the generic wording of an
+/// error without a description, naming the case number.
+gantrix::Error openError(gantrix::ErrorKind kind);
 
-    explicit OpenError(Kind kind);
-
-    /// The case.
-    Kind kind() const { return m_kind; }
-    /// The case name: "missing", "notHandedOff" or "needsAccess".
-    std::string_view name() const;
-
-    bool operator==(const OpenError &other) const { return m_kind == other.m_kind; }
-
-private:
-    Kind m_kind;
-};
-
-/// A hand-off that did not start because the link made the program's arguments longer than the system starts a
-/// program with; `what()` says by how much.
-class ArgumentsTooLong final : public platform::PlatformError
-{
-public:
-    using platform::PlatformError::PlatformError;
-};
+/// True when `error` is one of the three kinds `openError` makes.
+bool isOpenError(const gantrix::Error &error);
 
 /// A hand-off's completion that runs at most once, whichever path reaches it first.
 class Once final
@@ -80,8 +50,8 @@ private:
 namespace Opener
 {
 
-/// Told once on the main thread: success when handed over, else the error; its kind is an `OpenError`, an
-/// `ArgumentsTooLong` or a `platform::PlatformError` when the hand-off failed on those accounts.
+/// Told once on the main thread: success when handed over, else the error: an `openError`, tooLong when the link
+/// made the program's arguments too long, platform when the desktop did not start the program.
 using Completion = Once::Done;
 
 /// The waits of a hand-off.
@@ -151,12 +121,3 @@ std::string tabScript(std::string_view appId, std::string_view link);
 } // namespace Opener
 
 } // namespace brantle
-
-/// Hashes an open error by its case.
-template<>
-struct std::hash<brantle::OpenError> {
-    std::size_t operator()(const brantle::OpenError &error) const noexcept
-    {
-        return std::hash<int>{}(static_cast<int>(error.kind()));
-    }
-};

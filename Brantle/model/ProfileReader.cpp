@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <exception>
 #include <system_error>
 
 #include <sys/stat.h>
@@ -20,6 +21,7 @@
 #include "BrantleCore/Words.h"
 #include "BrantleCore/WordsSettings.h"
 #include "GantrixKit/AppContext.h"
+#include "GantrixKit/Expected.h"
 #include "GantrixKit/FileIO.h"
 #include "GantrixKit/Text.h"
 
@@ -54,12 +56,6 @@ std::optional<std::string> readWhole(const fs::path &path, int &failure)
     return text;
 }
 
-// a read refused by the system's access control, as opposed to a file that is
-// damaged
-struct RefusedRead : std::system_error {
-    using std::system_error::system_error;
-};
-
 std::vector<fs::path> sqliteFiles(const fs::path &folder)
 {
     std::vector<fs::path> files;
@@ -75,7 +71,11 @@ std::vector<fs::path> sqliteFiles(const fs::path &folder)
     return files;
 }
 
-std::vector<Profile> readFirefox(const fs::path &folder)
+// The profiles a browser's list names, or why not: of kind refused when the system's access control refused the
+// read, as opposed to a file that is missing or damaged.
+using Found = gantrix::Expected<std::vector<Profile>>;
+
+Found readFirefox(const fs::path &folder)
 {
     int failure = 0;
     // a profiles.ini that cannot be read adds nothing; the group databases may
@@ -83,23 +83,28 @@ std::vector<Profile> readFirefox(const fs::path &folder)
     const std::string ini = readWhole(folder / "profiles.ini", failure).value_or(std::string());
     std::vector<Profile> found = FirefoxProfiles::read(ini, sqliteFiles(folder / "Profile Groups"), folder);
     if (found.empty()) {
-        throw ProfileReadError(ProfileError::unreadable);
+        return gantrix::Error{gantrix::ErrorKind::io, std::string(toString(ProfileError::unreadable))};
     }
     return found;
 }
 
-std::vector<Profile> readChromium(const fs::path &folder)
+Found readChromium(const fs::path &folder)
 {
     int failure = 0;
     const auto bytes = readWhole(folder / "Local State", failure);
     if (!bytes) {
         const std::error_code code(failure, std::generic_category());
-        if (isRefusal(failure)) {
-            throw RefusedRead(code, "Local State");
-        }
-        throw std::system_error(code, "Local State");
+        return gantrix::Error{isRefusal(failure) ? gantrix::ErrorKind::refused : gantrix::ErrorKind::io,
+            "Local State: " + code.message(),
+            "Local State",
+            code};
     }
-    return ChromiumProfiles::parse(*bytes);
+    try {
+        return ChromiumProfiles::parse(*bytes);
+    } catch (const std::exception &error) {
+        // a list of the wrong shape throws its own error; here it is one more reason the list is unreadable
+        return gantrix::Error{gantrix::ErrorKind::io, error.what()};
+    }
 }
 
 // the known-browser row of a browser whose profile list lives in a data folder
@@ -189,21 +194,19 @@ ProfileReader::readProfiles(const std::string &id, const KnownBrowser &browser, 
         return ProfileRead{ProfileRead::Kind::unreadable, {}};
     }
 
-    try {
-        const std::vector<Profile> found = firefox ? readFirefox(*listFolder) : readChromium(*listFolder);
-        m_model.editSettings([&](BrantleSettings &settings) {
-            auto &known = settings.browsers.profiles[id];
-            known = Profiles::merge(known, found);
-        });
-        setProblem(id, std::nullopt);
-        return ProfileRead{ProfileRead::Kind::found, *listFolder};
-    } catch (const RefusedRead &error) {
-        m_model.log().info("profiles for {}: {}", id, error.what());
-        return ProfileRead{ProfileRead::Kind::refused, {}};
-    } catch (const std::exception &error) {
-        m_model.log().info("profiles for {}: {}", id, error.what());
-        return ProfileRead{ProfileRead::Kind::unreadable, {}};
+    const Found found = firefox ? readFirefox(*listFolder) : readChromium(*listFolder);
+    if (!found) {
+        m_model.log().info("profiles for {}: {}", id, found.error().describe());
+        return ProfileRead{found.error().is(gantrix::ErrorKind::refused) ? ProfileRead::Kind::refused
+                                                                         : ProfileRead::Kind::unreadable,
+            {}};
     }
+    m_model.editSettings([&](BrantleSettings &settings) {
+        auto &known = settings.browsers.profiles[id];
+        known = Profiles::merge(known, *found);
+    });
+    setProblem(id, std::nullopt);
+    return ProfileRead{ProfileRead::Kind::found, *listFolder};
 }
 
 void ProfileReader::refreshProfiles(const std::string &id, bool askOnRefusal)

@@ -51,7 +51,13 @@ void WidgetWriter::refreshWidget()
     // the file holds the key that pauses routing: only this user may read the folder and the file, from the
     // file's first byte on
     try {
-        if (gantrix::makePrivateFolder(*shared) != gantrix::FolderPrivacy::ownerOnly) {
+        const gantrix::Expected<gantrix::FolderPrivacy> privacy = gantrix::makePrivateFolder(*shared);
+        if (!privacy) {
+            // the widget keeps showing the last state it read
+            m_model.log().error("widget state not written: {}", privacy.describe());
+            return;
+        }
+        if (*privacy != gantrix::FolderPrivacy::ownerOnly) {
             m_model.log().error("widget state not written: {} belongs to another user, who could read the pause key",
                 shared->string());
             return;

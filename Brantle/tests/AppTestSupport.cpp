@@ -21,6 +21,7 @@ DesktopServices recordingCalls(const std::shared_ptr<Calls> &calls, test::ModelF
     };
     system.mac.setLogin = [calls](bool on) {
         calls->setLogin.push_back(on);
+        return gantrix::Expected<void>();
     };
     system.mac.openLoginItems = [] {};
     system.mac.quit = [calls] {
@@ -37,17 +38,11 @@ DesktopServices recordingCalls(const std::shared_ptr<Calls> &calls, test::ModelF
     system.setHandler = [calls, &registry](const std::string &app, const std::string &scheme, HandlerCompletion done) {
         calls->setHandler.emplace_back(app, scheme);
         if (calls->refuseWith) {
-            done(gantrix::Error::of(DefaultHandlerSeam::Refused(*calls->refuseWith)));
+            done(DefaultHandlerSeam::refused(*calls->refuseWith));
             return;
         }
         auto answer = [&registry, app, scheme, done] {
-            gantrix::Expected<void> result;
-            try {
-                registry.setDefaultForScheme(app, scheme);
-            } catch (...) {
-                result = gantrix::Error::fromCurrentException();
-            }
-            done(result);
+            done(registry.setDefaultForScheme(app, scheme));
         };
         if (calls->holdAnswers) {
             calls->held.push_back(answer);

@@ -20,7 +20,6 @@ using namespace brantle;
 using brantle::test::ModelFixture;
 using brantle::test::siteRule;
 using brantle::test::url;
-using platform::LaunchError;
 using testsupport::FakeLauncher;
 namespace fs = std::filesystem;
 
@@ -255,11 +254,11 @@ TEST(BrantleModelLinks, FailedHandOffIsRetriedOrDecidedAgainWithoutRules)
         Target target;
         std::optional<Fallback> web;
         std::optional<std::string> safetyNet;
-        std::vector<std::optional<LaunchError>> answers;
+        std::vector<std::optional<gantrix::Error>> answers;
         std::vector<std::string> calls;
         bool chromeGone = false;
     };
-    const LaunchError refused{LaunchError::Kind::notStarted, "Failed to execute child process"};
+    const gantrix::Error refused{gantrix::ErrorKind::platform, "Failed to execute child process"};
     const std::string link = "https://site.test/";
     const std::vector<Case> cases{
         {"app gone at hand-off",
@@ -464,7 +463,7 @@ TEST(BrantleModelLinks, HandOffEndingAfterTheModelIsGoneIsIgnored)
     road.route({siteRule("site.test", openIn(with(chrome, "Profile 1")))});
     road.model.road().handle(fromMail("https://site.test/"), false, gantrix::uptimeSeconds());
     road.f.dropModel();
-    EXPECT_TRUE(road.f.launcher.finish(LaunchError{LaunchError::Kind::notStarted, "gone"}));
+    EXPECT_TRUE(road.f.launcher.finish(gantrix::Error{gantrix::ErrorKind::platform, "gone"}));
     EXPECT_EQ(road.f.launcher.calls.size(), 1U) << "no fallback without the model";
     EXPECT_TRUE(road.events("handed").empty());
 }

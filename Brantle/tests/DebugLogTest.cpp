@@ -17,7 +17,6 @@
 #include "BrantleCore/Decision.h"
 #include "BrantleCore/Destination.h"
 #include "BrantleCore/Source.h"
-#include "Platform/PlatformError.h"
 
 using namespace brantle;
 namespace fs = std::filesystem;
@@ -98,11 +97,14 @@ TEST(DebugLog, NamesDestinationsAndErrors)
     };
     const std::vector<ErrorCase> errors{
         {{}, ""},
-        {gantrix::Error::of(OpenError(OpenError::Kind::missing)), "missing"},
-        {gantrix::Error::of(OpenError(OpenError::Kind::notHandedOff)), "notHandedOff"},
-        {gantrix::Error::of(OpenError(OpenError::Kind::needsAccess)), "needsAccess"},
-        {gantrix::Error::of(platform::PlatformError("Failed to execute child process")),
+        {openError(gantrix::ErrorKind::missing), "missing"},
+        {openError(gantrix::ErrorKind::notHandedOff), "notHandedOff"},
+        {openError(gantrix::ErrorKind::needsAccess), "needsAccess"},
+        {gantrix::Error{gantrix::ErrorKind::platform, "Failed to execute child process"},
             "Failed to execute child process"},
+        // every other kind is told by its text
+        {gantrix::Error{gantrix::ErrorKind::tooLong, "an argument of 9 bytes is longer"},
+            "an argument of 9 bytes is longer"},
     };
     for (const auto &c : errors) {
         SCOPED_TRACE(c.text);

@@ -113,10 +113,11 @@ TEST(DefaultHandlerSeam, RefusesRenderCheckAndTestLaunches)
 
 TEST(DefaultHandlerSeam, RefusalReadsAsOneSentence)
 {
-    const DefaultHandlerSeam::Refused refused(*refusal({}, {"b", "--only-open"}, false, false));
-    EXPECT_STREQ(refused.what(), "not asked: a render or check launch (--only-open) never changes a default app");
-    EXPECT_EQ(refused.reason, "a render or check launch (--only-open)");
-    EXPECT_STREQ(DefaultHandlerSeam::Refused("a test run").what(), "not asked: a test run never changes a default app");
+    const gantrix::Error refused = DefaultHandlerSeam::refused(*refusal({}, {"b", "--only-open"}, false, false));
+    EXPECT_EQ(refused.kind(), gantrix::ErrorKind::refused);
+    EXPECT_EQ(refused.message(), "not asked: a render or check launch (--only-open) never changes a default app");
+    EXPECT_EQ(refused.detail(), "a render or check launch (--only-open)");
+    EXPECT_EQ(DefaultHandlerSeam::refused("a test run").message(), "not asked: a test run never changes a default app");
 }
 
 TEST(DefaultHandlerSeam, SetDefaultAnswersLaterOnTheMainThread)
@@ -154,7 +155,7 @@ TEST(DefaultHandlerSeam, SetDefaultAnswersLaterOnTheMainThread)
         ASSERT_TRUE(result);
         EXPECT_EQ(result->hasValue(), !c.failure);
         EXPECT_EQ(result->describe(), c.expectedError);
-        EXPECT_FALSE(!*result && result->error().is<DefaultHandlerSeam::Refused>());
+        EXPECT_FALSE(!*result && result->error().is(gantrix::ErrorKind::refused));
     }
     EXPECT_EQ(registry.defaultForScheme("http")->path, browser.path);
     EXPECT_EQ(registry.setCalls.size(), 2U);
@@ -180,9 +181,8 @@ TEST(DesktopServices, TestRunsNeverChangeADefaultHandler)
         EXPECT_EQ(calls, 1);
         ASSERT_TRUE(result);
         ASSERT_FALSE(*result);
-        const auto *refused = result->error().kind<DefaultHandlerSeam::Refused>();
-        ASSERT_NE(refused, nullptr);
-        EXPECT_EQ(refused->reason, *why);
+        EXPECT_EQ(result->error().kind(), gantrix::ErrorKind::refused);
+        EXPECT_EQ(result->error().detail(), *why);
         EXPECT_EQ(result->describe(), "not asked: " + *why + " never changes a default app");
     }
     EXPECT_TRUE(live.mac.isLive);
@@ -195,7 +195,9 @@ TEST(DesktopServices, ARefusingLaunchWritesNoEntryAndRefreshesNoDatabase)
     setenv("GANTRIX_TEST_DESKTOP", "1", 1);
     ASSERT_TRUE(DefaultHandlerSeam::reason().has_value());
     // the entry alone could make this program a handler: it is refused before anything is written
-    EXPECT_THROW(DesktopServices::liveInstallEntry("com.gantrix.Brantle", "[Desktop Entry]\nType=Application\n"),
-        DefaultHandlerSeam::Refused);
+    const auto installed =
+        DesktopServices::liveInstallEntry("com.gantrix.Brantle", "[Desktop Entry]\nType=Application\n");
+    ASSERT_FALSE(installed);
+    EXPECT_EQ(installed.error().kind(), gantrix::ErrorKind::refused);
     EXPECT_FALSE(std::filesystem::exists(home.applications())) << "nothing under " << home.dataHome();
 }

@@ -379,13 +379,13 @@ TEST_F(DefaultBrowserRole, AChangeAskedWhileWebLinksGoBackIsMadeAfterIt)
     // of the user's choices again
     DesktopServices desktop = apptest::recordingCalls(calls, fx);
     desktop.setHandler = [this](const std::string &app, const std::string &scheme, HandlerCompletion done) {
-        fx.registry.setDefaultForScheme(app, scheme);
+        ASSERT_TRUE(fx.registry.setDefaultForScheme(app, scheme));
         calls->held.push_back([done] {
             done({});
         });
     };
     desktop.forgetHandler = [this](const std::string &app, const std::string &scheme, HandlerCompletion done) {
-        fx.registry.forgetForScheme(app, scheme);
+        ASSERT_TRUE(fx.registry.forgetForScheme(app, scheme));
         calls->held.push_back([done] {
             done({});
         });

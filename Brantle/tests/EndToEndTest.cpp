@@ -129,7 +129,7 @@ struct Road {
         };
         desktop->beep = [] {};
         desktop->setHandler = [](const std::string &, const std::string &, HandlerCompletion done) {
-            done(gantrix::Error::of(DefaultHandlerSeam::Refused("a test run")));
+            done(DefaultHandlerSeam::refused("a test run"));
         };
         if (liveHandlers) {
             desktop->setHandler = [](const std::string &app, const std::string &scheme, HandlerCompletion done) {

@@ -53,6 +53,7 @@ DesktopServices ModelFixture::fakeDesktop()
     calls.mac.board = QGuiApplication::clipboard();
     calls.mac.setLogin = [log](bool on) {
         log->setLogin.push_back(on);
+        return gantrix::Expected<void>();
     };
     calls.mac.quit = [log] {
         ++log->quits;
@@ -70,7 +71,7 @@ DesktopServices ModelFixture::fakeDesktop()
     calls.setHandler = [log](const std::string &app, const std::string &scheme, HandlerCompletion done) {
         log->setHandler.emplace_back(app, scheme);
         if (log->refuseWith) {
-            done(gantrix::Error::of(DefaultHandlerSeam::Refused(*log->refuseWith)));
+            done(DefaultHandlerSeam::refused(*log->refuseWith));
         } else {
             done({});
         }

@@ -1,4 +1,4 @@
-// Tests of Opener: launch plans, the started check, the menu route, rule scripts, Once and OpenError.
+// Tests of Opener: launch plans, the started check, the menu route, rule scripts, Once and the hand-off errors.
 #include "Brantle/model/Opener.h"
 
 #include <algorithm>
@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/PlatformError.h"
 #include "testsupport/FakeAccessibility.h"
 #include "testsupport/FakeAppRegistry.h"
 #include "testsupport/FakeAppleScript.h"
@@ -18,7 +17,6 @@
 
 using namespace brantle;
 using namespace std::chrono_literals;
-using platform::LaunchError;
 using platform::MenuItem;
 using testsupport::FakeLauncher;
 
@@ -43,8 +41,8 @@ std::string outcome(const std::optional<gantrix::Expected<void>> &result)
     if (*result) {
         return "none";
     }
-    if (const auto *open = result->error().kind<OpenError>()) {
-        return std::string(open->name());
+    if (isOpenError(result->error())) {
+        return std::string(gantrix::toString(result->error().kind()));
     }
     return result->error().message();
 }
@@ -172,7 +170,7 @@ TEST(Once, FiresOnlyTheFirstTime)
         seen = outcome(result);
     });
     EXPECT_TRUE(once.pending());
-    once.fire(gantrix::Error::of(OpenError(OpenError::Kind::notHandedOff)));
+    once.fire(openError(gantrix::ErrorKind::notHandedOff));
     once.fire();
     EXPECT_FALSE(once.pending());
     EXPECT_EQ(calls, 1);
@@ -182,27 +180,27 @@ TEST(Once, FiresOnlyTheFirstTime)
 TEST(OpenError, NamesItsCaseAndReadsAsAnErrorWithoutText)
 {
     struct Case {
-        OpenError::Kind kind;
+        gantrix::ErrorKind kind;
         std::string name;
         std::string text;
     };
     const std::vector<Case> cases{
-        {OpenError::Kind::missing, "missing", "The operation couldn’t be completed. (Brantle.OpenError error 0.)"},
-        {OpenError::Kind::notHandedOff,
+        {gantrix::ErrorKind::missing, "missing", "The operation couldn’t be completed. (Brantle.OpenError error 0.)"},
+        {gantrix::ErrorKind::notHandedOff,
             "notHandedOff",
             "The operation couldn’t be completed. (Brantle.OpenError error 1.)"},
-        {OpenError::Kind::needsAccess,
+        {gantrix::ErrorKind::needsAccess,
             "needsAccess",
             "The operation couldn’t be completed. (Brantle.OpenError error 2.)"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const OpenError error(c.kind);
-        EXPECT_EQ(error.name(), c.name);
-        EXPECT_EQ(std::string(error.what()), c.text);
-        EXPECT_EQ(error, OpenError(c.kind));
-        EXPECT_EQ(std::hash<OpenError>{}(error), std::hash<OpenError>{}(OpenError(c.kind)));
+        const gantrix::Error error = openError(c.kind);
+        EXPECT_TRUE(isOpenError(error));
+        EXPECT_EQ(gantrix::toString(error.kind()), c.name);
+        EXPECT_EQ(error.message(), c.text);
     }
+    EXPECT_FALSE(isOpenError(gantrix::Error{gantrix::ErrorKind::platform, "Failed to execute child process"}));
 }
 
 TEST(Opener, HandsOpenAndLaunchPlansToTheLauncher)
@@ -212,7 +210,7 @@ TEST(Opener, HandsOpenAndLaunchPlansToTheLauncher)
         LaunchPlan plan;
         std::string app;
         std::optional<FakeLauncher::Call> call;
-        std::optional<LaunchError> answer;
+        std::optional<gantrix::Error> answer;
         std::string expected;
     };
     const auto link = url("https://example.org/a?b=c");
@@ -253,7 +251,7 @@ TEST(Opener, HandsOpenAndLaunchPlansToTheLauncher)
                 "/apps/google-chrome.desktop",
                 {"https://example.org/a?b=c"},
                 true},
-            LaunchError{LaunchError::Kind::notStarted, "Failed to execute child process"},
+            gantrix::Error{gantrix::ErrorKind::platform, "Failed to execute child process"},
             "Failed to execute child process"},
     };
     for (const auto &c : cases) {
@@ -368,7 +366,7 @@ TEST(Opener, MenuRouteFailsWithoutClaimingSuccess)
         std::vector<int> windowCounts{1, 2};
         bool scriptWorks = true;
         std::vector<int> pids{safariPid};
-        std::optional<LaunchError> launchAnswer{};
+        std::optional<gantrix::Error> launchAnswer{};
         bool answerLaunch = true;
         std::string expected{};
         long menuRetries = 0;
@@ -387,7 +385,7 @@ TEST(Opener, MenuRouteFailsWithoutClaimingSuccess)
         {.name = "nothing runs after the start", .profile = "Work", .pids = {}, .expected = "missing"},
         {.name = "start refused",
             .profile = "Work",
-            .launchAnswer = LaunchError{LaunchError::Kind::missing, "no such program"},
+            .launchAnswer = gantrix::Error{gantrix::ErrorKind::missing, "no such program"},
             .expected = "no such program"},
         {.name = "start never answers", .profile = "Work", .answerLaunch = false, .expected = "notHandedOff"},
     };

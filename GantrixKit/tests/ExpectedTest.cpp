@@ -1,34 +1,17 @@
-// Tests of Expected: values, errors with their original kind, and results handed on.
+// Tests of Expected: values, errors with their kind and detail, results handed on, and the unread-error check.
 #include "GantrixKit/Expected.h"
 
 #include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include <gtest/gtest.h>
 
 using gantrix::Error;
+using gantrix::ErrorKind;
 using gantrix::Expected;
-
-namespace
-{
-
-struct Refusal : std::runtime_error {
-    explicit Refusal(const std::string &why)
-        : std::runtime_error("refused: " + why)
-        , reason(why)
-    {
-    }
-    std::string reason;
-};
-
-enum class Code {
-    missing,
-    late,
-};
-
-} // namespace
 
 TEST(Expected, ValueOrErrorWithTextAndKind)
 {
@@ -38,8 +21,7 @@ TEST(Expected, ValueOrErrorWithTextAndKind)
         bool ok;
         int value;
         std::string text;
-        bool refusal;
-        bool code;
+        ErrorKind kind;
     };
     const Case cases[] = {
         {"value",
@@ -49,8 +31,7 @@ TEST(Expected, ValueOrErrorWithTextAndKind)
             true,
             7,
             "",
-            false,
-            false},
+            ErrorKind::other},
         {"text only",
             [] {
                 return Expected<int>(Error("gone"));
@@ -58,30 +39,19 @@ TEST(Expected, ValueOrErrorWithTextAndKind)
             false,
             0,
             "gone",
-            false,
-            false},
-        {"exception kept",
+            ErrorKind::other},
+        {"kind",
             [] {
-                return Expected<int>(Error::of(Refusal("a test run")));
-            },
-            false,
-            0,
-            "refused: a test run",
-            true,
-            false},
-        {"enum kind",
-            [] {
-                return Expected<int>(Error("late", Code::late));
+                return Expected<int>(Error(ErrorKind::tooLong, "late"));
             },
             false,
             0,
             "late",
-            false,
-            true},
+            ErrorKind::tooLong},
         {"current exception",
             [] {
                 try {
-                    throw Refusal("busy");
+                    throw std::runtime_error("refused: busy");
                 } catch (...) {
                     return Expected<int>(Error::fromCurrentException());
                 }
@@ -89,8 +59,7 @@ TEST(Expected, ValueOrErrorWithTextAndKind)
             false,
             0,
             "refused: busy",
-            false,
-            false},
+            ErrorKind::other},
         {"foreign exception",
             [] {
                 try {
@@ -102,8 +71,7 @@ TEST(Expected, ValueOrErrorWithTextAndKind)
             false,
             0,
             "unknown error",
-            false,
-            false},
+            ErrorKind::other},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,21 +85,27 @@ TEST(Expected, ValueOrErrorWithTextAndKind)
             continue;
         }
         EXPECT_EQ(result.error().message(), c.text);
-        EXPECT_EQ(result.error().is<Refusal>(), c.refusal);
-        EXPECT_EQ(result.error().is<Code>(), c.code);
-        // a kind is found only as the exact type it was stored as
-        EXPECT_FALSE(result.error().is<std::runtime_error>());
+        EXPECT_EQ(result.error().kind(), c.kind);
+        EXPECT_TRUE(result.error().is(c.kind));
+        EXPECT_FALSE(result.error().is(ErrorKind::io));
     }
 }
 
-TEST(Expected, KindKeepsTheOriginalsFields)
+TEST(Expected, ErrorKeepsItsDetailAndKindName)
 {
-    const Expected<void> refused(Error::of(Refusal("a Debug build")));
+    const Expected<void> refused(Error(ErrorKind::refused, "not asked: a Debug build", "a Debug build"));
     ASSERT_FALSE(refused);
-    const Refusal *original = refused.error().kind<Refusal>();
-    ASSERT_NE(original, nullptr);
-    EXPECT_EQ(original->reason, "a Debug build");
-    EXPECT_EQ(refused.error().kind<Code>(), nullptr);
+    EXPECT_EQ(refused.error().detail(), "a Debug build");
+    EXPECT_FALSE(refused.error().code());
+
+    const Error io(ErrorKind::io, "cannot read x", "/tmp/x", std::make_error_code(std::errc::permission_denied));
+    EXPECT_EQ(io.code(), std::errc::permission_denied);
+    EXPECT_EQ(io.detail(), "/tmp/x");
+
+    // the names the debug log writes
+    EXPECT_EQ(gantrix::toString(ErrorKind::missing), "missing");
+    EXPECT_EQ(gantrix::toString(ErrorKind::notHandedOff), "notHandedOff");
+    EXPECT_EQ(gantrix::toString(ErrorKind::needsAccess), "needsAccess");
 }
 
 TEST(Expected, VoidSucceedsByDefaultAndCopiesKeepTheirSide)
@@ -140,13 +114,12 @@ TEST(Expected, VoidSucceedsByDefaultAndCopiesKeepTheirSide)
     EXPECT_TRUE(done.hasValue());
     EXPECT_EQ(done.describe(), "");
 
-    const Expected<void> failed(Error("no such program", Code::missing));
+    const Expected<void> failed(Error(ErrorKind::missing, "no such program"));
     // completions copy results into queued work: the copy must say the same
     const Expected<void> copy = failed;
     ASSERT_FALSE(copy);
     EXPECT_EQ(copy.error().message(), "no such program");
-    ASSERT_NE(copy.error().kind<Code>(), nullptr);
-    EXPECT_EQ(*copy.error().kind<Code>(), Code::missing);
+    EXPECT_EQ(copy.error().kind(), ErrorKind::missing);
     EXPECT_FALSE(failed);
 
     Expected<std::string> text(std::string("x"));
@@ -154,3 +127,22 @@ TEST(Expected, VoidSucceedsByDefaultAndCopiesKeepTheirSide)
     text.value() += "y";
     EXPECT_EQ(text->size(), 2u);
 }
+
+#ifndef NDEBUG
+TEST(ExpectedDeathTest, AnErrorDroppedUnreadStopsTheProgram)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH({ const Expected<void> dropped(Error("nobody asks")); }, "an error was dropped unread");
+    // asked, ignored on purpose or read: none of these stops it
+    {
+        const Expected<void> asked(Error("asked"));
+        EXPECT_FALSE(asked);
+    }
+    {
+        const Expected<int> ignored(Error("ignored"));
+        ignored.ignore();
+    }
+}
+#else
+#error "the unread-error check must run in tests: build them with assertions"
+#endif

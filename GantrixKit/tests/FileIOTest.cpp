@@ -128,7 +128,7 @@ TEST_F(FileIO, WritePastTheFileSizeLimitFailsWithoutEndingTheProcess)
 TEST_F(FileIO, MoveNeverReplaces)
 {
     writeText(root / "from", "moved");
-    gantrix::moveWithoutReplacing(root / "from", root / "to");
+    ASSERT_TRUE(gantrix::moveWithoutReplacing(root / "from", root / "to"));
     EXPECT_FALSE(fs::exists(root / "from"));
     EXPECT_EQ(readText(root / "to"), "moved");
 
@@ -138,7 +138,10 @@ TEST_F(FileIO, MoveNeverReplaces)
     EXPECT_EQ(error, std::errc::file_exists);
     EXPECT_EQ(readText(root / "other"), "other");
     EXPECT_EQ(readText(root / "to"), "moved");
-    EXPECT_THROW(gantrix::moveWithoutReplacing(root / "other", root / "to"), fs::filesystem_error);
+    const gantrix::Expected<void> occupied = gantrix::moveWithoutReplacing(root / "other", root / "to");
+    ASSERT_FALSE(occupied);
+    EXPECT_EQ(occupied.error().kind(), gantrix::ErrorKind::io);
+    EXPECT_EQ(occupied.error().code(), std::errc::file_exists);
 
     gantrix::moveWithoutReplacing(root / "absent", root / "elsewhere", error);
     EXPECT_EQ(error, std::errc::no_such_file_or_directory);
@@ -214,18 +217,25 @@ TEST_F(FileIO, SecretFileIsOwnerOnlyFromItsFirstByte)
 
 TEST_F(FileIO, PrivateFolderIsClosedWhenOursAndReportedWhenNot)
 {
+    // the privacy a folder was given; none when it could not be made private
+    const auto privacy = [](const fs::path &folder) -> std::optional<gantrix::FolderPrivacy> {
+        const gantrix::Expected<gantrix::FolderPrivacy> made = gantrix::makePrivateFolder(folder);
+        return made ? std::optional(*made) : std::nullopt;
+    };
     const Umask open(0);
     const fs::path created = root / "a" / "state";
-    EXPECT_EQ(gantrix::makePrivateFolder(created), gantrix::FolderPrivacy::ownerOnly);
+    EXPECT_EQ(privacy(created), gantrix::FolderPrivacy::ownerOnly);
     EXPECT_EQ(modeOf(created), 0700U);
 
     fs::create_directory(root / "open");
     fs::permissions(root / "open", fs::perms(0755));
-    EXPECT_EQ(gantrix::makePrivateFolder(root / "open"), gantrix::FolderPrivacy::ownerOnly);
+    EXPECT_EQ(privacy(root / "open"), gantrix::FolderPrivacy::ownerOnly);
     EXPECT_EQ(modeOf(root / "open"), 0700U);
 
     writeText(root / "file", "");
-    EXPECT_THROW(gantrix::makePrivateFolder(root / "file"), fs::filesystem_error);
+    const auto onAFile = gantrix::makePrivateFolder(root / "file");
+    ASSERT_FALSE(onAFile);
+    EXPECT_EQ(onAFile.error().code(), std::errc::not_a_directory);
 
     if (::geteuid() != 0) {
         GTEST_SKIP() << "a folder of another user needs root to be made";
@@ -233,7 +243,7 @@ TEST_F(FileIO, PrivateFolderIsClosedWhenOursAndReportedWhenNot)
     fs::create_directory(root / "theirs");
     fs::permissions(root / "theirs", fs::perms(0755));
     ASSERT_EQ(::chown((root / "theirs").c_str(), otherUser, otherUser), 0);
-    EXPECT_EQ(gantrix::makePrivateFolder(root / "theirs"), gantrix::FolderPrivacy::readableByOthers);
+    EXPECT_EQ(privacy(root / "theirs"), gantrix::FolderPrivacy::readableByOthers);
     EXPECT_EQ(modeOf(root / "theirs"), 0755U);
 }
 

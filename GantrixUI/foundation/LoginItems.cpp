@@ -23,12 +23,12 @@ std::string mainId()
     return Bundle::mainIdentifier().value_or(std::string(Bundle::fallbackIdentifier));
 }
 
-std::string ownProgram()
+Expected<std::string> ownProgram()
 {
     std::error_code ec;
     const auto path = std::filesystem::canonical("/proc/self/exe", ec);
     if (ec) {
-        throw platform::PlatformError("cannot name this program: " + ec.message());
+        return platform::platformError("cannot name this program: " + ec.message());
     }
     return path.string();
 }
@@ -62,16 +62,19 @@ Status status()
     return platform::Autostart::live().isEnabled(mainId()) ? Status::on : Status::off;
 }
 
-void setOpenAtLogin(bool on)
+Expected<void> setOpenAtLogin(bool on)
 {
     const auto autostart = platform::Autostart::live();
     if (!on) {
-        autostart.disable(mainId());
-        return;
+        return autostart.disable(mainId());
     }
-    autostart.enable(mainId(),
+    const Expected<std::string> program = ownProgram();
+    if (!program) {
+        return program.error();
+    }
+    return autostart.enable(mainId(),
         OwnerConfig::main().product().name,
-        {ownProgram(), std::string(platform::Autostart::loginSwitch)});
+        {*program, std::string(platform::Autostart::loginSwitch)});
 }
 
 void openSettings()
@@ -84,19 +87,18 @@ bool helperOn(std::string_view identifier)
     return platform::Autostart::live().isEnabled(identifier);
 }
 
-void setHelper(std::string_view identifier, bool on)
+Expected<void> setHelper(std::string_view identifier, bool on)
 {
     const auto autostart = platform::Autostart::live();
     if (!on) {
-        autostart.disable(identifier);
-        return;
+        return autostart.disable(identifier);
     }
     const auto app = platform::liveAppRegistry().appById(identifier);
     const auto command = app ? platform::ExecLine::program(app->exec) : std::nullopt;
     if (!command) {
-        throw platform::PlatformError("no application " + std::string(identifier));
+        return platform::platformError("no application " + std::string(identifier));
     }
-    autostart.enable(identifier, app->name, *command);
+    return autostart.enable(identifier, app->name, *command);
 }
 
 } // namespace LoginItem

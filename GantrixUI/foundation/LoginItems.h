@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "GantrixKit/Expected.h"
 #include "GantrixKit/OwnerConfig.h"
 #include "GantrixKit/Url.h"
 
@@ -29,15 +30,15 @@ std::string_view toString(Status status);
 
 /// The main application's login item: on when its autostart entry exists and is neither hidden nor switched off.
 Status status();
-/// Turns opening at login on (an entry starting this program) or off; throws `platform::PlatformError`.
-void setOpenAtLogin(bool on);
+/// Turns opening at login on (an entry starting this program) or off; else the platform error.
+Expected<void> setOpenAtLogin(bool on);
 /// Shows the desktop's page of login items where it has one; else nothing.
 void openSettings();
 /// True exactly when the helper's login item is on.
 bool helperOn(std::string_view identifier);
-/// Turns a helper application's login item on (its installed desktop entry's program) or off; throws
-/// `platform::PlatformError`, also when no application has that identifier.
-void setHelper(std::string_view identifier, bool on);
+/// Turns a helper application's login item on (its installed desktop entry's program) or off; else the platform
+/// error, also when no application has that identifier.
+Expected<void> setHelper(std::string_view identifier, bool on);
 
 } // namespace LoginItem
 

@@ -69,7 +69,7 @@ MacCalls makeLive()
         return LoginItem::status();
     };
     calls.setLogin = [](bool on) {
-        LoginItem::setOpenAtLogin(on);
+        return LoginItem::setOpenAtLogin(on);
     };
     calls.openLoginItems = [] {
         LoginItem::openSettings();

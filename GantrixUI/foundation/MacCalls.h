@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "GantrixKit/Expected.h"
 #include "GantrixKit/Url.h"
 #include "GantrixUI/foundation/LoginItems.h"
 
@@ -43,7 +44,7 @@ struct SaveAsk {
 struct MacCalls {
     bool isLive = false; ///< true for the live set: the operations reach the real system
     std::function<LoginItem::Status()> loginStatus;
-    std::function<void(bool)> setLogin; ///< may throw the autostart error
+    std::function<Expected<void>(bool)> setLogin; ///< success, else the autostart error
     std::function<void()> openLoginItems;
     std::function<void()> quit;
     std::function<void(const Url &)> open;

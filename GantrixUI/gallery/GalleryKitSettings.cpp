@@ -1,7 +1,5 @@
 // The settings cards, rows, tab scroll and shell, the kit's General and About tabs and the report sheet in their
 // named states.
-#include <stdexcept>
-
 #include <nlohmann/json.hpp>
 
 #include <QApplication>
@@ -98,10 +96,11 @@ MacCalls calls(LoginItem::Status status, bool fails)
     calls.loginStatus = [status] {
         return status;
     };
-    calls.setLogin = [fails](bool) {
+    calls.setLogin = [fails](bool) -> Expected<void> {
         if (fails) {
-            throw std::runtime_error("refused");
+            return Error{ErrorKind::platform, "refused"};
         }
+        return {};
     };
     calls.openLoginItems = [] {};
     calls.open = [](const Url &) {};

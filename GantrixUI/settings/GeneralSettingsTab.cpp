@@ -140,10 +140,9 @@ void GeneralSettingsTab::setLoginSwitch(bool on)
         return;
     }
     const std::shared_ptr<const MacCalls> system = ViewEnv::of(this).macCalls;
-    try {
-        system->setLogin(on);
+    if (system->setLogin(on)) {
         m_loginError.reset();
-    } catch (const std::exception &) {
+    } else {
         // the error's own words are not shown; the row says where to try again
         m_loginError = qs(Copy::Settings::loginFailed());
     }

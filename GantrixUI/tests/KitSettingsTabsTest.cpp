@@ -56,14 +56,15 @@ struct FakeSystem {
             ++statusReads;
             return status;
         };
-        calls.setLogin = [this](bool on) {
+        calls.setLogin = [this](bool on) -> gantrix::Expected<void> {
             sets.push_back(on);
             if (failNext) {
                 failNext = false;
-                throw std::runtime_error("refused");
+                return gantrix::Error{gantrix::ErrorKind::platform, "refused"};
             }
             status = on ? (approvalOnRegister ? LoginItem::Status::needsApproval : LoginItem::Status::on)
                         : LoginItem::Status::off;
+            return {};
         };
         calls.openLoginItems = [this] {
             ++loginItemsOpened;

@@ -8,7 +8,6 @@
 #include <nlohmann/json.hpp>
 
 #include "GantrixUI/foundation/MacCalls.h"
-#include "Platform/PlatformError.h"
 #include "SeamTestSupport.h"
 
 using namespace gantrix;
@@ -77,7 +76,7 @@ TEST(LoginItem, TurnsOpeningAtLoginOnAndOff)
     const auto autostart = home.configHome() / "autostart";
     EXPECT_EQ(LoginItem::status(), LoginItem::Status::off);
 
-    LoginItem::setOpenAtLogin(true);
+    ASSERT_TRUE(LoginItem::setOpenAtLogin(true));
     EXPECT_EQ(LoginItem::status(), LoginItem::Status::on);
     ASSERT_EQ(std::distance(std::filesystem::directory_iterator(autostart), {}), 1);
     const auto entry = std::filesystem::directory_iterator(autostart)->path();
@@ -93,18 +92,22 @@ TEST(LoginItem, TurnsOpeningAtLoginOnAndOff)
     }
     EXPECT_TRUE(exec.ends_with(" --login")) << exec;
 
-    LoginItem::setOpenAtLogin(false);
+    ASSERT_TRUE(LoginItem::setOpenAtLogin(false));
     EXPECT_EQ(LoginItem::status(), LoginItem::Status::off);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(autostart), {}), 0);
-    EXPECT_NO_THROW(LoginItem::setOpenAtLogin(false));
+    EXPECT_TRUE(LoginItem::setOpenAtLogin(false));
 }
 
 TEST(LoginItem, HelpersNeedAnInstalledApplication)
 {
     const SeamTestSupport::TempHome home;
     EXPECT_FALSE(LoginItem::helperOn("com.gantrix.Helper"));
-    EXPECT_THROW(LoginItem::setHelper("com.gantrix.NoSuchHelper", true), platform::PlatformError);
-    EXPECT_THROW(LoginItem::setHelper("../escape", false), platform::PlatformError);
+    const Expected<void> noSuchHelper = LoginItem::setHelper("com.gantrix.NoSuchHelper", true);
+    ASSERT_FALSE(noSuchHelper);
+    EXPECT_EQ(noSuchHelper.describe(), "no application com.gantrix.NoSuchHelper");
+    const Expected<void> escape = LoginItem::setHelper("../escape", false);
+    ASSERT_FALSE(escape);
+    EXPECT_EQ(escape.error().kind(), ErrorKind::platform);
     EXPECT_FALSE(LoginItem::helperOn("com.gantrix.NoSuchHelper"));
     EXPECT_EQ(LoginItem::toString(LoginItem::Status::needsApproval), "needsApproval");
 }

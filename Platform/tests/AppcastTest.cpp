@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/PlatformError.h"
-
 using namespace platform;
 using std::chrono::sys_days;
 
@@ -42,7 +40,9 @@ constexpr const char *feed = R"(<?xml version="1.0" encoding="utf-8"?>
 
 TEST(Appcast, ReadsTheReleasesInFeedOrder)
 {
-    const auto items = Appcast::parse(feed);
+    const auto parsed = Appcast::parse(feed);
+    ASSERT_TRUE(parsed) << parsed.describe();
+    const std::vector<Appcast::Item> &items = *parsed;
     ASSERT_EQ(items.size(), 3U);
 
     EXPECT_EQ(items[0].version, "12");
@@ -76,11 +76,15 @@ TEST(Appcast, RefusesWhatIsNoFeed)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
-        EXPECT_THROW(Appcast::parse(c.text), PlatformError);
+        const auto items = Appcast::parse(c.text);
+        ASSERT_FALSE(items);
+        EXPECT_EQ(items.error().kind(), gantrix::ErrorKind::platform);
     }
     // a document type with an entity is not expanded
-    const auto items = Appcast::parse(
+    const auto parsed = Appcast::parse(
         R"(<!DOCTYPE rss [<!ENTITY big "x">]><rss><channel><item><version>&big;1</version></item></channel></rss>)");
+    ASSERT_TRUE(parsed);
+    const std::vector<Appcast::Item> &items = *parsed;
     ASSERT_EQ(items.size(), 1U);
     EXPECT_EQ(items[0].version.find('x'), std::string::npos);
 }

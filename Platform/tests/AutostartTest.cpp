@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include "Platform/ExecLine.h"
-#include "Platform/PlatformError.h"
 #include "TempDesktop.h"
 
 namespace fs = std::filesystem;
@@ -68,18 +67,18 @@ TEST_F(AutostartTest, EnablesAndDisablesTheUsersEntry)
     EXPECT_FALSE(a.isEnabled("com.gantrix.Brantle"));
 
     const std::vector<std::string> command{"/opt/My Apps/100% brantle", "--flag=$HOME"};
-    a.enable("com.gantrix.Brantle", "Brantle", command);
+    ASSERT_TRUE(a.enable("com.gantrix.Brantle", "Brantle", command));
     EXPECT_TRUE(a.isEnabled("com.gantrix.Brantle"));
     EXPECT_EQ(a.userEntry("com.gantrix.Brantle"),
         (m_dir / "user" / "autostart" / "com.gantrix.Brantle.desktop").string());
     // a path with blanks, "%" and "$" reaches the desktop as one untouched argument
-    EXPECT_EQ(execOf(a.userEntry("com.gantrix.Brantle")), command);
+    EXPECT_EQ(execOf(*a.userEntry("com.gantrix.Brantle")), command);
 
-    a.disable("com.gantrix.Brantle");
+    ASSERT_TRUE(a.disable("com.gantrix.Brantle"));
     EXPECT_FALSE(a.isEnabled("com.gantrix.Brantle"));
-    EXPECT_FALSE(fs::exists(a.userEntry("com.gantrix.Brantle")));
+    EXPECT_FALSE(fs::exists(*a.userEntry("com.gantrix.Brantle")));
     // disabling what is not there is no failure
-    EXPECT_NO_THROW(a.disable("com.gantrix.Brantle"));
+    EXPECT_TRUE(a.disable("com.gantrix.Brantle"));
 }
 
 TEST_F(AutostartTest, ReadsWhetherAnEntryIsOn)
@@ -107,10 +106,10 @@ TEST_F(AutostartTest, HidesASystemEntryBehindTheUsers)
     const Autostart a = autostart();
     systemEntry("helper", "");
     ASSERT_TRUE(a.isEnabled("helper"));
-    a.disable("helper");
+    ASSERT_TRUE(a.disable("helper"));
     EXPECT_FALSE(a.isEnabled("helper"));
     EXPECT_TRUE(fs::exists(m_dir / "system" / "autostart" / "helper.desktop"));
-    a.enable("helper", "Helper", {"/usr/bin/helper"});
+    ASSERT_TRUE(a.enable("helper", "Helper", {"/usr/bin/helper"}));
     EXPECT_TRUE(a.isEnabled("helper"));
 }
 
@@ -119,11 +118,14 @@ TEST_F(AutostartTest, RefusesWhatIsNoApplicationId)
     const Autostart a = autostart();
     for (const std::string_view id : {"", ".", "..", "../../.bashrc", "a/b"}) {
         SCOPED_TRACE(id);
-        EXPECT_THROW(a.enable(id, "x", {"/bin/true"}), PlatformError);
-        EXPECT_THROW(a.disable(id), PlatformError);
-        EXPECT_THROW((void)a.isEnabled(id), PlatformError);
+        const auto enabled = a.enable(id, "x", {"/bin/true"});
+        ASSERT_FALSE(enabled);
+        EXPECT_EQ(enabled.describe(), "not an application ID: " + std::string(id));
+        EXPECT_FALSE(a.disable(id));
+        EXPECT_FALSE(a.isEnabled(id));
+        EXPECT_FALSE(a.userEntry(id));
     }
-    EXPECT_THROW(a.enable("ok", "x", {}), PlatformError);
+    EXPECT_FALSE(a.enable("ok", "x", {}));
     EXPECT_FALSE(fs::exists(m_dir / "user"));
 }
 

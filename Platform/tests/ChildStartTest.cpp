@@ -107,15 +107,15 @@ TEST(ChildStart, SaysWhyAProgramDidNotStart)
         std::string name;
         std::vector<std::string> argv;
         std::string workingDir;
-        LaunchError::Kind expected;
+        gantrix::ErrorKind expected;
     };
     const std::vector<Case> cases{
-        {"no program", {}, "", LaunchError::Kind::missing},
-        {"not in the search path", {"no-such-program-here"}, "", LaunchError::Kind::missing},
-        {"no such file", {(folder / "gone").string()}, "", LaunchError::Kind::missing},
-        {"a folder", {folder.string()}, "", LaunchError::Kind::notStarted},
-        {"no working folder", {"/bin/true"}, (folder / "gone").string(), LaunchError::Kind::missing},
-        {"not executable", {plain.string()}, "", LaunchError::Kind::notStarted},
+        {"no program", {}, "", gantrix::ErrorKind::missing},
+        {"not in the search path", {"no-such-program-here"}, "", gantrix::ErrorKind::missing},
+        {"no such file", {(folder / "gone").string()}, "", gantrix::ErrorKind::missing},
+        {"a folder", {folder.string()}, "", gantrix::ErrorKind::platform},
+        {"no working folder", {"/bin/true"}, (folder / "gone").string(), gantrix::ErrorKind::missing},
+        {"not executable", {plain.string()}, "", gantrix::ErrorKind::platform},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -124,8 +124,8 @@ TEST(ChildStart, SaysWhyAProgramDidNotStart)
         spec.workingDir = c.workingDir;
         const auto error = startChild(spec);
         ASSERT_TRUE(error);
-        EXPECT_EQ(error->kind, c.expected) << error->message;
-        EXPECT_FALSE(error->message.empty());
+        EXPECT_EQ(error->kind(), c.expected) << error->message();
+        EXPECT_FALSE(error->message().empty());
     }
 }
 
@@ -183,7 +183,7 @@ TEST(ChildStart, TheProgramStartsWithEverySignalAtItsDefaultAndNoneBlocked)
 
         ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
         ::sigaction(c.signal, &before, nullptr);
-        ASSERT_FALSE(error) << error->message;
+        ASSERT_FALSE(error) << error->message();
         // the program runs already: the start returns once it has replaced the child
         const auto ignored = signalSet(pid, "SigIgn");
         const auto blocked = signalSet(pid, "SigBlk");

@@ -24,7 +24,7 @@ const std::string nastyLink = "https://example.com/a b?q=\"x\"&y='z';$(touch /tm
 
 struct Outcome {
     bool told = false;
-    std::optional<LaunchError> error;
+    std::optional<gantrix::Error> error;
 };
 
 Launcher::Completion record(Outcome &outcome)
@@ -35,10 +35,7 @@ Launcher::Completion record(Outcome &outcome)
             outcome.error.reset();
             return;
         }
-        const LaunchError *kind = started.error().kind<LaunchError>();
-        ASSERT_NE(kind, nullptr) << "a launch error keeps its kind";
-        EXPECT_EQ(started.error().message(), kind->message);
-        outcome.error = *kind;
+        outcome.error = started.error();
     };
 }
 
@@ -235,13 +232,13 @@ TEST(DesktopLauncher, ReportsWhatCouldNotStart)
     struct Case {
         std::string name;
         DesktopApp app;
-        LaunchError::Kind expected;
+        gantrix::ErrorKind expected;
     };
     const std::vector<Case> cases{
-        {"missing program", entry("/nowhere/gone.desktop", "/nowhere/gone-browser %u"), LaunchError::Kind::missing},
-        {"missing in PATH", entry("/nowhere/gone.desktop", "no-such-browser-here %u"), LaunchError::Kind::missing},
-        {"no command line", entry("/nowhere/empty.desktop", "%u"), LaunchError::Kind::missing},
-        {"not a program", entry("/nowhere/dir.desktop", TempDesktop::root().string()), LaunchError::Kind::notStarted},
+        {"missing program", entry("/nowhere/gone.desktop", "/nowhere/gone-browser %u"), gantrix::ErrorKind::missing},
+        {"missing in PATH", entry("/nowhere/gone.desktop", "no-such-browser-here %u"), gantrix::ErrorKind::missing},
+        {"no command line", entry("/nowhere/empty.desktop", "%u"), gantrix::ErrorKind::missing},
+        {"not a program", entry("/nowhere/dir.desktop", TempDesktop::root().string()), gantrix::ErrorKind::platform},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -251,7 +248,7 @@ TEST(DesktopLauncher, ReportsWhatCouldNotStart)
             return launched.told;
         }));
         ASSERT_TRUE(launched.error);
-        EXPECT_EQ(launched.error->kind, c.expected) << launched.error->message;
+        EXPECT_EQ(launched.error->kind(), c.expected) << launched.error->message();
     }
     Outcome opened;
     DesktopLauncher().open(entry("/nowhere/gone.desktop", ""), {"https://example.com"}, true, {}, record(opened));
@@ -259,7 +256,7 @@ TEST(DesktopLauncher, ReportsWhatCouldNotStart)
         return opened.told;
     }));
     ASSERT_TRUE(opened.error);
-    EXPECT_EQ(opened.error->kind, LaunchError::Kind::missing);
+    EXPECT_EQ(opened.error->kind(), gantrix::ErrorKind::missing);
 }
 
 TEST(DesktopLauncher, RunsScriptsWithTheLinkAsArgument)
@@ -365,7 +362,7 @@ TEST(DesktopLauncher, MeasuresTheFinalArguments)
         const auto error = checkArguments(c.argv, c.environment);
         EXPECT_EQ(!error.has_value(), c.fits);
         if (error) {
-            EXPECT_EQ(error->kind, LaunchError::Kind::tooLong);
+            EXPECT_EQ(error->kind(), gantrix::ErrorKind::tooLong);
         }
     }
 
@@ -380,7 +377,7 @@ TEST(DesktopLauncher, MeasuresTheFinalArguments)
     }));
     for (const Outcome *outcome : {&launched, &opened}) {
         ASSERT_TRUE(outcome->error);
-        EXPECT_EQ(outcome->error->kind, LaunchError::Kind::tooLong);
+        EXPECT_EQ(outcome->error->kind(), gantrix::ErrorKind::tooLong);
     }
     EXPECT_FALSE(fs::exists(fake.argsFile)) << "nothing was started";
 }
@@ -433,8 +430,8 @@ TEST(DesktopLauncher, RefusesALinkThatCouldBeReadAsAnOption)
         }));
         ASSERT_TRUE(opened.error);
         ASSERT_TRUE(launched.error);
-        EXPECT_EQ(opened.error->kind, LaunchError::Kind::notStarted);
-        EXPECT_EQ(launched.error->kind, LaunchError::Kind::notStarted);
+        EXPECT_EQ(opened.error->kind(), gantrix::ErrorKind::platform);
+        EXPECT_EQ(launched.error->kind(), gantrix::ErrorKind::platform);
         EXPECT_FALSE(*ended);
         EXPECT_FALSE(fs::exists(fake.argsFile)) << "nothing was started";
     }

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include "Platform/DesktopLauncher.h"
-#include "Platform/PlatformError.h"
 #include "Platform/UserDesktopEntry.h"
 #include "TempDesktop.h"
 #include "testsupport/DesktopEntries.h"
@@ -105,7 +104,7 @@ TEST_F(GioAppRegistryTest, MakesAnApplicationTheDefaultOfAScheme)
     }));
     for (const auto *app : {&s_beta, &s_alpha}) {
         SCOPED_TRACE(app->desktopFile);
-        registry.setDefaultForScheme(app->desktopFile.string(), "http");
+        ASSERT_TRUE(registry.setDefaultForScheme(app->desktopFile.string(), "http"));
         const auto chosen = registry.defaultForScheme("http");
         ASSERT_TRUE(chosen);
         EXPECT_EQ(chosen->path, app->desktopFile.string());
@@ -115,9 +114,12 @@ TEST_F(GioAppRegistryTest, MakesAnApplicationTheDefaultOfAScheme)
     const std::string list = TempDesktop::readText(TempDesktop::configHome() / "mimeapps.list");
     EXPECT_NE(list.find("x-scheme-handler/http=alpha-browser.desktop"), std::string::npos) << list;
 
-    EXPECT_THROW(registry.setDefaultForScheme((TempDesktop::root() / "missing.desktop").string(), "http"),
-        PlatformError);
-    EXPECT_THROW(registry.setDefaultForScheme(s_alpha.desktopFile.string(), "not a scheme"), PlatformError);
+    const auto missing = registry.setDefaultForScheme((TempDesktop::root() / "missing.desktop").string(), "http");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().kind(), gantrix::ErrorKind::platform);
+    const auto notAScheme = registry.setDefaultForScheme(s_alpha.desktopFile.string(), "not a scheme");
+    ASSERT_FALSE(notAScheme);
+    EXPECT_EQ(notAScheme.describe(), "not a URL scheme: not a scheme");
 }
 
 TEST_F(GioAppRegistryTest, TheListKeepsTheModeItsOwnerGaveIt)
@@ -134,11 +136,11 @@ TEST_F(GioAppRegistryTest, TheListKeepsTheModeItsOwnerGaveIt)
     const Case cases[] = {
         {"a new default",
             [&] {
-                registry.setDefaultForScheme(s_beta.desktopFile.string(), "https");
+                ASSERT_TRUE(registry.setDefaultForScheme(s_beta.desktopFile.string(), "https"));
             }},
         {"a default given back",
             [&] {
-                registry.forgetForScheme(s_beta.desktopFile.string(), "https");
+                ASSERT_TRUE(registry.forgetForScheme(s_beta.desktopFile.string(), "https"));
             }},
     };
     for (const auto mode : {fs::perms(0644), fs::perms(0640)}) {
@@ -179,8 +181,10 @@ TEST_F(GioAppRegistryTest, AnEntryWrittenJustBeforeIsTheDefaultItBecomes)
             }},
         {"installed as the user's own entry",
             [](const std::string &id) {
-                return UserDesktopEntry::install(id,
+                const auto installed = UserDesktopEntry::install(id,
                     "[Desktop Entry]\nType=Application\nName=Own\nExec=/bin/true %u\nMimeType=x-scheme-handler/irc;\n");
+                EXPECT_TRUE(installed) << installed.describe();
+                return installed ? *installed : std::string();
             }},
     };
     // a name of its own each time, also when the tests repeat in this process
@@ -189,7 +193,7 @@ TEST_F(GioAppRegistryTest, AnEntryWrittenJustBeforeIsTheDefaultItBecomes)
         SCOPED_TRACE(c.how);
         const std::string entry = c.write("just-written-" + std::to_string(++written));
         // at once, before this process has heard of the file: what is reported is what the desktop now does
-        EXPECT_NO_THROW(registry.setDefaultForScheme(entry, "irc"));
+        EXPECT_TRUE(registry.setDefaultForScheme(entry, "irc"));
         const auto chosen = registry.defaultForScheme("irc");
         ASSERT_TRUE(chosen);
         EXPECT_EQ(chosen->path, entry);
@@ -206,14 +210,11 @@ TEST_F(GioAppRegistryTest, AChoiceADesktopSpecificListOverridesIsAFailureNamingT
         std::ofstream out(desktopList);
         out << "[Default Applications]\nx-scheme-handler/https=beta-browser.desktop\n";
     }
-    registry.setDefaultForScheme(s_beta.desktopFile.string(), "https");
-    try {
-        registry.setDefaultForScheme(s_alpha.desktopFile.string(), "https");
-        ADD_FAILURE() << "reported success while Beta stays the default";
-    } catch (const PlatformError &error) {
-        EXPECT_EQ(std::string(error.what()),
-            "the desktop still opens https links with Beta: " + desktopList.string() + " overrides the choice");
-    }
+    ASSERT_TRUE(registry.setDefaultForScheme(s_beta.desktopFile.string(), "https"));
+    const auto overridden = registry.setDefaultForScheme(s_alpha.desktopFile.string(), "https");
+    ASSERT_FALSE(overridden) << "reported success while Beta stays the default";
+    EXPECT_EQ(overridden.describe(),
+        "the desktop still opens https links with Beta: " + desktopList.string() + " overrides the choice");
     EXPECT_EQ(registry.defaultForScheme("https")->path, s_beta.desktopFile.string());
     fs::remove(desktopList);
 }
@@ -234,7 +235,7 @@ TEST_F(GioAppRegistryTest, TheDefaultBrowserGetsALaunchedLinkUntouched)
     ASSERT_TRUE(TempDesktop::waitUntil([&] {
         return registry.appsForScheme("http").size() == 2;
     }));
-    registry.setDefaultForScheme(s_beta.desktopFile.string(), "https");
+    ASSERT_TRUE(registry.setDefaultForScheme(s_beta.desktopFile.string(), "https"));
     const auto browser = registry.defaultForScheme("https");
     ASSERT_TRUE(browser);
     ASSERT_EQ(browser->path, s_beta.desktopFile.string());
@@ -242,14 +243,14 @@ TEST_F(GioAppRegistryTest, TheDefaultBrowserGetsALaunchedLinkUntouched)
     const std::string link = "https://example.com/a b?q=\"x\"&y='z';$(touch /tmp/owned) ; echo `id`";
     fs::remove(s_beta.argsFile);
     bool told = false;
-    std::optional<LaunchError> error;
+    std::optional<gantrix::Error> error;
     DesktopLauncher().launch(*browser,
         {"--profile-directory=Profile 1", link},
         true,
         {},
         [&](const gantrix::Expected<void> &started) {
             told = true;
-            error = started ? std::nullopt : std::optional<LaunchError>(*started.error().kind<LaunchError>());
+            error = started ? std::nullopt : std::optional<gantrix::Error>(started.error());
         });
     ASSERT_TRUE(TempDesktop::waitUntil([&] {
         return told && fs::exists(s_beta.argsFile);

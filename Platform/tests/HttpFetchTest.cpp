@@ -12,8 +12,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "Platform/PlatformError.h"
-
 using namespace platform;
 
 namespace
@@ -101,8 +99,12 @@ TEST(HttpFetch, ReadsASmallDocument)
 {
     LocalServer server(
         {{"/feed", ok("<rss/>")}, {"/moved", "HTTP/1.1 302 Found\r\nLocation: /feed\r\nContent-Length: 0\r\n\r\n"}});
-    EXPECT_EQ(HttpFetch::get(server.url("/feed"), "test"), "<rss/>");
-    EXPECT_EQ(HttpFetch::get(server.url("/moved"), "test"), "<rss/>");
+    for (const char *path : {"/feed", "/moved"}) {
+        SCOPED_TRACE(path);
+        const auto body = HttpFetch::get(server.url(path), "test");
+        ASSERT_TRUE(body) << body.describe();
+        EXPECT_EQ(*body, "<rss/>");
+    }
 }
 
 TEST(HttpFetch, FailsInsteadOfReturningWhatItShouldNot)
@@ -128,6 +130,8 @@ TEST(HttpFetch, FailsInsteadOfReturningWhatItShouldNot)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
-        EXPECT_THROW(HttpFetch::get(c.url, "test", small), PlatformError);
+        const auto body = HttpFetch::get(c.url, "test", small);
+        ASSERT_FALSE(body);
+        EXPECT_EQ(body.error().kind(), gantrix::ErrorKind::platform);
     }
 }

@@ -347,13 +347,13 @@ public:
         ++listings;
         return live().allApps();
     }
-    void setDefaultForScheme(const std::string &file, std::string_view scheme) override
+    gantrix::Expected<void> setDefaultForScheme(const std::string &file, std::string_view scheme) override
     {
-        live().setDefaultForScheme(file, scheme);
+        return live().setDefaultForScheme(file, scheme);
     }
-    void forgetForScheme(const std::string &file, std::string_view scheme) override
+    gantrix::Expected<void> forgetForScheme(const std::string &file, std::string_view scheme) override
     {
-        live().forgetForScheme(file, scheme);
+        return live().forgetForScheme(file, scheme);
     }
 
     mutable int listings = 0;

@@ -97,8 +97,8 @@ TEST(UpdateChecker, AFeedThatCannotBeReadFindsNothing)
     };
     const std::vector<Case> cases{
         {"network",
-            [](const std::string &) -> std::string {
-                throw std::runtime_error("no route to host");
+            [](const std::string &) -> gantrix::Expected<std::string> {
+                return gantrix::Error{gantrix::ErrorKind::platform, "no route to host"};
             },
             "no route to host"},
         {"not a feed",
