@@ -12,13 +12,8 @@
 #include "Brantle/model/BrantleModel.h"
 #include "Brantle/model/ModelViews.h"
 #include "Brantle/picker/PickerPanel.h"
-#include "GantrixKit/Palette.h"
 #include "GantrixUI/foundation/AppContext.h"
-#include "Platform/Accessibility.h"
-#include "Platform/AppleScript.h"
-#include "bench/QuietDesktop.h"
-#include "testsupport/FakeAppRegistry.h"
-#include "testsupport/FakeLauncher.h"
+#include "testsupport/FakeDesktop.h"
 #include "testsupport/TemporaryHome.h"
 
 namespace bench
@@ -35,15 +30,11 @@ struct Views final : ModelViews {
     void openSettings() override { }
 };
 
-struct Desk {
+struct Desk : testsupport::FakeDesktop {
     // a throw-away home and XDG tree, so the model reads and writes nothing of the user's
     testsupport::TemporaryHome home;
-    testsupport::FakeAppRegistry registry;
-    testsupport::FakeLauncher launcher;
-    platform::UnavailableAccessibility accessibility;
-    platform::UnavailableAppleScript appleScript;
-    // handler changes and the alert sound do nothing here
-    brantle::DesktopServices desktop = bench::quietDesktop(registry, launcher, accessibility, appleScript);
+    // handler changes and the alert sound reach nothing here
+    brantle::DesktopServices desktop = services();
     std::unique_ptr<gantrix::AppContext> context;
     std::unique_ptr<BrantleModel> model;
     PickerPanel picker{[] {
@@ -63,11 +54,7 @@ struct Desk {
                 {"", id + ".desktop", "Browser " + std::to_string(i), file.string(), "web-browser", "true %U", ""},
                 {"http", "https"});
         }
-        context = std::make_unique<gantrix::AppContext>("com.gantrix.Brantle",
-            gantrix::AccentPair::brantle(),
-            gantrix::OwnerConfig{},
-            std::vector<std::string>{},
-            false);
+        context = testsupport::brantleContext();
         model = std::make_unique<BrantleModel>(*context, DebugOptions{}, desktop);
         BrantleSettings settings;
         settings.rules.clear();

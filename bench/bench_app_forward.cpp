@@ -45,14 +45,10 @@
 #include "BuildPaths.h"
 #include "GantrixKit/Json.h"
 #include "GantrixUI/foundation/AppContext.h"
-#include "Platform/Accessibility.h"
-#include "Platform/AppleScript.h"
 #include "Platform/DesktopLauncher.h"
 #include "Platform/GioAppRegistry.h"
 #include "bench/BenchDesktop.h"
-#include "bench/QuietDesktop.h"
-#include "testsupport/FakeAppRegistry.h"
-#include "testsupport/FakeLauncher.h"
+#include "testsupport/FakeDesktop.h"
 
 extern char **environ;
 
@@ -340,17 +336,15 @@ void BM_ApplicationStart(benchmark::State &state)
 void BM_InstanceBusToLauncher(benchmark::State &state)
 {
     desktop();
-    testsupport::FakeAppRegistry registry;
+    testsupport::FakeDesktop fake;
     for (int i = 0; i < 100; ++i) {
         const std::string id = "app" + std::to_string(i);
-        registry.add({"", id + ".desktop", "App " + std::to_string(i), "/apps/" + id + ".desktop", "", id + " %U", ""},
+        fake.registry.add(
+            {"", id + ".desktop", "App " + std::to_string(i), "/apps/" + id + ".desktop", "", id + " %U", ""},
             {});
     }
-    registry.add({"", "quiet.desktop", "Quiet", "/apps/quiet.desktop", "", "quiet %U", ""}, {"http", "https"});
-    testsupport::FakeLauncher launcher;
-    platform::UnavailableAccessibility accessibility;
-    platform::UnavailableAppleScript appleScript;
-    DesktopServices desktop = bench::quietDesktop(registry, launcher, accessibility, appleScript);
+    fake.registry.add({"", "quiet.desktop", "Quiet", "/apps/quiet.desktop", "", "quiet %U", ""}, {"http", "https"});
+    DesktopServices desktop = fake.services();
     // the live sender walk: it is part of what the instance does for each call
     const DesktopServices live = DesktopServices::live("com.gantrix.Brantle");
     desktop.senderApp = live.senderApp;
@@ -381,7 +375,7 @@ void BM_InstanceBusToLauncher(benchmark::State &state)
         delegate.openArrived(uris, sender);
         // the road starts at the next turn of the event loop
         const auto limit = walked + std::chrono::seconds(5);
-        while (launcher.calls.size() <= handled && std::chrono::steady_clock::now() < limit) {
+        while (fake.launcher.calls.size() <= handled && std::chrono::steady_clock::now() < limit) {
             QCoreApplication::processEvents();
         }
         const auto end = std::chrono::steady_clock::now();
@@ -390,11 +384,11 @@ void BM_InstanceBusToLauncher(benchmark::State &state)
         runs.push_back(took.count() * 1000.0);
         walks.push_back(std::chrono::duration<double, std::milli>(walked - begin).count());
         state.PauseTiming();
-        if (launcher.calls.size() != ++handled) {
+        if (fake.launcher.calls.size() != ++handled) {
             state.SkipWithError("the link did not reach the launcher");
             break;
         }
-        while (launcher.finish()) { }
+        while (fake.launcher.finish()) { }
         state.ResumeTiming();
     }
     ::kill(shell, SIGTERM);

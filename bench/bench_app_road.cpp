@@ -11,14 +11,9 @@
 #include <QCoreApplication>
 
 #include "Brantle/model/BrantleModel.h"
-#include "GantrixKit/Palette.h"
 #include "GantrixKit/Url.h"
 #include "GantrixUI/foundation/AppContext.h"
-#include "Platform/Accessibility.h"
-#include "Platform/AppleScript.h"
-#include "bench/QuietDesktop.h"
-#include "testsupport/FakeAppRegistry.h"
-#include "testsupport/FakeLauncher.h"
+#include "testsupport/FakeDesktop.h"
 #include "testsupport/TemporaryHome.h"
 
 using namespace brantle;
@@ -39,15 +34,11 @@ Rule siteRule(int i, const Target &target)
     return rule;
 }
 
-struct Road {
+struct Road : testsupport::FakeDesktop {
     // a throw-away home and XDG tree, so the model reads and writes nothing of the user's
     testsupport::TemporaryHome home;
-    testsupport::FakeAppRegistry registry;
-    testsupport::FakeLauncher launcher;
-    platform::UnavailableAccessibility accessibility;
-    platform::UnavailableAppleScript appleScript;
-    // handler changes and the alert sound do nothing here
-    DesktopServices desktop = bench::quietDesktop(registry, launcher, accessibility, appleScript);
+    // handler changes and the alert sound reach nothing here
+    DesktopServices desktop = services();
     std::unique_ptr<gantrix::AppContext> context;
     std::unique_ptr<BrantleModel> model;
 
@@ -58,11 +49,7 @@ struct Road {
             {"http", "https"});
         registry.add({"", "firefox.desktop", "Firefox", "/apps/firefox.desktop", "", "firefox %u", ""},
             {"http", "https"});
-        context = std::make_unique<gantrix::AppContext>("com.gantrix.Brantle",
-            gantrix::AccentPair::brantle(),
-            gantrix::OwnerConfig{},
-            std::vector<std::string>{},
-            false);
+        context = testsupport::brantleContext();
         renew();
     }
 

@@ -15,11 +15,7 @@
 #include "BrantleCore/WordsSettings.h"
 #include "GantrixKit/Palette.h"
 #include "GantrixUI/foundation/AppContext.h"
-#include "testsupport/DesktopEntries.h"
-#include "testsupport/FakeAccessibility.h"
-#include "testsupport/FakeAppRegistry.h"
-#include "testsupport/FakeAppleScript.h"
-#include "testsupport/FakeLauncher.h"
+#include "testsupport/FakeDesktop.h"
 #include "testsupport/Files.h"
 
 namespace gallery
@@ -53,36 +49,20 @@ std::string iconFile(const std::string &name, const std::string &colour)
 }
 
 /// A desktop of five browsers with profiles and a copy of a sixth in a cache, over fakes, with the model on it.
-struct Desktop {
-    testsupport::FakeAppRegistry registry;
-    testsupport::FakeLauncher launcher;
-    testsupport::FakeAccessibility accessibility;
-    testsupport::FakeAppleScript appleScript;
-    std::unique_ptr<gantrix::AppContext> context;
-    std::optional<brantle::DesktopServices> services;
+struct Desktop : testsupport::FakeDesktop {
+    std::unique_ptr<gantrix::AppContext> context = testsupport::brantleContext();
+    brantle::DesktopServices calls = services();
     std::unique_ptr<brantle::BrantleModel> model;
 
     Desktop()
     {
         const fs::path applications = home() / ".local/share/applications";
+        // the entry is on disk, as the icon of an application is only shown while its entry exists
         const auto add = [this](const std::string &desktopId,
                              const std::string &name,
                              const std::string &colour,
                              const fs::path &folder) {
-            platform::DesktopApp app;
-            app.desktopId = desktopId + ".desktop";
-            app.name = name;
-            // the entry is on disk, as the icon of an application is only shown while its entry exists
-            app.path = testsupport::writeDesktopEntry(folder,
-                desktopId,
-                name,
-                "/bin/true",
-                "%u",
-                "x-scheme-handler/http;x-scheme-handler/https;")
-                           .string();
-            app.icon = iconFile(name, colour);
-            app.exec = "/bin/true %u";
-            registry.add(std::move(app), {"http", "https"});
+            addApp(desktopId, name, {"http", "https"}, folder, iconFile(name, colour));
         };
         add("firefox", "Firefox", "#E66000", applications);
         add("google-chrome", "Google Chrome", "#1A73E8", applications);
@@ -91,23 +71,6 @@ struct Desktop {
         add("vivaldi-stable", "Vivaldi", "#EF3939", applications);
         add("chromium", "Chromium", "#4A7FD8", home() / ".cache/unpacked/share/applications/.old");
 
-        gantrix::OwnerConfig config;
-        config.info = {{"CFBundleDisplayName", "Brantle"}, {"BrantleURLScheme", "brantle"}};
-        context = std::make_unique<gantrix::AppContext>("com.gantrix.Brantle",
-            gantrix::AccentPair::brantle(),
-            config,
-            std::vector<std::string>{"brantle"},
-            false);
-        brantle::DesktopServices &calls =
-            services.emplace(brantle::DesktopServices{registry, launcher, accessibility, appleScript, [] {
-                                                          return std::vector<std::string>();
-                                                      }});
-        calls.mac.open = [](const gantrix::Url &) {};
-        calls.mac.reveal = [](const std::vector<fs::path> &) {};
-        calls.setHandler = [](const std::string &, const std::string &, brantle::HandlerCompletion done) {
-            done({});
-        };
-        calls.beep = [] {};
         model = std::make_unique<brantle::BrantleModel>(*context, brantle::DebugOptions{}, calls);
         model->editSettings([](BrantleSettings &s) {
             s.browsers.order = {"org.mozilla.firefox", "com.google.Chrome"};

@@ -10,13 +10,9 @@
 #include "Brantle/gallery/AppGallery.h"
 #include "Brantle/model/BrantleModel.h"
 #include "Brantle/onboarding/OnboardingView.h"
-#include "GantrixKit/Palette.h"
 #include "GantrixUI/foundation/AppContext.h"
 #include "GantrixUI/foundation/ViewEnv.h"
-#include "testsupport/FakeAccessibility.h"
-#include "testsupport/FakeAppRegistry.h"
-#include "testsupport/FakeAppleScript.h"
-#include "testsupport/FakeLauncher.h"
+#include "testsupport/FakeDesktop.h"
 
 namespace
 {
@@ -46,33 +42,14 @@ public:
         }
         add(selfID, "Brantle", {"http", "https"});
         if (setup.isDefault) {
-            m_registry.defaults = {{"http", std::string(selfID) + ".desktop"},
+            m_desktop.registry.defaults = {{"http", std::string(selfID) + ".desktop"},
                 {"https", std::string(selfID) + ".desktop"}};
         } else if (!setup.browsers.empty()) {
             const std::string first = setup.browsers.front().first + ".desktop";
-            m_registry.defaults = {{"http", first}, {"https", first}};
+            m_desktop.registry.defaults = {{"http", first}, {"https", first}};
         }
-        gantrix::OwnerConfig config;
-        config.info = {{"CFBundleDisplayName", "Brantle"}, {"BrantleURLScheme", "brantle"}};
-        m_context = std::make_unique<gantrix::AppContext>(selfID,
-            gantrix::AccentPair::brantle(),
-            config,
-            std::vector<std::string>{"brantle"},
-            false);
-        brantle::DesktopServices &calls =
-            m_services.emplace(brantle::DesktopServices{m_registry, m_launcher, m_accessibility, m_appleScript, [] {
-                                                            return std::vector<std::string>{};
-                                                        }});
-        calls.mac.loginStatus = [] {
-            return gantrix::LoginItem::Status::off;
-        };
-        calls.mac.setLogin = [](bool) {};
-        calls.mac.board = QGuiApplication::clipboard();
-        calls.setHandler = [](const std::string &, const std::string &, brantle::HandlerCompletion done) {
-            done({});
-        };
-        calls.beep = [] {};
-        m_model = std::make_unique<BrantleModel>(*m_context, brantle::DebugOptions{}, calls);
+        m_calls.mac.board = QGuiApplication::clipboard();
+        m_model = std::make_unique<BrantleModel>(*m_context, brantle::DebugOptions{}, m_calls);
         if (setup.change) {
             setup.change(*m_model);
         }
@@ -99,15 +76,12 @@ private:
         app.name = name;
         app.path = "/usr/share/applications/" + id + ".desktop";
         app.exec = "/bin/true %u";
-        m_registry.add(std::move(app), schemes);
+        m_desktop.registry.add(std::move(app), schemes);
     }
 
-    testsupport::FakeAppRegistry m_registry;
-    testsupport::FakeLauncher m_launcher;
-    testsupport::FakeAccessibility m_accessibility;
-    testsupport::FakeAppleScript m_appleScript;
-    std::unique_ptr<gantrix::AppContext> m_context;
-    std::optional<brantle::DesktopServices> m_services;
+    testsupport::FakeDesktop m_desktop;
+    std::unique_ptr<gantrix::AppContext> m_context = testsupport::brantleContext();
+    brantle::DesktopServices m_calls = m_desktop.services();
     std::unique_ptr<BrantleModel> m_model;
     OnboardingView *m_view = nullptr;
 };

@@ -1,5 +1,4 @@
 // The rules tab and the rule editor in their named states.
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -20,11 +19,7 @@
 #include "GantrixUI/settings/SettingsCard.h"
 #include "GantrixUI/settings/SettingsShell.h"
 #include "Platform/HeldKeys.h"
-#include "testsupport/DesktopEntries.h"
-#include "testsupport/FakeAccessibility.h"
-#include "testsupport/FakeAppRegistry.h"
-#include "testsupport/FakeAppleScript.h"
-#include "testsupport/FakeLauncher.h"
+#include "testsupport/FakeDesktop.h"
 
 namespace
 {
@@ -40,45 +35,19 @@ using brantle::Source;
 using brantle::Target;
 
 // one made-up desktop for every picture: three browsers, a mail program and a meeting app; it lives until exit
-struct Desk {
-    testsupport::FakeAppRegistry registry;
-    testsupport::FakeLauncher launcher;
-    testsupport::FakeAccessibility accessibility;
-    testsupport::FakeAppleScript appleScript;
-    std::unique_ptr<gantrix::AppContext> context;
+struct Desk : testsupport::FakeDesktop {
+    std::unique_ptr<gantrix::AppContext> context = testsupport::brantleContext();
     // one record for every model: they all live until exit
-    brantle::DesktopServices desktop{registry, launcher, accessibility, appleScript, [] {
-                                         return std::vector<std::string>{"org.mozilla.firefox", "thunderbird"};
-                                     }};
+    brantle::DesktopServices desktop = services();
 
     Desk()
     {
-        desktop.mac.openPanel = [](const gantrix::OpenAsk &) {
-            return std::vector<std::filesystem::path>{};
-        };
-        const char *data = std::getenv("XDG_DATA_HOME");
-        const std::filesystem::path applications =
-            std::filesystem::path(data != nullptr ? data : "/tmp") / "applications";
-        const auto add = [&](const std::string &id, const std::string &name, std::vector<std::string> schemes) {
-            platform::DesktopApp app;
-            app.desktopId = id + ".desktop";
-            app.name = name;
-            app.path = testsupport::writeDesktopEntry(applications, id, name, "/bin/true", "%u", "").string();
-            app.exec = "/bin/true %u";
-            registry.add(std::move(app), schemes);
-        };
-        add("firefox", "Firefox", {"http", "https", "mailto"});
-        add("chromium", "Chromium", {"http", "https"});
-        add("org.gnome.Epiphany", "Web", {"http", "https"});
-        add("thunderbird", "Thunderbird", {"mailto"});
-        add("Zoom", "Zoom", {"http", "https", "zoommtg"});
-        gantrix::OwnerConfig config;
-        config.info = {{"CFBundleDisplayName", "Brantle"}, {"BrantleURLScheme", "brantle"}};
-        context = std::make_unique<gantrix::AppContext>("com.gantrix.Brantle",
-            gantrix::AccentPair::brantle(),
-            config,
-            std::vector<std::string>{"brantle"},
-            false);
+        running = {"org.mozilla.firefox", "thunderbird"};
+        addApp("firefox", "Firefox", {"http", "https", "mailto"});
+        addApp("chromium", "Chromium", {"http", "https"});
+        addApp("org.gnome.Epiphany", "Web", {"http", "https"});
+        addApp("thunderbird", "Thunderbird", {"mailto"});
+        addApp("Zoom", "Zoom", {"http", "https", "zoommtg"});
     }
 
     // a model with these rules; the caller gives it a parent that outlives what shows it

@@ -1,5 +1,4 @@
 // The settings window's shell and its general and other-links tabs, and the stop-using sheet, in their named states.
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -17,14 +16,9 @@
 #include "Brantle/settings/OtherLinksTab.h"
 #include "Brantle/settings/SettingsWindowController.h"
 #include "Brantle/settings/StopUsingSheet.h"
-#include "GantrixKit/Palette.h"
 #include "GantrixUI/foundation/AppContext.h"
 #include "GantrixUI/settings/AboutSettingsTab.h"
-#include "testsupport/DesktopEntries.h"
-#include "testsupport/FakeAccessibility.h"
-#include "testsupport/FakeAppRegistry.h"
-#include "testsupport/FakeAppleScript.h"
-#include "testsupport/FakeLauncher.h"
+#include "testsupport/FakeDesktop.h"
 
 namespace
 {
@@ -33,21 +27,21 @@ using namespace brantle;
 
 // A desktop as a user has it: five browsers (Firefox and Chrome with profiles), this program the default browser
 // and the mail program, two mail programs, a phone program. Nothing reaches the real system.
-class SettingsDesktop final
+class SettingsDesktop final : public testsupport::FakeDesktop
 {
 public:
     SettingsDesktop()
     {
-        add("com.gantrix.Brantle", "Brantle", {"http", "https", "mailto", "tel"}, "web-browser");
-        add("firefox", "Firefox", {"http", "https"}, "firefox");
-        add("google-chrome", "Google Chrome", {"http", "https"}, "google-chrome");
-        add("chromium", "Chromium", {"http", "https"}, "chromium");
-        add("brave-browser", "Brave", {"http", "https"}, "brave-browser");
-        add("vivaldi-stable", "Vivaldi", {"http", "https"}, "vivaldi");
-        add("org.mozilla.Thunderbird", "Thunderbird", {"mailto"}, "mail-send");
-        add("org.gnome.Evolution", "Evolution", {"mailto", "webcal"}, "x-office-calendar");
-        add("org.gnome.Calls", "Calls", {"tel"}, "call-start");
-        add("org.remmina.Remmina", "Remmina", {"vnc", "ssh", "sftp"}, "network-server");
+        addApp("com.gantrix.Brantle", "Brantle", {"http", "https", "mailto", "tel"}, {}, "web-browser");
+        addApp("firefox", "Firefox", {"http", "https"}, {}, "firefox");
+        addApp("google-chrome", "Google Chrome", {"http", "https"}, {}, "google-chrome");
+        addApp("chromium", "Chromium", {"http", "https"}, {}, "chromium");
+        addApp("brave-browser", "Brave", {"http", "https"}, {}, "brave-browser");
+        addApp("vivaldi-stable", "Vivaldi", {"http", "https"}, {}, "vivaldi");
+        addApp("org.mozilla.Thunderbird", "Thunderbird", {"mailto"}, {}, "mail-send");
+        addApp("org.gnome.Evolution", "Evolution", {"mailto", "webcal"}, {}, "x-office-calendar");
+        addApp("org.gnome.Calls", "Calls", {"tel"}, {}, "call-start");
+        addApp("org.remmina.Remmina", "Remmina", {"vnc", "ssh", "sftp"}, {}, "network-server");
         for (const char *scheme : {"http", "https", "mailto"}) {
             registry.defaults[scheme] = "com.gantrix.Brantle.desktop";
         }
@@ -60,30 +54,12 @@ public:
         if (QIcon::themeName().isEmpty() || QIcon::themeName() == QStringLiteral("hicolor")) {
             QIcon::setThemeName(QStringLiteral("Adwaita"));
         }
-        gantrix::OwnerConfig config;
-        config.info = {{"CFBundleDisplayName", "Brantle"},
-            {"BrantleURLScheme", "brantle"},
-            {"GXQuibName", "Quib"},
-            {"CFBundleShortVersionString", "0.1.0"},
-            {"CFBundleVersion", "1"}};
-        context = std::make_unique<gantrix::AppContext>("com.gantrix.Brantle",
-            gantrix::AccentPair::brantle(),
-            config,
-            std::vector<std::string>{"brantle"},
-            false);
-        DesktopServices &calls = services.emplace(DesktopServices{registry, launcher, accessibility, appleScript, [] {
-                                                                      return std::vector<std::string>{};
-                                                                  }});
+        context = testsupport::brantleContext(
+            {{"GXQuibName", "Quib"}, {"CFBundleShortVersionString", "0.1.0"}, {"CFBundleVersion", "1"}});
         calls.mac.loginStatus = [] {
             return gantrix::LoginItem::Status::on;
         };
-        calls.mac.setLogin = [](bool) {};
-        calls.mac.quit = [] {};
         calls.mac.board = QGuiApplication::clipboard();
-        calls.setHandler = [](const std::string &, const std::string &, HandlerCompletion done) {
-            done({});
-        };
-        calls.beep = [] {};
         model = std::make_unique<BrantleModel>(*context, DebugOptions{}, calls);
         model->editSettings([](BrantleSettings &settings) {
             settings.onboarded = true;
@@ -101,42 +77,10 @@ public:
         model->role().refreshDefaultStatus();
     }
 
-    testsupport::FakeAppRegistry registry;
-    testsupport::FakeLauncher launcher;
-    testsupport::FakeAccessibility accessibility;
-    testsupport::FakeAppleScript appleScript;
     std::unique_ptr<gantrix::AppContext> context;
-    std::optional<DesktopServices> services;
+    DesktopServices calls = services();
     std::unique_ptr<BrantleModel> model;
     SettingsWindowController::Tab tab = SettingsWindowController::Tab::general;
-
-private:
-    void add(const std::string &desktopId,
-        const std::string &name,
-        const std::vector<std::string> &schemes,
-        const std::string &icon = {})
-    {
-        // a real entry in the gallery's own home, so the icon is looked up as the desktop does
-        const char *data = std::getenv("XDG_DATA_HOME");
-        std::string mime;
-        for (const std::string &scheme : schemes) {
-            mime += "x-scheme-handler/" + scheme + ";";
-        }
-        platform::DesktopApp app;
-        app.desktopId = desktopId + ".desktop";
-        app.name = name;
-        app.path =
-            testsupport::writeDesktopEntry(std::filesystem::path(data != nullptr ? data : "/tmp") / "applications",
-                desktopId,
-                name,
-                "/bin/true",
-                "%u",
-                mime)
-                .string();
-        app.icon = icon;
-        app.exec = "/bin/true %u";
-        registry.add(std::move(app), schemes);
-    }
 };
 
 SettingsDesktop &desktop()

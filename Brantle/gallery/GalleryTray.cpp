@@ -21,11 +21,7 @@
 #include "GantrixKit/Palette.h"
 #include "GantrixUI/foundation/AppContext.h"
 #include "GantrixUI/glass/MenuBarPanel.h"
-#include "testsupport/DesktopEntries.h"
-#include "testsupport/FakeAccessibility.h"
-#include "testsupport/FakeAppRegistry.h"
-#include "testsupport/FakeAppleScript.h"
-#include "testsupport/FakeLauncher.h"
+#include "testsupport/FakeDesktop.h"
 
 namespace gallery
 {
@@ -36,27 +32,21 @@ namespace
 constexpr const char *selfID = "com.gantrix.Brantle";
 
 /// A fake desktop with this program and two browsers, and a model over it that never changes a real handler.
-class TrayDesktop
+class TrayDesktop : public testsupport::FakeDesktop
 {
+    // made before the model and gone after it
+    std::unique_ptr<gantrix::AppContext> m_context = testsupport::brantleContext();
+    brantle::DesktopServices m_calls = services();
+
 public:
     TrayDesktop()
-        : m_context(selfID, gantrix::AccentPair::brantle(), config(), std::vector<std::string>{"brantle"}, false)
     {
         addApp(selfID, "Brantle");
         addApp("org.mozilla.firefox", "Firefox");
         addApp("org.chromium.Chromium", "Chromium");
         addApp("org.gnome.Evolution", "Evolution");
         addApp("org.telegram.desktop", "Telegram");
-        brantle::DesktopServices &calls =
-            services.emplace(brantle::DesktopServices{registry, launcher, accessibility, appleScript, [] {
-                                                          return std::vector<std::string>{};
-                                                      }});
-        calls.mac.isLive = false;
-        calls.setHandler = [](const std::string &, const std::string &, brantle::HandlerCompletion done) {
-            done({});
-        };
-        calls.beep = [] {};
-        model = std::make_unique<brantle::BrantleModel>(m_context, brantle::DebugOptions{}, calls);
+        model = std::make_unique<brantle::BrantleModel>(*m_context, brantle::DebugOptions{}, m_calls);
     }
 
     /// `count` links of the last hour, newest first, each with its own road: rules, the fallback, a pick that
@@ -103,11 +93,6 @@ public:
         model->setStatus(brantle::DefaultStatus{app, app, selfID});
     }
 
-    testsupport::FakeAppRegistry registry;
-    testsupport::FakeLauncher launcher;
-    testsupport::FakeAccessibility accessibility;
-    testsupport::FakeAppleScript appleScript;
-    std::optional<brantle::DesktopServices> services;
     std::unique_ptr<brantle::BrantleModel> model;
 
 private:
@@ -115,33 +100,6 @@ private:
     {
         return brantle::Destination{brantle::Destination::Open{brantle::Target{app, std::nullopt, false, false}}};
     }
-
-    static gantrix::OwnerConfig config()
-    {
-        gantrix::OwnerConfig config;
-        config.info = {{"CFBundleDisplayName", "Brantle"}, {"BrantleURLScheme", "brantle"}};
-        return config;
-    }
-
-    void addApp(const std::string &id, const std::string &name)
-    {
-        const char *data = std::getenv("XDG_DATA_HOME");
-        const std::filesystem::path folder = std::filesystem::path(data ? data : "/tmp") / "applications";
-        platform::DesktopApp app;
-        app.desktopId = id + ".desktop";
-        app.name = name;
-        app.path = testsupport::writeDesktopEntry(folder,
-            id,
-            name,
-            "/bin/true",
-            "%u",
-            "x-scheme-handler/http;x-scheme-handler/https;")
-                       .string();
-        app.exec = "/bin/true %u";
-        registry.add(std::move(app), {"http", "https"});
-    }
-
-    gantrix::AppContext m_context;
 };
 
 /// A stage, and the desktop and model its pieces are drawn from, kept alive together.

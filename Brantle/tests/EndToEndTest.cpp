@@ -19,7 +19,6 @@
 #include "Brantle/model/BrantleModel.h"
 #include "Brantle/picker/PickerPanel.h"
 #include "Brantle/tests/ModelFixture.h"
-#include "GantrixKit/Palette.h"
 #include "GantrixUI/foundation/AppContext.h"
 #include "Platform/AppRegistry.h"
 #include "Platform/Launcher.h"
@@ -114,13 +113,7 @@ struct Road {
     // `liveHandlers`: default-handler changes reach the desktop layer (its temporary mimeapps.list)
     explicit Road(bool liveHandlers = false)
     {
-        gantrix::OwnerConfig config;
-        config.info = {{"CFBundleDisplayName", "Brantle"}, {"BrantleURLScheme", "brantle"}};
-        context = std::make_unique<gantrix::AppContext>(ModelFixture::selfID,
-            gantrix::AccentPair::brantle(),
-            config,
-            std::vector<std::string>{"brantle"},
-            false);
+        context = testsupport::brantleContext();
         // the desktop's own registry, launcher and processes; menus and scripts of other programs do not exist here
         const auto processes =
             std::make_shared<platform::ProcessIdentity>(platform::liveAppRegistry(), ModelFixture::selfID);

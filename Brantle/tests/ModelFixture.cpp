@@ -9,8 +9,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-#include "GantrixKit/Palette.h"
-#include "testsupport/DesktopEntries.h"
 #include "testsupport/QtApplication.h"
 
 namespace brantle::test
@@ -48,51 +46,14 @@ fs::path ModelFixture::applications() const
     return m_home.applications();
 }
 
-const platform::DesktopApp &ModelFixture::addApp(const std::string &desktopId,
-    const std::string &name,
-    const std::vector<std::string> &schemes,
-    const fs::path &folder)
-{
-    std::string mime;
-    for (const std::string &scheme : schemes) {
-        mime += "x-scheme-handler/" + scheme + ";";
-    }
-    const fs::path path = testsupport::writeDesktopEntry(folder.empty() ? applications() : folder,
-        desktopId,
-        name,
-        "/bin/true",
-        "%u",
-        mime);
-    platform::DesktopApp app;
-    app.desktopId = desktopId + ".desktop";
-    app.name = name;
-    app.path = path.string();
-    app.exec = "/bin/true %u";
-    return registry.add(std::move(app), schemes);
-}
-
 DesktopServices ModelFixture::fakeDesktop()
 {
     const std::shared_ptr<Recorded> log = recorded;
-    DesktopServices calls{registry, launcher, accessibility, appleScript, [this] {
-                              return running;
-                          }};
-    calls.pidsOf = [this](std::string_view appId) {
-        const auto found = pids.find(appId);
-        return found == pids.end() ? std::vector<int>{} : found->second;
-    };
-    calls.windowOwners = [this] {
-        return windowOwners;
-    };
-    calls.mac.isLive = false;
+    DesktopServices calls = services();
     calls.mac.board = QGuiApplication::clipboard();
-    calls.mac.loginStatus = [] {
-        return gantrix::LoginItem::Status::off;
-    };
     calls.mac.setLogin = [log](bool on) {
         log->setLogin.push_back(on);
     };
-    calls.mac.openLoginItems = [] {};
     calls.mac.quit = [log] {
         ++log->quits;
     };
@@ -105,9 +66,6 @@ DesktopServices ModelFixture::fakeDesktop()
     calls.mac.openPanel = [log](const gantrix::OpenAsk &ask) {
         log->openPanels.push_back(ask);
         return log->panelAnswer;
-    };
-    calls.mac.savePanel = [](const gantrix::SaveAsk &) {
-        return std::optional<fs::path>();
     };
     calls.setHandler = [log](const std::string &app, const std::string &scheme, HandlerCompletion done) {
         log->setHandler.emplace_back(app, scheme);
@@ -127,13 +85,7 @@ BrantleModel &ModelFixture::makeModel(DebugOptions debug, std::optional<DesktopS
 {
     if (!m_model) {
         if (!m_context) {
-            gantrix::OwnerConfig config;
-            config.info = {{"CFBundleDisplayName", "Brantle"}, {"BrantleURLScheme", "brantle"}};
-            m_context = std::make_unique<gantrix::AppContext>(selfID,
-                gantrix::AccentPair::brantle(),
-                config,
-                std::vector<std::string>{"brantle"},
-                false);
+            m_context = testsupport::brantleContext();
         }
         m_desktop.reset();
         m_desktop.emplace(desktop ? std::move(*desktop) : fakeDesktop());

@@ -14,10 +14,7 @@
 
 #include "Brantle/model/BrantleModel.h"
 #include "GantrixUI/foundation/AppContext.h"
-#include "testsupport/FakeAccessibility.h"
-#include "testsupport/FakeAppRegistry.h"
-#include "testsupport/FakeAppleScript.h"
-#include "testsupport/FakeLauncher.h"
+#include "testsupport/FakeDesktop.h"
 #include "testsupport/Files.h"
 #include "testsupport/TemporaryHome.h"
 #include "testsupport/WaitUntil.h"
@@ -58,10 +55,10 @@ struct RecordingViews final : ModelViews {
     void openSettings() override { ++settingsOpened; }
 };
 
-/// One throw-away desktop for a model test: HOME and the XDG folders point into a fresh temporary folder, fake
-/// desktop services (applications registry, launcher, Accessibility, scripts, running applications) and
-/// recording system calls. Applications added here also get a desktop file on disk, so their paths exist.
-class ModelFixture
+/// One throw-away desktop for a model test: HOME and the XDG folders point into a fresh temporary folder, the fake
+/// desktop (applications registry, launcher, Accessibility, scripts, running applications) and recording system
+/// calls. Applications added here (`addApp`) also get a desktop file on disk, so their paths exist.
+class ModelFixture : public testsupport::FakeDesktop
 {
 public:
     /// A fresh temporary home; makes the Qt application object once per process.
@@ -81,12 +78,6 @@ public:
     /// $XDG_DATA_HOME/applications of the fake desktop.
     std::filesystem::path applications() const;
 
-    /// Adds an installed application opening `schemes`, writing its desktop file `<desktopId>.desktop` (the
-    /// alias table gives its identifier) under `folder` (default: the applications folder).
-    const platform::DesktopApp &addApp(const std::string &desktopId,
-        const std::string &name,
-        const std::vector<std::string> &schemes = {"http", "https"},
-        const std::filesystem::path &folder = {});
     /// Writes a file with `text`, creating its folders.
     static void writeFile(const std::filesystem::path &path, const std::string &text)
     {
@@ -95,7 +86,7 @@ public:
     /// The whole text of a file; empty when it cannot be read.
     static std::string readFile(const std::filesystem::path &path) { return testsupport::readText(path); }
 
-    /// The fake desktop's services: the fakes below, with system operations that record into `recorded`.
+    /// The fake desktop's services, with system operations that record into `recorded`.
     DesktopServices fakeDesktop();
     /// Builds the model (once) over `fakeDesktop()`, or over `desktop` when given; the fixture keeps the services.
     BrantleModel &makeModel(DebugOptions debug = {}, std::optional<DesktopServices> desktop = std::nullopt);
@@ -107,16 +98,6 @@ public:
     /// The bundle identifier of the model's context.
     static constexpr const char *selfID = "com.gantrix.Brantle";
 
-    testsupport::FakeAppRegistry registry;
-    testsupport::FakeLauncher launcher;
-    testsupport::FakeAccessibility accessibility;
-    testsupport::FakeAppleScript appleScript;
-    /// What the fake desktop says runs now (application identifiers).
-    std::vector<std::string> running;
-    /// The processes of a running application; none when not listed.
-    std::map<std::string, std::vector<int>, std::less<>> pids;
-    /// Who owns the session's windows; none: the session cannot tell.
-    std::optional<platform::WindowOwners> windowOwners;
     /// What the recording system calls were asked.
     std::shared_ptr<Recorded> recorded = std::make_shared<Recorded>();
     /// An interface a test may hand to the model (`setViews`).
