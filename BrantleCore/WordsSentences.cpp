@@ -18,127 +18,21 @@
 namespace brantle::Words
 {
 
+#define WORDS_TABLE "BrantleCore/WordsSentences.def"
+#include "BrantleCore/WordsDefine.inc"
+
 namespace
 {
 
-constexpr Entry kProfileOf{"ui.profileOf", "%@, %@"};
-constexpr Entry kKeyShift{"key.shift", "Shift"};
-constexpr Entry kKeyControl{"key.control", "Control"};
-constexpr Entry kKeyOption{"key.option", "Option"};
-constexpr Entry kKeyCommand{"key.command", "Command"};
-constexpr Entry kKeyFn{"key.fn", "Fn"};
-// the held keys as rule sentences show them, in the order of `Keys::symbols`, each with its name in the order text
-constexpr std::array<Entry, 5> kKeySymbols{{
-    {"key.symbol.fn", Keys::symbols[0].second},
-    {"key.symbol.control", Keys::symbols[1].second},
-    {"key.symbol.option", Keys::symbols[2].second},
-    {"key.symbol.shift", Keys::symbols[3].second},
-    {"key.symbol.command", Keys::symbols[4].second},
-}};
-constexpr std::array<std::string_view, 5> kKeySymbolNames{"fn", "control", "option", "shift", "command"};
-constexpr Entry kKeySymbolOrder{"key.symbol.order", "fn control option shift command"};
-constexpr Entry kKeySymbolSeparator{"key.symbol.separator", ""};
-constexpr Entry kKindWeb{"kind.web", "Web links"};
-constexpr Entry kKindMail{"kind.mail", "Email links"};
-constexpr Entry kKindFile{"kind.file", "Files"};
-constexpr Entry kKindTel{"kind.tel", "Phone numbers"};
-constexpr Entry kKindOther{"kind.other", "%@: links"};
-constexpr Entry kWhereNowhere{"where.nowhere", "nowhere"};
-constexpr Entry kTargetProfile{"target.profile", "%@ profile"};
-constexpr Entry kTargetPrivate{"target.private", "private window"};
-constexpr Entry kTargetBackground{"target.background", "behind other windows"};
-constexpr Entry kSourceHandoff{"source.handoff", "Handoff"};
-constexpr Entry kSourceShare{"source.share", "the Share menu"};
-constexpr Entry kSourceExtension{"source.extension", "a browser extension"};
-constexpr Entry kSourceShortcuts{"source.shortcuts", "Shortcuts"};
-constexpr Entry kSourceClipboard{"source.clipboard", "the clipboard shortcut"};
-constexpr Entry kSourceUnknown{"source.unknown", "an app macOS didn't name"};
-constexpr Entry kSubjectWeb{"rule.subject.web", "Links"};
-constexpr Entry kSubjectMail{"rule.subject.mail", "Email links"};
-constexpr Entry kSubjectFile{"rule.subject.file", "Files"};
-constexpr Entry kSubjectOther{"rule.subject.other", "%@: links"};
-constexpr Entry kRuleHostWide{"rule.hostWide", "%@ and its subdomains"};
-constexpr Entry kRuleTo{"rule.to", "to %@"};
-constexpr Entry kRulePath{"rule.path", "with a path starting %@"};
-constexpr Entry kRuleFileTypes{"rule.fileTypes", "ending in %@"};
-constexpr Entry kRuleContains{"rule.contains", "containing \u201C%@\u201D"};
-constexpr Entry kRuleFrom{"rule.from", "from %@"};
-constexpr Entry kRuleKeys{"rule.keys", "with %@ held"};
-constexpr Entry kRuleOpenIn{"rule.openIn", "open in %@"};
-constexpr Entry kRuleScript{"rule.script", "run %@"};
-constexpr Entry kRulePicker{"rule.picker", "show the picker"};
-constexpr Entry kRuleNowhere{"rule.nowhere", "aren't opened"};
-constexpr Entry kRuleRewritten{"rule.rewritten", ", changed first"};
-constexpr Entry kListOr{"list.or", "or"};
-constexpr Entry kWhyThePicker{"why.thePicker", "the picker"};
-constexpr Entry kWhyNowhere{"why.nowhere", "No app but Brantle can open it, so it wasn't opened"};
-constexpr Entry kWhyRule{"why.rule", "Rule %lld: %@"};
-constexpr Entry kWhyMissing{"why.missing", "Rule %lld's app isn't on this Mac, so %@"};
-constexpr Entry kWhyBounced{"why.bounced", "%@ sent it back, so %@"};
-constexpr Entry kWhyFallback{"why.fallback", "No rule matched, so %@"};
-constexpr Entry kWhyPaused{"why.paused", "Paused, so straight to %@"};
-constexpr Entry kWhyPicked{"why.picked", "Chosen in the picker: %@"};
-constexpr Entry kWhyUnansweredNextLink{"why.unansweredNextLink",
-    "Another link came before a choice, so straight to %@"};
-constexpr Entry kWhyUnansweredQuit{"why.unansweredQuit", "Brantle quit before a choice, so straight to %@"};
-
-constexpr std::array kEntries{
-    &kProfileOf,
-    &kKeyShift,
-    &kKeyControl,
-    &kKeyOption,
-    &kKeyCommand,
-    &kKeyFn,
-    &kKeySymbols[0],
-    &kKeySymbols[1],
-    &kKeySymbols[2],
-    &kKeySymbols[3],
-    &kKeySymbols[4],
-    &kKeySymbolOrder,
-    &kKeySymbolSeparator,
-    &kKindWeb,
-    &kKindMail,
-    &kKindFile,
-    &kKindTel,
-    &kKindOther,
-    &kWhereNowhere,
-    &kTargetProfile,
-    &kTargetPrivate,
-    &kTargetBackground,
-    &kSourceHandoff,
-    &kSourceShare,
-    &kSourceExtension,
-    &kSourceShortcuts,
-    &kSourceClipboard,
-    &kSourceUnknown,
-    &kSubjectWeb,
-    &kSubjectMail,
-    &kSubjectFile,
-    &kSubjectOther,
-    &kRuleHostWide,
-    &kRuleTo,
-    &kRulePath,
-    &kRuleFileTypes,
-    &kRuleContains,
-    &kRuleFrom,
-    &kRuleKeys,
-    &kRuleOpenIn,
-    &kRuleScript,
-    &kRulePicker,
-    &kRuleNowhere,
-    &kRuleRewritten,
-    &kListOr,
-    &kWhyThePicker,
-    &kWhyNowhere,
-    &kWhyRule,
-    &kWhyMissing,
-    &kWhyBounced,
-    &kWhyFallback,
-    &kWhyPaused,
-    &kWhyPicked,
-    &kWhyUnansweredNextLink,
-    &kWhyUnansweredQuit,
+// the held keys' symbols in the order of `Keys::symbols`, with the names the order text uses
+constexpr std::array kKeySymbols{
+    &entry::keySymbolFn,
+    &entry::keySymbolControl,
+    &entry::keySymbolOption,
+    &entry::keySymbolShift,
+    &entry::keySymbolCommand,
 };
+constexpr std::array<std::string_view, 5> kKeySymbolNames{"fn", "control", "option", "shift", "command"};
 
 // The file name of a script path: its last component, trailing slashes ignored.
 std::string lastPathComponent(std::string_view path)
@@ -179,25 +73,19 @@ std::span<const Entry *const> sentenceEntries()
     return kEntries;
 }
 
-std::string profileOf(std::string_view profile, std::string_view app)
-{
-    // the application's name comes first
-    return format(kProfileOf, {app, profile});
-}
-
 std::string keyName(Keys key)
 {
     switch (key.rawValue) {
     case 1:
-        return text(kKeyShift);
+        return text(entry::keyShift);
     case 2:
-        return text(kKeyControl);
+        return text(entry::keyControl);
     case 4:
-        return text(kKeyOption);
+        return text(entry::keyOption);
     case 8:
-        return text(kKeyCommand);
+        return text(entry::keyCommand);
     default:
-        return text(kKeyFn);
+        return text(entry::keyFn);
     }
 }
 
@@ -206,46 +94,46 @@ std::string heldKeys(Keys keys)
     std::vector<std::pair<std::string_view, std::string>> held;
     for (std::size_t i = 0; i < Keys::symbols.size(); ++i) {
         if (keys.contains(Keys::symbols[i].first)) {
-            held.emplace_back(kKeySymbolNames[i], text(kKeySymbols[i]));
+            held.emplace_back(kKeySymbolNames[i], text(*kKeySymbols[i]));
         }
     }
-    return gantrix::KeyNames::joinHeld(held, text(kKeySymbolOrder), text(kKeySymbolSeparator));
+    return gantrix::KeyNames::joinHeld(held, text(entry::keySymbolOrder), text(entry::keySymbolSeparator));
 }
 
 std::string kindName(const LinkKind &kind)
 {
     if (kind == LinkKind::web()) {
-        return text(kKindWeb);
+        return text(entry::kindWeb);
     }
     if (kind == LinkKind::mail()) {
-        return text(kKindMail);
+        return text(entry::kindMail);
     }
     if (kind == LinkKind::file()) {
-        return text(kKindFile);
+        return text(entry::kindFile);
     }
     if (kind.rawValue == "tel") {
-        return text(kKindTel);
+        return text(entry::kindTel);
     }
-    return format(kKindOther, {kind.rawValue});
+    return format(entry::kindOther, {kind.rawValue});
 }
 
 std::string subject(const LinkKind &kind)
 {
     if (kind == LinkKind::web()) {
-        return text(kSubjectWeb);
+        return text(entry::subjectWeb);
     }
     if (kind == LinkKind::mail()) {
-        return text(kSubjectMail);
+        return text(entry::subjectMail);
     }
     if (kind == LinkKind::file()) {
-        return text(kSubjectFile);
+        return text(entry::subjectFile);
     }
-    return format(kSubjectOther, {kind.rawValue});
+    return format(entry::subjectOther, {kind.rawValue});
 }
 
 std::string host(const HostPattern &pattern)
 {
-    return pattern.subdomains ? format(kRuleHostWide, {pattern.host}) : pattern.host;
+    return pattern.subdomains ? format(entry::ruleHostWide, {pattern.host}) : pattern.host;
 }
 
 std::string target(const Target &target, const Names &names)
@@ -253,13 +141,13 @@ std::string target(const Target &target, const Names &names)
     std::string result = names.app(target.app);
     // an empty profile text still names a profile
     if (target.profile) {
-        result += ", " + format(kTargetProfile, {names.profile(target.app, *target.profile)});
+        result += ", " + format(entry::targetProfile, {names.profile(target.app, *target.profile)});
     }
     if (target.privateWindow) {
-        result += ", " + text(kTargetPrivate);
+        result += ", " + text(entry::targetPrivate);
     }
     if (target.background) {
-        result += ", " + text(kTargetBackground);
+        result += ", " + text(entry::targetBackground);
     }
     return result;
 }
@@ -271,22 +159,22 @@ std::string source(const Source &source, const Names &names)
                               return names.app(app.bundleId);
                           },
                           [](const Source::Handoff &) {
-                              return text(kSourceHandoff);
+                              return text(entry::sourceHandoff);
                           },
                           [](const Source::Share &) {
-                              return text(kSourceShare);
+                              return text(entry::sourceShare);
                           },
                           [](const Source::BrowserExtension &) {
-                              return text(kSourceExtension);
+                              return text(entry::sourceExtension);
                           },
                           [](const Source::Shortcuts &) {
-                              return text(kSourceShortcuts);
+                              return text(entry::sourceShortcuts);
                           },
                           [](const Source::Clipboard &) {
-                              return text(kSourceClipboard);
+                              return text(entry::sourceClipboard);
                           },
                           [](const Source::Unknown &) {
-                              return text(kSourceUnknown);
+                              return text(entry::sourceUnknown);
                           },
                       },
         source.value);
@@ -302,10 +190,10 @@ std::string whereTo(const Destination &destination, const Names &names)
                               return lastPathComponent(script.path);
                           },
                           [](const Destination::Picker &) {
-                              return text(kWhyThePicker);
+                              return text(entry::whyThePicker);
                           },
                           [](const Destination::Nowhere &) {
-                              return text(kWhereNowhere);
+                              return text(entry::whereNowhere);
                           },
                       },
         destination.value);
@@ -315,16 +203,16 @@ std::string destination(const Destination &destination, const Names &names)
 {
     return std::visit(Overloaded{
                           [&](const Destination::Open &open) {
-                              return format(kRuleOpenIn, {target(open.target, names)});
+                              return format(entry::ruleOpenIn, {target(open.target, names)});
                           },
                           [](const Destination::Script &script) {
-                              return format(kRuleScript, {lastPathComponent(script.path)});
+                              return format(entry::ruleScript, {lastPathComponent(script.path)});
                           },
                           [](const Destination::Picker &) {
-                              return text(kRulePicker);
+                              return text(entry::rulePicker);
                           },
                           [](const Destination::Nowhere &) {
-                              return text(kRuleNowhere);
+                              return text(entry::ruleNowhere);
                           },
                       },
         destination.value);
@@ -340,7 +228,7 @@ std::string orList(const std::vector<std::string> &items)
         result += ", " + items[i];
     }
     if (items.size() > 1) {
-        result += " " + text(kListOr) + " " + items.back();
+        result += " " + text(entry::listOr) + " " + items.back();
     }
     return result;
 }
@@ -353,10 +241,10 @@ std::string summary(const Rule &rule, const Names &names)
         for (const HostPattern &pattern : rule.hosts) {
             hosts.push_back(host(pattern));
         }
-        conditions.push_back(format(kRuleTo, {orList(hosts)}));
+        conditions.push_back(format(entry::ruleTo, {orList(hosts)}));
     }
     if (!rule.paths.empty()) {
-        conditions.push_back(format(kRulePath, {orList(rule.paths)}));
+        conditions.push_back(format(entry::rulePath, {orList(rule.paths)}));
     }
     if (!rule.fileTypes.empty()) {
         std::vector<std::string> types;
@@ -364,20 +252,20 @@ std::string summary(const Rule &rule, const Names &names)
             // the stored type is not trimmed: ".PDF" reads "..pdf"
             types.push_back("." + gantrix::Text::lowercased(type));
         }
-        conditions.push_back(format(kRuleFileTypes, {orList(types)}));
+        conditions.push_back(format(entry::ruleFileTypes, {orList(types)}));
     }
     if (!rule.contains.empty()) {
-        conditions.push_back(format(kRuleContains, {rule.contains}));
+        conditions.push_back(format(entry::ruleContains, {rule.contains}));
     }
     if (!rule.sources.empty()) {
         std::vector<std::string> sources;
         for (const Source &from : rule.sources) {
             sources.push_back(source(from, names));
         }
-        conditions.push_back(format(kRuleFrom, {orList(sources)}));
+        conditions.push_back(format(entry::ruleFrom, {orList(sources)}));
     }
     if (!rule.keys.isEmpty()) {
-        conditions.push_back(format(kRuleKeys, {heldKeys(rule.keys)}));
+        conditions.push_back(format(entry::ruleKeys, {heldKeys(rule.keys)}));
     }
 
     std::string result = subject(rule.kind);
@@ -387,7 +275,7 @@ std::string summary(const Rule &rule, const Names &names)
     result += conditions.size() < 2 ? " " : ", ";
     result += destination(rule.destination, names);
     if (rule.rewrite) {
-        result += text(kRuleRewritten);
+        result += text(entry::ruleRewritten);
     }
     return result;
 }
@@ -396,39 +284,40 @@ std::string why(const Why &why, const Destination &destination, std::span<const 
 {
     // a link that nothing could open says so, whatever the reason
     if (std::holds_alternative<Destination::Nowhere>(destination.value)) {
-        return text(kWhyNowhere);
+        return text(entry::whyNowhere);
     }
     const std::string name = whereTo(destination, names);
-    return std::visit(
-        Overloaded{
-            [&](const Why::Rule &rule) {
-                const long long position = positionOf(rule.id, rules);
-                if (position == 0) {
-                    return name;
-                }
-                return format(kWhyRule, {position, summary(rules[static_cast<std::size_t>(position - 1)], names)});
-            },
-            [&](const Why::MissingTarget &missing) {
-                return format(kWhyMissing, {positionOf(missing.id, rules), name});
-            },
-            [&](const Why::Bounced &bounced) {
-                return format(kWhyBounced, {names.app(bounced.app), name});
-            },
-            [&](const Why::Fallback &) {
-                return format(kWhyFallback, {name});
-            },
-            [&](const Why::Paused &) {
-                return format(kWhyPaused, {name});
-            },
-            [&](const Why::Picked &) {
-                return format(kWhyPicked, {name});
-            },
-            [&](const Why::Unanswered &unanswered) {
-                return format(unanswered.cause == Why::Unanswered::Cause::quit ? kWhyUnansweredQuit
-                                                                               : kWhyUnansweredNextLink,
-                    {name});
-            },
-        },
+    return std::visit(Overloaded{
+                          [&](const Why::Rule &rule) {
+                              const long long position = positionOf(rule.id, rules);
+                              if (position == 0) {
+                                  return name;
+                              }
+                              return format(entry::whyRule,
+                                  {position, summary(rules[static_cast<std::size_t>(position - 1)], names)});
+                          },
+                          [&](const Why::MissingTarget &missing) {
+                              return format(entry::whyMissing, {positionOf(missing.id, rules), name});
+                          },
+                          [&](const Why::Bounced &bounced) {
+                              return format(entry::whyBounced, {names.app(bounced.app), name});
+                          },
+                          [&](const Why::Fallback &) {
+                              return format(entry::whyFallback, {name});
+                          },
+                          [&](const Why::Paused &) {
+                              return format(entry::whyPaused, {name});
+                          },
+                          [&](const Why::Picked &) {
+                              return format(entry::whyPicked, {name});
+                          },
+                          [&](const Why::Unanswered &unanswered) {
+                              return format(unanswered.cause == Why::Unanswered::Cause::quit
+                                      ? entry::whyUnansweredQuit
+                                      : entry::whyUnansweredNextLink,
+                                  {name});
+                          },
+                      },
         why.value);
 }
 

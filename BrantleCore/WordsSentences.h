@@ -43,8 +43,10 @@ struct Names {
 /// Every keyed fragment of the sentences.
 std::span<const Entry *const> sentenceEntries();
 
-/// "<app>, <profile>": a profile named together with its browser (the application's name first).
-std::string profileOf(std::string_view profile, std::string_view app);
+/// The accessors, one a row of WordsSentences.def (`profileOf`: "<app>, <profile>").
+#define WORDS_TABLE "BrantleCore/WordsSentences.def"
+#include "BrantleCore/WordsDeclare.inc"
+
 /// The name of one held key: Shift (1), Control (2), Option (4), Command (8), else Fn.
 std::string keyName(Keys key);
 /// The held keys as a rule's summary shows them: their symbols run together ("\u2325\u2318") by default, or as the

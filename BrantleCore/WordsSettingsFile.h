@@ -13,9 +13,8 @@ namespace brantle::Words
 /// Every keyed text of this table, for checks that walk them all.
 std::span<const Entry *const> settingsFileEntries();
 
-/// "Brantle can't read its settings file (line <n>, column <n>). ..."
-std::string settingsFileBrokenAt(long long line, long long column);
-/// "Brantle can't read its settings file: <why>. ..."
-std::string settingsFileBroken(std::string_view why);
+/// The accessors, one a row of WordsSettingsFile.def: the text in the current language, its placeholders filled in.
+#define WORDS_TABLE "BrantleCore/WordsSettingsFile.def"
+#include "BrantleCore/WordsDeclare.inc"
 
 } // namespace brantle::Words

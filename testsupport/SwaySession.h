@@ -29,7 +29,7 @@
 
 #include <QCoreApplication>
 
-#include "testsupport/ServerProcess.h"
+#include "testsupport/CompositorSession.h"
 
 namespace testsupport
 {
@@ -86,108 +86,49 @@ inline void runAsUnprivilegedUser(int argc, char **argv)
 
 /// A headless sway with a configuration of its own (no Xwayland, one 1280 x 800 output), in a private runtime folder;
 /// stopped when destroyed.
-class SwaySession final
+class SwaySession final : public CompositorSession
 {
 public:
     SwaySession()
+        : CompositorSession("sway")
     {
-        std::string folder = (std::filesystem::temp_directory_path() / "sway-tests-XXXXXX").string();
-        if (::mkdtemp(folder.data()) == nullptr) {
-            m_failure = std::string("no temporary folder: ") + std::strerror(errno);
-            return;
-        }
-        m_folder = folder;
-        m_runtime = m_folder / "runtime";
-        std::filesystem::create_directory(m_runtime);
-        std::filesystem::permissions(m_runtime, std::filesystem::perms::owner_all);
-        const std::filesystem::path ready = m_folder / "ready";
-        if (::mkfifo(ready.c_str(), 0600) != 0) {
-            m_failure = std::string("no pipe: ") + std::strerror(errno);
+        if (!failure().empty()) {
             return;
         }
         // sway runs the exec line once it takes clients, with its own variables set
-        std::ofstream(m_folder / "config") << "xwayland disable\n"
+        std::ofstream(folder() / "config") << "xwayland disable\n"
                                               "output HEADLESS-1 resolution 1280x800 position 0 0\n"
                                               "exec echo \"$WAYLAND_DISPLAY $SWAYSOCK\" > "
-                                           << ready.string() << "\n";
-        // opened before sway starts, so its writer always finds a reader
-        const int readyFd = ::open(ready.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (readyFd < 0) {
-            m_failure = std::string("no pipe: ") + std::strerror(errno);
-            return;
-        }
-        const std::string config = (m_folder / "config").string();
-        const std::string log = (m_folder / "sway.log").string();
+                                           << readyPipe().string() << "\n";
+        const std::string config = (folder() / "config").string();
         const char *argv[] = {"sway", "-c", config.c_str(), nullptr};
-        m_pid = startServer(
+        const std::string line = start(
             argv,
-            [this, &log] {
-                const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-                dup2(out, 1);
-                dup2(out, 2);
-                ::setenv("XDG_RUNTIME_DIR", m_runtime.c_str(), 1);
-                ::setenv("HOME", m_folder.c_str(), 1);
+            [] {
                 // no devices and no GPU: the headless backend draws into memory
                 ::setenv("WLR_BACKENDS", "headless", 1);
                 ::setenv("WLR_LIBINPUT_NO_DEVICES", "1", 1);
                 ::setenv("WLR_RENDERER", "pixman", 1);
-                ::unsetenv("DISPLAY");
-                ::unsetenv("WAYLAND_DISPLAY");
                 ::unsetenv("SWAYSOCK");
             },
-            "sway",
-            m_failure);
-        if (m_pid == 0) {
-            close(readyFd);
-            return;
-        }
-        const std::string line = readServerLine(readyFd);
-        close(readyFd);
+            "sway");
         const std::size_t space = line.find(' ');
-        if (line.empty() || space == std::string::npos) {
-            m_failure = "sway did not start; its log: " + logText();
-            stop();
+        if (line.empty()) {
             return;
         }
-        m_display = (m_runtime / line.substr(0, space)).string();
+        if (space == std::string::npos) {
+            fail("sway did not start; its log: " + logText());
+            return;
+        }
+        setDisplay(line.substr(0, space));
         m_ipc = line.substr(space + 1);
     }
 
-    ~SwaySession()
-    {
-        stop();
-        if (!m_folder.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(m_folder, ignored);
-        }
-    }
-    SwaySession(const SwaySession &) = delete;
-    SwaySession &operator=(const SwaySession &) = delete;
-
-    /// True while the compositor runs.
-    bool running() const { return m_pid > 0 && !m_display.empty(); }
-    /// The compositor's socket as an absolute path, for WAYLAND_DISPLAY; empty when it did not start.
-    const std::string &display() const { return m_display; }
     /// Its IPC socket, for SWAYSOCK (swaymsg).
     const std::string &ipc() const { return m_ipc; }
-    /// Why the compositor did not start; empty when it runs.
-    const std::string &failure() const { return m_failure; }
-    /// What the compositor wrote so far.
-    std::string logText() const
-    {
-        std::ifstream in(m_folder / "sway.log");
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
 
 private:
-    void stop() { stopServer(m_pid); }
-
-    pid_t m_pid = 0;
-    std::filesystem::path m_folder;
-    std::filesystem::path m_runtime;
-    std::string m_display;
     std::string m_ipc;
-    std::string m_failure;
 };
 
 /// Why this program's Wayland tests cannot run; empty once the compositor and the application are up.
