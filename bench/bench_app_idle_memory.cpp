@@ -2,7 +2,8 @@
 // Xvfb server, a private session bus where the bench plays the desktop's tray (a StatusNotifierWatcher taking every
 // item) and a throw-away home, (a) a link no rule decides shows the picker, Escape dismisses it; (b) a start without
 // links opens Settings, which is then closed as the desktop's close button would (WM_DELETE_WINDOW). Five seconds
-// later the instance's resident memory is read (VmRSS, with its anonymous and file-backed parts). Each case in a new
+// later the instance's resident memory is read (VmRSS, with its anonymous and file-backed parts, and its proportional
+// share, Pss, which divides the library pages it shares with other programs among them). Each case in a new
 // instance, BRANTLE_IDLE_MEMORY_RUNS times (5); medians printed at the end. Reported, never asserted.
 #include <chrono>
 #include <cstdint>
@@ -188,7 +189,20 @@ struct Figures {
     double rss = 0;
     double anon = 0;
     double file = 0;
+    double pss = 0;
 };
+
+// The proportional set size of `pid` in KiB, from its smaps rollup; -1 when unreadable.
+long pssKiB(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with("Pss:")) {
+            return std::strtol(line.c_str() + 4, nullptr, 10);
+        }
+    }
+    return -1;
+}
 
 // One instance in a new home: the case's window shown and gone, then the idle figures in MiB.
 std::optional<Figures> measure(const testsupport::XvfbSession &x, Case which)
@@ -230,7 +244,8 @@ std::optional<Figures> measure(const testsupport::XvfbSession &x, Case which)
             constexpr double mib = 1024.0;
             figures = Figures{bench::statusKiB(instance, "VmRSS") / mib,
                 bench::statusKiB(instance, "RssAnon") / mib,
-                bench::statusKiB(instance, "RssFile") / mib};
+                bench::statusKiB(instance, "RssFile") / mib,
+                static_cast<double>(pssKiB(instance)) / mib};
         }
     }
     ::kill(instance, SIGTERM);
@@ -293,16 +308,19 @@ int main(int argc, char **argv)
         std::vector<double> rss;
         std::vector<double> anon;
         std::vector<double> file;
+        std::vector<double> pss;
         for (const Figures &f : runs) {
+            pss.push_back(f.pss);
             rss.push_back(f.rss);
             anon.push_back(f.anon);
             file.push_back(f.file);
         }
-        std::printf("  %s: %.1f (anonymous %.1f, file-backed %.1f; %zu runs)\n",
+        std::printf("  %s: %.1f (anonymous %.1f, file-backed %.1f; proportional %.1f; %zu runs)\n",
             name.c_str(),
             median(rss),
             median(anon),
             median(file),
+            median(pss),
             runs.size());
     }
     return 0;

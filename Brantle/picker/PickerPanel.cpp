@@ -126,6 +126,13 @@ bool KeyPanel::event(QEvent *event)
     } else if (event->type() == QEvent::Show) {
         // a panel, never a task-bar button (sent before each mapping: the state goes when the window is hidden)
         platform::TaskbarHint::skip(windowHandle());
+    } else if (event->type() == QEvent::Hide && isWindow()) {
+        // a dismissed panel gives back its native window and backing store; the next show makes them again
+        QTimer::singleShot(0, this, [this] {
+            if (!isVisible() && testAttribute(Qt::WA_WState_Created)) {
+                destroy();
+            }
+        });
     }
     return QWidget::event(event);
 }

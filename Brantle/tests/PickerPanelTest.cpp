@@ -566,6 +566,26 @@ TEST(PickerPanel, ShowPutsTheCardUnderThePointer)
     EXPECT_TRUE(d.picker.panel()->isVisible());
 }
 
+TEST(PickerPanel, ADismissedPanelGivesBackItsWindowAndComesBackWhole)
+{
+    Desk d;
+    d.reduce = true;
+    d.show();
+    ASSERT_NE(d.picker.panel()->windowHandle(), nullptr);
+    EXPECT_TRUE(d.press(escape));
+    EXPECT_TRUE(waitUntil([&] {
+        return d.picker.panel()->windowHandle() == nullptr;
+    })) << "the hidden panel still holds its native window and backing store";
+
+    const QPoint pointer = QGuiApplication::primaryScreen()->availableGeometry().center();
+    d.picker.show(d.request("https://www.example.com/b"), pointer);
+    EXPECT_TRUE(d.picker.panel()->isVisible());
+    EXPECT_NE(d.picker.panel()->windowHandle(), nullptr);
+    EXPECT_EQ(d.picker.panel()->geometry().top(), pointer.y() + 12);
+    EXPECT_TRUE(d.press(one));
+    ASSERT_EQ(d.f.launcher.calls.size(), 1U);
+}
+
 TEST(PickerPanel, ABrowserBroughtForwardGetsAFreshTokenOfTheChoice)
 {
     struct Case {

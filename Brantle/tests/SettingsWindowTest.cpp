@@ -47,8 +47,15 @@ TEST(SettingsWindow, OpensOnTheTabAskedForOrTheOneShownLast)
 
     // closed on Extras, reopened without a tab: Extras again, in fresh content
     const QPointer<SettingsRoot> before = controller.root();
+    const QPointer<QWidget> closedWindow = controller.glass().window();
     controller.glass().close();
     SettingsDesktop::settle();
+    // a closed window gives back all it held: no settings widget is left
+    EXPECT_EQ(closedWindow, nullptr);
+    EXPECT_EQ(before, nullptr);
+    for (QWidget *widget : QApplication::allWidgets()) {
+        EXPECT_EQ(qobject_cast<SettingsRoot *>(widget), nullptr);
+    }
     controller.show();
     EXPECT_TRUE(controller.glass().isVisible());
     EXPECT_EQ(controller.nav().tab(), Tab::extras);

@@ -240,10 +240,16 @@ void GlassWindow::show(const QString &title,
         if (!m_resizable) {
             layout->setSizeConstraint(QLayout::SetNoConstraint);
         }
-        // centred on the screen under the pointer; a Wayland compositor places windows itself and does not tell
-        // where the pointer is
-        if (const QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
-            screen != nullptr && !platform::WindowSystem::wayland()) {
+        // back where it was closed, else centred on the screen under the pointer; a Wayland compositor places
+        // windows itself and does not tell where the pointer is
+        if (m_lastSize && m_resizable) {
+            m_window->resize(*m_lastSize);
+        }
+        if (m_lastPosition && !platform::WindowSystem::wayland()) {
+            // the inner area's place: the frame's size is not known before the window is mapped
+            m_window->setGeometry(QRect(*m_lastPosition, m_window->size()));
+        } else if (const QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+                   screen != nullptr && !platform::WindowSystem::wayland()) {
             QRect frame = m_window->geometry();
             frame.moveCenter(screen->availableGeometry().center());
             m_window->move(frame.topLeft());
@@ -292,13 +298,12 @@ bool GlassWindow::isVisible() const
 
 void GlassWindow::closed()
 {
+    // a closed window goes with its content, native window and backing store; the next show builds it again
     if (m_window != nullptr) {
-        if (QWidget *view =
-                m_window->findChild<QWidget *>(QStringLiteral("glassContent"), Qt::FindDirectChildrenOnly)) {
-            view->hide();
-            view->setObjectName(QString());
-            view->deleteLater();
-        }
+        m_lastPosition = m_window->geometry().topLeft();
+        m_lastSize = m_window->size();
+        m_window->deleteLater();
+        m_window = nullptr;
     }
     m_hosted = false;
     const std::function<void()> action = std::exchange(m_onClose, {});

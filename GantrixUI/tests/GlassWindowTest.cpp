@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include "SeamTestSupport.h"
@@ -72,16 +73,17 @@ TEST(GlassWindow, CloseActionRunsOnceAndContentIsBuiltAnew)
         200);
     const QPoint placed(40, 50);
     glass.window()->move(placed);
+    const QPointer<EscapeWindow> first = glass.window();
     glass.close();
     EXPECT_FALSE(glass.isVisible());
     EXPECT_FALSE(glass.hosted());
     EXPECT_EQ(s.ran, std::vector<std::string>{"A"});
+    EXPECT_EQ(glass.window(), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(glass.window()->findChild<QLabel *>(), nullptr) << "the content goes with the close";
+    EXPECT_EQ(first, nullptr) << "the window and its content go with the close";
 
-    EscapeWindow *first = glass.window();
     glass.show(QStringLiteral("W"), {}, {}, s.builder(), 300, 200);
-    EXPECT_EQ(glass.window(), first);
+    ASSERT_NE(glass.window(), nullptr);
     EXPECT_EQ(glass.window()->pos(), placed) << "a window shown again is not centred again";
     EXPECT_EQ(s.built, 2);
     glass.close();
