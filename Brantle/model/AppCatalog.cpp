@@ -11,6 +11,7 @@
 #include <QPainterPath>
 
 #include "Brantle/model/DesktopServices.h"
+#include "Brantle/model/FallbackChoice.h"
 #include "Brantle/model/ModelState.h"
 #include "BrantleCore/Browsers.h"
 #include "BrantleCore/Router.h"
@@ -246,11 +247,7 @@ std::vector<Browsers::Choice> AppCatalog::choicesFor(const gantrix::Url &link) c
         return Browsers::choices(apps, m_model.settings().browsers);
     }
     // profiles belong to web links only
-    std::vector<Browsers::Choice> choices;
-    for (const AppInfo &app : apps) {
-        choices.push_back(Browsers::Choice{Target{app.id, std::nullopt, false, false}, app.name, app.name});
-    }
-    return choices;
+    return FallbackChoice::appChoices(apps);
 }
 
 std::optional<std::string> AppCatalog::appURL(std::string_view id) const

@@ -16,6 +16,7 @@
 #include "BrantleCore/DefaultStatus.h"
 #include "BrantleCore/Router.h"
 #include "BrantleCore/Words.h"
+#include "BrantleCore/WordsSettings.h"
 #include "GantrixKit/Bundle.h"
 #include "Platform/AppRegistry.h"
 #include "Platform/UserDesktopEntry.h"
@@ -424,7 +425,7 @@ std::string DefaultRole::giveBackName(const LinkKind &kind) const
     } else if (const auto pick = giveBackTarget(kind)) {
         return m_choices.names().app(*pick);
     }
-    return Words::text(Words::Entry{"ui.theUsualApp", "the app it had before"});
+    return Words::theUsualApp();
 }
 
 std::string DefaultRole::previousBrowserName() const
