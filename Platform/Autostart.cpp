@@ -91,7 +91,8 @@ Autostart Autostart::live()
 {
     const std::string home = envOr("HOME", "/");
     std::vector<std::string> dirs;
-    std::string_view list = envOr("XDG_CONFIG_DIRS", "/etc/xdg");
+    const std::string listed = envOr("XDG_CONFIG_DIRS", "/etc/xdg");
+    std::string_view list = listed;
     while (!list.empty()) {
         const auto colon = list.find(':');
         if (const auto dir = list.substr(0, colon); !dir.empty()) {

@@ -41,9 +41,9 @@ target_compile_definitions(brantle_qt_options INTERFACE
 # test support.
 function(brantle_tests name)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LIBS;SOURCES")
-    add_executable(${name} ${arg_SOURCES} ${PROJECT_SOURCE_DIR}/testsupport/TestEnvironment.cpp)
-    target_link_libraries(${name} PRIVATE ${arg_LIBS} TestSupport GTest::gtest GTest::gmock GTest::gtest_main
-        brantle_options)
+    add_executable(${name} ${arg_SOURCES} ${PROJECT_SOURCE_DIR}/testsupport/TestEnvironment.cpp
+        ${PROJECT_SOURCE_DIR}/testsupport/TestMain.cpp)
+    target_link_libraries(${name} PRIVATE ${arg_LIBS} TestSupport GTest::gtest GTest::gmock brantle_options)
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
@@ -62,7 +62,7 @@ function(brantle_live_tests name)
     set(own_main ${arg_SOURCES})
     list(FILTER own_main INCLUDE REGEX "(^|/)main\\.cpp$")
     if(NOT own_main)
-        target_link_libraries(${name} PRIVATE GTest::gtest_main)
+        target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/testsupport/TestMain.cpp)
     endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST

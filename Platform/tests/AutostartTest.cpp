@@ -1,6 +1,7 @@
 // Tests of Autostart: switching the user's entry, reading it, hiding system entries and bad ids.
 #include "Platform/Autostart.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -131,6 +132,15 @@ TEST_F(AutostartTest, RefusesWhatIsNoApplicationId)
 
 TEST_F(AutostartTest, LiveFoldersFollowTheSession)
 {
+    // folder names longer than a short string's buffer: the list is read from a string that must outlive its parsing
+    const fs::path first = m_dir / "a-first-system-folder-with-a-long-name";
+    const std::string before = std::getenv("XDG_CONFIG_DIRS") != nullptr ? std::getenv("XDG_CONFIG_DIRS") : "";
+    setenv("XDG_CONFIG_DIRS", (first.string() + "::" + (m_dir / "system").string() + ":").c_str(), 1);
+    systemEntry("x", "");
     const Autostart a = Autostart::live();
+    setenv("XDG_CONFIG_DIRS", before.c_str(), 1);
+
     EXPECT_EQ(a.userEntry("x"), (TempDesktop::configHome() / "autostart" / "x.desktop").string());
+    EXPECT_TRUE(a.isEnabled("x")) << "found in the second system folder";
+    EXPECT_FALSE(a.isEnabled("y"));
 }

@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "testsupport/SwaySession.h"
+#include "testsupport/TestProgram.h"
 
 int main(int argc, char **argv)
 {
     testsupport::runAsUnprivilegedUser(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new testsupport::WaylandEnvironment);
-    return RUN_ALL_TESTS();
+    testsupport::endTestProgram(RUN_ALL_TESTS());
 }
