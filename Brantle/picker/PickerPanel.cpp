@@ -27,6 +27,7 @@
 #include "BrantleCore/Router.h"
 #include "GantrixKit/AppContext.h"
 #include "GantrixUI/foundation/Coordinates.h"
+#include "GantrixUI/foundation/Look.h"
 #include "GantrixUI/glass/Backdrop.h"
 #include "Platform/ActivationToken.h"
 #include "Platform/DesktopLook.h"
@@ -127,10 +128,12 @@ bool KeyPanel::event(QEvent *event)
         // a panel, never a task-bar button (sent before each mapping: the state goes when the window is hidden)
         platform::TaskbarHint::skip(windowHandle());
     } else if (event->type() == QEvent::Hide && isWindow()) {
-        // a dismissed panel gives back its native window and backing store; the next show makes them again
+        // a dismissed panel gives back its native window, backing store and the images drawn for it; the next show
+        // makes them again
         QTimer::singleShot(0, this, [this] {
             if (!isVisible() && testAttribute(Qt::WA_WState_Created)) {
                 destroy();
+                gantrix::Look::releaseCachedImages();
             }
         });
     }

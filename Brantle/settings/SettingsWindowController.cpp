@@ -10,7 +10,6 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QPainter>
-#include <QPixmapCache>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -76,10 +75,7 @@ void SettingsWindowController::show(std::optional<Tab> tab)
     }
     m_glass.show(
         QString::fromStdString(Words::settings()),
-        [] {
-            // the tabs' icons are drawn from the shared pixmap cache; nothing else shown keeps them on screen
-            QPixmapCache::clear();
-        },
+        {},
         {},
         [this](QWidget *) -> QWidget * {
             auto *root = new SettingsRoot(*m_model, m_updater, *m_nav);

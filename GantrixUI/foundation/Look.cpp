@@ -8,6 +8,7 @@
 #include <QCache>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QTextLayout>
 
 namespace gantrix::Look
@@ -140,9 +141,21 @@ void strokeInside(QPainter &painter, const QRectF &rect, double radius, double w
     painter.restore();
 }
 
+namespace
+{
+
+// costs are kibibytes: a window's card shadows are a few hundred each
+QCache<QString, QImage> &shadowCache()
+{
+    static QCache<QString, QImage> cache(4 * 1024);
+    return cache;
+}
+
+} // namespace
+
 QImage shadowImage(const QSizeF &size, double cornerRadius, const ShadowSpec &shadow, double scale)
 {
-    static QCache<QString, QImage> cache(64);
+    QCache<QString, QImage> &cache = shadowCache();
     const QColor color = shadow.effectiveColor();
     const QString key = QStringLiteral("%1x%2 r%3 s%4 %5 @%6")
                             .arg(size.width())
@@ -190,8 +203,14 @@ QImage shadowImage(const QSizeF &size, double cornerRadius, const ShadowSpec &sh
         }
     }
     image.setDevicePixelRatio(scale);
-    cache.insert(key, new QImage(image));
+    cache.insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
     return image;
+}
+
+void releaseCachedImages()
+{
+    shadowCache().clear();
+    QPixmapCache::clear();
 }
 
 void paintShadow(QPainter &painter, const QRectF &rect, double cornerRadius, const ShadowSpec &shadow)

@@ -30,8 +30,12 @@ QPainterPath innerBorder(const QRectF &rect, double radius, double width);
 void strokeInside(QPainter &painter, const QRectF &rect, double radius, double width, const QColor &color);
 
 /// The blurred shadow image of a rounded rectangle of `size`, with a margin of three blur sigmas on every side
-/// (sigma = half the shadow's radius); made once per size, radius, shadow and scale and then kept.
+/// (sigma = half the shadow's radius); made once per size, radius, shadow and scale and then kept, up to a few
+/// megabytes of images, until `releaseCachedImages`.
 QImage shadowImage(const QSizeF &size, double cornerRadius, const ShadowSpec &shadow, double scale);
+/// Forgets the kept shadow images and Qt's shared pixmap cache (icons, effects), for when the windows that drew
+/// them are gone: the program idles long between windows.
+void releaseCachedImages();
 /// Paints the shadow of the rounded rectangle `rect` beneath it.
 void paintShadow(QPainter &painter, const QRectF &rect, double cornerRadius, const ShadowSpec &shadow);
 

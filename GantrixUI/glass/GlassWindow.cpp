@@ -298,10 +298,12 @@ bool GlassWindow::isVisible() const
 
 void GlassWindow::closed()
 {
-    // a closed window goes with its content, native window and backing store; the next show builds it again
+    // a closed window goes with its content, native window and backing store, and the images drawn for it; the next
+    // show builds it again
     if (m_window != nullptr) {
         m_lastPosition = m_window->geometry().topLeft();
         m_lastSize = m_window->size();
+        QObject::connect(m_window, &QObject::destroyed, &Look::releaseCachedImages);
         m_window->deleteLater();
         m_window = nullptr;
     }

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "GantrixUI/foundation/Look.h"
 #include "SeamTestSupport.h"
 
 using namespace gantrix;
@@ -74,6 +75,7 @@ TEST(GlassWindow, CloseActionRunsOnceAndContentIsBuiltAnew)
     const QPoint placed(40, 50);
     glass.window()->move(placed);
     const QPointer<EscapeWindow> first = glass.window();
+    const QImage shadow = Look::shadowImage(QSizeF(40, 30), 8, softShadow(Qt::black), 1);
     glass.close();
     EXPECT_FALSE(glass.isVisible());
     EXPECT_FALSE(glass.hosted());
@@ -81,6 +83,8 @@ TEST(GlassWindow, CloseActionRunsOnceAndContentIsBuiltAnew)
     EXPECT_EQ(glass.window(), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(first, nullptr) << "the window and its content go with the close";
+    EXPECT_NE(Look::shadowImage(QSizeF(40, 30), 8, softShadow(Qt::black), 1).cacheKey(), shadow.cacheKey())
+        << "and so do the images drawn for it";
 
     glass.show(QStringLiteral("W"), {}, {}, s.builder(), 300, 200);
     ASSERT_NE(glass.window(), nullptr);

@@ -54,6 +54,11 @@ TEST(Look, ShadowsAreBlurredAroundTheShapeAndKept)
     EXPECT_GT(edge, 0);
     EXPECT_LT(edge, centre) << "the edge is soft";
     EXPECT_EQ(Look::shadowImage(QSizeF(40, 30), 8, shadow, 1).cacheKey(), image.cacheKey());
+    Look::releaseCachedImages();
+    EXPECT_NE(Look::shadowImage(QSizeF(40, 30), 8, shadow, 1).cacheKey(), image.cacheKey()) << "made again";
+    // a shadow bigger than what is kept is drawn each time instead of pushing every other one out
+    const QImage huge = Look::shadowImage(QSizeF(2000, 1200), 8, shadow, 2);
+    EXPECT_NE(Look::shadowImage(QSizeF(2000, 1200), 8, shadow, 2).cacheKey(), huge.cacheKey());
 
     QImage canvas(80, 80, QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::transparent);
