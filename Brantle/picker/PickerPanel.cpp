@@ -27,13 +27,11 @@
 #include "BrantleCore/Router.h"
 #include "GantrixKit/AppContext.h"
 #include "GantrixUI/foundation/Coordinates.h"
-#include "GantrixUI/foundation/Look.h"
 #include "GantrixUI/glass/Backdrop.h"
 #include "Platform/ActivationToken.h"
 #include "Platform/DesktopLook.h"
 #include "Platform/KeyAdapter.h"
 #include "Platform/Launcher.h"
-#include "Platform/TaskbarHint.h"
 #include "Platform/WindowSystem.h"
 
 namespace brantle
@@ -112,32 +110,9 @@ PickerPlacement::Point bottomUp(QPoint point)
 } // namespace
 
 KeyPanel::KeyPanel(QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    : gantrix::FloatingPanel(parent)
 {
-    setAttribute(Qt::WA_DeleteOnClose, false);
-    gantrix::GlassSurface::prepare(this);
-    setFocusPolicy(Qt::StrongFocus);
     setWindowTitle(QStringLiteral("Brantle Picker"));
-}
-
-bool KeyPanel::event(QEvent *event)
-{
-    if (event->type() == QEvent::WindowDeactivate) {
-        Q_EMIT resignedKey();
-    } else if (event->type() == QEvent::Show) {
-        // a panel, never a task-bar button (sent before each mapping: the state goes when the window is hidden)
-        platform::TaskbarHint::skip(windowHandle());
-    } else if (event->type() == QEvent::Hide && isWindow()) {
-        // a dismissed panel gives back its native window, backing store and the images drawn for it; the next show
-        // makes them again
-        QTimer::singleShot(0, this, [this] {
-            if (!isVisible() && testAttribute(Qt::WA_WState_Created)) {
-                destroy();
-                gantrix::Look::releaseCachedImages();
-            }
-        });
-    }
-    return QWidget::event(event);
 }
 
 void KeyPanel::mousePressEvent(QMouseEvent *event)

@@ -17,6 +17,7 @@
 
 #include "Brantle/model/PickerRequest.h"
 #include "Brantle/picker/PickerState.h"
+#include "GantrixUI/glass/FloatingPanel.h"
 #include "GantrixUI/motion/PanelMotion.h"
 
 class QKeyEvent;
@@ -30,7 +31,7 @@ class PickerRoot;
 
 /// The picker's window: frameless, above other windows, off the taskbar, able to take the keyboard; shaped to the
 /// card where nothing composites; dragged by its background. Tells when it loses the keyboard.
-class KeyPanel final : public QWidget
+class KeyPanel final : public gantrix::FloatingPanel
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(KeyPanel)
@@ -38,12 +39,7 @@ class KeyPanel final : public QWidget
 public:
     explicit KeyPanel(QWidget *parent = nullptr);
 
-Q_SIGNALS:
-    /// Another window (of this or another program) took the keyboard, or the panel went away.
-    void resignedKey();
-
 protected:
-    bool event(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 };

@@ -24,7 +24,6 @@
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/Backdrop.h"
 #include "GantrixUI/glass/GlassWindow.h"
-#include "Platform/TaskbarHint.h"
 #include "Platform/WindowSystem.h"
 #include "Platform/X11Atom.h"
 
@@ -94,12 +93,9 @@ private:
 } // namespace
 
 MenuWindow::MenuWindow(QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    : FloatingPanel(parent)
 {
-    setAttribute(Qt::WA_DeleteOnClose, false);
     setAttribute(Qt::WA_ShowWithoutActivating, false);
-    GlassSurface::prepare(this);
-    setFocusPolicy(Qt::StrongFocus);
     // described as a frame from the first look of assistive technology
     AccessibleControl::install();
 }
@@ -140,19 +136,14 @@ void MenuWindow::resizeEvent(QResizeEvent *event)
 
 bool MenuWindow::event(QEvent *event)
 {
-    if (event->type() == QEvent::WindowDeactivate) {
-        Q_EMIT resignedKey();
-    } else if (event->type() == QEvent::Show) {
-        // a panel, never a task-bar button (sent before each mapping: the state goes when the window is hidden)
-        platform::TaskbarHint::skip(windowHandle());
-    } else if (event->type() == QEvent::ShortcutOverride) {
+    if (event->type() == QEvent::ShortcutOverride) {
         // Escape belongs to the panel before any shortcut
         if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
             event->accept();
             return true;
         }
     }
-    return QWidget::event(event);
+    return FloatingPanel::event(event);
 }
 
 MenuBarPanel::MenuBarPanel(QSystemTrayIcon *item, QWidget *content, QObject *parent)

@@ -11,6 +11,7 @@
 #include <QRect>
 #include <QWidget>
 
+#include "GantrixUI/glass/FloatingPanel.h"
 #include "GantrixUI/motion/PanelMotion.h"
 
 class QSystemTrayIcon;
@@ -21,7 +22,7 @@ namespace gantrix
 /// The tray panel's window: frameless, above other windows, off the taskbar, able to take the keyboard. Escape runs
 /// `onEscape` and nothing else. It paints the glass backdrop in its rounded shape with a hairline border; the hosted
 /// content draws over it.
-class MenuWindow final : public QWidget
+class MenuWindow final : public FloatingPanel
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(MenuWindow)
@@ -33,8 +34,6 @@ public:
     std::function<void()> onEscape = [] {};
 
 Q_SIGNALS:
-    /// The window lost the keyboard to another window (of this or another program).
-    void resignedKey();
     /// The window's size changed.
     void resized();
 

@@ -70,6 +70,9 @@ TEST(MenuBarPanel, OpensClosesAndKeepsItsTop)
     EXPECT_EQ(panel.panel()->height(), 200);
     EXPECT_EQ(panel.panel()->y(), 30) << "content growth keeps the top edge";
     panel.close();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(panel.panel()->testAttribute(Qt::WA_WState_Created)) << "a closed panel gives its window back";
+    EXPECT_EQ(content->window(), panel.panel()) << "and keeps its content";
 
     // a tray at the bottom edge: the panel opens over the icon, and shrinking keeps its bottom at the bar
     const QRect visible = QGuiApplication::primaryScreen()->availableGeometry();

@@ -1,0 +1,43 @@
+// FloatingPanel, the frameless window a panel (the tray's, the picker) shows itself in.
+#include "GantrixUI/glass/FloatingPanel.h"
+
+#include <QEvent>
+#include <QTimer>
+
+#include "GantrixUI/foundation/Look.h"
+#include "GantrixUI/glass/Backdrop.h"
+#include "Platform/TaskbarHint.h"
+
+namespace gantrix
+{
+
+FloatingPanel::FloatingPanel(QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    GlassSurface::prepare(this);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+FloatingPanel::~FloatingPanel() = default;
+
+bool FloatingPanel::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowDeactivate) {
+        Q_EMIT resignedKey();
+    } else if (event->type() == QEvent::Show) {
+        // sent before each mapping: the state goes when the window is hidden
+        platform::TaskbarHint::skip(windowHandle());
+    } else if (event->type() == QEvent::Hide && isWindow()) {
+        // the program idles long between panels
+        QTimer::singleShot(0, this, [this] {
+            if (!isVisible() && testAttribute(Qt::WA_WState_Created)) {
+                destroy();
+                Look::releaseCachedImages();
+            }
+        });
+    }
+    return QWidget::event(event);
+}
+
+} // namespace gantrix

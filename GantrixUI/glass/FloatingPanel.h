@@ -1,0 +1,30 @@
+// FloatingPanel, the frameless window a panel (the tray's, the picker) shows itself in.
+#pragma once
+
+#include <QWidget>
+
+namespace gantrix
+{
+
+/// A frameless panel window that floats over the others and takes the keyboard: never a task-bar button, it tells when
+/// another window takes the keyboard, and once hidden it gives back its native window, backing store and the images
+/// drawn for it (the next show makes them again). Subclasses that handle events of their own end with
+/// `FloatingPanel::event`.
+class FloatingPanel : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FloatingPanel)
+
+public:
+    explicit FloatingPanel(QWidget *parent = nullptr);
+    ~FloatingPanel() override;
+
+Q_SIGNALS:
+    /// Another window (of this or another program) took the keyboard, or the panel went away.
+    void resignedKey();
+
+protected:
+    bool event(QEvent *event) override;
+};
+
+} // namespace gantrix
