@@ -47,6 +47,8 @@ namespace
 
 constexpr auto widgetDebounce = std::chrono::milliseconds(300);
 constexpr auto statusInterval = std::chrono::seconds(300);
+// the longest the menu and the tray wait for the first picker's first frame
+constexpr auto shellWait = std::chrono::seconds(1);
 
 QPointer<AppDelegate> &sharedDelegate()
 {
@@ -223,9 +225,70 @@ void AppDelegate::didFinishLaunching()
     // the browsers' profiles, for the pickers and the first-run window (the first link did not wait for them)
     m.profiles().readInstalledOnce();
 
-    // 6. main menu, made once (after the first link: no key reaches a window before this function returns): a tray
-    //    application shows no menu bar here, so its keys reach every window of the application through that
-    //    window's shortcuts
+    // 6.-10. the menu, the tray and what watches the desktop; a picker the first link opened draws its first frame
+    //    before them (at the latest after shellWait)
+    if (m_picker && m_picker->panel()->isVisible()) {
+        m_picker->panel()->afterNextFrame([self] {
+            if (self) {
+                self->buildShell();
+            }
+        });
+        QTimer::singleShot(shellWait, this, &AppDelegate::buildShell);
+    } else {
+        buildShell();
+    }
+
+    // 11. launched (above, or here on a first run, whose window comes before any link)
+    launch();
+
+    // 12. first run; a later start with nothing to open shows the settings, except the session's own start at login
+    if (model().settings().onboarded && nothingToOpen && !m_options.startedAtLogin) {
+        showSettings(std::nullopt, m_options.startActivation);
+    }
+    if (!model().settings().onboarded) {
+        // the starter rules this session can use: one asking for a held key is no use where they cannot be read
+        std::vector<Rule> starter = BrantleSettings::sessionStarterRules(platform::HeldKeys::readable());
+        if (model().settings().rules == BrantleSettings::starterRules() && starter != BrantleSettings::starterRules()) {
+            model().editSettings([&starter](BrantleSettings &settings) {
+                settings.rules = std::move(starter);
+            });
+        }
+        // opening at login is off until the user turns its switch on: the view reports each flip
+        loginChoice = false;
+        m_onboarding.show(
+            QString::fromStdString(context().product().name),
+            [self] {
+                // quitting closes every window; that is no answer to the onboarding
+                if (self && !self->m_quitting) {
+                    self->finishOnboarding(self->loginChoice, false);
+                }
+            },
+            {},
+            [self](QWidget *window) -> QWidget * {
+                // the first-run window keeps its size: the desktop offers no maximise button for it
+                window->setWindowFlags(
+                    (window->windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                        | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+                    & ~Qt::WindowMaximizeButtonHint);
+                return self ? self->showOnboarding() : nullptr;
+            },
+            600,
+            560);
+        bringForward(m_onboarding.window(), m_options.startActivation);
+    }
+}
+
+void AppDelegate::buildShell()
+{
+    if (m_shellBuilt) {
+        return;
+    }
+    m_shellBuilt = true;
+    QPointer<AppDelegate> self(this);
+    BrantleModel &m = model();
+
+    // 6. main menu, made once, after the first link: a tray application shows no menu bar here, so its keys reach
+    //    every window of the application through that window's shortcuts (the picker reads its own keys)
     m_menu.reset(
         gantrix::StandardMenus::mainMenu(QString::fromStdString(context().product().name), m_desktop.mac.quit, [self] {
             if (self) {
@@ -273,45 +336,6 @@ void AppDelegate::didFinishLaunching()
         }
     });
     m_statusTimer->start();
-
-    // 11. launched (above, or here on a first run, whose window comes before any link)
-    launch();
-
-    // 12. first run; a later start with nothing to open shows the settings, except the session's own start at login
-    if (model().settings().onboarded && nothingToOpen && !m_options.startedAtLogin) {
-        showSettings(std::nullopt, m_options.startActivation);
-    }
-    if (!model().settings().onboarded) {
-        // the starter rules this session can use: one asking for a held key is no use where they cannot be read
-        std::vector<Rule> starter = BrantleSettings::sessionStarterRules(platform::HeldKeys::readable());
-        if (model().settings().rules == BrantleSettings::starterRules() && starter != BrantleSettings::starterRules()) {
-            model().editSettings([&starter](BrantleSettings &settings) {
-                settings.rules = std::move(starter);
-            });
-        }
-        // opening at login is off until the user turns its switch on: the view reports each flip
-        loginChoice = false;
-        m_onboarding.show(
-            QString::fromStdString(context().product().name),
-            [self] {
-                // quitting closes every window; that is no answer to the onboarding
-                if (self && !self->m_quitting) {
-                    self->finishOnboarding(self->loginChoice, false);
-                }
-            },
-            {},
-            [self](QWidget *window) -> QWidget * {
-                // the first-run window keeps its size: the desktop offers no maximise button for it
-                window->setWindowFlags(
-                    (window->windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                        | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
-                    & ~Qt::WindowMaximizeButtonHint);
-                return self ? self->showOnboarding() : nullptr;
-            },
-            600,
-            560);
-        bringForward(m_onboarding.window(), m_options.startActivation);
-    }
 }
 
 void AppDelegate::subscribe()

@@ -163,6 +163,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    /// The menu, the tray, the subscriptions and the desktop watches, once.
+    void buildShell();
     void subscribe();
     void bringForward(QWidget *window, const platform::Activation &activation) const;
     void setShortcutRefused(bool refused);
@@ -180,6 +182,7 @@ private:
     gantrix::GlassWindow m_access{false, false};
     gantrix::GlassWindow m_notice{false, false};
     bool m_launched = false;
+    bool m_shellBuilt = false;
     bool m_quitting = false;
     // the standard menus, never shown: their keys reach each window
     std::unique_ptr<QMenuBar> m_menu;

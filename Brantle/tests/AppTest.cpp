@@ -1,5 +1,6 @@
 // The application delegate: launch order, the held links, the model's subscriptions and the first run.
 #include <filesystem>
+#include <functional>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -413,6 +414,69 @@ TEST(AppDelegate, AStartReadsTheBrowsersProfilesWithoutHoldingUpItsFirstLink)
         if (c.picker) {
             ASSERT_TRUE(delegate.picker().lastRequest().has_value());
             EXPECT_EQ(delegate.picker().lastRequest()->choices.size(), 4U);
+        }
+    }
+}
+
+namespace
+{
+
+// Tells each paint of the widget it watches.
+class PaintWatch final : public QObject
+{
+public:
+    explicit PaintWatch(std::function<void()> painted)
+        : m_painted(std::move(painted))
+    {
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            m_painted();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_painted;
+};
+
+} // namespace
+
+TEST(AppDelegate, APickerTheFirstLinkOpensIsDrawnBeforeTheTrayAndMenu)
+{
+    for (const bool picker : {true, false}) {
+        SCOPED_TRACE(picker ? "the picker asks" : "a browser takes the link");
+        AppHarness h;
+        h.fx.addApp("chromium", "Chromium");
+        h.model().editSettings([&](BrantleSettings &settings) {
+            Fallback fallback = openWith("org.chromium.Chromium");
+            fallback.showPicker = picker;
+            settings.fallbacks["web"] = fallback;
+            settings.onboarded = true;
+        });
+        AppDelegate &delegate = h.delegate();
+        h.intake().openArrived({"https://a.example/1"}, h.intake().senderOf(std::nullopt));
+        std::optional<bool> trayAtFirstFrame;
+        PaintWatch painted([&] {
+            if (!trayAtFirstFrame) {
+                trayAtFirstFrame = delegate.status() != nullptr;
+            }
+        });
+        delegate.picker().panel()->installEventFilter(&painted);
+        delegate.didFinishLaunching();
+
+        if (picker) {
+            EXPECT_EQ(delegate.status(), nullptr);
+            ASSERT_TRUE(waitUntil([&] {
+                return delegate.status() != nullptr && delegate.menu() != nullptr;
+            }));
+            EXPECT_EQ(trayAtFirstFrame, false);
+            EXPECT_TRUE(delegate.picker().panel()->isVisible());
+        } else {
+            EXPECT_NE(delegate.status(), nullptr) << "nothing to wait for";
+            EXPECT_NE(delegate.menu(), nullptr);
         }
     }
 }

@@ -1,6 +1,8 @@
 // FloatingPanel, the frameless window a panel (the tray's, the picker) shows itself in.
 #include "GantrixUI/glass/FloatingPanel.h"
 
+#include <utility>
+
 #include <QEvent>
 #include <QTimer>
 
@@ -21,9 +23,21 @@ FloatingPanel::FloatingPanel(QWidget *parent)
 
 FloatingPanel::~FloatingPanel() = default;
 
+void FloatingPanel::afterNextFrame(std::function<void()> then)
+{
+    m_afterFrame.push_back(std::move(then));
+}
+
 bool FloatingPanel::event(QEvent *event)
 {
-    if (event->type() == QEvent::WindowDeactivate) {
+    if (event->type() == QEvent::Paint && !m_afterFrame.empty()) {
+        // the panel paints before its children, and the frame reaches the screen once all have painted
+        QTimer::singleShot(0, this, [waiting = std::exchange(m_afterFrame, {})] {
+            for (const std::function<void()> &then : waiting) {
+                then();
+            }
+        });
+    } else if (event->type() == QEvent::WindowDeactivate) {
         Q_EMIT resignedKey();
     } else if (event->type() == QEvent::Show) {
         // sent before each mapping: the state goes when the window is hidden

@@ -1,6 +1,9 @@
 // FloatingPanel, the frameless window a panel (the tray's, the picker) shows itself in.
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include <QWidget>
 
 namespace gantrix
@@ -19,12 +22,18 @@ public:
     explicit FloatingPanel(QWidget *parent = nullptr);
     ~FloatingPanel() override;
 
+    /// Runs `then` once the panel's next frame is drawn: posted behind its next paint.
+    void afterNextFrame(std::function<void()> then);
+
 Q_SIGNALS:
     /// Another window (of this or another program) took the keyboard, or the panel went away.
     void resignedKey();
 
 protected:
     bool event(QEvent *event) override;
+
+private:
+    std::vector<std::function<void()>> m_afterFrame;
 };
 
 } // namespace gantrix
