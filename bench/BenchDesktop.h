@@ -95,13 +95,17 @@ browserStarted(int inotify, const std::filesystem::path &log, const std::string 
     return std::nullopt;
 }
 
+/// The forwarder `brantle`: it hands its links to the running application, or becomes the application when none runs.
+inline const std::filesystem::path forwarder = std::filesystem::path(BRANTLE_BUILD_DIR) / "Brantle" / "brantle";
+
 /// The bench's fast browser (bench/fake_browser.cpp): started with a file and links, it appends
 /// "<CLOCK_MONOTONIC ns> <link>" to the file for each link and ends.
 inline const std::filesystem::path fastBrowser =
     std::filesystem::path(BRANTLE_BUILD_DIR) / "bench" / "load_fake_browser";
 
-/// Writes into `applications` the desktop entry `<id>.desktop` named `name`: the fast browser, opening web links and
-/// writing them to `log`. The folder's desktop database is left to the caller.
+/// Writes into `applications` the desktop entry `<id>.desktop` named `name`: the fast browser, a web browser with an
+/// icon as a real one is, opening web links and pages and writing them to `log`. The folder's desktop database is
+/// left to the caller.
 inline void writeFastBrowser(const std::filesystem::path &applications,
     const std::string &id,
     const std::string &name,
@@ -109,7 +113,8 @@ inline void writeFastBrowser(const std::filesystem::path &applications,
 {
     writeText(applications / (id + ".desktop"),
         "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + fastBrowser.string() + " " + log.string()
-            + " %U\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n");
+            + " %U\nIcon=web-browser\nCategories=Network;WebBrowser;\n"
+            + "MimeType=text/html;x-scheme-handler/http;x-scheme-handler/https;\n");
 }
 
 /// Starts a program with this process's environment; its output is thrown away (or read through `out`), its errors

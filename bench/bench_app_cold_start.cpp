@@ -45,6 +45,7 @@ namespace
 
 using bench::fail;
 using bench::finish;
+using bench::forwarder;
 using bench::median;
 using bench::monotonicNs;
 using bench::start;
@@ -52,9 +53,6 @@ using bench::writeText;
 
 constexpr const char *busName = "org.gantrix.Bench.ColdStart";
 constexpr auto patience = std::chrono::seconds(20);
-
-const fs::path forwarder = fs::path(BRANTLE_BUILD_DIR) / "Brantle" / "brantle";
-const fs::path fastBrowser = fs::path(BRANTLE_BUILD_DIR) / "bench" / "load_fake_browser";
 
 // CPU time the process has used so far, in milliseconds (its threads together).
 double cpuMs(pid_t pid)
@@ -178,10 +176,7 @@ public:
 
         const fs::path applications = m_root / "XDG_DATA_HOME" / "applications";
         const auto browser = [&](const std::string &id, const std::string &name) {
-            writeText(applications / (id + ".desktop"),
-                "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + fastBrowser.string() + " "
-                    + started().string() + " %U\nIcon=web-browser\nCategories=Network;WebBrowser;\n"
-                    + "MimeType=text/html;x-scheme-handler/http;x-scheme-handler/https;\n");
+            bench::writeFastBrowser(applications, id, name, started());
         };
         browser("org.example.Fast", "Fast Browser");
         browser("org.example.Quiet", "Quiet Browser");

@@ -48,6 +48,7 @@ namespace
 
 using bench::fail;
 using bench::finish;
+using bench::forwarder;
 using bench::median;
 using bench::monotonicNs;
 using bench::writeText;
@@ -56,7 +57,6 @@ constexpr const char *busName = "org.gantrix.Bench.FirstClick";
 constexpr auto patience = std::chrono::seconds(30);
 constexpr int busyClients = 4;
 
-const fs::path forwarder = fs::path(BRANTLE_BUILD_DIR) / "Brantle" / "brantle";
 const fs::path busyClient = fs::path(BRANTLE_BUILD_DIR) / "bench" / "busy_client";
 
 enum class Kind {
@@ -200,10 +200,7 @@ public:
         bench::shareMachineData(root);
         const fs::path applications = root / "XDG_DATA_HOME" / "applications";
         for (const auto &[id, name] : {std::pair{"org.example.Fast", "Fast Browser"}, {"org.example.Quiet", "Quiet"}}) {
-            writeText(applications / (std::string(id) + ".desktop"),
-                "[Desktop Entry]\nType=Application\nName=" + std::string(name) + "\nExec=" + bench::fastBrowser.string()
-                    + " " + started().string() + " %U\nIcon=web-browser\nCategories=Network;WebBrowser;\n"
-                    + "MimeType=text/html;x-scheme-handler/http;x-scheme-handler/https;\n");
+            bench::writeFastBrowser(applications, id, name, started());
         }
         finish(bench::start({"update-desktop-database", applications.string()}));
         writeText(root / "XDG_CONFIG_HOME" / "com.gantrix.Brantle" / "settings.json",

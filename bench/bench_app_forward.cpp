@@ -61,6 +61,7 @@ namespace
 
 using bench::fail;
 using bench::finish;
+using bench::forwarder;
 using bench::median;
 using bench::monotonicNs;
 using bench::start;
@@ -79,7 +80,6 @@ std::string nextLink()
     return "https://site99.example/docs/page?utm_source=mail&id=" + std::to_string(++counter);
 }
 
-const fs::path forwarder = fs::path(BRANTLE_BUILD_DIR) / "Brantle" / "brantle";
 const fs::path application = fs::path(BRANTLE_BUILD_DIR) / "Brantle" / "brantle-app";
 const fs::path standIn = fs::path(BRANTLE_BUILD_DIR) / "BrantleForward" / "brantle_fake_instance";
 

@@ -6,10 +6,8 @@
 // share, Pss, which divides the library pages it shares with other programs among them). Each case in a new
 // instance, BRANTLE_IDLE_MEMORY_RUNS times (5); medians printed at the end. Reported, never asserted.
 #include <chrono>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -31,6 +29,7 @@
 #include "BrantleCore/Words.h"
 #include "BuildPaths.h"
 #include "GantrixKit/Json.h"
+#include "Platform/X11Atom.h"
 #include "Platform/tests/x11/MapWatch.h"
 #include "Platform/tests/x11/XvfbSession.h"
 #include "bench/BenchBus.h"
@@ -44,14 +43,13 @@ namespace
 
 using bench::fail;
 using bench::finish;
+using bench::forwarder;
 using bench::median;
 using bench::writeText;
 
 constexpr const char *busName = "org.gantrix.Bench.IdleMemory";
 constexpr auto patience = std::chrono::seconds(30);
 constexpr auto settle = std::chrono::seconds(5);
-
-const fs::path forwarder = fs::path(BRANTLE_BUILD_DIR) / "Brantle" / "brantle";
 
 const char trayXml[] = "<node><interface name='org.kde.StatusNotifierWatcher'>"
                        "<method name='RegisterStatusNotifierItem'><arg type='s' direction='in'/></method>"
@@ -138,14 +136,6 @@ private:
 bool closeWindow(const std::string &display, const std::string &title)
 {
     xcb_connection_t *c = xcb_connect(display.c_str(), nullptr);
-    const auto atom = [c](const char *name) {
-        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(c,
-            xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-            nullptr);
-        const xcb_atom_t found = reply != nullptr ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-        std::free(reply);
-        return found;
-    };
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
     bool sent = false;
@@ -167,8 +157,8 @@ bool closeWindow(const std::string &display, const std::string &title)
             message.response_type = XCB_CLIENT_MESSAGE;
             message.format = 32;
             message.window = children[i];
-            message.type = atom("WM_PROTOCOLS");
-            message.data.data32[0] = atom("WM_DELETE_WINDOW");
+            message.type = platform::X11::atom(c, "WM_PROTOCOLS");
+            message.data.data32[0] = platform::X11::atom(c, "WM_DELETE_WINDOW");
             message.data.data32[1] = XCB_CURRENT_TIME;
             xcb_send_event(c, 0, children[i], XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&message));
             sent = true;

@@ -48,6 +48,7 @@ namespace
 
 using bench::fail;
 using bench::finish;
+using bench::forwarder;
 using bench::monotonicNs;
 using bench::start;
 using bench::writeText;
@@ -70,7 +71,6 @@ constexpr const char *busPath = "/org/gantrix/Bench/Load";
 constexpr auto quietLimit = std::chrono::seconds(30);
 
 const fs::path buildDir = BRANTLE_BUILD_DIR;
-const fs::path forwarder = buildDir / "Brantle" / "brantle";
 const fs::path application = buildDir / "Brantle" / "brantle-app";
 
 std::string readText(const fs::path &file)

@@ -42,7 +42,7 @@ bool FloatingPanel::event(QEvent *event)
     } else if (event->type() == QEvent::Show) {
         // sent before each mapping: the state goes when the window is hidden
         platform::TaskbarHint::skip(windowHandle());
-    } else if (event->type() == QEvent::Hide && isWindow()) {
+    } else if (event->type() == QEvent::Hide) {
         // the program idles long between panels
         QTimer::singleShot(0, this, [this] {
             if (!isVisible() && testAttribute(Qt::WA_WState_Created)) {

@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/Backdrop.h"
 #include "GantrixUI/glass/MenuBarPanel.h"
+#include "Platform/X11Atom.h"
 #include "Platform/tests/x11/XvfbSession.h"
 #include "testsupport/WaitUntil.h"
 
@@ -81,12 +81,14 @@ void switchDesktop(std::uint32_t desktop)
 {
     xcb_connection_t *other = xcb_connect(nullptr, nullptr);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
-    const char *name = "_NET_CURRENT_DESKTOP";
-    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(other,
-        xcb_intern_atom(other, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-        nullptr);
-    xcb_change_property(other, XCB_PROP_MODE_REPLACE, root, atom->atom, XCB_ATOM_CARDINAL, 32, 1, &desktop);
-    std::free(atom);
+    xcb_change_property(other,
+        XCB_PROP_MODE_REPLACE,
+        root,
+        platform::X11::atom(other, "_NET_CURRENT_DESKTOP"),
+        XCB_ATOM_CARDINAL,
+        32,
+        1,
+        &desktop);
     xcb_flush(other);
     xcb_disconnect(other);
 }
@@ -95,20 +97,12 @@ void switchDesktop(std::uint32_t desktop)
 std::vector<std::string> windowStates(QWidget *window)
 {
     xcb_connection_t *other = xcb_connect(nullptr, nullptr);
-    const auto atomOf = [other](const char *name) {
-        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(other,
-            xcb_intern_atom(other, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-            nullptr);
-        const xcb_atom_t atom = reply != nullptr ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-        std::free(reply);
-        return atom;
-    };
     std::vector<std::string> names;
     xcb_get_property_reply_t *reply = xcb_get_property_reply(other,
         xcb_get_property(other,
             0,
             static_cast<xcb_window_t>(window->winId()),
-            atomOf("_NET_WM_STATE"),
+            platform::X11::atom(other, "_NET_WM_STATE"),
             XCB_ATOM_ATOM,
             0,
             64),
