@@ -2,6 +2,8 @@
 #include "testsupport/TemporaryHome.h"
 
 #include <cstdlib>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 
 #include <unistd.h>
@@ -29,7 +31,37 @@ fs::path freshFolder(const char *pattern)
     return path;
 }
 
+// the folders of the homes alive now, for a program that ends without destroying the ones it keeps in globals
+struct Living {
+    std::mutex lock;
+    std::set<fs::path> folders;
+};
+
+Living &living()
+{
+    static Living all;
+    return all;
+}
+
+// a test may have taken its own rights away from the folder
+void removeFolder(const fs::path &folder)
+{
+    std::error_code ignored;
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(folder, ignored);
+}
+
 } // namespace
+
+void removeLivingHomes()
+{
+    Living &all = living();
+    const std::lock_guard guard(all.lock);
+    for (const fs::path &folder : all.folders) {
+        removeFolder(folder);
+    }
+    all.folders.clear();
+}
 
 TemporaryHome::TemporaryHome()
     : TemporaryHome(Options{})
@@ -41,6 +73,11 @@ TemporaryHome::TemporaryHome(Options options)
     m_root = freshFolder("test-home-XXXXXX");
     // mkdtemp makes it private, as the runtime folder must be
     m_runtime = freshFolder("test-runtime-XXXXXX");
+    {
+        Living &all = living();
+        const std::lock_guard guard(all.lock);
+        all.folders.insert({m_root, m_runtime});
+    }
     m_variables = {
         {"HOME", m_root.string()},
         {"XDG_CONFIG_HOME", configHome().string()},
@@ -73,10 +110,14 @@ TemporaryHome::~TemporaryHome()
             ::unsetenv(name.c_str());
         }
     }
-    std::error_code ignored;
-    fs::permissions(m_root, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(m_root, ignored);
-    fs::remove_all(m_runtime, ignored);
+    {
+        Living &all = living();
+        const std::lock_guard guard(all.lock);
+        all.folders.erase(m_root);
+        all.folders.erase(m_runtime);
+    }
+    removeFolder(m_root);
+    removeFolder(m_runtime);
 }
 
 } // namespace testsupport

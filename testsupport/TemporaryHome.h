@@ -69,6 +69,10 @@ private:
     std::map<std::string, std::optional<std::string>> m_saved;
 };
 
+/// Removes the folders of every home still alive, for a program that ends without destroying the homes it keeps in
+/// globals; the homes are not to be used afterwards.
+void removeLivingHomes();
+
 /// A test fixture running each test in its own `TemporaryHome`; `root` is its home folder.
 class TemporaryHomeTest : public ::testing::Test
 {

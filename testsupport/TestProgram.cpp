@@ -4,11 +4,15 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "testsupport/TemporaryHome.h"
+
 namespace testsupport
 {
 
 void endTestProgram(int result)
 {
+    // the one teardown kept: homes held in globals would otherwise stay in the temporary folder
+    removeLivingHomes();
     std::fflush(nullptr);
     std::_Exit(result);
 }
