@@ -50,17 +50,16 @@ std::string_view belowApplicationsFolder(std::string_view path)
     return path.substr(at + folder.size() - 1);
 }
 
-// the application itself, then each of its stored profiles that is not hidden
+// the application itself, then each of its stored profiles that is not hidden and not the browser's own
 void appendChoices(const AppInfo &app, const BrowserPrefs &prefs, std::vector<Choice> &choices)
 {
     choices.push_back(Choice{Target{app.id, std::nullopt, false, false}, app.name, app.name});
     const auto stored = prefs.profiles.find(app.id);
-    // a browser's only profile is the one its own choice opens: a second choice would name the same window
-    if (stored == prefs.profiles.end() || stored->second.size() == 1) {
+    if (stored == prefs.profiles.end()) {
         return;
     }
     for (const auto &profile : stored->second) {
-        if (!profile.hidden) {
+        if (!profile.hidden && !opensWithoutSwitch(stored->second, profile)) {
             choices.push_back(Choice{Target{app.id, profile.id, false, false}, profile.name, app.name});
         }
     }
@@ -273,6 +272,18 @@ std::vector<AppInfo> visible(const std::vector<AppInfo> &apps, const BrowserPref
         return isHidden(app, prefs);
     });
     return result;
+}
+
+bool opensWithoutSwitch(const std::vector<Profile> &profiles, const Profile &profile)
+{
+    // with one profile in its own files the browser has nothing else to open; with several it opens the last used,
+    // and a profile typed by hand is reached only through its switch
+    if (!profile.found) {
+        return false;
+    }
+    return std::count_if(profiles.begin(), profiles.end(), [](const Profile &each) {
+        return each.found;
+    }) == 1;
 }
 
 std::vector<Choice> choices(const std::vector<AppInfo> &apps, const BrowserPrefs &prefs)

@@ -231,6 +231,39 @@ TEST(BrowsersTab, AddProfileSheetAddsByFamilyAndCancelsWithoutWriting)
     EXPECT_EQ(d.model.settings(), before);
 }
 
+TEST(BrowsersTab, TheBrowsersOwnProfileHasNoSwitchAndATypedOneIsAChoice)
+{
+    ModelFixture f;
+    f.addApp("google-chrome", "Google Chrome");
+    ModelFixture::writeFile(f.home() / ".config/google-chrome/Local State",
+        R"({"profile":{"info_cache":{"Default":{"name":"Person"}}}})");
+    brantle::BrantleModel &model = f.makeModel();
+    BrowsersTab tab(model);
+    tab.resize(700, 900);
+    tab.show();
+    ASSERT_TRUE(waitUntil([&model] {
+        return model.settings().browsers.profiles.contains(chrome);
+    }));
+    model.profiles().addProfile(chrome, "Profile 3", "Work");
+    QApplication::processEvents();
+
+    const auto labels = [&model] {
+        std::vector<std::string> offered;
+        for (const auto &choice : model.choices().choices(brantle::test::url("https://example.com/"))) {
+            offered.push_back(choice.label());
+        }
+        return offered;
+    };
+    // Chrome opens its one profile of its own: the browser's tile is that window, and its row has no switch
+    EXPECT_EQ(labels(), (std::vector<std::string>{"Google Chrome", "Google Chrome, Work"}));
+    const auto rows = tab.row(chrome)->profileRows();
+    ASSERT_EQ(rows.size(), 2U);
+    EXPECT_FALSE(rows.front()->toggle().isVisibleTo(&tab));
+    ASSERT_TRUE(rows.back()->toggle().isVisibleTo(&tab));
+    rows.back()->toggle().click();
+    EXPECT_EQ(labels(), (std::vector<std::string>{"Google Chrome"})) << "the typed profile's switch takes it out";
+}
+
 TEST(BrowsersTab, RenderRunReadsNothingFromDisk)
 {
     Desktop d;

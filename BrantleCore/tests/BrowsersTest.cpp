@@ -1,6 +1,7 @@
 // Tests of Browsers: the known table, data folders, stray copies, order, choices and the last resort.
 #include "BrantleCore/Browsers.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 #include <gtest/gtest.h>
@@ -260,6 +261,53 @@ TEST(Browsers, ChoicesListEachAppThenItsShownProfiles)
     std::unordered_set<Browsers::Choice> distinct(choices.begin(), choices.end());
     distinct.insert(Browsers::choicesForApp(firefox, prefs).front());
     EXPECT_EQ(distinct.size(), expected.size());
+}
+
+TEST(Browsers, EveryShownProfileIsAChoiceButTheOneTheBrowserOpensItself)
+{
+    const AppInfo firefox{"org.mozilla.firefox", "Firefox", "/usr/share/applications/firefox.desktop"};
+    const Profile work{"/srv/ff/work", "Work", false, false};
+    const Profile own{"abc.default-release", "default-release", true, false};
+    const Profile otherFound{"xyz.old", "old", true, false};
+    const auto hidden = [](Profile profile) {
+        profile.hidden = true;
+        return profile;
+    };
+    struct Case {
+        const char *name;
+        std::vector<Profile> stored;
+        std::vector<std::string> offered;
+    };
+    const std::vector<Case> cases{
+        {"one profile added by hand", {work}, {"/srv/ff/work"}},
+        {"the one profile in the browser's own files", {own}, {}},
+        {"that one hidden", {hidden(own)}, {}},
+        {"the browser's own shown and a typed one hidden", {own, hidden(work)}, {}},
+        {"the browser's own and a typed one, both shown", {own, work}, {"/srv/ff/work"}},
+        // with two profiles of its own the browser opens the last used: each shown one needs its switch
+        {"two of its own, one hidden", {own, hidden(otherFound)}, {"abc.default-release"}},
+        {"two of its own, both shown", {own, otherFound}, {"abc.default-release", "xyz.old"}},
+    };
+    for (const auto &tc : cases) {
+        SCOPED_TRACE(tc.name);
+        BrowserPrefs prefs;
+        prefs.profiles[firefox.id] = tc.stored;
+        const auto choices = Browsers::choicesForApp(firefox, prefs);
+        ASSERT_FALSE(choices.empty());
+        EXPECT_EQ(choices.front().id(), "org.mozilla.firefox|");
+        std::vector<std::string> offered;
+        for (auto at = choices.begin() + 1; at != choices.end(); ++at) {
+            offered.push_back(at->target.profile.value_or("(none)"));
+        }
+        EXPECT_EQ(offered, tc.offered);
+        // a profile that is no choice whatever its switch says has no switch to offer
+        for (const Profile &profile : tc.stored) {
+            const bool offeredEither = !Browsers::opensWithoutSwitch(tc.stored, profile);
+            EXPECT_EQ(std::find(offered.begin(), offered.end(), profile.id) != offered.end(),
+                offeredEither && !profile.hidden)
+                << profile.id;
+        }
+    }
 }
 
 TEST(Browsers, LastResortIsAnInstalledBrowserOrNone)
