@@ -25,6 +25,7 @@
 
 #include "Brantle/intake/IntentsBus.h"
 #include "Brantle/model/DefaultHandlerSeam.h"
+#include "BrantleCore/TypedLink.h"
 #include "GantrixKit/Bundle.h"
 #include "Platform/Autostart.h"
 #include "Platform/DesktopIds.h"
@@ -124,7 +125,14 @@ Command checked(Command command, std::string_view word)
         if (command.link.empty()) {
             return usage(std::string(word) + " needs a link");
         }
-        if (!isLink(command.link)) {
+        // asked where a link would go, typed text is read as the rule tester reads it (a bare host is https)
+        if (command.kind == Kind::where) {
+            const auto link = TypedLink::read(command.link);
+            if (!link) {
+                return usage(std::string(word) + ": not a link: " + command.link);
+            }
+            command.link = link->absoluteString();
+        } else if (!isLink(command.link)) {
             return usage(std::string(word) + ": not a link: " + command.link
                 + " (a link starts with its scheme, like https://)");
         }

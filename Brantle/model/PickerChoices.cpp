@@ -14,6 +14,7 @@
 #include "BrantleCore/Browsers.h"
 #include "BrantleCore/LaunchPlan.h"
 #include "BrantleCore/RuleBook.h"
+#include "BrantleCore/TypedLink.h"
 #include "GantrixKit/Text.h"
 
 namespace brantle
@@ -88,20 +89,8 @@ void PickerChoices::choose(const Target &target,
 std::optional<std::pair<Decision, std::string>>
 PickerChoices::test(std::string_view text, const Source &source, const Keys &keys) const
 {
-    std::string typed = trimmedText(text);
-    const bool schemeTyped = typed.find(':') != std::string::npos;
-    if (!schemeTyped) {
-        typed.insert(0, "https://");
-    }
-    const auto url = gantrix::Url::parseEncoding(typed);
-    if (!url || url->scheme().empty()) {
-        return std::nullopt;
-    }
-    // a word typed alone ("hello") is no address: a site's name without a scheme has a dot in it
-    if (!schemeTyped && url->host() && url->host()->find('.') == std::string::npos && *url->host() != "localhost") {
-        return std::nullopt;
-    }
-    if (!url->host() && url->scheme() == "https") {
+    const auto url = TypedLink::read(text);
+    if (!url) {
         return std::nullopt;
     }
     const Request request{*url, source, keys};

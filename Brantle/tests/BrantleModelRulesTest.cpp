@@ -79,10 +79,18 @@ TEST(BrantleModelRules, TestReadsTypedTextAsALink)
         {"https:/only/a/path", std::nullopt, ""},
         {"", std::nullopt, ""},
         {"/relative:path", std::nullopt, ""},
-        // a single word is text, not a site; with its scheme or as localhost it is a link
-        {"hello", std::nullopt, ""},
-        {"hello/page", std::nullopt, ""},
+        // a single word is a host, as an intranet's are; text that could be no host's name is no link
+        {"wiki", "https://wiki", "web"},
+        {"wiki/page", "https://wiki/page", "web"},
+        {"localhost", "https://localhost", "web"},
         {"localhost/a", "https://localhost/a", "web"},
+        {"hello world", std::nullopt, ""},
+        {"...", std::nullopt, ""},
+        {"!?", std::nullopt, ""},
+        {"b\xc3\xbc"
+         "cher.example",
+            "https://b%C3%BCcher.example",
+            "web"},
         {"http://intranet/", "http://intranet/", "web"},
     };
     for (const auto &c : cases) {

@@ -559,8 +559,18 @@ TEST(Cli, ReadsTheCommandLine)
                 [](auto &c) {
                     c.links = {"b.html", "mailto:a@b.c"};
                 })},
-        {{"where", "not a link"},
-            usage("where: not a link: not a link (a link starts with its scheme, like https://)")},
+        // where reads typed text as the rule tester does: a bare host, even a one-word one, is an https link
+        {{"where", "not a link"}, usage("where: not a link: not a link")},
+        {{"where", "example.net/x"},
+            command(Kind::where,
+                [](auto &c) {
+                    c.link = "https://example.net/x";
+                })},
+        {{"where", "wiki"},
+            command(Kind::where,
+                [](auto &c) {
+                    c.link = "https://wiki";
+                })},
         {{"open", "b.html"}, usage("open: not a link: b.html (a link starts with its scheme, like https://)")},
         {{"open", "-P", "https://a.example"}, usage("open: unknown option -P")},
         {{"where", "--", "-x"}, usage("where: an option after --: -x")},
