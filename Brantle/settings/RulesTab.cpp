@@ -446,9 +446,13 @@ void RulesTab::resetRules()
         return;
     }
     const std::vector<Rule> before = m_model->settings().rules;
-    setRules(*m_model, BrantleSettings::sessionStarterRules(platform::HeldKeys::readable()));
+    const std::vector<Rule> starter = BrantleSettings::sessionStarterRules(platform::HeldKeys::readable());
+    setRules(*m_model, starter);
     QPointer<BrantleModel> model = m_model;
-    m_undo.set(gantrix::UndoNote(Words::ruleReset(static_cast<long long>(before.size())), [model, before] {
+    // the note says what became of the list: with no starter rule this session can use, it was emptied
+    const auto count = static_cast<long long>(before.size());
+    const std::string note = starter.empty() ? Words::rulesCleared(count) : Words::ruleReset(count);
+    m_undo.set(gantrix::UndoNote(note, [model, before] {
         if (model) {
             setRules(*model, before);
         }

@@ -34,10 +34,17 @@ TEST(RulesTab, RestoreGivesTheStarterRulesThisSessionCanUse)
         const char *label;
         bool readable;
         std::vector<Rule> restored;
+        std::string note;
     };
     const std::vector<Case> cases{
-        {"held keys known: the Alt rule comes back", true, BrantleSettings::starterRules()},
-        {"held keys unknown (Wayland without keyboard access): no Alt rule", false, {}},
+        {"held keys known: the Alt rule comes back",
+            true,
+            BrantleSettings::starterRules(),
+            "2 rules replaced by the starter rule."},
+        {"held keys unknown (Wayland without keyboard access): no Alt rule",
+            false,
+            {},
+            "2 rules removed. The starter rule needs held keys, which work only in X11 sessions on this desktop."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
@@ -45,8 +52,15 @@ TEST(RulesTab, RestoreGivesTheStarterRulesThisSessionCanUse)
         Tab t(sites(2));
         t.settle();
         ASSERT_NE(t.tab->resetButton(), nullptr);
+        const std::vector<Rule> before = t.rules();
         t.tab->resetRules();
         EXPECT_EQ(t.rules(), c.restored);
+        // the undo note says what became of the list, and brings it back
+        ASSERT_TRUE(t.undo.note());
+        EXPECT_EQ(t.undo.note()->text, c.note);
+        t.undo.note()->undo();
+        EXPECT_EQ(t.rules(), before);
+        t.tab->resetRules();
         // the list is what a restore gives: nothing left to restore
         t.settle();
         EXPECT_EQ(t.tab->resetButton(), nullptr);
