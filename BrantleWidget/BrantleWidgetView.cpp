@@ -134,9 +134,9 @@ void BrantleWidgetView::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const bool dark = m_face->isDark();
-    QColor fill = palette().color(QPalette::Window);
+    QColor fill = m_face->windowColor();
     fill = dark ? fill.lighter(125) : fill.darker(104);
-    QColor border = palette().color(QPalette::WindowText);
+    QColor border = m_face->textColor();
     border.setAlphaF(0.12F);
     painter.setPen(QPen(border, 1));
     painter.setBrush(fill);

@@ -12,6 +12,7 @@
 #include "BrantleWidget/BrantleWidget.h"
 #include "GantrixKit/Localizer.h"
 #include "GantrixKit/Url.h"
+#include "Platform/DesktopLook.h"
 #include "Platform/QtText.h"
 
 namespace brantle
@@ -39,6 +40,13 @@ using platform::qs;
 WidgetFace::WidgetFace(QWidget *parent)
     : QWidget(parent)
 {
+    // the desktop switching between light and dark redraws the face and the window around it
+    connect(&platform::DesktopAppearance::shared(), &platform::DesktopAppearance::changed, this, [this] {
+        update();
+        if (parentWidget() != nullptr) {
+            parentWidget()->update();
+        }
+    });
 }
 
 WidgetFace::Texts WidgetFace::texts(const WidgetState &state)
@@ -98,7 +106,33 @@ bool WidgetFace::isDark() const
     if (m_dark) {
         return *m_dark;
     }
-    return palette().color(QPalette::Window).lightness() < palette().color(QPalette::WindowText).lightness();
+    if (const auto portal = platform::DesktopAppearance::shared().portalScheme()) {
+        return *portal == platform::ColorScheme::dark;
+    }
+    return paletteIsDark();
+}
+
+bool WidgetFace::paletteIsDark() const
+{
+    return platform::DesktopLook::schemeFromWindowLightness(palette().color(QPalette::Window).lightness())
+        == platform::ColorScheme::dark;
+}
+
+QColor WidgetFace::windowColor() const
+{
+    // a palette that does not follow the desktop's scheme (a light Qt style under a dark desktop) is not used
+    if (paletteIsDark() == isDark()) {
+        return palette().color(QPalette::Window);
+    }
+    return isDark() ? QColor(0x24, 0x24, 0x24) : QColor(0xfa, 0xfa, 0xfa);
+}
+
+QColor WidgetFace::textColor() const
+{
+    if (paletteIsDark() == isDark()) {
+        return palette().color(QPalette::WindowText);
+    }
+    return isDark() ? QColor(0xff, 0xff, 0xff) : QColor(0x1e, 0x1e, 0x1e);
 }
 
 QFont WidgetFace::font(qreal pixels, QFont::Weight weight) const
@@ -155,7 +189,7 @@ void WidgetFace::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const bool dark = isDark();
     const QColor accent = tint(dark);
-    const QColor text = palette().color(QPalette::WindowText);
+    const QColor text = textColor();
     QColor secondary = text;
     secondary.setAlphaF(0.6F);
     const Texts t = texts(m_state);

@@ -44,9 +44,13 @@ public:
     void setScheme(const std::string &scheme);
     void setShowsButtons(bool shows);
     bool showsButtons() const { return m_showsButtons; }
-    /// Forces the appearance; without it the palette decides (dark when the window colour is darker than the text).
+    /// Forces the appearance; without it the desktop decides as it does for the application's windows: the
+    /// portal's colour scheme, else the palette (dark when its window colour is darker than mid-grey).
     void setDark(std::optional<bool> dark);
     bool isDark() const;
+    /// The background and text colours: the palette's when it is of the face's appearance, else plain ones of it.
+    QColor windowColor() const;
+    QColor textColor() const;
 
     /// Where the pause/resume link is drawn; empty when there is none.
     QRect linkRect() const;
@@ -57,6 +61,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    bool paletteIsDark() const;
     QFont font(qreal pixels, QFont::Weight weight) const;
     void drawSymbol(QPainter &painter, const QRectF &box, const QColor &color) const;
 

@@ -9,6 +9,8 @@
 #include "BrantleWidget/BrantleWidgetView.h"
 #include "BrantleWidget/tests/WidgetTestSupport.h"
 #include "BuildPaths.h"
+#include "Platform/DesktopLook.h"
+#include "testsupport/FakeColorPortal.h"
 #include "testsupport/WaitUntil.h"
 
 using namespace brantle;
@@ -133,6 +135,43 @@ TEST(BrantleWidgetView, ReloadsWhenTheFileIsReplaced)
         return view.face()->state() == BrantleWidget::sample();
     }));
     unsetenv("XDG_DATA_HOME");
+}
+
+TEST(BrantleWidgetView, TakesLightOrDarkFromTheDesktopPortalAsTheWindowsDo)
+{
+    test::ensureApplication();
+    testsupport::FakeColorPortal portal(1);
+    if (!portal.running()) {
+        FAIL() << "no session bus, or a desktop portal already runs on it";
+    }
+    BrantleWidgetView view(BrantleWidget::Family::medium);
+    // a light Qt palette, as a style that does not follow the desktop gives
+    view.setPalette(test::appearance(false));
+    view.showEntry({{}, {false, true, "Firefox", 4, "K"}});
+    // the background below the face
+    const auto background = [&view] {
+        return view.grab().toImage().pixelColor(view.width() / 2, view.height() - 6).lightness();
+    };
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return view.face()->isDark();
+    })) << "the portal says dark";
+    EXPECT_LT(background(), 128);
+    EXPECT_GT(view.face()->textColor().lightness(), 128) << "light text on the dark face";
+
+    portal.setScheme(2);
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return !view.face()->isDark();
+    })) << "the desktop switched to light";
+    EXPECT_GT(background(), 128);
+    EXPECT_LT(view.face()->textColor().lightness(), 128);
+
+    // no preference: the palette decides again, for the tests that follow too
+    portal.setScheme(0);
+    ASSERT_TRUE(testsupport::waitUntil([] {
+        return !platform::DesktopAppearance::shared().portalScheme().has_value();
+    }));
+    view.setPalette(test::appearance(true));
+    EXPECT_TRUE(view.face()->isDark());
 }
 
 TEST(BrantleWidgetView, GalleryPictures)

@@ -6,13 +6,10 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
-#include <QDBusAbstractAdaptor>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusVariant>
 #include <QGuiApplication>
 
 #include "TempDesktop.h"
+#include "testsupport/FakeColorPortal.h"
 #include "testsupport/WaitUntil.h"
 
 using namespace platform;
@@ -31,25 +28,6 @@ void ensureApplication()
     static QGuiApplication app(argc, argv);
 }
 
-/// A desktop portal that answers the colour-scheme setting like the real one (a variant inside a variant).
-class FakePortal final : public QObject
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
-
-public:
-    uint scheme = 1;
-
-public Q_SLOTS:
-    QDBusVariant Read(const QString &group, const QString &key)
-    {
-        if (group == QLatin1String("org.freedesktop.appearance") && key == QLatin1String("color-scheme")) {
-            return QDBusVariant(QVariant::fromValue(QDBusVariant(scheme)));
-        }
-        return QDBusVariant(QVariant::fromValue(QDBusVariant(QString())));
-    }
-};
-
 /// Puts enable-animations of the test desktop's GNOME schema back to its default, whatever an earlier test of the
 /// process left.
 void resetAnimations()
@@ -58,18 +36,6 @@ void resetAnimations()
     g_settings_reset(settings, "enable-animations");
     g_object_unref(settings);
 }
-
-/// The fake portal's name on the bus, given back however the test ends, so a later test of the process finds the bus
-/// without a portal.
-struct PortalName {
-    QDBusConnection bus;
-    ~PortalName()
-    {
-        bus.unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
-        bus.unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop"));
-        QDBusConnection::disconnectFromBus(QStringLiteral("fake-portal"));
-    }
-};
 
 } // namespace
 
@@ -147,18 +113,9 @@ TEST(DesktopAppearance, FollowsThePortalAndGnomesAnimationSetting)
 {
     ensureApplication();
     resetAnimations();
-    // the portal is another client of the bus, as the real one is
-    FakePortal portal;
-    const PortalName name{QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-portal"))};
-    QDBusConnection bus = name.bus;
-    if (!bus.isConnected()) {
-        FAIL() << "no session bus";
-    }
-    ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"),
-        &portal,
-        QDBusConnection::ExportAllSlots));
-    if (!bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop"))) {
-        FAIL() << "a desktop portal already runs on this bus";
+    testsupport::FakeColorPortal portal(1);
+    if (!portal.running()) {
+        FAIL() << "no session bus, or a desktop portal already runs on it";
     }
     auto &appearance = DesktopAppearance::shared();
     ASSERT_TRUE(testsupport::waitUntil([&] {
@@ -172,22 +129,14 @@ TEST(DesktopAppearance, FollowsThePortalAndGnomesAnimationSetting)
     QObject::connect(&appearance, &DesktopAppearance::changed, &counting, [&] {
         ++changes;
     });
-    QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/portal/desktop"),
-        QStringLiteral("org.freedesktop.portal.Settings"),
-        QStringLiteral("SettingChanged"));
-    signal << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme")
-           << QVariant::fromValue(QDBusVariant(2u));
-    bus.send(signal);
+    portal.setScheme(2);
     ASSERT_TRUE(testsupport::waitUntil([&] {
         return appearance.colorScheme() == ColorScheme::light;
     }));
     EXPECT_EQ(changes, 1);
 
     // no preference: the palette decides again
-    signal.setArguments({QStringLiteral("org.freedesktop.appearance"),
-        QStringLiteral("color-scheme"),
-        QVariant::fromValue(QDBusVariant(0u))});
-    bus.send(signal);
+    portal.setScheme(0);
     ASSERT_TRUE(testsupport::waitUntil([&] {
         return !appearance.portalScheme().has_value();
     }));
@@ -207,5 +156,3 @@ TEST(DesktopAppearance, FollowsThePortalAndGnomesAnimationSetting)
     }));
     g_object_unref(settings);
 }
-
-#include "DesktopLookTest.moc"
