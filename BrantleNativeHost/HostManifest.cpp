@@ -147,7 +147,7 @@ std::string manifest(Family family, const fs::path &host, const Allowed &allowed
     return json.dump(2) + "\n";
 }
 
-Outcome install(const std::vector<Folder> &targets, const fs::path &host, const Allowed &allowed)
+Outcome install(const std::vector<Folder> &targets, const fs::path &host, const Allowed &allowed, bool keepExisting)
 {
     Outcome outcome;
     for (const Folder &target : targets) {
@@ -157,6 +157,12 @@ Outcome install(const std::vector<Folder> &targets, const fs::path &host, const 
             continue;
         }
         const fs::path file = target.path / (std::string(hostName) + ".json");
+        std::error_code ec;
+        // anything by that name counts, a link or a file that cannot be read included: it is not ours to replace
+        if (keepExisting && fs::symlink_status(file, ec).type() != fs::file_type::not_found) {
+            outcome.kept.push_back(file);
+            continue;
+        }
         try {
             fs::create_directories(target.path);
             gantrix::writeFileAtomically(file, manifest(target.family, host, allowed));

@@ -67,12 +67,18 @@ std::string manifest(Family family, const std::filesystem::path &host, const All
 /// What installing did.
 struct Outcome {
     std::vector<std::filesystem::path> written;
+    /// Manifests already there and left as they are (only when existing ones are kept).
+    std::vector<std::filesystem::path> kept;
     /// One line per manifest that could not be written.
     std::vector<std::string> failures;
 };
 
 /// Writes the manifest of each family with allowed extensions into each of `targets`; a family with none is
-/// passed over.
-Outcome install(const std::vector<Folder> &targets, const std::filesystem::path &host, const Allowed &allowed);
+/// passed over. With `keepExisting`, a folder that holds the host's manifest already (one written before, or
+/// changed by the user) is left as it is.
+Outcome install(const std::vector<Folder> &targets,
+    const std::filesystem::path &host,
+    const Allowed &allowed,
+    bool keepExisting = false);
 
 } // namespace brantle::HostManifest

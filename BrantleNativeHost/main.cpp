@@ -29,10 +29,11 @@ namespace
 namespace fs = std::filesystem;
 using namespace brantle;
 
-constexpr std::string_view usage = "Usage: brantle-native-host --install-manifests [--chromium-origin ORIGIN]... "
-                                   "[--firefox-extension ID]...\n"
+constexpr std::string_view usage = "Usage: brantle-native-host --install-manifests [--keep-existing] "
+                                   "[--chromium-origin ORIGIN]... [--firefox-extension ID]...\n"
                                    "Writes the host's manifest into the folder of each browser installed for you,\n"
                                    "allowing the extension Brantle ships and any other extension named here.\n"
+                                   "--keep-existing writes only where no manifest is there yet.\n"
                                    "Browsers start the host themselves; it reads their messages from its input.\n";
 
 std::size_t readInput(char *buffer, std::size_t size)
@@ -100,8 +101,13 @@ fs::path homeFolder()
 int installManifests(const std::vector<std::string_view> &options)
 {
     HostManifest::Allowed allowed;
+    bool keepExisting = false;
     for (std::size_t i = 0; i < options.size(); ++i) {
         const std::string_view option = options[i];
+        if (option == "--keep-existing") {
+            keepExisting = true;
+            continue;
+        }
         if ((option == "--chromium-origin" || option == "--firefox-extension") && i + 1 < options.size()) {
             const std::string value(options[++i]);
             (option == "--chromium-origin" ? allowed.chromiumOrigins : allowed.firefoxExtensions).push_back(value);
@@ -135,12 +141,16 @@ int installManifests(const std::vector<std::string_view> &options)
         return 1;
     }
     const auto targets = HostManifest::folders(homeFolder(), gantrix::StoreFolders::applicationSupport());
-    const auto outcome = HostManifest::install(targets, self, allowed);
+    const auto outcome = HostManifest::install(targets, self, allowed, keepExisting);
     for (const auto &file : outcome.written) {
         std::cout << "Wrote " << file.string() << '\n';
     }
     for (const auto &failure : outcome.failures) {
         std::cerr << "brantle-native-host: could not write " << failure << '\n';
+    }
+    // the application's start asks for what is missing: nothing missing, or no browser yet, is no failure
+    if (keepExisting) {
+        return outcome.failures.empty() ? 0 : 1;
     }
     if (outcome.written.empty() && outcome.failures.empty()) {
         std::cerr << "brantle-native-host: no browser is set up for you; nothing written\n";

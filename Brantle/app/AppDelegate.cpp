@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QTimer>
 
+#include "Brantle/app/HostManifestSetup.h"
 #include "Brantle/app/HotKeys.h"
 #include "Brantle/model/BrantleModel.h"
 #include "Brantle/model/Updater.h"
@@ -240,6 +241,9 @@ void AppDelegate::didFinishLaunching()
 
     // 11. launched (above, or here on a first run, whose window comes before any link)
     launch();
+
+    // an installed Brantle gives this user's browsers the host's manifests a package's install could not write
+    HostManifestSetup::writeMissing(QCoreApplication::applicationFilePath().toStdString(), context().bundleId(), this);
 
     // 12. first run; a later start with nothing to open shows the settings, except the session's own start at login
     if (model().settings().onboarded && nothingToOpen && !m_options.startedAtLogin) {
