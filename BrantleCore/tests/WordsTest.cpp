@@ -1,6 +1,7 @@
 // Tests of the text tables: filled values, the core's resources, unique keys, translations and wording.
 #include "BrantleCore/Words.h"
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -237,4 +238,23 @@ TEST_F(WordsEnglish, EveryLinuxTextNamesNothingMacOnly)
             EXPECT_EQ(text.find(foreign), std::string::npos) << foreign;
         }
     }
+}
+
+TEST_F(WordsEnglish, TheDesktopsOwnListIsNamedOnlyWithWhatPutsBrantleThere)
+{
+    // the desktop entry claims no web link, so the desktop lists Brantle as a browser only once Make Default ran
+    const auto table = Words::bundle().resource("en.lproj/Localizable.json");
+    ASSERT_TRUE(table.has_value());
+    std::ifstream in(*table);
+    const nlohmann::json english = nlohmann::json::parse(in);
+    std::vector<std::string> naming;
+    for (const auto &[key, value] : english.items()) {
+        const std::string text = value.get<std::string>();
+        if (text.find("Default Applications") != std::string::npos) {
+            naming.push_back(key);
+            EXPECT_NE(text.find("Make Default"), std::string::npos) << key << ": " << text;
+        }
+    }
+    EXPECT_NE(std::find(naming.begin(), naming.end(), "ui.defaultHowTo"), naming.end());
+    EXPECT_NE(std::find(naming.begin(), naming.end(), "ui.defaultStep2"), naming.end());
 }
