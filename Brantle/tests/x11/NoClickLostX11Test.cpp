@@ -205,13 +205,7 @@ TEST_F(NoClickLostX11, AClickOnThePickerItselfKeepsItAskingWithTheKeys)
         const std::optional<QRect> after = waitForPicker();
         ASSERT_TRUE(after) << "the click closed the picker or left it without the keys";
         EXPECT_EQ(after->topLeft(), frame->topLeft()) << "a click is no drag: the picker stays where it was";
-        key("1");
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                return opened("google-chrome", link);
-            },
-            deadline));
-        waitForPickerGone();
+        openWithFirstChoice(link);
     }
     expectEachOpenedOnce(links);
 }
