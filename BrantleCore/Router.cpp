@@ -21,12 +21,10 @@ bool isAvoided(const std::string &app, const std::optional<std::string> &avoid)
     return avoid.has_value() && app == *avoid;
 }
 
-// only a sender that could be the application the link was handed to counts as sending it back
+// only the application the link was handed to, known as the sender, sends it back: the same link again from anyone
+// else (a second click while the browser is slow, a sender nobody could name) is a new click
 bool canBounce(const Source &source, const std::string &app)
 {
-    if (std::holds_alternative<Source::Unknown>(source.value)) {
-        return true;
-    }
     const auto *sender = std::get_if<Source::App>(&source.value);
     return sender != nullptr && sender->bundleId == app;
 }
@@ -93,6 +91,10 @@ Decision decide(const Request &request, const BrantleSettings &settings, const C
 
     if (auto app = log.bouncedFrom(link.absoluteString(), context.now); app && canBounce(request.source, *app)) {
         Destination destination = fallbackDestination(app, context, fallback, kind);
+        // the fallback chain held only the sender: the other applications that open the kind are offered
+        if (std::holds_alternative<Destination::Nowhere>(destination.value)) {
+            destination = Destination{Destination::Picker{}};
+        }
         return Decision{link, std::move(destination), Why{Why::Bounced{std::move(*app)}}};
     }
 

@@ -2,6 +2,7 @@
 #include "BrantleForward/Forward.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -150,12 +151,24 @@ int becomeApplication(char **argv)
     self.resize(static_cast<std::size_t>(length));
     std::string application = programs::beside(self, programs::application);
     argv[0] = application.data();
+    // the quit signals held since this program's start stay held across the exec, until the application has
+    // caught them: it owns the links from its first instruction
     ::execv(application.c_str(), argv);
     std::fprintf(stderr, "brantle: cannot start %s: %s\n", application.c_str(), std::strerror(errno));
     return 1;
 }
 
 } // namespace
+
+void holdQuitSignals()
+{
+    sigset_t quit;
+    sigemptyset(&quit);
+    for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
+        sigaddset(&quit, number);
+    }
+    ::sigprocmask(SIG_BLOCK, &quit, nullptr);
+}
 
 std::optional<std::vector<std::string>> links(const std::vector<std::string> &arguments, const std::string &folder)
 {

@@ -17,6 +17,10 @@ namespace brantle::forward
 /// an action), a text that is no plain link, or a link that also names an existing file.
 std::optional<std::vector<std::string>> links(const std::vector<std::string> &arguments, const std::string &folder);
 
+/// Holds the quit signals (SIGTERM, SIGINT, SIGHUP) from the program's first instruction: the links it was given are
+/// either handed over or taken by the application this process becomes, which catches the signals held meanwhile.
+void holdQuitSignals();
+
 /// The program's entry: hands the links over and returns the exit status (0 taken, 1 the instance refused them),
 /// or replaces this process with the application. Returns 1 only when that could not be started.
 int run(int argc, char **argv);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <thread>
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -146,9 +147,8 @@ struct Message {
     std::string body;
     bool bigEndian = false;
 
-    // The body's first value when it is a string (an error's message), or its first word (a boolean).
+    // The body's first value when it is a string (an error's message, a name's owner).
     std::optional<std::string> firstString() const;
-    std::optional<std::uint32_t> firstWord() const;
 };
 
 // Reads values of a message out of `data`, never past its end.
@@ -220,15 +220,6 @@ std::optional<std::string> Message::firstString() const
     }
     Reader reader(body, bigEndian);
     return reader.string();
-}
-
-std::optional<std::uint32_t> Message::firstWord() const
-{
-    if (!signature.starts_with('b')) {
-        return std::nullopt;
-    }
-    Reader reader(body, bigEndian);
-    return reader.u32();
 }
 
 // Parses one whole message; none when it is malformed.
@@ -554,46 +545,80 @@ Outcome open(const std::string &socket,
     std::chrono::milliseconds timeout)
 {
     constexpr std::uint32_t hello = 1;
-    constexpr std::uint32_t call = 2;
-    constexpr std::uint32_t ownerQuestion = 3;
-    Connection bus(Clock::now() + timeout);
+    std::uint32_t serial = hello;
+    const auto deadline = Clock::now() + timeout;
+    Connection bus(deadline);
     if (!bus.connect(socket)) {
         return Outcome{Outcome::Result::notRunning, "no session bus"};
     }
+    // the name's owner now, as its unique name; empty when nobody owns it, none when the bus did not say
+    const auto owner = [&]() -> std::optional<std::string> {
+        Writer name;
+        name.string(address.busName);
+        Call question = busCall("GetNameOwner");
+        question.signature = "s";
+        question.body = name.data;
+        const std::uint32_t asked = ++serial;
+        if (!bus.send(marshal(question, asked))) {
+            return std::nullopt;
+        }
+        const auto answer = bus.replyTo(asked);
+        if (answer && answer->type == methodReturn) {
+            return answer->firstString();
+        }
+        return answer && answer->errorName == "org.freedesktop.DBus.Error.NameHasNoOwner" ? std::optional(std::string())
+                                                                                          : std::nullopt;
+    };
     // the login, Hello and the call go out at once: the bus reads them in order
+    std::uint32_t call = ++serial;
     if (!bus.send(login() + marshal(busCall("Hello"), hello) + openMessage(address, uris, activation, call))
         || !bus.loggedIn()) {
         return Outcome{Outcome::Result::notRunning, "the session bus did not let this process in"};
     }
-    const auto reply = bus.replyTo(call);
-    if (reply && reply->type == methodReturn) {
-        return Outcome{Outcome::Result::handed, {}};
-    }
-    if (reply
-        && (reply->errorName == "org.freedesktop.DBus.Error.ServiceUnknown"
-            || reply->errorName == "org.freedesktop.DBus.Error.NameHasNoOwner")) {
-        return Outcome{Outcome::Result::notRunning, {}};
-    }
-    if (!reply) {
-        // the instance that keeps the call unanswered has failed; a bus that closed the connection is left to the
-        // application
-        return bus.timedOut ? Outcome{Outcome::Result::failed, "no answer in time"}
-                            : Outcome{Outcome::Result::notRunning, "the session bus closed the connection"};
-    }
-    const std::string why = reply->errorName + ": " + reply->firstString().value_or(std::string());
-    // an instance that quit during the call left nobody to take the links: the caller starts one
-    Writer name;
-    name.string(address.busName);
-    Call question = busCall("NameHasOwner");
-    question.signature = "s";
-    question.body = name.data;
-    if (bus.send(marshal(question, ownerQuestion))) {
-        const auto owner = bus.replyTo(ownerQuestion);
-        if (owner && owner->type == methodReturn && owner->firstWord() == 0U) {
+    for (;;) {
+        const auto reply = bus.replyTo(call);
+        if (reply && reply->type == methodReturn) {
+            return Outcome{Outcome::Result::handed, {}};
+        }
+        if (reply
+            && (reply->errorName == "org.freedesktop.DBus.Error.ServiceUnknown"
+                || reply->errorName == "org.freedesktop.DBus.Error.NameHasNoOwner")) {
             return Outcome{Outcome::Result::notRunning, {}};
         }
+        if (!reply) {
+            // the instance that keeps the call unanswered has failed; a bus that closed the connection is left to
+            // the application
+            return bus.timedOut ? Outcome{Outcome::Result::failed, "no answer in time"}
+                                : Outcome{Outcome::Result::notRunning, "the session bus closed the connection"};
+        }
+        const std::string why = reply->errorName + ": " + reply->firstString().value_or(std::string());
+        // an instance that is leaving (its object gone, or gone without an answer) took nothing: the links go to
+        // the next instance, or to one this process starts once the name is free
+        const bool leaving = reply->errorName == "org.freedesktop.DBus.Error.UnknownObject"
+            || reply->errorName == "org.freedesktop.DBus.Error.NoReply";
+        const std::optional<std::string> before = owner();
+        if (before && before->empty()) {
+            return Outcome{Outcome::Result::notRunning, {}};
+        }
+        if (!leaving || !before) {
+            return Outcome{Outcome::Result::failed, why};
+        }
+        std::optional<std::string> now = before;
+        while (now == before && Clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            now = owner();
+        }
+        if (!now || now == before) {
+            return Outcome{Outcome::Result::failed, why};
+        }
+        if (now->empty()) {
+            return Outcome{Outcome::Result::notRunning, {}};
+        }
+        call = ++serial;
+        if (!bus.send(openMessage(address, uris, activation, call))) {
+            return Outcome{Outcome::Result::failed, why};
+        }
     }
-    return Outcome{Outcome::Result::failed, why};
 }
 
 } // namespace brantle::forward::SessionBus

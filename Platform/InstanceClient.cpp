@@ -1,7 +1,10 @@
 // A later process handing its links and activation tokens to the running instance over the bus.
 #include "Platform/InstanceClient.h"
 
+#include <algorithm>
 #include <memory>
+#include <optional>
+#include <thread>
 
 #include <gio/gio.h>
 
@@ -58,25 +61,38 @@ GVariant *arguments(const std::vector<std::string> &uris, const Activation &acti
     return g_variant_new("(asa{sv})", &list, &platformData);
 }
 
-// Whether any process owns the name now; true when the bus cannot say, so that a failure is not taken for absence.
-bool hasOwner(GDBusConnection *bus, const std::string &name)
+// The name's owner now, as its unique name; empty when nobody owns it, none when the bus cannot say.
+std::optional<std::string> nameOwner(GDBusConnection *bus, const std::string &name)
 {
+    GError *raw = nullptr;
     std::unique_ptr<GVariant, VariantUnref> reply(g_dbus_connection_call_sync(bus,
         "org.freedesktop.DBus",
         "/org/freedesktop/DBus",
         "org.freedesktop.DBus",
-        "NameHasOwner",
+        "GetNameOwner",
         g_variant_new("(s)", name.c_str()),
-        G_VARIANT_TYPE("(b)"),
+        G_VARIANT_TYPE("(s)"),
         G_DBUS_CALL_FLAGS_NONE,
         -1,
         nullptr,
-        nullptr));
-    gboolean owned = TRUE;
+        &raw));
+    ErrorPtr error(raw);
     if (reply) {
-        g_variant_get(reply.get(), "(b)", &owned);
+        const gchar *owner = nullptr;
+        g_variant_get(reply.get(), "(&s)", &owner);
+        return std::string(owner);
     }
-    return owned != FALSE;
+    if (error && g_error_matches(error.get(), G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER)) {
+        return std::string();
+    }
+    return std::nullopt;
+}
+
+// An instance that is leaving answers so: its object is gone, or it went without an answer. It took nothing.
+bool meansLeaving(const GError *error)
+{
+    return g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_OBJECT)
+        || g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NO_REPLY);
 }
 
 } // namespace
@@ -86,33 +102,57 @@ Outcome forward(const InstanceAddress &address,
     std::chrono::milliseconds timeout,
     const Activation &activation)
 {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + timeout;
     GError *raw = nullptr;
     std::unique_ptr<GDBusConnection, ObjectUnref> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
     ErrorPtr error(raw);
     if (!bus) {
         return Outcome{Outcome::Result::notRunning, error ? error->message : "no session bus"};
     }
-    raw = nullptr;
-    std::unique_ptr<GVariant, VariantUnref> reply(g_dbus_connection_call_sync(bus.get(),
-        address.busName.c_str(),
-        address.objectPath.c_str(),
-        "org.freedesktop.Application",
-        uris.empty() ? "Activate" : "Open",
-        arguments(uris, activation),
-        nullptr,
-        G_DBUS_CALL_FLAGS_NO_AUTO_START,
-        static_cast<gint>(timeout.count()),
-        nullptr,
-        &raw));
-    error.reset(raw);
-    if (reply) {
-        return Outcome{Outcome::Result::handed, {}};
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        raw = nullptr;
+        std::unique_ptr<GVariant, VariantUnref> reply(g_dbus_connection_call_sync(bus.get(),
+            address.busName.c_str(),
+            address.objectPath.c_str(),
+            "org.freedesktop.Application",
+            uris.empty() ? "Activate" : "Open",
+            arguments(uris, activation),
+            nullptr,
+            G_DBUS_CALL_FLAGS_NO_AUTO_START,
+            static_cast<gint>(std::max<std::chrono::milliseconds::rep>(left.count(), 1)),
+            nullptr,
+            &raw));
+        error.reset(raw);
+        if (reply) {
+            return Outcome{Outcome::Result::handed, {}};
+        }
+        if (error && meansNotRunning(error.get())) {
+            return Outcome{Outcome::Result::notRunning, {}};
+        }
+        const std::string why = error ? error->message : "no reply";
+        // an instance that quit during the call left nobody to take the links: the caller starts one
+        const std::optional<std::string> before = nameOwner(bus.get(), address.busName);
+        if (before && before->empty()) {
+            return Outcome{Outcome::Result::notRunning, {}};
+        }
+        if (!error || !meansLeaving(error.get()) || !before) {
+            return Outcome{Outcome::Result::failed, why};
+        }
+        // one that is leaving took nothing: the links go to the next instance once the name has moved on
+        std::optional<std::string> now = before;
+        while (now == before && Clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            now = nameOwner(bus.get(), address.busName);
+        }
+        if (!now || now == before) {
+            return Outcome{Outcome::Result::failed, why};
+        }
+        if (now->empty()) {
+            return Outcome{Outcome::Result::notRunning, {}};
+        }
     }
-    // an instance that quit during the call left nobody to take the links: the caller starts one
-    if ((error && meansNotRunning(error.get())) || !hasOwner(bus.get(), address.busName)) {
-        return Outcome{Outcome::Result::notRunning, {}};
-    }
-    return Outcome{Outcome::Result::failed, error ? error->message : "no reply"};
 }
 
 } // namespace platform::InstanceClient

@@ -20,6 +20,8 @@ namespace
 int readEnd = -1;
 volatile sig_atomic_t writeEnd = -1;
 std::array<struct sigaction, 3> previous{};
+// caught by catchEarly and not taken over by an instance yet
+bool early = false;
 
 void onSignal(int number)
 {
@@ -32,6 +34,48 @@ void onSignal(int number)
     errno = saved;
 }
 
+sigset_t quitSet()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int number : QuitSignals::handled()) {
+        sigaddset(&set, number);
+    }
+    return set;
+}
+
+// The pipe and the handlers; false when the pipe cannot be made.
+bool install()
+{
+    int ends[2] = {-1, -1};
+    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
+        return false;
+    }
+    readEnd = ends[0];
+    writeEnd = ends[1];
+    struct sigaction action {
+    };
+    action.sa_handler = &onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (std::size_t i = 0; i < QuitSignals::handled().size(); ++i) {
+        ::sigaction(QuitSignals::handled()[i], &action, &previous[i]);
+    }
+    return true;
+}
+
+void uninstall()
+{
+    for (std::size_t i = 0; i < QuitSignals::handled().size(); ++i) {
+        ::sigaction(QuitSignals::handled()[i], &previous[i], nullptr);
+    }
+    const int write = writeEnd;
+    writeEnd = -1;
+    ::close(readEnd);
+    ::close(write);
+    readEnd = -1;
+}
+
 } // namespace
 
 const std::vector<int> &QuitSignals::handled()
@@ -40,31 +84,45 @@ const std::vector<int> &QuitSignals::handled()
     return numbers;
 }
 
+void QuitSignals::catchEarly()
+{
+    if (readEnd < 0 && install()) {
+        early = true;
+    }
+    // a signal the starter held back for this start arrives now (into the pipe, once caught)
+    const sigset_t set = quitSet();
+    ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+void QuitSignals::releaseEarly()
+{
+    if (!early) {
+        return;
+    }
+    early = false;
+    unsigned char first = 0;
+    const bool caught = ::read(readEnd, &first, 1) == 1;
+    uninstall();
+    if (caught) {
+        ::raise(first);
+    }
+}
+
 QuitSignals::QuitSignals(QObject *parent)
     : QObject(parent)
 {
-    if (readEnd >= 0) {
+    if (readEnd >= 0 && !early) {
         return;
     }
-    int ends[2] = {-1, -1};
-    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
+    // the handlers caught early are taken over with what they caught meanwhile
+    if (!early && !install()) {
         return;
     }
-    readEnd = ends[0];
-    writeEnd = ends[1];
+    early = false;
     m_installed = true;
-
     m_notifier = new QSocketNotifier(readEnd, QSocketNotifier::Read, this);
+    // what came before the loop runs waits in the pipe: the notifier reports it at the loop's first turn
     connect(m_notifier, &QSocketNotifier::activated, this, &QuitSignals::drain);
-
-    struct sigaction action {
-    };
-    action.sa_handler = &onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (std::size_t i = 0; i < handled().size(); ++i) {
-        ::sigaction(handled()[i], &action, &previous[i]);
-    }
 }
 
 QuitSignals::~QuitSignals()
@@ -72,16 +130,9 @@ QuitSignals::~QuitSignals()
     if (!m_installed) {
         return;
     }
-    for (std::size_t i = 0; i < handled().size(); ++i) {
-        ::sigaction(handled()[i], &previous[i], nullptr);
-    }
-    const int write = writeEnd;
-    writeEnd = -1;
     delete m_notifier;
     m_notifier = nullptr;
-    ::close(readEnd);
-    ::close(write);
-    readEnd = -1;
+    uninstall();
 }
 
 void QuitSignals::drain()

@@ -26,6 +26,14 @@ public:
 
     /// The signals handled: SIGTERM, SIGINT, SIGHUP.
     static const std::vector<int> &handled();
+    /// Catches the signals from the program's first instruction, before any thread or window exists: one that comes
+    /// before the loop runs waits in the pipe for the first `QuitSignals` made, which takes the handlers over. The
+    /// signals a starter blocked for this start are unblocked once caught. Nothing when they are caught already.
+    static void catchEarly();
+    /// Gives signals caught early and not taken over back to their previous handlers, for a process that becomes
+    /// no instance; one that came meanwhile is raised again, so the process ends as it was asked to.
+    static void releaseEarly();
+
     /// True when the handlers were installed (false when another instance already holds them).
     bool installed() const { return m_installed; }
 

@@ -128,6 +128,15 @@ SingleInstance::~SingleInstance()
     }
 }
 
+void SingleInstance::release()
+{
+    if (!m_owned) {
+        return;
+    }
+    m_owned = false;
+    connection().unregisterService(QString::fromStdString(m_address.busName));
+}
+
 QDBusConnection SingleInstance::connection() const
 {
     return QDBusConnection::sessionBus();

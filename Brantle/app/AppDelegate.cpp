@@ -413,18 +413,19 @@ bool AppDelegate::shouldHandleReopen(bool hasVisibleWindows, const platform::Act
     return false;
 }
 
-void AppDelegate::willTerminate()
+void AppDelegate::willTerminate(bool windowsGone)
 {
-    // every link the senders were told was taken is handed off before the end, the one the picker still asks
-    // about too
-    if (m_picker) {
-        m_picker->leaveUnanswered();
+    if (m_terminated) {
+        return;
     }
-    // links held before the launch ended have no interface to go to yet
-    if (m_launched && m_model) {
-        m_model->road().queue().drain();
+    m_terminated = true;
+    // every link the senders were told was taken is handed off before the end, in the order they came: the one the
+    // picker still asks about, then those still waiting for their turn (none of which may open a picker now)
+    if (m_picker) {
+        m_picker->leaveUnanswered(!windowsGone);
     }
     if (m_model) {
+        m_model->road().leave(Why::Unanswered::Cause::quit);
         m_model->performPendingSave();
     }
 }

@@ -103,8 +103,10 @@ public:
     bool shouldHandleReopen(bool hasVisibleWindows, const platform::Activation &activation = {});
     /// Closing the last window never quits.
     bool shouldTerminateAfterLastWindowClosed() const { return false; }
-    /// Termination: a settings save still waiting is written now.
-    void willTerminate();
+    /// Termination, once: every link held (the picker's, then those waiting for their turn, held for the launch or
+    /// not) goes where routing paused sends it, each with its history line; then a settings save still waiting is
+    /// written. `windowsGone`: the display went away, so no window is touched on the way.
+    void willTerminate(bool windowsGone = false);
 
     /// How many accepted links wait for their turn on the road (held until launch, or queued).
     std::size_t handOffsWaiting() const;
@@ -184,6 +186,7 @@ private:
     bool m_launched = false;
     bool m_shellBuilt = false;
     bool m_quitting = false;
+    bool m_terminated = false;
     // the standard menus, never shown: their keys reach each window
     std::unique_ptr<QMenuBar> m_menu;
     QTimer *m_statusTimer = nullptr;

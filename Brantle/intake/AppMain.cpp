@@ -6,12 +6,14 @@
 #include <cstdlib>
 #include <iostream>
 #include <string_view>
+#include <utility>
 
 #include <malloc.h>
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
 #include <QApplication>
+#include <QThread>
 #include <QTimer>
 
 #include "Brantle/app/AppDelegate.h"
@@ -53,6 +55,53 @@ constexpr std::chrono::milliseconds quietAfter{250};
 void returnFreedMemory()
 {
     ::malloc_trim(0);
+}
+
+// The instance while its loop runs: the program can end outside it (the toolkit exits at once when the display
+// goes), and the links it holds go on first.
+struct Running {
+    AppDelegate *delegate = nullptr;
+    platform::SingleInstance *instance = nullptr;
+};
+
+Running &running()
+{
+    static Running now;
+    return now;
+}
+
+// The end of the instance, once: the name is given up, the calls that reached it before are taken in, then every
+// link held goes where routing paused sends it. `windowsGone`: the display is gone, so no window is touched.
+void endInstance(bool windowsGone)
+{
+    const Running now = std::exchange(running(), Running{});
+    if (now.delegate == nullptr) {
+        return;
+    }
+    now.instance->release();
+    QCoreApplication::sendPostedEvents(now.instance->node());
+    now.delegate->willTerminate(windowsGone);
+}
+
+QtMessageHandler &previousMessages()
+{
+    static QtMessageHandler handler = nullptr;
+    return handler;
+}
+
+// The toolkit says its display connection broke just before it ends the program at once (on Wayland without exit
+// handlers): the links held go on first.
+void onMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (previousMessages() != nullptr) {
+        previousMessages()(type, context, text);
+    }
+    const bool connectionLost = text.startsWith(QLatin1String("The Wayland connection "))
+        || text.startsWith(QLatin1String("The X11 connection broke"));
+    if (connectionLost && (type == QtWarningMsg || type == QtFatalMsg) && QCoreApplication::instance() != nullptr
+        && QThread::currentThread() == QCoreApplication::instance()->thread()) {
+        endInstance(true);
+    }
 }
 
 int handOver(const platform::InstanceAddress &address, const std::vector<std::string> &links)
@@ -115,9 +164,26 @@ int runInstance(int argc,
         gantrix::Log(appId, "links").error("no session bus: links from other programs cannot reach this process");
     }
 
+    // takes over the signals caught since the first instruction, with any that came meanwhile
     platform::QuitSignals quitSignals;
     QObject::connect(&quitSignals, &platform::QuitSignals::received, &app, &QCoreApplication::quit);
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::willTerminate);
+    running() = Running{&delegate, &instance};
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [] {
+        endInstance(false);
+    });
+    // the display gone: the toolkit ends the program without its loop, saying so first
+    previousMessages() = qInstallMessageHandler(onMessage);
+    static const bool atEnd = std::atexit([] {
+        endInstance(true);
+    }) == 0;
+    (void)atEnd;
+    // the session bus gone: the session is over
+    instance.connection().connect(QString(),
+        QStringLiteral("/org/freedesktop/DBus/Local"),
+        QStringLiteral("org.freedesktop.DBus.Local"),
+        QStringLiteral("Disconnected"),
+        &app,
+        SLOT(quit()));
     QObject::connect(&app,
         &QGuiApplication::applicationStateChanged,
         &delegate,
@@ -154,7 +220,9 @@ int runInstance(int argc,
             quiet.start();
         }
     });
-    return app.exec();
+    const int status = app.exec();
+    running() = Running{};
+    return status;
 }
 
 } // namespace
@@ -200,6 +268,10 @@ int appMain(int argc, char **argv)
         rest.emplace_back(argv[i]);
     }
     const Cli::Command command = Cli::parse(rest);
+    // only an instance owns links: every other use of the program ends on a quit signal as programs do
+    if (command.kind != Cli::Command::Kind::links) {
+        platform::QuitSignals::releaseEarly();
+    }
     if (command.kind == Cli::Command::Kind::help) {
         std::cout << Cli::helpText();
         return 0;

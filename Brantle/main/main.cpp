@@ -1,14 +1,33 @@
 // The program's main: registers the compiled-in application info and runs appMain.
+#include <cstdlib>
+
 #include <nlohmann/json.hpp>
 
 #include "Brantle/intake/AppMain.h"
 #include "GantrixKit/Bundle.h"
+#include "Platform/QuitSignals.h"
 
 // Brantle/Resources/Info.json, compiled in.
 extern const char *const brantleInfoJson;
 
+namespace
+{
+
+// From its first instruction the program owns the links it is given: a quit waits until they are handed on. Run
+// before any library's own start-up code, so only the loader comes before it.
+void catchAtStart(int, char **, char **)
+{
+    platform::QuitSignals::catchEarly();
+}
+
+[[gnu::section(".preinit_array"), gnu::used]] void (*atStart)(int, char **, char **) = &catchAtStart;
+
+} // namespace
+
 int main(int argc, char **argv)
 {
+    // a session bus lost midway ends the program through its quit, never by the bus library aborting a call
+    ::setenv("DBUS_FATAL_WARNINGS", "0", 0);
     gantrix::Bundle::registerMainInfo(nlohmann::json::parse(brantleInfoJson));
     return brantle::appMain(argc, argv);
 }

@@ -117,7 +117,11 @@ LinkRoad::LinkRoad(ModelState &state,
 void LinkRoad::take(const HandOffQueue::Item &item)
 {
     offering(item.click, [&] {
-        handle(item.request, item.cold, item.arrivalUptime);
+        if (m_leaving) {
+            deliverPaused(item.request, item.request.url, *m_leaving);
+        } else {
+            handle(item.request, item.cold, item.arrivalUptime);
+        }
     });
     if (item.click && --item.click->waiting == 0 && !item.click->taken) {
         completeStartup(m_desktop, item.click->activation);
@@ -178,13 +182,30 @@ void LinkRoad::handle(const Request &request, bool cold, double arrival)
         request.kind().rawValue,
         DebugLog::describe(decision.why));
     if (std::holds_alternative<Destination::Picker>(decision.destination.value)) {
+        // the picker offers profiles too: a link that asks before anything else read them waits for that
         if (m_model.views() != nullptr) {
-            // the picker offers profiles too: a link that asks before anything else read them waits for that
             m_profiles.readInstalledOnce();
+        }
+        std::vector<Browsers::Choice> choices = m_catalog.choicesFor(decision.url);
+        // a link sent back is offered to every other application that opens it, never to its sender
+        if (const auto *bounced = std::get_if<Why::Bounced>(&decision.why.value)) {
+            std::erase_if(choices, [&bounced](const Browsers::Choice &choice) {
+                return choice.target.app == bounced->app;
+            });
+            if (choices.empty()) {
+                deliver(Decision{decision.url, Destination{Destination::Nowhere{}}, decision.why},
+                    request,
+                    arrival,
+                    decided,
+                    cold);
+                return;
+            }
+        }
+        if (m_model.views() != nullptr) {
             // the click's tokens bring the picker forward
             m_model.views()->showPicker(PickerRequest{request,
                 decision.url,
-                m_catalog.choicesFor(decision.url),
+                std::move(choices),
                 m_click ? m_click->activation : platform::Activation{}});
         }
         record(request, decision, std::nullopt, arrival, decided, cold);
@@ -447,14 +468,25 @@ void LinkRoad::clipboardNotOpened(const ClipboardLink &found, const std::string 
 
 void LinkRoad::deliverUnanswered(const PickerRequest &request, Why::Unanswered::Cause cause)
 {
+    deliverPaused(request.request, request.url, cause);
+}
+
+void LinkRoad::deliverPaused(const Request &request, const gantrix::Url &link, Why::Unanswered::Cause cause)
+{
     Router::Context context = routerContext(now());
     context.paused = true;
-    const Request again{request.url, request.request.source, Keys{}};
+    const Request again{link, request.source, Keys{}};
     Decision decision = Router::decide(again, m_model.settings(), context, HandOffLog{});
     // it went where routing paused sends links, but routing may not be paused: the row says what happened
     decision.why = Why{Why::Unanswered{cause}};
     const double at = gantrix::uptimeSeconds();
-    deliver(decision, request.request, at, at);
+    deliver(decision, request, at, at);
+}
+
+void LinkRoad::leave(Why::Unanswered::Cause cause)
+{
+    m_leaving = cause;
+    m_queue.drain();
 }
 
 void LinkRoad::notOpened(const PickerRequest &request)

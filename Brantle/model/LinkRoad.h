@@ -89,6 +89,9 @@ public:
     /// Sends a link the picker still asked about, when it had to go without a choice (`cause`), where it would go
     /// with routing paused, and records it with that cause.
     void deliverUnanswered(const PickerRequest &request, Why::Unanswered::Cause cause);
+    /// The program ends (`cause`): every link still waiting for its turn, held or not, goes now, in order, where
+    /// routing paused sends it (never to a picker), and is recorded with that cause; so does any link queued later.
+    void leave(Why::Unanswered::Cause cause);
     /// Appends one event (a JSON object) to the debug link log, when there is one.
     void debugLog(const nlohmann::json &event) const;
 
@@ -104,6 +107,8 @@ private:
     /// Runs `road` with `click`'s tokens offered to every hand-off it starts now (one started later, after a
     /// failed hand-off, gets none).
     void offering(const std::shared_ptr<Click> &click, const std::function<void()> &road);
+    /// Sends `request`'s `link` where routing paused sends it and records it with `cause`.
+    void deliverPaused(const Request &request, const gantrix::Url &link, Why::Unanswered::Cause cause);
     /// The beep, log and history line of a clipboard read that gave no link; `detail` says why for the log.
     void clipboardNotOpened(const ClipboardLink &found, const std::string &detail);
     /// The completion of every hand-off: the "handed" event (while the model, and so `road`, lives), then the
@@ -130,6 +135,8 @@ private:
     HandOffQueue m_queue;
     // the click whose link is on the road in this turn; none between links
     std::shared_ptr<Click> m_click;
+    // set once the program ends: links taken from the queue go where routing paused sends them
+    std::optional<Why::Unanswered::Cause> m_leaving;
 };
 
 } // namespace brantle

@@ -7,7 +7,9 @@
 
 #include <xcb/xcb.h>
 
+#include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -117,12 +119,35 @@ KeyPanel::KeyPanel(QWidget *parent)
 
 void KeyPanel::mousePressEvent(QMouseEvent *event)
 {
-    // a press on the card's background (not on a tile or button) moves the panel
-    if (event->button() == Qt::LeftButton && windowHandle() != nullptr && windowHandle()->startSystemMove()) {
+    // a press on the card's background (not on a tile or button) is the user's answer to nothing: the panel keeps
+    // asking, with the keys; only a drag from there moves it (a move started by a mere click leaves some window
+    // managers moving the window until the next click, swallowing keys meanwhile)
+    if (event->button() == Qt::LeftButton) {
+        m_pressedAt = event->globalPosition().toPoint();
+        Q_EMIT backgroundPressed();
         event->accept();
         return;
     }
     QWidget::mousePressEvent(event);
+}
+
+void KeyPanel::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_pressedAt && event->buttons().testFlag(Qt::LeftButton)
+        && (event->globalPosition().toPoint() - *m_pressedAt).manhattanLength() >= QApplication::startDragDistance()) {
+        m_pressedAt.reset();
+        if (windowHandle() != nullptr && windowHandle()->startSystemMove()) {
+            event->accept();
+            return;
+        }
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void KeyPanel::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_pressedAt.reset();
+    QWidget::mouseReleaseEvent(event);
 }
 
 void KeyPanel::resizeEvent(QResizeEvent *event)
@@ -164,7 +189,15 @@ PickerPanel::PickerPanel(std::function<bool()> reduceMotion, QObject *parent)
         return panel != nullptr ? platform::ActivationToken::fresh(panel->windowHandle()) : std::string();
     };
     pointerPressed = x11PointerPressed;
+    pointerOverPanel = [panel = QPointer<KeyPanel>(m_panel)] {
+        return panel != nullptr && panel->isVisible() && panel->frameGeometry().contains(QCursor::pos());
+    };
     connect(m_panel, &KeyPanel::resignedKey, this, &PickerPanel::keysLost);
+    connect(m_panel, &KeyPanel::backgroundPressed, this, [this] {
+        if (m_waiting) {
+            takeKeysBack();
+        }
+    });
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &PickerPanel::focusMoved);
 }
 
@@ -336,7 +369,7 @@ void PickerPanel::keysLost()
     }
     // Only the user ends the question. A click elsewhere is their answer; a window that took the keyboard without
     // one (a browser starting for the link before, a dialog, a notice) has it only until the panel takes it back.
-    if (pointerPressed && pointerPressed()) {
+    if (pointerPressed && pointerPressed() && !(pointerOverPanel && pointerOverPanel())) {
         const PickerRequest request = *m_waiting;
         dismiss();
         hide(m_reduceMotion());
@@ -353,7 +386,7 @@ void PickerPanel::keysLost()
     takeKeysBack();
 }
 
-void PickerPanel::leaveUnanswered()
+void PickerPanel::leaveUnanswered(bool hidePanel)
 {
     const QPointer<BrantleModel> held = model;
     if (!m_waiting || held == nullptr) {
@@ -361,7 +394,9 @@ void PickerPanel::leaveUnanswered()
     }
     const PickerRequest request = *m_waiting;
     dismiss();
-    hide(true);
+    if (hidePanel) {
+        hide(true);
+    }
     held->road().deliverUnanswered(request, Why::Unanswered::Cause::quit);
 }
 

@@ -30,7 +30,8 @@ class BrantleModel;
 class PickerRoot;
 
 /// The picker's window: frameless, above other windows, off the taskbar, able to take the keyboard; shaped to the
-/// card where nothing composites; dragged by its background. Tells when it loses the keyboard.
+/// card where nothing composites; dragged by its background. Tells when it loses the keyboard, and when its
+/// background is pressed.
 class KeyPanel final : public gantrix::FloatingPanel
 {
     Q_OBJECT
@@ -39,9 +40,19 @@ class KeyPanel final : public gantrix::FloatingPanel
 public:
     explicit KeyPanel(QWidget *parent = nullptr);
 
+Q_SIGNALS:
+    /// The card's background (not a tile or button) was pressed.
+    void backgroundPressed();
+
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+
+private:
+    // where the background was pressed, until the drag starts a move or the button comes up
+    std::optional<QPoint> m_pressedAt;
 };
 
 /// The picker at the pointer: shows a request's choices, takes the keyboard while it asks, and hands the answer to
@@ -78,6 +89,9 @@ public:
     /// Whether a pointer button is down at this moment, so a loss of the keyboard is a click elsewhere (the
     /// pointer's state on X11 unless replaced, for tests).
     std::function<bool()> pointerPressed;
+    /// Whether the pointer is over the panel at this moment: a press there is no click elsewhere (the pointer's
+    /// place unless replaced, for tests).
+    std::function<bool()> pointerOverPanel;
 
     /// Shows `request` at `pointer` (global coordinates): the panel is placed 12 below it on its screen (above it
     /// near the bottom edge), takes the keyboard and asks.
@@ -89,10 +103,12 @@ public:
     /// Drops the waiting link and closes; nothing when no link waits.
     void cancel();
     /// The panel lost the keyboard while a link waits: after a click elsewhere the link is dropped and listed with
-    /// why it was not opened; to any other window the panel stays, taking the keyboard back where it can.
+    /// why it was not opened; to any other window, or with a press on the panel itself, the panel stays, taking the
+    /// keyboard back where it can.
     void keysLost();
-    /// The program ends while a link waits: it goes where it would go with routing paused, listed with why.
-    void leaveUnanswered();
+    /// The program ends while a link waits: it goes where it would go with routing paused, listed with why; the
+    /// panel is hidden unless `hidePanel` is false (the display is gone).
+    void leaveUnanswered(bool hidePanel = true);
     /// Forgets the waiting link and stops watching keys; no visual effect.
     void dismiss();
 

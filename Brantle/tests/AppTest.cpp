@@ -354,6 +354,53 @@ TEST(AppDelegate, TerminationWritesTheWaitingSave)
     EXPECT_EQ(nlohmann::json::parse(saved).at("paused"), true);
 }
 
+TEST(AppDelegate, QuittingSendsEveryLinkHeldWherePausedWouldEachOnce)
+{
+    struct Case {
+        const char *label;
+        bool launched; ///< the quit comes after the launch (the first link then asks in the picker)
+    };
+    const Case cases[] = {
+        {"a quit before the launch ended: every link was still held", false},
+        {"a quit while the picker asks and the others wait their turn", true},
+    };
+    const std::vector<std::string> links{"https://a.example/1", "https://a.example/2", "https://a.example/3"};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        AppHarness h;
+        h.fx.addApp("org.example.Fast", "Fast Browser");
+        h.model().editSettings([](BrantleSettings &settings) {
+            settings.onboarded = true;
+            // asked in the picker; the fallback when routing is paused
+            settings.fallbacks["web"] = Fallback{true, Target{"org.example.Fast", std::nullopt, false, false}};
+        });
+        h.intake().openArrived(links, h.intake().senderOf(std::nullopt));
+        if (c.launched) {
+            h.delegate().didFinishLaunching();
+            ASSERT_TRUE(h.delegate().picker().waiting());
+            EXPECT_EQ(h.delegate().handOffsWaiting(), 2U);
+        }
+        EXPECT_TRUE(h.fx.launcher.calls.empty());
+
+        h.delegate().willTerminate();
+        h.delegate().willTerminate();
+        EXPECT_FALSE(h.delegate().picker().waiting()) << "no link may land in a picker nobody answers";
+        EXPECT_EQ(h.delegate().handOffsWaiting(), 0U);
+        std::vector<std::string> opened;
+        for (const auto &call : h.fx.launcher.calls) {
+            EXPECT_NE(call.app.find("org.example.Fast"), std::string::npos);
+            opened.push_back(call.arguments.back());
+        }
+        EXPECT_EQ(opened, links) << "each once, in the order they came";
+        const auto &entries = h.model().history().entries;
+        std::size_t quit = 0;
+        for (const LinkHistory::Entry &entry : entries) {
+            quit += entry.decision.why == Why{Why::Unanswered{Why::Unanswered::Cause::quit}} ? 1 : 0;
+        }
+        EXPECT_EQ(quit, links.size()) << "each with its history line";
+    }
+}
+
 TEST(AppDelegate, BecomingActiveReadsTheGrant)
 {
     AppHarness h;

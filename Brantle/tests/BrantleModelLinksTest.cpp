@@ -1,5 +1,6 @@
 // The road of one link through the model, over fake desktop services: decision, hand-off, history, the debug link
 // log, and what follows a failed hand-off.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -231,6 +232,48 @@ TEST(BrantleModelLinks, PickerDecisionShowsThePickerWhenItCanAndAlwaysRecords)
             EXPECT_FALSE(shown.front().choices.empty());
         }
     }
+}
+
+TEST(BrantleModelLinks, TheSameLinkAgainIsANewClickUnlessItsOwnAppSendsItBack)
+{
+    Road road;
+    // asked in the picker; Firefox, the previous default, is the fallback and the safety net
+    road.route({}, Fallback{true, firefox});
+    road.model.editSettings([](BrantleSettings &s) {
+        s.previousHandlers["web"] = firefox.app;
+    });
+    road.model.setViews(&road.f.views);
+    const gantrix::Url link = url("https://example.org/same");
+    const auto handle = [&](Source source) {
+        road.model.road().handle(Request{link, std::move(source), Keys{}}, false, gantrix::uptimeSeconds());
+    };
+    const auto offered = [&](std::size_t picker) {
+        std::vector<std::string> apps;
+        for (const Browsers::Choice &choice : road.f.views.pickers.at(picker).choices) {
+            apps.push_back(choice.target.app);
+        }
+        return apps;
+    };
+
+    handle(Source{});
+    ASSERT_EQ(road.f.views.pickers.size(), 1U);
+    const double at = gantrix::uptimeSeconds();
+    road.model.road().deliver(Decision{link, openIn(firefox), Why{Why::Picked{}}}, Request{link, Source{}, {}}, at, at);
+    ASSERT_EQ(road.f.launcher.calls.size(), 1U);
+
+    // clicked again by someone nobody could name: asked again, every browser offered
+    handle(Source{});
+    ASSERT_EQ(road.f.views.pickers.size(), 2U);
+    EXPECT_EQ(offered(1), offered(0));
+
+    // sent back by Firefox itself, whose fallback and safety net are both Firefox: the others are offered
+    handle(Source{Source::App{firefox.app}});
+    ASSERT_EQ(road.f.views.pickers.size(), 3U);
+    const std::vector<std::string> others = offered(2);
+    EXPECT_FALSE(others.empty());
+    EXPECT_EQ(std::count(others.begin(), others.end(), firefox.app), 0);
+    EXPECT_EQ(road.model.history().entries.front().decision.why, Why{Why::Bounced{firefox.app}});
+    EXPECT_EQ(road.f.launcher.calls.size(), 1U);
 }
 
 TEST(BrantleModelLinks, ColdMarksOnlyItsOwnLinkEvent)

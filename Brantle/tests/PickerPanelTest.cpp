@@ -71,6 +71,7 @@ struct Desk {
     bool reduce = false;
     bool shift = false;
     bool pressed = false;
+    bool overPanel = false;
     PickerPanel picker{[this] {
         return reduce;
     }};
@@ -89,6 +90,9 @@ struct Desk {
         };
         picker.pointerPressed = [this] {
             return pressed;
+        };
+        picker.pointerOverPanel = [this] {
+            return overPanel;
         };
     }
 
@@ -229,17 +233,20 @@ TEST(PickerPanel, OnlyAClickElsewhereEndsTheQuestionWhenTheKeyboardGoes)
         const char *name;
         int losses; ///< how often another window takes the keyboard
         bool pressed;
+        bool overPanel; ///< the pointer is on the picker itself
         bool keeps;
     };
     const Case cases[] = {
-        {"another program's new window", 1, false, true},
-        {"one window after another, a browser starting then a notice", 3, false, true},
-        {"a click elsewhere", 1, true, false},
+        {"another program's new window", 1, false, false, true},
+        {"one window after another, a browser starting then a notice", 3, false, false, true},
+        {"a click elsewhere", 1, true, false, false},
+        {"a press on the picker's own header or background", 1, true, true, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Desk d;
         d.pressed = c.pressed;
+        d.overPanel = c.overPanel;
         d.show("https://www.example.com/lost");
         for (int i = 0; i < c.losses; ++i) {
             Q_EMIT d.picker.panel()->resignedKey();

@@ -183,11 +183,11 @@ TEST_F(RouterWorld, BouncesOnlyFromTheAppTheLinkWentTo)
         bool bounced;
     };
     const Case cases[] = {
-        {"unknown sender", Source{Source::Unknown{}}, 3s, true},
+        {"a sender nobody could name: a new click", Source{Source::Unknown{}}, 3s, false},
         {"the same app", Source{Source::App{chrome}}, 3s, true},
         {"the same app, ten seconds on", Source{Source::App{chrome}}, 10s, true},
         {"the same app, past the window", Source{Source::App{chrome}}, 10001ms, false},
-        {"handed over in the future", Source{Source::Unknown{}}, -1s, false},
+        {"handed over in the future", Source{Source::App{chrome}}, -1s, false},
         {"another app", Source{Source::App{firefox}}, 3s, false},
         {"the same app in other case", Source{Source::App{"com.google.chrome"}}, 3s, false},
         {"handoff", Source{Source::Handoff{}}, 3s, false},
@@ -232,11 +232,13 @@ TEST_F(RouterWorld, BounceAvoidsTheSenderAlongTheWholeChain)
         EXPECT_EQ(decision.why, Why{Why::Bounced{c.sender}});
     }
 
-    // the safety net is the fallback app: nothing else is left
+    // the safety net is the fallback app: the other applications are offered
     context.safetyNet["web"] = firefox;
     log = HandOffLog();
     log.record(Decision{url("https://example.com/"), openIn(firefox), Why{Why::Fallback{}}}, now);
-    EXPECT_EQ(decide("https://example.com/").destination, nowhere);
+    const Decision sentBack = decide("https://example.com/", Source{Source::App{firefox}});
+    EXPECT_EQ(sentBack.destination, Destination{Destination::Picker{}});
+    EXPECT_EQ(sentBack.why, Why{Why::Bounced{firefox}});
 }
 
 TEST_F(RouterWorld, FirstDecidingRuleWinsWithItsRewrite)

@@ -1,8 +1,8 @@
 // A stand-in for the running instance in the forwarder's tests: owns a bus name, serves org.freedesktop.Application
 // and writes down each call, its links and its platform data, before it answers. Usage:
-//   brantle_fake_instance BUS_NAME answer|refuse|vanish RECORD_FILE
-// "answer" replies, "refuse" replies with an error, "vanish" leaves the bus without replying. Prints "ready" once
-// it owns the name.
+//   brantle_fake_instance BUS_NAME answer|refuse|vanish|leave RECORD_FILE
+// "answer" replies, "refuse" replies with an error, "vanish" leaves the bus without replying, "leave" answers as an
+// instance whose object is already gone and then leaves the bus. Prints "ready" once it owns the name.
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -75,6 +75,14 @@ void methodCall(GDBusConnection *,
     if (fake.mode == "vanish") {
         _exit(0);
     }
+    if (fake.mode == "leave") {
+        GDBusConnection *bus = g_dbus_method_invocation_get_connection(invocation);
+        g_dbus_method_invocation_return_dbus_error(invocation,
+            "org.freedesktop.DBus.Error.UnknownObject",
+            "No such object path");
+        g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+        _exit(0);
+    }
     if (fake.mode == "refuse") {
         g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.Failed", "refused");
         return;
@@ -96,7 +104,7 @@ std::string pathFor(std::string_view name)
 int main(int argc, char **argv)
 {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: %s BUS_NAME answer|refuse|vanish RECORD_FILE\n", argv[0]);
+        std::fprintf(stderr, "usage: %s BUS_NAME answer|refuse|vanish|leave RECORD_FILE\n", argv[0]);
         return 2;
     }
     Fake fake{argv[2], argv[3]};

@@ -324,6 +324,7 @@ TEST_F(Forwarder, StartsTheApplicationWhenNoInstanceTakesTheLinks)
         {"no instance", nullptr, applicationStatus, true, false},
         // it may have taken the links or not; they are not lost
         {"the instance quits during the call", "vanish", applicationStatus, true, true},
+        {"the instance answers that it is leaving, then goes", "leave", applicationStatus, true, true},
         {"the instance refuses", "refuse", 1, false, true},
     };
     for (const Case &c : cases) {
@@ -372,8 +373,9 @@ TEST_F(Forwarder, TheApplicationsClientSendsTheSameCall)
             "data activation-token=wayland-token-2",
             "data desktop-startup-id=x11-startup-2"}));
 
-    for (const auto &[mode, expected] :
-        {std::pair{"vanish", Result::notRunning}, std::pair{"refuse", Result::failed}}) {
+    for (const auto &[mode, expected] : {std::pair{"vanish", Result::notRunning},
+             std::pair{"leave", Result::notRunning},
+             std::pair{"refuse", Result::failed}}) {
         SCOPED_TRACE(mode);
         fresh();
         startInstance(mode);

@@ -14,6 +14,19 @@ namespace
 
 void ownHandler(int) { }
 
+// Puts the test's own handler on `signal`; the handling before, to put back.
+struct sigaction ownHandlerOn(int signal)
+{
+    struct sigaction own {
+    };
+    own.sa_handler = &ownHandler;
+    sigemptyset(&own.sa_mask);
+    struct sigaction saved {
+    };
+    EXPECT_EQ(::sigaction(signal, &own, &saved), 0);
+    return saved;
+}
+
 } // namespace
 
 TEST(QuitSignals, TurnsSessionSignalsIntoLoopEvents)
@@ -38,13 +51,7 @@ TEST(QuitSignals, TurnsSessionSignalsIntoLoopEvents)
 
 TEST(QuitSignals, OneAtATimeAndGivesTheHandlersBack)
 {
-    struct sigaction own {
-    };
-    own.sa_handler = &ownHandler;
-    sigemptyset(&own.sa_mask);
-    struct sigaction saved {
-    };
-    ASSERT_EQ(::sigaction(SIGTERM, &own, &saved), 0);
+    const struct sigaction saved = ownHandlerOn(SIGTERM);
     {
         QuitSignals first;
         EXPECT_TRUE(first.installed());
@@ -56,4 +63,38 @@ TEST(QuitSignals, OneAtATimeAndGivesTheHandlersBack)
     ::sigaction(SIGTERM, nullptr, &now);
     EXPECT_EQ(now.sa_handler, &ownHandler);
     ::sigaction(SIGTERM, &saved, nullptr);
+}
+
+TEST(QuitSignals, CaughtFromTheFirstInstructionAndHandedToTheLoopLater)
+{
+    const struct sigaction saved = ownHandlerOn(SIGHUP);
+
+    // a process that becomes no instance gets its handlers back
+    QuitSignals::catchEarly();
+    QuitSignals::releaseEarly();
+    struct sigaction now {
+    };
+    ::sigaction(SIGHUP, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, &ownHandler);
+
+    // a signal before the loop exists waits for it, and the program lives on
+    QuitSignals::catchEarly();
+    ASSERT_EQ(::raise(SIGHUP), 0);
+    {
+        QuitSignals watcher;
+        EXPECT_TRUE(watcher.installed());
+        std::vector<int> received;
+        QObject::connect(&watcher, &QuitSignals::received, [&](int signal) {
+            received.push_back(signal);
+        });
+        EXPECT_TRUE(TempDesktop::waitUntil([&] {
+            return !received.empty();
+        }));
+        EXPECT_EQ(received, std::vector<int>{SIGHUP});
+        // taken over: nothing is left to give back early
+        QuitSignals::releaseEarly();
+    }
+    ::sigaction(SIGHUP, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, &ownHandler);
+    ::sigaction(SIGHUP, &saved, nullptr);
 }

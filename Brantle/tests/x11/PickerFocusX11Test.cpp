@@ -93,13 +93,7 @@ TEST_F(PickerX11, AnotherWindowTakingTheKeysDoesNotEndThePicker)
         ASSERT_TRUE(shown->focused) << "the picker did not take the keys back";
         EXPECT_FALSE(openedAnywhere(link));
 
-        key("1");
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                return opened("google-chrome", link);
-            },
-            deadline));
-        waitForPickerGone();
+        openWithFirstChoice(link);
     }
 }
 

@@ -81,6 +81,18 @@ protected:
     {
         ASSERT_TRUE(xdotool({QStringLiteral("key"), QString::fromStdString(keys)})) << "xdotool key " << keys;
     }
+
+    // Key 1 opens `link` with the first choice, Chrome, and the picker leaves.
+    void openWithFirstChoice(const std::string &link)
+    {
+        key("1");
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return opened("google-chrome", link);
+            },
+            deadline));
+        waitForPickerGone();
+    }
 };
 
 } // namespace brantle::x11test

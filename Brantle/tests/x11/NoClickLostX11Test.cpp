@@ -1,0 +1,327 @@
+// No click is lost at the edges of a real instance's life: the same link clicked twice, a click on the picker itself,
+// a quit early in a cold start or while links keep coming, and the display going away under an open picker. Every
+// link reaches one of the recording browsers exactly once.
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QDBusConnectionInterface>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTimer>
+
+#include "Brantle/tests/x11/PickerX11.h"
+#include "Platform/tests/x11/XvfbSession.h"
+
+using namespace brantle::x11test;
+
+namespace
+{
+
+class NoClickLostX11 : public PickerX11
+{
+protected:
+    // The browsers' starts with `link` among their arguments, all browsers together.
+    std::size_t opens(const std::string &link) const
+    {
+        std::size_t count = 0;
+        for (const auto &[id, program] : m_browsers) {
+            count += startsWith(id, link).size();
+        }
+        return count;
+    }
+
+    // True once every link has reached a browser; then each must have reached one exactly once.
+    void expectEachOpenedOnce(const std::vector<std::string> &links) const
+    {
+        const bool all = waitUntil(
+            [&] {
+                for (const std::string &link : links) {
+                    if (opens(link) == 0) {
+                        return false;
+                    }
+                }
+                return true;
+            },
+            deadline);
+        std::size_t opened = 0;
+        std::size_t twice = 0;
+        for (const std::string &link : links) {
+            const std::size_t count = opens(link);
+            opened += count > 0 ? 1 : 0;
+            twice += count > 1 ? 1 : 0;
+            EXPECT_EQ(count, 1U) << link;
+        }
+        std::cout << "[ links ] sent " << links.size() << ", opened " << opened << ", opened twice " << twice << '\n';
+        EXPECT_TRUE(all);
+    }
+
+    QString application() const { return QString::fromStdString((m_program.parent_path() / "brantle-app").string()); }
+
+    // Settings in which every web link goes straight to Brave, with no picker to answer.
+    void routeStraightToBrave()
+    {
+        brantle::BrantleSettings settings;
+        settings.rules.clear();
+        settings.onboarded = true;
+        settings.fallbacks["web"] =
+            brantle::Fallback{false, brantle::Target{"com.brave.Browser", std::nullopt, false, false}};
+        writeSettings(settings);
+    }
+
+    // The process that owns the instance's name now; none when nobody does.
+    std::optional<uint> owner() const
+    {
+        QDBusConnection bus = m_bus->connection();
+        const QDBusReply<uint> pid = bus.interface()->servicePid(QString::fromStdString(m_busName));
+        return pid.isValid() && pid.value() != 0 ? std::optional(pid.value()) : std::nullopt;
+    }
+
+    // A press and, a moment later, the release of the first button at `at` (as a person clicks).
+    bool clickAt(QPoint at) const
+    {
+        return xdotool({QStringLiteral("mousemove"),
+                   QString::number(at.x()),
+                   QString::number(at.y()),
+                   QStringLiteral("mousedown"),
+                   QStringLiteral("1")})
+            && xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    }
+};
+
+// True once the process `pid` holds SIGTERM back or catches it: its own code runs (the loader before it is out of any
+// program's reach).
+bool holdsQuitSignal(qint64 pid)
+{
+    const std::string status = testsupport::readText("/proc/" + std::to_string(pid) + "/status");
+    for (const char *field : {"SigBlk:", "SigCgt:"}) {
+        const std::size_t at = status.find(field);
+        if (at != std::string::npos
+            && (std::stoull(status.substr(at + std::strlen(field)), nullptr, 16) & (1ULL << (SIGTERM - 1))) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Runs `process` to its end, sending it SIGTERM `after` its own code began to run; how it ended.
+struct Ended {
+    QProcess::ExitStatus status = QProcess::CrashExit;
+    int code = -1;
+    qint64 signalledAtMs = -1;
+};
+Ended runAndTerminate(QProcess &process, std::chrono::milliseconds after, std::chrono::milliseconds deadline)
+{
+    QElapsedTimer clock;
+    Ended ended;
+    QTimer signal;
+    signal.setSingleShot(true);
+    QObject::connect(&signal, &QTimer::timeout, &process, [&] {
+        ended.signalledAtMs = clock.elapsed();
+        ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    });
+    process.start();
+    if (process.waitForStarted(static_cast<int>(deadline.count()))) {
+        const qint64 pid = process.processId();
+        waitUntil(
+            [pid] {
+                return holdsQuitSignal(pid);
+            },
+            deadline);
+        clock.start();
+        signal.start(after);
+    }
+    waitUntil(
+        [&] {
+            return process.state() == QProcess::NotRunning;
+        },
+        deadline);
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished();
+    }
+    ended.status = process.exitStatus();
+    ended.code = process.exitCode();
+    return ended;
+}
+
+} // namespace
+
+TEST_F(NoClickLostX11, TheSameLinkTwiceFromTheCommandLineOpensBothTimes)
+{
+    const std::string link = "https://example.org/same";
+    // the fallback browser chosen in the picker, then the same command again at once: a new click, asked again
+    for (int click = 1; click <= 2; ++click) {
+        SCOPED_TRACE(click);
+        EXPECT_EQ(brantle({QString::fromStdString(link)}).first, 0);
+        ASSERT_TRUE(waitForPicker());
+        key("3");
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return startsWith("brave-browser", link).size() == static_cast<std::size_t>(click);
+            },
+            deadline));
+        waitForPickerGone();
+    }
+    EXPECT_EQ(opens(link), 2U);
+    std::cout << "[ links ] sent 2, opened " << opens(link) << '\n';
+}
+
+TEST_F(NoClickLostX11, AClickOnThePickerItselfKeepsItAskingWithTheKeys)
+{
+    struct Case {
+        const char *name;
+        QPoint (*spot)(const QRect &frame);
+    };
+    const Case cases[] = {
+        {"its header",
+            [](const QRect &frame) {
+                return QPoint(frame.center().x(), frame.top() + 28);
+            }},
+        {"the blank area beside the tiles",
+            [](const QRect &frame) {
+                return QPoint(frame.left() + 7, frame.center().y());
+            }},
+    };
+    int run = 0;
+    std::vector<std::string> links;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string link = "https://www.example.com/clicked" + std::to_string(run++);
+        links.push_back(link);
+        open({link});
+        const std::optional<QRect> frame = waitForPicker();
+        ASSERT_TRUE(frame);
+        ASSERT_TRUE(clickAt(c.spot(*frame)));
+        // the picker still asks, with the keys: the next key is its
+        const std::optional<QRect> after = waitForPicker();
+        ASSERT_TRUE(after) << "the click closed the picker or left it without the keys";
+        EXPECT_EQ(after->topLeft(), frame->topLeft()) << "a click is no drag: the picker stays where it was";
+        openWithFirstChoice(link);
+    }
+    expectEachOpenedOnce(links);
+}
+
+TEST_F(NoClickLostX11, AQuitEarlyInAColdStartSendsEveryLinkOnce)
+{
+    stopInstance();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return !owner();
+        },
+        deadline));
+    // counted from the program's first instruction, to after its first link asks in the picker
+    const std::vector<int> moments{0, 10, 25, 50, 75, 100, 125, 150, 200, 300, 400};
+    std::vector<std::string> all;
+    for (const int ms : moments) {
+        SCOPED_TRACE(ms);
+        std::vector<std::string> links;
+        QStringList arguments;
+        for (int i = 1; i <= 3; ++i) {
+            links.push_back("https://cold.example/" + std::to_string(ms) + "ms/" + std::to_string(i));
+            arguments.append(QString::fromStdString(links.back()));
+        }
+        // started as the desktop starts it for a click: the forwarder, which becomes the application
+        QProcess start;
+        start.setProcessEnvironment(m_environment);
+        start.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        start.setProgram(QString::fromStdString(m_program.string()));
+        start.setArguments(arguments);
+        const Ended ended = runAndTerminate(start, std::chrono::milliseconds(ms), deadline);
+        std::cout << "[ cold start ] SIGTERM at " << ended.signalledAtMs
+                  << " ms: " << (ended.status == QProcess::NormalExit ? "exit " + std::to_string(ended.code) : "killed")
+                  << '\n';
+        EXPECT_EQ(ended.status, QProcess::NormalExit) << "it ended by the signal, not by its own quit";
+        EXPECT_EQ(ended.code, 0);
+        expectEachOpenedOnce(links);
+        // every one went where routing paused sends it: no picker was left open with one of them
+        for (const std::string &link : links) {
+            EXPECT_TRUE(opened("brave-browser", link)) << link;
+        }
+        EXPECT_FALSE(owner()) << "the name was given up";
+        all.insert(all.end(), links.begin(), links.end());
+    }
+    expectEachOpenedOnce(all);
+}
+
+TEST_F(NoClickLostX11, LinksSentAcrossAQuitEachReachTheNextInstanceOnce)
+{
+    stopInstance();
+    routeStraightToBrave();
+    ASSERT_TRUE(startInstance(deadline));
+    constexpr int senders = 4;
+    constexpr int rounds = 12;
+    constexpr int quitAt = 4;
+    std::vector<std::string> links;
+    std::vector<std::unique_ptr<QProcess>> running;
+    std::optional<uint> next;
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<std::unique_ptr<QProcess>> batch;
+        for (int sender = 0; sender < senders; ++sender) {
+            links.push_back("https://loop.example/" + std::to_string(round) + "/" + std::to_string(sender));
+            auto process = std::make_unique<QProcess>();
+            process->setProcessEnvironment(m_environment);
+            process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            // half through the forwarder, half through the application's own client
+            const QString program = sender % 2 == 0 ? QString::fromStdString(m_program.string()) : application();
+            process->start(program, {QString::fromStdString(links.back())});
+            batch.push_back(std::move(process));
+        }
+        if (round == quitAt) {
+            // as the session ends it, while the round's links are on their way
+            m_instance.terminate();
+        }
+        for (auto &process : batch) {
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    // a sender that found no instance became the next one, and keeps running
+                    return process->state() == QProcess::NotRunning
+                        || (owner() && *owner() == static_cast<uint>(process->processId()));
+                },
+                deadline));
+            if (process->state() == QProcess::NotRunning) {
+                EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
+                EXPECT_EQ(process->exitCode(), 0) << "a sender was told its link was not taken";
+            } else {
+                next = static_cast<uint>(process->processId());
+                running.push_back(std::move(process));
+            }
+        }
+    }
+    expectEachOpenedOnce(links);
+    EXPECT_TRUE(next) << "no instance came after the one that quit";
+    for (auto &process : running) {
+        process->terminate();
+        process->waitForFinished(static_cast<int>(deadline.count()));
+    }
+}
+
+TEST_F(NoClickLostX11, TheDisplayEndingUnderAnOpenPickerSendsItsLinkOn)
+{
+    stopInstance();
+    auto display = std::make_unique<testsupport::XvfbSession>();
+    ASSERT_TRUE(display->running()) << display->failure();
+    m_environment.insert(QStringLiteral("DISPLAY"), QString::fromStdString(display->display()));
+    ASSERT_TRUE(startInstance(deadline));
+    const std::string link = "https://www.example.com/display-gone";
+    open({link});
+    ASSERT_TRUE(waitForPicker());
+    // the X server ends, as when the session's display goes away
+    display.reset();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return m_instance.state() == QProcess::NotRunning;
+        },
+        deadline));
+    EXPECT_EQ(m_instance.exitStatus(), QProcess::NormalExit) << "it aborted on its way out";
+    expectEachOpenedOnce({link});
+    EXPECT_TRUE(opened("brave-browser", link)) << "where routing paused sends it";
+}
