@@ -13,8 +13,8 @@ namespace brantle::TypedLink
 namespace
 {
 
-// a host name typed bare: letters, digits, "-", "." and "_", any non-ASCII letter, and at least one letter or digit;
-// so a sentence or a run of punctuation is not taken for an intranet host
+// a host name typed bare: ASCII letters, digits, "-", "." and "_" or characters of other scripts, with at least one
+// that is no ASCII punctuation; so a sentence or a run of punctuation is not taken for an intranet host
 bool couldBeHostName(std::string_view host)
 {
     const auto decoded = gantrix::percentDecode(host);
