@@ -156,5 +156,6 @@ std::vector<gallery::Render> gallery::pickerRenders()
     renders.push_back(picker("remember-on", Ask{.choices = firstApps(4), .remember = true}));
     renders.push_back(picker("chosen", Ask{.choices = firstApps(4), .focus = 2, .chosen = 2}));
     renders.push_back(picker("nothing", Ask{"file:///home/sam/Documents/report.pdf", {}}));
+    renders.push_back(picker("mail-subject", Ask{"mailto:sam@example.com?subject=Lunch%20on%20Friday", firstApps(2)}));
     return renders;
 }

@@ -219,6 +219,8 @@ KeyHints::KeyHints(QWidget *parent)
 void KeyHints::showPrivate(bool shown)
 {
     m_private->setVisible(shown);
+    // the spoken help says what the line shows
+    setAccessibleName(qs(shown ? Words::pickerKeys() : Words::pickerKeysNoPrivate()));
     adjustSize();
 }
 

@@ -11,7 +11,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
-#include <QUrl>
 #include <QVariantAnimation>
 
 #include "Brantle/picker/PickerPieces.h"
@@ -41,6 +40,25 @@ namespace
 constexpr int chosenMs = 160;
 
 using platform::qs;
+
+/// Marks that turn the direction of the text after them (embeddings, overrides, isolates and the direction marks).
+bool turnsDirection(char16_t c)
+{
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+/// `text` on one line, drawn in the order it is written: a crafted link's control characters and direction marks
+/// (with which a file name or address can read backwards) become blanks.
+std::string shownText(const std::string &text)
+{
+    QString shown = QString::fromStdString(text);
+    for (QChar &c : shown) {
+        if (c.category() == QChar::Other_Control || turnsDirection(c.unicode())) {
+            c = QLatin1Char(' ');
+        }
+    }
+    return shown.toStdString();
+}
 
 } // namespace
 
@@ -133,7 +151,7 @@ void PickerView::showRequest()
     m_clickModifiers = {};
     m_site = rememberSite(request.url);
     if (m_site) {
-        const QString label = qs(Words::rememberFor(*m_site));
+        const QString label = qs(Words::rememberFor(shownText(*m_site)));
         if (m_rememberRow == nullptr) {
             m_rememberRow = new QWidget(this);
             auto *row = new QHBoxLayout(m_rememberRow);
@@ -282,10 +300,10 @@ std::string PickerView::subject(const gantrix::Url &url)
 {
     const LinkKind kind = LinkKind::of(url);
     if (kind == LinkKind::web()) {
-        return url.host().value_or(url.absoluteString());
+        return shownText(url.host().value_or(url.absoluteString()));
     }
     if (kind == LinkKind::file()) {
-        return url.lastPathComponent();
+        return shownText(url.lastPathComponent());
     }
     const std::string scheme = url.scheme();
     const std::string cut = scheme.empty() ? std::string(":") : scheme + ":";
@@ -293,14 +311,7 @@ std::string PickerView::subject(const gantrix::Url &url)
     for (std::size_t at = text.find(cut); at != std::string::npos; at = text.find(cut, at)) {
         text.erase(at, cut.size());
     }
-    // read as a person writes it ("Lunch on Friday", not "Lunch%20on%20Friday"), on one line
-    QString shown = QUrl::fromPercentEncoding(QByteArray::fromStdString(text));
-    for (QChar &c : shown) {
-        if (c.category() == QChar::Other_Control) {
-            c = QLatin1Char(' ');
-        }
-    }
-    return shown.toStdString();
+    return shownText(text);
 }
 
 std::string_view PickerView::symbol(const gantrix::Url &url)

@@ -17,8 +17,8 @@
 #include "GantrixUI/foundation/Tokens.h"
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/GlassBasics.h"
-#include "GantrixUI/glass/WindowPieces.h"
 #include "GantrixUI/settings/GeneralSettingsTab.h"
+#include "GantrixUI/settings/MenuBarIconCard.h"
 #include "GantrixUI/settings/SettingsCard.h"
 #include "Platform/QtText.h"
 

@@ -9,8 +9,8 @@
 #include "Brantle/settings/StopUsingSheet.h"
 #include "Brantle/tests/SettingsTestSupport.h"
 #include "GantrixUI/glass/GlassBasics.h"
-#include "GantrixUI/glass/WindowPieces.h"
 #include "GantrixUI/settings/GeneralSettingsTab.h"
+#include "GantrixUI/settings/MenuBarIconCard.h"
 #include "GantrixUI/settings/SettingsCard.h"
 
 using namespace brantle;

@@ -17,6 +17,7 @@
 #include "Brantle/picker/PickerState.h"
 #include "Brantle/picker/PickerTile.h"
 #include "Brantle/tests/ModelFixture.h"
+#include "BrantleCore/Words.h"
 #include "GantrixUI/controls/TickBox.h"
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "testsupport/QtApplication.h"
@@ -68,8 +69,14 @@ TEST(PickerView, SubjectSymbolAndSiteFollowTheKindOfLink)
         {"http://www.localhost/", "www.localhost", "link", "www.localhost"},
         {"mailto:someone@example.com", "someone@example.com", "envelope", std::nullopt},
         {"mailto:a@b?body=mailto:c", "a@b?body=c", "envelope", std::nullopt},
-        {"mailto:a@b?subject=Lunch%20on%20Friday%0Aok", "a@b?subject=Lunch on Friday ok", "envelope", std::nullopt},
+        // shown as the link carries it; a direction override (U+202E) that would turn the text around is blanked
+        {"mailto:a@b?subject=Lunch%20on%20Friday%0Aok",
+            "a@b?subject=Lunch%20on%20Friday%0Aok",
+            "envelope",
+            std::nullopt},
         {"file:///tmp/report.pdf", "report.pdf", "doc", std::nullopt},
+        {"file:///tmp/invoice%E2%80%AEfdp.exe", "invoice fdp.exe", "doc", std::nullopt},
+        {"https://a%E2%80%AEb.example/", "a b.example", "link", "a\u202Eb.example"},
         {"tel:+441234", "+441234", "link", std::nullopt},
         {"https:/no-host", "https:/no-host", "link", std::nullopt},
     };
@@ -207,8 +214,8 @@ TEST(PickerView, TheFooterStacksOnlyWhenOneLineDoesNotFit)
     const auto *hints = card.view().findChild<KeyHints *>();
     ASSERT_NE(hints, nullptr);
     EXPECT_LT(row->y(), hints->y());
-    EXPECT_EQ(hints->accessibleName(),
-        QStringLiteral("1 to 9 or a letter, Return to open, Shift for a private window, Esc to close"));
+    // none of these choices opens a private window: neither the line nor its spoken help offers Shift
+    EXPECT_EQ(hints->accessibleName().toStdString(), Words::pickerKeysNoPrivate());
 }
 
 TEST(PickerView, NoChoicesSayWhyAndKeepTheFooter)
@@ -276,10 +283,17 @@ TEST(PickerView, TheKeyHelpOffersShiftOnlyWhereAChoiceOpensAPrivateWindow)
     const auto ask = [&](const std::string &link, const std::vector<Browsers::Choice> &choices) {
         card.state.setRequest(PickerRequest{Request{url(link), Source{}, {}}, url(link), choices});
     };
+    // and the spoken help says what the line shows
+    const auto spoken = [&] {
+        return hints->accessibleName().toStdString();
+    };
+    EXPECT_EQ(spoken(), Words::pickerKeys());
     ask("mailto:someone@example.com", mail);
     EXPECT_FALSE(hints->showsPrivate());
+    EXPECT_EQ(spoken().find("Shift"), std::string::npos);
     ask("https://www.example.com/b", browsers);
     EXPECT_TRUE(hints->showsPrivate());
+    EXPECT_EQ(spoken(), Words::pickerKeys());
 }
 
 TEST(PickerView, CtrlCommaAsksForSettings)

@@ -87,7 +87,7 @@ FileDropSurface::FileDropSurface(FileDrop *drop,
         QString::fromStdString(title),
         QString::fromStdString(m_line),
         std::move(button),
-        false,
+        true,
         this);
     layout->addWidget(m_state);
     setAccessibleName(QString::fromStdString(title));

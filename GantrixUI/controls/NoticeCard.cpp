@@ -9,11 +9,13 @@
 
 #include "GantrixKit/Copy.h"
 #include "GantrixUI/foundation/Announce.h"
+#include "GantrixUI/foundation/ControlAccess.h"
 #include "GantrixUI/foundation/Look.h"
 #include "GantrixUI/foundation/Symbol.h"
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/ControlPaint.h"
 #include "GantrixUI/glass/GlassBasics.h"
+#include "GantrixUI/motion/MotionPieces.h"
 
 namespace gantrix
 {
@@ -84,6 +86,36 @@ protected:
     }
 };
 
+/// The thin light ring over the drawn check's disc, which is a child of its own and would cover a painted one.
+class BadgeRing final : public QWidget
+{
+public:
+    explicit BadgeRing(QWidget *parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        AccessibleMark::hide(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        Look::strokeInside(painter, rect(), width() / 2.0, 1, QColor::fromRgbF(1, 1, 1, 0.3F));
+    }
+};
+
+/// A painted line of the card, reachable by assistive technology as text where it is drawn.
+QWidget *spokenText(const QString &text, QWidget *parent)
+{
+    auto *line = new QWidget(parent);
+    line->setAttribute(Qt::WA_TransparentForMouseEvents);
+    AccessibleMark::set(line, {QAccessible::StaticText});
+    line->setAccessibleName(text);
+    return line;
+}
+
 } // namespace
 
 void HUDBlur::paint(QPainter &painter, const QPainterPath &shape, bool dark)
@@ -123,6 +155,16 @@ NoticeCard::NoticeCard(NoticeOutcome outcome,
             }
         });
         m_buttons.push_back(button);
+    }
+    if (badge() == Badge::check) {
+        m_check = new CheckDraw(badgeSize, this);
+        m_ring = new BadgeRing(this);
+    }
+    if (m_preview) {
+        m_previewText = spokenText(*m_preview, this);
+    }
+    if (m_detail) {
+        m_detailText = spokenText(*m_detail, this);
     }
     if (m_folder) {
         m_folderLink = new FolderLink(m_folder->name, this);
@@ -173,16 +215,29 @@ QStringList NoticeCard::detailLines() const
 void NoticeCard::layoutContent()
 {
     const double w = textWidth();
+    const double left = marginX + padX + badgeSize + gap;
+    if (m_check) {
+        const QRect disc(static_cast<int>(marginX + padX),
+            static_cast<int>(marginTop + padY),
+            int(badgeSize),
+            int(badgeSize));
+        m_check->setGeometry(disc);
+        m_ring->setGeometry(disc);
+    }
     double text = Look::ElidedText::height(m_title, Font::system13Semibold(), w, 2);
+    const auto place = [&](QWidget *line, const QString &shown, const QFont &font) {
+        const double height = Look::ElidedText::height(shown, font, w, 2);
+        line->setGeometry(QRectF(left, marginTop + padY + text + textSpacing, w, height).toAlignedRect());
+        text += textSpacing + height;
+    };
     if (m_preview) {
-        text += textSpacing + Look::ElidedText::height(*m_preview, previewFont(), w, 2);
+        place(m_previewText, *m_preview, previewFont());
     }
     if (m_detail) {
-        text += textSpacing + Look::ElidedText::height(*m_detail, Font::plain11_5(), w, 2);
+        place(m_detailText, *m_detail, Font::plain11_5());
     }
     if (m_folderLink) {
-        m_folderLink->move(static_cast<int>(marginX + padX + badgeSize + gap),
-            static_cast<int>(marginTop + padY + text + textSpacing) - 1);
+        m_folderLink->move(static_cast<int>(left), static_cast<int>(marginTop + padY + text + textSpacing) - 1);
         text += textSpacing + m_folderLink->height() - 2;
     }
     double content = std::max(badgeSize, text);
@@ -255,13 +310,15 @@ void NoticeCard::paintEvent(QPaintEvent *)
     // the badge
     const QRectF disc(card.left() + padX, card.top() + padY, badgeSize, badgeSize);
     const Badge kind = badge();
-    if (kind != Badge::warning) {
+    if (kind == Badge::check) {
+        // the drawn check is a child over its glow, with its ring above it
+        Look::paintShadow(painter, disc, badgeSize / 2, colorShadow(env.accent.top.resolve(scheme), 0.35, 6, 2));
+    } else if (kind == Badge::symbol) {
         Look::paintShadow(painter, disc, badgeSize / 2, colorShadow(env.accent.top.resolve(scheme), 0.35, 6, 2));
         Look::fillAccent(painter, Look::capsule(disc), env.accent, scheme);
-        // the still check stands in for the drawn one until the animated check is in the kit
         Symbol::paint(painter,
             QRectF(disc.center() - QPointF(7, 7), QSizeF(14, 14)),
-            kind == Badge::symbol ? *m_symbol : std::string("checkmark"),
+            *m_symbol,
             Ink::onAccent().resolve(scheme));
     } else {
         painter.fillPath(Look::capsule(disc), Surface::subtle().resolve(scheme));
@@ -270,11 +327,13 @@ void NoticeCard::paintEvent(QPaintEvent *)
             "exclamationmark.triangle.fill",
             Ink::secondary().resolve(scheme));
     }
-    Look::strokeInside(painter,
-        disc,
-        badgeSize / 2,
-        1,
-        QColor::fromRgbF(1, 1, 1, kind == Badge::warning ? 0.1F : 0.3F));
+    if (kind != Badge::check) {
+        Look::strokeInside(painter,
+            disc,
+            badgeSize / 2,
+            1,
+            QColor::fromRgbF(1, 1, 1, kind == Badge::warning ? 0.1F : 0.3F));
+    }
 
     // the text column
     const double x = disc.right() + gap;

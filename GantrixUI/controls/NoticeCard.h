@@ -97,6 +97,10 @@ private:
     double m_width;
     std::vector<QAbstractButton *> m_buttons;
     QAbstractButton *m_folderLink = nullptr;
+    QWidget *m_check = nullptr;
+    QWidget *m_ring = nullptr;
+    QWidget *m_previewText = nullptr;
+    QWidget *m_detailText = nullptr;
 };
 
 } // namespace gantrix

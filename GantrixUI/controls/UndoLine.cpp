@@ -66,6 +66,42 @@ protected:
     }
 };
 
+/// The capsule's shadow, a layer of its own just under it: it spills past the capsule's edges, over the content.
+class LineShadow final : public QWidget
+{
+public:
+    /// How far the shadow reaches past the capsule on every side (more below, where it falls).
+    static constexpr int spill = 21;
+    static constexpr int fall = 6;
+
+    explicit LineShadow(QWidget *parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        AccessibleMark::hide(this);
+    }
+
+    /// Lies under a capsule at `capsule` (in the parent's coordinates).
+    void follow(const QRect &capsule) { setGeometry(capsule.adjusted(-spill, -spill, spill, spill + fall)); }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == ViewEnv::changeType()) {
+            update();
+        }
+        return QWidget::event(event);
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        const bool dark = ViewEnv::of(this).colorScheme == ColorScheme::dark;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF capsule = QRectF(rect()).adjusted(spill, spill, -spill, -spill - fall);
+        Look::paintShadow(painter, capsule, Radius::r18, colorShadow(Qt::black, dark ? 0.4 : 0.14, 14, fall));
+    }
+};
+
 } // namespace
 
 UndoNote::UndoNote(std::string text, std::function<void()> undo)
@@ -241,11 +277,15 @@ void UndoLine::follow()
         m_line->deleteLater();
         m_line = nullptr;
     }
+    if (m_shadow) {
+        m_shadow->hide();
+        m_shadow->deleteLater();
+        m_shadow = nullptr;
+    }
     m_clock->cancel();
     m_shown.reset();
     m_takesZ = false;
     if (!showing) {
-        keepClear();
         return;
     }
     const UndoNote note = *m_slot->note();
@@ -255,9 +295,12 @@ void UndoLine::follow()
         [this] {
             undoAndClear();
         },
-        m_reserves ? m_strip : this);
+        this);
+    m_shadow = new LineShadow(this);
     m_takesZ = m_commandZ;
     place();
+    m_shadow->show();
+    m_shadow->raise();
     m_line->show();
     m_line->raise();
     if (!ViewEnv::of(this).offscreen) {
@@ -278,27 +321,16 @@ void UndoLine::place()
     if (!m_line) {
         return;
     }
-    QWidget *const area = m_reserves ? m_strip : this;
-    const int room = std::max(0, area->width() - 2 * margin);
+    // in the strip kept for it, or floating over the content's bottom
+    const QRect area = m_reserves ? m_strip->geometry() : rect();
+    const int room = std::max(0, area.width() - 2 * margin);
     const int width = std::min({room, maxWidth, m_line->sizeHint().width()});
     const int height = m_line->heightForWidth(width) > 0 ? m_line->heightForWidth(width) : m_line->sizeHint().height();
-    const int x = (area->width() - width) / 2;
-    const int y = m_reserves ? (area->height() - height) / 2 : area->height() - margin - height;
+    const int x = area.left() + (area.width() - width) / 2;
+    const int y = m_reserves ? area.top() + (area.height() - height) / 2 : area.bottom() + 1 - margin - height;
     m_line->setGeometry(x, y, width, height);
-    keepClear();
-}
-
-void UndoLine::keepClear()
-{
-    if (m_reserves) {
-        return;
-    }
-    // a floating line never covers the content's last lines: the content ends above it while it shows
-    const int bottom = m_line ? m_line->height() + 2 * margin : 0;
-    QMargins margins = layout()->contentsMargins();
-    if (margins.bottom() != bottom) {
-        margins.setBottom(bottom);
-        layout()->setContentsMargins(margins);
+    if (m_shadow) {
+        static_cast<LineShadow *>(m_shadow.data())->follow(m_line->geometry());
     }
 }
 

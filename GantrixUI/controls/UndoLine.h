@@ -120,7 +120,6 @@ protected:
 
 private:
     void follow();
-    void keepClear();
     void undoAndClear();
     void place();
 
@@ -129,6 +128,7 @@ private:
     bool m_reserves;
     QWidget *m_strip = nullptr;
     QPointer<UndoLineView> m_line;
+    QPointer<QWidget> m_shadow;
     std::optional<Uuid> m_shown;
     OneShot *m_clock;
     bool m_takesZ = false;

@@ -7,6 +7,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QShortcut>
 #include <QVariantAnimation>
@@ -152,6 +153,7 @@ void AreaTile::setLook(AreaTileLook look)
     }
     m_shown = true;
     setAccessibleName(qs(m_look.title));
+    followDashes();
     updateGeometry();
     update();
     if (bumped && !ReduceMotion::of(this)) {
@@ -183,6 +185,7 @@ void AreaTile::animateLook()
     connect(animation, &QVariantAnimation::valueChanged, this, [this, animation] {
         m_selectedMix = animation->at(m_fromSelected, m_look.selected ? 1 : 0);
         m_busyMix = animation->at(m_fromBusy, m_look.busy ? 1 : 0);
+        followDashes();
         update();
     });
     animation->run();
@@ -226,7 +229,58 @@ void AreaTile::moveEvent(QMoveEvent *event)
 void AreaTile::resizeEvent(QResizeEvent *event)
 {
     QAbstractButton::resizeEvent(event);
+    followDashes();
     Q_EMIT iconMoved();
+}
+
+bool AreaTile::event(QEvent *event)
+{
+    if (event->type() == ViewEnv::changeType()) {
+        followDashes();
+    }
+    return QAbstractButton::event(event);
+}
+
+FlowDashes *AreaTile::dashes() const
+{
+    return m_dashes;
+}
+
+QRectF AreaTile::busyRect() const
+{
+    const QRectF icon = iconRect();
+    return {icon.center().x() - 12, icon.bottom() - 3 - 3, 24, 3};
+}
+
+void AreaTile::followDashes()
+{
+    const bool unknown = m_look.busy && std::holds_alternative<AreaBusy::Unknown>(m_look.busy->value);
+    if (!unknown) {
+        delete m_dashes.data();
+        return;
+    }
+    const ViewEnv env = ViewEnv::of(this);
+    const QColor fill =
+        m_look.selected ? Ink::onAccent().resolve(env.colorScheme) : env.accent.ink.resolve(env.colorScheme);
+    if (!m_dashes) {
+        // the kit's flowing dashes, which stand still under reduced motion and when drawn offscreen
+        m_dashes = new FlowDashes({0, 0.5}, {1, 0.5}, fill, 0.6, 3, this);
+        m_dashes->show();
+    }
+    m_dashes->setColor(fill);
+    m_dashes->setGeometry(busyRect().toAlignedRect());
+    // they come and go with the busy bar they lie in
+    const double mix = std::clamp(m_busyMix, 0.0, 1.0);
+    if (mix < 1) {
+        auto *effect = qobject_cast<QGraphicsOpacityEffect *>(m_dashes->graphicsEffect());
+        if (effect == nullptr) {
+            effect = new QGraphicsOpacityEffect(m_dashes);
+            m_dashes->setGraphicsEffect(effect);
+        }
+        effect->setOpacity(mix);
+    } else if (m_dashes->graphicsEffect() != nullptr) {
+        m_dashes->setGraphicsEffect(nullptr);
+    }
 }
 
 void AreaTile::paintBusy(QPainter &painter, const QRectF &bar) const
@@ -239,18 +293,11 @@ void AreaTile::paintBusy(QPainter &painter, const QRectF &bar) const
     }
     const QColor fill = selected ? Ink::onAccent().resolve(env.colorScheme) : env.accent.ink.resolve(env.colorScheme);
     painter.fillPath(Look::capsule(bar), track);
+    // unknown progress: the dashes flow over the track in a child of their own
     if (const auto *fraction = std::get_if<AreaBusy::Fraction>(&m_look.busy->value)) {
         const QRectF filled(bar.left(), bar.top(), AreaTileLook::busyFillWidth(fraction->value), bar.height());
         painter.fillPath(Look::capsule(filled), fill);
-        return;
     }
-    painter.save();
-    painter.setClipPath(Look::capsule(bar));
-    QPen dashes(fill, 3, Qt::CustomDashLine, Qt::FlatCap);
-    dashes.setDashPattern({1.3, 1.3});
-    painter.setPen(dashes);
-    painter.drawLine(QPointF(bar.left(), bar.center().y()), QPointF(bar.right(), bar.center().y()));
-    painter.restore();
 }
 
 void AreaTile::paintEvent(QPaintEvent *)
@@ -287,7 +334,7 @@ void AreaTile::paintEvent(QPaintEvent *)
     if (m_look.busy) {
         painter.save();
         painter.setOpacity(std::clamp(m_busyMix, 0.0, 1.0));
-        paintBusy(painter, QRectF(icon.center().x() - 12, icon.bottom() - 3 - 3, 24, 3));
+        paintBusy(painter, busyRect());
         painter.restore();
     }
     painter.restore();

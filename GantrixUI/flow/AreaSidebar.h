@@ -22,6 +22,8 @@ class QVariantAnimation;
 namespace gantrix
 {
 
+class FlowDashes;
+
 /// The busy state of an area: known progress (0 to 1) or an unknown amount. A fraction that is not a number equals
 /// nothing.
 struct AreaBusy {
@@ -92,17 +94,23 @@ public:
     /// The title and the count side by side (else one above the other).
     bool sideBySide() const;
     QSize sizeHint() const override;
+    /// The flowing dashes of unknown progress; none otherwise.
+    FlowDashes *dashes() const;
 
 Q_SIGNALS:
     void iconMoved();
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    QRectF busyRect() const;
     void paintBusy(QPainter &painter, const QRectF &bar) const;
+    /// Brings the dashes in line with the look, the environment and the busy bar's fade.
+    void followDashes();
 
     /// Runs the standard spring (or its reduced form) from the look drawn now to the new one.
     void animateLook();
@@ -116,6 +124,7 @@ private:
     double m_fromBusy = 0;
     QPointer<QVariantAnimation> m_lookAnimation;
     QPointer<QVariantAnimation> m_pulseAnimation;
+    QPointer<FlowDashes> m_dashes;
 };
 
 /// The narrow column of area tiles along a tool window's leading edge, 72 wide. A click or Ctrl+1 to Ctrl+9

@@ -1,7 +1,11 @@
 // Confirmation pieces: the pending request, the red danger button, the sheet and its host.
 #include "GantrixUI/flow/ConfirmPieces.h"
 
+#include <algorithm>
+
+#include <QApplication>
 #include <QDialog>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,6 +16,7 @@
 #include "GantrixUI/foundation/ControlAccess.h"
 #include "GantrixUI/foundation/Look.h"
 #include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/glass/Backdrop.h"
 #include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/motion/Motion.h"
 #include "Platform/KeyAdapter.h"
@@ -53,6 +58,31 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override { event->accept(); }
     void mouseDoubleClickEvent(QMouseEvent *event) override { event->accept(); }
 };
+
+/// Fades `layer` from `from` to `to` with `anim` (at once without one); `done` runs at the end.
+void fade(QWidget *layer, double from, double to, std::optional<Anim> anim, std::function<void()> done)
+{
+    if (!anim) {
+        done();
+        return;
+    }
+    auto *const effect = new QGraphicsOpacityEffect(layer);
+    effect->setOpacity(from);
+    layer->setGraphicsEffect(effect);
+    auto *const animation = new MotionAnimation(*anim, layer);
+    QObject::connect(animation, &QVariantAnimation::valueChanged, effect, [effect, animation, from, to] {
+        effect->setOpacity(std::clamp(animation->at(from, to), 0.0, 1.0));
+    });
+    QObject::connect(animation, &QAbstractAnimation::finished, layer, [layer, animation, done = std::move(done)] {
+        animation->deleteLater();
+        done();
+        // drawn directly again once it rests
+        if (layer->graphicsEffect() != nullptr) {
+            layer->setGraphicsEffect(nullptr);
+        }
+    });
+    animation->run();
+}
 
 } // namespace
 
@@ -250,14 +280,28 @@ void ConfirmSheet::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
+void ConfirmSheet::setInPlace(bool inPlace)
+{
+    m_inPlace = inPlace;
+    update();
+}
+
 void ConfirmSheet::paintEvent(QPaintEvent *)
 {
-    const ColorScheme scheme = ViewEnv::of(this).colorScheme;
+    Backdrop backdrop = Backdrop::of(this);
+    // nothing blurs what lies behind a card inside a window, nor behind a sheet: the glass is drawn opaque
+    backdrop.opaque = true;
     QPainter painter(this);
-    QLinearGradient backdrop(0, 0, 0, height());
-    backdrop.setColorAt(0, Surface::windowTop().resolve(scheme));
-    backdrop.setColorAt(1, Surface::windowBottom().resolve(scheme));
-    painter.fillRect(rect(), backdrop);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds = rect();
+    if (!m_inPlace) {
+        backdrop.paint(painter, bounds);
+        return;
+    }
+    painter.setClipPath(Look::continuousRoundedRect(bounds, Radius::r18));
+    backdrop.paint(painter, bounds);
+    painter.setClipping(false);
+    Look::strokeInside(painter, bounds, Radius::r18, 1, Surface::cardStroke().resolve(backdrop.scheme));
 }
 
 ConfirmCount::ConfirmCount(QWidget *content, PendingConfirm *pending, bool inPlace, QWidget *parent)
@@ -307,14 +351,14 @@ void ConfirmCount::follow()
         layer->setAccessibleName(QString::fromStdString((*value)->title));
         layer->setGeometry(rect());
         m_sheet = new ConfirmSheet(**value, dismiss, layer);
+        m_sheet->setInPlace(true);
         m_sheet->adjustSize();
         m_sheet->move((width() - m_sheet->width()) / 2, (height() - m_sheet->height()) / 2);
-        QPainterPath clip = Look::continuousRoundedRect(QRectF(QPointF(0, 0), QSizeF(m_sheet->size())), Radius::r18);
-        m_sheet->setMask(QRegion(clip.toFillPolygon().toPolygon()));
         m_overlay = layer;
         layer->show();
         layer->raise();
         m_sheet->setFocus();
+        fade(layer, 0, 1, Motion::timing(MotionSpec::quick, ReduceMotion::of(this)), [] {});
         return;
     }
     auto *const dialog = new QDialog(window(), Qt::Dialog | Qt::FramelessWindowHint);
@@ -342,8 +386,15 @@ void ConfirmCount::tearDown()
     if (m_overlay) {
         QWidget *const overlay = m_overlay;
         m_overlay = nullptr;
-        overlay->hide();
-        overlay->deleteLater();
+        // it fades out taking neither clicks nor keys (a second Return must not run the action again), then goes
+        overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
+        if (QWidget *const focused = QApplication::focusWidget(); focused && overlay->isAncestorOf(focused)) {
+            focused->clearFocus();
+        }
+        fade(overlay, 1, 0, Motion::timing(MotionSpec::exit, ReduceMotion::of(this)), [overlay] {
+            overlay->hide();
+            overlay->deleteLater();
+        });
     }
     if (m_dialog) {
         QDialog *const dialog = m_dialog;

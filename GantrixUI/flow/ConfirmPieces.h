@@ -106,6 +106,8 @@ public:
     void confirmNow();
     /// Clears the request.
     void cancel();
+    /// Drawn as the in-place card: clipped to its rounded corners, with a 1-point border inside them.
+    void setInPlace(bool inPlace);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -116,6 +118,7 @@ private:
     std::function<void()> m_dismiss;
     QAbstractButton *m_cancel = nullptr;
     DangerButton *m_danger = nullptr;
+    bool m_inPlace = false;
 };
 
 /// Shows the pending request of `pending` over `content`: as a window-modal sheet, or in place as a card over a

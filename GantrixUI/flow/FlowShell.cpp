@@ -13,6 +13,7 @@
 #include "GantrixUI/foundation/InkLabel.h"
 #include "GantrixUI/foundation/Look.h"
 #include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/glass/Backdrop.h"
 #include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/motion/Motion.h"
 #include "GantrixUI/motion/MotionPieces.h"
@@ -105,6 +106,9 @@ namespace
 {
 
 /// The skipped list's card: the glass card fill, its stroke and a soft shadow, corner radius 14.
+/// Room below the skipped list's glass card for its shadow.
+constexpr int shadowRoom = 4;
+
 class SkippedCard final : public QWidget
 {
 public:
@@ -113,12 +117,8 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const ViewEnv env = ViewEnv::of(this);
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box(rect());
-        painter.fillPath(Look::continuousRoundedRect(box, 14), Surface::card().resolve(env.colorScheme));
-        Look::strokeInside(painter, box, 14, 1, Surface::cardStroke().resolve(env.colorScheme));
+        GlassCard::paint(painter, QRectF(rect()).adjusted(0, 0, 0, -shadowRoom), 14, ViewEnv::of(this).colorScheme);
     }
 };
 
@@ -181,12 +181,10 @@ DoneCard::DoneCard(Content content, QWidget *parent)
         auto *card = new SkippedCard;
         card->setObjectName(QStringLiteral("skipped"));
         auto *list = new QVBoxLayout(card);
-        list->setContentsMargins(12, 12, 12, 12);
+        list->setContentsMargins(12, 12, 12, 12 + shadowRoom);
         list->setSpacing(4);
         auto *header = new QHBoxLayout;
-        auto *count = new InkLabel(qs(Copy::Flow::skipped(skippedCount(m_content.skipped, m_content.skippedAll))),
-            Font::system11Semibold(),
-            Ink::secondary());
+        auto *count = new SectionLabel(qs(Copy::Flow::skipped(skippedCount(m_content.skipped, m_content.skippedAll))));
         count->setObjectName(QStringLiteral("skippedHeader"));
         header->addWidget(count);
         header->addStretch(1);

@@ -14,6 +14,7 @@
 #include "GantrixUI/glass/GlassWindow.h"
 #include "GantrixUI/glass/MenuBarPanel.h"
 #include "GantrixUI/glass/WindowPieces.h"
+#include "GantrixUI/settings/MenuBarIconCard.h"
 
 using namespace gantrix;
 

@@ -95,7 +95,13 @@ std::unique_ptr<QWidget> undoLine(ColorScheme scheme, const std::string &text, b
     auto *const layout = new QVBoxLayout(stage.get());
     layout->setContentsMargins(0, 0, 0, 0);
     auto *const slot = new UndoNoteSlot(stage.get());
-    auto *const line = new UndoLine(new QWidget, slot, true, false, stage.get());
+    // a page under the line, which floats over its last rows
+    auto *const content = new QWidget;
+    auto *const rows = new QVBoxLayout(content);
+    for (int i = 0; i < 4; ++i) {
+        rows->addWidget(new BusyBar("Rule " + std::to_string(i + 1), 0.25 * (i + 1), {}, content));
+    }
+    auto *const line = new UndoLine(content, slot, true, false, stage.get());
     layout->addWidget(line);
     layout->activate();
     slot->set(UndoNote(text, [] {}));

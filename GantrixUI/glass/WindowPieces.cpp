@@ -1,4 +1,4 @@
-// Window pieces: the overflowing tool row, on-screen watching, the tray icon card, row buttons.
+// Window pieces: the overflowing tool row, on-screen watching, row buttons.
 #include "GantrixUI/glass/WindowPieces.h"
 
 #include <cmath>
@@ -7,18 +7,14 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QMenu>
 #include <QPainter>
-#include <QVBoxLayout>
 #include <QWindow>
 
 #include "GantrixKit/Copy.h"
 #include "GantrixUI/foundation/Look.h"
-#include "GantrixUI/foundation/MacCalls.h"
 #include "GantrixUI/foundation/Symbol.h"
 #include "GantrixUI/foundation/ViewEnv.h"
-#include "GantrixUI/glass/Backdrop.h"
 #include "GantrixUI/glass/GlassBasics.h"
 #include "Platform/QtText.h"
 
@@ -287,69 +283,6 @@ QWidget *onScreen(QWidget *view, std::function<void(bool)> changed)
 {
     new OnScreen(view, std::move(changed));
     return view;
-}
-
-MenuBarIconCard::MenuBarIconCard(const QString &app, bool isOn, QWidget *parent)
-    : QWidget(parent)
-    , m_on(isOn)
-{
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 12, 16, 12);
-    layout->setSpacing(8);
-    m_switch = new GlowSwitch(qs(Copy::MenuBar::showIcon()), this);
-    m_switch->setChecked(isOn);
-    layout->addWidget(m_switch);
-    auto *detail = new QLabel(qs(Copy::MenuBar::showIconDetail(app.toStdString())), this);
-    detail->setWordWrap(true);
-    detail->setFont(Font::plain11_5());
-    m_detail = detail;
-    layout->addWidget(detail);
-    m_quitRow = new QWidget(this);
-    auto *row = new QHBoxLayout(m_quitRow);
-    row->setContentsMargins(0, 8, 0, 0);
-    row->addStretch(1);
-    m_quit = new PillButton(qs(Copy::Menus::quit(app.toStdString())), false, false, m_quitRow);
-    row->addWidget(m_quit);
-    layout->addWidget(m_quitRow);
-    m_quitRow->setVisible(!isOn);
-    connect(m_switch, &QAbstractButton::clicked, this, [this](bool on) {
-        // the host owns the value: show it until the host says otherwise
-        m_switch->setChecked(m_on);
-        Q_EMIT toggled(on);
-    });
-    connect(m_quit, &QAbstractButton::clicked, this, [this] {
-        // the environment always holds a set: the window's own, else its default
-        const std::shared_ptr<const MacCalls> calls = ViewEnv::of(this).macCalls;
-        if (calls && calls->quit) {
-            calls->quit();
-        }
-    });
-    QEvent styled(ViewEnv::changeType());
-    event(&styled);
-}
-
-void MenuBarIconCard::setOn(bool on)
-{
-    m_on = on;
-    m_switch->setChecked(on);
-    m_quitRow->setVisible(!on);
-}
-
-void MenuBarIconCard::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    GlassCard::paint(painter, QRectF(rect()).adjusted(0, 0, 0, -4), 14, ViewEnv::of(this).colorScheme);
-}
-
-bool MenuBarIconCard::event(QEvent *event)
-{
-    if (event->type() == ViewEnv::changeType() || event->type() == QEvent::ParentChange
-        || event->type() == QEvent::Polish) {
-        QPalette palette = m_detail->palette();
-        palette.setColor(QPalette::WindowText, Ink::secondary().resolve(ViewEnv::of(this).colorScheme));
-        m_detail->setPalette(palette);
-    }
-    return QWidget::event(event);
 }
 
 RowIconButton::RowIconButton(std::string symbol,

@@ -1,4 +1,4 @@
-// Window pieces: OverflowToolRow, OnScreen, MenuBarIconCard and RowIconButton.
+// Window pieces: OverflowToolRow, OnScreen and RowIconButton (the tray icon card is with the settings cards).
 #pragma once
 
 #include <functional>
@@ -16,7 +16,6 @@ class QMenu;
 namespace gantrix
 {
 
-class GlowSwitch;
 class PillButton;
 
 /// A 30-point row of tool buttons: as many tools as fit in its width, the rest in a "More" menu, and the pinned
@@ -105,37 +104,6 @@ private:
 
 /// Watches `view`'s window with `changed`; returns `view`.
 QWidget *onScreen(QWidget *view, std::function<void(bool)> changed);
-
-/// The settings card with the "Show in the menu bar" switch and, while the icon is hidden, a button to quit.
-class MenuBarIconCard final : public QWidget
-{
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(MenuBarIconCard)
-public:
-    MenuBarIconCard(const QString &app, bool isOn, QWidget *parent = nullptr);
-
-    /// Shows the host's value.
-    void setOn(bool on);
-    bool isOn() const { return m_on; }
-    GlowSwitch *toggle() const { return m_switch; }
-    /// The quit button, shown only while the icon is hidden.
-    PillButton *quitButton() const { return m_quit; }
-
-Q_SIGNALS:
-    /// The user flipped the switch; the host stores the value and calls `setOn`.
-    void toggled(bool on);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    bool event(QEvent *event) override;
-
-private:
-    bool m_on;
-    GlowSwitch *m_switch;
-    QWidget *m_detail;
-    QWidget *m_quitRow;
-    PillButton *m_quit;
-};
 
 /// A small round icon-only button for the ends of list rows: 24 x 24 on a quiet circle, its label as tooltip and
 /// accessible name.

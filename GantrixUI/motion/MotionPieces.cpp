@@ -266,6 +266,18 @@ void FlowDashes::setCyclesPerSecond(double cyclesPerSecond)
     refresh();
 }
 
+void FlowDashes::setColor(const QColor &color)
+{
+    if (color == m_color) {
+        return;
+    }
+    m_color = color;
+    QWidget::update();
+    if (loopView()) {
+        loopView()->update();
+    }
+}
+
 void FlowDashes::paintLine(QPainter &painter, const QSizeF &area, double phase) const
 {
     const double width = std::max(m_lineWidth, 0.01);

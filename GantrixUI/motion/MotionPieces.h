@@ -129,6 +129,8 @@ public:
     /// Changes the march's speed; the same speed leaves a running march alone.
     void setCyclesPerSecond(double cyclesPerSecond);
     double cyclesPerSecond() const { return m_cyclesPerSecond; }
+    /// Draws the dashes in `color` from the next frame on, without touching the march.
+    void setColor(const QColor &color);
 
 protected:
     void refresh() override;

@@ -434,6 +434,8 @@ QWidget *AboutSettingsTab::buildPlain()
         const std::string address = config.supportEmail().value_or("");
         centre(link(qs(Copy::Settings::supportLine(address)), mailLink, callout));
         auto *send = new QPushButton(qs(Copy::Diagnostics::button()));
+        // the form is tinted with the accent: the button's title takes its ink
+        followInk(send, std::nullopt);
         connect(send, &QAbstractButton::clicked, this, &AboutSettingsTab::sendReport);
         centre(send, 6);
         text(centred(qs(Copy::Diagnostics::caption(address, product)), caption, Ink::secondary(), 380));

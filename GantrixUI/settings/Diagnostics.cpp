@@ -35,12 +35,8 @@ std::string firstLine(const std::filesystem::path &path)
 
 Machine machine(std::string_view subsystem)
 {
-    std::string model = macModel();
-    if (model.empty()) {
-        // containers and some virtual machines show no firmware tables: the processor's kind still tells something
-        model = QSysInfo::currentCpuArchitecture().toStdString();
-    }
-    return Machine{osVersion(), std::move(model), logLines(subsystem), DiagnosticReport::Identity::current()};
+    // a model that cannot be read (no firmware tables in a container) leaves the line empty
+    return Machine{osVersion(), macModel(), logLines(subsystem), DiagnosticReport::Identity::current()};
 }
 
 std::string report(std::string_view app,

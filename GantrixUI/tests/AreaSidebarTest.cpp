@@ -11,6 +11,9 @@
 #include <QApplication>
 #include <QTest>
 
+#include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/motion/MotionPieces.h"
+#include "MotionTestSupport.h"
 #include "SeamTestSupport.h"
 
 using namespace gantrix;
@@ -117,6 +120,39 @@ TEST(AreaSidebar, TilesSayTheirBusyStateAndCount)
     EXPECT_EQ(QAccessible::queryAccessibleInterface(sidebar.tiles()[0])->text(QAccessible::Value),
         QStringLiteral("42% done, 3 files"));
     EXPECT_EQ(QAccessible::queryAccessibleInterface(sidebar.tiles()[1])->text(QAccessible::Value), QString());
+}
+
+TEST(AreaSidebar, UnknownProgressFlowsAndStandsStillUnderReducedMotion)
+{
+    SeamTestSupport::ensureApplication();
+    const MotionTestSupport::LiveMotion live;
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced);
+        int selection = 1;
+        std::vector<FlowArea<int>> areas{{0, "Scan", "magnifyingglass", AreaBusy::unknown(), std::nullopt, "", 0}};
+        AreaSidebar<int> sidebar(areas, Binding<int>::to(selection));
+        ViewEnv::setReduceMotionOverride(&sidebar, reduced);
+        sidebar.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sidebar));
+        const FlowDashes *dashes = sidebar.tiles()[0]->dashes();
+        ASSERT_NE(dashes, nullptr);
+        ASSERT_NE(dashes->loopView(), nullptr);
+        const auto phase = [&] {
+            return PieceLoops::dashPhase(dashes->loopView()->value());
+        };
+        if (reduced) {
+            EXPECT_FALSE(dashes->loopView()->isRunning());
+            EXPECT_EQ(dashes->loopView()->value(), std::nullopt) << "the dashes rest where they are drawn";
+            continue;
+        }
+        ASSERT_TRUE(SeamTestSupport::waitUntil([&] {
+            return dashes->loopView()->value().has_value();
+        }));
+        const double first = phase();
+        EXPECT_TRUE(SeamTestSupport::waitUntil([&] {
+            return phase() != first;
+        })) << "the dashes move on with time";
+    }
 }
 
 TEST(AreaSidebar, ReportsTileFramesOnlyWithADockSpace)

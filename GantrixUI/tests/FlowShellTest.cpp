@@ -15,6 +15,7 @@
 
 #include "GantrixKit/Copy.h"
 #include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/motion/Motion.h"
 #include "SeamTestSupport.h"
 
@@ -110,7 +111,7 @@ TEST(DoneCard, ShowsCountsCopiesAndGoesOn)
     EXPECT_EQ(card.shown(), 12); // reduced motion: the final value on the first frame
     const auto *header = card.findChild<QLabel *>(QStringLiteral("skippedHeader"));
     ASSERT_NE(header, nullptr);
-    EXPECT_EQ(header->text(), QStringLiteral("Skipped: 40"));
+    EXPECT_EQ(header->text(), SectionLabel::shown(QStringLiteral("Skipped: 40")));
     card.findChild<QAbstractButton *>(QStringLiteral("copy"))->click();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("all forty"));
     QTest::keyClick(&card, Qt::Key_Escape);

@@ -129,7 +129,7 @@ TEST(UndoLine, OffscreenDrawsButDoesNotAnnounce)
     EXPECT_TRUE(said.posted.empty());
 }
 
-TEST(UndoLine, AFloatingLineNeverCoversTheContent)
+TEST(UndoLine, AFloatingLineLeavesTheContentItsHeight)
 {
     SeamTestSupport::ensureApplication();
     UndoNoteSlot slot;
@@ -137,16 +137,14 @@ TEST(UndoLine, AFloatingLineNeverCoversTheContent)
     UndoLine host(content, &slot, true, false);
     host.resize(500, 400);
     host.show();
-    EXPECT_EQ(content->geometry().bottom(), host.rect().bottom()) << "without a line the content takes it all";
+    const QRect before = content->geometry();
+    EXPECT_EQ(before, host.rect()) << "nothing is kept for the line";
 
     slot.set(UndoNote("Rule 3 deleted.", [] {}));
     host.layout()->activate();
     ASSERT_NE(host.line(), nullptr);
-    EXPECT_LT(content->geometry().bottom(), host.line()->geometry().top()) << "its last lines stay readable";
-
-    slot.set(std::nullopt);
-    host.layout()->activate();
-    EXPECT_EQ(content->geometry().bottom(), host.rect().bottom());
+    EXPECT_EQ(content->geometry(), before) << "the page is not shortened while a line shows";
+    EXPECT_TRUE(content->geometry().contains(host.line()->geometry())) << "the line floats over it";
 }
 
 TEST(UndoLine, CtrlZUndoesOnlyWithCommandZAndANote)

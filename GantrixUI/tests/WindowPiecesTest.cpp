@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
+#include <QTest>
 
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/GlassBasics.h"
+#include "GantrixUI/settings/MenuBarIconCard.h"
+#include "GantrixUI/settings/SettingsCard.h"
 #include "SeamTestSupport.h"
 
 using namespace gantrix;
@@ -117,6 +121,26 @@ TEST(MenuBarIconCard, QuitRowOnlyWhileHidden)
     EXPECT_EQ(card.quitButton()->text(), QStringLiteral("Quit Brantle"));
     card.quitButton()->click();
     EXPECT_EQ(quits, 1);
+}
+
+TEST(MenuBarIconCard, AClickOnTheDetailFlipsTheSwitch)
+{
+    SeamTestSupport::ensureApplication();
+    MenuBarIconCard card(QStringLiteral("Brantle"), true);
+    QObject::connect(&card, &MenuBarIconCard::toggled, &card, &MenuBarIconCard::setOn);
+    card.resize(420, card.sizeHint().height());
+    card.show();
+    QLabel *detail = nullptr;
+    for (QLabel *label : card.switchRow()->findChildren<QLabel *>()) {
+        if (label->text().contains(QStringLiteral("Brantle"))) {
+            detail = label;
+        }
+    }
+    ASSERT_NE(detail, nullptr);
+    QTest::mouseClick(detail, Qt::LeftButton);
+    EXPECT_FALSE(card.isOn());
+    EXPECT_FALSE(card.toggle()->isChecked());
+    EXPECT_TRUE(card.quitButton()->isVisibleTo(&card));
 }
 
 TEST(RowIconButton, LabelTooltipAndDisabled)
