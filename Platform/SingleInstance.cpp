@@ -128,13 +128,43 @@ SingleInstance::~SingleInstance()
     }
 }
 
+namespace
+{
+
+// Every call the bus routed here before now has been taken off the connection once a message this process sends
+// itself has come back: the bus delivers in order, and the connection's thread takes messages in order (only a
+// reply to a waiting call is taken as soon as it is read, which is why the release's own answer says nothing). The
+// message goes past Qt, which would answer a call to this process without the bus.
+void awaitCallsRoutedBefore(const QDBusConnection &bus)
+{
+    auto *raw = static_cast<DBusConnection *>(bus.internalPointer());
+    const char *self = raw != nullptr ? dbus_bus_get_unique_name(raw) : nullptr;
+    if (self == nullptr) {
+        return;
+    }
+    DBusMessage *ping = dbus_message_new_method_call(self, "/", "org.freedesktop.DBus.Peer", "Ping");
+    if (ping == nullptr) {
+        return;
+    }
+    constexpr int waitMs = 5000;
+    DBusMessage *echo = dbus_connection_send_with_reply_and_block(raw, ping, waitMs, nullptr);
+    dbus_message_unref(ping);
+    if (echo != nullptr) {
+        dbus_message_unref(echo);
+    }
+}
+
+} // namespace
+
 void SingleInstance::release()
 {
     if (!m_owned) {
         return;
     }
     m_owned = false;
-    connection().unregisterService(QString::fromStdString(m_address.busName));
+    QDBusConnection bus = connection();
+    bus.unregisterService(QString::fromStdString(m_address.busName));
+    awaitCallsRoutedBefore(bus);
 }
 
 QDBusConnection SingleInstance::connection() const
