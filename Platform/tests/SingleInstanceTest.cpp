@@ -224,6 +224,9 @@ TEST(SingleInstance, AnswersEveryCallThatCameBeforeItGaveUpItsName)
         opened.push_back(call);
     });
     ASSERT_TRUE(instance->claim());
+    // a running instance, which has taken links before
+    ASSERT_EQ(forwardAnswered(address, {"https://a.example/before"}).result, Result::handed);
+    opened.clear();
 
     // a caller of its own: its Open goes out without waiting, and the bus has routed it once it answered the
     // caller's next question
@@ -260,6 +263,7 @@ TEST(SingleInstance, AnswersEveryCallThatCameBeforeItGaveUpItsName)
             answer->taken =
                 reply != nullptr && g_dbus_message_get_message_type(reply) == G_DBUS_MESSAGE_TYPE_METHOD_RETURN;
             answer->done = true;
+
             if (reply != nullptr) {
                 g_object_unref(reply);
             }
