@@ -1,7 +1,9 @@
 // SingleInstance and BusNode: the application's first process serving org.freedesktop.Application.
 #include "Platform/SingleInstance.h"
 
+#include <chrono>
 #include <climits>
+#include <thread>
 #include <utility>
 
 #include <dbus/dbus.h>
@@ -128,13 +130,52 @@ SingleInstance::~SingleInstance()
     }
 }
 
+namespace
+{
+
+// Every call the bus routed here before now has been taken off the connection once a message this process sends
+// itself has come back: the bus delivers in order, and the connection's thread takes messages in order (only a
+// reply to a waiting call is taken as soon as it is read, which is why the release's own answer says nothing). The
+// message goes past Qt, which would answer a call to this process without the bus; this thread only watches for
+// the answer, which the connection's thread reads, for a few seconds at most.
+void awaitCallsRoutedBefore(const QDBusConnection &bus)
+{
+    auto *raw = static_cast<DBusConnection *>(bus.internalPointer());
+    const char *self = raw != nullptr ? dbus_bus_get_unique_name(raw) : nullptr;
+    if (self == nullptr) {
+        return;
+    }
+    DBusMessage *ping = dbus_message_new_method_call(self, "/", "org.freedesktop.DBus.Peer", "Ping");
+    if (ping == nullptr) {
+        return;
+    }
+    DBusPendingCall *echo = nullptr;
+    // no time-out of libdbus's own: it would need a timer of the connection's thread
+    const bool sent = dbus_connection_send_with_reply(raw, ping, &echo, DBUS_TIMEOUT_INFINITE) != FALSE;
+    dbus_message_unref(ping);
+    if (!sent || echo == nullptr) {
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (dbus_pending_call_get_completed(echo) == FALSE && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    dbus_pending_call_cancel(echo);
+    dbus_pending_call_unref(echo);
+}
+
+} // namespace
+
 void SingleInstance::release()
 {
     if (!m_owned) {
         return;
     }
     m_owned = false;
-    connection().unregisterService(QString::fromStdString(m_address.busName));
+    QDBusConnection bus = connection();
+    bus.unregisterService(QString::fromStdString(m_address.busName));
+    awaitCallsRoutedBefore(bus);
 }
 
 QDBusConnection SingleInstance::connection() const

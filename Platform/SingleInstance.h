@@ -68,8 +68,9 @@ public:
     /// Exports the interface, then asks for the bus name without queueing; true when this process owns it now.
     /// False (and nothing stays exported) when another process owns it or there is no session bus.
     bool claim();
-    /// Gives the name up, waiting for the bus's answer; the interfaces stay exported, so every call that reached this
-    /// process before is still answered (its event is waiting for the loop). Nothing when the name is not owned.
+    /// Gives the name up and waits until every call the bus routed here before has been taken in; the interfaces stay
+    /// exported, so each is still answered once the loop (or `QCoreApplication::sendPostedEvents` of `node()`) hands
+    /// it on. Nothing when the name is not owned.
     void release();
     /// True while this process owns the name.
     bool owned() const { return m_owned; }

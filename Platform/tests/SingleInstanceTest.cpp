@@ -2,10 +2,13 @@
 #include "Platform/SingleInstance.h"
 
 #include <future>
+#include <memory>
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <QCoreApplication>
 
 #include "Platform/InstanceClient.h"
 #include "TempDesktop.h"
@@ -205,4 +208,95 @@ TEST(InstanceClient, SaysWhenNoInstanceRuns)
     }
     const auto outcome = InstanceClient::forward(uniqueAddress(), {"https://a.example"});
     EXPECT_EQ(outcome.result, Result::notRunning);
+}
+
+// A call that reached the instance before it gave up its name is still answered, and taken; one after it finds no
+// instance and starts the next.
+TEST(SingleInstance, AnswersEveryCallThatCameBeforeItGaveUpItsName)
+{
+    if (!haveBus()) {
+        FAIL() << "no session bus";
+    }
+    const InstanceAddress address = uniqueAddress();
+    auto instance = std::make_unique<SingleInstance>(address);
+    std::vector<InstanceCall> opened;
+    QObject::connect(instance.get(), &SingleInstance::opened, [&](const InstanceCall &call) {
+        opened.push_back(call);
+    });
+    ASSERT_TRUE(instance->claim());
+    // a running instance, which has taken links before
+    ASSERT_EQ(forwardAnswered(address, {"https://a.example/before"}).result, Result::handed);
+    opened.clear();
+
+    // a caller of its own: its Open goes out without waiting, and the bus has routed it once it answered the
+    // caller's next question
+    GDBusConnection *caller = g_dbus_connection_new_for_address_sync(g_getenv("DBUS_SESSION_BUS_ADDRESS"),
+        static_cast<GDBusConnectionFlags>(
+            G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr,
+        nullptr,
+        nullptr);
+    ASSERT_NE(caller, nullptr);
+    GDBusMessage *open = g_dbus_message_new_method_call(address.busName.c_str(),
+        address.objectPath.c_str(),
+        "org.freedesktop.Application",
+        "Open");
+    GVariantBuilder links;
+    g_variant_builder_init(&links, G_VARIANT_TYPE_STRING_ARRAY);
+    g_variant_builder_add(&links, "s", "https://a.example/at-the-end");
+    g_dbus_message_set_body(open, g_variant_new("(asa{sv})", &links, nullptr));
+    struct Answer {
+        bool done = false;
+        bool taken = false;
+    } answer;
+    g_dbus_connection_send_message_with_reply(
+        caller,
+        open,
+        G_DBUS_SEND_MESSAGE_FLAGS_NONE,
+        10000,
+        nullptr,
+        nullptr,
+        [](GObject *source, GAsyncResult *result, gpointer data) {
+            auto *answer = static_cast<Answer *>(data);
+            GDBusMessage *reply =
+                g_dbus_connection_send_message_with_reply_finish(G_DBUS_CONNECTION(source), result, nullptr);
+            answer->taken =
+                reply != nullptr && g_dbus_message_get_message_type(reply) == G_DBUS_MESSAGE_TYPE_METHOD_RETURN;
+            answer->done = true;
+
+            if (reply != nullptr) {
+                g_object_unref(reply);
+            }
+        },
+        &answer);
+    g_object_unref(open);
+    GVariant *ping = g_dbus_connection_call_sync(caller,
+        "org.freedesktop.DBus",
+        "/org/freedesktop/DBus",
+        "org.freedesktop.DBus",
+        "GetId",
+        nullptr,
+        nullptr,
+        G_DBUS_CALL_FLAGS_NONE,
+        5000,
+        nullptr,
+        nullptr);
+    ASSERT_NE(ping, nullptr);
+    g_variant_unref(ping);
+
+    // the quit: the name goes first, then the calls that came before are taken in, then the instance ends
+    instance->release();
+    EXPECT_FALSE(instance->owned());
+    QCoreApplication::sendPostedEvents(instance->node());
+    instance.reset();
+    EXPECT_TRUE(TempDesktop::waitUntil([&] {
+        return answer.done;
+    }));
+    EXPECT_TRUE(answer.taken) << "the caller was told the instance was gone";
+    ASSERT_EQ(opened.size(), 1U);
+    EXPECT_EQ(opened.front().uris, std::vector<std::string>{"https://a.example/at-the-end"});
+    EXPECT_EQ(InstanceClient::forward(address, {"https://a.example/next"}).result, Result::notRunning);
+
+    g_dbus_connection_close_sync(caller, nullptr, nullptr);
+    g_object_unref(caller);
 }
