@@ -90,7 +90,7 @@ public:
 
     QSize sizeHint() const override;
 
-    QAccessible::Role accessRole() const override { return QAccessible::ButtonMenu; }
+    QAccessible::Role accessRole() const override { return QAccessible::ComboBox; }
     QString accessName() const override { return m_title; }
     QString accessValue() const override { return currentLabel(); }
     /// Opens the menu once the caller returned: assistive technology waits for its action's answer.
@@ -147,6 +147,7 @@ private:
     QString m_title;
     Model m_model;
     QPointer<QMenu> m_menu;
+    QString m_told;
 };
 
 } // namespace gantrix
