@@ -110,7 +110,9 @@ void MenuChip::choose(int section, int index)
         || m_model.isDisabled(section, index)) {
         return;
     }
-    m_model.choose(section, index);
+    // the host may give new options while it stores the choice: the call runs on a copy
+    const std::function<void(int, int)> choice = m_model.choose;
+    choice(section, index);
     refresh();
 }
 

@@ -33,6 +33,10 @@ void FocusReturn::after(QDialog *sheet, std::function<QWidget *()> target)
         if (takes(found) && !found->hasFocus()) {
             found->setFocus(Qt::OtherFocusReason);
         }
+        // a window manager that leaves no window active once the sheet is gone: its window takes the keys back
+        if (takes(found) && QApplication::activeWindow() == nullptr) {
+            found->window()->activateWindow();
+        }
     };
     QObject::connect(sheet, &QDialog::finished, sheet, [sheet, give] {
         give();

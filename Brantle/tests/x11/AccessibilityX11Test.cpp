@@ -203,8 +203,10 @@ protected:
         }
         writeSettings(settings);
         m_reader.emplace(m_address);
+        // as a screen reader listens: the bridge sends a value's change only to a listener of value changes
         m_events.emplace(std::vector<std::string>{"object:state-changed:",
             "object:property-change:accessible-name",
+            "object:property-change:accessible-value",
             "object:selection-changed",
             "focus:"});
         ASSERT_TRUE(startInstance());
