@@ -21,6 +21,7 @@
 #include "GantrixUI/flow/StepDots.h"
 #include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/glass/GlassWindow.h"
+#include "GantrixUI/settings/SettingsCard.h"
 #include "SeamTestSupport.h"
 
 using namespace gantrix;
@@ -214,6 +215,11 @@ TEST(ControlAccess, StatesAndTheFocusCommandAreThoseAScreenReaderExpects)
             << actions.join(u',').toStdString();
     }
     EXPECT_EQ(read(&dots)->text(QAccessible::Name), QStringLiteral("Step 2 of 4"));
+    // a settings switch is read with its row's detail line as its description
+    SettingsSwitch login(QStringLiteral("Open at login"),
+        QStringLiteral("Starts with the session."),
+        Binding<bool>::held(false));
+    EXPECT_EQ(read(&login.toggle())->text(QAccessible::Description), QStringLiteral("Starts with the session."));
     dots.setCurrent(2);
     EXPECT_EQ(read(&dots)->text(QAccessible::Name), QStringLiteral("Step 3 of 4"));
 }
