@@ -2,6 +2,7 @@
 #include "BrantleWidget/BrantleWidgetView.h"
 
 #include <QFileSystemWatcher>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -35,6 +36,8 @@ BrantleWidgetView::BrantleWidgetView(BrantleWidget::Family family, QWidget *pare
     setAttribute(Qt::WA_TranslucentBackground);
     m_face->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_face->setShowsButtons(family != BrantleWidget::Family::small);
+    // the keyboard presses the button (or, without one, opens Settings as a click does)
+    setFocusPolicy(Qt::StrongFocus);
     setFixedSize(sizeFor(family));
     layOut();
 }
@@ -67,6 +70,29 @@ void BrantleWidgetView::clickAt(QPoint position)
     if (const auto url = BrantleWidget::settingsURL(OwnURL::scheme())) {
         Q_EMIT openRequested(QString::fromStdString(*url));
     }
+}
+
+void BrantleWidgetView::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+        clickAt(linkRect().isEmpty() ? QPoint(1, 1) : linkRect().center());
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void BrantleWidgetView::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    m_face->update();
+    WidgetAccess::focused(m_face);
+}
+
+void BrantleWidgetView::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    m_face->update();
 }
 
 void BrantleWidgetView::watch(const std::filesystem::path &folder)

@@ -49,6 +49,10 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     /// A widget on the desktop, never a task-bar button.
     bool event(QEvent *event) override;
+    /// Return, Enter and Space act as a click on the button, or off it where there is none.
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;

@@ -1,6 +1,7 @@
 // The widget's painted face as separate elements: the state line, the detail line and the pause or resume button.
 #include "BrantleWidget/WidgetAccess.h"
 
+#include <utility>
 #include <vector>
 
 #include <QAccessible>
@@ -71,8 +72,15 @@ public:
     {
         QAccessible::State state;
         state.invisible = !m_face || (m_kind == Kind::link && m_face->linkRect().isEmpty());
+        // the window's keys press the button: it is where the keyboard is
+        if (m_kind == Kind::link && m_face) {
+            state.focusable = true;
+            state.focused = m_face->window()->hasFocus();
+        }
         return state;
     }
+
+    Kind kind() const { return m_kind; }
 
     QRect rect() const override
     {
@@ -91,7 +99,7 @@ public:
             : nullptr;
     }
 
-    QStringList actionNames() const override { return {pressAction()}; }
+    QStringList actionNames() const override { return {pressAction(), setFocusAction()}; }
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 
     void doAction(const QString &name) override
@@ -99,6 +107,9 @@ public:
         auto *view = m_face ? qobject_cast<BrantleWidgetView *>(m_face->parentWidget()) : nullptr;
         if (name == pressAction() && view != nullptr && !view->linkRect().isEmpty()) {
             view->clickAt(view->linkRect().center());
+        } else if (name == setFocusAction() && view != nullptr) {
+            view->activateWindow();
+            view->setFocus(Qt::OtherFocusReason);
         }
     }
 
@@ -125,6 +136,33 @@ public:
         for (const QAccessible::Id id : m_items) {
             QAccessible::deleteAccessibleInterface(id);
         }
+    }
+
+    // the group is the face as a whole, named as its header names it
+    QString text(QAccessible::Text kind) const override
+    {
+        return kind == QAccessible::Name ? QStringLiteral("Brantle") : QAccessibleWidget::text(kind);
+    }
+    // a click on the face (off its button) opens Settings
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString &name) override
+    {
+        auto *view = qobject_cast<BrantleWidgetView *>(widget()->parentWidget());
+        if (name == pressAction() && view != nullptr) {
+            view->clickAt(QPoint(1, 1));
+        }
+    }
+
+    /// The item of one piece.
+    QAccessibleInterface *item(FaceItem::Kind kind) const
+    {
+        for (const QAccessible::Id id : m_items) {
+            auto *piece = static_cast<FaceItem *>(QAccessible::accessibleInterface(id));
+            if (piece != nullptr && piece->kind() == kind) {
+                return piece;
+            }
+        }
+        return nullptr;
     }
 
     int childCount() const override { return static_cast<int>(shown().size()); }
@@ -189,6 +227,45 @@ void install()
 {
     static const bool installed = (QAccessible::installFactory(&widgetInterface), true);
     (void)installed;
+}
+
+void changed(WidgetFace *face, const WidgetFace::Texts &before)
+{
+    if (!QAccessible::isActive()) {
+        return;
+    }
+    auto *group = dynamic_cast<FaceInterface *>(QAccessible::queryAccessibleInterface(face));
+    if (group == nullptr) {
+        return;
+    }
+    const WidgetFace::Texts now = WidgetFace::texts(face->state());
+    const std::pair<FaceItem::Kind, bool> pieces[] = {
+        {FaceItem::Kind::title, now.title != before.title},
+        {FaceItem::Kind::detail, now.detail != before.detail},
+        {FaceItem::Kind::link, now.linkLabel != before.linkLabel},
+    };
+    for (const auto &[kind, differs] : pieces) {
+        if (QAccessibleInterface *piece = group->item(kind); differs && piece != nullptr) {
+            QAccessibleEvent event(piece, QAccessible::NameChanged);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
+}
+
+void focused(WidgetFace *face)
+{
+    if (!QAccessible::isActive()) {
+        return;
+    }
+    auto *group = dynamic_cast<FaceInterface *>(QAccessible::queryAccessibleInterface(face));
+    QAccessibleInterface *link = group != nullptr ? group->item(FaceItem::Kind::link) : nullptr;
+    if (link != nullptr && !link->state().invisible) {
+        QAccessibleEvent event(link, QAccessible::Focus);
+        QAccessible::updateAccessibility(&event);
+    } else if (group != nullptr) {
+        QAccessibleEvent event(group, QAccessible::Focus);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 } // namespace brantle::WidgetAccess

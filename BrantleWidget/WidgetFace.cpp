@@ -10,6 +10,7 @@
 #include <QTextLayout>
 
 #include "BrantleWidget/BrantleWidget.h"
+#include "BrantleWidget/WidgetAccess.h"
 #include "GantrixKit/Localizer.h"
 #include "GantrixKit/Url.h"
 #include "Platform/DesktopLook.h"
@@ -79,8 +80,10 @@ QColor WidgetFace::tint(bool dark)
 
 void WidgetFace::setState(const WidgetState &state)
 {
+    const Texts before = texts(m_state);
     m_state = state;
     update();
+    WidgetAccess::changed(this, before);
 }
 
 void WidgetFace::setScheme(const std::string &scheme)
@@ -268,6 +271,13 @@ void WidgetFace::paintEvent(QPaintEvent *)
         painter.setFont(font(linkSize, QFont::DemiBold));
         painter.setPen(accent);
         painter.drawText(link, Qt::AlignCenter, qs(t.linkLabel));
+        // the keys press the button: it shows that it holds them
+        if (window()->hasFocus()) {
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(accent, 1.5));
+            const QRectF ring = QRectF(link).adjusted(0.75, 0.75, -0.75, -0.75);
+            painter.drawRoundedRect(ring, ring.height() / 2.0, ring.height() / 2.0);
+        }
     }
 }
 

@@ -16,6 +16,7 @@
 #include "Brantle/pieces/KeyCodes.h"
 #include "BrantleCore/Words.h"
 #include "GantrixKit/AppContext.h"
+#include "GantrixUI/foundation/Announce.h"
 #include "GantrixUI/foundation/ControlAccess.h"
 #include "GantrixUI/foundation/InkLabel.h"
 #include "GantrixUI/foundation/ViewEnv.h"
@@ -146,6 +147,23 @@ void LostDefaultView::showDetail(const std::string &failure)
     }
     m_detail->setText(qs(failure.empty() ? Words::lostDetail(m_model->context().product().name) : failure));
     m_detail->setInk(failure.empty() ? gantrix::Ink::secondary() : gantrix::Ink::danger());
+    if (isVisible() && window()->accessibleDescription() != message()) {
+        window()->setAccessibleDescription(message());
+    }
+}
+
+QString LostDefaultView::message() const
+{
+    return m_detail->text().isEmpty() ? m_title->text() : m_title->text() + QLatin1Char(' ') + m_detail->text();
+}
+
+void LostDefaultView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    window()->setAccessibleDescription(message());
+    if (!gantrix::ViewEnv::of(this).offscreen) {
+        gantrix::Announce::postIn(window(), message().toStdString());
+    }
 }
 
 void LostDefaultView::dismiss() const

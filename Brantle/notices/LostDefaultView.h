@@ -55,9 +55,13 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    /// The message becomes the window's description and is spoken as the window opens.
+    void showEvent(QShowEvent *event) override;
 
 private:
     void dismiss() const;
+    /// The title and the detail, as one sentence to read out.
+    QString message() const;
     void showDetail(const std::string &failure);
 
     QPointer<BrantleModel> m_model;

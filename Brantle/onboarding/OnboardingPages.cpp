@@ -111,6 +111,9 @@ public:
     {
         setFixedSize(16, 16);
         setAttribute(Qt::WA_TransparentForMouseEvents);
+        // read as its number, before the step's text
+        setAccessibleName(QString::number(number));
+        gantrix::AccessibleMark::set(this, {QAccessible::StaticText, false, false, false});
     }
 
 protected:

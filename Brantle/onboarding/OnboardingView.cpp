@@ -5,8 +5,10 @@
 #include <memory>
 #include <utility>
 
+#include <QAccessible>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QStackedLayout>
 #include <QTimer>
@@ -17,6 +19,7 @@
 #include "BrantleCore/WordsOnboarding.h"
 #include "GantrixKit/AppContext.h"
 #include "GantrixUI/flow/StepDots.h"
+#include "GantrixUI/foundation/Announce.h"
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/Backdrop.h"
 #include "GantrixUI/glass/GlassBasics.h"
@@ -209,6 +212,22 @@ void OnboardingView::press(OnboardingFlow::Move move)
     }
 }
 
+void OnboardingView::announcePage(QWidget *page) const
+{
+    // a new page says its heading and where it stands among the steps
+    QString spoken = m_dots->accessName();
+    for (QLabel *label : page->findChildren<QLabel *>()) {
+        const QAccessibleInterface *element = QAccessible::queryAccessibleInterface(label);
+        if (element != nullptr && element->role() == QAccessible::Heading) {
+            spoken = label->text() + QStringLiteral(". ") + spoken;
+            break;
+        }
+    }
+    if (!gantrix::ViewEnv::of(this).offscreen) {
+        gantrix::Announce::postIn(window(), spoken.toStdString());
+    }
+}
+
 void OnboardingView::showStep(bool animated)
 {
     // a cross-fade still running ends now
@@ -224,6 +243,9 @@ void OnboardingView::showStep(bool animated)
     updateButtons();
     updateTimer();
     m_main->setFocus();
+    if (animated) {
+        announcePage(arriving);
+    }
 
     if (!animated || !leaving) {
         return;

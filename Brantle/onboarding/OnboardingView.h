@@ -69,6 +69,8 @@ protected:
 private:
     QWidget *buildPage();
     void showStep(bool animated);
+    /// Speaks the new page: its heading and the step it is.
+    void announcePage(QWidget *page) const;
     void updateButtons();
     void updateTimer();
     void switched(bool on);

@@ -27,7 +27,9 @@
 #include "BrantleCore/PickerKeys.h"
 #include "BrantleCore/PickerPlacement.h"
 #include "BrantleCore/Router.h"
+#include "BrantleCore/Words.h"
 #include "GantrixKit/AppContext.h"
+#include "GantrixUI/foundation/Announce.h"
 #include "GantrixUI/foundation/Coordinates.h"
 #include "GantrixUI/glass/Backdrop.h"
 #include "Platform/ActivationToken.h"
@@ -309,6 +311,12 @@ void PickerPanel::show(const PickerRequest &request, QPoint pointer)
     // else a Wayland client knows neither the pointer nor where its window goes: the compositor places the panel
     // (a floating window is centred on the output with the focus) and it grows from its centre
     m_motion.show(m_panel, true, m_reduceMotion(), growFrom, anchor);
+    // the panel opens on its first tile; what it is opening is said first, and stays as its description
+    const QString opening = QString::fromStdString(Words::pickerOpening(PickerView::subject(request.url)));
+    if (m_panel->accessibleDescription() != opening) {
+        m_panel->setAccessibleDescription(opening);
+    }
+    gantrix::Announce::postIn(m_panel, opening.toStdString());
 
     if (m_monitor == nullptr) {
         m_monitor = std::make_unique<KeyWatch>(this);

@@ -17,9 +17,11 @@
 #include "BrantleCore/Browsers.h"
 #include "BrantleCore/WordsSettings.h"
 #include "GantrixKit/AppContext.h"
+#include "GantrixUI/foundation/FocusReturn.h"
 #include "GantrixUI/foundation/InkLabel.h"
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/Backdrop.h"
+#include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/glass/WindowPieces.h"
 #include "GantrixUI/settings/SettingsCard.h"
 #include "Platform/QtText.h"
@@ -248,6 +250,18 @@ void BrowsersTab::openAddProfile(const AppInfo &app)
     m_sheet->setAttribute(Qt::WA_DeleteOnClose);
     gantrix::ViewEnv::setAccent(m_sheet, gantrix::Accent(m_model.context().accent()));
     AddProfileSheet *sheet = m_sheet;
+    // back to the browser's row: its add button where it still shows, else the row's last control
+    gantrix::FocusReturn::after(sheet, [this, id = app.id]() -> QWidget * {
+        BrowserRow *owner = row(id);
+        if (owner == nullptr) {
+            return nullptr;
+        }
+        const std::vector<QWidget *> order = owner->focusOrder();
+        if (owner->addButton().isVisible() || order.empty()) {
+            return &owner->addButton();
+        }
+        return order.back();
+    });
     connect(sheet, &QDialog::finished, this, [this, sheet] {
         if (m_sheet == sheet) {
             m_adding.reset();

@@ -99,28 +99,29 @@ void FallbackPicker::rebuildMenu()
     };
     const QString title =
         QString::fromStdString(kind == LinkKind::web() ? Words::fallbackBrowser() : Words::fallbackApp());
-    auto *menu = new gantrix::MenuChip(title,
-        gantrix::Binding<std::optional<Target>>{[weak, kind]() -> std::optional<Target> {
-                                                    return weak ? FallbackChoice::current(weak->settings(), kind).app
-                                                                : std::nullopt;
-                                                },
-            [weak, kind](const std::optional<Target> &target) {
-                if (weak) {
-                    weak->setSettings(FallbackChoice::withApp(weak->settings(), kind, target));
-                }
-            }},
+    gantrix::Binding<std::optional<Target>> selection{[weak, kind]() -> std::optional<Target> {
+                                                          return weak
+                                                              ? FallbackChoice::current(weak->settings(), kind).app
+                                                              : std::nullopt;
+                                                      },
+        [weak, kind](const std::optional<Target> &target) {
+            if (weak) {
+                weak->setSettings(FallbackChoice::withApp(weak->settings(), kind, target));
+            }
+        }};
+    // new options go into the chip there is: it keeps the focus, and its new value is told
+    if (m_menu != nullptr) {
+        m_menu->setOptions(std::move(selection),
+            std::move(options),
+            std::function<QString(const std::optional<Target> &)>(label));
+        return;
+    }
+    m_menu = new gantrix::MenuChip(title,
+        std::move(selection),
         std::move(options),
         std::function<QString(const std::optional<Target> &)>(label));
-    menu->setMaximumWidth(260);
-    if (m_menu != nullptr) {
-        // the old chip may be the one whose menu chose this: let it finish first
-        m_menuRow->replaceWidget(m_menu, menu);
-        m_menu->hide();
-        m_menu->deleteLater();
-    } else {
-        m_menuRow->addWidget(menu);
-    }
-    m_menu = menu;
+    m_menu->setMaximumWidth(260);
+    m_menuRow->addWidget(m_menu);
 }
 
 } // namespace brantle

@@ -155,20 +155,34 @@ QString RuleRow::focusedPart() const
     return {};
 }
 
-void RuleRow::focusPart(const QString &part)
+QWidget *RuleRow::part(const QString &name) const
 {
     // a move button that no longer applies (the rule reached an end) hands the focus to the other one
-    for (const QString &name : {part, QStringLiteral("up"), QStringLiteral("down"), QStringLiteral("edit")}) {
-        if (auto *control = findChild<QWidget *>(name, Qt::FindDirectChildrenOnly); control && control->isEnabled()) {
-            control->setFocus(Qt::OtherFocusReason);
-            return;
+    for (const QString &each : {name, QStringLiteral("up"), QStringLiteral("down"), QStringLiteral("edit")}) {
+        if (auto *control = findChild<QWidget *>(each, Qt::FindDirectChildrenOnly); control && control->isEnabled()) {
+            return control;
         }
+    }
+    return nullptr;
+}
+
+void RuleRow::focusPart(const QString &name)
+{
+    if (QWidget *control = part(name)) {
+        control->setFocus(Qt::OtherFocusReason);
     }
 }
 
 std::size_t RuleRow::count() const
 {
     return m_model ? m_model->settings().rules.size() : 0;
+}
+
+void RuleRow::switchOn(bool on)
+{
+    m_rule.on = on;
+    m_tick->setState(on ? gantrix::TickState::on : gantrix::TickState::off);
+    static_cast<gantrix::InkLabel *>(m_summary)->setInk(on ? gantrix::Ink::primary() : gantrix::Ink::tertiary());
 }
 
 void RuleRow::toggle()

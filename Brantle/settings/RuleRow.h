@@ -51,6 +51,10 @@ public:
     const Rule &rule() const { return m_rule; }
     /// Its place in the full list, from 0.
     std::size_t index() const { return m_index; }
+    /// True for a row drawn while searching (no move buttons).
+    bool searching() const { return m_searching; }
+    /// Shows the rule switched on or off, as stored now: the tick and the summary's ink.
+    void switchOn(bool on);
 
     /// Switches the rule with this id on or off; nothing when it left the list.
     void toggle();
@@ -67,8 +71,10 @@ public:
     QMenu *makeMenu();
     /// The name of the row's control that has the keyboard focus; empty when none has.
     QString focusedPart() const;
-    /// Gives the focus to the named control, or the nearest one that can take it.
-    void focusPart(const QString &part);
+    /// The named control, or the nearest one that can take the focus; none without any.
+    QWidget *part(const QString &name) const;
+    /// Gives the focus to `part(name)`.
+    void focusPart(const QString &name);
     /// Marks the row as the one that decides the tested link.
     void setMarked(bool marked);
     bool marked() const { return m_marked; }

@@ -1,12 +1,15 @@
 // The rules tab: the link tester, the rule list with dragging and undo, and the meeting-link presets.
 #include "Brantle/settings/RulesTab.h"
 
+#include <algorithm>
 #include <utility>
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -24,6 +27,7 @@
 #include "GantrixUI/controls/StandardMenus.h"
 #include "GantrixUI/controls/UndoLine.h"
 #include "GantrixUI/foundation/ControlAccess.h"
+#include "GantrixUI/foundation/FocusReturn.h"
 #include "GantrixUI/foundation/InkLabel.h"
 #include "GantrixUI/foundation/Tokens.h"
 #include "GantrixUI/glass/GlassBasics.h"
@@ -42,11 +46,14 @@ using gantrix::Binding;
 
 using platform::qs;
 
-void clearLayout(QLayout *layout)
+/// Empties `layout`, its widgets hidden and deleted; `kept` is hidden by the caller.
+void clearLayout(QLayout *layout, const QWidget *kept = nullptr)
 {
     while (QLayoutItem *item = layout->takeAt(0)) {
         if (QWidget *widget = item->widget()) {
-            widget->hide();
+            if (widget != kept) {
+                widget->hide();
+            }
             widget->deleteLater();
         }
         delete item;
@@ -138,6 +145,9 @@ RulesTab::RulesTab(BrantleModel &model, gantrix::UndoNoteSlot &undo, QWidget *pa
         dropRule(from, offset);
     };
     m_body = body;
+    // the rows are the items of one list
+    m_body->setAccessibleName(qs(Words::rulesHeader()));
+    gantrix::AccessibleMark::set(m_body, {QAccessible::List, false, false, false});
     new QVBoxLayout(m_body);
     m_body->layout()->setContentsMargins(0, 0, 0, 0);
     m_body->layout()->setSpacing(0);
@@ -285,13 +295,24 @@ void RulesTab::drawRules()
             focused.emplace(row->rule().id, part);
         }
     }
-    clearLayout(m_body->layout());
     const std::vector<Rule> &rules = m_model->settings().rules;
     const Words::Names names = m_model->choices().names();
     const std::string query = RuleList::query(m_search.toStdString());
     const bool searching = !query.empty();
     const std::vector<std::size_t> shown = RuleList::shown(rules, query, names);
     const bool heldKeysKnown = platform::HeldKeys::readable();
+    if (switchedInPlace(rules, shown, names, searching, heldKeysKnown)) {
+        return;
+    }
+    // the row holding the focus stays shown until its new self has it: hiding it first would walk the focus
+    // through every row below as each is hidden
+    QPointer<QWidget> holder;
+    for (RuleRow *row : rows()) {
+        if (row->isAncestorOf(QApplication::focusWidget())) {
+            holder = row;
+        }
+    }
+    clearLayout(m_body->layout(), holder);
 
     m_find->setVisible(RuleList::showsSearch(rules.size(), query));
     m_count->setVisible(searching);
@@ -346,6 +367,9 @@ void RulesTab::drawRules()
             }
         }
     }
+    if (holder) {
+        holder->hide();
+    }
     m_reset = nullptr;
     if (!searching && rules != BrantleSettings::sessionStarterRules(heldKeysKnown)) {
         auto *resetRow = new QWidget;
@@ -362,6 +386,32 @@ void RulesTab::drawRules()
     }
     // the decision's row mark follows the new rows
     drawTest();
+}
+
+bool RulesTab::switchedInPlace(const std::vector<Rule> &rules,
+    const std::vector<std::size_t> &shown,
+    const Words::Names &names,
+    bool searching,
+    bool heldKeysKnown)
+{
+    const std::vector<RuleRow *> drawn = rows();
+    const bool resets = !searching && rules != BrantleSettings::sessionStarterRules(heldKeysKnown);
+    if (drawn.empty() || drawn.size() != shown.size() || resets != (m_reset != nullptr)) {
+        return false;
+    }
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        const Rule &now = rules[shown[i]];
+        Rule was = drawn[i]->rule();
+        was.on = now.on;
+        if (drawn[i]->index() != shown[i] || drawn[i]->searching() != searching || was != now
+            || drawn[i]->summary() != qs(Words::ruleSentence(now, names))) {
+            return false;
+        }
+    }
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        drawn[i]->switchOn(rules[shown[i]].on);
+    }
+    return true;
 }
 
 void RulesTab::drawPresets()
@@ -409,6 +459,36 @@ void RulesTab::open(Editing editing)
         },
         window());
     m_editor = editor;
+    // the sheet is named after the rule it edits, at the place it has or will have once saved
+    const std::vector<Rule> &rules = m_model->settings().rules;
+    const auto place = std::find_if(rules.begin(), rules.end(), [&request](const Rule &rule) {
+        return rule.id == request.rule.id;
+    });
+    const std::size_t position = place != rules.end() ? static_cast<std::size_t>(place - rules.begin())
+                                                      : std::min(request.at.value_or(rules.size()), rules.size());
+    editor->setAccessibleName(qs(Words::ruleNumber(static_cast<long long>(position + 1))));
+    // the focus goes back to the part of the row the editor came from, which the list redraws on a save
+    std::optional<std::pair<gantrix::Uuid, QString>> from;
+    for (RuleRow *row : rows()) {
+        if (const QString part = row->focusedPart(); !part.isEmpty()) {
+            from.emplace(row->rule().id, part);
+        }
+    }
+    gantrix::FocusReturn::after(editor, [self, from]() -> QWidget * {
+        if (!self || !from) {
+            return nullptr;
+        }
+        // the saved rule's rows are drawn now, while the window waits to be active again
+        if (self->m_redraw->isActive()) {
+            self->redrawNow();
+        }
+        for (RuleRow *row : self->rows()) {
+            if (row->rule().id == from->first) {
+                return row->part(from->second);
+            }
+        }
+        return nullptr;
+    });
     connect(editor, &QDialog::finished, this, [self, editor] {
         editor->deleteLater();
         if (self && self->m_editor == editor) {

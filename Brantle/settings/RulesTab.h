@@ -12,6 +12,7 @@
 
 #include "BrantleCore/Presets.h"
 #include "BrantleCore/Rule.h"
+#include "BrantleCore/WordsSentences.h"
 
 class QLabel;
 class QTimer;
@@ -99,6 +100,13 @@ private:
     void redraw();
     void drawTest();
     void drawRules();
+    /// Only rules switched on or off: the rows drawn take the new state in place (their tick boxes tell assistive
+    /// technology), and true; false when the list must be drawn anew.
+    bool switchedInPlace(const std::vector<Rule> &rules,
+        const std::vector<std::size_t> &shown,
+        const Words::Names &names,
+        bool searching,
+        bool heldKeysKnown);
     void drawPresets();
     void open(Editing editing);
 

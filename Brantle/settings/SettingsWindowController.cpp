@@ -84,6 +84,10 @@ void SettingsWindowController::show(std::optional<Tab> tab)
         },
         windowWidth,
         windowHeight);
+    // opened on a tab from another window (first run's profiles button): the keys start at that tab's chip
+    if (SettingsRoot *shown = root(); shown != nullptr && tab) {
+        shown->focusChip();
+    }
 }
 
 SettingsRoot *SettingsWindowController::root() const

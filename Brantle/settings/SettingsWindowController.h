@@ -128,6 +128,8 @@ public:
     QWidget *content() const;
     /// The undo line over the content.
     gantrix::UndoLine &undoLine() const { return *m_undoLine; }
+    /// Gives the keyboard focus to the chip of the tab shown.
+    void focusChip();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -135,7 +137,6 @@ protected:
 private:
     QWidget *tabContent(Tab tab);
     void showTab();
-    void focusChip();
 
     QPointer<BrantleModel> m_model;
     QPointer<Updater> m_updater;

@@ -322,6 +322,7 @@ TEST(Accessibility, ChoiceCardsAndKeyChipsChooseOnTheirToggle)
     ASSERT_NE(shift, nullptr);
     ASSERT_TRUE(card(shift).act(toggle));
     EXPECT_TRUE(keys.get().contains(Keys::shift));
+    // a key chip is a toggle: pressed in, never a selected choice
     EXPECT_TRUE(card(shift).state.checked);
-    EXPECT_TRUE(card(shift).state.selected);
+    EXPECT_FALSE(card(shift).state.selected);
 }

@@ -23,6 +23,7 @@
 #include "BrantleCore/Words.h"
 #include "GantrixKit/AppContext.h"
 #include "GantrixKit/Bundle.h"
+#include "GantrixKit/Copy.h"
 #include "GantrixUI/foundation/Tokens.h"
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/MenuBarPanel.h"
@@ -262,7 +263,14 @@ void StatusController::applyIcon()
     m_tray->setIcon(icon);
     m_tray->setToolTip(QString::fromStdString(m_state.tooltip));
     m_item->setIcon(installedName(m_state.mark), icon);
-    m_item->setToolTip(QString::fromStdString(m_state.tooltip), {});
+    // hosts read the item out by its title: the glyph's own description, which says when routing is paused
+    const std::string product = m_model ? productName(*m_model) : m_state.tooltip;
+    const std::string described = m_state.mark
+        ? gantrix::Copy::MenuBar::marked(product, *m_state.mark == gantrix::StatusGlyph::Mark::paused)
+        : product;
+    m_item->setTitle(QString::fromStdString(described));
+    m_item->setToolTip(QString::fromStdString(m_state.tooltip),
+        described != m_state.tooltip ? QString::fromStdString(described) : QString());
 }
 
 QString StatusController::installedName(std::optional<gantrix::StatusGlyph::Mark> mark)

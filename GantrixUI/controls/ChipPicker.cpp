@@ -142,10 +142,14 @@ void ChipPicker::refresh()
 {
     const std::optional<int> now = m_selected();
     if (now != m_shown) {
+        const std::optional<int> before = m_shown;
         m_shown = now;
         slidePill();
-        for (QAbstractButton *chip : m_chips) {
-            AccessibleControl::changed(chip);
+        // the chip left and the chip chosen
+        for (const std::optional<int> &at : {before, now}) {
+            if (at && *at >= 0 && *at < count()) {
+                AccessibleControl::changed(chip(*at), Change::selected);
+            }
         }
     }
     for (QAbstractButton *chip : m_chips) {

@@ -66,6 +66,7 @@ MenuChip::MenuChip(QString title, Model model, QWidget *parent)
     : QAbstractButton(parent)
     , m_title(std::move(title))
     , m_model(std::move(model))
+    , m_told(m_model.current())
 {
     AccessibleControl::adopt(this);
     setFocusPolicy(Qt::StrongFocus);
@@ -109,7 +110,9 @@ void MenuChip::choose(int section, int index)
         || m_model.isDisabled(section, index)) {
         return;
     }
-    m_model.choose(section, index);
+    // the host may give new options while it stores the choice: the call runs on a copy
+    const std::function<void(int, int)> choice = m_model.choose;
+    choice(section, index);
     refresh();
 }
 
@@ -117,7 +120,11 @@ void MenuChip::refresh()
 {
     updateGeometry();
     update();
-    AccessibleControl::changed(this);
+    // hosts refresh on every change of theirs; only a new choice is told
+    if (const QString now = currentLabel(); now != m_told) {
+        m_told = now;
+        AccessibleControl::changed(this, Change::value);
+    }
 }
 
 void MenuChip::openMenu()

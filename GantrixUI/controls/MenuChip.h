@@ -74,6 +74,29 @@ public:
     }
     ~MenuChip() override;
 
+    /// Replaces the values and their labels in place (the same element for assistive technology and the keyboard);
+    /// a new current label is told as a value change.
+    template<class Value>
+    void setOptions(Binding<Value> selection,
+        Sections<Value> sections,
+        std::function<QString(const Value &)> label,
+        std::function<bool(const Value &)> disabled)
+    {
+        m_model = erase(std::move(selection), std::move(sections), std::move(label), std::move(disabled));
+        refresh();
+    }
+    /// One untitled section of `options`, none disabled.
+    template<class Value>
+    void setOptions(Binding<Value> selection, std::vector<Value> options, std::function<QString(const Value &)> label)
+    {
+        setOptions(std::move(selection),
+            Sections<Value>{{std::nullopt, std::move(options)}},
+            std::move(label),
+            std::function<bool(const Value &)>([](const Value &) {
+                return false;
+            }));
+    }
+
     /// The menu's lines: a divider before every section after the first, a header for a titled section with values,
     /// one row per value (ticked when it equals the selection, disabled where the host says so).
     std::vector<Entry> entries() const;
@@ -90,7 +113,7 @@ public:
 
     QSize sizeHint() const override;
 
-    QAccessible::Role accessRole() const override { return QAccessible::ButtonMenu; }
+    QAccessible::Role accessRole() const override { return QAccessible::ComboBox; }
     QString accessName() const override { return m_title; }
     QString accessValue() const override { return currentLabel(); }
     /// Opens the menu once the caller returned: assistive technology waits for its action's answer.
@@ -147,6 +170,7 @@ private:
     QString m_title;
     Model m_model;
     QPointer<QMenu> m_menu;
+    QString m_told;
 };
 
 } // namespace gantrix

@@ -22,6 +22,7 @@
 #include "GantrixKit/Copy.h"
 #include "GantrixKit/KeyNames.h"
 #include "GantrixUI/foundation/AccessibleText.h"
+#include "GantrixUI/foundation/ControlAccess.h"
 #include "GantrixUI/foundation/HotKeys.h"
 #include "GantrixUI/foundation/Look.h"
 #include "GantrixUI/foundation/Symbol.h"
@@ -455,12 +456,14 @@ void ShortcutField::labelChanged()
 
 void ShortcutField::refreshAccessibility()
 {
-    setAccessibleName(qs(m_title));
-    setAccessibleDescription(qs(Copy::Shortcuts::help()));
-    if (QAccessible::isActive()) {
-        QAccessibleValueChangeEvent changed(this, qs(accessibleValue()));
-        QAccessible::updateAccessibility(&changed);
+    // each setting tells assistive technology again, so only changes are set
+    if (accessibleName() != qs(m_title)) {
+        setAccessibleName(qs(m_title));
     }
+    if (accessibleDescription() != qs(Copy::Shortcuts::help())) {
+        setAccessibleDescription(qs(Copy::Shortcuts::help()));
+    }
+    AccessibleControl::changed(this, AccessibleControl::Change::value);
 }
 
 void ShortcutField::paintEvent(QPaintEvent *)

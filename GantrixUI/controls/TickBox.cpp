@@ -148,7 +148,7 @@ void TickBox::setState(TickState state)
     m_previous = m_state;
     m_state = state;
     runFade(this, m_fade, m_progress);
-    AccessibleControl::changed(this);
+    AccessibleControl::changed(this, Change::checked);
 }
 
 QString TickBox::accessName() const
@@ -163,6 +163,9 @@ QString TickBox::accessValue() const
 
 void TickBox::addAccessStates(QAccessible::State &state) const
 {
+    state.checkable = true;
+    state.checked = m_state == TickState::on;
+    state.checkStateMixed = m_state == TickState::mixed;
     state.selectable = true;
     state.selected = m_state == TickState::on;
 }
@@ -184,8 +187,8 @@ TickToggle::TickToggle(const QString &label, bool isOn, QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::toggled, this, [this](bool on) {
+        // the button tells assistive technology of its checked state itself
         animate(!on);
-        AccessibleControl::changed(this);
     });
 }
 

@@ -74,7 +74,7 @@ public:
     const std::optional<QString> &label() const { return m_label; }
     QSize sizeHint() const override { return QSize(17, 17); }
 
-    QAccessible::Role accessRole() const override { return QAccessible::Button; }
+    QAccessible::Role accessRole() const override { return QAccessible::CheckBox; }
     QString accessName() const override;
     QString accessValue() const override;
     void addAccessStates(QAccessible::State &state) const override;

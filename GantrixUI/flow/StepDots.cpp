@@ -75,7 +75,7 @@ void StepDots::setCurrent(int current)
     }
     updateGeometry();
     update();
-    AccessibleControl::changed(this);
+    AccessibleControl::changed(this, Change::name);
 }
 
 QString StepDots::accessName() const

@@ -43,7 +43,7 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
-    QAccessible::Role accessRole() const override { return QAccessible::Indicator; }
+    QAccessible::Role accessRole() const override { return QAccessible::StaticText; }
     QString accessName() const override;
 
 protected:

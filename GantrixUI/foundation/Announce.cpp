@@ -1,8 +1,9 @@
-// Announce: sends a sentence to assistive technology through a live label or an alert.
+// Announce: sends a sentence to assistive technology as a notification that shows for a moment.
 #include "GantrixUI/foundation/Announce.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QTimer>
 #include <QWidget>
 
 #include "GantrixUI/foundation/ControlAccess.h"
@@ -15,23 +16,59 @@ namespace
 
 const char *const announcerName = "gantrix-announcer";
 
-/// A label without pixels whose accessible name is the last announcement; screen readers speak a live label's
-/// name when it changes.
+/// How long an announcement stays readable before its element goes away with its text.
+constexpr int heardFor = 6000;
+
+/// A notification without pixels whose name is the last announcement. Screen readers speak a notification when it
+/// starts showing; it hides again, emptied, once it has been heard, so that it never reads out an old sentence.
 class Announcer final : public QWidget
 {
 public:
     explicit Announcer(QWidget *window)
         : QWidget(window)
+        , m_clear(new QTimer(this))
     {
         setObjectName(QLatin1String(announcerName));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
         setGeometry(0, 0, 1, 1);
-        AccessibleMark::set(this, {QAccessible::StaticText, false, false, false});
+        AccessibleMark::set(this, {QAccessible::Notification, false, false, false});
+        m_clear->setSingleShot(true);
+        m_clear->setInterval(heardFor);
+        connect(m_clear, &QTimer::timeout, this, [this] {
+            hide();
+            setAccessibleName(QString());
+        });
+        hide();
+    }
+
+    void say(const QString &text)
+    {
+        // a sentence said again shows again
+        hide();
+        setAccessibleName(text);
         lower();
         show();
+        m_clear->start();
     }
+
+private:
+    QTimer *m_clear;
 };
+
+/// The window to speak in: `element` when it is one, else the first window on screen; none without any.
+QWidget *windowFor(QObject *element)
+{
+    if (auto *const window = qobject_cast<QWidget *>(element)) {
+        return window;
+    }
+    for (QWidget *const top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && top->windowType() != Qt::Popup && top->windowType() != Qt::ToolTip) {
+            return top;
+        }
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -43,6 +80,14 @@ void Announce::post(const std::string &text)
         observer(text);
     }
     poster()(element(), text, priority);
+}
+
+void Announce::postIn(QObject *window, const std::string &text)
+{
+    if (observer) {
+        observer(text);
+    }
+    poster()(window, text, priority);
 }
 
 QObject *Announce::element()
@@ -62,17 +107,14 @@ Announce::Poster &Announce::poster()
 void Announce::postThroughBridge(QObject *element, const std::string &text, int)
 {
     const QString spoken = QString::fromStdString(text);
-    if (auto *const window = qobject_cast<QWidget *>(element)) {
-        auto *announcer = window->findChild<QWidget *>(QLatin1String(announcerName), Qt::FindDirectChildrenOnly);
-        if (announcer == nullptr) {
-            announcer = new Announcer(window);
-        }
-        announcer->setAccessibleName(spoken);
-        // the name change is what the bridge turns into a spoken update; the alert asks for it at once
-        QAccessibleEvent alert(announcer, QAccessible::Alert);
-        QAccessible::updateAccessibility(&alert);
+    if (QWidget *const window = windowFor(element)) {
+        // found by its name: the announcer has no meta-object of its own
+        QWidget *found = window->findChild<QWidget *>(QLatin1String(announcerName), Qt::FindDirectChildrenOnly);
+        auto *announcer = found != nullptr ? static_cast<Announcer *>(found) : new Announcer(window);
+        announcer->say(spoken);
         return;
     }
+    // no window to hold a notification: the application's alert, which this version of the bus bridge drops
     if (element != nullptr) {
         element->setProperty("gantrixAnnouncement", spoken);
         QAccessibleEvent alert(element, QAccessible::Alert);

@@ -10,8 +10,8 @@ namespace gantrix
 {
 
 /// Asks assistive technology to speak a sentence. Qt has no announcement request of its own, so the text goes out
-/// through the accessibility bridge as the name of a small live label of the main window (or an alert of the
-/// application when no window is active).
+/// through the accessibility bridge as a notification of the active window (or the first window on screen) that
+/// shows for a few seconds, named by the sentence.
 struct Announce {
     /// Sees every announced text before it is posted; it does not replace the posting.
     using Observer = std::function<void(const std::string &)>;
@@ -26,6 +26,8 @@ struct Announce {
 
     /// Calls the observer when set, then posts the text for `element()`.
     static void post(const std::string &text);
+    /// The same for a given window, which need not be active yet (a window speaking as it opens).
+    static void postIn(QObject *window, const std::string &text);
 
     /// The active window when there is one, else the application object.
     static QObject *element();

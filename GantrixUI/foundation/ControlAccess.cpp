@@ -1,9 +1,12 @@
 // The accessibility interfaces for the kit's painted controls and marked widgets.
 #include "GantrixUI/foundation/ControlAccess.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QAccessibleWidget>
 #include <QLabel>
+#include <QLayout>
 #include <QVariant>
 #include <QWidget>
 
@@ -18,7 +21,24 @@ namespace
 bool pressable(QAccessible::Role role)
 {
     return role == QAccessible::Button || role == QAccessible::CheckBox || role == QAccessible::ButtonMenu
-        || role == QAccessible::RadioButton;
+        || role == QAccessible::RadioButton || role == QAccessible::ComboBox;
+}
+
+/// `names` with the focus action where the widget takes the keyboard: the bus's grab-focus request runs it.
+QStringList withFocus(QStringList names, const QWidget *widget)
+{
+    const QString focus = QAccessibleActionInterface::setFocusAction();
+    if (widget->focusPolicy() != Qt::NoFocus && !names.contains(focus)) {
+        names << focus;
+    }
+    return names;
+}
+
+/// The focus action: the keys go to the widget, in its window brought forward.
+void takeFocus(QWidget *widget)
+{
+    widget->window()->activateWindow();
+    widget->setFocus(Qt::OtherFocusReason);
 }
 
 class ControlInterface final : public QAccessibleWidget, public QAccessibleValueInterface, public ValueTextInterface
@@ -94,7 +114,7 @@ public:
         } else {
             names = QAccessibleWidget::actionNames();
         }
-        return names + m_control->namedActions();
+        return withFocus(names, widget()) + m_control->namedActions();
     }
 
     void doAction(const QString &name) override
@@ -108,6 +128,8 @@ public:
             m_control->adjust(-1);
         } else if (name == pressAction() || (name == toggleAction() && state().checkable)) {
             m_control->press();
+        } else if (name == setFocusAction()) {
+            takeFocus(widget());
         } else if (m_control->namedActions().contains(name)) {
             m_control->performNamed(name);
         } else {
@@ -125,6 +147,8 @@ private:
 };
 
 constexpr const char *markProperty = "gantrixAccessibleMark";
+/// The text value last sent to assistive technology, so that a change sends the old text out and the new one in.
+constexpr const char *toldProperty = "gantrixAccessibleTold";
 
 QVariantList encode(const AccessibleMark &mark)
 {
@@ -169,22 +193,25 @@ public:
         if (const QAbstractButton *choice = clicked()) {
             state.checkable = true;
             state.checked = choice->isChecked();
-            state.selectable = true;
-            state.selected = choice->isChecked();
+            // a choice among others is selected; a toggle (a plain button) is only pressed in
+            state.selectable = m_mark.role != QAccessible::Button;
+            state.selected = state.selectable && choice->isChecked();
         }
         return state;
     }
     QStringList actionNames() const override
     {
         if (clicked() != nullptr) {
-            return {pressAction(), toggleAction()};
+            return withFocus({pressAction(), toggleAction()}, widget());
         }
         return QAccessibleWidget::actionNames();
     }
     void doAction(const QString &name) override
     {
         QAbstractButton *choice = clicked();
-        if (choice == nullptr) {
+        if (name == setFocusAction() && widget()->focusPolicy() != Qt::NoFocus) {
+            takeFocus(widget());
+        } else if (choice == nullptr) {
             QAccessibleWidget::doAction(name);
         } else if (choice->isEnabled() && (name == pressAction() || name == toggleAction())) {
             // the host makes the choice on the click; the shown state follows from what it stored
@@ -203,14 +230,38 @@ private:
     AccessibleMark m_mark;
 };
 
+/// The widgets a layout places, in its order (the order they are drawn in), through the layouts nested in it.
+void placed(const QLayout *layout, QList<QObject *> &widgets)
+{
+    for (int i = 0; layout != nullptr && i < layout->count(); ++i) {
+        QLayoutItem *item = layout->itemAt(i);
+        if (item->widget() != nullptr) {
+            widgets << item->widget();
+        } else {
+            placed(item->layout(), widgets);
+        }
+    }
+}
+
 /// A plain widget of the kit or the application: while it is a top-level window (a frame, or a dialog) named by its
-/// title unless named; before it is placed in a window, and inside one, as any plain widget.
+/// title unless named; before it is placed in a window, and inside one, as any plain widget. Its children read in
+/// the order its layout draws them (rows moved or added at the top move in the reading too), then the others.
 class WindowInterface final : public QAccessibleWidget
 {
 public:
     explicit WindowInterface(QWidget *widget)
         : QAccessibleWidget(widget)
     {
+    }
+
+    QAccessibleInterface *child(int index) const override
+    {
+        const QList<QAccessibleInterface *> children = ordered();
+        return index >= 0 && index < children.size() ? children.at(index) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return static_cast<int>(ordered().indexOf(const_cast<QAccessibleInterface *>(child)));
     }
 
     QAccessible::Role role() const override
@@ -221,6 +272,27 @@ public:
             return QAccessible::Client;
         }
         return type == Qt::Dialog ? QAccessible::Dialog : QAccessible::Window;
+    }
+
+private:
+    QList<QAccessibleInterface *> ordered() const
+    {
+        QList<QAccessibleInterface *> children;
+        for (int i = 0; i < QAccessibleWidget::childCount(); ++i) {
+            if (QAccessibleInterface *child = QAccessibleWidget::child(i)) {
+                children << child;
+            }
+        }
+        QList<QObject *> drawn;
+        placed(widget()->layout(), drawn);
+        std::stable_sort(children.begin(), children.end(), [&drawn](QAccessibleInterface *a, QAccessibleInterface *b) {
+            const auto at = [&drawn](QAccessibleInterface *child) {
+                const qsizetype place = drawn.indexOf(child->object());
+                return place < 0 ? drawn.size() : place;
+            };
+            return at(a) < at(b);
+        });
+        return children;
     }
 };
 
@@ -254,6 +326,31 @@ QAccessibleInterface *controlInterface(const QString &, QObject *object)
     return nullptr;
 }
 
+/// Sends the change of the value of `element` in the form the bus carries: a value event for a number or a combo box
+/// (which the bus turns into a name and a selection change), else the old text removed and the new one inserted.
+void told(QObject *widget, QAccessibleInterface *element)
+{
+    const QString now = element->text(QAccessible::Value);
+    if (element->valueInterface() != nullptr || element->role() == QAccessible::ComboBox) {
+        QAccessibleValueChangeEvent event(widget, now);
+        QAccessible::updateAccessibility(&event);
+        return;
+    }
+    const QString before = widget->property(toldProperty).toString();
+    widget->setProperty(toldProperty, now);
+    if (element->textInterface() == nullptr || before == now) {
+        return;
+    }
+    if (!before.isEmpty()) {
+        QAccessibleTextRemoveEvent removed(widget, 0, before);
+        QAccessible::updateAccessibility(&removed);
+    }
+    if (!now.isEmpty()) {
+        QAccessibleTextInsertEvent inserted(widget, 0, now);
+        QAccessible::updateAccessibility(&inserted);
+    }
+}
+
 } // namespace
 
 void AccessibleControl::install()
@@ -274,27 +371,53 @@ void AccessibleControl::adopt(QObject *widget)
     }
 }
 
-void AccessibleControl::changed(QObject *widget)
+void AccessibleControl::changed(QObject *widget, Change what)
 {
-    if (!QAccessible::isActive()) {
+    if (!QAccessible::isActive() || widget == nullptr) {
         return;
     }
-    if (auto *control = dynamic_cast<AccessibleControl *>(widget)) {
-        QAccessibleValueChangeEvent event(widget, control->accessValue());
-        QAccessible::updateAccessibility(&event);
+    QAccessibleInterface *element = QAccessible::queryAccessibleInterface(widget);
+    if (element == nullptr) {
+        return;
     }
-    QAccessible::State states;
-    states.checked = true;
-    states.selected = true;
-    QAccessibleStateChangeEvent stateEvent(widget, states);
-    QAccessible::updateAccessibility(&stateEvent);
+    switch (what) {
+    case Change::value:
+        told(widget, element);
+        break;
+    case Change::checked: {
+        QAccessible::State states;
+        states.checked = true;
+        QAccessibleStateChangeEvent event(widget, states);
+        QAccessible::updateAccessibility(&event);
+        break;
+    }
+    case Change::selected: {
+        // the bus sends the selected state as it reads it now
+        QAccessibleEvent event(widget, QAccessible::Selection);
+        QAccessible::updateAccessibility(&event);
+        break;
+    }
+    case Change::name: {
+        QAccessibleEvent event(widget, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+        break;
+    }
+    }
 }
 
 // An interface made before the mark was given (a text change makes one) would keep answering the old role.
 void AccessibleMark::set(QWidget *widget, AccessibleMark mark)
 {
     AccessibleControl::install();
+    const bool marked = widget->property(markProperty).isValid();
     widget->setProperty(markProperty, encode(mark));
+    // a choice among others tells its selected state as it turns; the button tells its checked state itself
+    auto *choice = qobject_cast<QAbstractButton *>(widget);
+    if (choice != nullptr && !marked && mark.clicks && mark.role != QAccessible::Button) {
+        QObject::connect(choice, &QAbstractButton::toggled, choice, [choice] {
+            AccessibleControl::changed(choice, AccessibleControl::Change::selected);
+        });
+    }
     if (QAccessibleInterface *made = QAccessible::queryAccessibleInterface(widget)) {
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
     }

@@ -50,8 +50,17 @@ public:
     /// Installs, and drops a plain description Qt may have made for `widget` while it was still being built; called
     /// from the constructor of the widget's final class.
     static void adopt(QObject *widget);
-    /// Tells assistive technology that the value or state of `widget` changed.
-    static void changed(QObject *widget);
+    /// What changed in a control, for `changed`.
+    enum class Change {
+        value,
+        checked,
+        selected,
+        name,
+    };
+    /// Tells assistive technology that `what` changed in `widget`, in the event the accessibility bus carries for it:
+    /// a value event for a number or a combo box, the old text out and the new one in for a value read as text, a
+    /// checked-state event, a selection event (the bus reads the selected state afresh) or a name event.
+    static void changed(QObject *widget, Change what);
 };
 
 /// How a kit widget without an accessibility class of its own presents itself: its role, and whether it is hidden

@@ -370,12 +370,7 @@ void GlowSwitch::moveKnob()
     if (m_travel == target && m_knobAnimation == nullptr) {
         return;
     }
-    if (QAccessible::isActive()) {
-        QAccessible::State changed;
-        changed.checked = true;
-        QAccessibleStateChangeEvent event(this, changed);
-        QAccessible::updateAccessibility(&event);
-    }
+    // the button tells assistive technology of its checked state itself, once per change
     const double from = m_travel;
     animate(m_knobAnimation, this, Motion::spring(ReduceMotion::of(this)), from, target, [this](double v) {
         m_travel = v;

@@ -59,7 +59,7 @@ void GlassProgress::setValue(double value)
         });
     }
     update();
-    AccessibleControl::changed(this);
+    AccessibleControl::changed(this, AccessibleControl::Change::value);
 }
 
 double GlassProgress::shownFillWidth() const

@@ -81,13 +81,13 @@ void GlassSlider::setValueText(const QString &text)
     m_valueText = text;
     updateGeometry();
     update();
-    AccessibleControl::changed(this);
+    AccessibleControl::changed(this, AccessibleControl::Change::value);
 }
 
 void GlassSlider::refresh()
 {
     update();
-    AccessibleControl::changed(this);
+    AccessibleControl::changed(this, AccessibleControl::Change::value);
 }
 
 double GlassSlider::valueTextWidth() const

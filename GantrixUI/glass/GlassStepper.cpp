@@ -124,7 +124,7 @@ void GlassStepper::refresh()
     if (now != m_shown) {
         roll(m_shown);
         m_shown = now;
-        AccessibleControl::changed(this);
+        AccessibleControl::changed(this, AccessibleControl::Change::value);
     }
     updateGeometry();
     update();

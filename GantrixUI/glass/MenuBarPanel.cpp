@@ -96,6 +96,8 @@ MenuWindow::MenuWindow(QWidget *parent)
     : FloatingPanel(parent)
 {
     setAttribute(Qt::WA_ShowWithoutActivating, false);
+    // the window is no stop of its own: the keys start at its first control
+    setFocusPolicy(Qt::NoFocus);
     // described as a frame from the first look of assistive technology
     AccessibleControl::install();
 }
@@ -280,7 +282,16 @@ void MenuBarPanel::open()
 {
     m_isShown = true;
     m_motion.show(m_panel, true, ViewEnv::of(m_panel).reduceMotion(), 0.96, QPointF(0.5, 0));
-    m_panel->setFocus(Qt::ActiveWindowFocusReason);
+    // the first control the Tab key reaches, as a screen reader expects on opening
+    QWidget *first = m_panel;
+    for (QWidget *next = m_panel->nextInFocusChain(); next != nullptr && next != m_panel;
+         next = next->nextInFocusChain()) {
+        if ((next->focusPolicy() & Qt::TabFocus) != 0 && next->isVisibleTo(m_panel) && next->isEnabled()) {
+            first = next;
+            break;
+        }
+    }
+    first->setFocus(Qt::ActiveWindowFocusReason);
     watchDesktop(true);
 }
 

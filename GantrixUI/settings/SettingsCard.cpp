@@ -161,8 +161,12 @@ SettingsSwitch::SettingsSwitch(QString title, std::optional<QString> detail, Bin
     , m_rowTitle(new RowTitle(title, std::move(detail)))
     , m_toggle(new GlowSwitch(title))
 {
-    // the row title is the label; the switch keeps its text for assistive technology only
+    // the row title is the label; the switch keeps its text for assistive technology only, with the detail line
+    // as its description
     ViewEnv::setLabelsHidden(m_toggle, true);
+    if (m_rowTitle->showsDetail()) {
+        m_toggle->setAccessibleDescription(m_rowTitle->detail().value_or(QString()));
+    }
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, rowPadding, 0, rowPadding);
     row->setSpacing(12);

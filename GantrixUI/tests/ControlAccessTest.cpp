@@ -10,14 +10,18 @@
 
 #include <QAccessible>
 #include <QDialog>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "GantrixUI/controls/MenuChip.h"
 #include "GantrixUI/controls/ShortcutField.h"
 #include "GantrixUI/controls/TickBox.h"
+#include "GantrixUI/flow/StepDots.h"
 #include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/glass/GlassWindow.h"
+#include "GantrixUI/settings/SettingsCard.h"
 #include "SeamTestSupport.h"
 
 using namespace gantrix;
@@ -73,9 +77,9 @@ TEST(ControlAccess, ControlsReadTheNameTheirHostGivesAndTheirValueAsText)
         bool presses;
     };
     const Case cases[] = {
-        {"tick box", &tick, QAccessible::Button, "Rule 1 on", "Not ticked", true},
+        {"tick box", &tick, QAccessible::CheckBox, "Rule 1 on", "Not ticked", true},
         {"switch", &glow, QAccessible::CheckBox, "Show Firefox in the picker", "", true},
-        {"menu chip", &chip, QAccessible::ButtonMenu, "Fallback browser", "Firefox", true},
+        {"menu chip", &chip, QAccessible::ComboBox, "Fallback browser", "Firefox", true},
         {"shortcut field", &unset, QAccessible::Button, "Copy link", "Not set", true},
         {"heading", &heading, QAccessible::Heading, "Welcome", "", false},
     };
@@ -162,9 +166,92 @@ TEST(ControlAccess, AChoiceButtonsToggleClicksAndItsStateFollowsTheHost)
         element->actionInterface()->doAction(QString::fromLatin1(s.action));
         EXPECT_EQ(clicks, s.clicks);
         EXPECT_EQ(element->state().checked, s.checked);
-        EXPECT_EQ(element->state().selected, s.checked);
+        // a toggle is pressed in or not; only a choice among others is selected
+        EXPECT_FALSE(element->state().selected);
     }
     choice.setEnabled(false);
     element->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
     EXPECT_EQ(clicks, 3);
+}
+
+TEST(ControlAccess, StatesAndTheFocusCommandAreThoseAScreenReaderExpects)
+{
+    SeamTestSupport::ensureApplication();
+    TickBox ticked(true, true, {});
+    TickBox mixed(std::nullopt, TickState::mixed, true, {});
+    TickBox off(false, true, {});
+    auto selection = Binding<QString>::held(QStringLiteral("Firefox"));
+    MenuChip chip(QStringLiteral("Fallback browser"),
+        selection,
+        std::vector<QString>{QStringLiteral("Firefox")},
+        std::function<QString(const QString &)>(same));
+    StepDots dots(4, 1);
+
+    struct Case {
+        const char *what;
+        QWidget *widget;
+        QAccessible::Role role;
+        bool checked;
+        bool mixed;
+        bool focusCommand;
+    };
+    const Case cases[] = {
+        {"ticked box", &ticked, QAccessible::CheckBox, true, false, true},
+        {"mixed box", &mixed, QAccessible::CheckBox, false, true, true},
+        {"empty box", &off, QAccessible::CheckBox, false, false, true},
+        {"menu chip", &chip, QAccessible::ComboBox, false, false, true},
+        {"step dots", &dots, QAccessible::StaticText, false, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QAccessibleInterface *element = read(c.widget);
+        EXPECT_EQ(element->role(), c.role);
+        EXPECT_EQ(element->state().checked, c.checked);
+        EXPECT_EQ(element->state().checkStateMixed, c.mixed);
+        const QStringList actions =
+            element->actionInterface() ? element->actionInterface()->actionNames() : QStringList();
+        // the bus's grab-focus request runs the focus action
+        EXPECT_EQ(actions.contains(QAccessibleActionInterface::setFocusAction()), c.focusCommand)
+            << actions.join(u',').toStdString();
+    }
+    EXPECT_EQ(read(&dots)->text(QAccessible::Name), QStringLiteral("Step 2 of 4"));
+    // a settings switch is read with its row's detail line as its description
+    SettingsSwitch login(QStringLiteral("Open at login"),
+        QStringLiteral("Starts with the session."),
+        Binding<bool>::held(false));
+    EXPECT_EQ(read(&login.toggle())->text(QAccessible::Description), QStringLiteral("Starts with the session."));
+    dots.setCurrent(2);
+    EXPECT_EQ(read(&dots)->text(QAccessible::Name), QStringLiteral("Step 3 of 4"));
+}
+
+TEST(ControlAccess, APlainWidgetReadsItsChildrenInTheOrderItsLayoutDrawsThem)
+{
+    SeamTestSupport::ensureApplication();
+    AccessibleControl::install();
+    QWidget list;
+    auto *column = new QVBoxLayout(&list);
+    auto *overlay = new QLabel(QStringLiteral("overlay"), &list);
+    auto *first = new QLabel(QStringLiteral("first"));
+    auto *second = new QLabel(QStringLiteral("second"));
+    column->addWidget(first);
+    auto *nested = new QHBoxLayout;
+    nested->addWidget(second);
+    column->addLayout(nested);
+    // moved to the top of the drawing, as a row moved up or a history line added on top
+    auto *top = new QLabel(QStringLiteral("top"));
+    column->insertWidget(0, top);
+
+    QAccessibleInterface *element = read(&list);
+    QStringList names;
+    for (int i = 0; i < element->childCount(); ++i) {
+        names << element->child(i)->text(QAccessible::Name);
+        EXPECT_EQ(element->indexOfChild(element->child(i)), i);
+    }
+    // what the layout does not place reads last
+    EXPECT_EQ(names,
+        (QStringList{QStringLiteral("top"),
+            QStringLiteral("first"),
+            QStringLiteral("second"),
+            QStringLiteral("overlay")}));
+    (void)overlay;
 }

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 
 #include "GantrixUI/foundation/ViewEnv.h"
@@ -160,5 +161,26 @@ TEST(MenuBarPanel, WhereTheCompositorPlacesItTheAnchorIsNotAsked)
     ASSERT_TRUE(panel.isShown());
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(panel.panel()->size(), QSize(280, 120));
+    panel.close();
+}
+
+TEST(MenuBarPanel, OpensWithTheKeysOnItsFirstControlAndIsNoStopOfItsOwn)
+{
+    SeamTestSupport::ensureApplication();
+    auto *content = new QWidget;
+    content->setFixedSize(280, 120);
+    auto *label = new QLabel(QStringLiteral("Brantle"), content);
+    auto *first = new QPushButton(QStringLiteral("On"), content);
+    first->move(0, 40);
+    MenuBarPanel panel(nullptr, content);
+    ViewEnv::setReduceMotionOverride(panel.panel(), true);
+    panel.anchor = [] {
+        return std::optional<QRect>(QRect(300, 0, 24, 24));
+    };
+    panel.show();
+    ASSERT_TRUE(panel.isShown());
+    EXPECT_EQ(panel.panel()->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(panel.panel()->focusWidget(), first) << "not the label, not the window";
+    (void)label;
     panel.close();
 }

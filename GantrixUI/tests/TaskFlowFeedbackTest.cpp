@@ -385,7 +385,7 @@ TEST(BusyBar, TellsAssistiveTechnologyTheProgressAndHidesTheDashes)
     EXPECT_TRUE(dashes->state().invisible);
 }
 
-TEST(Announce, TheBridgeSpeaksThroughALiveLabelOfTheActiveWindow)
+TEST(Announce, TheBridgeSpeaksThroughANotificationOfTheActiveWindow)
 {
     SeamTestSupport::ensureApplication();
     QWidget window;
@@ -398,7 +398,9 @@ TEST(Announce, TheBridgeSpeaksThroughALiveLabelOfTheActiveWindow)
     ASSERT_EQ(labels.size(), 1);
     QAccessibleInterface *const label = QAccessible::queryAccessibleInterface(labels.front());
     ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->role(), QAccessible::StaticText);
+    // a screen reader speaks a notification as it starts showing
+    EXPECT_EQ(label->role(), QAccessible::Notification);
+    EXPECT_TRUE(labels.front()->isVisible());
     EXPECT_EQ(label->text(QAccessible::Name), QStringLiteral("Rule restored"));
 }
 

@@ -1,6 +1,9 @@
 // The picker and the settings window of a real instance read as a screen reader reads them: over the accessibility
 // bus of the test's own session, with the keys from a second X client (xdotool).
+#include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,8 +14,13 @@
 #include "Brantle/tests/x11/AccessibleTree.h"
 #include "Brantle/tests/x11/LiveInstance.h"
 #include "Brantle/tests/x11/PickerInstance.h"
+#include "BrantleCore/BrantleSettings.h"
+#include "testsupport/DesktopEntries.h"
 #include "testsupport/Files.h"
+#include "testsupport/RecordingPrograms.h"
 
+using testsupport::AccessibleEvent;
+using testsupport::AccessibleEvents;
 using testsupport::AccessibleNode;
 using testsupport::AccessibleReader;
 using testsupport::waitUntil;
@@ -40,6 +48,38 @@ protected:
         m_environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
     }
 
+    // The elements of the application `name` once `done` holds of them; the last ones read when it never does.
+    std::vector<AccessibleNode> readUntil(const std::function<bool(const std::vector<AccessibleNode> &)> &done,
+        const std::string &name = "brantle-app")
+    {
+        std::shared_ptr<AtspiAccessible> &app = m_apps[name];
+        std::vector<AccessibleNode> nodes;
+        waitUntil(
+            [&] {
+                if (!app) {
+                    app = m_reader->application(name);
+                }
+                nodes = AccessibleReader::read(app);
+                return done(nodes);
+            },
+            std::chrono::seconds(60));
+        return nodes;
+    }
+
+    // The elements once one with `role` and `name` is there.
+    std::vector<AccessibleNode>
+    readUntilThere(const std::string &role, const std::string &name, const std::string &app = "brantle-app")
+    {
+        return readUntil(
+            [&](const std::vector<AccessibleNode> &read) {
+                return AccessibleReader::find(read, role, name).has_value();
+            },
+            app);
+    }
+
+    std::optional<AccessibleReader> m_reader;
+    std::map<std::string, std::shared_ptr<AtspiAccessible>> m_apps;
+
     void TearDown() override
     {
         LiveInstanceTest::TearDown();
@@ -53,22 +93,6 @@ protected:
 class AccessibilityX11 : public testsupport::PickerInstance<AccessibleInstance>
 {
 protected:
-    // The instance's elements once `done` holds of them; the last ones read when it never does.
-    std::vector<AccessibleNode> readUntil(const std::function<bool(const std::vector<AccessibleNode> &)> &done)
-    {
-        std::vector<AccessibleNode> nodes;
-        waitUntil(
-            [&] {
-                if (!m_app) {
-                    m_app = m_reader->application("brantle-app");
-                }
-                nodes = AccessibleReader::read(m_app);
-                return done(nodes);
-            },
-            deadline);
-        return nodes;
-    }
-
     void SetUp() override
     {
         PickerInstance::SetUp();
@@ -83,9 +107,6 @@ protected:
         const auto tile = AccessibleReader::find(nodes, "push button", name);
         return tile && tile->has("focused") && tile->has("selected");
     }
-
-    std::optional<AccessibleReader> m_reader;
-    std::shared_ptr<AtspiAccessible> m_app;
 };
 
 // The elements a user can reach by keyboard that have nothing to be read out by.
@@ -111,6 +132,14 @@ TEST_F(AccessibilityX11, PickerAndSettingsReadAsAScreenReaderReadsThem)
     EXPECT_TRUE(AccessibleReader::find(nodes, "frame", "Brantle Picker")) << AccessibleReader::dump(nodes);
     EXPECT_EQ(AccessibleReader::find(nodes, "push button", "Chrome")->description, "Press 1");
     EXPECT_TRUE(AccessibleReader::find(nodes, "label", "Opening www.example.com")) << AccessibleReader::dump(nodes);
+    // what the picker opens is its description (spoken as it opens), and its tiles read before its key help
+    EXPECT_EQ(AccessibleReader::find(nodes, "frame", "Brantle Picker")->description, "Opening www.example.com");
+    const auto at = [&nodes](const std::string &prefix) {
+        return std::find_if(nodes.begin(), nodes.end(), [&prefix](const AccessibleNode &node) {
+            return node.name.rfind(prefix, 0) == 0;
+        }) - nodes.begin();
+    };
+    EXPECT_LT(at("Chrome"), at("1 to 9")) << AccessibleReader::dump(nodes);
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Right")}));
     nodes = readUntil([](const std::vector<AccessibleNode> &read) {
         return focusedTile(read, "Firefox");
@@ -143,6 +172,218 @@ TEST_F(AccessibilityX11, PickerAndSettingsReadAsAScreenReaderReadsThem)
         },
         deadline))
         << testsupport::readText(settingsFile());
+}
+
+// An instance with three rules to Firefox, Chrome beside it, and a listener on the bus from before it starts: what
+// a screen reader hears as the user changes things.
+class AccessibleChangesX11 : public AccessibleInstance
+{
+protected:
+    void SetUp() override
+    {
+        AccessibleInstance::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        const std::filesystem::path applications = m_home->applications();
+        std::filesystem::create_directories(applications);
+        for (const auto &[id, name] : {std::pair{"firefox", "Firefox"}, std::pair{"google-chrome", "Chrome"}}) {
+            testsupport::writeRecordingBrowser(applications, m_home->root(), id, name);
+        }
+        ASSERT_TRUE(testsupport::updateDesktopDatabase(applications));
+        brantle::BrantleSettings settings;
+        settings.onboarded = true;
+        settings.rules.clear();
+        for (const char *part : {"/a/", "/b/", "/c/"}) {
+            brantle::Rule rule;
+            rule.contains = part;
+            rule.destination = brantle::Destination{
+                brantle::Destination::Open{brantle::Target{"org.mozilla.firefox", std::nullopt, false, false}}};
+            settings.rules.push_back(rule);
+        }
+        writeSettings(settings);
+        m_reader.emplace(m_address);
+        // as a screen reader listens: the bridge sends a value's change only to a listener of value changes
+        m_events.emplace(std::vector<std::string>{"object:state-changed:",
+            "object:property-change:accessible-name",
+            "object:property-change:accessible-value",
+            "object:selection-changed",
+            "focus:"});
+        ASSERT_TRUE(startInstance());
+    }
+
+    void TearDown() override
+    {
+        if (m_widget.state() != QProcess::NotRunning) {
+            m_widget.kill();
+            m_widget.waitForFinished();
+        }
+        m_events.reset();
+        AccessibleInstance::TearDown();
+    }
+
+    // True once an event of `type` with `detail` came from the element `name`.
+    bool heard(const std::string &type, const std::string &name, int detail = 1)
+    {
+        return waitUntil(
+            [&] {
+                for (const AccessibleEvent &event : m_events->of(type, name)) {
+                    if (event.detail == detail) {
+                        return true;
+                    }
+                }
+                return false;
+            },
+            std::chrono::seconds(60));
+    }
+
+    // The Settings window open on the tab `tab`, read once the element `role` `name` of that tab is there.
+    std::vector<AccessibleNode> settingsTab(const std::string &tab, const std::string &role, const std::string &name)
+    {
+        EXPECT_EQ(brantle({QStringLiteral("brantle://settings")}).first, 0);
+        std::vector<AccessibleNode> nodes = readUntilThere("push button", tab);
+        EXPECT_TRUE(AccessibleReader::find(nodes, "push button", tab)->act("Press")) << AccessibleReader::dump(nodes);
+        return readUntilThere(role, name);
+    }
+
+    std::optional<AccessibleEvents> m_events;
+    QProcess m_widget;
+};
+
+TEST_F(AccessibleChangesX11, ChipsMenuChipsAndTickBoxesTellTheirChanges)
+{
+    // the tab chips: the chosen one turns selected and the one left turns unselected, each with its own event
+    std::vector<AccessibleNode> nodes = settingsTab("General", "combo box", "Fallback browser");
+    m_events->clear();
+    ASSERT_TRUE(AccessibleReader::find(nodes, "push button", "Browsers")->act("Press"));
+    EXPECT_TRUE(heard("object:state-changed:selected", "Browsers", 1)) << m_events->dump();
+    EXPECT_TRUE(heard("object:state-changed:selected", "General", 0)) << m_events->dump();
+    EXPECT_TRUE(m_events->of("object:state-changed:checked", "Browsers").empty()) << m_events->dump();
+
+    // a menu chip is a combo box whose value is its choice; a new choice is told, and the focus command reaches it
+    nodes = settingsTab("General", "combo box", "Fallback browser");
+    const AccessibleNode chip = *AccessibleReader::find(nodes, "combo box", "Fallback browser");
+    const std::string before = chip.value;
+    EXPECT_FALSE(before.empty()) << chip.describe();
+    ASSERT_TRUE(chip.grabFocus()) << chip.describe();
+    nodes = readUntil([](const std::vector<AccessibleNode> &read) {
+        const auto found = AccessibleReader::find(read, "combo box", "Fallback browser");
+        return found && found->has("focused");
+    });
+    EXPECT_TRUE(AccessibleReader::find(nodes, "combo box", "Fallback browser")->has("focused"));
+    m_events->clear();
+    // the keys open its list on the current choice (a pop-up, which the bus lists under no application), go one down
+    // and take it
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Down")}));
+    ASSERT_TRUE(waitUntil([this] {
+        return run(QStringLiteral("xdotool"),
+                   {QStringLiteral("search"),
+                       QStringLiteral("--onlyvisible"),
+                       QStringLiteral("--name"),
+                       QStringLiteral("^$")})
+                   .first
+            == 0;
+    }));
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")}));
+    EXPECT_TRUE(heard("object:selection-changed", "Fallback browser", 0)) << m_events->dump();
+    nodes = readUntil([&before](const std::vector<AccessibleNode> &read) {
+        const auto found = AccessibleReader::find(read, "combo box", "Fallback browser");
+        return found && found->value != before;
+    });
+    EXPECT_NE(AccessibleReader::find(nodes, "combo box", "Fallback browser")->value, before);
+
+    // a rule's tick box is a check box: its state turns and says so, from the same element
+    nodes = settingsTab("Rules", "check box", "Rule 2 on");
+    const AccessibleNode tick = *AccessibleReader::find(nodes, "check box", "Rule 2 on");
+    ASSERT_TRUE(tick.has("checked")) << tick.describe();
+    m_events->clear();
+    ASSERT_TRUE(tick.act("Toggle"));
+    EXPECT_TRUE(heard("object:state-changed:checked", "Rule 2 on", 0)) << m_events->dump();
+    EXPECT_EQ(m_events->of("object:state-changed:checked", "Rule 2 on").size(), 1U) << m_events->dump();
+}
+
+TEST_F(AccessibleChangesX11, RulesKeepTheFocusAndTheUndoLineSpeaks)
+{
+    // a rule moved by its button: one focus event, on the button of the moved rule
+    std::vector<AccessibleNode> nodes = settingsTab("Rules", "list item", "Rule 1");
+    EXPECT_TRUE(AccessibleReader::find(nodes, "list", "Rules")) << AccessibleReader::dump(nodes);
+    const auto down =
+        AccessibleReader::find(AccessibleReader::inside(nodes, "list item", "Rule 1"), "push button", "Move down");
+    ASSERT_TRUE(down) << AccessibleReader::dump(nodes);
+    ASSERT_TRUE(down->grabFocus());
+    ASSERT_TRUE(heard("focus:", "Move down", 0)) << m_events->dump();
+    m_events->clear();
+    ASSERT_TRUE(down->act("Press"));
+    ASSERT_TRUE(waitUntil([this] {
+        const std::string saved = testsupport::readText(settingsFile());
+        // the file writes a slash as "\/"
+        return saved.find("\\/b\\/") < saved.find("\\/a\\/");
+    })) << testsupport::readText(settingsFile());
+    nodes = readUntil([](const std::vector<AccessibleNode> &read) {
+        const auto moved =
+            AccessibleReader::find(AccessibleReader::inside(read, "list item", "Rule 2"), "push button", "Move down");
+        return moved && moved->has("focused");
+    });
+    const auto focusEvents = [this] {
+        std::vector<AccessibleEvent> found;
+        for (const AccessibleEvent &event : m_events->seen()) {
+            if (event.type == "focus:") {
+                found.push_back(event);
+            }
+        }
+        return found;
+    };
+    EXPECT_EQ(focusEvents().size(), 1U) << m_events->dump();
+
+    // Edit rule 2, then Save: the keys are back on the row's Edit button, not on the first control of the window
+    const auto edit = AccessibleReader::find(nodes, "push button", "Edit rule 2");
+    ASSERT_TRUE(edit) << AccessibleReader::dump(nodes);
+    ASSERT_TRUE(edit->grabFocus());
+    ASSERT_TRUE(edit->act("Press"));
+    nodes = readUntilThere("push button", "Save");
+    EXPECT_TRUE(AccessibleReader::find(nodes, "dialog", "Rule 2")) << AccessibleReader::dump(nodes);
+    m_events->clear();
+    ASSERT_TRUE(AccessibleReader::find(nodes, "push button", "Save")->act("Press"));
+    nodes = readUntil([](const std::vector<AccessibleNode> &read) {
+        const auto back = AccessibleReader::find(read, "push button", "Edit rule 2");
+        return !AccessibleReader::find(read, "push button", "Save") && back && back->has("focused");
+    });
+    EXPECT_TRUE(AccessibleReader::find(nodes, "push button", "Edit rule 2")->has("focused"))
+        << AccessibleReader::dump(nodes);
+    EXPECT_TRUE(m_events->of("focus:", "General").empty()) << m_events->dump();
+
+    // deleting a rule: the undo line's sentence shows as a notification, which a screen reader speaks
+    ASSERT_TRUE(AccessibleReader::find(nodes, "push button", "Delete rule 3")->act("Press"));
+    EXPECT_TRUE(heard("object:state-changed:showing", "Rule 3 deleted.", 1)) << m_events->dump();
+    nodes = readUntilThere("notification", "Rule 3 deleted.");
+    EXPECT_TRUE(AccessibleReader::find(nodes, "notification", "Rule 3 deleted.")) << AccessibleReader::dump(nodes);
+}
+
+TEST_F(AccessibleChangesX11, TheWidgetTellsItsStateAndTakesTheKeys)
+{
+    ASSERT_TRUE(waitUntil([this] {
+        return std::filesystem::exists(widgetFile());
+    }));
+    const std::filesystem::path widget =
+        std::filesystem::path(m_program).parent_path().parent_path() / "BrantleWidget/brantle-widget";
+    m_widget.setProcessEnvironment(m_environment);
+    m_widget.start(QString::fromStdString(widget.string()), {QStringLiteral("--family"), QStringLiteral("medium")});
+    ASSERT_TRUE(m_widget.waitForStarted());
+    std::vector<AccessibleNode> nodes = readUntilThere("push button", "Pause", "brantle-widget");
+    const auto face = AccessibleReader::find(nodes, "panel", "Brantle");
+    ASSERT_TRUE(face) << AccessibleReader::dump(nodes);
+    EXPECT_NE(std::find(face->actions.begin(), face->actions.end(), "Press"), face->actions.end()) << face->describe();
+    const AccessibleNode pause = *AccessibleReader::find(nodes, "push button", "Pause");
+    EXPECT_TRUE(pause.has("focusable")) << pause.describe();
+    EXPECT_TRUE(AccessibleReader::find(nodes, "label", "On")) << AccessibleReader::dump(nodes);
+
+    // Pause from the bus: the state line and the button say their new names
+    m_events->clear();
+    ASSERT_TRUE(pause.act("Press"));
+    EXPECT_TRUE(heard("object:property-change:accessible-name", "Paused", 0)) << m_events->dump();
+    EXPECT_TRUE(heard("object:property-change:accessible-name", "Resume", 0)) << m_events->dump();
+    nodes = readUntilThere("push button", "Resume", "brantle-widget");
+    EXPECT_TRUE(AccessibleReader::find(nodes, "label", "Paused")) << AccessibleReader::dump(nodes);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Reads a program's elements through libatspi, as a screen reader does, with nothing cached between reads.
 #include "Brantle/tests/x11/AccessibleTree.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <sstream>
@@ -184,6 +185,17 @@ bool AccessibleNode::act(const std::string &name) const
     return done;
 }
 
+bool AccessibleNode::grabFocus() const
+{
+    AtspiComponent *component = atspi_accessible_get_component_iface(handle.get());
+    if (component == nullptr) {
+        return false;
+    }
+    const bool granted = atspi_component_grab_focus(component, nullptr);
+    g_object_unref(component);
+    return granted;
+}
+
 std::string AccessibleNode::describe() const
 {
     std::string line = role + " \"" + name + "\"";
@@ -202,6 +214,60 @@ std::string AccessibleNode::describe() const
         line += " <" + action + ">";
     }
     return line;
+}
+
+std::string AccessibleEvent::describe() const
+{
+    return type + " " + std::to_string(detail) + " " + role + " \"" + name + "\"";
+}
+
+AccessibleEvents::AccessibleEvents(const std::vector<std::string> &types)
+    : m_types(types)
+{
+    const auto heard = [](AtspiEvent *event, void *data) {
+        auto *self = static_cast<AccessibleEvents *>(data);
+        AccessibleEvent seen;
+        seen.type = event->type != nullptr ? event->type : "";
+        seen.detail = event->detail1;
+        if (event->source != nullptr) {
+            seen.role = taken(atspi_accessible_get_role_name(event->source, nullptr), nullptr);
+            seen.name = taken(atspi_accessible_get_name(event->source, nullptr), nullptr);
+        }
+        self->m_seen.push_back(seen);
+        g_boxed_free(ATSPI_TYPE_EVENT, event);
+    };
+    m_listener = atspi_event_listener_new(heard, this, nullptr);
+    for (const std::string &type : m_types) {
+        atspi_event_listener_register(m_listener, type.c_str(), nullptr);
+    }
+}
+
+AccessibleEvents::~AccessibleEvents()
+{
+    for (const std::string &type : m_types) {
+        atspi_event_listener_deregister(m_listener, type.c_str(), nullptr);
+    }
+    g_object_unref(m_listener);
+}
+
+std::vector<AccessibleEvent> AccessibleEvents::of(const std::string &type, const std::string &name) const
+{
+    std::vector<AccessibleEvent> found;
+    for (const AccessibleEvent &event : m_seen) {
+        if (event.type == type && event.name == name) {
+            found.push_back(event);
+        }
+    }
+    return found;
+}
+
+std::string AccessibleEvents::dump() const
+{
+    std::string text;
+    for (const AccessibleEvent &event : m_seen) {
+        text += event.describe() + "\n";
+    }
+    return text;
 }
 
 AccessibleReader::AccessibleReader(const QString &address)
@@ -245,6 +311,23 @@ AccessibleReader::find(const std::vector<AccessibleNode> &nodes, const std::stri
         }
     }
     return std::nullopt;
+}
+
+std::vector<AccessibleNode>
+AccessibleReader::inside(const std::vector<AccessibleNode> &nodes, const std::string &role, const std::string &name)
+{
+    std::vector<AccessibleNode> found;
+    auto at = std::find_if(nodes.begin(), nodes.end(), [&](const AccessibleNode &node) {
+        return node.role == role && node.name == name;
+    });
+    if (at == nodes.end()) {
+        return found;
+    }
+    const int depth = at->depth;
+    for (++at; at != nodes.end() && at->depth > depth; ++at) {
+        found.push_back(*at);
+    }
+    return found;
 }
 
 std::string AccessibleReader::dump(const std::vector<AccessibleNode> &nodes)

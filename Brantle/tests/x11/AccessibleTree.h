@@ -14,6 +14,7 @@
 #include <QString>
 
 typedef struct _AtspiAccessible AtspiAccessible;
+typedef struct _AtspiEventListener AtspiEventListener;
 
 namespace testsupport
 {
@@ -53,8 +54,44 @@ struct AccessibleNode {
     bool has(const std::string &state) const { return states.count(state) != 0; }
     /// Runs the action named `action`; false when the element has none by that name or it failed.
     bool act(const std::string &action) const;
+    /// Asks for the keyboard focus as a screen reader's focus command does; false when refused.
+    bool grabFocus() const;
     /// One line: role, name, value, states and actions.
     std::string describe() const;
+};
+
+/// One event of the bus as a screen reader hears it: its type ("object:state-changed:checked", "focus:"), its
+/// first detail (1 for a state turned on) and the role and name of the element it came from, read as it arrived.
+struct AccessibleEvent {
+    std::string type;
+    int detail = 0;
+    std::string role;
+    std::string name;
+    /// One line: type, detail, role and name.
+    std::string describe() const;
+};
+
+/// Listens to the events of the bus whose types start with the given prefixes while it lives, in arrival order.
+/// Events arrive while the test's event loop runs (`waitUntil`).
+class AccessibleEvents
+{
+public:
+    explicit AccessibleEvents(const std::vector<std::string> &types);
+    ~AccessibleEvents();
+    AccessibleEvents(const AccessibleEvents &) = delete;
+    AccessibleEvents &operator=(const AccessibleEvents &) = delete;
+
+    const std::vector<AccessibleEvent> &seen() const { return m_seen; }
+    void clear() { m_seen.clear(); }
+    /// The events seen of `type` from an element named `name`.
+    std::vector<AccessibleEvent> of(const std::string &type, const std::string &name) const;
+    /// Every event seen, one a line (failure messages).
+    std::string dump() const;
+
+private:
+    std::vector<std::string> m_types;
+    std::vector<AccessibleEvent> m_seen;
+    AtspiEventListener *m_listener = nullptr;
 };
 
 /// Reads the elements of the application `name` (its program name) on the bus at `address`.
@@ -71,6 +108,9 @@ public:
     /// The first element of `nodes` with `role` and `name`; none without one.
     static std::optional<AccessibleNode>
     find(const std::vector<AccessibleNode> &nodes, const std::string &role, const std::string &name);
+    /// The elements inside the first element with `role` and `name` (those read after it, deeper than it).
+    static std::vector<AccessibleNode>
+    inside(const std::vector<AccessibleNode> &nodes, const std::string &role, const std::string &name);
     /// The whole list, one element a line, indented by depth (failure messages).
     static std::string dump(const std::vector<AccessibleNode> &nodes);
 };
