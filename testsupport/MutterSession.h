@@ -33,8 +33,10 @@ public:
             fail("no session bus for mutter: " + why);
             return;
         }
-        // mutter runs the command after it with its display in WAYLAND_DISPLAY once it takes clients
-        const std::string announce = "echo \"$WAYLAND_DISPLAY\" > " + readyPipe().string();
+        // mutter runs the command after it with its display in WAYLAND_DISPLAY once it takes clients, and ends when
+        // that command ends: it stays until mutter is gone
+        const std::string announce = "echo \"$WAYLAND_DISPLAY\" > " + readyPipe().string()
+            + "; while kill -0 $PPID 2>/dev/null; do sleep 1; done";
         const char *argv[] = {"mutter",
             "--headless",
             "--wayland",
