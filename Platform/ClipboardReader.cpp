@@ -83,7 +83,12 @@ void readWithFocus(const std::string &token, std::function<void(ClipboardRead)> 
         if (window->isActive()) {
             // the selection arrives with the keyboard focus: Qt has taken it once its events of this turn are done
             QTimer::singleShot(0, window, [answer] {
-                answer(fromQt());
+                ClipboardRead read = fromQt();
+                // Qt gives up on an owner that keeps its text to itself and hands on nothing
+                if (read.outcome == Outcome::text && read.text.empty()) {
+                    read = ClipboardRead{Outcome::ownerSilent, {}, "the clipboard's owner handed no text over"};
+                }
+                answer(std::move(read));
             });
         }
     });

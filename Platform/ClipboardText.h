@@ -20,6 +20,8 @@ struct ClipboardRead {
         noText,
         /// The clipboard could not be read here; `detail` says why.
         unreadable,
+        /// Text is offered, but the program holding the clipboard never handed it over.
+        ownerSilent,
     };
     Outcome outcome = Outcome::empty;
     std::string text;

@@ -231,7 +231,9 @@ std::optional<ClipboardRead> read(const std::string &display, std::chrono::milli
     std::optional<std::string> data = sent ? drain(pipe[0], deadline) : std::nullopt;
     ::close(pipe[0]);
     if (!data) {
-        return unreadable("the clipboard's owner did not hand its text over in time");
+        return ClipboardRead{ClipboardRead::Outcome::ownerSilent,
+            {},
+            "the clipboard's owner did not hand its text over in time"};
     }
     return ClipboardRead{ClipboardRead::Outcome::text, ClipboardText::textOf(*type, *data), {}};
 }

@@ -13,7 +13,9 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusReply>
 #include <QDBusServiceWatcher>
+#include <QFile>
 #include <QImage>
 #include <QPointer>
 #include <QtEndian>
@@ -356,6 +358,23 @@ bool StatusNotifierItem::isPending() const
 QString StatusNotifierItem::serviceName() const
 {
     return m_impl->service;
+}
+
+QString StatusNotifierItem::watcherProgram() const
+{
+    const QDBusConnectionInterface *names = m_impl->bus.interface();
+    if (names == nullptr) {
+        return {};
+    }
+    const QDBusReply<uint> pid = names->servicePid(watcherService());
+    if (!pid.isValid() || pid.value() == 0) {
+        return {};
+    }
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid.value()));
+    if (!comm.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return QString::fromUtf8(comm.readAll()).trimmed();
 }
 
 } // namespace platform

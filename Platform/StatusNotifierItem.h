@@ -53,6 +53,9 @@ public:
     bool isPending() const;
     /// The bus name the item is served under while visible.
     QString serviceName() const;
+    /// The name of the program holding the watcher (the tray host, or the program that serves hosts), as the
+    /// system names its process; empty when there is none or the bus does not tell.
+    QString watcherProgram() const;
 
 Q_SIGNALS:
     /// The host's primary click; `at` is where the host says the item is (screen coordinates), none when it

@@ -275,8 +275,9 @@ Session *session()
 }
 
 // Before the process's first window: Qt asks its OpenGL buffer integration whether it may draw window decorations
-// (loading the GL driver, a large library, and asking the compositor more), even for a frameless window. Where the
-// compositor draws decorations itself, Qt's own are never drawn, so the question is answered for it.
+// (loading the GL driver and its compiler, tens of megabytes, and asking the compositor more), even for a frameless
+// window, and keeps the answer for every later window. Nothing here draws with OpenGL, so the question is answered
+// for it: Qt draws no title bars, the compositor does where it offers to, and the kit elsewhere.
 class FirstWindow final : public QObject
 {
 public:
@@ -300,14 +301,11 @@ private:
         if (s == nullptr) {
             return;
         }
-        waitListed(s);
-        if (s->serverDecorations) {
-            // Qt reads it once, for the first window; the programs this process starts never see it
-            qputenv(decorationSwitch, "1");
-            QTimer::singleShot(0, qApp, [] {
-                qunsetenv(decorationSwitch);
-            });
-        }
+        // Qt reads it once, for the first window; the programs this process starts never see it
+        qputenv(decorationSwitch, "1");
+        QTimer::singleShot(0, qApp, [] {
+            qunsetenv(decorationSwitch);
+        });
     }
 
     static constexpr const char *decorationSwitch = "QT_WAYLAND_DISABLE_WINDOWDECORATION";
@@ -346,6 +344,16 @@ const TokenListener tokenListener{tokenDone};
 
 } // namespace
 
+bool compositorDecorates()
+{
+    Session *s = started();
+    if (s == nullptr) {
+        return false;
+    }
+    waitListed(s);
+    return s->serverDecorations;
+}
+
 std::optional<std::string> keymapText()
 {
     Session *s = session();
@@ -366,10 +374,11 @@ std::string requestToken(QWindow *window)
     wl_display_dispatch_queue_pending(s->display, s->queue);
     QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface();
     auto *surface = static_cast<wl_surface *>(native->nativeResourceForWindow("surface", window));
-    auto serial =
-        static_cast<std::uint32_t>(reinterpret_cast<quintptr>(native->nativeResourceForIntegration("serial")));
+    // the press's own serial: Qt's is that of its last input event of any kind, often the release, which a
+    // compositor may refuse as no request of the user's (mutter does)
+    std::uint32_t serial = s->serial;
     if (serial == 0) {
-        serial = s->serial;
+        serial = static_cast<std::uint32_t>(reinterpret_cast<quintptr>(native->nativeResourceForIntegration("serial")));
     }
     auto *token = wl_proxy_marshal_flags(s->activation,
         Opcode::getActivationToken,

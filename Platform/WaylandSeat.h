@@ -13,10 +13,14 @@ namespace platform::WaylandSeat
 {
 
 /// Asks the compositor for its globals without waiting for the answer, so that what needs them later rarely waits;
-/// before the first window is made, lets Qt skip its own window decorations where the compositor draws them (which
-/// spares loading the OpenGL driver for windows drawn without it). Call once, right after the application object is
-/// made; does nothing off Wayland or when the environment already decides about decorations.
+/// before the first window is made, tells Qt to draw no window decorations of its own (they would load the OpenGL
+/// driver for windows drawn without it): the compositor draws them where it offers to, the kit elsewhere. Call once,
+/// right after the application object is made; does nothing off Wayland or when the environment already decides
+/// about decorations.
 void prepare();
+
+/// Whether the compositor draws title bars for the windows that ask (xdg-decoration); false off Wayland.
+bool compositorDecorates();
 
 /// The keyboard map (XKB text) the compositor announced for this process's keyboard when first asked; none off
 /// Wayland or when the seat has no keyboard.

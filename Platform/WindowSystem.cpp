@@ -3,6 +3,8 @@
 
 #include <QGuiApplication>
 
+#include "Platform/WaylandSeat.h"
+
 namespace platform::WindowSystem
 {
 
@@ -10,6 +12,13 @@ bool wayland()
 {
     // "wayland", "wayland-egl", "wayland-brcm": every flavour of Qt's Wayland platform
     return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+bool titleBars()
+{
+    // the environment may have let Qt draw its own
+    return !wayland() || WaylandSeat::compositorDecorates()
+        || qEnvironmentVariable("QT_WAYLAND_DISABLE_WINDOWDECORATION") == QLatin1String("0");
 }
 
 } // namespace platform::WindowSystem

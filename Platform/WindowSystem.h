@@ -8,4 +8,8 @@ namespace platform::WindowSystem
 /// is unknown until it enters one, and window opacity cannot be set.
 bool wayland();
 
+/// True when the desktop draws the title bar of a decorated window: every X11 window manager, and a Wayland
+/// compositor that offers to (Qt draws none of its own there); elsewhere a window draws its own.
+bool titleBars();
+
 } // namespace platform::WindowSystem

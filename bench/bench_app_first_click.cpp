@@ -3,11 +3,11 @@
 // fast browsers' desktop entries) and a private session bus, clicks a link with no instance running (the forwarder
 // `brantle` execs the application), ends the instance, and clicks again in the same home. Two ends are timed from the
 // forwarder's start: the picker mapped, and the rule's browser started (the bench's fast browser writes when it
-// started). Four sessions: Xvfb (the picker's MapNotify seen by a second X client), headless sway and headless kwin
+// started). Five sessions: Xvfb (the picker's MapNotify seen by a second X client), headless sway, kwin and mutter
 // (the instance's own Wayland traffic, WAYLAND_DEBUG, tells when the picker's surface got its first buffer), and kwin
-// with four other clients redrawing all the time. Run as root, the program becomes an unprivileged user, as the
-// Wayland tests do. BRANTLE_FIRST_CLICK_RUNS sets the runs per case (7). Medians are printed at the end. Reported,
-// never asserted.
+// with four other clients redrawing all the time. A session whose compositor is not installed is skipped. Run as root,
+// the program becomes an unprivileged user, as the Wayland tests do. BRANTLE_FIRST_CLICK_RUNS sets the runs per case
+// (7). Medians are printed at the end. Reported, never asserted.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -33,12 +33,10 @@
 #include "BuildPaths.h"
 #include "GantrixKit/Json.h"
 #include "Platform/tests/x11/MapWatch.h"
-#include "Platform/tests/x11/XvfbSession.h"
 #include "bench/BenchBus.h"
 #include "bench/BenchDesktop.h"
+#include "bench/BenchSessions.h"
 #include "bench/WaylandPickerWatch.h"
-#include "testsupport/KWinSession.h"
-#include "testsupport/SwaySession.h"
 
 using namespace brantle;
 namespace fs = std::filesystem;
@@ -63,7 +61,8 @@ enum class Kind {
     xvfb,
     sway,
     kwin,
-    kwinBusy
+    kwinBusy,
+    mutter
 };
 enum class End {
     picker,
@@ -81,6 +80,8 @@ const char *kindName(Kind kind)
         return "kwin";
     case Kind::kwinBusy:
         return "kwin, 4 clients redrawing";
+    case Kind::mutter:
+        return "mutter";
     }
     return "?";
 }
@@ -90,26 +91,10 @@ class Display
 {
 public:
     explicit Display(Kind kind)
+        : m_session(sessionOf(kind))
     {
-        if (kind == Kind::xvfb) {
-            m_x = std::make_unique<testsupport::XvfbSession>();
-            if (!m_x->running()) {
-                fail("no X server: " + m_x->failure());
-            }
+        if (!missing().empty()) {
             return;
-        }
-        if (kind == Kind::sway) {
-            m_sway = std::make_unique<testsupport::SwaySession>();
-            if (!m_sway->running()) {
-                fail("no sway: " + m_sway->failure());
-            }
-            m_wayland = m_sway->display();
-        } else {
-            m_kwin = std::make_unique<testsupport::KWinSession>();
-            if (!m_kwin->running()) {
-                fail("no kwin: " + m_kwin->failure());
-            }
-            m_wayland = m_kwin->display();
         }
         if (kind == Kind::kwinBusy) {
             use();
@@ -131,28 +116,31 @@ public:
     Display(const Display &) = delete;
     Display &operator=(const Display &) = delete;
 
-    bool wayland() const { return !m_wayland.empty(); }
-    const std::string &x11() const { return m_x->display(); }
-
+    /// Why the session cannot run here (its server is not installed); empty when it runs.
+    const std::string &missing() const { return m_session.missing(); }
+    bool wayland() const { return m_session.wayland(); }
+    const std::string &x11() const { return m_session.x11(); }
     // Points this process's environment (which the programs it starts inherit) at the display.
-    void use() const
-    {
-        if (wayland()) {
-            ::setenv("WAYLAND_DISPLAY", m_wayland.c_str(), 1);
-            ::setenv("QT_QPA_PLATFORM", "wayland", 1);
-            ::unsetenv("DISPLAY");
-        } else {
-            ::setenv("DISPLAY", m_x->display().c_str(), 1);
-            ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-            ::unsetenv("WAYLAND_DISPLAY");
-        }
-    }
+    void use() const { m_session.use(); }
 
 private:
-    std::unique_ptr<testsupport::XvfbSession> m_x;
-    std::unique_ptr<testsupport::SwaySession> m_sway;
-    std::unique_ptr<testsupport::KWinSession> m_kwin;
-    std::string m_wayland;
+    static bench::Session sessionOf(Kind kind)
+    {
+        switch (kind) {
+        case Kind::xvfb:
+            return bench::Session::xvfb;
+        case Kind::sway:
+            return bench::Session::sway;
+        case Kind::kwin:
+        case Kind::kwinBusy:
+            return bench::Session::kwin;
+        case Kind::mutter:
+            return bench::Session::mutter;
+        }
+        return bench::Session::xvfb;
+    }
+
+    bench::DisplaySession m_session;
     std::vector<pid_t> m_busy;
 };
 
@@ -292,6 +280,10 @@ void BM_FirstClick(benchmark::State &state)
     const std::string name =
         std::string(kindName(kind)) + ", to the " + (end == End::picker ? "picker mapped" : "rule's browser started");
     Display display(kind);
+    if (!display.missing().empty()) {
+        state.SkipWithError(display.missing().c_str());
+        return;
+    }
     {
         // the page cache and the machine's own caches warmed by a home of its own, not counted
         Home warm(display);
@@ -327,7 +319,8 @@ int main(int argc, char **argv)
         ->ArgsProduct({{static_cast<int>(Kind::xvfb),
                            static_cast<int>(Kind::sway),
                            static_cast<int>(Kind::kwin),
-                           static_cast<int>(Kind::kwinBusy)},
+                           static_cast<int>(Kind::kwinBusy),
+                           static_cast<int>(Kind::mutter)},
             {static_cast<int>(End::picker), static_cast<int>(End::ruleBrowser)}})
         ->ArgNames({"session", "end"})
         ->UseManualTime()

@@ -1,10 +1,14 @@
 // Idle memory of the running application after its windows went away (`build/bench/bench_app_idle_memory`): on an
-// Xvfb server, a private session bus where the bench plays the desktop's tray (a StatusNotifierWatcher taking every
-// item) and a throw-away home, (a) a link no rule decides shows the picker, Escape dismisses it; (b) a start without
-// links opens Settings, which is then closed as the desktop's close button would (WM_DELETE_WINDOW). Five seconds
-// later the instance's resident memory is read (VmRSS, with its anonymous and file-backed parts, and its proportional
-// share, Pss, which divides the library pages it shares with other programs among them). Each case in a new
-// instance, BRANTLE_IDLE_MEMORY_RUNS times (5); medians printed at the end. Reported, never asserted.
+// Xvfb server and under headless sway, kwin and mutter (a session whose server is not installed is skipped), with a
+// private session bus where the bench plays the desktop's tray (a StatusNotifierWatcher taking every item) and a
+// throw-away home, (a) a link no rule decides shows the picker, Escape dismisses it; (b) a start without links opens
+// Settings, which is then closed as the desktop's close button would (WM_DELETE_WINDOW on X11, Ctrl+W elsewhere).
+// Five seconds later the instance's resident memory is read (VmRSS, with its anonymous and file-backed parts, and its
+// proportional share, Pss, which divides the library pages it shares with other programs among them), and the
+// OpenGL and LLVM libraries it has mapped are counted. Each case in a new instance, BRANTLE_IDLE_MEMORY_RUNS times
+// (5); medians printed at the end. Run as root, the program becomes an unprivileged user, as the Wayland tests do.
+// Reported, never asserted.
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -31,9 +35,10 @@
 #include "GantrixKit/Json.h"
 #include "Platform/X11Atom.h"
 #include "Platform/tests/x11/MapWatch.h"
-#include "Platform/tests/x11/XvfbSession.h"
 #include "bench/BenchBus.h"
 #include "bench/BenchDesktop.h"
+#include "bench/BenchSessions.h"
+#include "bench/WaylandPickerWatch.h"
 
 using namespace brantle;
 namespace fs = std::filesystem;
@@ -180,7 +185,29 @@ struct Figures {
     double anon = 0;
     double file = 0;
     double pss = 0;
+    // resident MiB of the OpenGL driver and its compiler (EGL, GL, Mesa, LLVM, the DRI drivers)
+    double gl = 0;
 };
+
+// The resident KiB of what `pid` maps from the OpenGL stack, from its smaps.
+long glKiB(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/smaps");
+    long total = 0;
+    bool counting = false;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line.front())) != 0
+            && line.find('-') < line.find(' ')) {
+            counting = false;
+            for (const char *name : {"libEGL", "libGL", "libgbm", "libglapi", "mesa", "libLLVM", "dri/", "_dri.so"}) {
+                counting = counting || line.find(name) != std::string::npos;
+            }
+        } else if (counting && line.starts_with("Rss:")) {
+            total += std::strtol(line.c_str() + 4, nullptr, 10);
+        }
+    }
+    return total;
+}
 
 // The proportional set size of `pid` in KiB, from its smaps rollup; -1 when unreadable.
 long pssKiB(pid_t pid)
@@ -195,11 +222,10 @@ long pssKiB(pid_t pid)
 }
 
 // One instance in a new home: the case's window shown and gone, then the idle figures in MiB.
-std::optional<Figures> measure(const testsupport::XvfbSession &x, Case which)
+std::optional<Figures> measure(const bench::DisplaySession &display, Case which)
 {
     bench::PrivateSession session("bench-idle-memory", busName);
-    ::setenv("DISPLAY", x.display().c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    display.use();
     const fs::path root = session.root();
     bench::shareMachineData(root);
     const fs::path applications = root / "XDG_DATA_HOME" / "applications";
@@ -219,27 +245,59 @@ std::optional<Figures> measure(const testsupport::XvfbSession &x, Case which)
     }
 
     const std::string title = which == Case::picker ? "Brantle Picker" : Words::settings();
-    testsupport::MapWatch window(title, x.display());
-    const pid_t instance = which == Case::picker
-        ? bench::start({forwarder.string(), "https://elsewhere.example/"}, nullptr, "/dev/null")
-        : bench::start({forwarder.string()}, nullptr, "/dev/null");
+    std::vector<std::string> command{forwarder.string()};
+    if (which == Case::picker) {
+        command.emplace_back("https://elsewhere.example/");
+    }
+    pid_t instance = 0;
+    bool shown = false;
+    std::thread drain;
+    if (display.wayland()) {
+        // the instance tells its own Wayland requests on its errors; read to their end so it never waits on them
+        ::setenv("WAYLAND_DEBUG", "client", 1);
+        int errors = -1;
+        instance = bench::startWithErrors(command, errors);
+        ::unsetenv("WAYLAND_DEBUG");
+        const int rest = ::dup(errors);
+        shown = bench::WaylandPickerWatch(errors, title).waitFirstFrame(patience).has_value();
+        drain = std::thread([rest] {
+            char chunk[65536];
+            while (::read(rest, chunk, sizeof chunk) > 0) { }
+            ::close(rest);
+        });
+    } else {
+        testsupport::MapWatch window(title, display.x11());
+        instance = bench::start(command, nullptr, "/dev/null");
+        shown = window.waitMapped(patience);
+    }
     std::optional<Figures> figures;
-    if (window.waitMapped(patience)) {
+    if (!shown) {
+        std::fprintf(stderr, "the window \"%s\" did not come\n", title.c_str());
+    }
+    if (shown) {
         // what a person does a moment after the window appeared
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const bool closed = which == Case::picker ? bench::finish(bench::start({"xdotool", "key", "Escape"})) == 0
-                                                  : closeWindow(x.display(), title);
+        const bool closed = which == Case::picker ? display.type("Escape")
+            : display.wayland()                   ? display.type("ctrl+w")
+                                                  : closeWindow(display.x11(), title);
+        if (!closed) {
+            std::fprintf(stderr, "the key that closes \"%s\" could not be sent\n", title.c_str());
+        }
         if (closed) {
             std::this_thread::sleep_for(settle);
             constexpr double mib = 1024.0;
             figures = Figures{bench::statusKiB(instance, "VmRSS") / mib,
                 bench::statusKiB(instance, "RssAnon") / mib,
                 bench::statusKiB(instance, "RssFile") / mib,
-                static_cast<double>(pssKiB(instance)) / mib};
+                static_cast<double>(pssKiB(instance)) / mib,
+                static_cast<double>(glKiB(instance)) / mib};
         }
     }
     ::kill(instance, SIGTERM);
     finish(instance);
+    if (drain.joinable()) {
+        drain.join();
+    }
     while (bench::nameHasOwner(bus, busName)) {
         ::usleep(1000);
     }
@@ -255,14 +313,17 @@ std::map<std::string, std::vector<Figures>> &samples()
 
 void BM_IdleMemory(benchmark::State &state)
 {
-    const auto which = static_cast<Case>(state.range(0));
-    testsupport::XvfbSession x;
-    if (!x.running()) {
-        fail("no X server: " + x.failure());
+    const auto kind = static_cast<bench::Session>(state.range(0));
+    const auto which = static_cast<Case>(state.range(1));
+    const bench::DisplaySession display(kind);
+    if (!display.missing().empty()) {
+        state.SkipWithError(display.missing().c_str());
+        return;
     }
-    auto &runs = samples()[which == Case::picker ? "after a picker was dismissed" : "after Settings was closed"];
+    auto &runs = samples()[std::string(bench::sessionName(kind)) + ", "
+        + (which == Case::picker ? "after a picker was dismissed" : "after Settings was closed")];
     for (auto _ : state) {
-        const std::optional<Figures> figures = measure(x, which);
+        const std::optional<Figures> figures = measure(display, which);
         if (!figures) {
             state.SkipWithError("the window did not come or did not go");
             break;
@@ -283,34 +344,43 @@ int runsPerCase()
 
 int main(int argc, char **argv)
 {
+    testsupport::runAsUnprivilegedUser(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
     benchmark::RegisterBenchmark("BM_IdleMemory", BM_IdleMemory)
-        ->DenseRange(static_cast<int>(Case::picker), static_cast<int>(Case::settings))
-        ->ArgName("case")
+        ->ArgsProduct({{static_cast<int>(bench::Session::xvfb),
+                           static_cast<int>(bench::Session::sway),
+                           static_cast<int>(bench::Session::kwin),
+                           static_cast<int>(bench::Session::mutter)},
+            {static_cast<int>(Case::picker), static_cast<int>(Case::settings)}})
+        ->ArgNames({"session", "case"})
         ->Iterations(runsPerCase());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\nidle resident memory, medians in MiB (X11 with a tray):\n");
+    std::printf("\nidle resident memory, medians in MiB (with a tray):\n");
     for (const auto &[name, runs] : samples()) {
         std::vector<double> rss;
         std::vector<double> anon;
         std::vector<double> file;
         std::vector<double> pss;
+        std::vector<double> gl;
         for (const Figures &f : runs) {
             pss.push_back(f.pss);
+            gl.push_back(f.gl);
             rss.push_back(f.rss);
             anon.push_back(f.anon);
             file.push_back(f.file);
         }
-        std::printf("  %s: %.1f (anonymous %.1f, file-backed %.1f; proportional %.1f; %zu runs)\n",
+        std::printf(
+            "  %s: %.1f (anonymous %.1f, file-backed %.1f; proportional %.1f; OpenGL and LLVM %.1f; %zu runs)\n",
             name.c_str(),
             median(rss),
             median(anon),
             median(file),
             median(pss),
+            median(gl),
             runs.size());
     }
     return 0;

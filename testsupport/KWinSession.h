@@ -57,6 +57,8 @@ public:
                 ::unsetenv("QT_QPA_PLATFORM");
                 // no session bus of anyone else's: what kwin offers there is no test's business
                 ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+                // the tests' keyboard types through KWin's fake input, which KWin otherwise keeps for its own tools
+                ::setenv("KWIN_WAYLAND_NO_PERMISSION_CHECKS", "1", 1);
             },
             "kwin-wayland");
         if (!line.empty()) {

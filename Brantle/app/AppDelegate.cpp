@@ -33,6 +33,7 @@
 #include "GantrixUI/controls/StandardMenus.h"
 #include "GantrixUI/foundation/ControlAccess.h"
 #include "GantrixUI/foundation/PermissionMonitor.h"
+#include "Platform/ActivationToken.h"
 #include "Platform/AppRegistry.h"
 #include "Platform/Autostart.h"
 #include "Platform/HandlerWatch.h"
@@ -257,29 +258,69 @@ void AppDelegate::didFinishLaunching()
                 settings.rules = std::move(starter);
             });
         }
-        // opening at login is off until the user turns its switch on: the view reports each flip
-        loginChoice = false;
-        m_onboarding.show(
-            QString::fromStdString(context().product().name),
-            [self] {
-                // quitting closes every window; that is no answer to the onboarding
-                if (self && !self->m_quitting) {
-                    self->finishOnboarding(self->loginChoice, false);
+        if (nothingToOpen) {
+            showFirstRun(m_options.startActivation);
+        } else {
+            // the link this start came for takes its road at the queue's next turn, and its click's token with it:
+            // when it asks in the picker, the picker keeps the keyboard and the first-run window waits until it
+            // has gone (a browser chosen in it comes forward meanwhile)
+            QTimer::singleShot(0, this, [self] {
+                if (self) {
+                    self->showFirstRunAfterPicker();
                 }
-            },
-            {},
-            [self](QWidget *window) -> QWidget * {
-                // the first-run window keeps its size: the desktop offers no maximise button for it
-                window->setWindowFlags(
-                    (window->windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                        | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
-                    & ~Qt::WindowMaximizeButtonHint);
-                return self ? self->showOnboarding() : nullptr;
-            },
-            600,
-            560);
-        bringForward(m_onboarding.window(), m_options.startActivation);
+            });
+        }
     }
+}
+
+void AppDelegate::showFirstRunAfterPicker()
+{
+    // the link this start came for goes first, when the queue has not taken it yet
+    if (!m_picker || !m_picker->waiting()) {
+        model().road().queue().takeFirst();
+    }
+    if (!m_picker || !m_picker->waiting()) {
+        showFirstRun({});
+        return;
+    }
+    QPointer<AppDelegate> self(this);
+    m_firstRunWait = connect(m_picker.get(), &PickerPanel::gone, this, [self] {
+        // a picker asking again keeps the window waiting
+        if (!self || (self->m_picker && self->m_picker->waiting())) {
+            return;
+        }
+        disconnect(self->m_firstRunWait);
+        if (!self->m_quitting && !self->model().settings().onboarded) {
+            self->showFirstRun({});
+        }
+    });
+}
+
+void AppDelegate::showFirstRun(const platform::Activation &activation)
+{
+    QPointer<AppDelegate> self(this);
+    // opening at login is off until the user turns its switch on: the view reports each flip
+    loginChoice = false;
+    m_onboarding.show(
+        QString::fromStdString(context().product().name),
+        [self] {
+            // quitting closes every window; that is no answer to the onboarding
+            if (self && !self->m_quitting) {
+                self->finishOnboarding(self->loginChoice, false);
+            }
+        },
+        {},
+        [self](QWidget *window) -> QWidget * {
+            // the first-run window keeps its size: the desktop offers no maximise button for it
+            window->setWindowFlags(
+                (window->windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+                & ~Qt::WindowMaximizeButtonHint);
+            return self ? self->showOnboarding() : nullptr;
+        },
+        600,
+        560);
+    bringForward(m_onboarding.window(), activation);
 }
 
 void AppDelegate::buildShell()
@@ -311,11 +352,13 @@ void AppDelegate::buildShell()
     // 8. the three subscriptions
     subscribe();
 
-    // 9. applications installed or removed and default handlers changed re-read the default status
+    // 9. applications installed or removed and default handlers changed re-read the installed applications and
+    //    the default status: a browser installed while the program runs is a choice at the next picker
     if (m_options.watchDesktop) {
         m_handlerWatch = new platform::HandlerWatch(this);
         connect(m_handlerWatch, &platform::HandlerWatch::changed, this, [self] {
             if (self) {
+                self->model().catalog().refreshApps();
                 self->model().role().refreshDefaultStatus();
                 // the other kinds' handlers are read through the model: their views read them again
                 self->model().sendChangeNotice();
@@ -553,19 +596,17 @@ void AppDelegate::finishOnboarding(bool openAtLogin, bool toBrowsers)
             m.desktop().mac.setLogin(openAtLogin).ignore();
         }
     }
+    // the press that finished holds the keyboard in the first-run window: a token of its own lets Settings take it
+    QWidget *window = m_onboarding.window();
+    const platform::Activation press{window != nullptr ? platform::ActivationToken::fresh(window->windowHandle())
+                                                       : std::string(),
+        {}};
     m_onboarding.close();
-    if (toBrowsers) {
-        showSettings(SettingsTab::browsers);
-        return;
-    }
-    // never an empty screen after the first-run window
-    showSettings();
-    if (m.status().isBrantle()) {
-        return;
-    }
-    if (m_status) {
+    // never an empty screen after the first-run window: Settings alone, with the focus (a panel over it would take
+    // the focus, and where no tray shows, stand for one)
+    showSettings(toBrowsers ? std::optional(SettingsTab::browsers) : std::nullopt, press);
+    if (!toBrowsers && !m.status().isBrantle()) {
         m.role().refreshDefaultStatus();
-        m_status->showPanel();
     }
 }
 

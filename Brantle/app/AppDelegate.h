@@ -138,8 +138,8 @@ public:
     void setClipboardShortcut(const std::optional<gantrix::Shortcut> &shortcut);
     /// The onboarding window's content.
     QWidget *showOnboarding();
-    /// Ends onboarding once: marks it done, applies the login choice, closes the window, then opens the browsers
-    /// settings or, when the program is not the default browser, the status panel.
+    /// Ends onboarding once: marks it done, applies the login choice, closes the window, then opens the settings
+    /// (on the browsers tab when `toBrowsers`) with the focus.
     void finishOnboarding(bool openAtLogin, bool toBrowsers);
 
     /// The open-at-login choice last made in onboarding; off until the switch has been shown.
@@ -167,6 +167,10 @@ protected:
 private:
     /// The menu, the tray, the subscriptions and the desktop watches, once.
     void buildShell();
+    /// Shows the first-run window, brought forward with `activation`.
+    void showFirstRun(const platform::Activation &activation);
+    /// Shows the first-run window once the picker asks no more and has gone.
+    void showFirstRunAfterPicker();
     void subscribe();
     void bringForward(QWidget *window, const platform::Activation &activation) const;
     void setShortcutRefused(bool refused);
@@ -192,6 +196,8 @@ private:
     QTimer *m_statusTimer = nullptr;
     QTimer *m_widgetDebounce = nullptr;
     platform::HandlerWatch *m_handlerWatch = nullptr;
+    // the first-run window waiting for the first link's picker to go
+    QMetaObject::Connection m_firstRunWait;
     std::optional<bool> m_shownIcon;
     std::optional<std::optional<gantrix::Shortcut>> m_boundShortcut;
 };

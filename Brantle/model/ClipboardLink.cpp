@@ -46,6 +46,8 @@ ClipboardLink ClipboardLink::of(const platform::ClipboardRead &read)
     switch (read.outcome) {
     case Outcome::unreadable:
         return ClipboardLink{std::nullopt, {}, Words::clipboardUnreadable()};
+    case Outcome::ownerSilent:
+        return ClipboardLink{std::nullopt, {}, Words::clipboardOwnerSilent()};
     case Outcome::noText:
         return ClipboardLink{std::nullopt, {}, Words::clipboardNoLink()};
     case Outcome::empty:

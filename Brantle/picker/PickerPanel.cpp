@@ -200,6 +200,7 @@ PickerPanel::PickerPanel(std::function<bool()> reduceMotion, QObject *parent)
             takeKeysBack();
         }
     });
+    m_panel->installEventFilter(this);
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &PickerPanel::focusMoved);
 }
 
@@ -339,22 +340,46 @@ void PickerPanel::choose(int index, bool forced)
     const bool remember = m_state->remember();
     const PickerRequest request = *m_waiting;
     dismiss();
-    // the click's token went to the panel: a browser brought to the front gets one of this choice's own
+    // the click's token went to the panel: a browser brought to the front gets one of this choice's own, asked
+    // while the press is handled and the panel still has the keyboard
     const std::string token = freshToken ? platform::Activation::checked(freshToken()) : std::string();
     held->choices().choose(target, request, remember, platform::Activation{token, {}});
-
-    if (m_reduceMotion()) {
+    // A compositor honours that token only while the panel it was asked for still has the keyboard (mutter) or
+    // the window that has it is the panel (KWin): the panel keeps it until the program takes it, for a while.
+    const bool holdKeys = !token.empty() && !target.background;
+    const bool reduced = m_reduceMotion();
+    if (reduced && !holdKeys) {
         hide(true);
         return;
     }
-    m_state->setChosen(index);
+    if (!reduced) {
+        m_state->setChosen(index);
+    }
     const std::int64_t noted = m_leaving;
-    QTimer::singleShot(leaveMs, this, [self = QPointer<PickerPanel>(this), noted] {
+    QTimer::singleShot(reduced ? 0 : leaveMs, this, [self = QPointer<PickerPanel>(this), noted, holdKeys, reduced] {
         // a show since the choice owns the panel now
-        if (self != nullptr && self->m_leaving == noted) {
-            self->hide(false);
+        if (self == nullptr || self->m_leaving != noted) {
+            return;
         }
+        if (!holdKeys || !self->isKey()) {
+            self->hide(reduced);
+            return;
+        }
+        self->m_holding = noted;
+        QTimer::singleShot(handOffMs, self, [self, noted, reduced] {
+            if (self != nullptr && self->m_leaving == noted) {
+                self->hide(reduced);
+            }
+        });
     });
+}
+
+bool PickerPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_panel && event->type() == QEvent::Hide) {
+        Q_EMIT gone();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void PickerPanel::focusMoved(QWindow *focus)
@@ -373,6 +398,11 @@ void PickerPanel::focusMoved(QWindow *focus)
 void PickerPanel::keysLost()
 {
     if (!m_waiting) {
+        // the program a choice went to took the keyboard: the panel has done its part
+        if (m_holding == m_leaving && m_panel->isVisible()) {
+            m_holding = 0;
+            hide(m_reduceMotion());
+        }
         return;
     }
     // Only the user ends the question. A click elsewhere is their answer; a window that took the keyboard without

@@ -67,6 +67,9 @@ class PickerPanel final : public QObject
 public:
     /// How long a picked choice stays marked before the panel leaves.
     static constexpr int leaveMs = 160;
+    /// After a choice whose program got an activation token, how long the panel keeps the keyboard at most while
+    /// that program comes forward (it hides as soon as the program takes the keyboard).
+    static constexpr int handOffMs = 2000;
     /// The scale the panel grows from.
     static constexpr double growFrom = 0.92;
 
@@ -153,6 +156,11 @@ public:
 Q_SIGNALS:
     /// The panel has been placed and brought up for a request.
     void shown();
+    /// The panel has left the screen.
+    void gone();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void hide(bool immediately);
@@ -168,6 +176,8 @@ private:
     std::unique_ptr<QObject> m_monitor;
     std::optional<PickerRequest> m_waiting;
     std::int64_t m_leaving = 0;
+    // the show whose choice's program the panel keeps the keyboard for; 0: none
+    std::int64_t m_holding = 0;
     QSize m_size{0, 0};
 };
 

@@ -33,6 +33,7 @@
 #include "GantrixUI/glass/Backdrop.h"
 #include "GantrixUI/settings/AboutSettingsTab.h"
 #include "GantrixUI/settings/SettingsShell.h"
+#include "Platform/WindowSystem.h"
 
 namespace brantle
 {
@@ -158,10 +159,11 @@ SettingsRoot::SettingsRoot(BrantleModel &model, Updater *updater, SettingsNav &n
             return QString::fromStdString(tabTitle(tab));
         }));
 
-    // the desktop draws the title bar and its buttons: the header needs no room for them
+    // the desktop draws the title bar and its buttons: the header needs no room for them, except for the window's
+    // own close button where nothing draws a title bar
     auto *header = new QWidget;
     auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(18, 8, 18, 16);
+    row->setContentsMargins(platform::WindowSystem::titleBars() ? 18 : 44, 8, 18, 16);
     row->setSpacing(8);
     row->addWidget(icon, 0, Qt::AlignVCenter);
     row->addWidget(new gantrix::InkLabel(QString::fromStdString(model.context().product().name),

@@ -213,15 +213,14 @@ TEST(AppDelegate, OnboardingEndsOnce)
         gantrix::LoginItem::Status login;
         bool isDefault;
         std::vector<bool> setLogin;
-        int panels;
         bool settingsShown;
     };
     using Status = gantrix::LoginItem::Status;
     const std::vector<Case> cases{
-        {"closed by hand, not the default", true, true, false, Status::off, false, {true}, 1, true},
-        {"finished, already registered", false, true, false, Status::on, false, {}, 1, true},
-        {"finished toward the browsers", false, false, true, Status::on, false, {false}, 0, true},
-        {"finished as the default browser", false, false, false, Status::off, true, {}, 0, true},
+        {"closed by hand, not the default", true, true, false, Status::off, false, {true}, true},
+        {"finished, already registered", false, true, false, Status::on, false, {}, true},
+        {"finished toward the browsers", false, false, true, Status::on, false, {false}, true},
+        {"finished as the default browser", false, false, false, Status::off, true, {}, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
@@ -245,8 +244,8 @@ TEST(AppDelegate, OnboardingEndsOnce)
         EXPECT_TRUE(h.model().settings().onboarded);
         EXPECT_FALSE(delegate.onboarding().isVisible());
         EXPECT_EQ(h.calls->setLogin, c.setLogin);
-        EXPECT_EQ(delegate.status()->panelShown(), c.panels);
-        // never an empty screen after the first-run window
+        // never an empty screen after the first-run window, and Settings alone: no tray panel over it
+        EXPECT_EQ(delegate.status()->panelShown(), 0);
         ASSERT_EQ(delegate.settings() != nullptr, c.settingsShown);
         EXPECT_TRUE(delegate.settings()->glass().isVisible());
         if (c.toBrowsers) {
@@ -255,7 +254,7 @@ TEST(AppDelegate, OnboardingEndsOnce)
         // a second end finds nothing left to do
         delegate.finishOnboarding(true, true);
         EXPECT_EQ(h.calls->setLogin, c.setLogin);
-        EXPECT_EQ(delegate.status()->panelShown(), c.panels);
+        EXPECT_EQ(delegate.status()->panelShown(), 0);
     }
 }
 
@@ -269,6 +268,44 @@ TEST(AppDelegate, QuittingIsNoAnswerToTheOnboarding)
     QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
     EXPECT_FALSE(h.delegate().onboarding().isVisible());
     EXPECT_FALSE(h.model().settings().onboarded);
+}
+
+TEST(AppDelegate, TheFirstRunWindowWaitsForTheFirstLinksPicker)
+{
+    struct Case {
+        const char *label;
+        bool link; ///< the first start came for a link no rule decides
+    };
+    const std::vector<Case> cases{
+        {"a link asks first", true},
+        {"a start without links", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        AppHarness h;
+        h.fx.addApp("firefox", "Firefox");
+        h.model().editSettings([](BrantleSettings &settings) {
+            settings.rules.clear();
+            settings.fallbacks["web"] = Fallback{true, std::nullopt};
+        });
+        if (c.link) {
+            h.intake().routeURL(url("https://a.example/1"), Source{}, Keys{}, 10.0);
+        }
+        h.delegate().didFinishLaunching();
+        EXPECT_EQ(h.delegate().onboarding().isVisible(), !c.link);
+        if (c.link) {
+            ASSERT_TRUE(waitUntil([&] {
+                return h.delegate().picker().waiting().has_value();
+            }));
+            // the picker keeps the keyboard: no window comes over it while it asks
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(h.delegate().onboarding().isVisible());
+            h.delegate().picker().cancel();
+            EXPECT_TRUE(waitUntil([&] {
+                return h.delegate().onboarding().isVisible();
+            }));
+        }
+    }
 }
 
 TEST(AppDelegate, NoOnboardingOnceDone)
@@ -456,7 +493,10 @@ TEST(AppDelegate, AStartReadsTheBrowsersProfilesWithoutHoldingUpItsFirstLink)
         if (c.onboarded) {
             EXPECT_EQ(profilesAtFirstLink, c.profilesAtFirstLink);
         } else {
-            EXPECT_TRUE(delegate.onboarding().isVisible());
+            // once the link this start came for has gone its way
+            EXPECT_TRUE(waitUntil([&] {
+                return delegate.onboarding().isVisible();
+            }));
         }
         if (c.picker) {
             ASSERT_TRUE(delegate.picker().lastRequest().has_value());

@@ -436,6 +436,57 @@ TEST(PickerPanel, ALinkDuringTheLeavingKeepsThePanelUp)
     EXPECT_TRUE(d.picker.waiting());
 }
 
+TEST(PickerPanel, AfterAChoiceWithATokenThePanelKeepsTheKeysUntilTheProgramTakesThem)
+{
+    struct Case {
+        const char *name;
+        std::string fresh; ///< what the compositor answers
+        bool reduce;
+        bool keysTaken; ///< the chosen program takes the keyboard while the panel waits
+    };
+    const Case cases[] = {
+        {"the program takes the keyboard", "wl-fresh", false, true},
+        {"with reduced motion too", "wl-fresh", true, true},
+        {"the program never comes", "wl-fresh", false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Desk d;
+        d.reduce = c.reduce;
+        bool key = true;
+        d.picker.isKey = [&key] {
+            return key;
+        };
+        d.picker.freshToken = [&c] {
+            return c.fresh;
+        };
+        d.show();
+        ASSERT_TRUE(d.press(one));
+        // the token is honoured only while the panel has the keyboard: the panel stays past its leaving
+        bool afterLeaving = false;
+        QTimer::singleShot(PickerPanel::leaveMs + 300, [&afterLeaving] {
+            afterLeaving = true;
+        });
+        ASSERT_TRUE(waitUntil([&] {
+            return afterLeaving;
+        }));
+        EXPECT_TRUE(d.picker.panel()->isVisible());
+        if (c.keysTaken) {
+            // (without the fade, to see the panel go at once)
+            d.reduce = true;
+            key = false;
+            d.picker.keysLost();
+            EXPECT_FALSE(d.picker.panel()->isVisible());
+        } else {
+            // for a while only
+            EXPECT_TRUE(waitUntil([&] {
+                return !d.picker.panel()->isVisible();
+            }));
+        }
+        EXPECT_FALSE(d.picker.waiting());
+    }
+}
+
 TEST(PickerPanel, ReducedMotionHidesAtOnceWithoutTheMark)
 {
     Desk d;

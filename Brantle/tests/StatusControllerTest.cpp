@@ -100,6 +100,28 @@ TEST(StatusIcon, TheGlyphIsWhiteOnTheDarkTopBarsElseInTheTextColour)
     EXPECT_EQ(icon.pixmap(QSize(16, 16)).size(), QSize(16, 16));
 }
 
+TEST(StatusIcon, AHostThatDrawsSymbolicIconsAsTheyAreGetsLightPixmapsOnly)
+{
+    const QColor text(Qt::darkBlue);
+    using Look = StatusController::TrayLook;
+    struct Case {
+        const char *desktop;
+        const char *host;
+        Look look;
+    };
+    const Case cases[] = {
+        {"sway", "waybar", Look{Qt::white, false}},
+        {"Hyprland", "waybar", Look{Qt::white, false}},
+        {"KDE", "plasmashell", Look{text, true}},
+        {"GNOME", "gnome-shell", Look{Qt::white, true}},
+        {"sway", "", Look{text, true}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.desktop) + " / " + c.host);
+        EXPECT_EQ(StatusController::trayLook(c.desktop, QString::fromLatin1(c.host), text), c.look);
+    }
+}
+
 // The WCAG contrast ratio of two opaque colours.
 double contrast(const QColor &a, const QColor &b)
 {

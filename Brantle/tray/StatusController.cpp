@@ -112,7 +112,13 @@ StatusController::StatusController(BrantleModel &model,
         m_hostPoint = at;
         toggle();
     });
-    connect(m_item.get(), &platform::StatusNotifierItem::registeredChanged, this, &StatusController::routeTray);
+    connect(m_item.get(), &platform::StatusNotifierItem::registeredChanged, this, [this](bool registered) {
+        routeTray();
+        // a new host may draw the glyph differently
+        if (registered && m_shown) {
+            applyIcon();
+        }
+    });
 
     // the glyph follows paused and the default role, each compared with what is shown before drawing again
     model.subscribe(&BrantleModel::settingsChanged, this, [this](const BrantleSettings &settings) {
@@ -244,6 +250,18 @@ QColor StatusController::trayInk(const std::string &desktop, const QColor &text)
     return text;
 }
 
+StatusController::TrayLook
+StatusController::trayLook(const std::string &desktop, const QString &host, const QColor &text)
+{
+    // these hosts draw a symbolic icon in its file's own dark grey, whatever their panel
+    for (const char *plain : {"waybar"}) {
+        if (host == QLatin1String(plain)) {
+            return {Qt::white, false};
+        }
+    }
+    return {trayInk(desktop, text), true};
+}
+
 void StatusController::refreshIcon(bool paused, bool isDefault)
 {
     const std::pair<bool, bool> state{paused, isDefault};
@@ -258,11 +276,11 @@ void StatusController::refreshIcon(bool paused, bool isDefault)
 void StatusController::applyIcon()
 {
     const QByteArray desktop = qgetenv("XDG_CURRENT_DESKTOP");
-    const QIcon icon =
-        trayIcon(m_state.mark, trayInk(desktop.toStdString(), QGuiApplication::palette().color(QPalette::WindowText)));
-    m_tray->setIcon(icon);
+    const QColor text = QGuiApplication::palette().color(QPalette::WindowText);
+    const TrayLook look = trayLook(desktop.toStdString(), m_item->watcherProgram(), text);
+    m_tray->setIcon(trayIcon(m_state.mark, trayInk(desktop.toStdString(), text)));
     m_tray->setToolTip(QString::fromStdString(m_state.tooltip));
-    m_item->setIcon(installedName(m_state.mark), icon);
+    m_item->setIcon(look.themedName ? installedName(m_state.mark) : QString(), trayIcon(m_state.mark, look.ink));
     // hosts read the item out by its title: the glyph's own description, which says when routing is paused
     const std::string product = m_model ? productName(*m_model) : m_state.tooltip;
     const std::string described = m_state.mark

@@ -78,6 +78,16 @@ public:
     /// kin, else the desktop's text colour `text`, as its panels follow the desktop's colours.
     static QColor trayInk(const std::string &desktop, const QColor &text);
 
+    /// How the tray host (`host`: the program holding the StatusNotifierWatcher, empty when unknown) gets the
+    /// glyph: the themed symbolic name it recolours for its panel, with pixmaps in `trayInk`; a host known to show
+    /// a themed icon as it is drawn (waybar, whose default bar is dark) gets only pixmaps, light ones.
+    struct TrayLook {
+        QColor ink;
+        bool themedName = true;
+        bool operator==(const TrayLook &) const = default;
+    };
+    static TrayLook trayLook(const std::string &desktop, const QString &host, const QColor &text);
+
     /// Whether this desktop shows tray icons: an XEmbed tray or a StatusNotifierItem host on the session bus.
     static bool trayAvailable();
 

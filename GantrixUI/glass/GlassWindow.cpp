@@ -224,7 +224,8 @@ void GlassWindow::show(const QString &title,
         m_gate.ask = std::move(shouldClose);
     }
     if (m_window == nullptr) {
-        m_window = new EscapeWindow(m_decorated);
+        // where nothing would draw a title bar, the window draws its own close button and moves by its background
+        m_window = new EscapeWindow(m_decorated && platform::WindowSystem::titleBars());
         m_window->closesOnEscape = m_closesOnEscape;
         m_window->gate = &m_gate;
         const QSize size(static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height)));

@@ -1,7 +1,7 @@
 // A plain Wayland client for the activation tests: it maps one small window of its own on the compositor named by
 // WAYLAND_DISPLAY, reports on its output when that window gets and loses the keyboard, and, asked on its input,
-// gets an activation token (xdg-activation) for its window and the serial of its last input event, as a program
-// the user clicked in does before it starts another one.
+// gets an activation token (xdg-activation) for its window and the serial of its last key or button press (its
+// focus before any), as toolkits do for the click that starts another program.
 //
 //     activation-client [TITLE]      input lines: "token" asks for a token, "activate TOKEN" activates the
 //                                    client's own window with a token
@@ -41,8 +41,9 @@ struct Client {
     wl_pointer *pointer = nullptr;
     bool configured = false;
     bool mapped = false;
-    // the serial of the last input event the client got (focus, key or button); 0: none yet
-    std::uint32_t serial = 0;
+    // the serials of the last key or button press and of the last keyboard focus the client got; 0: none yet
+    std::uint32_t pressSerial = 0;
+    std::uint32_t focusSerial = 0;
     std::string token;
     bool tokenDone = false;
 };
@@ -61,16 +62,19 @@ void keymap(void *, wl_keyboard *, std::uint32_t, std::int32_t fd, std::uint32_t
 }
 void keyboardEnter(void *data, wl_keyboard *, std::uint32_t serial, wl_surface *, wl_array *)
 {
-    static_cast<Client *>(data)->serial = serial;
+    static_cast<Client *>(data)->focusSerial = serial;
     say("focus in");
 }
 void keyboardLeave(void *, wl_keyboard *, std::uint32_t, wl_surface *)
 {
     say("focus out");
 }
-void key(void *data, wl_keyboard *, std::uint32_t serial, std::uint32_t, std::uint32_t, std::uint32_t)
+void key(void *data, wl_keyboard *, std::uint32_t serial, std::uint32_t, std::uint32_t, std::uint32_t state)
 {
-    static_cast<Client *>(data)->serial = serial;
+    // a compositor may take only a press as the user's request (mutter does)
+    if (state == WL_KEYBOARD_KEY_STATE_PRESSED) {
+        static_cast<Client *>(data)->pressSerial = serial;
+    }
 }
 void modifiers(void *, wl_keyboard *, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) { }
 void repeat(void *, wl_keyboard *, std::int32_t, std::int32_t) { }
@@ -79,9 +83,11 @@ const wl_keyboard_listener keyboardListener{keymap, keyboardEnter, keyboardLeave
 void pointerEnter(void *, wl_pointer *, std::uint32_t, wl_surface *, wl_fixed_t, wl_fixed_t) { }
 void pointerLeave(void *, wl_pointer *, std::uint32_t, wl_surface *) { }
 void motion(void *, wl_pointer *, std::uint32_t, wl_fixed_t, wl_fixed_t) { }
-void button(void *data, wl_pointer *, std::uint32_t serial, std::uint32_t, std::uint32_t, std::uint32_t)
+void button(void *data, wl_pointer *, std::uint32_t serial, std::uint32_t, std::uint32_t, std::uint32_t state)
 {
-    static_cast<Client *>(data)->serial = serial;
+    if (state == WL_POINTER_BUTTON_STATE_PRESSED) {
+        static_cast<Client *>(data)->pressSerial = serial;
+    }
 }
 void axis(void *, wl_pointer *, std::uint32_t, std::uint32_t, wl_fixed_t) { }
 // bound at version 1: the later events never come
@@ -185,8 +191,9 @@ void requestToken(Client &client)
     client.token.clear();
     client.tokenDone = false;
     xdg_activation_token_v1_add_listener(token, &tokenListener, &client);
-    if (client.serial != 0) {
-        xdg_activation_token_v1_set_serial(token, client.serial, client.seat);
+    const std::uint32_t serial = client.pressSerial != 0 ? client.pressSerial : client.focusSerial;
+    if (serial != 0) {
+        xdg_activation_token_v1_set_serial(token, serial, client.seat);
     }
     xdg_activation_token_v1_set_surface(token, client.surface);
     xdg_activation_token_v1_commit(token);

@@ -1,6 +1,7 @@
 // A keyboard for the Wayland tests: types keys into the focused window of the compositor named by WAYLAND_DISPLAY,
-// through the compositor's virtual-keyboard interface, with the keymap the compositor itself uses by default (the
-// one xkbcommon compiles from its default names, us unless XKB_DEFAULT_* say otherwise). A key's code is the one
+// through the compositor's virtual-keyboard interface (KWin's fake input where there is none, which KWin offers
+// only when started with KWIN_WAYLAND_NO_PERMISSION_CHECKS=1), with the keymap the compositor itself uses by default
+// (the one xkbcommon compiles from its default names, us unless XKB_DEFAULT_* say otherwise). A key's code is the one
 // that keymap gives its symbol, so a program reading keys by physical key sees what a real keyboard would send.
 //
 //     virtual-keyboard [--delay MS] KEY...      KEY: a key symbol name (1, a, Escape, Tab, Next) with optional
@@ -88,13 +89,35 @@ constexpr std::uint32_t frame = 4;
 constexpr std::uint32_t destroy = 8;
 } // namespace PointerOpcode
 
+// KWin's fake input (org_kde_kwin_fake_input), the requests up to its keys; no header ships it
+const wl_message fakeInputRequests[] = {
+    {"authenticate", "ss", pointerTypes + 0},
+    {"pointer_motion", "ff", pointerTypes + 0},
+    {"button", "uu", pointerTypes + 0},
+    {"axis", "uf", pointerTypes + 0},
+    {"touch_down", "2uff", pointerTypes + 0},
+    {"touch_motion", "2uff", pointerTypes + 0},
+    {"touch_up", "2u", pointerTypes + 0},
+    {"touch_cancel", "2", pointerTypes + 0},
+    {"touch_frame", "2", pointerTypes + 0},
+    {"pointer_motion_absolute", "3ff", pointerTypes + 0},
+    {"keyboard_key", "4uu", pointerTypes + 0},
+};
+const wl_interface fakeInputInterface = {"org_kde_kwin_fake_input", 4, 11, fakeInputRequests, 0, nullptr};
+namespace FakeInputOpcode
+{
+constexpr std::uint32_t authenticate = 0;
+constexpr std::uint32_t key = 10;
+} // namespace FakeInputOpcode
+
 struct Globals {
     wl_seat *seat = nullptr;
     zwp_virtual_keyboard_manager_v1 *manager = nullptr;
     wl_proxy *pointers = nullptr;
+    wl_proxy *fakeInput = nullptr;
 };
 
-void global(void *data, wl_registry *registry, std::uint32_t name, const char *interface, std::uint32_t)
+void global(void *data, wl_registry *registry, std::uint32_t name, const char *interface, std::uint32_t version)
 {
     auto *globals = static_cast<Globals *>(data);
     if (std::strcmp(interface, wl_seat_interface.name) == 0 && globals->seat == nullptr) {
@@ -104,6 +127,8 @@ void global(void *data, wl_registry *registry, std::uint32_t name, const char *i
             wl_registry_bind(registry, name, &zwp_virtual_keyboard_manager_v1_interface, 1));
     } else if (std::strcmp(interface, pointerManagerInterface.name) == 0) {
         globals->pointers = static_cast<wl_proxy *>(wl_registry_bind(registry, name, &pointerManagerInterface, 1));
+    } else if (std::strcmp(interface, fakeInputInterface.name) == 0 && version >= 4) {
+        globals->fakeInput = static_cast<wl_proxy *>(wl_registry_bind(registry, name, &fakeInputInterface, 4));
     }
 }
 
@@ -184,8 +209,10 @@ std::uint32_t now()
 class Keyboard
 {
 public:
-    Keyboard(zwp_virtual_keyboard_v1 *keyboard, xkb_keymap *keymap)
+    /// Types through `keyboard`, else through KWin's `fakeInput`, which keeps the modifiers itself.
+    Keyboard(zwp_virtual_keyboard_v1 *keyboard, wl_proxy *fakeInput, xkb_keymap *keymap)
         : m_keyboard(keyboard)
+        , m_fakeInput(fakeInput)
         , m_state(xkb_state_new(keymap))
     {
     }
@@ -216,6 +243,16 @@ public:
 private:
     void send(xkb_keycode_t code, bool down)
     {
+        if (m_keyboard == nullptr) {
+            wl_proxy_marshal_flags(m_fakeInput,
+                FakeInputOpcode::key,
+                nullptr,
+                wl_proxy_get_version(m_fakeInput),
+                0,
+                code - evdevOffset,
+                static_cast<std::uint32_t>(down ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED));
+            return;
+        }
         zwp_virtual_keyboard_v1_key(m_keyboard,
             now(),
             code - evdevOffset,
@@ -231,6 +268,7 @@ private:
     }
 
     zwp_virtual_keyboard_v1 *m_keyboard;
+    wl_proxy *m_fakeInput;
     xkb_state *m_state;
 };
 
@@ -364,7 +402,7 @@ int main(int argc, char **argv)
     wl_registry *registry = wl_display_get_registry(display);
     wl_registry_add_listener(registry, &registryListener, &globals);
     wl_display_roundtrip(display);
-    if (globals.seat == nullptr || globals.manager == nullptr) {
+    if (globals.seat == nullptr || (globals.manager == nullptr && globals.fakeInput == nullptr)) {
         std::fprintf(stderr, "virtual-keyboard: the compositor offers no seat or no virtual keyboard\n");
         return 2;
     }
@@ -372,24 +410,34 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "virtual-keyboard: the compositor offers no virtual pointer\n");
         return 2;
     }
-    zwp_virtual_keyboard_v1 *device =
-        zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(globals.manager, globals.seat);
-    char *text = xkb_keymap_get_as_string(keymap, XKB_KEYMAP_FORMAT_TEXT_V1);
-    const int fd = keymapFile(text);
-    const auto size = static_cast<std::uint32_t>(std::strlen(text) + 1);
-    std::free(text);
-    if (fd < 0) {
-        std::fprintf(stderr, "virtual-keyboard: no file for the keymap\n");
-        return 2;
+    zwp_virtual_keyboard_v1 *device = nullptr;
+    if (globals.manager != nullptr) {
+        device = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(globals.manager, globals.seat);
+        char *text = xkb_keymap_get_as_string(keymap, XKB_KEYMAP_FORMAT_TEXT_V1);
+        const int fd = keymapFile(text);
+        const auto size = static_cast<std::uint32_t>(std::strlen(text) + 1);
+        std::free(text);
+        if (fd < 0) {
+            std::fprintf(stderr, "virtual-keyboard: no file for the keymap\n");
+            return 2;
+        }
+        zwp_virtual_keyboard_v1_keymap(device, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, fd, size);
+        close(fd);
+    } else {
+        wl_proxy_marshal_flags(globals.fakeInput,
+            FakeInputOpcode::authenticate,
+            nullptr,
+            wl_proxy_get_version(globals.fakeInput),
+            0,
+            "virtual-keyboard",
+            "typing for the tests");
     }
-    zwp_virtual_keyboard_v1_keymap(device, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, fd, size);
-    close(fd);
     // the new keyboard is announced to the focused window before its first key
     if (wl_display_roundtrip(display) < 0) {
         return 2;
     }
     {
-        Keyboard keyboard(device, keymap);
+        Keyboard keyboard(device, globals.fakeInput, keymap);
         if (at) {
             keyboard.hold(held, true);
             if (!click(display, globals, *at, delayMs)) {
@@ -405,7 +453,9 @@ int main(int argc, char **argv)
             }
         }
     }
-    zwp_virtual_keyboard_v1_destroy(device);
+    if (device != nullptr) {
+        zwp_virtual_keyboard_v1_destroy(device);
+    }
     const bool sent = wl_display_roundtrip(display) >= 0;
     wl_display_disconnect(display);
     xkb_keymap_unref(keymap);

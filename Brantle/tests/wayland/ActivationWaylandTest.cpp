@@ -16,7 +16,11 @@
 #include "Brantle/tests/wayland/WaylandInstance.h"
 #include "Brantle/tests/x11/LiveInstance.h"
 #include "BrantleCore/BrantleSettings.h"
+#include "BrantleCore/Fallback.h"
+#include "testsupport/DesktopEntries.h"
+#include "testsupport/Files.h"
 #include "testsupport/KWinSession.h"
+#include "testsupport/RecordingPrograms.h"
 #include "testsupport/SwaySession.h"
 
 using namespace brantle;
@@ -65,7 +69,9 @@ public:
         read();
         return std::count(m_lines.begin(), m_lines.end(), line);
     }
-    /// A token for the client's window and its last input event; empty when the compositor gave none.
+    /// Activates the client's own window with `token`, as a running program does with the token it was started with.
+    void activate(const std::string &token) { m_process.write(QByteArray::fromStdString("activate " + token + "\n")); }
+    /// A token for the client's window and its last press; empty when the compositor gave none.
     std::string token(std::chrono::milliseconds within)
     {
         const std::size_t before = m_lines.size();
@@ -175,6 +181,17 @@ protected:
         m_environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QString::fromStdString(s_kwin->display()));
     }
 
+    /// Types keys (`1`, `Return`) into the window that has the keyboard, through KWin's fake input; true when
+    /// they were sent.
+    bool keyboard(const QStringList &names) const
+    {
+        const std::filesystem::path typist = m_program.parent_path().parent_path() / "testsupport/virtual-keyboard";
+        return run(QString::fromStdString(typist.string()),
+                   QStringList{QStringLiteral("--delay"), QStringLiteral("60")} + names)
+                   .first
+            == 0;
+    }
+
     /// A new client window, once it has the keyboard (KWin gives it to a new window).
     std::unique_ptr<ActivationClient> focusedClient()
     {
@@ -215,6 +232,67 @@ TEST_F(ActivationKWin, TheClicksTokenRaisesTheOpenSettingsWindow)
         EXPECT_TRUE(focused->waitFor("focus out", deadline)) << "the settings window stayed behind";
         EXPECT_EQ(first->count("focus in"), 1) << "another window came forward";
     }
+}
+
+TEST_F(ActivationKWin, ARunningBrowserInstalledMeanwhileComesForwardWhenPickedByKey)
+{
+    BrantleSettings settings;
+    settings.onboarded = true;
+    // every web link asks
+    settings.fallbacks["web"] = Fallback{true, std::nullopt};
+    writeSettings(settings);
+    // the browser's window is open before the program starts; the program starts as at login, showing nothing
+    auto browser = std::make_unique<ActivationClient>(m_client, m_environment, QStringLiteral("Browser"));
+    ASSERT_TRUE(browser->waitFor("focus in", deadline));
+    ASSERT_TRUE(startInstance(deadline, {QString::fromStdString(m_program.string()), QStringLiteral("--login")}));
+
+    // installed while the program runs: its start hands the link and the token to the open window, as a browser
+    // that is already running does
+    const testsupport::RecordingBrowser installed = testsupport::writeRecordingBrowser(m_home->applications(),
+        m_home->root(),
+        "org.example.Running",
+        "Running Browser");
+    ASSERT_TRUE(testsupport::updateDesktopDatabase(m_home->applications()));
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] {
+            return brantle({QStringLiteral("browsers")}).second.find("org.example.Running") != std::string::npos;
+        },
+        deadline))
+        << "the new browser is not offered";
+
+    auto launcher = focusedClient();
+    const std::string click = launcher->token(deadline);
+    ASSERT_FALSE(click.empty()) << "the launcher got no token";
+    runLaunched(m_program, m_environment, {QStringLiteral("https://example.com/picked")}, click);
+    ASSERT_TRUE(launcher->waitFor("focus out", deadline)) << "the picker never took the keyboard";
+    ASSERT_TRUE(keyboard({QStringLiteral("1")}));
+    std::string handed;
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            const std::string environment = testsupport::readText(installed.program.envFile());
+            const std::size_t at = environment.find("XDG_ACTIVATION_TOKEN=");
+            if (at == std::string::npos) {
+                return false;
+            }
+            const std::size_t from = at + std::string("XDG_ACTIVATION_TOKEN=").size();
+            handed = environment.substr(from, environment.find('\n', from) - from);
+            return true;
+        },
+        deadline))
+        << "the picked browser did not start with a token";
+    const std::ptrdiff_t before = browser->count("focus in");
+    browser->activate(handed);
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] {
+            return browser->count("focus in") > before;
+        },
+        deadline))
+        << "the picked browser stayed behind";
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] {
+            return installed.program.logged("https://example.com/picked");
+        },
+        deadline));
 }
 
 namespace

@@ -107,7 +107,7 @@ TEST_F(ClipboardWayland, AClipboardWithoutALinkFailsAndSaysWhy)
         // an owner that never hands its text over holds the command up only for a moment
         {"a stuck owner",
             {QStringLiteral("--silent"), QStringLiteral("https://www.example.com/stuck")},
-            Words::clipboardUnreadable()},
+            Words::clipboardOwnerSilent()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

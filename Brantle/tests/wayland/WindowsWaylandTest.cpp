@@ -49,6 +49,17 @@ TEST_F(WindowsWayland, TheFirstRunWindowFloatsAtItsSize)
     EXPECT_EQ(shown->frame.size(), QSize(600, 560));
 }
 
+TEST_F(WindowsWayland, TheFirstRunEndedWithoutMakingTheDefaultLeavesSettingsAloneWithTheFocus)
+{
+    ASSERT_TRUE(startInstance(deadline));
+    ASSERT_TRUE(waitForFocused("Brantle"));
+    // Next, Later (not the default browser), Next, Done
+    keys({QStringLiteral("Return"), QStringLiteral("Return"), QStringLiteral("Return"), QStringLiteral("Return")}, 250);
+    EXPECT_TRUE(waitForFocused("Settings")) << "Settings did not get the focus";
+    // the tray's panel bears the product's name, as the first-run window (closed before Settings came) did
+    EXPECT_FALSE(swayWindow("Brantle").has_value()) << "the tray's panel came with Settings";
+}
+
 TEST_F(WindowsWayland, TheCompositorsWindowListNamesTheApplicationWithAWindow)
 {
     BrantleSettings settings;
