@@ -43,6 +43,10 @@ WidgetWriter::WidgetWriter(const ModelState &state, const AppCatalog &catalog, c
 
 void WidgetWriter::refreshWidget()
 {
+    // after Stop Using the program only waits to quit: a refresh for the give-backs' changes would say "On" again
+    if (m_stopped) {
+        return;
+    }
     WidgetState state;
     state.paused = m_model.settings().paused;
     state.isDefault = m_model.status().isBrantle();
@@ -67,6 +71,7 @@ void WidgetWriter::stoppedUsing()
     state.fallback = web ? m_choices.names().app(*web) : Words::noBrowser();
     state.rules = rulesOn(m_model.settings());
     state.key = "";
+    m_stopped = true;
     write(state);
 }
 

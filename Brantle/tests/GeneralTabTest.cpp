@@ -140,6 +140,8 @@ TEST(GeneralTab, StopUsingListsWhatGoesBackThenGivesItBackAndQuits)
     EXPECT_EQ(desktop.calls->setLogin, std::vector<bool>{false});
     // the tab behind the results shows the login item as it is now, and the widget no longer says "On"
     EXPECT_FALSE(tab.kitTab().loginSwitch());
+    // (also once the changes of the give-backs have been seen, while the results are read)
+    m.widget().refreshWidget();
     const std::string widget =
         test::ModelFixture::readFile(*m.context().folders().shared / WidgetFile::name(m.scheme()));
     ASSERT_FALSE(widget.empty());
