@@ -12,7 +12,8 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
 
 # The entry names the forwarder where this install really puts it: the prefix is the one `--prefix` gives at install
 # time, not the configure-time one (GIO hides an entry whose TryExec is missing). DESTDIR stays out of the path, as
-# the program runs from the prefix once staged files are in place; file(INSTALL) adds DESTDIR itself.
+# the program runs from the prefix once staged files are in place, but not out of where the entry is written. The
+# entry is written straight to its destination: the build folder may be one the installing user cannot write.
 install(CODE "
     if(IS_ABSOLUTE \"${CMAKE_INSTALL_BINDIR}\")
         set(brantle_bindir \"${CMAKE_INSTALL_BINDIR}\")
@@ -28,9 +29,10 @@ install(CODE "
     foreach(key Exec TryExec)
         string(REPLACE \"\\n\${key}=brantle\" \"\\n\${key}=\${brantle_bindir}/brantle\" brantle_entry \"\${brantle_entry}\")
     endforeach()
-    file(WRITE \"${CMAKE_CURRENT_BINARY_DIR}/installed-entry/${brantle_desktop_id}.desktop\" \"\${brantle_entry}\")
-    file(INSTALL DESTINATION \"\${brantle_datadir}/applications\" TYPE FILE
-        FILES \"${CMAKE_CURRENT_BINARY_DIR}/installed-entry/${brantle_desktop_id}.desktop\")
+    set(brantle_target \"\$ENV{DESTDIR}\${brantle_datadir}/applications/${brantle_desktop_id}.desktop\")
+    message(STATUS \"Installing: \${brantle_target}\")
+    file(WRITE \"\${brantle_target}\" \"\${brantle_entry}\")
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${brantle_target}\")
 ")
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/Resources/${brantle_desktop_id}.svg
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)

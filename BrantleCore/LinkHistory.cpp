@@ -1,8 +1,10 @@
 // LinkHistory: the in-memory list of the last links, newest first, with where each went and why.
 #include "BrantleCore/LinkHistory.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <utility>
+#include <variant>
 
 namespace brantle
 {
@@ -43,6 +45,18 @@ void LinkHistory::noteRemembered(const gantrix::Uuid &rule)
     if (!entries.empty()) {
         entries.front().rememberedRule = rule;
     }
+}
+
+LinkHistory::Entry *LinkHistory::asking(std::string_view link)
+{
+    const auto newest = std::find_if(entries.begin(), entries.end(), [link](const Entry &entry) {
+        return entry.link == link;
+    });
+    if (newest == entries.end() || newest->notOpened
+        || !std::holds_alternative<Destination::Picker>(newest->decision.destination.value)) {
+        return nullptr;
+    }
+    return &*newest;
 }
 
 } // namespace brantle

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "BrantleCore/Decision.h"
@@ -48,6 +49,9 @@ struct LinkHistory {
     void clear();
     /// Marks the newest entry as the one a rule was remembered from; nothing when empty.
     void noteRemembered(const gantrix::Uuid &rule);
+    /// The entry of `link` that still says the picker asks about it: the link's newest entry, when the picker was
+    /// its destination and nothing has ended it yet; none otherwise.
+    Entry *asking(std::string_view link);
 
     bool operator==(const LinkHistory &) const = default;
 };

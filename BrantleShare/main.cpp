@@ -1,4 +1,4 @@
-// brantle-share: hands the first link among its arguments to Brantle, as a link shared by the user.
+// brantle-share: hands the first web or mail link among its arguments to Brantle, as a link shared by the user.
 #include <cstddef>
 #include <cstdio>
 #include <iostream>
@@ -85,8 +85,9 @@ int main(int argc, char **argv)
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             std::cout << "Usage: brantle-share LINK...\n"
-                         "Sends the first link to Brantle, which routes it as a shared link.\n"
-                         "Only web and mail links are sent; other items are passed over.\n"
+                         "Sends the first web or mail link to Brantle, which routes it as a shared link.\n"
+                         "Other items before it are passed over; one after it is not sent.\n"
+                         "Ends with status 1, saying why, when nothing was sent.\n"
                          "Without arguments the lines of the standard input are the items.\n";
             return 0;
         }
@@ -105,9 +106,15 @@ int main(int argc, char **argv)
                   << " bytes was not read: a link that long cannot be handed over\n";
         return 1;
     }
+    // whoever shared something expects a link to open: a run that sends nothing says so
+    if (!url && brantle::ShareRequest::firstLink(items)) {
+        std::cerr << "brantle-share: the first web or mail link cannot be handed over as it is written "
+                     "(it is not valid UTF-8); nothing was sent\n";
+        return 1;
+    }
     if (!url) {
-        // nothing to send is not a failure: the request is simply done
-        return 0;
+        std::cerr << "brantle-share: no web or mail link among the items; nothing was sent to Brantle\n";
+        return 1;
     }
     std::string error;
     if (!brantle::AppHandOff::open(*url, &error)) {

@@ -214,6 +214,13 @@ std::string clearSearch();
 std::string shown(std::int64_t shownCount, std::int64_t of);
 } // namespace Find
 
+/// Texts of text fields.
+namespace Fields
+{
+/// "Clear <field>": the clear button of the field named `field`.
+std::string clear(std::string_view field);
+} // namespace Fields
+
 /// Texts of the standard main menu.
 namespace Menus
 {

@@ -225,4 +225,14 @@ std::string shown(std::int64_t shownCount, std::int64_t of)
 
 } // namespace Find
 
+namespace Fields
+{
+
+std::string clear(std::string_view field)
+{
+    return format("field.clear", "Clear %@", {field});
+}
+
+} // namespace Fields
+
 } // namespace gantrix::Copy

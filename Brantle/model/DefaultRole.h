@@ -65,6 +65,9 @@ public:
     void giveBackWeb(std::function<void()> done = {});
     /// The name of the application a kind would go back to.
     std::string giveBackName(const LinkKind &kind) const;
+    /// True when another application would take the kind back; without one, giving it back leaves it to the
+    /// system's own choice.
+    bool hasGiveBackTarget(const LinkKind &kind) const { return giveBackTarget(kind).has_value(); }
     /// The name of the browser web links would go back to; empty when no other browser is installed.
     std::string previousBrowserName() const;
     /// The identifier when the application can be found, else none.

@@ -282,6 +282,14 @@ void LinkRoad::record(const Request &request,
     bool cold)
 {
     LinkHistory history = m_model.history();
+    // the picker's answer ends the link's row: one row per link, saying where it went in the end
+    const bool answersPicker = std::holds_alternative<Why::Picked>(decision.why.value)
+        || std::holds_alternative<Why::Unanswered>(decision.why.value);
+    if (const LinkHistory::Entry *asked = answersPicker ? history.asking(request.url.absoluteString()) : nullptr) {
+        std::erase_if(history.entries, [id = asked->id](const LinkHistory::Entry &entry) {
+            return entry.id == id;
+        });
+    }
     history.add(LinkHistory::Entry(now(), request.url.absoluteString(), request.source, decision),
         m_model.settings().keepHistory);
     m_model.setHistory(std::move(history));
@@ -491,24 +499,30 @@ void LinkRoad::leave(Why::Unanswered::Cause cause)
 
 void LinkRoad::notOpened(const PickerRequest &request)
 {
+    endAsked(request, Words::notOpened(), true);
+}
+
+void LinkRoad::closedWithoutOpening(const PickerRequest &request, std::string reason)
+{
+    endAsked(request, std::move(reason), false);
+}
+
+void LinkRoad::endAsked(const PickerRequest &request, std::string reason, bool keepUnasked)
+{
     const std::string link = request.request.url.absoluteString();
-    std::string reason = Words::notOpened();
     // the reason says "Not opened" itself
     m_model.log().info("link of kind {}: {}", request.request.kind().rawValue, reason);
     debugLog({{"event", "notOpened"}, {"link", link}, {"why", reason}});
 
     LinkHistory history = m_model.history();
-    // the link's newest entry is the picker's own unless something since answered it
-    const auto newest = std::find_if(history.entries.begin(), history.entries.end(), [&link](const auto &entry) {
-        return entry.link == link;
-    });
-    if (newest != history.entries.end() && !newest->notOpened
-        && std::holds_alternative<Destination::Picker>(newest->decision.destination.value)) {
-        newest->notOpened = std::move(reason);
-    } else {
+    if (LinkHistory::Entry *asked = history.asking(link)) {
+        asked->notOpened = std::move(reason);
+    } else if (keepUnasked) {
         LinkHistory::Entry entry(now(), link, request.request.source, Decision{request.url, Destination{}, Why{}});
         entry.notOpened = std::move(reason);
         history.add(std::move(entry), m_model.settings().keepHistory);
+    } else {
+        return;
     }
     m_model.setHistory(std::move(history));
 }

@@ -86,6 +86,9 @@ public:
     /// Keeps a link the picker closed on without opening it, after a click elsewhere, in the list, saying why: the
     /// entry that asked about it says so, else a new one.
     void notOpened(const PickerRequest &request);
+    /// Ends the entry that asked about a link the user closed the picker on (Escape, Copy) with `reason`; a link
+    /// that has no such entry gets none, the closing being the user's own answer.
+    void closedWithoutOpening(const PickerRequest &request, std::string reason);
     /// Sends a link the picker still asked about, when it had to go without a choice (`cause`), where it would go
     /// with routing paused, and records it with that cause.
     void deliverUnanswered(const PickerRequest &request, Why::Unanswered::Cause cause);
@@ -109,6 +112,9 @@ private:
     void offering(const std::shared_ptr<Click> &click, const std::function<void()> &road);
     /// Sends `request`'s `link` where routing paused sends it and records it with `cause`.
     void deliverPaused(const Request &request, const gantrix::Url &link, Why::Unanswered::Cause cause);
+    /// Marks the link's asking entry as not opened for `reason`; without one, adds such an entry only when
+    /// `keepUnasked`.
+    void endAsked(const PickerRequest &request, std::string reason, bool keepUnasked);
     /// The beep, log and history line of a clipboard read that gave no link; `detail` says why for the log.
     void clipboardNotOpened(const ClipboardLink &found, const std::string &detail);
     /// The completion of every hand-off: the "handed" event (while the model, and so `road`, lives), then the

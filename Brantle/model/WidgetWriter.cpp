@@ -2,6 +2,7 @@
 #include "Brantle/model/WidgetWriter.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 
@@ -12,6 +13,7 @@
 #include "BrantleCore/WidgetFile.h"
 #include "BrantleCore/WidgetState.h"
 #include "BrantleCore/Words.h"
+#include "BrantleCore/WordsSentences.h"
 #include "GantrixKit/AppContext.h"
 #include "GantrixKit/FileIO.h"
 
@@ -19,6 +21,18 @@ namespace brantle
 {
 
 namespace fs = std::filesystem;
+
+namespace
+{
+
+std::int64_t rulesOn(const BrantleSettings &settings)
+{
+    return std::count_if(settings.rules.begin(), settings.rules.end(), [](const Rule &rule) {
+        return rule.on;
+    });
+}
+
+} // namespace
 
 WidgetWriter::WidgetWriter(const ModelState &state, const AppCatalog &catalog, const PickerChoices &choices)
     : m_model(state)
@@ -29,18 +43,40 @@ WidgetWriter::WidgetWriter(const ModelState &state, const AppCatalog &catalog, c
 
 void WidgetWriter::refreshWidget()
 {
+    // after Stop Using the program only waits to quit: a refresh for the give-backs' changes would say "On" again
+    if (m_stopped) {
+        return;
+    }
     WidgetState state;
     state.paused = m_model.settings().paused;
     state.isDefault = m_model.status().isBrantle();
     state.fallback = widgetFallbackName();
-    state.rules = std::count_if(m_model.settings().rules.begin(), m_model.settings().rules.end(), [](const Rule &rule) {
-        return rule.on;
-    });
+    state.rules = rulesOn(m_model.settings());
     state.key = m_model.widgetKey();
 
     if (m_lastWidget && *m_lastWidget == state) {
         return;
     }
+    write(state);
+}
+
+void WidgetWriter::stoppedUsing()
+{
+    // Brantle has quit for good and holds no kind of link: links go straight to whoever has them now, and no run
+    // owns the key of the Resume link
+    WidgetState state;
+    state.paused = true;
+    state.isDefault = false;
+    const std::optional<std::string> web = m_model.status().other();
+    state.fallback = web ? m_choices.names().app(*web) : Words::noBrowser();
+    state.rules = rulesOn(m_model.settings());
+    state.key = "";
+    m_stopped = true;
+    write(state);
+}
+
+void WidgetWriter::write(const WidgetState &state)
+{
     const std::optional<fs::path> &shared = m_model.context().folders().shared;
     if (!shared) {
         return;
@@ -76,8 +112,15 @@ void WidgetWriter::refreshWidget()
 
 std::string WidgetWriter::widgetFallbackName() const
 {
+    const BrantleSettings &settings = m_model.settings();
+    // while routing is on, web links no rule claims go to the picker when it is asked for; paused, every link goes
+    // to the fallback browser
+    const auto web = settings.fallbacks.find("web");
+    if (!settings.paused && (web == settings.fallbacks.end() || web->second.showPicker)) {
+        return Words::destinationName(Destination{Destination::Picker{}}, m_choices.names());
+    }
     // with no browser to take the links the widget says so, never naming one that isn't installed
-    const auto app = Browsers::webFallbackApp(m_model.settings(), m_catalog.safetyNets());
+    const auto app = Browsers::webFallbackApp(settings, m_catalog.safetyNets());
     return app ? m_choices.names().app(*app) : Words::noBrowser();
 }
 

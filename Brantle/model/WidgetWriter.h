@@ -24,16 +24,21 @@ public:
 
     /// Writes the widget state file when the state changed since the last try.
     void refreshWidget();
+    /// Writes the state of a program that stopped being used and is about to quit: paused, not the default, links
+    /// going to the browser that has web links now, and a key no run accepts. Later refreshes write nothing.
+    void stoppedUsing();
     /// The widget state last written or tried; null when none.
     const std::shared_ptr<const WidgetState> &lastWidget() const { return m_lastWidget; }
 
 private:
     std::string widgetFallbackName() const;
+    void write(const WidgetState &state);
 
     const ModelState &m_model;
     const AppCatalog &m_catalog;
     const PickerChoices &m_choices;
     std::shared_ptr<const WidgetState> m_lastWidget;
+    bool m_stopped = false;
 };
 
 } // namespace brantle

@@ -226,8 +226,7 @@ PickerActions PickerPanel::actions()
     };
     actions.cancel = [self] {
         if (self != nullptr) {
-            self->dismiss();
-            self->hide(self->m_reduceMotion());
+            self->cancel();
         }
     };
     actions.settings = [self] {
@@ -469,8 +468,10 @@ void PickerPanel::copyLink()
         board->clear();
         board->setText(QString::fromStdString(m_waiting->url.absoluteString()));
     }
+    const PickerRequest request = *m_waiting;
     dismiss();
     hide(m_reduceMotion());
+    held->road().closedWithoutOpening(request, Words::notOpenedCopied());
 }
 
 void PickerPanel::cancel()
@@ -478,8 +479,12 @@ void PickerPanel::cancel()
     if (!m_waiting) {
         return;
     }
+    const PickerRequest request = *m_waiting;
     dismiss();
     hide(m_reduceMotion());
+    if (const QPointer<BrantleModel> held = model) {
+        held->road().closedWithoutOpening(request, Words::notOpenedClosed());
+    }
 }
 
 void PickerPanel::dismiss()
@@ -583,8 +588,7 @@ bool PickerPanel::handleKey(std::uint16_t code, const std::string &characters, s
     } else if (const auto *focus = std::get_if<PickerKeys::Action::Focus>(&action.value)) {
         m_state->setFocus(focus->index);
     } else if (std::holds_alternative<PickerKeys::Action::Cancel>(action.value)) {
-        dismiss();
-        hide(m_reduceMotion());
+        cancel();
     } else if (std::holds_alternative<PickerKeys::Action::Copy>(action.value)) {
         copyLink();
     } else if (model != nullptr && model->desktop().beep) {

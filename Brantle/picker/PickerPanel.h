@@ -101,9 +101,9 @@ public:
     void show(const PickerRequest &request, QPoint pointer);
     /// Opens choice `index` of the waiting request; `forced` asks for a private window of a known browser.
     void choose(int index, bool forced);
-    /// Puts the waiting link on the clipboard, opens nothing and closes.
+    /// Puts the waiting link on the clipboard, opens nothing and closes; the link's row says it was copied.
     void copyLink();
-    /// Drops the waiting link and closes; nothing when no link waits.
+    /// Drops the waiting link and closes, its row saying it was not opened; nothing when no link waits.
     void cancel();
     /// The panel lost the keyboard while a link waits: after a click elsewhere the link is dropped and listed with
     /// why it was not opened; to any other window, or with a press on the panel itself, the panel stays, taking the

@@ -149,6 +149,8 @@ void GeneralTab::askStop()
     }
     m_sheet = new StopUsingSheet(*m_model, this);
     m_sheet->setAttribute(Qt::WA_DeleteOnClose);
+    // stopping switched opening at login off: the row behind the results says so
+    connect(m_sheet, &StopUsingSheet::stopped, m_kit, &gantrix::GeneralSettingsTab::readLogin);
     m_sheet->open();
 }
 

@@ -93,6 +93,13 @@ void StopUsingSheet::stop()
                 return;
             }
             model->role().stopUsing([model, sheet](std::vector<GiveBackResult> results) {
+                // the widget stops saying "On" for a program that has let every link go
+                if (model) {
+                    model->widget().stoppedUsing();
+                }
+                if (sheet) {
+                    Q_EMIT sheet->stopped();
+                }
                 if (!sheet || !sheet->isVisible() || results.empty()) {
                     // nothing to show, or nobody to show it to
                     if (model) {
@@ -158,7 +165,10 @@ std::vector<std::string> StopUsingSheet::goesBackLines(const BrantleModel &model
 {
     std::vector<std::string> lines;
     for (const LinkKind &kind : model.role().kindsHeld()) {
-        lines.push_back(Words::goesBackTo(Words::kind(kind), model.role().giveBackName(kind)));
+        // a kind no other application opens is not sent to one: the line says what giving it back will do
+        lines.push_back(model.role().hasGiveBackTarget(kind)
+                ? Words::goesBackTo(Words::kind(kind), model.role().giveBackName(kind))
+                : Words::leftToTheDesktop(Words::kind(kind)));
     }
     return lines;
 }

@@ -35,7 +35,8 @@ public:
     /// A sheet over `parent`'s window (window-modal), 400 wide.
     explicit StopUsingSheet(BrantleModel &model, QWidget *parent = nullptr);
 
-    /// One line per kind held, web first: "<kind> go back to <app>."
+    /// One line per kind held, web first: "<kind> go back to <app>.", or "... left to the system's own choice." when
+    /// no other application opens the kind.
     static std::vector<std::string> goesBackLines(const BrantleModel &model);
     /// One line per result: "<kind> went back to <app>.", "... left to the system's own choice." or "... stay with".
     static std::vector<std::string> resultLines(const BrantleModel &model, const std::vector<GiveBackResult> &results);
@@ -51,6 +52,10 @@ public:
     /// Closing the sheet once Stop Using was pressed (its button, Escape, the window's close) quits: stopping ends by
     /// quitting, also when some kinds stayed.
     void done(int result) override;
+
+Q_SIGNALS:
+    /// Every kind was given back and opening at login switched off; the results show next.
+    void stopped();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

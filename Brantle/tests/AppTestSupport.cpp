@@ -21,6 +21,7 @@ DesktopServices recordingCalls(const std::shared_ptr<Calls> &calls, test::ModelF
     };
     system.mac.setLogin = [calls](bool on) {
         calls->setLogin.push_back(on);
+        calls->loginStatus = on ? gantrix::LoginItem::Status::on : gantrix::LoginItem::Status::off;
         return gantrix::Expected<void>();
     };
     system.mac.openLoginItems = [] {};

@@ -2,12 +2,16 @@
 #include "Brantle/settings/GeneralTab.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <QTest>
 
 #include "Brantle/pieces/DefaultCard.h"
 #include "Brantle/settings/StopUsingSheet.h"
 #include "Brantle/tests/SettingsTestSupport.h"
+#include "BrantleCore/WidgetFile.h"
+#include "BrantleCore/WidgetState.h"
+#include "GantrixKit/AppContext.h"
 #include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/settings/GeneralSettingsTab.h"
 #include "GantrixUI/settings/MenuBarIconCard.h"
@@ -95,8 +99,10 @@ TEST(GeneralTab, StopUsingListsWhatGoesBackThenGivesItBackAndQuits)
         settings.previousHandlers["mail"] = "org.example.Post";
     });
     m.role().refreshDefaultStatus();
+    desktop.calls->loginStatus = gantrix::LoginItem::Status::on;
     GeneralTab tab(m, nullptr);
     tab.show();
+    ASSERT_TRUE(tab.kitTab().loginSwitch());
 
     // Escape closes the sheet and gives nothing back
     tab.stopButton().click();
@@ -132,6 +138,14 @@ TEST(GeneralTab, StopUsingListsWhatGoesBackThenGivesItBackAndQuits)
         EXPECT_EQ(desktop.calls->setHandler[i].second, expected[i].second);
     }
     EXPECT_EQ(desktop.calls->setLogin, std::vector<bool>{false});
+    // the tab behind the results shows the login item as it is now, and the widget no longer says "On"
+    EXPECT_FALSE(tab.kitTab().loginSwitch());
+    // (also once the changes of the give-backs have been seen, while the results are read)
+    m.widget().refreshWidget();
+    const std::string widget =
+        test::ModelFixture::readFile(*m.context().folders().shared / WidgetFile::name(m.scheme()));
+    ASSERT_FALSE(widget.empty());
+    EXPECT_EQ(WidgetState::fromJson(nlohmann::json::parse(widget)), (WidgetState{true, false, "Firefox", 1, ""}));
     // its button quits now
     QTest::keyClick(tab.stopSheet(), Qt::Key_Return);
     SettingsDesktop::settle();
@@ -155,6 +169,10 @@ TEST(StopUsingSheet, NamesWhereEachKindGoesBack)
             {"http", "https"},
             "org.example.Gone",
             {"Web links go back to Chromium."}},
+        {"a kind no other app opens is left to the system",
+            {"mailto", "ssh"},
+            std::nullopt,
+            {"Email links go back to Mail.", "ssh: links are left to the system's own choice."}},
         {"web, then the others in order",
             {"tel", "http", "mailto"},
             std::nullopt,

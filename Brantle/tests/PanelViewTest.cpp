@@ -16,6 +16,7 @@
 #include <QLayout>
 #include <QMenu>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "Brantle/pieces/DefaultCard.h"
@@ -23,6 +24,7 @@
 #include "Brantle/tests/ModelFixture.h"
 #include "Brantle/tray/HistoryRow.h"
 #include "GantrixUI/glass/GlassBasics.h"
+#include "testsupport/WaitUntil.h"
 
 using namespace brantle;
 using brantle::test::ModelFixture;
@@ -231,6 +233,30 @@ TEST_F(PanelOnModel, RowsKeepTheirIdentityWhenNewLinksArriveAbove)
     EXPECT_EQ(panel->rows()[1], old);
     EXPECT_TRUE(panel->rows()[1]->hover());
     EXPECT_FALSE(panel->rows()[0]->hover());
+}
+
+TEST_F(PanelOnModel, EachOpeningStartsAtTheNewestLinks)
+{
+    std::vector<LinkHistory::Entry> entries;
+    for (int i = 0; i < 20; ++i) {
+        entries.push_back(entry("https://site" + std::to_string(i) + ".test/"));
+    }
+    setHistory(std::move(entries));
+    panel->show();
+    QScrollBar *bar = panel->list()->verticalScrollBar();
+    // the list lays its rows out in turns of the event loop
+    ASSERT_TRUE(testsupport::waitUntil([bar] {
+        return bar->maximum() > 0;
+    }));
+    // read down to the oldest, closed, and a new link came meanwhile
+    bar->setValue(bar->maximum());
+    panel->hide();
+    LinkHistory history = model->history();
+    history.add(entry("https://newest.test/"), true);
+    model->setHistory(history);
+    panel->show();
+    EXPECT_EQ(bar->value(), bar->minimum());
+    EXPECT_EQ(panel->rows().front()->titleLabel()->text().toStdString(), "newest.test");
 }
 
 TEST_F(PanelOnModel, TheWhyLineNamesTheRememberedRuleWhileItExists)

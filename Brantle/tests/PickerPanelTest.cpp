@@ -304,7 +304,7 @@ TEST(LinkRoad, ALinkNotOpenedMarksTheEntryThatAskedElseGetsOneOfItsOwn)
     };
     const Case cases[] = {
         {"the picker's entry is marked", {asked}, true, 1},
-        {"an entry answered since is left alone", {asked, picked}, true, 3},
+        {"an entry answered since (which took the asking one's place) is left alone", {asked, picked}, true, 2},
         {"no entry: one of its own", {}, true, 1},
         {"history off: nothing kept", {asked}, false, 0},
     };
@@ -327,6 +327,65 @@ TEST(LinkRoad, ALinkNotOpenedMarksTheEntryThatAskedElseGetsOneOfItsOwn)
         for (std::size_t i = 1; i < entries.size(); ++i) {
             EXPECT_FALSE(entries[i].notOpened);
         }
+    }
+}
+
+TEST(PickerPanel, HoweverThePickerEndsItsLinkKeepsOneRowSayingWhereItWent)
+{
+    const std::string link = "https://www.example.com/asked";
+    enum class End {
+        keys,
+        clickElsewhere,
+        quit
+    };
+    struct Case {
+        const char *name;
+        End end;
+        std::vector<Press> keys;
+        std::optional<std::string> app; ///< where it went; none when not opened
+        std::optional<std::string> notOpened;
+        bool remembered = false;
+    };
+    const Case cases[] = {
+        {"a choice", End::keys, {one}, "com.google.Chrome", std::nullopt},
+        {"a choice remembered", End::keys, {ctrlR, two}, "org.mozilla.firefox", std::nullopt, true},
+        {"Escape", End::keys, {escape}, std::nullopt, Words::notOpenedClosed()},
+        {"Copy", End::keys, {ctrlC}, std::nullopt, Words::notOpenedCopied()},
+        {"a click elsewhere", End::clickElsewhere, {}, std::nullopt, Words::notOpened()},
+        {"the program ends", End::quit, {}, "org.mozilla.firefox", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Desk d;
+        // an older link, then this one, which no rule decides: its row says the picker asks
+        d.model.road().handle(Request{url("https://older.example/"), Source{}, {}}, false, 0);
+        const PickerRequest request = d.request(link);
+        d.model.road().record(request.request,
+            Decision{request.url, Destination{Destination::Picker{}}, Why{Why::Fallback{}}},
+            std::nullopt,
+            0,
+            0);
+        d.picker.show(request, QPoint(300, 200));
+        for (const Press &key : c.keys) {
+            EXPECT_TRUE(d.press(key));
+        }
+        if (c.end == End::clickElsewhere) {
+            d.pressed = true;
+            Q_EMIT d.picker.panel()->resignedKey();
+        } else if (c.end == End::quit) {
+            d.picker.leaveUnanswered();
+        }
+        EXPECT_FALSE(d.picker.waiting());
+
+        const auto &entries = d.model.history().entries;
+        ASSERT_EQ(entries.size(), 2U) << "one row for each link";
+        EXPECT_EQ(entries[1].link, "https://older.example/");
+        const LinkHistory::Entry &row = entries.front();
+        EXPECT_EQ(row.link, link);
+        EXPECT_EQ(row.notOpened, c.notOpened);
+        const std::optional<Target> target = row.decision.destination.target();
+        EXPECT_EQ(target ? std::optional(target->app) : std::nullopt, c.app);
+        EXPECT_EQ(row.rememberedRule.has_value(), c.remembered);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
@@ -87,6 +88,8 @@ TEST(RuleEditorKeys, TheKeyboardStartsInTheFirstField)
     RuleEditor &web = d.open();
     ASSERT_NE(web.hostsField(), nullptr);
     EXPECT_EQ(web.focusWidget(), web.hostsField()->entry()) << "a web rule starts at its sites";
+    // its clear button says which field it empties
+    EXPECT_EQ(web.hostsField()->clearButton()->accessibleName(), QStringLiteral("Clear Goes to"));
     web.reject();
 
     // a mail rule has no sites: its first field is the text the link contains

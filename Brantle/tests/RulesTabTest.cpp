@@ -173,6 +173,7 @@ TEST(RulesTab, SearchFieldCountAndReset)
     });
     t.settle();
     ASSERT_NE(t.tab->searchField(), nullptr);
+    EXPECT_EQ(t.tab->searchField()->field().clearButton()->accessibleName(), QStringLiteral("Clear Search rules"));
 
     t.tab->setSearch(QStringLiteral("  SITE1"));
     EXPECT_EQ(t.tab->rows().size(), 1u);

@@ -100,7 +100,7 @@ TEST(WidgetFile, WrittenWhenTheStateChangesOnly)
     model.widget().refreshWidget();
     const auto first = readWidget(model);
     ASSERT_TRUE(first);
-    EXPECT_EQ(*first, (WidgetState{false, false, "No browser", 2, model.widgetKey()}));
+    EXPECT_EQ(*first, (WidgetState{false, false, "the picker", 2, model.widgetKey()}));
     // the key that pauses routing is for this user only
     EXPECT_EQ(fs::status(widgetFile(model)).permissions() & fs::perms::all,
         fs::perms::owner_read | fs::perms::owner_write);
@@ -124,15 +124,20 @@ TEST(WidgetFile, NamesTheBrowserThatTakesUnclaimedLinks)
 {
     struct Case {
         const char *label;
-        std::optional<std::string> fallbackApp; ///< none: the picker
+        bool showPicker;
+        std::optional<std::string> fallbackApp;
+        bool paused;
         bool otherBrowserInstalled;
-        std::string expected;
+        std::string expected; ///< what "<n> rules, then <expected>." or "...straight to <expected>." names
     };
     const std::vector<Case> cases{
-        {"installed fallback browser", "org.example.Fast", true, "Fast Browser"},
-        {"fallback not installed: its known name", "org.mozilla.firefox", false, "Firefox"},
-        {"picker, with a browser to fall back on", std::nullopt, true, "Fast Browser"},
-        {"picker, nothing installed", std::nullopt, false, "No browser"},
+        {"installed fallback browser", false, "org.example.Fast", false, true, "Fast Browser"},
+        {"fallback not installed: its known name", false, "org.mozilla.firefox", false, false, "Firefox"},
+        {"the picker, a browser chosen for paused links", true, "org.example.Fast", false, true, "the picker"},
+        {"the picker, with a browser to fall back on", true, std::nullopt, false, true, "the picker"},
+        {"paused: the picker is passed by", true, "org.example.Fast", true, true, "Fast Browser"},
+        {"paused, with a browser to fall back on", true, std::nullopt, true, true, "Fast Browser"},
+        {"paused, nothing installed", true, std::nullopt, true, false, "No browser"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
@@ -143,11 +148,12 @@ TEST(WidgetFile, NamesTheBrowserThatTakesUnclaimedLinks)
         BrantleModel &model = fx.makeModel();
         model.editSettings([&c](BrantleSettings &settings) {
             Fallback fallback;
+            fallback.showPicker = c.showPicker;
             if (c.fallbackApp) {
-                fallback.showPicker = false;
                 fallback.app = Target{*c.fallbackApp, std::nullopt, false, false};
             }
             settings.fallbacks["web"] = fallback;
+            settings.paused = c.paused;
         });
         model.widget().refreshWidget();
         const auto state = readWidget(model);

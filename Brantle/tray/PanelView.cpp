@@ -391,4 +391,11 @@ void PanelView::resizeEvent(QResizeEvent *event)
     fitList();
 }
 
+void PanelView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // the newest links are at the top: each opening starts there, wherever the list was scrolled to before
+    m_list->verticalScrollBar()->setValue(m_list->verticalScrollBar()->minimum());
+}
+
 } // namespace brantle

@@ -254,8 +254,14 @@ TEST_F(ExtensionsEndToEnd, ShareProgramHandsItsLinkOverAsShared)
     ASSERT_TRUE(waitForLink("org.example.Alpha", link)) << readText(m_root / "out" / "stderr.txt");
     EXPECT_FALSE(logged("org.example.Beta", link));
 
-    // a shared file is not handed over, and that is no failure
-    EXPECT_EQ(run(BRANTLE_SHARE_PROGRAM, {QStringLiteral("file:///etc/hostname")}).status, 0);
+    // a file shared before the link is passed over; a run that sends nothing says so
+    const std::string after = "https://after-a-file.example/x";
+    EXPECT_EQ(
+        run(BRANTLE_SHARE_PROGRAM, {QStringLiteral("file:///etc/hostname"), QString::fromStdString(after)}).status,
+        0);
+    ASSERT_TRUE(waitForLink("org.example.Alpha", after));
+    EXPECT_EQ(run(BRANTLE_SHARE_PROGRAM, {QStringLiteral("file:///etc/hostname")}).status, 1);
+    EXPECT_NE(readText(m_root / "out" / "stderr.txt").find("no web or mail link"), std::string::npos);
 
     // without arguments, the lines of its input are the items
     const std::string piped = "https://piped.example/";

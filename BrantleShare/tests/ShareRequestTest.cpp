@@ -1,11 +1,11 @@
-// Tests of ShareRequest: only the first link is handed over, and only when it is web or mail.
+// Tests of ShareRequest: the first web or mail link among the items is the one handed over.
 #include "BrantleShare/ShareRequest.h"
 
 #include <gtest/gtest.h>
 
 using namespace brantle;
 
-TEST(ShareRequest, HandsOverOnlyTheFirstLinkWhenItIsWebOrMail)
+TEST(ShareRequest, HandsOverTheFirstWebOrMailLinkAmongTheItems)
 {
     struct Case {
         std::vector<std::string> items;
@@ -20,7 +20,13 @@ TEST(ShareRequest, HandsOverOnlyTheFirstLinkWhenItIsWebOrMail)
             "brantle://open?url=https%3A%2F%2F1.example&from=share",
             "only the first link"},
         {{"file:///x/a.pdf"}, std::nullopt, "a shared file is not handed over"},
-        {{"file:///x/a.pdf", "https://x.org"}, std::nullopt, "a refused first link ends the request"},
+        {{"file:///etc/hostname", "https://x.org/x"},
+            "brantle://open?url=https%3A%2F%2Fx.org%2Fx&from=share",
+            "a file before the link is passed over"},
+        {{"ftp://x.org/f", "magnet:?xt=1", "mailto:a@b.org", "https://x.org"},
+            "brantle://open?url=mailto%3Aa%40b.org&from=share",
+            "links of other kinds are passed over, and the first web or mail link wins"},
+        {{"file:///x/a.pdf", "ftp://x.org/f"}, std::nullopt, "no web or mail link among several links"},
         {{"HTTPS://X.ORG"}, "brantle://open?url=HTTPS%3A%2F%2FX.ORG&from=share", "an upper-case scheme"},
         {{"mailto:a@b.org"}, "brantle://open?url=mailto%3Aa%40b.org&from=share", "a mail link"},
         {{"just some text"}, std::nullopt, "plain text only"},

@@ -180,6 +180,7 @@ std::vector<Keyed> keyedTexts()
             "Try fewer letters, or clear the search to see every row.",
             {}},
         {Copy::Find::clearSearch(), "find.clear", "Clear Search", {}},
+        {Copy::Fields::clear("Link"), "field.clear", "Clear %@", {"Link"}},
         {Copy::Find::shown(7, 7), "find.shownAll", "%lld shown", {7}},
         {Copy::Find::shown(3, 7), "find.shownOf", "%lld of %lld shown", {3, 7}},
         {Copy::Menus::settings(), "menu.settings", "Settings\u2026", {}},

@@ -28,17 +28,17 @@ constexpr double radius = 8;
 constexpr double symbolSize = 14;
 constexpr int clearSize = 14;
 
-/// The clear button: "xmark.circle.fill" at 12 points in the tertiary ink.
+/// The clear button: "xmark.circle.fill" at 12 points in the tertiary ink, named after the field it empties.
 class FieldClear final : public QAbstractButton
 {
 public:
-    explicit FieldClear(QWidget *parent)
+    FieldClear(const QString &field, QWidget *parent)
         : QAbstractButton(parent)
     {
         setFixedSize(clearSize, clearSize);
         setCursor(Qt::ArrowCursor);
         setFocusPolicy(Qt::NoFocus);
-        const QString name = QString::fromStdString(Copy::Shortcuts::clear());
+        const QString name = QString::fromStdString(Copy::Fields::clear(field.toStdString()));
         setAccessibleName(name);
         setToolTip(name);
     }
@@ -145,7 +145,7 @@ GlassField::GlassField(QString prompt,
     m_entry->setText(m_text.get());
     m_entry->installEventFilter(this);
     setFocusProxy(m_entry);
-    m_clear = new FieldClear(this);
+    m_clear = new FieldClear(m_entry->accessibleName(), this);
     connect(m_entry, &QLineEdit::textEdited, this, [this](const QString &typed) {
         m_text.set(typed);
         layoutParts();

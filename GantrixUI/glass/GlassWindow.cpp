@@ -278,6 +278,10 @@ void GlassWindow::show(const QString &title,
             fitHeight(contentHeight(built, m_window->width()));
         }
     }
+    // a minimised window is asked for again: it comes back as it was (maximised stays maximised)
+    if (m_window->isMinimized()) {
+        m_window->setWindowState((m_window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    }
     m_window->show();
     if (!TestHost::active) {
         m_window->raise();

@@ -72,6 +72,8 @@ public:
     bool loginSwitch() const;
     /// Turns opening at login on or off as the switch does, then reads the status back.
     void setLoginSwitch(bool on);
+    /// Reads the login item's status again, for a change made elsewhere while the tab is shown.
+    void readLogin();
     /// Whether the glass cards (else the plain form) are shown.
     bool glass() const { return m_glass; }
     /// The "Check for Updates" button of the shown presentation.
@@ -89,7 +91,6 @@ private:
     void checksForUpdates(QAbstractButton *button);
     QString updatesDetail() const;
     void sync();
-    void readLogin();
 
     UpdatesState m_updates;
     bool m_offersLoginItem;

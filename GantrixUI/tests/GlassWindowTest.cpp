@@ -59,6 +59,26 @@ TEST(GlassWindow, SecondShowOnlyRetitlesAndKeepsContent)
     EXPECT_EQ(glass.window()->width(), 400);
 }
 
+TEST(GlassWindow, ShowingAMinimisedWindowBringsItBackAsItWas)
+{
+    Shown s;
+    struct Case {
+        const char *name;
+        Qt::WindowStates before; ///< besides minimised
+    };
+    for (const Case &c : {Case{"normal", Qt::WindowNoState}, Case{"maximised", Qt::WindowMaximized}}) {
+        SCOPED_TRACE(c.name);
+        GlassWindow glass(true, false);
+        glass.show(QStringLiteral("Settings"), {}, {}, s.builder(), 400, 300);
+        glass.window()->setWindowState(c.before | Qt::WindowMinimized);
+        ASSERT_TRUE(glass.window()->isMinimized());
+        glass.show(QStringLiteral("Settings"), {}, {}, s.builder(), 400, 300);
+        EXPECT_FALSE(glass.window()->isMinimized());
+        EXPECT_TRUE(glass.window()->isVisible());
+        EXPECT_EQ(glass.window()->windowState().testFlag(Qt::WindowMaximized), c.before.testFlag(Qt::WindowMaximized));
+    }
+}
+
 TEST(GlassWindow, CloseActionRunsOnceAndContentIsBuiltAnew)
 {
     Shown s;

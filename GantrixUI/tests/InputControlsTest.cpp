@@ -45,7 +45,7 @@ TEST(GlassField, ClearButtonFollowsTheTextAndNeverSubmits)
     QTest::keyClicks(field.entry(), QStringLiteral("a"));
     EXPECT_EQ(text.get(), QStringLiteral("a"));
     EXPECT_TRUE(field.clearButton()->isVisibleTo(&field));
-    EXPECT_EQ(field.clearButton()->accessibleName().toStdString(), Copy::Shortcuts::clear());
+    EXPECT_EQ(field.clearButton()->accessibleName(), QStringLiteral("Clear example.com"));
 
     QTest::mouseClick(field.clearButton(), Qt::LeftButton);
     EXPECT_EQ(text.get(), QString());
@@ -73,6 +73,10 @@ TEST(GlassField, KindsAndAccessibleNames)
     GlassField mono(QStringLiteral("Path"), Binding<QString>::held({}), std::nullopt, GlassField::Kind::monospaced, {});
     EXPECT_EQ(plain.entry()->accessibleName(), QStringLiteral("Host"));
     EXPECT_EQ(labelled.entry()->accessibleName(), QStringLiteral("Site"));
+    // each clear button names the field it empties
+    EXPECT_EQ(plain.clearButton()->accessibleName(), QStringLiteral("Clear Host"));
+    EXPECT_EQ(labelled.clearButton()->accessibleName(), QStringLiteral("Clear Site"));
+    EXPECT_EQ(labelled.clearButton()->toolTip(), QStringLiteral("Clear Site"));
     EXPECT_EQ(secure.entry()->echoMode(), QLineEdit::Password);
     EXPECT_TRUE(secure.clearButton()->isVisibleTo(&secure));
     EXPECT_EQ(plain.entry()->echoMode(), QLineEdit::Normal);

@@ -673,9 +673,22 @@ TEST_F(CliEndToEnd, AnInstallIntoAnyPrefixRoutesLinksOpenedByTheDesktop)
     const fs::path prefix = m_root / "prefix";
     QProcessEnvironment env = m_environment;
     env.remove(QStringLiteral("DESTDIR"));
+    const fs::file_time_type before = fs::file_time_type::clock::now();
     ASSERT_EQ(runTool("cmake", {"--install", build.string(), "--prefix", prefix.string()}, env), 0);
     env.insert(QStringLiteral("DESTDIR"), QString::fromStdString((m_root / "stage").string()));
     ASSERT_EQ(runTool("cmake", {"--install", build.string(), "--prefix", "/opt/brantle"}, env), 0);
+    // the build folder may be one the installing user cannot write: installing writes nothing there but the list
+    // of installed files cmake itself keeps
+    std::vector<std::string> written;
+    for (auto at = fs::recursive_directory_iterator(build); at != fs::recursive_directory_iterator(); ++at) {
+        const std::string name = at->path().filename().string();
+        if (at->is_directory() && (name == "Testing" || name == "gallery")) {
+            at.disable_recursion_pending();
+        } else if (at->is_regular_file() && !name.starts_with("install_manifest") && at->last_write_time() >= before) {
+            written.push_back(at->path().string());
+        }
+    }
+    EXPECT_EQ(written, std::vector<std::string>{});
 
     struct Case {
         fs::path applications; ///< where the entry lies
