@@ -176,6 +176,20 @@ std::vector<Profile> parse(std::string_view ini, const std::filesystem::path &ro
     return profiles;
 }
 
+namespace
+{
+
+// the database's work is looked at every this many steps, and stopped after so many looks
+constexpr int progressPeriod = 1000;
+constexpr int progressBudget = 20000;
+
+int stopAfterBudget(void *steps)
+{
+    return ++*static_cast<int *>(steps) > progressBudget ? 1 : 0;
+}
+
+} // namespace
+
 std::vector<Profile> groups(const std::filesystem::path &database, const std::filesystem::path &root)
 {
     sqlite3 *opened = nullptr;
@@ -185,6 +199,11 @@ std::vector<Profile> groups(const std::filesystem::path &database, const std::fi
     if (status != SQLITE_OK) {
         throw ProfileReadError(ProfileError::unreadable);
     }
+    // a query of a crafted database (a view in the table's place that never ends) stops after far more work than
+    // any real list takes, and no value may be longer than a list file
+    sqlite3_limit(connection.get(), SQLITE_LIMIT_LENGTH, static_cast<int>(maxProfileListBytes));
+    int steps = 0;
+    sqlite3_progress_handler(connection.get(), progressPeriod, &stopAfterBudget, &steps);
     sqlite3_stmt *prepared = nullptr;
     if (sqlite3_prepare_v2(connection.get(), "SELECT name, path FROM Profiles ORDER BY id", -1, &prepared, nullptr)
         != SQLITE_OK) {

@@ -1,6 +1,7 @@
 // Merging fresh profile readings into the stored profiles, profiles typed by hand, and read errors.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -12,6 +13,10 @@
 
 namespace brantle
 {
+
+/// The most bytes a browser's profile list file (or a profile-group database, or its journal) may have: many
+/// times a real one. A larger one is not read, so a swapped or damaged file costs neither time nor memory.
+inline constexpr std::size_t maxProfileListBytes = 8 * 1024 * 1024;
 
 /// Why a browser's profile list could not be read.
 enum class ProfileError {

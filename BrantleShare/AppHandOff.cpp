@@ -7,6 +7,7 @@
 #include <gio/gio.h>
 
 #include "BrantleShare/HandOff.h"
+#include "Platform/GioLaunch.h"
 #include "Platform/InstanceAddress.h"
 #include "Platform/InstanceClient.h"
 #include "Platform/ProcessEnvironment.h"
@@ -99,7 +100,7 @@ bool start(std::chrono::milliseconds deadline, std::string *error)
         nullptr);
 
     raw = nullptr;
-    const bool launched = g_app_info_launch(G_APP_INFO(app.get()), nullptr, nullptr, &raw);
+    const bool launched = platform::GioLaunch::launch(G_APP_INFO(app.get()), nullptr, nullptr, &raw);
     failure.reset(raw);
     if (launched) {
         GSource *timeout = g_timeout_source_new(static_cast<guint>(deadline.count()));

@@ -8,10 +8,12 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 #include <random>
 #include <set>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -191,10 +193,11 @@ bool writeThrough(const fs::path &link,
     if (const std::error_code refused = notReplaceable(path)) {
         throw fs::filesystem_error("cannot write file", path, refused);
     }
-    // a write past the file-size limit (RLIMIT_FSIZE) fails with EFBIG instead of ending the process, so the
-    // temporary file goes and the caller hears why; set once, for every later write too
-    static const bool fileSizeSignalIgnored = std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
-    (void)fileSizeSignalIgnored;
+    // refused before the write: past the limit the system ends the process, and ignoring that signal here would
+    // pass to every program this process starts
+    if (const std::error_code tooLarge = fileSizeLimitError(bytes.size())) {
+        throw fs::filesystem_error("cannot write file", path, tooLarge);
+    }
     auto [temporary, rawFd] = createTemporaryBeside(path, mode);
     FileDescriptor fd(rawFd);
     std::error_code error = writeAll(fd.get(), bytes);
@@ -208,8 +211,11 @@ bool writeThrough(const fs::path &link,
     if (!error && expected != nullptr) {
         // checked as late as it can be: whatever lands after this read and before the rename is not seen
         std::error_code readError;
-        std::string now = readFile(path, readError);
-        if (readError && !isMissingFileError(readError)) {
+        // one byte more than expected is enough to tell: a file swapped for a huge one costs no more
+        std::string now = readFile(path, readError, expected->has_value() ? (*expected)->size() : 0);
+        if (readError == std::errc::file_too_large) {
+            unchanged = false;
+        } else if (readError && !isMissingFileError(readError)) {
             error = readError;
         } else {
             unchanged = (readError ? std::nullopt : std::optional<std::string>(std::move(now))) == *expected;
@@ -288,11 +294,23 @@ Expected<void> moveWithoutReplacing(const fs::path &from, const fs::path &to)
     return {};
 }
 
+namespace
+{
+
+constexpr std::size_t unbounded = std::numeric_limits<std::size_t>::max() - 1;
+
+} // namespace
+
 std::string readFile(const fs::path &path, std::error_code &error)
+{
+    return readFile(path, error, unbounded);
+}
+
+std::string readFile(const fs::path &path, std::error_code &error, std::size_t maxBytes)
 {
     error.clear();
     // non-blocking, so that a pipe in place of the file cannot hang the open
-    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!fd.valid()) {
         error = lastError();
         return {};
@@ -307,13 +325,19 @@ std::string readFile(const fs::path &path, std::error_code &error)
         error = std::make_error_code(S_ISDIR(status.st_mode) ? std::errc::is_a_directory : std::errc::invalid_argument);
         return {};
     }
+    if (static_cast<std::uintmax_t>(status.st_size) > maxBytes) {
+        error = std::make_error_code(std::errc::file_too_large);
+        return {};
+    }
     // read straight into the text, one byte past the size on record so that the end is seen at once
     std::string content;
     const std::size_t chunk = std::max<std::size_t>(static_cast<std::size_t>(status.st_size) + 1, 4096);
     while (true) {
         const std::size_t used = content.size();
-        content.resize(used + chunk);
-        const ssize_t count = ::read(fd.get(), content.data() + used, chunk);
+        // never more than one byte past the bound: that byte tells a file that grew while it was read
+        const std::size_t room = std::min(chunk, maxBytes + 1 - used);
+        content.resize(used + room);
+        const ssize_t count = ::read(fd.get(), content.data() + used, room);
         if (count < 0) {
             content.resize(used);
             if (errno == EINTR) {
@@ -323,10 +347,23 @@ std::string readFile(const fs::path &path, std::error_code &error)
             return {};
         }
         content.resize(used + static_cast<std::size_t>(count));
+        if (content.size() > maxBytes) {
+            error = std::make_error_code(std::errc::file_too_large);
+            return {};
+        }
         if (count == 0) {
             return content;
         }
     }
+}
+
+std::error_code fileSizeLimitError(std::uintmax_t size)
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && size > limit.rlim_cur) {
+        return std::make_error_code(std::errc::file_too_large);
+    }
+    return {};
 }
 
 bool isMissingFileError(const std::error_code &error)

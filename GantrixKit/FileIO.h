@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -26,7 +27,7 @@ inline constexpr std::filesystem::perms secretFileMode =
 /// at is replaced (the temporary file sits beside it) and the link stays; a link to nothing is an error (ENOENT) and
 /// is left alone. Only a regular file is ever replaced: a folder gives EISDIR, a pipe, device or socket EINVAL.
 /// Throws std::filesystem::filesystem_error; on failure `path` is left as it was and no temporary file remains. A
-/// write past the process's file-size limit is such a failure (EFBIG): the first write sets SIGXFSZ to be ignored.
+/// write past the process's file-size limit is such a failure (EFBIG), refused before a byte is written.
 void writeFileAtomically(const std::filesystem::path &path,
     std::string_view bytes,
     std::filesystem::perms mode = sharedFileMode);
@@ -80,6 +81,14 @@ void moveWithoutReplacing(const std::filesystem::path &from,
 /// The whole content of the regular file at `path`. On failure gives "" and sets `error`: ENOENT or ENOTDIR when
 /// nothing is there, EISDIR for a folder, EINVAL for another non-regular file, else the system's reason.
 std::string readFile(const std::filesystem::path &path, std::error_code &error);
+
+/// As above, for a file of at most `maxBytes`: a larger one (on record, or grown while read) is refused with EFBIG
+/// after reading no more than `maxBytes` + 1 bytes, so its size costs neither time nor memory.
+std::string readFile(const std::filesystem::path &path, std::error_code &error, std::size_t maxBytes);
+
+/// EFBIG when a file of `size` bytes would pass this process's file-size limit (RLIMIT_FSIZE), else nothing. A
+/// write is measured with it first: past the limit the system would end the process (SIGXFSZ) instead of failing.
+std::error_code fileSizeLimitError(std::uintmax_t size);
 
 /// True when `error` means that nothing exists at the path read (as opposed to something that cannot be read).
 bool isMissingFileError(const std::error_code &error);

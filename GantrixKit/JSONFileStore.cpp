@@ -56,6 +56,9 @@ std::string describe(const std::exception &error)
 /// Writes `bytes` to a new file at `destination`, never over an existing one.
 std::error_code copyExclusively(const fs::path &destination, std::string_view bytes)
 {
+    if (const std::error_code tooLarge = fileSizeLimitError(bytes.size())) {
+        return tooLarge;
+    }
     const int fd = ::open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         return {errno, std::generic_category()};
@@ -221,18 +224,10 @@ StoreLoadOutcome loadStoreFile(const fs::path &url,
     const std::string &subsystem,
     const std::function<void(const nlohmann::json &)> &decode)
 {
-    std::error_code sizeError;
-    if (const auto size = fs::file_size(url, sizeError); !sizeError && size > maxStoreFileBytes) {
-        return {Status::unreadable, std::make_error_code(std::errc::file_too_large), std::nullopt};
-    }
     std::error_code readError;
-    const std::string bytes = readFile(url, readError);
+    const std::string bytes = readFile(url, readError, maxStoreFileBytes);
     if (readError) {
         return {isMissingFileError(readError) ? Status::missing : Status::unreadable, readError, std::nullopt};
-    }
-    // grown since it was measured
-    if (bytes.size() > maxStoreFileBytes) {
-        return {Status::unreadable, std::make_error_code(std::errc::file_too_large), std::nullopt};
     }
     try {
         decode(Json::parseJson(bytes));
@@ -290,7 +285,15 @@ bool saveStoreChange(const fs::path &url, std::optional<std::string> &seen, cons
     // each round reads what is there now; a round whose file changed before the rename is made again
     for (int round = 0; round < 20; ++round) {
         std::error_code readError;
-        std::string text = readFile(url, readError);
+        std::string text = readFile(url, readError, maxStoreFileBytes);
+        if (readError == std::errc::file_too_large) {
+            // too large to be anyone's record, and never read: the save starts from what the caller holds and
+            // replaces it, so the caller's record is never lost for the file's contents
+            const std::string bytes = Json::writeStoreJson(compose(nullptr));
+            writeFileAtomically(url, bytes);
+            seen = bytes;
+            return true;
+        }
         if (readError && !isMissingFileError(readError)) {
             throw fs::filesystem_error("cannot read the file before saving", url, readError);
         }

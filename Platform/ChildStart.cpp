@@ -62,13 +62,11 @@ void writeNumber(char *into, pid_t number)
     *into = '\0';
 }
 
-int runChild(void *data)
+// A program starts as from a fresh session, with nothing of ours (or of whoever started us) caught or ignored: a
+// browser that inherits SIGPIPE ignored behaves differently. The kernel's own call: the C library refuses to touch
+// the two signals it keeps for itself, which a parent may still have left ignored.
+void resetDispositions() noexcept
 {
-    auto *plan = static_cast<ChildPlan *>(data);
-    // handlers live in the shared memory and must not run here; and a program starts as from a fresh session, with
-    // nothing of ours ignored either (a browser that inherits SIGPIPE ignored behaves differently)
-    // (the kernel's own call: the C library refuses to touch the two signals it keeps for itself, which a parent
-    // may still have left ignored)
     for (int signal = 1; signal < NSIG; ++signal) {
         KernelSigaction action;
         if (::syscall(SYS_rt_sigaction, signal, nullptr, &action, sizeof action.mask) == 0
@@ -77,6 +75,13 @@ int runChild(void *data)
             ::syscall(SYS_rt_sigaction, signal, &reset, nullptr, sizeof reset.mask);
         }
     }
+}
+
+int runChild(void *data)
+{
+    auto *plan = static_cast<ChildPlan *>(data);
+    // handlers live in the shared memory and must not run here; the mask is cleared only before the exec
+    resetDispositions();
     if ((plan->input >= 0 && ::dup2(plan->input, 0) < 0)
         || (plan->output >= 0 && (::dup2(plan->output, 1) < 0 || ::dup2(plan->output, 2) < 0))) {
         plan->failure = errno;
@@ -130,6 +135,14 @@ int nullDevice(int flags)
 }
 
 } // namespace
+
+void resetSignalsForProgram() noexcept
+{
+    resetDispositions();
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+}
 
 std::optional<gantrix::Error> startChild(ChildSpec spec, pid_t *started)
 {

@@ -32,4 +32,9 @@ struct ChildSpec {
 /// no such working folder.
 std::optional<gantrix::Error> startChild(ChildSpec spec, pid_t *started = nullptr);
 
+/// Puts every signal back to its default disposition (none caught or ignored, whatever this process inherited) and
+/// blocks none, as a program started from a fresh session has them. Only system calls: it runs in a child between
+/// its start and the program it runs, whichever way it was started (GLib's and Qt's spawns included).
+void resetSignalsForProgram() noexcept;
+
 } // namespace platform

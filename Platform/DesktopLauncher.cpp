@@ -20,6 +20,7 @@
 
 #include "Platform/ChildStart.h"
 #include "Platform/ExecLine.h"
+#include "Platform/GioLaunch.h"
 #include "Platform/MainQueue.h"
 #include "Platform/ProcessEnvironment.h"
 
@@ -174,7 +175,7 @@ void DesktopLauncher::open(const DesktopApp &app,
         list = g_list_append(list, const_cast<char *>(uri.c_str()));
     }
     GError *error = nullptr;
-    const bool ok = g_app_info_launch_uris(G_APP_INFO(info.get()), list, context.get(), &error);
+    const bool ok = GioLaunch::launch(G_APP_INFO(info.get()), list, context.get(), &error);
     g_list_free(list);
     if (ok) {
         tell(std::move(done), std::nullopt);

@@ -9,6 +9,7 @@
 #include <gio/gio.h>
 
 #include "GantrixKit/StoreFolders.h"
+#include "Platform/GioLaunch.h"
 #include "Platform/Launcher.h"
 
 namespace platform::SettingsPages
@@ -162,7 +163,7 @@ bool open(Page page)
     if (uri == nullptr) {
         return false;
     }
-    const bool opened = g_app_info_launch_default_for_uri(uri, nullptr, nullptr) != FALSE;
+    const bool opened = GioLaunch::launchDefaultFor(uri, nullptr);
     g_free(uri);
     return opened;
 }

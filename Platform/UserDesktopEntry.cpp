@@ -7,6 +7,7 @@
 #include <glib.h>
 
 #include "GantrixKit/FileIO.h"
+#include "Platform/ChildStart.h"
 #include "Platform/ExecLine.h"
 #include "Platform/PlatformError.h"
 
@@ -52,11 +53,14 @@ gantrix::Expected<std::string> install(const std::string &desktopId, const std::
         nullptr};
     gint status = 0;
     GError *error = nullptr;
-    if (!g_spawn_sync(nullptr,
+    if (!g_spawn_sync(
+            nullptr,
             argv,
             nullptr,
             static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
-            nullptr,
+            [](gpointer) {
+                resetSignalsForProgram();
+            },
             nullptr,
             nullptr,
             nullptr,

@@ -6,10 +6,10 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDesktopServices>
 #include <QStringList>
 #include <QUrl>
 
+#include "Platform/GioLaunch.h"
 #include "Platform/SettingsPages.h"
 
 namespace platform::Workspace
@@ -38,7 +38,8 @@ void open(const std::string &url)
         SettingsPages::openAddress(url);
         return;
     }
-    QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+    // the desktop's own launch, so the program it starts has the signals of a fresh session
+    GioLaunch::launchDefaultFor(url.c_str(), nullptr);
 }
 
 void reveal(const std::vector<std::string> &paths)
@@ -61,7 +62,9 @@ void reveal(const std::vector<std::string> &paths)
         return;
     }
     const auto folder = std::filesystem::path(paths.front()).parent_path();
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
+    GioLaunch::launchDefaultFor(
+        QUrl::fromLocalFile(QString::fromStdString(folder.string())).toString().toUtf8().constData(),
+        nullptr);
 }
 
 } // namespace platform::Workspace

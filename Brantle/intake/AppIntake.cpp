@@ -7,6 +7,7 @@
 
 #include "Brantle/app/AppDelegate.h"
 #include "Brantle/intake/LinkIntake.h"
+#include "Brantle/model/BrantleIntentError.h"
 #include "Brantle/model/BrantleModel.h"
 #include "Brantle/model/DebugLog.h"
 #include "Brantle/model/DesktopServices.h"
@@ -64,6 +65,9 @@ void AppIntake::openArrived(const std::vector<std::string> &uris,
 {
     // all or none, before anything is routed or held
     const std::vector<gantrix::Url> links = LinkIntake::acceptedAll(uris, model().scheme());
+    for (const gantrix::Url &url : links) {
+        refuseEmptyCommand(url);
+    }
     // the click's tokens go with its links, each of which waits for its turn on the road
     m_arriving = std::make_shared<HandOffQueue::Click>(HandOffQueue::Click{activation});
     Source source;
@@ -98,6 +102,23 @@ void AppIntake::openArrived(const std::vector<std::string> &uris,
     m_arriving.reset();
 }
 
+void AppIntake::refuseEmptyCommand(const gantrix::Url &url)
+{
+    BrantleModel &m = model();
+    const std::optional<OwnURL> command = OwnURL::parse(url, m.scheme());
+    const auto *pause = command ? std::get_if<OwnURL::Pause>(&command->value) : nullptr;
+    const bool noCommand = !command && isOwnWord(url.scheme());
+    // only the widget of this launch knows the key
+    const bool keyless = pause != nullptr && (!pause->key || *pause->key != m.widgetKey());
+    if (!noCommand && !keyless) {
+        return;
+    }
+    const BrantleIntentError refused =
+        BrantleIntentError::notACommand(LinkIntake::shown(url.absoluteString()), keyless);
+    m.log().info("{}", refused.what());
+    throw refused;
+}
+
 void AppIntake::routeURL(const gantrix::Url &url, const Source &source, Keys keys, double arrivalUptime)
 {
     BrantleModel &m = model();
@@ -114,7 +135,7 @@ void AppIntake::routeURL(const gantrix::Url &url, const Source &source, Keys key
         return;
     }
     if (const auto *pause = std::get_if<OwnURL::Pause>(&command->value)) {
-        // only the widget of this launch knows the key
+        // only the widget of this launch knows the key (one without it was refused on arrival)
         if (pause->key && *pause->key == m.widgetKey()) {
             m.editSettings([flag = pause->pause](BrantleSettings &settings) {
                 settings.paused = flag;

@@ -51,7 +51,8 @@ public:
     Sender senderOf(std::optional<int> pid) const;
     /// Links handed over by another process or given on the first process's command line: file links take the
     /// open-files road, every other text the link road; the sender is named once for all of them. Takes all or
-    /// none: throws `BrantleIntentError` (see `LinkIntake::acceptedAll`) before anything is routed. `activation`:
+    /// none: throws `BrantleIntentError` (see `LinkIntake::acceptedAll`, and notACommand for a link of the own scheme
+    /// that carries no command it may carry out) before anything is routed. `activation`:
     /// the click's tokens, for the program a link is brought to the front in.
     void openArrived(const std::vector<std::string> &uris,
         const Sender &sender,
@@ -67,6 +68,9 @@ public:
 
 private:
     BrantleModel &model();
+    /// Throws notACommand, and logs it, when `url` is of the own scheme but means nothing: no command, or a pause
+    /// or resume without the widget's key.
+    void refuseEmptyCommand(const gantrix::Url &url);
     Keys heldKeys() const;
     /// Queues a request for its road with the click it arrived with: at a later turn of the event loop, or once
     /// launch has finished.

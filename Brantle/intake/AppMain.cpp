@@ -22,6 +22,7 @@
 #include "Brantle/intake/IntentsBus.h"
 #include "Brantle/intake/IntentsCli.h"
 #include "Brantle/model/BrantleIntentError.h"
+#include "Brantle/model/BrantleModel.h"
 #include "BrantleForward/Programs.h"
 #include "GantrixKit/Bundle.h"
 #include "GantrixKit/Log.h"
@@ -155,7 +156,15 @@ int runInstance(int argc,
         [&delegate](const platform::InstanceCall &call) {
             delegate.shouldHandleReopen(false, call.activation);
         });
-    new IntentsBus(instance.node());
+    // the heap freed by the start, by links, by actions and by closed windows goes back to the system once the
+    // program is quiet again: glibc keeps what it cannot cut from the heap's top, and the program idles for hours
+    QTimer quiet;
+    quiet.setSingleShot(true);
+    quiet.setInterval(quietAfter);
+    QObject::connect(&quiet, &QTimer::timeout, &app, returnFreedMemory);
+    new IntentsBus(instance.node(), [&quiet] {
+        quiet.start();
+    });
     if (!instance.claim()) {
         if (instance.connection().isConnected()) {
             // another process became the instance meanwhile
@@ -206,15 +215,12 @@ int runInstance(int argc,
             QApplication::setWindowIcon(appIcon());
         });
     }
-    // the heap freed by the start, by links and by closed windows goes back to the system once the program is quiet
-    // again: glibc keeps what it cannot cut from the heap's top, and the program idles for hours; the start's is
-    // given back once its last step queued above has run
+    // the start's is given back once its last step queued above has run
     QTimer::singleShot(0, &app, returnFreedMemory);
-    QTimer quiet;
-    quiet.setSingleShot(true);
-    quiet.setInterval(quietAfter);
-    QObject::connect(&quiet, &QTimer::timeout, &app, returnFreedMemory);
     QObject::connect(&instance, &platform::SingleInstance::opened, &quiet, qOverload<>(&QTimer::start));
+    // a settings file read (or refused) costs as much as the file: what it took goes back too
+    QObject::connect(&delegate.model(), &BrantleModel::settingsChanged, &quiet, qOverload<>(&QTimer::start));
+    QObject::connect(&delegate.model(), &BrantleModel::settingsFileProblem, &quiet, qOverload<>(&QTimer::start));
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, &quiet, [&quiet](Qt::ApplicationState state) {
         if (state != Qt::ApplicationActive) {
             quiet.start();

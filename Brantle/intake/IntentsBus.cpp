@@ -71,16 +71,17 @@ std::optional<std::string> given(const QString &text)
 
 } // namespace
 
-IntentsBus::IntentsBus(platform::BusNode *node)
+IntentsBus::IntentsBus(platform::BusNode *node, std::function<void()> answered)
     : QDBusAbstractAdaptor(node)
     , m_node(node)
+    , m_answered(std::move(answered))
 {
     qDBusRegisterMetaType<QList<QStringList>>();
 }
 
 std::string IntentsBus::errorName(const BrantleIntentError &error)
 {
-    static constexpr std::array<std::string_view, 13> cases{"NoApp",
+    static constexpr std::array<std::string_view, 14> cases{"NoApp",
         "NoProfile",
         "NotReady",
         "NotALink",
@@ -92,7 +93,8 @@ std::string IntentsBus::errorName(const BrantleIntentError &error)
         "TooManyLinks",
         "NotSaved",
         "ProfileRefused",
-        "NoClipboardLink"};
+        "NoClipboardLink",
+        "NotACommand"};
     static_assert(cases.size() == std::variant_size_v<BrantleIntentError::Case>);
     return std::string(errorPrefix) + std::string(cases.at(error.value().index()));
 }
@@ -106,6 +108,15 @@ template<class Action>
 auto IntentsBus::guarded(Action &&action) -> decltype(action())
 {
     using Result = decltype(action());
+    struct Answered {
+        const std::function<void()> &then;
+        ~Answered()
+        {
+            if (then) {
+                then();
+            }
+        }
+    } answered{m_answered};
     // no exception may leave a bus call: each becomes the caller's error reply
     try {
         return action();

@@ -1,6 +1,7 @@
 // IntentsBus: the scripting actions as a session-bus interface, with their error names.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -32,8 +33,9 @@ public:
     /// The prefix of the error names, followed by the case ("NotALink").
     static constexpr std::string_view errorPrefix = "com.gantrix.Brantle.Error.";
 
-    /// The interface on `node`, the object the instance exports (made before the object is exported).
-    explicit IntentsBus(platform::BusNode *node);
+    /// The interface on `node`, the object the instance exports (made before the object is exported); `answered`
+    /// runs after each call has its answer, a refused one included.
+    explicit IntentsBus(platform::BusNode *node, std::function<void()> answered = {});
     /// The error name of an action error ("com.gantrix.Brantle.Error.NoProfile").
     static std::string errorName(const BrantleIntentError &error);
     /// Answers the call `node` is handling with the error's name and text.
@@ -61,6 +63,7 @@ private:
     auto guarded(Action &&action) -> decltype(action());
 
     platform::BusNode *m_node;
+    std::function<void()> m_answered;
 };
 
 } // namespace brantle

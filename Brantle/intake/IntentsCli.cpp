@@ -28,6 +28,7 @@
 #include "BrantleCore/TypedLink.h"
 #include "GantrixKit/Bundle.h"
 #include "Platform/Autostart.h"
+#include "Platform/ChildStart.h"
 #include "Platform/DesktopIds.h"
 #include "Platform/InstanceAddress.h"
 
@@ -258,9 +259,10 @@ std::string ensureRunning(QDBusConnection &bus, const platform::InstanceAddress 
     const QString output = log ? QString::fromStdString(log->string()) : QProcess::nullDevice();
     starter->setStandardOutputFile(output, QIODevice::Append);
     starter->setStandardErrorFile(output, QIODevice::Append);
-    // its own session: closing the terminal of this client does not end it
+    // its own session, and the signals of a fresh one: closing the terminal of this client does not end it
     starter->setChildProcessModifier([] {
         ::setsid();
+        platform::resetSignalsForProgram();
     });
     QObject::connect(starter, &QProcess::finished, &loop, &QEventLoop::quit);
     QObject::connect(starter, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
@@ -306,6 +308,23 @@ std::vector<std::pair<std::string, std::string>> browserList(const QDBusMessage 
         }
     }
     return browsers;
+}
+
+// What the instance answers as a terminal may show it: control characters (C0, DEL, C1) written as "\x1b", so that a
+// browser's name cannot move the cursor, retitle the window or change the colours.
+std::string printable(const QString &text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        if (unit < 0x20 || (unit >= 0x7F && unit < 0xA0)) {
+            shown += QStringLiteral("\\x%1").arg(static_cast<unsigned>(unit), 2, 16, QLatin1Char('0'));
+        } else {
+            shown += c;
+        }
+    }
+    return shown.toStdString();
 }
 
 QString text(const std::optional<std::string> &value)
@@ -489,7 +508,7 @@ int run(const Command &command, const platform::InstanceAddress &address, std::o
         return 1;
     }
     if (reply.type() != QDBusMessage::ReplyMessage) {
-        err << reply.errorMessage().toStdString() << '\n';
+        err << printable(reply.errorMessage()) << '\n';
         // the instance's text can't know what was typed: say which name matched no browser
         if (command.browser && reply.errorName().endsWith(QStringLiteral(".Error.NoBrowser"))) {
             err << "No browser here is called \"" << *command.browser << "\". `brantle browsers` lists them.\n";
@@ -498,10 +517,10 @@ int run(const Command &command, const platform::InstanceAddress &address, std::o
     }
     const QList<QVariant> values = reply.arguments();
     if (command.kind == Kind::where || command.kind == Kind::newRule) {
-        out << (values.isEmpty() ? std::string() : values.front().toString().toStdString()) << '\n';
+        out << (values.isEmpty() ? std::string() : printable(values.front().toString())) << '\n';
     } else if (command.kind == Kind::browsers && !values.isEmpty()) {
         for (const auto &[id, name] : browserList(reply)) {
-            out << id << '\t' << name << '\n';
+            out << printable(QString::fromStdString(id)) << '\t' << printable(QString::fromStdString(name)) << '\n';
         }
     }
     return 0;

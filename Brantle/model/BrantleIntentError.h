@@ -74,6 +74,14 @@ public:
         std::string reason;
         bool operator==(const NoClipboardLink &) const = default;
     };
+    /// A link of the application's own scheme carries no command it can carry out.
+    struct NotACommand {
+        /// The text as shown back: shortened, control characters replaced.
+        std::string text;
+        /// True for a pause or resume without the widget's key, false for no command at all.
+        bool needsKey = false;
+        bool operator==(const NotACommand &) const = default;
+    };
 
     /// The browser would be handed a profile it must not get (see `Launch::profileRefusal`).
     struct ProfileRefused {
@@ -95,7 +103,8 @@ public:
         TooManyLinks,
         NotSaved,
         ProfileRefused,
-        NoClipboardLink>;
+        NoClipboardLink,
+        NotACommand>;
 
     /// The longest link a program can be handed: the kernel's limit of one argument (MAX_ARG_STRLEN, 32 pages of
     /// 4 KiB) less its terminating NUL.
@@ -153,9 +162,18 @@ public:
         return BrantleIntentError(NoClipboardLink{std::move(reason)});
     }
 
+    /// "<text> isn't a command Brantle knows." or "<text> pauses or resumes only with the widget's key."
+    static BrantleIntentError notACommand(std::string text, bool needsKey)
+    {
+        return BrantleIntentError(NotACommand{std::move(text), needsKey});
+    }
+
     /// The text of a case, from the core's text table (English by default).
     static std::string text(const Case &value)
     {
+        if (const auto *command = std::get_if<NotACommand>(&value)) {
+            return command->needsKey ? Words::commandNeedsKey(command->text) : Words::notACommand(command->text);
+        }
         if (const auto *bad = std::get_if<NotALinkOrFile>(&value)) {
             return Words::notALinkOrFile(bad->text);
         }

@@ -1,6 +1,7 @@
 // The link one read of the clipboard gives, or why it gives none.
 #include "Brantle/model/ClipboardLink.h"
 
+#include "Brantle/model/BrantleIntentError.h"
 #include "BrantleCore/LinkKind.h"
 #include "BrantleCore/Words.h"
 #include "GantrixKit/Text.h"
@@ -58,6 +59,10 @@ ClipboardLink ClipboardLink::of(const platform::ClipboardRead &read)
     const std::string text = trimmed(read.text);
     if (text.empty()) {
         return ClipboardLink{std::nullopt, {}, Words::clipboardEmpty()};
+    }
+    // refused as a link too long from the bus or the command line is, before it is parsed
+    if (text.size() > BrantleIntentError::maxLinkBytes) {
+        return ClipboardLink{std::nullopt, firstLine(text), BrantleIntentError::linkTooLong().what()};
     }
     const std::optional<gantrix::Url> url = gantrix::Url::parse(text);
     if (!url || (LinkKind::of(*url) != LinkKind::web() && LinkKind::of(*url) != LinkKind::mail())) {

@@ -44,11 +44,12 @@ bool holds(const fs::path &folder, std::string_view name)
     return fs::exists(folder / name, error);
 }
 
-// the whole regular file, or the errno of the failed open or read; a pipe in its place cannot hang the reading
+// the whole regular file, or the errno of the failed open or read (EFBIG past the list's limit); a pipe in its place
+// cannot hang the reading
 std::optional<std::string> readWhole(const fs::path &path, int &failure)
 {
     std::error_code error;
-    std::string text = gantrix::readFile(path, error);
+    std::string text = gantrix::readFile(path, error, maxProfileListBytes);
     if (error) {
         failure = error.value();
         return std::nullopt;
@@ -56,7 +57,21 @@ std::optional<std::string> readWhole(const fs::path &path, int &failure)
     return text;
 }
 
-std::vector<fs::path> sqliteFiles(const fs::path &folder)
+// A database or its journal larger than a list file may be.
+bool tooLarge(const fs::path &database)
+{
+    for (const char *suffix : {"", "-wal"}) {
+        std::error_code error;
+        const auto size = fs::file_size(fs::path(database.string() + suffix), error);
+        if (!error && size > maxProfileListBytes) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The profile-group databases in `folder`; one too large is left out and named in `left`.
+std::vector<fs::path> sqliteFiles(const fs::path &folder, std::string &left)
 {
     std::vector<fs::path> files;
     std::error_code error;
@@ -64,6 +79,10 @@ std::vector<fs::path> sqliteFiles(const fs::path &folder)
         // only regular files: a pipe under a database's name would hang its opening
         std::error_code kind;
         if (it->path().extension() == ".sqlite" && it->is_regular_file(kind)) {
+            if (tooLarge(it->path())) {
+                left = (folder.filename() / it->path().filename()).string();
+                continue;
+            }
             files.push_back(it->path());
         }
     }
@@ -72,26 +91,44 @@ std::vector<fs::path> sqliteFiles(const fs::path &folder)
 }
 
 // The profiles a browser's list names, or why not: of kind refused when the system's access control refused the
-// read, as opposed to a file that is missing or damaged.
+// read, as opposed to a file that is missing or damaged; a file too large to read is named in `tooLargeFile`.
 using Found = gantrix::Expected<std::vector<Profile>>;
 
-Found readFirefox(const fs::path &folder)
+gantrix::Error listTooLarge(const std::string &file, std::string &tooLargeFile)
+{
+    tooLargeFile = file;
+    const std::error_code code = std::make_error_code(std::errc::file_too_large);
+    return gantrix::Error{gantrix::ErrorKind::io, file + ": " + code.message(), file, code};
+}
+
+Found readFirefox(const fs::path &folder, std::string &tooLargeFile)
 {
     int failure = 0;
     // a profiles.ini that cannot be read adds nothing; the group databases may
     // still list profiles
-    const std::string ini = readWhole(folder / "profiles.ini", failure).value_or(std::string());
-    std::vector<Profile> found = FirefoxProfiles::read(ini, sqliteFiles(folder / "Profile Groups"), folder);
+    const auto ini = readWhole(folder / "profiles.ini", failure);
+    if (failure == EFBIG) {
+        return listTooLarge("profiles.ini", tooLargeFile);
+    }
+    std::string leftOut;
+    std::vector<Profile> found =
+        FirefoxProfiles::read(ini.value_or(std::string()), sqliteFiles(folder / "Profile Groups", leftOut), folder);
     if (found.empty()) {
+        if (!leftOut.empty()) {
+            return listTooLarge(leftOut, tooLargeFile);
+        }
         return gantrix::Error{gantrix::ErrorKind::io, std::string(toString(ProfileError::unreadable))};
     }
     return found;
 }
 
-Found readChromium(const fs::path &folder)
+Found readChromium(const fs::path &folder, std::string &tooLargeFile)
 {
     int failure = 0;
     const auto bytes = readWhole(folder / "Local State", failure);
+    if (failure == EFBIG) {
+        return listTooLarge("Local State", tooLargeFile);
+    }
     if (!bytes) {
         const std::error_code code(failure, std::generic_category());
         return gantrix::Error{isRefusal(failure) ? gantrix::ErrorKind::refused : gantrix::ErrorKind::io,
@@ -185,28 +222,30 @@ ProfileReader::readProfiles(const std::string &id, const KnownBrowser &browser, 
             struct stat info {
             };
             if (::lstat((folder / listName).c_str(), &info) != 0 && isRefusal(errno)) {
-                return ProfileRead{ProfileRead::Kind::refused, {}};
+                return ProfileRead{ProfileRead::Kind::refused, {}, {}};
             }
         }
-        return ProfileRead{ProfileRead::Kind::missing, {}};
+        return ProfileRead{ProfileRead::Kind::missing, {}, {}};
     }
     if (!firefox && browser.family != BrowserFamily::chromium) {
-        return ProfileRead{ProfileRead::Kind::unreadable, {}};
+        return ProfileRead{ProfileRead::Kind::unreadable, {}, {}};
     }
 
-    const Found found = firefox ? readFirefox(*listFolder) : readChromium(*listFolder);
+    std::string tooLargeFile;
+    const Found found = firefox ? readFirefox(*listFolder, tooLargeFile) : readChromium(*listFolder, tooLargeFile);
     if (!found) {
         m_model.log().info("profiles for {}: {}", id, found.error().describe());
         return ProfileRead{found.error().is(gantrix::ErrorKind::refused) ? ProfileRead::Kind::refused
                                                                          : ProfileRead::Kind::unreadable,
-            {}};
+            {},
+            tooLargeFile};
     }
     m_model.editSettings([&](BrantleSettings &settings) {
         auto &known = settings.browsers.profiles[id];
         known = Profiles::merge(known, *found);
     });
     setProblem(id, std::nullopt);
-    return ProfileRead{ProfileRead::Kind::found, *listFolder};
+    return ProfileRead{ProfileRead::Kind::found, *listFolder, {}};
 }
 
 void ProfileReader::refreshProfiles(const std::string &id, bool askOnRefusal)
@@ -238,9 +277,20 @@ void ProfileReader::refreshProfiles(const std::string &id, bool askOnRefusal)
         [[fallthrough]];
     case ProfileRead::Kind::unreadable:
     case ProfileRead::Kind::found:
-        setProblem(id, Words::profilesRefused(m_catalog.appName(id), productName()));
+        setUnreadable(id, first);
         break;
     }
+}
+
+void ProfileReader::setUnreadable(const std::string &id, const ProfileRead &read)
+{
+    const std::string name = m_catalog.appName(id);
+    if (!read.tooLarge.empty()) {
+        setProblem(id,
+            Words::profileListTooLarge(name, read.tooLarge, std::to_string(maxProfileListBytes / 1024 / 1024) + " MB"));
+        return;
+    }
+    setProblem(id, Words::profilesRefused(name, productName()));
 }
 
 void ProfileReader::readInstalledOnce()
@@ -331,7 +381,7 @@ void ProfileReader::chooseProfileFolder(const std::string &id)
     }
     case ProfileRead::Kind::refused:
     case ProfileRead::Kind::unreadable:
-        setProblem(id, Words::profilesRefused(name, productName()));
+        setUnreadable(id, read);
         break;
     }
 }

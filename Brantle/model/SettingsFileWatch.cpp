@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include "GantrixKit/DecodingError.h"
+#include "GantrixKit/FileIO.h"
 #include "GantrixKit/JSONFileStore.h"
 #include "GantrixKit/Json.h"
 
@@ -76,46 +77,16 @@ static_assert(maxSettingsFileBytes == gantrix::maxStoreFileBytes);
 std::variant<BrantleSettings, SettingsFileProblem, std::error_code> readSettingsFile(const std::filesystem::path &file,
     std::string *kept)
 {
-    // never waits on a pipe or a device put in the file's place
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        return std::error_code(errno, std::generic_category());
-    }
-    std::string text;
     std::error_code error;
-    struct stat info {
-    };
-    if (::fstat(fd, &info) != 0) {
-        error = std::error_code(errno, std::generic_category());
-    } else if (!S_ISREG(info.st_mode)) {
-        error = std::make_error_code(std::errc::invalid_argument);
-    } else if (static_cast<std::uintmax_t>(info.st_size) <= maxSettingsFileBytes) {
-        // one byte more than allowed tells a file that grew since it was measured
-        text.resize(maxSettingsFileBytes + 1);
-        std::size_t got = 0;
-        while (got < text.size()) {
-            const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n < 0) {
-                error = std::error_code(errno, std::generic_category());
-            }
-            if (n <= 0) {
-                break;
-            }
-            got += static_cast<std::size_t>(n);
-        }
-        text.resize(got);
-    }
-    ::close(fd);
-    if (error) {
-        return error;
-    }
-    if (static_cast<std::uintmax_t>(info.st_size) > maxSettingsFileBytes || text.size() > maxSettingsFileBytes) {
+    // never waits on a pipe or a device put in the file's place, and never reads past the limit
+    std::string text = gantrix::readFile(file, error, maxSettingsFileBytes);
+    if (error == std::errc::file_too_large) {
         return SettingsFileProblem{std::nullopt,
             std::nullopt,
             "the file is larger than " + std::to_string(maxSettingsFileBytes) + " bytes and was not read"};
+    }
+    if (error) {
+        return error;
     }
     auto decoded = decodeSettingsText(text);
     if (kept != nullptr) {

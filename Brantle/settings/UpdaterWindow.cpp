@@ -1,12 +1,11 @@
 // The update windows: the notice of a check, offering the release page in the user's browser.
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QUrl>
 
 #include "Brantle/model/Updater.h"
 #include "GantrixKit/OwnerConfig.h"
+#include "Platform/Workspace.h"
 
 namespace brantle
 {
@@ -34,9 +33,8 @@ void showUpdateNotice(const UpdateNotice &notice)
         if (notice.releasePage) {
             // the page opens in the browser; nothing is downloaded or run here
             QPushButton *open = box->addButton(tr("Open Release Page"), QMessageBox::AcceptRole);
-            const QUrl page(QString::fromStdString(*notice.releasePage));
-            QObject::connect(open, &QPushButton::clicked, box, [page] {
-                QDesktopServices::openUrl(page);
+            QObject::connect(open, &QPushButton::clicked, box, [page = *notice.releasePage] {
+                platform::Workspace::open(page);
             });
             box->addButton(tr("Later"), QMessageBox::RejectRole);
         } else {

@@ -1,5 +1,7 @@
 // Tests of the model's profile reading: Chromium and Firefox lists, problems, granted folders, hand-added.
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -191,6 +193,56 @@ TEST(BrantleModelProfiles, APipeInPlaceOfAListIsUnreadableAndNeverWaitedOn)
     EXPECT_TRUE(b.problem(firefox).has_value());
     EXPECT_FALSE(b.model.settings().browsers.profiles.contains(chrome));
     EXPECT_FALSE(b.model.settings().browsers.profiles.contains(firefox));
+}
+
+TEST(BrantleModelProfiles, AListTooLargeIsRefusedUnreadAndSaysWhy)
+{
+    // sparse files far past the limit: read, each would take seconds and gigabytes
+    const auto oversize = [](const fs::path &file, char first) {
+        fs::create_directories(file.parent_path());
+        {
+            std::ofstream(file).put(first);
+        }
+        fs::resize_file(file, 1ULL << 30);
+    };
+    struct Case {
+        const char *name;
+        std::string id;
+        std::function<void(Browsers &)> write;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"Local State",
+            chrome,
+            [&](Browsers &b) {
+                oversize(b.chromeData / "Local State", '{');
+            },
+            "Google Chrome's profile list (Local State) is larger than 8 MB and was not read. Add a profile by hand."},
+        {"profiles.ini",
+            firefox,
+            [&](Browsers &b) {
+                oversize(b.firefoxData / "profiles.ini", '[');
+                writeGroupDatabase(b.firefoxData / "Profile Groups/store.sqlite", {{"Work", "Profiles/work"}});
+            },
+            "Firefox's profile list (profiles.ini) is larger than 8 MB and was not read. Add a profile by hand."},
+        {"a group database's journal",
+            firefox,
+            [&](Browsers &b) {
+                writeGroupDatabase(b.firefoxData / "Profile Groups/store.sqlite", {{"Work", "Profiles/work"}});
+                oversize(b.firefoxData / "Profile Groups/store.sqlite-wal", '\0');
+            },
+            "Firefox's profile list (Profile Groups/store.sqlite) is larger than 8 MB and was not read. Add a profile "
+            "by hand."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Browsers b;
+        c.write(b);
+        b.model.profiles().refreshProfiles(c.id);
+        EXPECT_EQ(b.problem(c.id), c.problem);
+        EXPECT_FALSE(b.model.settings().browsers.profiles.contains(c.id));
+        EXPECT_TRUE(b.f.recorded->openPanels.empty());
+    }
 }
 
 TEST(BrantleModelProfiles, AGrantThatNoLongerResolvesCountsAsNone)

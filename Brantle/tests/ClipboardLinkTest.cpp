@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Brantle/model/BrantleIntentError.h"
 #include "BrantleCore/Words.h"
 #include "Platform/ClipboardText.h"
 
@@ -13,6 +14,8 @@ TEST(ClipboardLink, TakesOnlyWebAndMailLinksAndSaysWhyElse)
 {
     using Outcome = platform::ClipboardRead::Outcome;
     const std::string longLine = "word " + std::string(300, 'x');
+    // one byte past what a program can be handed, as the bus and the command line refuse it
+    const std::string longLink = "https://x.test/" + std::string(BrantleIntentError::maxLinkBytes - 14, 'a');
     struct Case {
         const char *name;
         platform::ClipboardRead read;
@@ -43,6 +46,16 @@ TEST(ClipboardLink, TakesOnlyWebAndMailLinksAndSaysWhyElse)
             std::nullopt,
             longLine.substr(0, 200) + "\u2026",
             Words::clipboardNoLink()},
+        {"a link too long",
+            {Outcome::text, longLink, {}},
+            std::nullopt,
+            longLink.substr(0, 200) + "\u2026",
+            BrantleIntentError::linkTooLong().what()},
+        {"a link just short enough",
+            {Outcome::text, longLink.substr(0, longLink.size() - 1), {}},
+            longLink.substr(0, longLink.size() - 1),
+            longLink.substr(0, longLink.size() - 1),
+            {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -102,6 +102,8 @@ TEST(Intake, OwnSchemeLinksAreCommands)
         std::optional<Source> routed; ///< the source of the request delivered; none: nothing delivered
         bool paused;
         bool settingsShown;
+        /// refused with a reason: "needsKey" for a pause without the key, "command" for no command at all
+        std::string refused = {};
     };
     const std::vector<Case> cases{
         {"open from a terminal claiming share",
@@ -129,30 +131,39 @@ TEST(Intake, OwnSchemeLinksAreCommands)
             false,
             false},
         {"pause with the key", "brantle://pause?key=KEY", std::nullopt, std::nullopt, true, false},
-        {"pause without the key", "brantle://pause", std::nullopt, std::nullopt, false, false},
+        {"pause without the key", "brantle://pause", std::nullopt, std::nullopt, false, false, "needsKey"},
         {"pause with another key",
             "brantle://pause?key=6F1D1A6E-0000-4000-8000-000000000001",
             std::nullopt,
             std::nullopt,
             false,
-            false},
-        {"pause with the key in other letters", "brantle://pause?key=key", std::nullopt, std::nullopt, false, false},
+            false,
+            "needsKey"},
+        {"pause with the key in other letters",
+            "brantle://pause?key=key",
+            std::nullopt,
+            std::nullopt,
+            false,
+            false,
+            "needsKey"},
         {"settings", "brantle://settings", std::nullopt, std::nullopt, false, true},
-        {"no command", "brantle://nonsense", std::nullopt, std::nullopt, false, false},
-        {"bad escape", "brantle://open?url=%ZZ", std::nullopt, std::nullopt, false, false},
+        {"no command", "brantle://nonsense", std::nullopt, std::nullopt, false, false, "command"},
+        {"bad escape", "brantle://open?url=%ZZ", std::nullopt, std::nullopt, false, false, "command"},
         {"open of a link it may not open",
             "brantle://open?url=file%3A%2F%2F%2Fetc%2Fpasswd",
             std::nullopt,
             std::nullopt,
             false,
-            false},
+            false,
+            "command"},
         {"another scheme of the same word",
             "brantle-beta://open?url=https%3A%2F%2Fa.example",
             std::nullopt,
             std::nullopt,
             false,
-            false},
-        {"empty own link", "brantle:", std::nullopt, std::nullopt, false, false},
+            false,
+            "command"},
+        {"empty own link", "brantle:", std::nullopt, std::nullopt, false, false, "command"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
@@ -165,8 +176,19 @@ TEST(Intake, OwnSchemeLinksAreCommands)
         if (const auto at = link.find("KEY"); at != std::string::npos) {
             link.replace(at, 3, h.model().widgetKey());
         }
-        // commands act before launch has finished; links wait
-        h.intake().openArrived({link}, h.intake().senderOf(7));
+        // commands act before launch has finished; links wait; one that means nothing is answered with why
+        if (c.refused.empty()) {
+            h.intake().openArrived({link}, h.intake().senderOf(7));
+        } else {
+            try {
+                h.intake().openArrived({link}, h.intake().senderOf(7));
+                ADD_FAILURE() << "not refused";
+            } catch (const BrantleIntentError &error) {
+                const auto *refused = std::get_if<BrantleIntentError::NotACommand>(&error.value());
+                ASSERT_NE(refused, nullptr) << error.what();
+                EXPECT_EQ(refused->needsKey, c.refused == "needsKey");
+            }
+        }
         ASSERT_EQ(h.waiting().size(), c.routed ? 1U : 0U);
         if (c.routed) {
             EXPECT_EQ(h.waiting().front().request.source, *c.routed);

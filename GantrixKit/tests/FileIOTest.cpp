@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <fstream>
 #include <optional>
 #include <set>
 #include <string>
@@ -112,6 +114,12 @@ TEST_F(FileIO, WritePastTheFileSizeLimitFailsWithoutEndingTheProcess)
             } catch (const fs::filesystem_error &error) {
                 code = error.code() == std::errc::file_too_large ? 1 : 2;
             }
+            // the write leaves no signal ignored: a program this one starts would inherit it
+            struct sigaction action {
+            };
+            if (::sigaction(SIGXFSZ, nullptr, &action) != 0 || action.sa_handler != SIG_DFL) {
+                code = 4;
+            }
             ::_exit(code);
         }
         int status = 0;
@@ -122,6 +130,36 @@ TEST_F(FileIO, WritePastTheFileSizeLimitFailsWithoutEndingTheProcess)
         // no temporary file stays behind
         EXPECT_EQ(fileNames(root), std::set<std::string>{"settings.json"});
         writeText(file, "old");
+    }
+}
+
+TEST_F(FileIO, BoundedReadRefusesALargerFileUnread)
+{
+    writeText(root / "small", "0123456789");
+    // far larger than any bound, and sparse: reading it would take seconds and gigabytes
+    {
+        std::ofstream(root / "huge").put('x');
+    }
+    fs::resize_file(root / "huge", 4ULL << 30);
+    struct Case {
+        const char *what;
+        fs::path path;
+        std::size_t bound;
+        std::string content;
+        std::error_code error;
+    };
+    const Case cases[] = {
+        {"within the bound", root / "small", 11, "0123456789", {}},
+        {"exactly the bound", root / "small", 10, "0123456789", {}},
+        {"one byte past it", root / "small", 9, "", std::make_error_code(std::errc::file_too_large)},
+        {"gigabytes past it", root / "huge", 8 * 1024 * 1024, "", std::make_error_code(std::errc::file_too_large)},
+        {"nothing there", root / "absent", 10, "", std::make_error_code(std::errc::no_such_file_or_directory)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code error;
+        EXPECT_EQ(gantrix::readFile(c.path, error, c.bound), c.content);
+        EXPECT_EQ(error, c.error);
     }
 }
 

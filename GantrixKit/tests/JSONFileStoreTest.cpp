@@ -3,6 +3,8 @@
 
 #include <chrono>
 #include <ctime>
+#include <fstream>
+#include <functional>
 #include <regex>
 #include <set>
 
@@ -388,4 +390,46 @@ TEST_F(JSONFileStoreFile, SaveKeepsChangesMadeToTheFileSinceItWasRead)
     fs::create_directories(store.url);
     EXPECT_THROW(store.saveChange(ours, base, seen), fs::filesystem_error);
     EXPECT_TRUE(fs::is_directory(store.url));
+}
+
+TEST_F(JSONFileStoreFile, SaveOverAFileTooLargeToReadStartsFromTheRecordHeld)
+{
+    // a record that decodes, padded past the limit: read and merged, its text would win
+    Note theirs = sample;
+    theirs.text = "theirs";
+    std::string padded = gantrix::Json::writeStoreJson(theirs.toJson());
+    padded.insert(1, gantrix::maxStoreFileBytes, ' ');
+    struct Case {
+        const char *what;
+        std::function<void()> swap;
+    };
+    const Case cases[] = {
+        {"a valid record past the limit",
+            [&] {
+                writeText(store.url, padded);
+            }},
+        {"gigabytes of nothing",
+            [&] {
+                {
+                    std::ofstream(store.url, std::ios::trunc).put('{');
+                }
+                fs::resize_file(store.url, 2ULL << 30);
+            }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        store.save(sample);
+        StoreLoadOutcome outcome;
+        const std::optional<Note> base = store.load(outcome);
+        std::optional<std::string> seen = outcome.bytes;
+        c.swap();
+        EXPECT_EQ(store.load(outcome), std::nullopt);
+        EXPECT_EQ(outcome.status, Status::unreadable);
+
+        Note ours = *base;
+        ours.counts["ours"] = 3;
+        EXPECT_EQ(store.saveChange(ours, base, seen), ours);
+        EXPECT_EQ(store.load(), ours);
+        EXPECT_EQ(seen, readText(store.url));
+    }
 }

@@ -2,13 +2,16 @@
 // through its data-control interface (no window and no focus needed), then serves it to whoever asks until the
 // selection passes to someone else or the process is ended.
 //
-//     clipboard-owner [--type MIME]... [--silent] TEXT
+//     clipboard-owner [--type MIME]... [--types N] [--silent] [--endless] [--pad N] TEXT
 //
-// --type: a type offered (repeatable; default text/plain;charset=utf-8 and text/plain). --silent: takes each request
-// for the text and never answers it, as a stuck application would. Prints "ready" on its own line once the compositor
+// --type: a type offered (repeatable; default text/plain;charset=utf-8 and text/plain). --types: N more types offered
+// after those ("type/1" ...). --silent: takes each request for the text and never answers it, as a stuck application
+// would. --endless: writes the text and then "a" for as long as the reader reads. --pad: N bytes of "a" after TEXT
+// (longer than an argument may be). Prints "ready" on its own line once the compositor
 // has the selection. Exit status 0 when the selection passed to someone else, 2 when the compositor could not be
 // reached or offers no data control.
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -26,6 +29,7 @@ namespace
 struct Owner {
     std::string text;
     bool silent = false;
+    bool endless = false;
     bool cancelled = false;
     // the silent owner's unanswered requests, held open
     std::vector<int> held;
@@ -68,6 +72,8 @@ void send(void *data, zwlr_data_control_source_v1 *, const char *, std::int32_t 
         at += written;
         left -= static_cast<std::size_t>(written);
     }
+    const std::string more(64 * 1024, 'a');
+    while (owner.endless && ::write(fd, more.data(), more.size()) > 0) { }
     ::close(fd);
 }
 
@@ -84,12 +90,20 @@ int main(int argc, char **argv)
 {
     Owner owner;
     std::vector<std::string> types;
+    int extraTypes = 0;
+    std::size_t pad = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--type" && i + 1 < argc) {
             types.emplace_back(argv[++i]);
+        } else if (argument == "--types" && i + 1 < argc) {
+            extraTypes = std::stoi(argv[++i]);
+        } else if (argument == "--pad" && i + 1 < argc) {
+            pad = std::stoul(argv[++i]);
         } else if (argument == "--silent") {
             owner.silent = true;
+        } else if (argument == "--endless") {
+            owner.endless = true;
         } else {
             owner.text = argument;
         }
@@ -97,6 +111,12 @@ int main(int argc, char **argv)
     if (types.empty()) {
         types = {"text/plain;charset=utf-8", "text/plain"};
     }
+    for (int i = 1; i <= extraTypes; ++i) {
+        types.push_back("type/" + std::to_string(i));
+    }
+    owner.text.append(pad, 'a');
+    // a reader that stops reading ends an endless write, not this program
+    std::signal(SIGPIPE, SIG_IGN);
     wl_display *display = wl_display_connect(nullptr);
     if (display == nullptr) {
         std::fprintf(stderr, "clipboard-owner: no Wayland compositor to reach\n");
@@ -111,8 +131,12 @@ int main(int argc, char **argv)
     }
     zwlr_data_control_source_v1 *source = zwlr_data_control_manager_v1_create_data_source(owner.manager);
     zwlr_data_control_source_v1_add_listener(source, &sourceListener, &owner);
-    for (const std::string &type : types) {
-        zwlr_data_control_source_v1_offer(source, type.c_str());
+    for (std::size_t i = 0; i < types.size(); ++i) {
+        zwlr_data_control_source_v1_offer(source, types[i].c_str());
+        // many types are sent a batch at a time: the connection's buffer holds only so many requests
+        if (i % 256 == 255) {
+            wl_display_roundtrip(display);
+        }
     }
     zwlr_data_control_device_v1 *device = zwlr_data_control_manager_v1_get_data_device(owner.manager, owner.seat);
     zwlr_data_control_device_v1_set_selection(device, source);

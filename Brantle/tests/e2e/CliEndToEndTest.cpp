@@ -6,6 +6,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -350,15 +352,31 @@ TEST_F(CliEndToEnd, PauseLinksNeedTheKeyOfThisLaunch)
     const std::string unpaused = where("https://other.example/");
     const std::string before = readText(settingsFile());
 
-    for (const std::string &link : {std::string("brantle://pause"),
-             std::string("brantle://pause?key=6F1D1A6E-0000-4000-8000-000000000001"),
-             "brantle://pause?key=" + key + "0"}) {
-        SCOPED_TRACE(link);
-        // the instance has acted on the link when the second process ends
-        EXPECT_EQ(run({link}).status, 0);
+    // commands that mean nothing here are refused with the reason, to the caller and in the log
+    struct Case {
+        std::string link;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"brantle://pause", Words::commandNeedsKey("\u201Cbrantle://pause\u201D")},
+        {"brantle://pause?key=6F1D1A6E-0000-4000-8000-000000000001",
+            Words::commandNeedsKey("\u201Cbrantle://pause?key=6F1D1A6E-0000-4000-8000-000000000001\u201D")},
+        {"brantle:open?url=https%3A%2F%2Falpha.example%2F",
+            Words::notACommand("\u201Cbrantle:open?url=https%3A%2F%2Falpha.example%2F\u201D")},
+        {"brantle://nothing", Words::notACommand("\u201Cbrantle://nothing\u201D")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.link);
+        const QDBusMessage reply = openCall({c.link});
+        EXPECT_EQ(reply.errorName().toStdString(), "com.gantrix.Brantle.Error.NotACommand");
+        EXPECT_EQ(reply.errorMessage().toStdString(), c.said);
+        const Run refused = run({c.link});
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_NE(refused.err.find(c.said), std::string::npos) << refused.err;
         EXPECT_EQ(where("https://other.example/"), unpaused);
     }
     EXPECT_EQ(readText(settingsFile()), before);
+    EXPECT_FALSE(fs::exists(logOf("org.example.Alpha")));
 
     EXPECT_EQ(run({"brantle://pause?key=" + key}).status, 0);
     EXPECT_NE(where("https://other.example/"), unpaused);
@@ -387,15 +405,16 @@ TEST_F(CliEndToEnd, BadInputLeavesTheInstanceAnswering)
 {
     startInstance();
     const std::string unpaused = where("https://other.example/");
-    const std::vector<std::string> bad{"brantle://open?url=%ZZ&from=share",
-        "brantle://",
-        "brantle://pause?key=",
-        "brantle-beta://open?url=https%3A%2F%2Fa.example",
+    // own commands that mean nothing are refused, a link is routed
+    const std::vector<std::pair<std::string, int>> bad{{"brantle://open?url=%ZZ&from=share", 1},
+        {"brantle://", 1},
+        {"brantle://pause?key=", 1},
+        {"brantle-beta://open?url=https%3A%2F%2Fa.example", 1},
         // the kernel takes arguments of up to 128 KiB each
-        "https://other.example/" + std::string(120 * 1024, 'x')};
-    for (const std::string &argument : bad) {
+        {"https://other.example/" + std::string(120 * 1024, 'x'), 0}};
+    for (const auto &[argument, status] : bad) {
         SCOPED_TRACE(argument.substr(0, 60));
-        EXPECT_EQ(run({argument}).status, 0);
+        EXPECT_EQ(run({argument}).status, status);
     }
     EXPECT_EQ(where("https://other.example/"), unpaused);
     EXPECT_FALSE(logged("org.example.Alpha", "https://a.example"));
@@ -830,4 +849,100 @@ TEST_F(CliEndToEnd, AHandEditOfTheSettingsFileIsReadAndABrokenOneIsNeverSavedOve
     ASSERT_EQ(::kill(static_cast<pid_t>(m_instance.processId()), SIGTERM), 0);
     ASSERT_TRUE(m_instance.waitForFinished(clientDeadlineMs));
     EXPECT_EQ(readText(settingsFile()), "{\n  \"rules\": [\n");
+}
+
+TEST_F(CliEndToEnd, ASettingsFileTooLargeToReadIsNeverTheStartOfASave)
+{
+    startInstance();
+    // valid settings with none of the user's rules, padded past the limit: read and merged, the save would drop
+    // the rules and the onboarding; a file of gigabytes of nothing must cost no more
+    BrantleSettings stranger;
+    std::string padded = gantrix::Json::writeStoreJson(stranger.toJson());
+    padded.insert(1, 9 * 1024 * 1024, ' ');
+    const std::vector<std::function<void(const fs::path &)>> swaps{
+        [&](const fs::path &file) {
+            writeText(file, padded);
+        },
+        [](const fs::path &file) {
+            {
+                std::ofstream(file).put('{');
+            }
+            fs::resize_file(file, 2ULL << 30);
+        },
+    };
+    int round = 0;
+    for (const auto &swap : swaps) {
+        SCOPED_TRACE(round);
+        const fs::path swapped = settingsFile().parent_path() / "settings.json.new";
+        swap(swapped);
+        fs::rename(swapped, settingsFile());
+        const std::string site = "big" + std::to_string(round++) + ".example";
+        const Run added = run({"new-rule", "--site", site, "--browser", "org.example.Alpha"});
+        EXPECT_EQ(added.status, 0) << added.err;
+        const BrantleSettings saved = BrantleSettings::fromJson(nlohmann::json::parse(readText(settingsFile())));
+        EXPECT_TRUE(saved.onboarded);
+        EXPECT_EQ(saved.fallbacks.at("web"), m_settings.fallbacks.at("web"));
+        // the user's rules, and each rule added since
+        EXPECT_EQ(saved.rules.size(), m_settings.rules.size() + static_cast<std::size_t>(round));
+        for (const Rule &rule : m_settings.rules) {
+            EXPECT_NE(std::find(saved.rules.begin(), saved.rules.end(), rule), saved.rules.end());
+        }
+    }
+}
+
+TEST_F(CliEndToEnd, ANameThatHoldsTerminalCommandsIsPrintedEscaped)
+{
+    // a title change, a colour and a C1 control, as an entry anyone can install may name itself
+    addBrowser("org.example.Gamma", "Ga\x1b]0;owned\x07mma \x1b[31mred\xc2\x9b");
+    ASSERT_TRUE(testsupport::updateDesktopDatabase(m_home->applications()));
+    startInstance();
+    const Run browsers = run({"browsers"});
+    EXPECT_EQ(browsers.status, 0) << browsers.err;
+    EXPECT_NE(browsers.out.find("org.example.Gamma\tGa\\x1b]0;owned\\x07mma \\x1b[31mred\\x9b\n"), std::string::npos)
+        << browsers.out;
+    EXPECT_EQ(browsers.out.find('\x1b'), std::string::npos);
+}
+
+TEST_F(CliEndToEnd, AProgramStartedThroughTheDesktopsLaunchHasDefaultSignals)
+{
+    // a mail program started through the desktop's own launch writes down the signals it was given
+    const fs::path script = m_root / "bin/mail.sh";
+    const fs::path status = m_root / "out/mail.status";
+    fs::create_directories(status.parent_path());
+    writeText(script,
+        "#!/bin/sh\ngrep -E '^Sig(Ign|Blk):' /proc/$$/status > '" + status.string() + ".tmp' && mv '" + status.string()
+            + ".tmp' '" + status.string() + "'\n");
+    fs::permissions(script, fs::perms::owner_all);
+    testsupport::writeDesktopEntry(m_home->applications(),
+        "org.example.Mail",
+        "Mail",
+        script,
+        "%U",
+        "x-scheme-handler/mailto;");
+    ASSERT_TRUE(testsupport::updateDesktopDatabase(m_home->applications()));
+    Fallback mail;
+    mail.showPicker = false;
+    mail.app = Target{"org.example.Mail", std::nullopt, false, false};
+    m_settings.fallbacks["mail"] = mail;
+    writeSettings();
+
+    // started from a shell that ignores quit and blocks a signal, and after a save of its own
+    m_instance.setChildProcessModifier([] {
+        std::signal(SIGQUIT, SIG_IGN);
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, SIGUSR2);
+        ::sigprocmask(SIG_BLOCK, &blocked, nullptr);
+    });
+    startInstance();
+    const Run added = run({"new-rule", "--site", "mail.example", "--browser", "org.example.Alpha"});
+    ASSERT_EQ(added.status, 0) << added.err;
+    const Run mailed = run({"mailto:someone@example.org"});
+    EXPECT_EQ(mailed.status, 0) << mailed.err;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return fs::exists(status);
+        },
+        std::chrono::milliseconds(clientDeadlineMs)));
+    EXPECT_EQ(readText(status), "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n");
 }

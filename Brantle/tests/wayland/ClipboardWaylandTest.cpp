@@ -8,6 +8,7 @@
 
 #include <QProcess>
 
+#include "Brantle/model/BrantleIntentError.h"
 #include "Brantle/tests/wayland/WaylandInstance.h"
 #include "Brantle/tests/x11/PickerInstance.h"
 #include "BrantleCore/Words.h"
@@ -70,6 +71,18 @@ protected:
         return {command.exitCode(), command.readAllStandardError().toStdString()};
     }
 
+    /// Waits for the picker `link` brought up, and picks the first browser with the key 1.
+    void pickFirst(const std::string &link) const
+    {
+        ASSERT_TRUE(waitForFocused("Brantle Picker"));
+        keys({QStringLiteral("1")});
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                return opened("google-chrome", link);
+            },
+            deadline));
+    }
+
     QProcess m_owner;
 };
 
@@ -83,13 +96,7 @@ TEST_F(ClipboardWayland, ALinkAnotherClientCopiedIsRouted)
     const Run run = openClipboard();
     EXPECT_EQ(run.status, 0) << run.err;
     // no rule answers the link: the picker asks, and one opens the first browser
-    ASSERT_TRUE(waitForFocused("Brantle Picker"));
-    keys({QStringLiteral("1")});
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            return opened("google-chrome", link);
-        },
-        deadline));
+    pickFirst(link);
 }
 
 TEST_F(ClipboardWayland, AClipboardWithoutALinkFailsAndSaysWhy)
@@ -108,6 +115,13 @@ TEST_F(ClipboardWayland, AClipboardWithoutALinkFailsAndSaysWhy)
         {"a stuck owner",
             {QStringLiteral("--silent"), QStringLiteral("https://www.example.com/stuck")},
             Words::clipboardOwnerSilent()},
+        // refused as the command line and the bus refuse a link too long, and read no further than that shows
+        {"a link too long",
+            {QStringLiteral("--pad"), QStringLiteral("200000"), QStringLiteral("https://www.example.com/stuck?")},
+            BrantleIntentError::linkTooLong().what()},
+        {"an owner writing for ever",
+            {QStringLiteral("--endless"), QStringLiteral("https://www.example.com/stuck?")},
+            BrantleIntentError::linkTooLong().what()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,4 +133,16 @@ TEST_F(ClipboardWayland, AClipboardWithoutALinkFailsAndSaysWhy)
         m_owner.kill();
         m_owner.waitForFinished();
     }
+    EXPECT_EQ(m_instance.state(), QProcess::Running);
+}
+
+// Off until Qt's own connection takes no selection: the compositor hands the focused window every type on offer at
+// once, drops a connection that cannot take them in time, and Qt then ends the program.
+TEST_F(ClipboardWayland, DISABLED_AnOwnerOfferingThousandsOfTypesCostsTheInstanceNothing)
+{
+    ASSERT_TRUE(own({QStringLiteral("--types"), QStringLiteral("10000"), QStringLiteral("https://www.example.com/c")}));
+    const std::string link = "https://www.example.com/picked";
+    open({link});
+    pickFirst(link);
+    EXPECT_EQ(m_instance.state(), QProcess::Running);
 }
