@@ -2,6 +2,8 @@
 #include "Platform/ProcessEnvironment.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <deque>
 
 #include "GantrixKit/FileIO.h"
 
@@ -53,9 +55,12 @@ std::vector<std::string> arguments()
     return args;
 }
 
-const std::vector<std::string_view> &launcherVariables()
+namespace
 {
-    static const std::vector<std::string_view> names{
+
+std::vector<std::string_view> &variablesKeptFromChildren()
+{
+    static std::vector<std::string_view> names{
         "DESKTOP_STARTUP_ID",
         "XDG_ACTIVATION_TOKEN",
         "GIO_LAUNCHED_DESKTOP_FILE",
@@ -63,6 +68,26 @@ const std::vector<std::string_view> &launcherVariables()
         "CHROME_DESKTOP",
     };
     return names;
+}
+
+} // namespace
+
+const std::vector<std::string_view> &launcherVariables()
+{
+    return variablesKeptFromChildren();
+}
+
+void setForThisProcess(std::string_view name, std::string_view value)
+{
+    // a deque never moves what it holds, so the views of these names stay valid
+    static std::deque<std::string> owned;
+    const std::string key(name);
+    if (std::getenv(key.c_str()) != nullptr) {
+        return;
+    }
+    ::setenv(key.c_str(), std::string(value).c_str(), 1);
+    owned.push_back(key);
+    variablesKeptFromChildren().push_back(owned.back());
 }
 
 std::vector<std::string> forChild(const std::vector<std::string> &environment)

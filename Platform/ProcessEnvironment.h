@@ -16,8 +16,13 @@ std::map<std::string, std::string> current();
 /// The command-line arguments as the kernel keeps them, the program path first; empty when unreadable.
 std::vector<std::string> arguments();
 
-/// Variables that belong to the launch of this process and must not leak into the programs it starts.
+/// Variables that belong to the launch of this process and must not leak into the programs it starts, with those
+/// this process set for itself (`setForThisProcess`).
 const std::vector<std::string_view> &launcherVariables();
+
+/// Sets `name` to `value` for this process only, unless it is already set; a name set so is one of the launcher
+/// variables from then on. Call before any thread starts.
+void setForThisProcess(std::string_view name, std::string_view value);
 
 /// The environment ("NAME=value" entries) with the launcher variables removed, order kept.
 std::vector<std::string> forChild(const std::vector<std::string> &environment);

@@ -5,6 +5,7 @@
 
 #include "Brantle/intake/AppMain.h"
 #include "GantrixKit/Bundle.h"
+#include "Platform/ProcessEnvironment.h"
 #include "Platform/QuitSignals.h"
 
 // Brantle/Resources/Info.json, compiled in.
@@ -26,8 +27,9 @@ void catchAtStart(int, char **, char **)
 
 int main(int argc, char **argv)
 {
-    // a session bus lost midway ends the program through its quit, never by the bus library aborting a call
-    ::setenv("DBUS_FATAL_WARNINGS", "0", 0);
+    // a session bus lost midway ends the program through its quit, never by the bus library aborting a call; the
+    // programs it starts don't get the setting
+    platform::ProcessEnvironment::setForThisProcess("DBUS_FATAL_WARNINGS", "0");
     gantrix::Bundle::registerMainInfo(nlohmann::json::parse(brantleInfoJson));
     return brantle::appMain(argc, argv);
 }

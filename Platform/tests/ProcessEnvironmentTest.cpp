@@ -1,6 +1,8 @@
 // Tests of ProcessEnvironment: launcher variables kept out of children, and reading this process.
 #include "Platform/ProcessEnvironment.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -30,4 +32,20 @@ TEST(ProcessEnvironment, ReadsThisProcess)
     const auto args = ProcessEnvironment::arguments();
     ASSERT_FALSE(args.empty());
     EXPECT_NE(args.front().find("PlatformTests"), std::string::npos);
+}
+
+TEST(ProcessEnvironment, ASettingOfThisProcessStaysOutOfChildrenButTheUsersOwnIsPassedOn)
+{
+    setenv("PLATFORM_TEST_USERS", "1", 1);
+    unsetenv("PLATFORM_TEST_OWN");
+    ProcessEnvironment::setForThisProcess("PLATFORM_TEST_USERS", "0");
+    ProcessEnvironment::setForThisProcess("PLATFORM_TEST_OWN", "0");
+    const auto now = ProcessEnvironment::current();
+    EXPECT_EQ(now.at("PLATFORM_TEST_USERS"), "1");
+    EXPECT_EQ(now.at("PLATFORM_TEST_OWN"), "0");
+    const std::vector<std::string> child = ProcessEnvironment::forChild();
+    EXPECT_NE(std::find(child.begin(), child.end(), "PLATFORM_TEST_USERS=1"), child.end());
+    EXPECT_EQ(std::find(child.begin(), child.end(), "PLATFORM_TEST_OWN=0"), child.end());
+    unsetenv("PLATFORM_TEST_USERS");
+    unsetenv("PLATFORM_TEST_OWN");
 }
