@@ -299,6 +299,7 @@ void PickerPanel::show(const PickerRequest &request, QPoint pointer)
     const std::optional<QRect> fallback =
         primary != nullptr ? std::optional<QRect>(primary->availableGeometry()) : std::nullopt;
     const QRect widest = area(pointer, screens, fallback, QSize(4096, 4096));
+    m_root->setVisible(true);
     m_size = m_root->fit(std::max(PickerRoot::minimumWidth, widest.width() - 16));
     // a fixed size: tiling compositors and window managers float the panel instead of tiling it
     m_panel->setFixedSize(m_size);
@@ -365,6 +366,9 @@ void PickerPanel::choose(int index, bool forced)
             return;
         }
         self->m_holding = noted;
+        // the choice is made: the panel keeps only the keyboard, with nothing left on screen (a compositor that
+        // never hands the keyboard on would otherwise show the picker for the whole wait)
+        self->m_root->setVisible(false);
         QTimer::singleShot(handOffMs, self, [self, noted, reduced] {
             if (self != nullptr && self->m_leaving == noted) {
                 self->hide(reduced);

@@ -2,6 +2,7 @@
 // adapter), choosing, copying, dropping, remembering, a second link while one waits, and where the panel goes.
 #include "Brantle/picker/PickerPanel.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <variant>
@@ -530,6 +531,15 @@ TEST(PickerPanel, AfterAChoiceWithATokenThePanelKeepsTheKeysUntilTheProgramTakes
             return afterLeaving;
         }));
         EXPECT_TRUE(d.picker.panel()->isVisible());
+        // but shows nothing of the question it no longer asks
+        const auto shown = [&d] {
+            const QList<QWidget *> parts =
+                d.picker.panel()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+            return std::any_of(parts.begin(), parts.end(), [](const QWidget *part) {
+                return part->isVisible();
+            });
+        };
+        EXPECT_FALSE(shown());
         if (c.keysTaken) {
             // (without the fade, to see the panel go at once)
             d.reduce = true;
@@ -543,6 +553,10 @@ TEST(PickerPanel, AfterAChoiceWithATokenThePanelKeepsTheKeysUntilTheProgramTakes
             }));
         }
         EXPECT_FALSE(d.picker.waiting());
+        // the next link's question is drawn whole
+        d.show();
+        EXPECT_TRUE(shown());
+        d.picker.dismiss();
     }
 }
 
