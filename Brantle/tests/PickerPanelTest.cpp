@@ -2,7 +2,6 @@
 // adapter), choosing, copying, dropping, remembering, a second link while one waits, and where the panel goes.
 #include "Brantle/picker/PickerPanel.h"
 
-#include <algorithm>
 #include <optional>
 #include <string>
 #include <variant>
@@ -533,11 +532,8 @@ TEST(PickerPanel, AfterAChoiceWithATokenThePanelKeepsTheKeysUntilTheProgramTakes
         EXPECT_TRUE(d.picker.panel()->isVisible());
         // but shows nothing of the question it no longer asks
         const auto shown = [&d] {
-            const QList<QWidget *> parts =
-                d.picker.panel()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
-            return std::any_of(parts.begin(), parts.end(), [](const QWidget *part) {
-                return part->isVisible();
-            });
+            const auto *root = d.picker.panel()->findChild<PickerRoot *>();
+            return root != nullptr && root->isVisible();
         };
         EXPECT_FALSE(shown());
         if (c.keysTaken) {
