@@ -16,6 +16,7 @@
 #include "Brantle/tests/wayland/WaylandInstance.h"
 #include "Brantle/tests/x11/LiveInstance.h"
 #include "BrantleCore/BrantleSettings.h"
+#include "testsupport/EndsWithProgram.h"
 #include "testsupport/KWinSession.h"
 #include "testsupport/SwaySession.h"
 
@@ -35,6 +36,7 @@ public:
     {
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        testsupport::endWithTestProgram(m_process);
         m_process.start(QString::fromStdString(program.string()), {title});
     }
     ~ActivationClient()

@@ -9,6 +9,7 @@
 
 #include <QDBusMessage>
 
+#include "testsupport/EndsWithProgram.h"
 #include "testsupport/WaitUntil.h"
 
 namespace testsupport
@@ -124,6 +125,7 @@ AccessibilityBus::AccessibilityBus(const QProcessEnvironment &environment)
     withSchemas.insert(QStringLiteral("GSETTINGS_SCHEMA_DIR"), QStringLiteral("/usr/share/glib-2.0/schemas"));
     m_launcher.setProcessEnvironment(withSchemas);
     m_launcher.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    testsupport::endWithTestProgram(m_launcher);
     m_launcher.start(QString::fromLatin1(launcher), {QStringLiteral("--launch-immediately")});
 }
 
