@@ -7,6 +7,11 @@ if(BRANTLE_WERROR)
     target_compile_options(brantle_options INTERFACE -Werror)
 endif()
 # Resources are found in the source tree while running from the build tree: "BuildPaths.h" names the folders.
+# The test programs of this build keep their temporary folders under a name of its own, so the check after the tests
+# tells what they left from what another build's tests have running.
+string(MD5 build_tag ${PROJECT_BINARY_DIR})
+string(SUBSTRING ${build_tag} 0 8 build_tag)
+set(BRANTLE_TEST_FOLDER_PREFIX /tmp/brantle-tests-${build_tag}-)
 configure_file(${PROJECT_SOURCE_DIR}/cmake/BuildPaths.h.in ${PROJECT_BINARY_DIR}/generated/BuildPaths.h @ONLY)
 target_include_directories(brantle_options INTERFACE ${PROJECT_BINARY_DIR}/generated)
 
@@ -47,7 +52,7 @@ function(brantle_tests name)
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT 120)
+        PROPERTIES TIMEOUT 120 FIXTURES_REQUIRED test_programs)
 endfunction()
 
 # brantle_live_tests(<name> LIBS <libs...> SOURCES <files...>): a GoogleTest executable of live tests (real programs
@@ -67,7 +72,7 @@ function(brantle_live_tests name)
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT 180 LABELS live)
+        PROPERTIES TIMEOUT 180 LABELS live FIXTURES_REQUIRED test_programs)
 endfunction()
 
 # brantle_embed_text(<target> <file> <symbol>): compiles <file> into <target> as

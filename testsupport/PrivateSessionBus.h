@@ -28,8 +28,17 @@ public:
             return;
         }
         const std::string configOption = std::string("--config-file=") + config;
-        const char *argv[] =
-            {"dbus-daemon", configOption.c_str(), "--nofork", "--nosyslog", "--print-address=3", nullptr};
+        // its socket in the program's temporary folder rather than /tmp, so that even a killed daemon's goes with it
+        const char *folder = std::getenv("TMPDIR");
+        const std::string addressOption =
+            std::string("--address=unix:tmpdir=") + (folder != nullptr && *folder != '\0' ? folder : "/tmp");
+        const char *argv[] = {"dbus-daemon",
+            configOption.c_str(),
+            addressOption.c_str(),
+            "--nofork",
+            "--nosyslog",
+            "--print-address=3",
+            nullptr};
         m_address = startQuietServer(argv, "dbus", m_pid, m_failure);
         if (exportAddress && m_failure.empty()) {
             ::setenv("DBUS_SESSION_BUS_ADDRESS", m_address.c_str(), 1);

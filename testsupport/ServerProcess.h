@@ -1,5 +1,5 @@
 // What the helper servers of the tests (an X server, a compositor, a bus daemon) share: they tell on a pipe when
-// they are ready, and end with the test program.
+// they are ready, and end with the test program, however it ends.
 #pragma once
 
 #include <cerrno>
@@ -13,6 +13,8 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "testsupport/TestProgram.h"
 
 namespace testsupport
 {
@@ -60,6 +62,7 @@ inline void stopServer(pid_t &pid)
         kill(pid, SIGTERM);
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
+        forgetServer(pid);
         pid = 0;
     }
 }
@@ -85,10 +88,16 @@ startServer(const char *const argv[], const std::function<void()> &prepare, cons
         failure = std::string("no pipe: ") + std::strerror(errno);
         return 0;
     }
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
-        // the server must not outlive a test program that crashes or is killed
+        // the server must not outlive a test program that is killed (one that ends otherwise stops it itself); the
+        // signal comes when the thread that forked ends, and the test programs start their servers from the main
+        // thread, which lasts as long as the program
         prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) {
+            _exit(127);
+        }
         prepare();
         execvp(argv[0], const_cast<char **>(argv));
         const int error = errno;
@@ -106,6 +115,7 @@ startServer(const char *const argv[], const std::function<void()> &prepare, cons
         stopServer(started);
         return 0;
     }
+    keepServer(pid);
     return pid;
 }
 

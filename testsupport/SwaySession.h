@@ -30,6 +30,7 @@
 #include <QCoreApplication>
 
 #include "testsupport/CompositorSession.h"
+#include "testsupport/TestProgram.h"
 
 namespace testsupport
 {
@@ -50,7 +51,7 @@ inline void runAsUnprivilegedUser(int argc, char **argv)
         std::fprintf(stderr,
             "the Wayland tests run as root need the user %s to run the compositor as\n",
             unprivilegedUser);
-        std::exit(1);
+        endTestProgram(1);
     }
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -79,9 +80,12 @@ inline void runAsUnprivilegedUser(int argc, char **argv)
     // root's home is not the unprivileged user's to read; each test makes its own
     ::setenv("HOME", "/tmp", 1);
     ::unsetenv("XDG_RUNTIME_DIR");
+    // the program that follows, as the other user, starts a bus and a folder of its own; this one's would be left
+    // behind, and a process of that user may not signal root's bus when it ends
+    releaseBeforeExec();
     ::execvp(command[0], const_cast<char **>(command.data()));
     std::fprintf(stderr, "cannot run the Wayland tests as %s: setpriv: %s\n", unprivilegedUser, std::strerror(errno));
-    std::exit(1);
+    endTestProgram(1);
 }
 
 /// A headless sway with a configuration of its own (no Xwayland, one 1280 x 800 output), in a private runtime folder;

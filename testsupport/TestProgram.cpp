@@ -1,20 +1,175 @@
-// How a test program ends once its tests have run.
+// How a test program begins and ends: its temporary folder, its servers, and the signals that end it early.
 #include "testsupport/TestProgram.h"
 
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 
 #include "testsupport/TemporaryHome.h"
 
 namespace testsupport
 {
 
+namespace
+{
+
+// Kept in fixed storage and atomics, as a signal handler reads them. A child forked by a test (a death test's) holds
+// a copy of both: the owner's process number keeps it from stopping its parent's servers or removing its folder.
+std::array<std::atomic<pid_t>, 64> servers{};
+std::atomic<pid_t> serversOwner{0};
+char folder[PATH_MAX] = {};
+std::atomic<pid_t> folderOwner{0};
+
+// the signals that end a program early: a timeout or the user (term, int, hup, quit), a failed check or a fault
+constexpr std::array endingSignals{SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+
+// Waits for the server `pid` to end; one that ignores the request for ten seconds is killed.
+void reap(pid_t pid)
+{
+    const timespec tick{0, 10'000'000};
+    for (int waited = 0; waited < 1000; ++waited) {
+        const pid_t ended = waitpid(pid, nullptr, WNOHANG);
+        if (ended == pid || (ended < 0 && errno != EINTR)) {
+            return;
+        }
+        nanosleep(&tick, nullptr);
+    }
+    kill(pid, SIGKILL);
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) { }
+}
+
+// Removes the program's folder from a signal handler: nothing there may allocate, so rm does it.
+void removeFolderNow()
+{
+    if (folderOwner.load() != getpid() || folder[0] == '\0') {
+        return;
+    }
+    char rm[] = "rm";
+    char force[] = "-rf";
+    char end[] = "--";
+    char *const argv[] = {rm, force, end, folder, nullptr};
+    char *const environment[] = {nullptr};
+    const pid_t child = vfork();
+    if (child == 0) {
+        execve("/bin/rm", argv, environment);
+        _exit(127);
+    }
+    if (child > 0) {
+        while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) { }
+    }
+}
+
+void onEndingSignal(int signal)
+{
+    // GLib raises SIGTERM when the bus stopped here goes away under it: the first signal decides how the program ends
+    struct sigaction ignore {
+    };
+    ignore.sa_handler = SIG_IGN;
+    for (const int other : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) {
+        if (other != signal) {
+            sigaction(other, &ignore, nullptr);
+        }
+    }
+    stopServers();
+    removeFolderNow();
+    // the handler was reset on entry: raised again, the signal ends the program as it would have
+    raise(signal);
+}
+
+} // namespace
+
+void beginTestProgram(const char *folderPrefix)
+{
+    std::string pattern = std::string(folderPrefix) + "XXXXXX";
+    if (pattern.size() < sizeof folder && mkdtemp(pattern.data()) != nullptr) {
+        std::memcpy(folder, pattern.c_str(), pattern.size() + 1);
+        folderOwner = getpid();
+        setenv("TMPDIR", folder, 1);
+    }
+    struct sigaction action {
+    };
+    action.sa_handler = onEndingSignal;
+    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : endingSignals) {
+        sigaction(signal, &action, nullptr);
+    }
+}
+
+void releaseBeforeExec()
+{
+    stopServers();
+    removeLivingHomes();
+    if (folderOwner.load() == getpid() && folder[0] != '\0') {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+        folder[0] = '\0';
+    }
+}
+
 void endTestProgram(int result)
 {
-    // the one teardown kept: homes held in globals would otherwise stay in the temporary folder
-    removeLivingHomes();
+    // a bus stopped under Qt's or GLib's connection must not end the program with SIGPIPE or a raised SIGTERM now
+    signal(SIGPIPE, SIG_IGN);
+    signal(SIGTERM, SIG_IGN);
+    releaseBeforeExec();
     std::fflush(nullptr);
     std::_Exit(result);
+}
+
+void keepServer(pid_t pid)
+{
+    if (serversOwner.load() != getpid()) {
+        // a forked child starts a list of its own: its parent's servers are not its to stop
+        for (std::atomic<pid_t> &slot : servers) {
+            slot = 0;
+        }
+        serversOwner = getpid();
+    }
+    for (std::atomic<pid_t> &slot : servers) {
+        pid_t empty = 0;
+        if (slot.compare_exchange_strong(empty, pid)) {
+            return;
+        }
+    }
+    // with every place taken, the server still ends by its parent-death signal when the program does
+}
+
+void forgetServer(pid_t pid)
+{
+    for (std::atomic<pid_t> &slot : servers) {
+        pid_t expected = pid;
+        slot.compare_exchange_strong(expected, 0);
+    }
+}
+
+void stopServers()
+{
+    if (serversOwner.load() != getpid()) {
+        return;
+    }
+    for (std::atomic<pid_t> &slot : servers) {
+        if (const pid_t pid = slot.load(); pid > 0) {
+            kill(pid, SIGTERM);
+        }
+    }
+    for (std::atomic<pid_t> &slot : servers) {
+        if (const pid_t pid = slot.exchange(0); pid > 0) {
+            reap(pid);
+        }
+    }
 }
 
 } // namespace testsupport

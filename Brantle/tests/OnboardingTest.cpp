@@ -42,6 +42,13 @@ namespace
 
 using platform::qs;
 
+// Built by a call rather than braces in a table: GCC at -O2 takes a braced optional inside a table's rows for unset
+// on the path that unwinds it.
+Fallback fallback(bool showPicker, std::optional<Target> app = std::nullopt)
+{
+    return Fallback{showPicker, std::move(app)};
+}
+
 Target alone(const std::string &app, std::optional<std::string> profile = std::nullopt)
 {
     return Target{app, std::move(profile), false, false};
@@ -197,18 +204,18 @@ TEST(OnboardingFlow, WebFallbackChoices)
     };
     const std::vector<Case> cases{
         {"no app: the first visible browser",
-            {true, std::nullopt},
+            fallback(true),
             visible,
-            {false, alone("org.mozilla.firefox")},
-            {true, std::nullopt},
+            fallback(false, alone("org.mozilla.firefox")),
+            fallback(true),
             "org.mozilla.firefox"},
         {"a stored app keeps its profile",
-            {true, alone("com.google.Chrome", "Profile 1")},
+            fallback(true, alone("com.google.Chrome", "Profile 1")),
             visible,
-            {false, alone("com.google.Chrome", "Profile 1")},
-            {true, alone("com.google.Chrome", "Profile 1")},
+            fallback(false, alone("com.google.Chrome", "Profile 1")),
+            fallback(true, alone("com.google.Chrome", "Profile 1")),
             "com.google.Chrome"},
-        {"no browser at all", {true, std::nullopt}, {}, {false, std::nullopt}, {true, std::nullopt}, ""},
+        {"no browser at all", fallback(true), {}, fallback(false), fallback(true), ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);

@@ -35,6 +35,7 @@
 #include "Platform/InstanceAddress.h"
 #include "Platform/UserDesktopEntry.h"
 #include "testsupport/DesktopEntries.h"
+#include "testsupport/EndsWithProgram.h"
 #include "testsupport/Files.h"
 #include "testsupport/QtApplication.h"
 #include "testsupport/RecordingPrograms.h"
@@ -136,6 +137,7 @@ protected:
     {
         m_instance.setProcessEnvironment(m_environment);
         m_instance.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        testsupport::endWithTestProgram(m_instance);
         m_instance.start(QString::fromStdString(m_program.string()), qtArguments(links));
         ASSERT_TRUE(m_instance.waitForStarted(clientDeadlineMs));
         ASSERT_TRUE(waitUntil(

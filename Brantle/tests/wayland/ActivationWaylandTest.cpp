@@ -18,6 +18,7 @@
 #include "BrantleCore/BrantleSettings.h"
 #include "BrantleCore/Fallback.h"
 #include "testsupport/DesktopEntries.h"
+#include "testsupport/EndsWithProgram.h"
 #include "testsupport/Files.h"
 #include "testsupport/KWinSession.h"
 #include "testsupport/RecordingPrograms.h"
@@ -39,6 +40,7 @@ public:
     {
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        testsupport::endWithTestProgram(m_process);
         m_process.start(QString::fromStdString(program.string()), {title});
     }
     ~ActivationClient()

@@ -12,6 +12,7 @@
 #include "Brantle/tests/wayland/WaylandInstance.h"
 #include "Brantle/tests/x11/PickerInstance.h"
 #include "BrantleCore/Words.h"
+#include "testsupport/EndsWithProgram.h"
 
 using namespace brantle;
 using testsupport::waitUntil;
@@ -38,6 +39,7 @@ protected:
         const std::filesystem::path owner = m_program.parent_path().parent_path() / "testsupport/clipboard-owner";
         m_owner.setProcessEnvironment(m_environment);
         m_owner.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        testsupport::endWithTestProgram(m_owner);
         m_owner.start(QString::fromStdString(owner.string()), arguments);
         if (!m_owner.waitForStarted()) {
             return false;

@@ -15,6 +15,7 @@
 #include "Brantle/picker/PickerView.h"
 #include "Brantle/tests/wayland/WaylandInstance.h"
 #include "Brantle/tests/x11/PickerInstance.h"
+#include "testsupport/EndsWithProgram.h"
 
 using namespace brantle;
 using testsupport::waitUntil;
@@ -34,6 +35,7 @@ protected:
     {
         auto process = std::make_unique<QProcess>();
         process->setProcessEnvironment(m_environment);
+        testsupport::endWithTestProgram(*process);
         process->start(
             QString::fromStdString((m_program.parent_path().parent_path() / "testsupport/other-window").string()),
             {title});

@@ -10,6 +10,7 @@
 
 #include <QDBusMessage>
 
+#include "testsupport/EndsWithProgram.h"
 #include "testsupport/WaitUntil.h"
 
 namespace testsupport
@@ -125,6 +126,7 @@ AccessibilityBus::AccessibilityBus(const QProcessEnvironment &environment)
     withSchemas.insert(QStringLiteral("GSETTINGS_SCHEMA_DIR"), QStringLiteral("/usr/share/glib-2.0/schemas"));
     m_launcher.setProcessEnvironment(withSchemas);
     m_launcher.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    testsupport::endWithTestProgram(m_launcher);
     m_launcher.start(QString::fromLatin1(launcher), {QStringLiteral("--launch-immediately")});
 }
 

@@ -25,6 +25,7 @@
 #include "BrantleCore/BrantleSettings.h"
 #include "GantrixKit/Json.h"
 #include "Platform/tests/x11/XvfbSession.h"
+#include "testsupport/EndsWithProgram.h"
 #include "testsupport/Files.h"
 #include "testsupport/PrivateSessionBus.h"
 #include "testsupport/TemporaryHome.h"
@@ -152,6 +153,7 @@ protected:
     {
         m_instance.setProcessEnvironment(m_environment);
         m_instance.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        endWithTestProgram(m_instance);
         const QString program = command.isEmpty() ? QString::fromStdString(m_program.string()) : command.takeFirst();
         m_instance.start(program, command);
         return m_instance.waitForStarted(static_cast<int>(within.count()))

@@ -112,7 +112,7 @@ public:
         setenv("DISPLAY", m_server->display().c_str(), 1);
         // Qt wants a private runtime folder
         if (!std::getenv("XDG_RUNTIME_DIR")) {
-            std::string runtime = "/tmp/x11-tests-runtime-XXXXXX";
+            std::string runtime = (std::filesystem::temp_directory_path() / "x11-tests-runtime-XXXXXX").string();
             if (mkdtemp(runtime.data())) {
                 setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
                 m_runtime = runtime;
