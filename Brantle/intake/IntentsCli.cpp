@@ -311,14 +311,15 @@ std::vector<std::pair<std::string, std::string>> browserList(const QDBusMessage 
 }
 
 // What the instance answers as a terminal may show it: control characters (C0, DEL, C1) written as "\x1b", so that a
-// browser's name cannot move the cursor, retitle the window or change the colours.
-std::string printable(const QString &text)
+// browser's name cannot move the cursor, retitle the window or change the colours. An answer of several lines keeps
+// its line breaks (`keepLines`); a name in a list never does.
+std::string printable(const QString &text, bool keepLines = false)
 {
     QString shown;
     shown.reserve(text.size());
     for (const QChar c : text) {
         const char16_t unit = c.unicode();
-        if (unit < 0x20 || (unit >= 0x7F && unit < 0xA0)) {
+        if ((unit < 0x20 && !(keepLines && unit == u'\n')) || (unit >= 0x7F && unit < 0xA0)) {
             shown += QStringLiteral("\\x%1").arg(static_cast<unsigned>(unit), 2, 16, QLatin1Char('0'));
         } else {
             shown += c;
@@ -508,7 +509,7 @@ int run(const Command &command, const platform::InstanceAddress &address, std::o
         return 1;
     }
     if (reply.type() != QDBusMessage::ReplyMessage) {
-        err << printable(reply.errorMessage()) << '\n';
+        err << printable(reply.errorMessage(), true) << '\n';
         // the instance's text can't know what was typed: say which name matched no browser
         if (command.browser && reply.errorName().endsWith(QStringLiteral(".Error.NoBrowser"))) {
             err << "No browser here is called \"" << *command.browser << "\". `brantle browsers` lists them.\n";
@@ -517,7 +518,7 @@ int run(const Command &command, const platform::InstanceAddress &address, std::o
     }
     const QList<QVariant> values = reply.arguments();
     if (command.kind == Kind::where || command.kind == Kind::newRule) {
-        out << (values.isEmpty() ? std::string() : printable(values.front().toString())) << '\n';
+        out << (values.isEmpty() ? std::string() : printable(values.front().toString(), true)) << '\n';
     } else if (command.kind == Kind::browsers && !values.isEmpty()) {
         for (const auto &[id, name] : browserList(reply)) {
             out << printable(QString::fromStdString(id)) << '\t' << printable(QString::fromStdString(name)) << '\n';
