@@ -279,4 +279,9 @@ QEvent::Type ViewEnv::changeType()
     return type;
 }
 
+void ViewEnv::matchApplicationPalette(ColorScheme scheme)
+{
+    matchPalette(scheme);
+}
+
 } // namespace gantrix

@@ -48,6 +48,10 @@ struct ViewEnv {
 
     /// The event type sent to a widget whose settings changed; the desktop's changes are sent to every widget.
     static QEvent::Type changeType();
+
+    /// Makes the application palette, which Qt's own pieces draw from, light or dark as `scheme` says (the desktop
+    /// does this for every window; a render of one scheme asks for it itself).
+    static void matchApplicationPalette(ColorScheme scheme);
 };
 
 /// A widget's reading of reduced motion: its environment's override when set, else the system setting.

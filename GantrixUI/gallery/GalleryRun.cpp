@@ -7,6 +7,7 @@
 #include <QImage>
 
 #include "BuildPaths.h"
+#include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/gallery/Gallery.h"
 
 namespace
@@ -44,6 +45,8 @@ int gallery::run(int argc, char **argv, const std::function<std::vector<Render>(
         for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
             const std::string name =
                 render.piece + "-" + render.state + "-" + (scheme == ColorScheme::dark ? "dark" : "light") + ".png";
+            // Qt's own pieces (push buttons, scroll bars) look as they do in a window of that scheme
+            gantrix::ViewEnv::matchApplicationPalette(scheme);
             std::unique_ptr<QWidget> widget = render.make(scheme);
             QCoreApplication::processEvents();
             const QImage image = widget->grab().toImage();
