@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <optional>
 
 #include <nlohmann/json.hpp>
 #include <unicode/brkiter.h>
@@ -145,7 +144,8 @@ std::vector<Paragraph> join(const std::vector<TextLine> &lines, const ParagraphS
         paragraphs.push_back({std::move(paragraph.text), paragraph.size, heading});
     };
 
-    std::optional<FirstCharacter> firstCharacter;
+    // made at the first hyphen only (a pointer, which GCC's -O2 flow analysis reads right where an optional trips it)
+    std::unique_ptr<FirstCharacter> firstCharacter;
     Current current{std::move(kept[0].text), kept[0].line->size, kept[0].line};
     for (std::size_t i = 1; i < kept.size(); ++i) {
         const TextLine &line = *kept[i].line;
@@ -158,7 +158,7 @@ std::vector<Paragraph> join(const std::vector<TextLine> &lines, const ParagraphS
         bool mend = false;
         if (settings.joinHyphens && current.text.ends_with('-')) {
             if (!firstCharacter) {
-                firstCharacter.emplace();
+                firstCharacter = std::make_unique<FirstCharacter>();
             }
             mend = isLowercase(firstCharacter->of(text));
         }
