@@ -1,4 +1,5 @@
-// The clipboard read once: data control on Wayland, a window that takes the focus where there is none, else Qt's.
+// The clipboard read once: data control on Wayland, a window that takes the focus where there is none, a bounded
+// read of its own on X11, else Qt's.
 #include "Platform/ClipboardReader.h"
 
 #include <chrono>
@@ -21,6 +22,7 @@
 #include "Platform/Launcher.h"
 #include "Platform/MainQueue.h"
 #include "Platform/WindowSystem.h"
+#include "Platform/X11Clipboard.h"
 
 namespace platform::ClipboardReader
 {
@@ -110,15 +112,23 @@ void readWithFocus(const std::string &token, std::function<void(ClipboardRead)> 
 void read(const std::string &token, std::function<void(ClipboardRead)> done)
 {
     const std::string display = qEnvironmentVariable("WAYLAND_DISPLAY").toStdString();
-    if (display.empty() && !WindowSystem::wayland()) {
+    // Qt's own read of the X11 clipboard takes all an owner hands over, however much and however long
+    const std::optional<std::string> x11 = QGuiApplication::platformName() == QLatin1String("xcb")
+        ? std::optional(qEnvironmentVariable("DISPLAY").toStdString())
+        : std::nullopt;
+    if (display.empty() && !WindowSystem::wayland() && !x11) {
         done(fromQt());
         return;
     }
-    // the compositor and the owner are waited for on a thread of its own, so the windows stay alive meanwhile
-    std::thread([display, token, done = std::move(done)]() mutable {
+    // the compositor, the X server and the owner are waited for on a thread of its own, so the windows stay alive
+    // meanwhile, and an owner that is this program answers from the main thread
+    std::thread([display, x11, token, done = std::move(done)]() mutable {
         std::optional<ClipboardRead> read;
         try {
             read = DataControlClipboard::read(display, dataControlBudget);
+            if (!read && x11) {
+                read = X11Clipboard::read(*x11, dataControlBudget);
+            }
         } catch (const std::exception &error) {
             read = unreadable(error.what());
         }

@@ -21,15 +21,14 @@
 #include <unistd.h>
 #include <wayland-client.h>
 
+#include "testsupport/ClipboardOwnerOptions.h"
 #include "wlr-data-control-unstable-v1-client-protocol.h"
 
 namespace
 {
 
 struct Owner {
-    std::string text;
-    bool silent = false;
-    bool endless = false;
+    testsupport::ClipboardOwnerOptions options;
     bool cancelled = false;
     // the silent owner's unanswered requests, held open
     std::vector<int> held;
@@ -55,12 +54,12 @@ const wl_registry_listener registryListener{global, globalRemoved};
 void send(void *data, zwlr_data_control_source_v1 *, const char *, std::int32_t fd)
 {
     auto &owner = *static_cast<Owner *>(data);
-    if (owner.silent) {
+    if (owner.options.silent) {
         owner.held.push_back(fd);
         return;
     }
-    const char *at = owner.text.data();
-    std::size_t left = owner.text.size();
+    const char *at = owner.options.text.data();
+    std::size_t left = owner.options.text.size();
     while (left > 0) {
         const ssize_t written = ::write(fd, at, left);
         if (written < 0 && errno == EINTR) {
@@ -73,7 +72,7 @@ void send(void *data, zwlr_data_control_source_v1 *, const char *, std::int32_t 
         left -= static_cast<std::size_t>(written);
     }
     const std::string more(64 * 1024, 'a');
-    while (owner.endless && ::write(fd, more.data(), more.size()) > 0) { }
+    while (owner.options.endless && ::write(fd, more.data(), more.size()) > 0) { }
     ::close(fd);
 }
 
@@ -89,32 +88,11 @@ const zwlr_data_control_source_v1_listener sourceListener{send, cancelled};
 int main(int argc, char **argv)
 {
     Owner owner;
-    std::vector<std::string> types;
-    int extraTypes = 0;
-    std::size_t pad = 0;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (argument == "--type" && i + 1 < argc) {
-            types.emplace_back(argv[++i]);
-        } else if (argument == "--types" && i + 1 < argc) {
-            extraTypes = std::stoi(argv[++i]);
-        } else if (argument == "--pad" && i + 1 < argc) {
-            pad = std::stoul(argv[++i]);
-        } else if (argument == "--silent") {
-            owner.silent = true;
-        } else if (argument == "--endless") {
-            owner.endless = true;
-        } else {
-            owner.text = argument;
-        }
-    }
-    if (types.empty()) {
-        types = {"text/plain;charset=utf-8", "text/plain"};
-    }
-    for (int i = 1; i <= extraTypes; ++i) {
+    owner.options = testsupport::ClipboardOwnerOptions::parse(argc, argv, {"text/plain;charset=utf-8", "text/plain"});
+    std::vector<std::string> &types = owner.options.types;
+    for (int i = 1; i <= owner.options.extraTypes; ++i) {
         types.push_back("type/" + std::to_string(i));
     }
-    owner.text.append(pad, 'a');
     // a reader that stops reading ends an endless write, not this program
     std::signal(SIGPIPE, SIG_IGN);
     wl_display *display = wl_display_connect(nullptr);

@@ -10,9 +10,9 @@
 
 #include "Brantle/model/BrantleIntentError.h"
 #include "Brantle/tests/wayland/WaylandInstance.h"
+#include "Brantle/tests/x11/ClipboardInstance.h"
 #include "Brantle/tests/x11/PickerInstance.h"
 #include "BrantleCore/Words.h"
-#include "testsupport/EndsWithProgram.h"
 
 using namespace brantle;
 using testsupport::waitUntil;
@@ -21,57 +21,11 @@ namespace
 {
 
 // The picker's home; each test puts something on the clipboard through an owner of its own.
-class ClipboardWayland : public testsupport::PickerInstance<testsupport::WaylandInstanceTest>
+class ClipboardWayland
+    : public testsupport::ClipboardInstance<testsupport::PickerInstance<testsupport::WaylandInstanceTest>>
 {
 protected:
-    void TearDown() override
-    {
-        if (m_owner.state() != QProcess::NotRunning) {
-            m_owner.kill();
-            m_owner.waitForFinished();
-        }
-        PickerInstance::TearDown();
-    }
-
-    /// Starts the clipboard owner with `arguments`; true once the compositor has its selection.
-    bool own(const QStringList &arguments)
-    {
-        const std::filesystem::path owner = m_program.parent_path().parent_path() / "testsupport/clipboard-owner";
-        m_owner.setProcessEnvironment(m_environment);
-        m_owner.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        testsupport::endWithTestProgram(m_owner);
-        m_owner.start(QString::fromStdString(owner.string()), arguments);
-        if (!m_owner.waitForStarted()) {
-            return false;
-        }
-        bool ready = false;
-        return waitUntil(
-            [this, &ready] {
-                m_owner.waitForReadyRead(100);
-                ready = ready || (m_owner.canReadLine() && m_owner.readLine() == "ready\n");
-                return ready;
-            },
-            deadline);
-    }
-
-    struct Run {
-        int status = -1;
-        std::string err;
-    };
-
-    /// `brantle open-clipboard` run to its end, with what it printed on stderr.
-    Run openClipboard() const
-    {
-        QProcess command;
-        command.setProcessEnvironment(m_environment);
-        command.start(QString::fromStdString(m_program.string()), {QStringLiteral("open-clipboard")});
-        if (!command.waitForFinished(static_cast<int>(deadline.count()))) {
-            command.kill();
-            command.waitForFinished();
-            return {};
-        }
-        return {command.exitCode(), command.readAllStandardError().toStdString()};
-    }
+    bool own(const QStringList &arguments) { return ClipboardInstance::own("clipboard-owner", arguments); }
 
     /// Waits for the picker `link` brought up, and picks the first browser with the key 1.
     void pickFirst(const std::string &link) const
@@ -84,8 +38,6 @@ protected:
             },
             deadline));
     }
-
-    QProcess m_owner;
 };
 
 } // namespace
@@ -132,8 +84,7 @@ TEST_F(ClipboardWayland, AClipboardWithoutALinkFailsAndSaysWhy)
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, c.said + "\n");
         EXPECT_FALSE(openedAnywhere("https://www.example.com/stuck"));
-        m_owner.kill();
-        m_owner.waitForFinished();
+        disown();
     }
     EXPECT_EQ(m_instance.state(), QProcess::Running);
 }

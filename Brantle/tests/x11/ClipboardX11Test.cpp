@@ -1,0 +1,127 @@
+// The command `brantle open-clipboard` of a real instance on an X server of its own, the clipboard owned by another
+// client (the tests' X11 clipboard owner). A link up to the limit is routed, whether handed over at once or in
+// pieces; an owner handing over more is refused as too long without the instance taking the rest.
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+
+#include "Brantle/model/BrantleIntentError.h"
+#include "Brantle/tests/x11/ClipboardInstance.h"
+#include "Brantle/tests/x11/PickerX11.h"
+#include "BrantleCore/Words.h"
+
+using namespace brantle;
+using namespace brantle::x11test;
+
+namespace
+{
+
+// The picker's home; each case puts something on the clipboard through an owner of its own.
+class ClipboardX11 : public testsupport::ClipboardInstance<PickerX11>
+{
+protected:
+    bool own(const QStringList &arguments) { return ClipboardInstance::own("x11-clipboard-owner", arguments); }
+
+    /// A figure of the instance's /proc status in KiB, such as "VmRSS" or "VmHWM" (its peak); -1 when unknown.
+    long instanceKiB(const std::string &field) const
+    {
+        std::ifstream status("/proc/" + std::to_string(m_instance.processId()) + "/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.starts_with(field + ":")) {
+                return std::stol(line.substr(field.size() + 1));
+            }
+        }
+        return -1;
+    }
+
+    /// Makes the instance's peak memory its present memory; false when the system does not allow it.
+    bool resetPeak() const
+    {
+        std::ofstream clear("/proc/" + std::to_string(m_instance.processId()) + "/clear_refs");
+        clear << "5";
+        clear.flush();
+        return clear.good();
+    }
+};
+
+} // namespace
+
+TEST_F(ClipboardX11, ALinkUpToTheLimitIsRoutedWholeOrInPieces)
+{
+    struct Case {
+        const char *name;
+        QStringList owner;
+        std::string link;
+    };
+    const std::string base = "https://www.example.com/copied?";
+    // longer than one piece, shorter than the longest link
+    const std::string longLink = base + std::string(100000, 'a');
+    const Case cases[] = {
+        {"a short link", {QString::fromStdString(base + "short")}, base + "short"},
+        {"a long link in pieces", {QString::fromStdString(longLink)}, longLink},
+        {"a long link at once", {QStringLiteral("--whole"), QString::fromStdString(longLink)}, longLink},
+        {"a link as Latin-1",
+            {QStringLiteral("--type"), QStringLiteral("STRING"), QString::fromStdString(base + "latin")},
+            base + "latin"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(own(c.owner));
+        const Run run = openClipboard();
+        EXPECT_EQ(run.status, 0) << run.err;
+        // no rule answers the link: the picker asks, and one opens the first browser
+        ASSERT_TRUE(waitForPicker());
+        openWithFirstChoice(c.link);
+        disown();
+    }
+}
+
+TEST_F(ClipboardX11, AClipboardWithoutALinkFailsSaysWhyAndCostsNoMemory)
+{
+    struct Case {
+        const char *name;
+        QStringList owner;
+        std::string said;
+    };
+    const QString stuck = QStringLiteral("https://www.example.com/stuck?");
+    const Case cases[] = {
+        {"words", {QStringLiteral("plain words")}, Words::clipboardNoLink()},
+        // the owner before has gone, and the clipboard with it
+        {"nothing", {}, Words::clipboardEmpty()},
+        {"an image",
+            {QStringLiteral("--type"), QStringLiteral("image/png"), QStringLiteral("PNG")},
+            Words::clipboardNoLink()},
+        // an owner that never hands its text over holds the command up only for a moment
+        {"a stuck owner", {QStringLiteral("--silent"), stuck}, Words::clipboardOwnerSilent()},
+        // refused as the command line and the bus refuse a link too long, and read no further than that shows
+        {"a link too long in pieces",
+            {QStringLiteral("--pad"), QStringLiteral("200000"), stuck},
+            BrantleIntentError::linkTooLong().what()},
+        {"a link too long at once",
+            {QStringLiteral("--whole"), QStringLiteral("--pad"), QStringLiteral("4000000"), stuck},
+            BrantleIntentError::linkTooLong().what()},
+        {"an owner handing over pieces for ever",
+            {QStringLiteral("--endless"), stuck},
+            BrantleIntentError::linkTooLong().what()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.owner.isEmpty()) {
+            ASSERT_TRUE(own(c.owner));
+        }
+        ASSERT_TRUE(resetPeak());
+        const long before = instanceKiB("VmRSS");
+        const Run run = openClipboard();
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, c.said + "\n");
+        EXPECT_FALSE(openedAnywhere(stuck.toStdString()));
+        // a read costs the instance about the longest text it takes, never what the owner offers beyond it
+        EXPECT_LT(instanceKiB("VmHWM") - before, 16 * 1024);
+        disown();
+    }
+    EXPECT_EQ(m_instance.state(), QProcess::Running);
+}
