@@ -2,12 +2,17 @@
 // Xvfb server and under headless sway, kwin and mutter (a session whose server is not installed is skipped), with a
 // private session bus where the bench plays the desktop's tray (a StatusNotifierWatcher taking every item) and a
 // throw-away home, (a) a link no rule decides shows the picker, Escape dismisses it; (b) a start without links opens
-// Settings, which is then closed as the desktop's close button would (WM_DELETE_WINDOW on X11, Ctrl+W elsewhere).
+// Settings, which is then closed as the desktop's close button would (WM_DELETE_WINDOW on X11, Ctrl+W elsewhere);
+// (c) as (a), then the instance is sent calls of 60 MiB each, as a hostile program on the bus would (a link to open and
+// to look up, an unknown method, a wrong signature, each one string; a list of links to open, and to an unknown method;
+// then eight links to open at once), all refused; the resident memory before them, its peak, and the slowest answer
+// are reported beside the figures after them.
 // Five seconds later the instance's resident memory is read (VmRSS, with its anonymous and file-backed parts, and its
 // proportional share, Pss, which divides the library pages it shares with other programs among them), and the
 // OpenGL and LLVM libraries it has mapped are counted. Each case in a new instance, BRANTLE_IDLE_MEMORY_RUNS times
 // (5); medians printed at the end. Run as root, the program becomes an unprivileged user, as the Wayland tests do.
 // Reported, never asserted.
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -33,6 +38,7 @@
 #include "BrantleCore/Words.h"
 #include "BuildPaths.h"
 #include "GantrixKit/Json.h"
+#include "Platform/InstanceAddress.h"
 #include "Platform/X11Atom.h"
 #include "Platform/tests/x11/MapWatch.h"
 #include "bench/BenchBus.h"
@@ -177,11 +183,17 @@ bool closeWindow(const std::string &display, const std::string &title)
 
 enum class Case {
     picker,
-    settings
+    settings,
+    bigCalls
 };
 
 struct Figures {
     double rss = 0;
+    // resident MiB before the big calls and at the peak, and the slowest answer to one of them in milliseconds (big
+    // calls only)
+    double before = 0;
+    double peak = 0;
+    double answerMs = 0;
     double anon = 0;
     double file = 0;
     double pss = 0;
@@ -221,6 +233,85 @@ long pssKiB(pid_t pid)
     return -1;
 }
 
+// 60 MiB as one string, or as many links of 100 bytes.
+GVariant *oneString()
+{
+    static const std::string big(60 * 1024 * 1024, 'a');
+    return g_variant_new_take_string(g_strdup(big.c_str()));
+}
+
+GVariant *manyLinks()
+{
+    static const std::string link = "https://many.example/" + std::string(79, 'a');
+    GVariantBuilder links;
+    g_variant_builder_init(&links, G_VARIANT_TYPE("as"));
+    for (int i = 0; i < 60 * 1024 * 1024 / 100; ++i) {
+        g_variant_builder_add(&links, "s", link.c_str());
+    }
+    return g_variant_builder_end(&links);
+}
+
+// Calls `method` of the instance and waits for its answer; how long that took, in milliseconds.
+double call(GDBusConnection *bus, const char *interface, const char *method, GVariant *arguments)
+{
+    const std::string path = platform::InstanceAddress::pathFor(busName);
+    const auto start = std::chrono::steady_clock::now();
+    GError *error = nullptr;
+    GVariant *reply = g_dbus_connection_call_sync(bus,
+        busName,
+        path.c_str(),
+        interface,
+        method,
+        arguments,
+        nullptr,
+        G_DBUS_CALL_FLAGS_NONE,
+        60000,
+        nullptr,
+        &error);
+    const double took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (reply != nullptr) {
+        g_variant_unref(reply);
+    }
+    g_clear_error(&error);
+    return took;
+}
+
+// Sends the instance six calls of 60 MiB one after the other, then eight at once, all refused; the longest any took
+// to be answered, in milliseconds.
+double sendBigCalls(GDBusConnection *bus)
+{
+    GVariant *noData = g_variant_new_array(G_VARIANT_TYPE("{sv}"), nullptr, 0);
+    struct Call {
+        const char *interface;
+        const char *method;
+        GVariant *arguments;
+    };
+    const Call calls[] = {
+        {"com.gantrix.Brantle.Actions", "OpenLink", g_variant_new("(@sb)", oneString(), FALSE)},
+        {"com.gantrix.Brantle.Actions", "WhereWillItOpen", g_variant_new("(@s)", oneString())},
+        {"com.gantrix.Brantle.Actions", "NoSuchAction", g_variant_new("(@s)", oneString())},
+        // a wrong signature, then the right one with more links than are taken
+        {"org.freedesktop.Application", "Open", g_variant_new("(@s)", oneString())},
+        {"org.freedesktop.Application", "Open", g_variant_new("(@as@a{sv})", manyLinks(), noData)},
+        {"com.gantrix.Brantle.Actions", "NoSuchAction", g_variant_new("(@as)", manyLinks())},
+    };
+    double slowest = 0;
+    for (const Call &one : calls) {
+        slowest = std::max(slowest, call(bus, one.interface, one.method, one.arguments));
+    }
+    std::vector<double> took(8);
+    std::vector<std::thread> callers;
+    for (double &time : took) {
+        callers.emplace_back([bus, &time] {
+            time = call(bus, "com.gantrix.Brantle.Actions", "OpenLink", g_variant_new("(@sb)", oneString(), FALSE));
+        });
+    }
+    for (std::thread &caller : callers) {
+        caller.join();
+    }
+    return std::max(slowest, *std::max_element(took.begin(), took.end()));
+}
+
 // One instance in a new home: the case's window shown and gone, then the idle figures in MiB.
 std::optional<Figures> measure(const bench::DisplaySession &display, Case which)
 {
@@ -244,9 +335,9 @@ std::optional<Figures> measure(const bench::DisplaySession &display, Case which)
         ::usleep(1000);
     }
 
-    const std::string title = which == Case::picker ? "Brantle Picker" : Words::settings();
+    const std::string title = which == Case::settings ? Words::settings() : "Brantle Picker";
     std::vector<std::string> command{forwarder.string()};
-    if (which == Case::picker) {
+    if (which != Case::settings) {
         command.emplace_back("https://elsewhere.example/");
     }
     pid_t instance = 0;
@@ -277,16 +368,26 @@ std::optional<Figures> measure(const bench::DisplaySession &display, Case which)
     if (shown) {
         // what a person does a moment after the window appeared
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const bool closed = which == Case::picker ? display.type("Escape")
-            : display.wayland()                   ? display.type("ctrl+w")
-                                                  : closeWindow(display.x11(), title);
+        const bool closed = which != Case::settings ? display.type("Escape")
+            : display.wayland()                     ? display.type("ctrl+w")
+                                                    : closeWindow(display.x11(), title);
         if (!closed) {
             std::fprintf(stderr, "the key that closes \"%s\" could not be sent\n", title.c_str());
         }
+        constexpr double mib = 1024.0;
+        double before = 0;
+        double answerMs = 0;
+        if (closed && which == Case::bigCalls) {
+            std::this_thread::sleep_for(settle);
+            before = bench::statusKiB(instance, "VmRSS") / mib;
+            answerMs = sendBigCalls(bus);
+        }
         if (closed) {
             std::this_thread::sleep_for(settle);
-            constexpr double mib = 1024.0;
             figures = Figures{bench::statusKiB(instance, "VmRSS") / mib,
+                before,
+                bench::statusKiB(instance, "VmHWM") / mib,
+                answerMs,
                 bench::statusKiB(instance, "RssAnon") / mib,
                 bench::statusKiB(instance, "RssFile") / mib,
                 static_cast<double>(pssKiB(instance)) / mib,
@@ -320,8 +421,10 @@ void BM_IdleMemory(benchmark::State &state)
         state.SkipWithError(display.missing().c_str());
         return;
     }
-    auto &runs = samples()[std::string(bench::sessionName(kind)) + ", "
-        + (which == Case::picker ? "after a picker was dismissed" : "after Settings was closed")];
+    const char *after = which == Case::picker ? "after a picker was dismissed"
+        : which == Case::settings             ? "after Settings was closed"
+                                              : "after a picker and fourteen refused calls of 60 MiB";
+    auto &runs = samples()[std::string(bench::sessionName(kind)) + ", " + after];
     for (auto _ : state) {
         const std::optional<Figures> figures = measure(display, which);
         if (!figures) {
@@ -354,7 +457,7 @@ int main(int argc, char **argv)
                            static_cast<int>(bench::Session::sway),
                            static_cast<int>(bench::Session::kwin),
                            static_cast<int>(bench::Session::mutter)},
-            {static_cast<int>(Case::picker), static_cast<int>(Case::settings)}})
+            {static_cast<int>(Case::picker), static_cast<int>(Case::settings), static_cast<int>(Case::bigCalls)}})
         ->ArgNames({"session", "case"})
         ->Iterations(runsPerCase());
     benchmark::RunSpecifiedBenchmarks();
@@ -366,7 +469,13 @@ int main(int argc, char **argv)
         std::vector<double> file;
         std::vector<double> pss;
         std::vector<double> gl;
+        std::vector<double> before;
+        std::vector<double> peak;
+        std::vector<double> answerMs;
         for (const Figures &f : runs) {
+            before.push_back(f.before);
+            peak.push_back(f.peak);
+            answerMs.push_back(f.answerMs);
             pss.push_back(f.pss);
             gl.push_back(f.gl);
             rss.push_back(f.rss);
@@ -382,6 +491,12 @@ int main(int argc, char **argv)
             median(pss),
             median(gl),
             runs.size());
+        if (median(answerMs) > 0) {
+            std::printf("    before the calls %.1f, at the peak %.1f; the slowest answer %.0f ms\n",
+                median(before),
+                median(peak),
+                median(answerMs));
+        }
     }
     return 0;
 }
