@@ -90,7 +90,8 @@ TEST_F(ClipboardWayland, AClipboardWithoutALinkFailsAndSaysWhy)
 }
 
 // Off until Qt's own connection takes no selection: the compositor hands the focused window every type on offer at
-// once, drops a connection that cannot take them in time, and Qt then ends the program.
+// once, drops a connection whose socket fills meanwhile (from some 7,000 types), and Qt then ends the program; a
+// plain Qt window focused there ends the same way, so nothing in this program's own loop is the cause.
 TEST_F(ClipboardWayland, DISABLED_AnOwnerOfferingThousandsOfTypesCostsTheInstanceNothing)
 {
     ASSERT_TRUE(own({QStringLiteral("--types"), QStringLiteral("10000"), QStringLiteral("https://www.example.com/c")}));

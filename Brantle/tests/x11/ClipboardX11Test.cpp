@@ -125,3 +125,17 @@ TEST_F(ClipboardX11, AClipboardWithoutALinkFailsSaysWhyAndCostsNoMemory)
     }
     EXPECT_EQ(m_instance.state(), QProcess::Running);
 }
+
+TEST_F(ClipboardX11, ALinkTheInstanceCopiedItselfIsRead)
+{
+    // the instance owns the clipboard: it answers the read from its own main thread while the read waits
+    const std::string link = "https://www.example.com/copied-here";
+    open({link});
+    ASSERT_TRUE(waitForPicker());
+    key("ctrl+c");
+    waitForPickerGone();
+    const Run run = openClipboard();
+    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(waitForPicker());
+    openWithFirstChoice(link);
+}
