@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScrollArea>
 
 #include "Brantle/onboarding/OnboardingFlow.h"
@@ -25,10 +27,12 @@
 #include "Brantle/tests/AccessTree.h"
 #include "Brantle/tests/AppTestSupport.h"
 #include "Brantle/tests/ModelFixture.h"
+#include "Brantle/tests/RulesTabFixture.h"
 #include "Brantle/tests/SettingsTestSupport.h"
 #include "Brantle/tray/HistoryRow.h"
 #include "Brantle/tray/PanelView.h"
 #include "BrantleCore/WordsOnboarding.h"
+#include "BrantleCore/WordsRules.h"
 #include "GantrixUI/controls/ShortcutField.h"
 #include "GantrixUI/foundation/Announce.h"
 #include "GantrixUI/glass/GlassBasics.h"
@@ -390,4 +394,44 @@ TEST(Accessibility, FirstRunReadsItsStepNumbersAndSpeaksEachNewPage)
     QAccessibleInterface *element = QAccessible::queryAccessibleInterface(login);
     EXPECT_EQ(element->text(QAccessible::Name).toStdString(), Words::openAtLoginTitle());
     EXPECT_EQ(element->text(QAccessible::Description).toStdString(), Words::openAtLoginDetail("Brantle"));
+}
+
+TEST(Accessibility, TheRuleEditorsChoiceChipsKeepTheirElementsAsTheChoiceMoves)
+{
+    brantle::test::Tab t(brantle::test::sites(1));
+    t.tab->edit(t.rules()[0]);
+    RuleEditor &editor = t.editor();
+    editor.show();
+    const auto chip = [&editor](const std::string &name) {
+        const auto found = findAccess(accessTree(&editor), QAccessible::Button, name);
+        return found ? *found : AccessNode{};
+    };
+    const std::string opens = Words::opensInApp();
+    const std::string picker = Words::showsPicker();
+    ASSERT_TRUE(chip(opens).state.selected) << describe(accessTree(&editor));
+    const QPointer<QObject> opensChip = chip(opens).element->object();
+    const QPointer<QObject> pickerChip = chip(picker).element->object();
+
+    // the choice rebuilds the rows under the chips, never the chips: the same elements change their selection
+    ASSERT_TRUE(chip(picker).act(press));
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(opensChip.isNull());
+    ASSERT_FALSE(pickerChip.isNull());
+    EXPECT_EQ(chip(picker).element->object(), pickerChip.data());
+    EXPECT_TRUE(chip(picker).state.selected);
+    EXPECT_FALSE(chip(opens).state.selected);
+    EXPECT_FALSE(findAccess(accessTree(&editor), QAccessible::ComboBox, Words::openIn()))
+        << describe(accessTree(&editor));
+    EXPECT_EQ(editor.makeRule().destination, Destination{Destination::Picker{}});
+
+    // so does the kind of link's chip, which reads the new kind as its value
+    const auto kindChip = [&editor] {
+        return findAccess(accessTree(&editor), QAccessible::ComboBox, Words::kindOfLink());
+    };
+    ASSERT_TRUE(kindChip());
+    const QPointer<QObject> kind = kindChip()->element->object();
+    editor.setKind(LinkKind::mail());
+    ASSERT_TRUE(kindChip());
+    EXPECT_EQ(kindChip()->element->object(), kind.data());
+    EXPECT_EQ(kindChip()->value, Words::kind(LinkKind::mail()));
 }
