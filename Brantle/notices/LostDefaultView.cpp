@@ -154,7 +154,8 @@ void LostDefaultView::showDetail(const std::string &failure)
 
 QString LostDefaultView::message() const
 {
-    return m_detail->text().isEmpty() ? m_title->text() : m_title->text() + QLatin1Char(' ') + m_detail->text();
+    // the title is no sentence of its own: a stop before the detail keeps a screen reader from running them together
+    return m_detail->text().isEmpty() ? m_title->text() : m_title->text() + QStringLiteral(". ") + m_detail->text();
 }
 
 void LostDefaultView::showEvent(QShowEvent *event)

@@ -263,6 +263,7 @@ QWidget *lastStepPage(BrantleModel &model,
     auto *toggle = new gantrix::GlowSwitch(qs(Words::openAtLoginTitle()));
     toggle->setObjectName(QStringLiteral("open at login"));
     toggle->setAccessibleName(qs(Words::openAtLoginTitle()));
+    toggle->setAccessibleDescription(qs(Words::openAtLoginDetail(app)));
     gantrix::ViewEnv::setLabelsHidden(toggle, true);
     toggle->setChecked(openAtLogin);
     QObject::connect(toggle, &QAbstractButton::toggled, toggle, [switched = std::move(switched)](bool on) {

@@ -251,11 +251,8 @@ QWidget *RuleEditor::fieldBlock(const QString &title,
     return block;
 }
 
-void RuleEditor::buildWhen()
+void RuleEditor::buildKindMenu()
 {
-    // rebuilt when the kind changes; the typed texts live in the editor, so nothing typed is lost
-    const std::optional<std::size_t> focused = focusedStop(m_when);
-    m_when->clearRows();
     std::vector<LinkKind> kinds = AppCatalog::kindList();
     kinds.push_back(LinkKind::file());
     auto *kindMenu = new gantrix::MenuChip(qs(Words::kindOfLink()),
@@ -273,6 +270,20 @@ void RuleEditor::buildWhen()
         }));
     kindMenu->setMaximumWidth(220);
     m_when->addRow(new gantrix::SettingsRow(qs(Words::kindOfLink()), std::nullopt, kindMenu));
+    m_kindMenu = kindMenu;
+}
+
+void RuleEditor::buildWhen()
+{
+    // rebuilt when the kind changes; the typed texts live in the editor, so nothing typed is lost
+    const std::optional<std::size_t> focused = focusedStop(m_when);
+    // the kind's own chip stays, so that a new kind is told as its new value
+    m_when->clearRows(m_kindMenu != nullptr ? 1 : 0);
+    if (m_kindMenu != nullptr) {
+        m_kindMenu->refresh();
+    } else {
+        buildKindMenu();
+    }
 
     m_hosts = nullptr;
     m_paths = nullptr;
@@ -321,15 +332,8 @@ void RuleEditor::buildWhen()
     refocus(m_when, focused);
 }
 
-void RuleEditor::buildThen()
+void RuleEditor::buildThenChips()
 {
-    const std::optional<std::size_t> focused = focusedStop(m_then);
-    m_then->clearRows();
-    m_targetMenu = nullptr;
-    m_private = nullptr;
-    m_background = nullptr;
-    m_scriptName = nullptr;
-
     auto *chips = new gantrix::ChipPicker(qs(Words::destination()),
         std::vector<int>{0, 1, 2},
         Binding<int>{[this] {
@@ -355,6 +359,22 @@ void RuleEditor::buildThen()
     chipLayout->setContentsMargins(0, 12, 0, 12);
     chipLayout->addWidget(chips, 0, Qt::AlignLeft);
     m_then->addRow(chipRow);
+    m_thenChips = chips;
+}
+
+void RuleEditor::buildThen()
+{
+    const std::optional<std::size_t> focused = focusedStop(m_then);
+    m_then->clearRows(m_thenChips != nullptr ? 1 : 0);
+    m_targetMenu = nullptr;
+    m_private = nullptr;
+    m_background = nullptr;
+    m_scriptName = nullptr;
+    if (m_thenChips != nullptr) {
+        m_thenChips->refresh();
+    } else {
+        buildThenChips();
+    }
 
     if (m_fields.destKind == DestKind::open) {
         const std::vector<Browsers::Choice> offered = targets();

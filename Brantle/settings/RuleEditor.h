@@ -16,6 +16,7 @@ class QVBoxLayout;
 
 namespace gantrix
 {
+class ChipPicker;
 class GlassField;
 class MenuChip;
 class PillButton;
@@ -110,7 +111,11 @@ private:
     gantrix::GlassField *
     makeField(const QString &title, const QString &placeholder, std::string RuleEditing::Fields::*text);
     void buildWhen();
+    /// The chip that chooses the kind of link, as the first row of the "when" card.
+    void buildKindMenu();
     void buildThen();
+    /// The chips that choose what the rule does, as the first row of the "then" card.
+    void buildThenChips();
     void changed();
     Target currentTarget() const;
     void writeTarget(const Target &target);
@@ -133,6 +138,11 @@ private:
     SourcesField *m_sources = nullptr;
     KeysField *m_keys = nullptr;
     gantrix::MenuChip *m_targetMenu = nullptr;
+    /// The choice of what the rule does: kept while the rows under it are rebuilt, so that its chips keep their
+    /// elements and tell a new choice as a change of selection.
+    gantrix::ChipPicker *m_thenChips = nullptr;
+    /// The kind of link's chip, kept in the same way.
+    gantrix::MenuChip *m_kindMenu = nullptr;
     gantrix::SettingsSwitch *m_private = nullptr;
     gantrix::SettingsSwitch *m_background = nullptr;
     QLabel *m_scriptName = nullptr;

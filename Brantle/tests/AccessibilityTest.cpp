@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScrollArea>
 
 #include "Brantle/onboarding/OnboardingFlow.h"
@@ -25,10 +27,14 @@
 #include "Brantle/tests/AccessTree.h"
 #include "Brantle/tests/AppTestSupport.h"
 #include "Brantle/tests/ModelFixture.h"
+#include "Brantle/tests/RulesTabFixture.h"
 #include "Brantle/tests/SettingsTestSupport.h"
 #include "Brantle/tray/HistoryRow.h"
 #include "Brantle/tray/PanelView.h"
+#include "BrantleCore/WordsOnboarding.h"
+#include "BrantleCore/WordsRules.h"
 #include "GantrixUI/controls/ShortcutField.h"
+#include "GantrixUI/foundation/Announce.h"
 #include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/glass/GlassWindow.h"
 #include "testsupport/QtApplication.h"
@@ -66,6 +72,18 @@ std::ptrdiff_t placeOf(const std::vector<QWidget *> &stops, const QWidget *widge
 {
     const auto found = std::find(stops.begin(), stops.end(), widget);
     return found == stops.end() ? -1 : found - stops.begin();
+}
+
+/// The first-run view over `model`, shown in `frame`, which holds it.
+OnboardingView *showFirstRun(BrantleModel &model, QWidget &frame)
+{
+    auto *view = new OnboardingView(
+        model,
+        [](bool, bool) {},
+        [](bool) {},
+        &frame);
+    frame.show();
+    return view;
 }
 
 } // namespace
@@ -194,6 +212,16 @@ TEST(Accessibility, PickerHighlightIsTheFocusedAndSelectedTileAndPressOpensIt)
         EXPECT_EQ(highlighted, 1) << describe(nodes);
     }
 
+    // the tiles read before the key help drawn under them
+    const std::vector<AccessNode> nodes = accessTree(root);
+    const auto firstAt = [&nodes](const std::string &prefix) {
+        return std::find_if(nodes.begin(), nodes.end(), [&prefix](const AccessNode &node) {
+            return node.name.rfind(prefix, 0) == 0;
+        }) - nodes.begin();
+    };
+    EXPECT_LT(firstAt("Brave"), firstAt("1 to 9")) << describe(nodes);
+    EXPECT_LT(firstAt("1 to 9"), static_cast<std::ptrdiff_t>(nodes.size())) << describe(nodes);
+
     const auto brave = findAccess(accessTree(root), QAccessible::Button, "Brave");
     ASSERT_TRUE(brave);
     EXPECT_EQ(brave->element->text(QAccessible::Description), QStringLiteral("Press 3"));
@@ -288,12 +316,7 @@ TEST(Accessibility, ChoiceCardsAndKeyChipsChooseOnTheirToggle)
         settings.fallbacks.erase("web");
     });
     QWidget frame;
-    auto *view = new OnboardingView(
-        model,
-        [](bool, bool) {},
-        [](bool) {},
-        &frame);
-    frame.show();
+    OnboardingView *view = showFirstRun(model, frame);
     while (view->flow().step < 2) {
         view->press(OnboardingFlow::Move::main);
     }
@@ -325,4 +348,90 @@ TEST(Accessibility, ChoiceCardsAndKeyChipsChooseOnTheirToggle)
     // a key chip is a toggle: pressed in, never a selected choice
     EXPECT_TRUE(card(shift).state.checked);
     EXPECT_FALSE(card(shift).state.selected);
+}
+
+TEST(Accessibility, FirstRunReadsItsStepNumbersAndSpeaksEachNewPage)
+{
+    ModelFixture fx;
+    fx.addApp("firefox", "Firefox");
+    fx.addApp(ModelFixture::selfID, "Brantle");
+    BrantleModel &model = fx.makeModel();
+    QWidget frame;
+    OnboardingView *view = showFirstRun(model, frame);
+    std::vector<std::string> spoken;
+    gantrix::Announce::observer = [&spoken](const std::string &text) {
+        spoken.push_back(text);
+    };
+    view->press(OnboardingFlow::Move::main);
+    gantrix::Announce::observer = nullptr;
+
+    // the default page: each step's number, then that step's text
+    const std::vector<AccessNode> page = accessTree(view->page());
+    for (const char *number : {"1", "2", "3"}) {
+        SCOPED_TRACE(number);
+        const auto at = std::find_if(page.begin(), page.end(), [number](const AccessNode &node) {
+            return node.role == QAccessible::StaticText && node.name == number;
+        });
+        ASSERT_NE(at, page.end()) << describe(page);
+        ASSERT_NE(at + 1, page.end());
+        EXPECT_EQ((at + 1)->role, QAccessible::StaticText);
+        EXPECT_GT((at + 1)->name.size(), 1U) << describe(page);
+    }
+    // the dots say where the page stands, and the new page is spoken with its heading
+    const auto heading = std::find_if(page.begin(), page.end(), [](const AccessNode &node) {
+        return node.role == QAccessible::Heading;
+    });
+    ASSERT_NE(heading, page.end()) << describe(page);
+    EXPECT_TRUE(findAccess(accessTree(view), QAccessible::StaticText, "Step 2 of 4")) << describe(accessTree(view));
+    EXPECT_EQ(spoken, std::vector<std::string>{heading->name + ". Step 2 of 4"});
+
+    // the last page's switch reads the line under its title as its description
+    while (view->flow().step < 3) {
+        view->press(OnboardingFlow::Move::main);
+    }
+    auto *login = view->page()->findChild<gantrix::GlowSwitch *>(QStringLiteral("open at login"));
+    ASSERT_NE(login, nullptr);
+    QAccessibleInterface *element = QAccessible::queryAccessibleInterface(login);
+    EXPECT_EQ(element->text(QAccessible::Name).toStdString(), Words::openAtLoginTitle());
+    EXPECT_EQ(element->text(QAccessible::Description).toStdString(), Words::openAtLoginDetail("Brantle"));
+}
+
+TEST(Accessibility, TheRuleEditorsChoiceChipsKeepTheirElementsAsTheChoiceMoves)
+{
+    brantle::test::Tab t(brantle::test::sites(1));
+    t.tab->edit(t.rules()[0]);
+    RuleEditor &editor = t.editor();
+    editor.show();
+    const auto chip = [&editor](const std::string &name) {
+        const auto found = findAccess(accessTree(&editor), QAccessible::Button, name);
+        return found ? *found : AccessNode{};
+    };
+    const std::string opens = Words::opensInApp();
+    const std::string picker = Words::showsPicker();
+    ASSERT_TRUE(chip(opens).state.selected) << describe(accessTree(&editor));
+    const QPointer<QObject> opensChip = chip(opens).element->object();
+    const QPointer<QObject> pickerChip = chip(picker).element->object();
+
+    // the choice rebuilds the rows under the chips, never the chips: the same elements change their selection
+    ASSERT_TRUE(chip(picker).act(press));
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(opensChip.isNull());
+    ASSERT_FALSE(pickerChip.isNull());
+    EXPECT_EQ(chip(picker).element->object(), pickerChip.data());
+    EXPECT_TRUE(chip(picker).state.selected);
+    EXPECT_FALSE(chip(opens).state.selected);
+    EXPECT_FALSE(findAccess(accessTree(&editor), QAccessible::ComboBox, Words::openIn()))
+        << describe(accessTree(&editor));
+    EXPECT_EQ(editor.makeRule().destination, Destination{Destination::Picker{}});
+
+    // so does the kind of link's chip, which reads the new kind as its value
+    const auto kindChip = [&editor] {
+        return findAccess(accessTree(&editor), QAccessible::ComboBox, Words::kindOfLink());
+    };
+    ASSERT_TRUE(kindChip());
+    const QPointer<QObject> kind = kindChip()->element->object();
+    editor.setKind(LinkKind::mail());
+    ASSERT_TRUE(kindChip());
+    EXPECT_EQ(kindChip()->element->object(), kind.data());
+    EXPECT_EQ(kindChip()->value, Words::kind(LinkKind::mail()));
 }

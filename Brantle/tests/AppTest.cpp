@@ -12,6 +12,7 @@
 #include "Brantle/app/HotKeys.h"
 #include "Brantle/tests/AppTestSupport.h"
 #include "Brantle/tests/ModelFixture.h"
+#include "GantrixUI/controls/ChipPicker.h"
 
 using namespace brantle;
 using brantle::apptest::AppHarness;
@@ -250,6 +251,10 @@ TEST(AppDelegate, OnboardingEndsOnce)
         EXPECT_TRUE(delegate.settings()->glass().isVisible());
         if (c.toBrowsers) {
             EXPECT_EQ(delegate.settings()->nav().tab(), AppDelegate::SettingsTab::browsers);
+            // the keys start on the chip of that tab, not on the first one
+            const SettingsRoot *root = delegate.settings()->root();
+            ASSERT_NE(root, nullptr);
+            EXPECT_EQ(delegate.settings()->glass().window()->focusWidget(), root->chips().chip(1));
         }
         // a second end finds nothing left to do
         delegate.finishOnboarding(true, true);

@@ -162,8 +162,16 @@ void MenuChip::openMenu()
     if (current != nullptr) {
         menu.setActiveAction(current);
     }
+    AccessibleControl::changed(this, Change::expanded);
     menu.exec(mapToGlobal(QPoint(0, height())));
     m_menu = nullptr;
+    AccessibleControl::changed(this, Change::expanded);
+}
+
+void MenuChip::addAccessStates(QAccessible::State &state) const
+{
+    state.expandable = true;
+    state.expanded = m_menu != nullptr;
 }
 
 QSize MenuChip::sizeHint() const

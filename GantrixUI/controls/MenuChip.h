@@ -116,6 +116,8 @@ public:
     QAccessible::Role accessRole() const override { return QAccessible::ComboBox; }
     QString accessName() const override { return m_title; }
     QString accessValue() const override { return currentLabel(); }
+    /// Expanded while its list is open.
+    void addAccessStates(QAccessible::State &state) const override;
     /// Opens the menu once the caller returned: assistive technology waits for its action's answer.
     void press() override { QMetaObject::invokeMethod(this, &MenuChip::openMenu, Qt::QueuedConnection); }
 

@@ -115,11 +115,14 @@ public:
         if (offersClear()) {
             names << qs(Copy::Shortcuts::clear());
         }
-        return names;
+        return withFocusAction(names, widget());
     }
 
     void doAction(const QString &name) override
     {
+        if (runFocusAction(name, widget())) {
+            return;
+        }
         if (name == pressAction()) {
             field()->toggle();
         } else if (offersClear() && name == qs(Copy::Shortcuts::clear())) {

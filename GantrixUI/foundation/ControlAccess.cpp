@@ -24,23 +24,6 @@ bool pressable(QAccessible::Role role)
         || role == QAccessible::RadioButton || role == QAccessible::ComboBox;
 }
 
-/// `names` with the focus action where the widget takes the keyboard: the bus's grab-focus request runs it.
-QStringList withFocus(QStringList names, const QWidget *widget)
-{
-    const QString focus = QAccessibleActionInterface::setFocusAction();
-    if (widget->focusPolicy() != Qt::NoFocus && !names.contains(focus)) {
-        names << focus;
-    }
-    return names;
-}
-
-/// The focus action: the keys go to the widget, in its window brought forward.
-void takeFocus(QWidget *widget)
-{
-    widget->window()->activateWindow();
-    widget->setFocus(Qt::OtherFocusReason);
-}
-
 class ControlInterface final : public QAccessibleWidget, public QAccessibleValueInterface, public ValueTextInterface
 {
 public:
@@ -114,12 +97,12 @@ public:
         } else {
             names = QAccessibleWidget::actionNames();
         }
-        return withFocus(names, widget()) + m_control->namedActions();
+        return withFocusAction(names, widget()) + m_control->namedActions();
     }
 
     void doAction(const QString &name) override
     {
-        if (!widget()->isEnabled()) {
+        if (!widget()->isEnabled() || runFocusAction(name, widget())) {
             return;
         }
         if (m_control->isAdjustable() && name == increaseAction()) {
@@ -128,8 +111,6 @@ public:
             m_control->adjust(-1);
         } else if (name == pressAction() || (name == toggleAction() && state().checkable)) {
             m_control->press();
-        } else if (name == setFocusAction()) {
-            takeFocus(widget());
         } else if (m_control->namedActions().contains(name)) {
             m_control->performNamed(name);
         } else {
@@ -202,16 +183,17 @@ public:
     QStringList actionNames() const override
     {
         if (clicked() != nullptr) {
-            return withFocus({pressAction(), toggleAction()}, widget());
+            return withFocusAction({pressAction(), toggleAction()}, widget());
         }
         return QAccessibleWidget::actionNames();
     }
     void doAction(const QString &name) override
     {
+        if (runFocusAction(name, widget())) {
+            return;
+        }
         QAbstractButton *choice = clicked();
-        if (name == setFocusAction() && widget()->focusPolicy() != Qt::NoFocus) {
-            takeFocus(widget());
-        } else if (choice == nullptr) {
+        if (choice == nullptr) {
             QAccessibleWidget::doAction(name);
         } else if (choice->isEnabled() && (name == pressAction() || name == toggleAction())) {
             // the host makes the choice on the click; the shown state follows from what it stored
@@ -353,6 +335,26 @@ void told(QObject *widget, QAccessibleInterface *element)
 
 } // namespace
 
+QStringList withFocusAction(QStringList names, const QWidget *widget)
+{
+    const QString focus = QAccessibleActionInterface::setFocusAction();
+    if (widget->focusPolicy() != Qt::NoFocus && !names.contains(focus)) {
+        names << focus;
+    }
+    return names;
+}
+
+bool runFocusAction(const QString &name, QWidget *widget)
+{
+    if (name != QAccessibleActionInterface::setFocusAction() || widget->focusPolicy() == Qt::NoFocus) {
+        return false;
+    }
+    // the keys go to the widget, in its window brought forward
+    widget->window()->activateWindow();
+    widget->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
 void AccessibleControl::install()
 {
     static const bool installed = (QAccessible::installFactory(&controlInterface), true);
@@ -384,9 +386,11 @@ void AccessibleControl::changed(QObject *widget, Change what)
     case Change::value:
         told(widget, element);
         break;
-    case Change::checked: {
+    case Change::checked:
+    case Change::expanded: {
         QAccessible::State states;
-        states.checked = true;
+        states.checked = what == Change::checked;
+        states.expanded = what == Change::expanded;
         QAccessibleStateChangeEvent event(widget, states);
         QAccessible::updateAccessibility(&event);
         break;

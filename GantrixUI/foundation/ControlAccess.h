@@ -56,12 +56,21 @@ public:
         checked,
         selected,
         name,
+        expanded,
     };
     /// Tells assistive technology that `what` changed in `widget`, in the event the accessibility bus carries for it:
     /// a value event for a number or a combo box, the old text out and the new one in for a value read as text, a
-    /// checked-state event, a selection event (the bus reads the selected state afresh) or a name event.
+    /// checked-state event, a selection event (the bus reads the selected state afresh), a name event or an
+    /// expanded-state event.
     static void changed(QObject *widget, Change what);
 };
+
+/// `names` with the focus command of assistive technology (the bus's grab-focus request runs it) where `widget`
+/// takes the keyboard.
+QStringList withFocusAction(QStringList names, const QWidget *widget);
+/// Gives `widget` the keyboard, in its window brought forward, when `name` is the focus command and the widget takes
+/// the keyboard; false otherwise.
+bool runFocusAction(const QString &name, QWidget *widget);
 
 /// How a kit widget without an accessibility class of its own presents itself: its role, and whether it is hidden
 /// from assistive technology (then without children too), modal, or never focusable. The name is the widget's

@@ -13,6 +13,7 @@
 
 #include "GantrixKit/Copy.h"
 #include "GantrixKit/MotionSpec.h"
+#include "GantrixUI/foundation/ControlAccess.h"
 #include "GantrixUI/foundation/Look.h"
 #include "GantrixUI/foundation/Symbol.h"
 #include "GantrixUI/foundation/ViewEnv.h"
@@ -90,10 +91,13 @@ public:
         return QAccessibleWidget::text(kind);
     }
 
-    QStringList actionNames() const override { return {toggleAction(), pressAction()}; }
+    QStringList actionNames() const override { return withFocusAction({toggleAction(), pressAction()}, widget()); }
 
     void doAction(const QString &name) override
     {
+        if (runFocusAction(name, widget())) {
+            return;
+        }
         if (name == toggleAction() || name == pressAction()) {
             toggle()->click();
         }

@@ -262,13 +262,22 @@ void SettingsCard::placeHairlines()
     }
 }
 
-void SettingsCard::clearRows()
+void SettingsCard::clearRows(int keep)
 {
-    while (QLayoutItem *item = m_rowsLayout->takeAt(0)) {
+    int kept = 0;
+    int at = 0;
+    while (at < m_rowsLayout->count()) {
+        const bool line = dynamic_cast<Hairline *>(m_rowsLayout->itemAt(at)->widget()) != nullptr;
+        if (kept < keep) {
+            kept += line ? 0 : 1;
+            ++at;
+            continue;
+        }
+        QLayoutItem *item = m_rowsLayout->takeAt(at);
         delete item->widget();
         delete item;
     }
-    m_rows = 0;
+    m_rows = kept;
 }
 
 int SettingsCard::hairlineCount() const

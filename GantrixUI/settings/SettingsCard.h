@@ -102,8 +102,8 @@ public:
     /// Adds `row` at the end, after a hairline unless it is the first; the card owns it.
     void addRow(QWidget *row);
     int rowCount() const { return m_rows; }
-    /// Deletes every row and hairline.
-    void clearRows();
+    /// Deletes every row after the first `keep` (every row by default), with the hairlines before them.
+    void clearRows(int keep = 0);
     /// The hairlines shown between the rows.
     int hairlineCount() const;
 

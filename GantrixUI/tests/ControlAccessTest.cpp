@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "GantrixUI/controls/MenuChip.h"
@@ -186,6 +188,10 @@ TEST(ControlAccess, StatesAndTheFocusCommandAreThoseAScreenReaderExpects)
         std::vector<QString>{QStringLiteral("Firefox")},
         std::function<QString(const QString &)>(same));
     StepDots dots(4, 1);
+    GlowSwitch glow(QStringLiteral("Open at login"));
+    glow.setCheckable(true);
+    glow.setChecked(true);
+    ShortcutField field("Copy link", std::nullopt, false, {}, false);
 
     struct Case {
         const char *what;
@@ -201,6 +207,8 @@ TEST(ControlAccess, StatesAndTheFocusCommandAreThoseAScreenReaderExpects)
         {"empty box", &off, QAccessible::CheckBox, false, false, true},
         {"menu chip", &chip, QAccessible::ComboBox, false, false, true},
         {"step dots", &dots, QAccessible::StaticText, false, false, false},
+        {"switch", &glow, QAccessible::CheckBox, true, false, true},
+        {"shortcut field", &field, QAccessible::Button, false, false, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -210,9 +218,14 @@ TEST(ControlAccess, StatesAndTheFocusCommandAreThoseAScreenReaderExpects)
         EXPECT_EQ(element->state().checkStateMixed, c.mixed);
         const QStringList actions =
             element->actionInterface() ? element->actionInterface()->actionNames() : QStringList();
-        // the bus's grab-focus request runs the focus action
+        // the bus's grab-focus request runs the focus action, and the keys are then on the control
         EXPECT_EQ(actions.contains(QAccessibleActionInterface::setFocusAction()), c.focusCommand)
             << actions.join(u',').toStdString();
+        if (c.focusCommand) {
+            c.widget->show();
+            element->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
+            EXPECT_EQ(c.widget->window()->focusWidget(), c.widget);
+        }
     }
     EXPECT_EQ(read(&dots)->text(QAccessible::Name), QStringLiteral("Step 2 of 4"));
     // a settings switch is read with its row's detail line as its description
@@ -254,4 +267,26 @@ TEST(ControlAccess, APlainWidgetReadsItsChildrenInTheOrderItsLayoutDrawsThem)
             QStringLiteral("second"),
             QStringLiteral("overlay")}));
     (void)overlay;
+}
+
+TEST(ControlAccess, AMenuChipReadsExpandedWhileItsListIsOpen)
+{
+    SeamTestSupport::ensureApplication();
+    auto selection = Binding<QString>::held(QStringLiteral("Firefox"));
+    MenuChip chip(QStringLiteral("Fallback browser"),
+        selection,
+        std::vector<QString>{QStringLiteral("Firefox"), QStringLiteral("Chromium")},
+        std::function<QString(const QString &)>(same));
+    chip.show();
+    EXPECT_TRUE(read(&chip)->state().expandable);
+    EXPECT_FALSE(read(&chip)->state().expanded);
+    // read from inside the open list's own loop, which then closes it
+    std::optional<bool> whileOpen;
+    QTimer::singleShot(0, &chip, [&chip, &whileOpen] {
+        whileOpen = read(&chip)->state().expanded;
+        chip.menu()->close();
+    });
+    chip.openMenu();
+    EXPECT_EQ(whileOpen, std::optional(true));
+    EXPECT_FALSE(read(&chip)->state().expanded);
 }

@@ -166,6 +166,15 @@ TEST(SettingsCard, PutsAHairlineBetweenRowsAndAHeadingOnlyWithATitle)
         EXPECT_EQ(titled.hairlineCount(), 2);
     }
 
+    // the rows after the first two go, with the hairline before them; the two kept keep theirs
+    const QPointer<SettingsRow> first = rows.front();
+    titled.clearRows(2);
+    EXPECT_EQ(titled.rowCount(), 2);
+    EXPECT_EQ(titled.hairlineCount(), 1);
+    EXPECT_FALSE(first.isNull());
+    titled.addRow(new SettingsRow(QStringLiteral("Four"), std::nullopt));
+    EXPECT_EQ(titled.hairlineCount(), 2);
+
     titled.clearRows();
     EXPECT_EQ(titled.rowCount(), 0);
     EXPECT_EQ(titled.hairlineCount(), 0);

@@ -292,13 +292,17 @@ TEST(ShortcutField, IsOneButtonToAssistiveTechnology)
 
     QAccessibleActionInterface *actions = accessible->actionInterface();
     ASSERT_NE(actions, nullptr);
-    EXPECT_EQ(actions->actionNames().size(), 2);
+    const QString focus = QAccessibleActionInterface::setFocusAction();
+    EXPECT_EQ(actions->actionNames(),
+        (QStringList{QAccessibleActionInterface::pressAction(),
+            QString::fromStdString(Copy::Shortcuts::clear()),
+            focus}));
     actions->doAction(QString::fromStdString(Copy::Shortcuts::clear()));
     EXPECT_EQ(recorder.changes, (std::vector<std::optional<Shortcut>>{std::nullopt}));
 
     actions->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_TRUE(field->isRecording());
     EXPECT_EQ(accessible->text(QAccessible::Value).toStdString(), Copy::Shortcuts::recording());
-    EXPECT_EQ(actions->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    EXPECT_EQ(actions->actionNames(), (QStringList{QAccessibleActionInterface::pressAction(), focus}));
     field->stop();
 }

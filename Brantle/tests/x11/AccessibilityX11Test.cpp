@@ -11,6 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QVariant>
+
 #include "Brantle/tests/x11/AccessibleTree.h"
 #include "Brantle/tests/x11/LiveInstance.h"
 #include "Brantle/tests/x11/PickerInstance.h"
@@ -192,7 +197,7 @@ protected:
         }
         ASSERT_TRUE(testsupport::updateDesktopDatabase(applications));
         brantle::BrantleSettings settings;
-        settings.onboarded = true;
+        settings.onboarded = !m_firstRun;
         settings.rules.clear();
         for (const char *part : {"/a/", "/b/", "/c/"}) {
             brantle::Rule rule;
@@ -246,8 +251,56 @@ protected:
         return readUntilThere(role, name);
     }
 
+    // A call to the instance's tray item, as a tray host makes it: the method `method` of `interface` with
+    // `arguments`; the answer's first value, none without an item.
+    QVariant callTrayItem(const QString &interface, const QString &method, const QVariantList &arguments) const
+    {
+        QDBusConnection bus = m_bus->connection();
+        for (const QString &service : bus.interface()->registeredServiceNames().value()) {
+            if (service.startsWith(QStringLiteral("org.kde.StatusNotifierItem-"))) {
+                QDBusMessage call =
+                    QDBusMessage::createMethodCall(service, QStringLiteral("/StatusNotifierItem"), interface, method);
+                call.setArguments(arguments);
+                return bus.call(call).arguments().value(0);
+            }
+        }
+        return {};
+    }
+
+    // The value of the property `name` of the tray item, as a tray host reads it; empty while there is none.
+    QString trayProperty(const QString &name) const
+    {
+        return callTrayItem(QStringLiteral("org.freedesktop.DBus.Properties"),
+            QStringLiteral("Get"),
+            {QStringLiteral("org.kde.StatusNotifierItem"), name})
+            .value<QDBusVariant>()
+            .variant()
+            .toString();
+    }
+
+    // The names of `nodes` with `role`, in reading order.
+    static std::vector<std::string> namesOf(const std::vector<AccessibleNode> &nodes, const std::string &role)
+    {
+        std::vector<std::string> names;
+        for (const AccessibleNode &node : nodes) {
+            if (node.role == role) {
+                names.push_back(node.name);
+            }
+        }
+        return names;
+    }
+
     std::optional<AccessibleEvents> m_events;
     QProcess m_widget;
+    /// The instance starts on its first-run window.
+    bool m_firstRun = false;
+};
+
+// The same instance on its first day.
+class AccessibleFirstRunX11 : public AccessibleChangesX11
+{
+protected:
+    AccessibleFirstRunX11() { m_firstRun = true; }
 };
 
 TEST_F(AccessibleChangesX11, ChipsMenuChipsAndTickBoxesTellTheirChanges)
@@ -384,6 +437,118 @@ TEST_F(AccessibleChangesX11, TheWidgetTellsItsStateAndTakesTheKeys)
     EXPECT_TRUE(heard("object:property-change:accessible-name", "Resume", 0)) << m_events->dump();
     nodes = readUntilThere("push button", "Resume", "brantle-widget");
     EXPECT_TRUE(AccessibleReader::find(nodes, "label", "Paused")) << AccessibleReader::dump(nodes);
+}
+
+TEST_F(AccessibleFirstRunX11, StepsArePlacedAndSpokenAndProfilesLeadToTheBrowsersChip)
+{
+    std::vector<AccessibleNode> nodes = readUntilThere("push button", "Next");
+    ASSERT_TRUE(AccessibleReader::find(nodes, "label", "Step 1 of 4")) << AccessibleReader::dump(nodes);
+    m_events->clear();
+    ASSERT_TRUE(AccessibleReader::find(nodes, "push button", "Next")->act("Press"));
+    // the dots say their new place, and the new page is spoken with its heading
+    EXPECT_TRUE(heard("object:property-change:accessible-name", "Step 2 of 4", 0)) << m_events->dump();
+    const std::string spoken = "Make Brantle your default browser. Step 2 of 4";
+    EXPECT_TRUE(heard("object:state-changed:showing", spoken, 1)) << m_events->dump();
+    // each of the page's steps reads its number first
+    nodes = readUntilThere("label", "3");
+    for (const char *number : {"1", "2", "3"}) {
+        EXPECT_TRUE(AccessibleReader::find(nodes, "label", number)) << number << AccessibleReader::dump(nodes);
+    }
+
+    // on to the last page: its switch reads its detail line and flips with one event
+    for (const char *next : {"Later", "Next"}) {
+        ASSERT_TRUE(AccessibleReader::find(nodes, "push button", next)->act("Press")) << next;
+        nodes = readUntil([next](const std::vector<AccessibleNode> &read) {
+            return !AccessibleReader::find(read, "push button", next).has_value();
+        });
+    }
+    nodes = readUntilThere("check box", "Open at login");
+    const AccessibleNode login = *AccessibleReader::find(nodes, "check box", "Open at login");
+    EXPECT_FALSE(login.description.empty()) << login.describe();
+    m_events->clear();
+    ASSERT_TRUE(login.act("Toggle"));
+    EXPECT_TRUE(heard("object:state-changed:checked", "Open at login", login.has("checked") ? 0 : 1))
+        << m_events->dump();
+    EXPECT_EQ(m_events->of("object:state-changed:checked", "Open at login").size(), 1U) << m_events->dump();
+
+    // the profiles button opens Settings with the keys on the Browsers chip
+    m_events->clear();
+    ASSERT_TRUE(AccessibleReader::find(nodes, "push button", "Set Up Profiles")->act("Press"));
+    EXPECT_TRUE(heard("focus:", "Browsers", 0)) << m_events->dump();
+    nodes = readUntilThere("check box", "Show Firefox in the picker");
+    EXPECT_TRUE(AccessibleReader::find(nodes, "push button", "Browsers")->has("focused"))
+        << AccessibleReader::dump(nodes);
+}
+
+TEST_F(AccessibleChangesX11, BrowsersTrayAndTheLostNoticeReadAsTheyShow)
+{
+    // the instance becomes the default browser: web links name its own entry
+    const std::filesystem::path applications = m_home->applications();
+    testsupport::writeDesktopEntry(applications,
+        "com.gantrix.Brantle",
+        "Brantle",
+        m_program,
+        "%u",
+        "x-scheme-handler/http;x-scheme-handler/https;");
+    ASSERT_TRUE(testsupport::updateDesktopDatabase(applications));
+    const std::filesystem::path mimeapps = m_home->configHome() / "mimeapps.list";
+    const auto defaultIs = [&mimeapps](const std::string &entry) {
+        testsupport::writeText(mimeapps,
+            "[Default Applications]\nx-scheme-handler/http=" + entry + "\nx-scheme-handler/https=" + entry + "\n");
+    };
+    defaultIs("com.gantrix.Brantle.desktop");
+    ASSERT_TRUE(waitShownAsDefault(true)) << testsupport::readText(widgetFile());
+
+    // Browsers: the first row moved down reads second, as it is drawn
+    std::vector<AccessibleNode> nodes = settingsTab("Browsers", "check box", "Show Firefox in the picker");
+    const std::vector<std::string> before = namesOf(nodes, "check box");
+    ASSERT_EQ(before.size(), 2U) << AccessibleReader::dump(nodes);
+    ASSERT_TRUE(AccessibleReader::find(nodes, "push button", "Move down")->act("Press"));
+    nodes = readUntil([&before](const std::vector<AccessibleNode> &read) {
+        const std::vector<std::string> now = namesOf(read, "check box");
+        return now.size() == 2 && now.front() == before.back();
+    });
+    EXPECT_EQ(namesOf(nodes, "check box"), (std::vector<std::string>{before.back(), before.front()}))
+        << AccessibleReader::dump(nodes);
+
+    // pausing from General: one checked event, and the tray item's title says so
+    nodes = settingsTab("General", "check box", "Pause Brantle");
+    EXPECT_EQ(trayProperty(QStringLiteral("Title")), QStringLiteral("Brantle"));
+    m_events->clear();
+    ASSERT_TRUE(AccessibleReader::find(nodes, "check box", "Pause Brantle")->act("Toggle"));
+    EXPECT_TRUE(heard("object:state-changed:checked", "Pause Brantle", 1)) << m_events->dump();
+    EXPECT_TRUE(waitUntil([this] {
+        return trayProperty(QStringLiteral("Title")) == QStringLiteral("Brantle, paused");
+    })) << trayProperty(QStringLiteral("Title")).toStdString();
+    EXPECT_EQ(m_events->of("object:state-changed:checked", "Pause Brantle").size(), 1U) << m_events->dump();
+
+    // two links, then the tray panel: its history reads newest first, as drawn
+    for (const char *link : {"https://older.example/", "https://newer.example/"}) {
+        ASSERT_EQ(brantle({QString::fromLatin1(link)}).first, 0);
+    }
+    callTrayItem(QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("Activate"), {400, 300});
+    const auto at = [](const std::vector<AccessibleNode> &read, const std::string &prefix) {
+        return std::find_if(read.begin(), read.end(), [&prefix](const AccessibleNode &node) {
+            return node.role == "push button" && node.name.rfind(prefix, 0) == 0;
+        }) - read.begin();
+    };
+    nodes = readUntil([&at](const std::vector<AccessibleNode> &read) {
+        return at(read, "older.example") < static_cast<std::ptrdiff_t>(read.size());
+    });
+    EXPECT_LT(at(nodes, "newer.example"), at(nodes, "older.example")) << AccessibleReader::dump(nodes);
+
+    // another browser takes web links: the notice's message is its window's description and is spoken
+    m_events->clear();
+    defaultIs("firefox.desktop");
+    const std::string message =
+        "Firefox took over web links. Links now skip Brantle. Ask again to send them through your rules.";
+    EXPECT_TRUE(heard("object:state-changed:showing", message, 1)) << m_events->dump();
+    nodes = readUntil([&message](const std::vector<AccessibleNode> &read) {
+        return std::any_of(read.begin(), read.end(), [&message](const AccessibleNode &node) {
+            return node.role == "frame" && node.description == message;
+        });
+    });
+    EXPECT_TRUE(AccessibleReader::find(nodes, "notification", message)) << AccessibleReader::dump(nodes);
 }
 
 } // namespace
