@@ -6,6 +6,17 @@ target_compile_options(brantle_options INTERFACE -Wall -Wextra -Wpedantic
 if(BRANTLE_WERROR)
     target_compile_options(brantle_options INTERFACE -Werror)
 endif()
+# lld links the large test programs in a second where the default linker takes ten or more: every one-file change
+# relinks one of them.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld BRANTLE_HAVE_LLD)
+if(BRANTLE_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+endif()
+# Code that only drives the tests (test programs, their support, the galleries) is built for debugging, which takes a
+# third less time than full optimisation; the libraries under test keep the build's own level.
+add_library(brantle_test_code_options INTERFACE)
+target_compile_options(brantle_test_code_options INTERFACE $<$<CONFIG:RelWithDebInfo>:-Og>)
 # Resources are found in the source tree while running from the build tree: "BuildPaths.h" names the folders.
 # The test programs of this build keep their temporary folders under a name of its own, so the check after the tests
 # tells what they left from what another build's tests have running.
@@ -48,7 +59,8 @@ function(brantle_tests name)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LIBS;SOURCES")
     add_executable(${name} ${arg_SOURCES} ${PROJECT_SOURCE_DIR}/testsupport/TestEnvironment.cpp
         ${PROJECT_SOURCE_DIR}/testsupport/TestMain.cpp)
-    target_link_libraries(${name} PRIVATE ${arg_LIBS} TestSupport GTest::gtest GTest::gmock brantle_options)
+    target_link_libraries(${name} PRIVATE ${arg_LIBS} TestSupport GTest::gtest GTest::gmock brantle_options
+        brantle_test_code_options)
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
@@ -62,7 +74,8 @@ function(brantle_live_tests name)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LIBS;SOURCES")
     add_executable(${name} ${arg_SOURCES} ${PROJECT_SOURCE_DIR}/testsupport/TestEnvironment.cpp)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
-    target_link_libraries(${name} PRIVATE ${arg_LIBS} TestSupport GTest::gtest GTest::gmock brantle_options)
+    target_link_libraries(${name} PRIVATE ${arg_LIBS} TestSupport GTest::gtest GTest::gmock brantle_options
+        brantle_test_code_options)
     # a program whose set-up comes before the tests (another user, a compositor) has a main of its own
     set(own_main ${arg_SOURCES})
     list(FILTER own_main INCLUDE REGEX "(^|/)main\\.cpp$")

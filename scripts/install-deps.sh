@@ -4,6 +4,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build ccache pkg-config   # toolchain
+    lld                                                   # a linker ten times quicker on the test programs
     clang-14 libclang-rt-14-dev                           # fuzz targets (libFuzzer, sanitizers)
     nlohmann-json3-dev                                    # JSON values and the store's writer
     libicu-dev                                            # case mapping, collation, regex, formatting
