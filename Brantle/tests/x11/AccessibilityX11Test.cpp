@@ -242,6 +242,15 @@ protected:
             std::chrono::seconds(60));
     }
 
+    // Whether an element named `name` that showed was a notification, which a screen reader speaks.
+    bool shownAsNotification(const std::string &name)
+    {
+        const std::vector<AccessibleEvent> shown = m_events->of("object:state-changed:showing", name);
+        return std::any_of(shown.begin(), shown.end(), [](const AccessibleEvent &event) {
+            return event.role == "notification" && event.detail == 1;
+        });
+    }
+
     // The Settings window open on the tab `tab`, read once the element `role` `name` of that tab is there.
     std::vector<AccessibleNode> settingsTab(const std::string &tab, const std::string &role, const std::string &name)
     {
@@ -408,8 +417,8 @@ TEST_F(AccessibleChangesX11, RulesKeepTheFocusAndTheUndoLineSpeaks)
     // deleting a rule: the undo line's sentence shows as a notification, which a screen reader speaks
     ASSERT_TRUE(AccessibleReader::find(nodes, "push button", "Delete rule 3")->act("Press"));
     EXPECT_TRUE(heard("object:state-changed:showing", "Rule 3 deleted.", 1)) << m_events->dump();
-    nodes = readUntilThere("notification", "Rule 3 deleted.");
-    EXPECT_TRUE(AccessibleReader::find(nodes, "notification", "Rule 3 deleted.")) << AccessibleReader::dump(nodes);
+    // the element shows only for a while, so it is known by its event, not looked for in the tree
+    EXPECT_TRUE(shownAsNotification("Rule 3 deleted.")) << m_events->dump();
 }
 
 TEST_F(AccessibleChangesX11, TheWidgetTellsItsStateAndTakesTheKeys)
@@ -548,7 +557,10 @@ TEST_F(AccessibleChangesX11, BrowsersTrayAndTheLostNoticeReadAsTheyShow)
             return node.role == "frame" && node.description == message;
         });
     });
-    EXPECT_TRUE(AccessibleReader::find(nodes, "notification", message)) << AccessibleReader::dump(nodes);
+    EXPECT_TRUE(std::any_of(nodes.begin(), nodes.end(), [&message](const AccessibleNode &node) {
+        return node.role == "frame" && node.description == message;
+    })) << AccessibleReader::dump(nodes);
+    EXPECT_TRUE(shownAsNotification(message)) << m_events->dump();
 }
 
 } // namespace
