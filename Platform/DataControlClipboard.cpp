@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <wayland-client.h>
 
+#include "Platform/WaitReadable.h"
 #include "wlr-data-control-unstable-v1-client-protocol.h"
 
 namespace platform::DataControlClipboard
@@ -20,13 +21,6 @@ namespace
 {
 
 using Clock = std::chrono::steady_clock;
-
-// The milliseconds left until `deadline`, never below zero.
-int remaining(Clock::time_point deadline)
-{
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left > 0 ? static_cast<int>(left) : 0;
-}
 
 // What the compositor announced and the device reported; every proxy is destroyed with it.
 struct Session {
@@ -142,7 +136,7 @@ bool roundTrip(wl_display *display, Clock::time_point deadline)
             return false;
         }
         pollfd ready{wl_display_get_fd(display), POLLIN, 0};
-        if (::poll(&ready, 1, remaining(deadline)) <= 0) {
+        if (::poll(&ready, 1, millisecondsLeft(deadline)) <= 0) {
             // the callback stays with the connection, which is closed next
             wl_display_cancel_read(display);
             return false;
@@ -161,12 +155,7 @@ std::optional<std::string> drain(int fd, Clock::time_point deadline)
     std::string data;
     char buffer[4096];
     while (data.size() < ClipboardText::maxBytes) {
-        pollfd ready{fd, POLLIN, 0};
-        const int polled = ::poll(&ready, 1, remaining(deadline));
-        if (polled < 0 && errno == EINTR) {
-            continue;
-        }
-        if (polled <= 0) {
+        if (!waitReadable(fd, deadline)) {
             return std::nullopt;
         }
         const ssize_t got = ::read(fd, buffer, sizeof buffer);

@@ -2,15 +2,14 @@
 #include "Platform/X11Clipboard.h"
 
 #include <array>
-#include <cerrno>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string_view>
 
-#include <poll.h>
 #include <xcb/xcb.h>
 
+#include "Platform/WaitReadable.h"
 #include "Platform/X11Atom.h"
 #include "Platform/X11Window.h"
 
@@ -23,13 +22,6 @@ namespace
 using Clock = std::chrono::steady_clock;
 using Event = std::unique_ptr<xcb_generic_event_t, decltype(&std::free)>;
 using Property = std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)>;
-
-// The milliseconds left until `deadline`, never below zero.
-int remaining(Clock::time_point deadline)
-{
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left > 0 ? static_cast<int>(left) : 0;
-}
 
 // The first event `wanted` takes, others dropped; none when it does not come by `deadline` or the connection breaks.
 Event waitFor(xcb_connection_t *connection,
@@ -47,12 +39,7 @@ Event waitFor(xcb_connection_t *connection,
         if (xcb_connection_has_error(connection) != 0) {
             return Event(nullptr, &std::free);
         }
-        pollfd ready{xcb_get_file_descriptor(connection), POLLIN, 0};
-        const int polled = ::poll(&ready, 1, remaining(deadline));
-        if (polled < 0 && errno == EINTR) {
-            continue;
-        }
-        if (polled <= 0) {
+        if (!waitReadable(xcb_get_file_descriptor(connection), deadline)) {
             return Event(nullptr, &std::free);
         }
     }

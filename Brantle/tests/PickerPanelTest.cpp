@@ -131,6 +131,18 @@ struct Desk {
     }
 };
 
+// Runs the event loop until the panel's leaving would be over; false when the loop never gets there.
+bool waitPastLeaving()
+{
+    bool afterLeaving = false;
+    QTimer::singleShot(PickerPanel::leaveMs + 300, [&afterLeaving] {
+        afterLeaving = true;
+    });
+    return waitUntil([&afterLeaving] {
+        return afterLeaving;
+    });
+}
+
 } // namespace
 
 TEST(PickerPanel, KeysPickAChoiceAsTheKeyboardSendsThem)
@@ -484,13 +496,7 @@ TEST(PickerPanel, ALinkDuringTheLeavingKeepsThePanelUp)
     EXPECT_TRUE(d.press(two));
     d.show("https://second.example/");
     EXPECT_FALSE(d.picker.state().chosen());
-    bool afterLeaving = false;
-    QTimer::singleShot(PickerPanel::leaveMs + 300, [&afterLeaving] {
-        afterLeaving = true;
-    });
-    EXPECT_TRUE(waitUntil([&] {
-        return afterLeaving;
-    }));
+    EXPECT_TRUE(waitPastLeaving());
     EXPECT_TRUE(d.picker.panel()->isVisible());
     EXPECT_TRUE(d.picker.waiting());
 }
@@ -522,13 +528,7 @@ TEST(PickerPanel, AfterAChoiceWithATokenThePanelKeepsTheKeysUntilTheProgramTakes
         d.show();
         ASSERT_TRUE(d.press(one));
         // the token is honoured only while the panel has the keyboard: the panel stays past its leaving
-        bool afterLeaving = false;
-        QTimer::singleShot(PickerPanel::leaveMs + 300, [&afterLeaving] {
-            afterLeaving = true;
-        });
-        ASSERT_TRUE(waitUntil([&] {
-            return afterLeaving;
-        }));
+        ASSERT_TRUE(waitPastLeaving());
         EXPECT_TRUE(d.picker.panel()->isVisible());
         // but shows nothing of the question it no longer asks
         const auto shown = [&d] {
