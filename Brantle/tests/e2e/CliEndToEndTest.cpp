@@ -732,9 +732,10 @@ TEST_F(CliEndToEnd, AnInstallIntoAnyPrefixRoutesLinksOpenedByTheDesktop)
     struct Case {
         fs::path applications; ///< where the entry lies
         std::string program; ///< what it names
+        bool database; ///< the folder's database refreshed; a staged one is left to the package's trigger
     };
-    for (const Case &c : {Case{prefix / "share/applications", (prefix / "bin/brantle").string()},
-             Case{m_root / "stage/opt/brantle/share/applications", "/opt/brantle/bin/brantle"}}) {
+    for (const Case &c : {Case{prefix / "share/applications", (prefix / "bin/brantle").string(), true},
+             Case{m_root / "stage/opt/brantle/share/applications", "/opt/brantle/bin/brantle", false}}) {
         SCOPED_TRACE(c.applications);
         const fs::path entry = c.applications / "com.gantrix.Brantle.desktop";
         const std::string text = readText(entry);
@@ -743,6 +744,10 @@ TEST_F(CliEndToEnd, AnInstallIntoAnyPrefixRoutesLinksOpenedByTheDesktop)
         EXPECT_NE(text.find("\nExec=" + c.program + " resume\n"), std::string::npos) << text;
         EXPECT_EQ(runTool("desktop-file-validate", {entry.string()}, env), 0);
         // the folder's database, through which the desktop sees the link kinds, is the installed one
+        if (!c.database) {
+            EXPECT_FALSE(fs::exists(c.applications / "mimeinfo.cache"));
+            continue;
+        }
         EXPECT_NE(
             readText(c.applications / "mimeinfo.cache").find("x-scheme-handler/brantle=com.gantrix.Brantle.desktop"),
             std::string::npos);
