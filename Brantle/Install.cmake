@@ -54,12 +54,12 @@ foreach(library GantrixKit BrantleCore)
         DESTINATION ${CMAKE_INSTALL_DATADIR}/brantle/${library})
 endforeach()
 
-# GIO sees an applications folder's MimeType lines only through its cache
+# GIO sees an applications folder's MimeType lines only through its cache. A staged install (DESTDIR) leaves it to
+# the package's own trigger: the cache covers every entry of the system's folder, so no package may ship it.
 install(CODE "
     find_program(BRANTLE_UPDATE_DESKTOP_DATABASE update-desktop-database)
-    if(BRANTLE_UPDATE_DESKTOP_DATABASE)
-        execute_process(COMMAND \${BRANTLE_UPDATE_DESKTOP_DATABASE} -q
-            \"\$ENV{DESTDIR}\${brantle_datadir}/applications\")
+    if(BRANTLE_UPDATE_DESKTOP_DATABASE AND \"\$ENV{DESTDIR}\" STREQUAL \"\")
+        execute_process(COMMAND \${BRANTLE_UPDATE_DESKTOP_DATABASE} -q \"\${brantle_datadir}/applications\")
     endif()
 ")
 

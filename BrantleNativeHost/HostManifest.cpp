@@ -22,12 +22,14 @@ struct Place {
         home
     };
     Base base;
-    // the browser's own folder, which tells that it is installed
+    // the browser's own folder, which it makes at its first run
     std::string_view browser;
     // where it reads manifests, inside its own folder
     std::string_view manifests;
     Family family;
-    // places of one browser whose reading folder depends on its release: once any of them exists, each gets the
+    // the desktop entries that tell it is installed, before it has ever run
+    std::array<std::string_view, 2> entries;
+    // places of one browser whose reading folder depends on its release: once it is installed, each gets the
     // manifest
     std::string_view kin = {};
 };
@@ -36,33 +38,92 @@ constexpr std::string_view chromiumHosts = "NativeMessagingHosts";
 constexpr std::string_view firefoxHosts = "native-messaging-hosts";
 
 constexpr std::array<Place, 20> places{{
-    {Place::Base::config, "google-chrome", chromiumHosts, Family::chromium},
-    {Place::Base::config, "google-chrome-beta", chromiumHosts, Family::chromium},
-    {Place::Base::config, "google-chrome-unstable", chromiumHosts, Family::chromium},
-    {Place::Base::config, "chromium", chromiumHosts, Family::chromium},
-    {Place::Base::config, "BraveSoftware/Brave-Browser", chromiumHosts, Family::chromium},
-    {Place::Base::config, "BraveSoftware/Brave-Browser-Beta", chromiumHosts, Family::chromium},
-    {Place::Base::config, "BraveSoftware/Brave-Browser-Nightly", chromiumHosts, Family::chromium},
-    {Place::Base::config, "microsoft-edge", chromiumHosts, Family::chromium},
-    {Place::Base::config, "microsoft-edge-beta", chromiumHosts, Family::chromium},
-    {Place::Base::config, "microsoft-edge-dev", chromiumHosts, Family::chromium},
-    {Place::Base::config, "vivaldi", chromiumHosts, Family::chromium},
+    {Place::Base::config, "google-chrome", chromiumHosts, Family::chromium, {"google-chrome.desktop"}},
+    {Place::Base::config, "google-chrome-beta", chromiumHosts, Family::chromium, {"google-chrome-beta.desktop"}},
+    {Place::Base::config,
+        "google-chrome-unstable",
+        chromiumHosts,
+        Family::chromium,
+        {"google-chrome-unstable.desktop"}},
+    {Place::Base::config,
+        "chromium",
+        chromiumHosts,
+        Family::chromium,
+        {"chromium.desktop", "chromium-browser.desktop"}},
+    {Place::Base::config, "BraveSoftware/Brave-Browser", chromiumHosts, Family::chromium, {"brave-browser.desktop"}},
+    {Place::Base::config,
+        "BraveSoftware/Brave-Browser-Beta",
+        chromiumHosts,
+        Family::chromium,
+        {"brave-browser-beta.desktop"}},
+    {Place::Base::config,
+        "BraveSoftware/Brave-Browser-Nightly",
+        chromiumHosts,
+        Family::chromium,
+        {"brave-browser-nightly.desktop"}},
+    {Place::Base::config, "microsoft-edge", chromiumHosts, Family::chromium, {"microsoft-edge.desktop"}},
+    {Place::Base::config, "microsoft-edge-beta", chromiumHosts, Family::chromium, {"microsoft-edge-beta.desktop"}},
+    {Place::Base::config, "microsoft-edge-dev", chromiumHosts, Family::chromium, {"microsoft-edge-dev.desktop"}},
+    {Place::Base::config, "vivaldi", chromiumHosts, Family::chromium, {"vivaldi-stable.desktop"}},
     // Snap and Flatpak browsers read manifests inside their sandbox's own home
-    {Place::Base::home, "snap/chromium/common/chromium", chromiumHosts, Family::chromium},
-    {Place::Base::home, ".var/app/com.google.Chrome/config/google-chrome", chromiumHosts, Family::chromium},
-    {Place::Base::home, ".var/app/org.chromium.Chromium/config/chromium", chromiumHosts, Family::chromium},
+    {Place::Base::home,
+        "snap/chromium/common/chromium",
+        chromiumHosts,
+        Family::chromium,
+        {"chromium_chromium.desktop"}},
+    {Place::Base::home,
+        ".var/app/com.google.Chrome/config/google-chrome",
+        chromiumHosts,
+        Family::chromium,
+        {"com.google.Chrome.desktop"}},
+    {Place::Base::home,
+        ".var/app/org.chromium.Chromium/config/chromium",
+        chromiumHosts,
+        Family::chromium,
+        {"org.chromium.Chromium.desktop"}},
     {Place::Base::home,
         ".var/app/com.brave.Browser/config/BraveSoftware/Brave-Browser",
         chromiumHosts,
-        Family::chromium},
-    {Place::Base::home, ".var/app/com.microsoft.Edge/config/microsoft-edge", chromiumHosts, Family::chromium},
+        Family::chromium,
+        {"com.brave.Browser.desktop"}},
+    {Place::Base::home,
+        ".var/app/com.microsoft.Edge/config/microsoft-edge",
+        chromiumHosts,
+        Family::chromium,
+        {"com.microsoft.Edge.desktop"}},
     // Firefox keeps its profiles in ~/.mozilla or, on a fresh home, in the configuration folder; releases that keep
     // them in the latter still read manifests from ~/.mozilla, later ones may not
-    {Place::Base::home, ".mozilla", firefoxHosts, Family::firefox, "firefox"},
-    {Place::Base::config, "mozilla", firefoxHosts, Family::firefox, "firefox"},
-    {Place::Base::home, "snap/firefox/common/.mozilla", firefoxHosts, Family::firefox},
-    {Place::Base::home, ".var/app/org.mozilla.firefox/.mozilla", firefoxHosts, Family::firefox},
+    {Place::Base::home,
+        ".mozilla",
+        firefoxHosts,
+        Family::firefox,
+        {"firefox.desktop", "firefox-esr.desktop"},
+        "firefox"},
+    {Place::Base::config, "mozilla", firefoxHosts, Family::firefox, {}, "firefox"},
+    {Place::Base::home, "snap/firefox/common/.mozilla", firefoxHosts, Family::firefox, {"firefox_firefox.desktop"}},
+    {Place::Base::home,
+        ".var/app/org.mozilla.firefox/.mozilla",
+        firefoxHosts,
+        Family::firefox,
+        {"org.mozilla.firefox.desktop"}},
 }};
+
+// The mode browsers give the folders they make for their own data: theirs alone.
+constexpr fs::perms ownMode = fs::perms::owner_all;
+
+// Makes `folder` and each missing folder above it with the browsers' own mode; those there already stay as they are.
+void makeFolders(const fs::path &folder)
+{
+    std::error_code ec;
+    if (fs::is_directory(folder, ec) || folder == folder.parent_path()) {
+        return;
+    }
+    makeFolders(folder.parent_path());
+    if (!fs::create_directory(folder, ec) && ec) {
+        throw fs::filesystem_error("cannot make the folder", folder, ec);
+    }
+    fs::permissions(folder, ownMode, fs::perm_options::replace);
+}
 
 void addMissing(std::vector<std::string> &list, const std::vector<std::string> &more)
 {
@@ -87,14 +148,19 @@ Allowed merged(Allowed allowed, const Allowed &more)
     return allowed;
 }
 
-std::vector<Folder> folders(const fs::path &home, const fs::path &config)
+std::vector<Folder>
+folders(const fs::path &home, const fs::path &config, const std::function<bool(std::string_view)> &hasEntry)
 {
     const auto browserFolder = [&](const Place &place) {
         return (place.base == Place::Base::config ? config : home) / place.browser;
     };
+    // a browser that has run has its folder; one that never has is known by its desktop entry
     const auto installed = [&](const Place &place) {
         std::error_code ec;
-        return fs::is_directory(browserFolder(place), ec);
+        return fs::is_directory(browserFolder(place), ec)
+            || std::any_of(place.entries.begin(), place.entries.end(), [&](std::string_view entry) {
+                   return !entry.empty() && hasEntry && hasEntry(entry);
+               });
     };
     std::vector<Folder> found;
     for (const Place &place : places) {
@@ -164,7 +230,7 @@ Outcome install(const std::vector<Folder> &targets, const fs::path &host, const 
             continue;
         }
         try {
-            fs::create_directories(target.path);
+            makeFolders(target.path);
             gantrix::writeFileAtomically(file, manifest(target.family, host, allowed));
             outcome.written.push_back(file);
         } catch (const std::exception &error) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,10 +52,13 @@ struct Folder {
     bool operator==(const Folder &) const = default;
 };
 
-/// The manifest folders of the browsers installed for the user (their own folder exists under `home` or
-/// `config`), including Snap and Flatpak installs. A native Firefox gets both `home`/.mozilla and `config`/mozilla
-/// once either exists, as which one it reads depends on its release.
-std::vector<Folder> folders(const std::filesystem::path &home, const std::filesystem::path &config);
+/// The manifest folders of the browsers installed for the user, including Snap and Flatpak installs: those whose
+/// own folder exists under `home` or `config`, and those that have never run but whose desktop entry is there
+/// (`hasEntry` answers for a desktop-file ID, such as "chromium.desktop"). A native Firefox gets both
+/// `home`/.mozilla and `config`/mozilla, as which one it reads depends on its release.
+std::vector<Folder> folders(const std::filesystem::path &home,
+    const std::filesystem::path &config,
+    const std::function<bool(std::string_view)> &hasEntry = {});
 
 /// True for "chrome-extension://" followed by 32 letters a to p and "/".
 bool isChromiumOrigin(std::string_view origin);
@@ -73,9 +77,10 @@ struct Outcome {
     std::vector<std::string> failures;
 };
 
-/// Writes the manifest of each family with allowed extensions into each of `targets`; a family with none is
-/// passed over. With `keepExisting`, a folder that holds the host's manifest already (one written before, or
-/// changed by the user) is left as it is.
+/// Writes the manifest of each family with allowed extensions into each of `targets`, making the folders missing
+/// (a browser that has not run yet has none) with the mode browsers give their own: the user's alone. A family
+/// with none is passed over. With `keepExisting`, a folder that holds the host's manifest already (one written
+/// before, or changed by the user) is left as it is.
 Outcome install(const std::vector<Folder> &targets,
     const std::filesystem::path &host,
     const Allowed &allowed,

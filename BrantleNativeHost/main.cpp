@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include <gio/gdesktopappinfo.h>
 #include <nlohmann/json.hpp>
 #include <pwd.h>
 #include <unistd.h>
@@ -98,6 +99,17 @@ fs::path homeFolder()
     return entry != nullptr && entry->pw_dir != nullptr ? fs::path(entry->pw_dir) : fs::path();
 }
 
+// True when the desktop has the entry `id`, in any of the folders it looks for applications in.
+bool hasEntry(std::string_view id)
+{
+    GDesktopAppInfo *app = g_desktop_app_info_new(std::string(id).c_str());
+    if (app == nullptr) {
+        return false;
+    }
+    g_object_unref(app);
+    return true;
+}
+
 int installManifests(const std::vector<std::string_view> &options)
 {
     HostManifest::Allowed allowed;
@@ -140,7 +152,7 @@ int installManifests(const std::vector<std::string_view> &options)
         std::cerr << "brantle-native-host: cannot tell where this program is: " << ec.message() << '\n';
         return 1;
     }
-    const auto targets = HostManifest::folders(homeFolder(), gantrix::StoreFolders::applicationSupport());
+    const auto targets = HostManifest::folders(homeFolder(), gantrix::StoreFolders::applicationSupport(), hasEntry);
     const auto outcome = HostManifest::install(targets, self, allowed, keepExisting);
     for (const auto &file : outcome.written) {
         std::cout << "Wrote " << file.string() << '\n';

@@ -1,4 +1,4 @@
-// ShareRequest: the items handed to the share program and the "open" link for its first web or mail link.
+// ShareRequest: the items handed to the share program and the "open" link for its first link.
 #include "BrantleShare/ShareRequest.h"
 
 #include <algorithm>
@@ -8,11 +8,30 @@
 namespace brantle::ShareRequest
 {
 
+Arguments arguments(const std::vector<std::string> &args)
+{
+    Arguments parsed;
+    bool options = true;
+    for (const std::string &arg : args) {
+        if (options && (arg == "-h" || arg == "--help")) {
+            parsed.help = true;
+            continue;
+        }
+        if (options && arg == "--") {
+            options = false;
+            continue;
+        }
+        // an item that looks like an option is an item all the same: it never turns the run into a help
+        options = false;
+        parsed.items.push_back(arg);
+    }
+    return parsed;
+}
+
 std::optional<std::string> firstLink(const std::vector<std::string> &items)
 {
     const auto found = std::find_if(items.begin(), items.end(), [](const std::string &item) {
-        // a file manager shares files beside the page's link: only a link Brantle routes counts
-        return HandOff::isLink(item) && HandOff::mayHandOff(item);
+        return HandOff::isLink(item);
     });
     return found == items.end() ? std::nullopt : std::optional<std::string>(*found);
 }
@@ -20,7 +39,8 @@ std::optional<std::string> firstLink(const std::vector<std::string> &items)
 std::optional<std::string> openURL(const std::vector<std::string> &items)
 {
     const auto link = firstLink(items);
-    if (!link) {
+    // only the first link counts: a shared file is not handed over, and no later link stands in for it
+    if (!link || !HandOff::mayHandOff(*link)) {
         return std::nullopt;
     }
     return HandOff::makeOpenURL(*link, "share");

@@ -1,4 +1,4 @@
-// ShareRequest: the items handed to the share program and the "open" link for its first web or mail link.
+// ShareRequest: the items handed to the share program and the "open" link for its first link.
 #pragma once
 
 #include <optional>
@@ -9,12 +9,26 @@
 namespace brantle::ShareRequest
 {
 
-/// The first item that is a web or mail link; text, files and links of other kinds before it are passed over.
-/// Nothing when no item is one.
+/// What the share program's arguments ask for.
+struct Arguments {
+    /// The usage was asked for ("-h" or "--help" before the first item).
+    bool help = false;
+    /// The items, in order.
+    std::vector<std::string> items;
+
+    bool operator==(const Arguments &) const = default;
+};
+
+/// The arguments after the program's path: options count only before the first item, and "--" ends them; after
+/// the first item, and after "--", every argument is an item, whatever it looks like.
+[[nodiscard]] Arguments arguments(const std::vector<std::string> &args);
+
+/// The first item that is a link, of any kind; text before it is passed over. Nothing when no item is one.
 [[nodiscard]] std::optional<std::string> firstLink(const std::vector<std::string> &items);
 
-/// The "open" URL (from "share") to hand over for the first web or mail link; nothing when there is none or it
-/// cannot be put into that URL. A later link is never tried.
+/// The "open" URL (from "share") to hand over for the first link; nothing when there is none, when it is no web
+/// or mail link (a file shared from a file manager), or when it cannot be put into that URL. A later link is never
+/// tried.
 [[nodiscard]] std::optional<std::string> openURL(const std::vector<std::string> &items);
 
 } // namespace brantle::ShareRequest

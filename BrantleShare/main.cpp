@@ -1,4 +1,5 @@
-// brantle-share: hands the first web or mail link among its arguments to Brantle, as a link shared by the user.
+// brantle-share: hands the first link among its items to Brantle, as a link shared by the user, when it is a web or
+// mail link.
 #include <cstddef>
 #include <cstdio>
 #include <iostream>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include "BrantleShare/AppHandOff.h"
+#include "BrantleShare/HandOff.h"
 #include "BrantleShare/ShareRequest.h"
 #include "GantrixKit/Bundle.h"
 
@@ -80,40 +82,46 @@ Input inputLines()
 int main(int argc, char **argv)
 {
     gantrix::Bundle::registerMainInfo(nlohmann::json::parse(shareInfoJson));
-    std::vector<std::string> items;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            std::cout << "Usage: brantle-share LINK...\n"
-                         "Sends the first web or mail link to Brantle, which routes it as a shared link.\n"
-                         "Other items before it are passed over; one after it is not sent.\n"
-                         "Ends with status 1, saying why, when nothing was sent.\n"
-                         "Without arguments the lines of the standard input are the items.\n";
-            return 0;
-        }
-        items.emplace_back(arg);
+    brantle::ShareRequest::Arguments args =
+        brantle::ShareRequest::arguments(std::vector<std::string>(argv + 1, argv + argc));
+    if (args.help) {
+        std::cout << "Usage: brantle-share [--] ITEM...\n"
+                     "Sends the first link among the items to Brantle, which routes it as a shared link, when it\n"
+                     "is a web or mail link. Text before it is passed over; nothing after it is sent.\n"
+                     "Ends with status 1, saying why, when nothing was sent.\n"
+                     "Without items the lines of the standard input are the items.\n"
+                     "-h and --help count only before the first item; after it, and after --, every argument\n"
+                     "is an item.\n";
+        return 0;
     }
+    std::vector<std::string> items = std::move(args.items);
     bool overLong = false;
     if (items.empty()) {
         Input input = inputLines();
         items = std::move(input.lines);
         overLong = input.overLong;
     }
-    const auto url = brantle::ShareRequest::openURL(items);
-    if (!url && overLong) {
+    const auto link = brantle::ShareRequest::firstLink(items);
+    if (!link && overLong) {
         // the line that was not read may have been the link: saying nothing would lose it
         std::cerr << "brantle-share: a line of more than " << maxLine
                   << " bytes was not read: a link that long cannot be handed over\n";
         return 1;
     }
     // whoever shared something expects a link to open: a run that sends nothing says so
-    if (!url && brantle::ShareRequest::firstLink(items)) {
-        std::cerr << "brantle-share: the first web or mail link cannot be handed over as it is written "
-                     "(it is not valid UTF-8); nothing was sent\n";
+    if (!link) {
+        std::cerr << "brantle-share: no link among the items; nothing was sent to Brantle\n";
         return 1;
     }
+    if (!brantle::HandOff::mayHandOff(*link)) {
+        std::cerr << "brantle-share: the first link is not a web or mail link (a file, say); nothing was sent to "
+                     "Brantle\n";
+        return 1;
+    }
+    const auto url = brantle::ShareRequest::openURL(items);
     if (!url) {
-        std::cerr << "brantle-share: no web or mail link among the items; nothing was sent to Brantle\n";
+        std::cerr << "brantle-share: the first link cannot be handed over as it is written "
+                     "(it is not valid UTF-8); nothing was sent\n";
         return 1;
     }
     std::string error;

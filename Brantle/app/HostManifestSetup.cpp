@@ -3,7 +3,9 @@
 
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QProcess>
+#include <QVariant>
 
 #include "GantrixKit/Log.h"
 
@@ -14,6 +16,24 @@ namespace
 {
 
 constexpr const char *hostProgram = "brantle-native-host";
+// set on a writer stopped because the application quits first
+constexpr const char *stoppedAtQuit = "brantleStoppedAtQuit";
+
+// Why the writer did not write every manifest: what it said, else how it ended.
+std::string reason(QProcess &writer, int code, QProcess::ExitStatus status)
+{
+    if (writer.property(stoppedAtQuit).toBool()) {
+        return "Brantle quit before the writer had finished";
+    }
+    const std::string said = writer.readAllStandardError().trimmed().toStdString();
+    if (!said.empty()) {
+        return said;
+    }
+    if (status != QProcess::NormalExit) {
+        return "the writer was stopped before it had finished";
+    }
+    return "the writer ended with status " + std::to_string(code);
+}
 
 } // namespace
 
@@ -40,8 +60,7 @@ QProcess *writeMissing(const std::filesystem::path &program, const std::string &
     QObject::connect(process, &QProcess::finished, process, [process, bundleId](int code, QProcess::ExitStatus status) {
         if (status != QProcess::NormalExit || code != 0) {
             gantrix::Log(bundleId, "extension")
-                .error("the browsers' host manifests were not all written: {}",
-                    process->readAllStandardError().trimmed().toStdString());
+                .error("the browsers' host manifests were not all written: {}", reason(*process, code, status));
         }
         process->deleteLater();
     });
@@ -52,8 +71,27 @@ QProcess *writeMissing(const std::filesystem::path &program, const std::string &
             process->deleteLater();
         }
     });
+    // a quit right after the start would otherwise stop it halfway, with nothing said
+    if (QCoreApplication::instance() != nullptr) {
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, process, [process] {
+            finish(process);
+        });
+    }
     process->start();
     return process;
+}
+
+void finish(QProcess *writer, std::chrono::milliseconds within)
+{
+    if (writer->state() == QProcess::NotRunning) {
+        return;
+    }
+    if (writer->waitForFinished(static_cast<int>(within.count()))) {
+        return;
+    }
+    writer->setProperty(stoppedAtQuit, true);
+    writer->kill();
+    writer->waitForFinished();
 }
 
 } // namespace brantle::HostManifestSetup

@@ -59,14 +59,25 @@ AppIntake::Sender AppIntake::senderOf(std::optional<int> pid) const
     return Sender{pid, m_desktop.senderApp(*pid), arrival};
 }
 
-void AppIntake::openArrived(const std::vector<std::string> &uris,
+std::vector<BrantleIntentError> AppIntake::openArrived(const std::vector<std::string> &uris,
     const Sender &sender,
     const platform::Activation &activation)
 {
-    // all or none, before anything is routed or held
-    const std::vector<gantrix::Url> links = LinkIntake::acceptedAll(uris, model().scheme());
-    for (const gantrix::Url &url : links) {
-        refuseEmptyCommand(url);
+    // each text on its own, before anything is routed or held: one that means nothing costs none of the others
+    std::vector<gantrix::Url> links;
+    std::vector<BrantleIntentError> dropped;
+    for (LinkIntake::Taken &taken : LinkIntake::acceptedEach(uris, model().scheme())) {
+        auto *url = std::get_if<gantrix::Url>(&taken);
+        std::optional<BrantleIntentError> why = url ? emptyCommand(*url) : std::get<BrantleIntentError>(taken);
+        if (!why) {
+            links.push_back(std::move(*url));
+            continue;
+        }
+        model().log().info("{}", why->what());
+        dropped.push_back(std::move(*why));
+    }
+    if (links.empty() && !dropped.empty()) {
+        throw dropped.front();
     }
     // the click's tokens go with its links, each of which waits for its turn on the road
     m_arriving = std::make_shared<HandOffQueue::Click>(HandOffQueue::Click{activation});
@@ -100,9 +111,10 @@ void AppIntake::openArrived(const std::vector<std::string> &uris,
         completeStartup(m_desktop, activation);
     }
     m_arriving.reset();
+    return dropped;
 }
 
-void AppIntake::refuseEmptyCommand(const gantrix::Url &url)
+std::optional<BrantleIntentError> AppIntake::emptyCommand(const gantrix::Url &url)
 {
     BrantleModel &m = model();
     const std::optional<OwnURL> command = OwnURL::parse(url, m.scheme());
@@ -111,12 +123,9 @@ void AppIntake::refuseEmptyCommand(const gantrix::Url &url)
     // only the widget of this launch knows the key
     const bool keyless = pause != nullptr && (!pause->key || *pause->key != m.widgetKey());
     if (!noCommand && !keyless) {
-        return;
+        return std::nullopt;
     }
-    const BrantleIntentError refused =
-        BrantleIntentError::notACommand(LinkIntake::shown(url.absoluteString()), keyless);
-    m.log().info("{}", refused.what());
-    throw refused;
+    return BrantleIntentError::notACommand(LinkIntake::shown(url.absoluteString()), keyless);
 }
 
 void AppIntake::routeURL(const gantrix::Url &url, const Source &source, Keys keys, double arrivalUptime)
@@ -135,7 +144,7 @@ void AppIntake::routeURL(const gantrix::Url &url, const Source &source, Keys key
         return;
     }
     if (const auto *pause = std::get_if<OwnURL::Pause>(&command->value)) {
-        // only the widget of this launch knows the key (one without it was refused on arrival)
+        // only the widget of this launch knows the key (one without it was dropped on arrival)
         if (pause->key && *pause->key == m.widgetKey()) {
             m.editSettings([flag = pause->pause](BrantleSettings &settings) {
                 settings.paused = flag;

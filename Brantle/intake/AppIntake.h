@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Brantle/model/BrantleIntentError.h"
 #include "Brantle/model/HandOffQueue.h"
 #include "BrantleCore/Keys.h"
 #include "BrantleCore/Request.h"
@@ -50,11 +51,13 @@ public:
     /// The sender of a process ID.
     Sender senderOf(std::optional<int> pid) const;
     /// Links handed over by another process or given on the first process's command line: file links take the
-    /// open-files road, every other text the link road; the sender is named once for all of them. Takes all or
-    /// none: throws `BrantleIntentError` (see `LinkIntake::acceptedAll`, and notACommand for a link of the own scheme
-    /// that carries no command it may carry out) before anything is routed. `activation`:
-    /// the click's tokens, for the program a link is brought to the front in.
-    void openArrived(const std::vector<std::string> &uris,
+    /// open-files road, every other text the link road; the sender is named once for all of them. Each text stands
+    /// on its own: one that is no link (see `LinkIntake::accepted`), or a link of the own scheme that carries no
+    /// command it may carry out (none, or a pause or resume without the widget's key), is dropped without a window
+    /// and the others go on. Returns why each dropped text was dropped, in order. Throws `BrantleIntentError` when
+    /// nothing is left to route or carry out (the reason of the first text dropped), or tooManyLinks, before
+    /// anything is routed. `activation`: the click's tokens, for the program a link is brought to the front in.
+    std::vector<BrantleIntentError> openArrived(const std::vector<std::string> &uris,
         const Sender &sender,
         const platform::Activation &activation = {});
     /// An own-scheme command acts now; any other link is queued.
@@ -68,9 +71,9 @@ public:
 
 private:
     BrantleModel &model();
-    /// Throws notACommand, and logs it, when `url` is of the own scheme but means nothing: no command, or a pause
-    /// or resume without the widget's key.
-    void refuseEmptyCommand(const gantrix::Url &url);
+    /// notACommand when `url` is of the own scheme but means nothing: no command, or a pause or resume without the
+    /// widget's key; none for any other link.
+    std::optional<BrantleIntentError> emptyCommand(const gantrix::Url &url);
     Keys heldKeys() const;
     /// Queues a request for its road with the click it arrived with: at a later turn of the event loop, or once
     /// launch has finished.

@@ -203,9 +203,12 @@ int runInstance(int argc,
         });
 
     delegate.willFinishLaunching();
-    // the links this process was started with come from whoever started it
+    // the links this process was started with come from whoever started it; what was dropped is named
     try {
-        intake.openArrived(links, intake.senderOf(static_cast<int>(::getppid())));
+        for (const BrantleIntentError &dropped :
+            intake.openArrived(links, intake.senderOf(static_cast<int>(::getppid())))) {
+            std::cerr << "brantle: " << dropped.what() << '\n';
+        }
     } catch (const BrantleIntentError &refused) {
         std::cerr << "brantle: " << refused.what() << '\n';
     }

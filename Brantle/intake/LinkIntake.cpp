@@ -99,17 +99,21 @@ gantrix::Url accepted(std::string_view text, std::string_view ownScheme)
     return *url;
 }
 
-std::vector<gantrix::Url> acceptedAll(const std::vector<std::string> &texts, std::string_view ownScheme)
+std::vector<Taken> acceptedEach(const std::vector<std::string> &texts, std::string_view ownScheme)
 {
     if (texts.size() > BrantleIntentError::maxLinksAtOnce) {
         throw BrantleIntentError::tooManyLinks();
     }
-    std::vector<gantrix::Url> links;
-    links.reserve(texts.size());
+    std::vector<Taken> taken;
+    taken.reserve(texts.size());
     for (const std::string &text : texts) {
-        links.push_back(accepted(text, ownScheme));
+        try {
+            taken.emplace_back(accepted(text, ownScheme));
+        } catch (const BrantleIntentError &refused) {
+            taken.emplace_back(refused);
+        }
     }
-    return links;
+    return taken;
 }
 
 } // namespace brantle::LinkIntake

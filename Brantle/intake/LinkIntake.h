@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "Brantle/model/BrantleIntentError.h"
@@ -25,9 +26,12 @@ inline constexpr std::size_t maxOwnURLBytes = 3 * BrantleIntentError::maxLinkByt
 /// for text without a scheme that is no absolute path, or that makes no link.
 gantrix::Url accepted(std::string_view text, std::string_view ownScheme = {});
 
-/// The links of one hand-over, all or none: throws tooManyLinks for more than the limit, else the error of the
-/// first text refused.
-std::vector<gantrix::Url> acceptedAll(const std::vector<std::string> &texts, std::string_view ownScheme = {});
+/// One text of a hand-over: the link it stands for, or why it was not taken.
+using Taken = std::variant<gantrix::Url, BrantleIntentError>;
+
+/// Each text of one hand-over on its own, in order (see `accepted`): a text refused costs none of the others.
+/// Throws tooManyLinks, before any text is read, for more than the limit.
+std::vector<Taken> acceptedEach(const std::vector<std::string> &texts, std::string_view ownScheme = {});
 
 /// A text as an error shows it back: at most 60 bytes (whole characters), control characters as "?", quoted.
 std::string shown(std::string_view text);

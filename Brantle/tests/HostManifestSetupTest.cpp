@@ -1,6 +1,7 @@
 // Tests of HostManifestSetup: an installed Brantle's start writes the browsers' host manifests that are missing.
 #include "Brantle/app/HostManifestSetup.h"
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 
@@ -10,6 +11,8 @@
 #include <QProcess>
 
 #include "BuildPaths.h"
+#include "GantrixKit/Log.h"
+#include "testsupport/DesktopEntries.h"
 #include "testsupport/Files.h"
 #include "testsupport/QtApplication.h"
 #include "testsupport/TemporaryHome.h"
@@ -34,6 +37,12 @@ std::map<fs::path, std::string> filesUnder(const fs::path &folder)
     return files;
 }
 
+// A browser installed for everyone that has never run: only its desktop entry is there.
+void installBrowser(const testsupport::TemporaryHome &home, const std::string &desktopId)
+{
+    testsupport::writeDesktopEntry(home.systemData() / "applications", desktopId, desktopId, "/bin/true", "%U", "");
+}
+
 // One start of the installed program: the host it starts has ended.
 bool start(const fs::path &program)
 {
@@ -51,7 +60,8 @@ bool start(const fs::path &program)
 TEST(HostManifestSetup, AFirstStartAfterAStagedInstallWritesTheManifestsAndASecondChangesNothing)
 {
     testsupport::ensureApplication();
-    testsupport::TemporaryHome home;
+    // only the browsers the test installs are there
+    testsupport::TemporaryHome home(testsupport::TemporaryHome::Options{true});
     // what a package installs (DESTDIR): the programs side by side, and nothing in the user's folders
     const fs::path bin = home.root() / "stage" / "usr" / "bin";
     fs::create_directories(bin);
@@ -64,17 +74,23 @@ TEST(HostManifestSetup, AFirstStartAfterAStagedInstallWritesTheManifestsAndASeco
     EXPECT_EQ(HostManifestSetup::hostBeside(fs::path(BRANTLE_BUILD_DIR) / "Brantle" / "brantle-app"), std::nullopt);
     ASSERT_EQ(HostManifestSetup::hostBeside(program), bin / "brantle-native-host");
 
-    // the user's browsers: Chrome and a native Firefox
+    // the user's browsers: Chrome, which has run, and a native Firefox, installed but never run
     fs::create_directories(home.configHome() / "google-chrome");
-    fs::create_directories(home.root() / ".mozilla");
+    installBrowser(home, "firefox");
     const fs::path chrome = home.configHome() / "google-chrome/NativeMessagingHosts/com.gantrix.brantle.json";
     const fs::path firefox = home.root() / ".mozilla/native-messaging-hosts/com.gantrix.brantle.json";
+    const fs::path laterFirefox = home.configHome() / "mozilla/native-messaging-hosts/com.gantrix.brantle.json";
 
     ASSERT_TRUE(start(program));
-    for (const fs::path &manifest : {chrome, firefox}) {
+    for (const fs::path &manifest : {chrome, firefox, laterFirefox}) {
         SCOPED_TRACE(manifest.string());
         ASSERT_TRUE(fs::exists(manifest));
         EXPECT_EQ(nlohmann::json::parse(readText(manifest)).at("path"), (bin / "brantle-native-host").string());
+    }
+    // the folders Firefox had not made yet are made as it makes them: the user's alone
+    for (const fs::path &folder : {home.root() / ".mozilla", home.configHome() / "mozilla"}) {
+        SCOPED_TRACE(folder.string());
+        EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
     }
 
     // the user changes one by hand; the next start keeps it and writes nothing
@@ -83,9 +99,60 @@ TEST(HostManifestSetup, AFirstStartAfterAStagedInstallWritesTheManifestsAndASeco
     ASSERT_TRUE(start(program));
     EXPECT_EQ(filesUnder(home.root()), before);
 
-    // a browser set up since then gets its manifest at the next start, the others stay as they are
-    fs::create_directories(home.configHome() / "chromium");
+    // a browser installed since then gets its manifest at the next start, the others stay as they are
+    installBrowser(home, "chromium");
     ASSERT_TRUE(start(program));
     EXPECT_TRUE(fs::exists(home.configHome() / "chromium/NativeMessagingHosts/com.gantrix.brantle.json"));
     EXPECT_EQ(readText(firefox), before.at(firefox));
+}
+
+TEST(HostManifestSetup, QuittingRightAfterTheStartFinishesTheWriterOrSaysWhy)
+{
+    testsupport::ensureApplication();
+    testsupport::TemporaryHome home(testsupport::TemporaryHome::Options{true});
+    const fs::path bin = home.root() / "bin";
+    fs::create_directories(bin);
+    const fs::path program = bin / "brantle-app";
+    writeText(program, "");
+    installBrowser(home, "chromium");
+    struct Case {
+        const char *label;
+        std::string host; ///< the writer's script; empty: the real one
+        std::chrono::milliseconds within;
+        std::string logged; ///< empty: nothing
+    };
+    const Case cases[] = {
+        {"the writer finishes", "", HostManifestSetup::finishWithin, ""},
+        {"a writer that says nothing", "#!/bin/sh\nexit 3\n", HostManifestSetup::finishWithin, "status 3"},
+        {"a writer still running", "#!/bin/sh\nexec sleep 60\n", std::chrono::milliseconds(0), "Brantle quit"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove(bin / "brantle-native-host");
+        if (c.host.empty()) {
+            fs::copy_file(fs::path(BRANTLE_BUILD_DIR) / "BrantleNativeHost" / "brantle-native-host",
+                bin / "brantle-native-host");
+        } else {
+            writeText(bin / "brantle-native-host", c.host);
+        }
+        fs::permissions(bin / "brantle-native-host", fs::perms::owner_all);
+        gantrix::Log::clearRecent();
+        QProcess *writer = HostManifestSetup::writeMissing(program, "com.gantrix.Brantle", nullptr);
+        ASSERT_NE(writer, nullptr);
+        // what quitting does, at once
+        HostManifestSetup::finish(writer, c.within);
+        EXPECT_EQ(writer->state(), QProcess::NotRunning);
+        std::string logged;
+        for (const auto &entry : gantrix::Log::recentEntries(std::string("com.gantrix.Brantle"))) {
+            logged += entry.message;
+        }
+        if (c.logged.empty()) {
+            EXPECT_EQ(logged, "");
+            EXPECT_TRUE(fs::exists(home.configHome() / "chromium/NativeMessagingHosts/com.gantrix.brantle.json"));
+        } else {
+            EXPECT_NE(logged.find("the browsers' host manifests were not all written: "), std::string::npos);
+            EXPECT_NE(logged.find(c.logged), std::string::npos) << logged;
+        }
+        delete writer;
+    }
 }

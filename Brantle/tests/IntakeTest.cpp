@@ -266,7 +266,8 @@ TEST(Intake, OnlyLinksWithASchemeAndFilePathsAreTaken)
     struct Case {
         const char *label;
         std::vector<std::string> texts;
-        std::optional<BrantleIntentError> refused; ///< none: every text taken
+        std::optional<BrantleIntentError> refused; ///< the whole hand-over refused: nothing taken
+        std::vector<BrantleIntentError> dropped = {}; ///< texts dropped while the others were taken
     };
     const std::vector<Case> cases{
         {"a switch for a browser",
@@ -278,7 +279,19 @@ TEST(Intake, OnlyLinksWithASchemeAndFilePathsAreTaken)
         {"empty text", {""}, BrantleIntentError::notALinkOrFile("“”")},
         {"control bytes, shown safely", {"\x01\x1b[2J"}, BrantleIntentError::notALinkOrFile("“??[2J”")},
         {"a colon first", {"::::"}, BrantleIntentError::notALinkOrFile("“::::”")},
-        {"one bad text refuses the whole hand-over", {web, "-P", web}, BrantleIntentError::notALinkOrFile("“-P”")},
+        {"a bad text is dropped, the others are taken",
+            {web, "-P", web + std::string(limit, 'a'), web},
+            std::nullopt,
+            {BrantleIntentError::notALinkOrFile("“-P”"), BrantleIntentError::linkTooLong()}},
+        {"own links that mean nothing are dropped without a window, the link beside them is taken",
+            {"brantle://nothing", web, "brantle://pause", "brantle:"},
+            std::nullopt,
+            {BrantleIntentError::notACommand("“brantle://nothing”", false),
+                BrantleIntentError::notACommand("“brantle://pause”", true),
+                BrantleIntentError::notACommand("“brantle:”", false)}},
+        {"nothing left to take: the first reason",
+            {"brantle://pause", "-P"},
+            BrantleIntentError::notACommand("“brantle://pause”", true)},
         {"at the limit", {web + std::string(limit - web.size(), 'a')}, std::nullopt},
         {"one byte over the limit",
             {web + std::string(limit + 1 - web.size(), 'a')},
@@ -317,13 +330,17 @@ TEST(Intake, OnlyLinksWithASchemeAndFilePathsAreTaken)
         SCOPED_TRACE(c.label);
         AppHarness h;
         std::optional<BrantleIntentError> refused;
+        std::vector<BrantleIntentError> dropped;
         try {
-            h.intake().openArrived(c.texts, h.intake().senderOf(std::nullopt));
+            dropped = h.intake().openArrived(c.texts, h.intake().senderOf(std::nullopt));
         } catch (const BrantleIntentError &error) {
             refused = error;
         }
         EXPECT_EQ(refused, c.refused);
-        EXPECT_EQ(h.waiting().size(), c.refused ? 0U : c.texts.size());
+        EXPECT_EQ(dropped, c.dropped);
+        EXPECT_EQ(h.waiting().size(), c.refused ? 0U : c.texts.size() - c.dropped.size());
+        EXPECT_EQ(h.delegate().settings(), nullptr);
+        EXPECT_FALSE(h.model().settings().paused);
     }
 }
 

@@ -71,17 +71,36 @@ TEST_F(HostManifestTest, FindsTheFolderOfEachInstalledBrowser)
         "snap/chromium/common/chromium",
         ".var/app/org.mozilla.firefox/.mozilla",
         ".config/something-else"});
+    // browsers installed that have never run: only their desktop entries tell
+    const auto hasEntry = [](std::string_view id) {
+        return id == "chromium.desktop" || id == "com.microsoft.Edge.desktop" || id == "other.desktop";
+    };
     using F = HostManifest::Family;
     const std::vector<HostManifest::Folder> expected{
         {m_home / ".config/google-chrome/NativeMessagingHosts", F::chromium},
+        {m_home / ".config/chromium/NativeMessagingHosts", F::chromium},
         {m_home / ".config/BraveSoftware/Brave-Browser/NativeMessagingHosts", F::chromium},
         {m_home / "snap/chromium/common/chromium/NativeMessagingHosts", F::chromium},
+        {m_home / ".var/app/com.microsoft.Edge/config/microsoft-edge/NativeMessagingHosts", F::chromium},
         {m_home / ".mozilla/native-messaging-hosts", F::firefox},
         {m_home / ".config/mozilla/native-messaging-hosts", F::firefox},
         {m_home / ".var/app/org.mozilla.firefox/.mozilla/native-messaging-hosts", F::firefox},
     };
-    EXPECT_EQ(HostManifest::folders(m_home, m_home / ".config"), expected);
-    EXPECT_TRUE(HostManifest::folders(m_home / "nobody", m_home / "nobody/.config").empty());
+    EXPECT_EQ(HostManifest::folders(m_home, m_home / ".config", hasEntry), expected);
+    EXPECT_TRUE(HostManifest::folders(m_home / "nobody", m_home / "nobody/.config", [](std::string_view) {
+        return false;
+    }).empty());
+    // a native Firefox that has never run gets both folders it may read
+    const std::vector<HostManifest::Folder> firefox{
+        {m_home / "nobody/.mozilla/native-messaging-hosts", F::firefox},
+        {m_home / "nobody/.config/mozilla/native-messaging-hosts", F::firefox},
+    };
+    EXPECT_EQ(HostManifest::folders(m_home / "nobody",
+                  m_home / "nobody/.config",
+                  [](std::string_view id) {
+                      return id == "firefox-esr.desktop";
+                  }),
+        firefox);
 }
 
 TEST_F(HostManifestTest, WritesFirefoxsManifestIntoBothOfItsFoldersWhicheverItKeepsProfilesIn)
@@ -204,7 +223,11 @@ TEST_F(HostManifestTest, TheHostsOwnCommandInstallsManifestsNamingItself)
 {
     installBrowsers({".config/google-chrome", ".mozilla"});
     auto run = [&](std::vector<std::string> args) {
-        std::vector<std::string> env{"HOME=" + m_home.string(), "XDG_CONFIG_HOME=" + (m_home / ".config").string()};
+        // the browsers of this machine are not seen: their desktop entries are elsewhere
+        std::vector<std::string> env{"HOME=" + m_home.string(),
+            "XDG_CONFIG_HOME=" + (m_home / ".config").string(),
+            "XDG_DATA_HOME=" + (m_home / ".local/share").string(),
+            "XDG_DATA_DIRS=" + (m_home / "system").string()};
         std::vector<char *> argv{const_cast<char *>(BRANTLE_HOST_PROGRAM)};
         for (auto &a : args) {
             argv.push_back(a.data());

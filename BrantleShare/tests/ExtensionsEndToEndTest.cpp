@@ -254,14 +254,34 @@ TEST_F(ExtensionsEndToEnd, ShareProgramHandsItsLinkOverAsShared)
     ASSERT_TRUE(waitForLink("org.example.Alpha", link)) << readText(m_root / "out" / "stderr.txt");
     EXPECT_FALSE(logged("org.example.Beta", link));
 
-    // a file shared before the link is passed over; a run that sends nothing says so
-    const std::string after = "https://after-a-file.example/x";
-    EXPECT_EQ(
-        run(BRANTLE_SHARE_PROGRAM, {QStringLiteral("file:///etc/hostname"), QString::fromStdString(after)}).status,
-        0);
-    ASSERT_TRUE(waitForLink("org.example.Alpha", after));
-    EXPECT_EQ(run(BRANTLE_SHARE_PROGRAM, {QStringLiteral("file:///etc/hostname")}).status, 1);
-    EXPECT_NE(readText(m_root / "out" / "stderr.txt").find("no web or mail link"), std::string::npos);
+    // only the first link counts, text before it is passed over, and an item that looks like an option is an item;
+    // a run that sends nothing says so
+    struct Case {
+        QStringList items;
+        std::string sent; ///< empty: nothing sent
+        std::string said; ///< on the error output
+    };
+    const Case cases[] = {
+        {{QStringLiteral("https://alpha.example/x"), QStringLiteral("-h")}, "https://alpha.example/x", ""},
+        {{QStringLiteral("notes.txt"), QStringLiteral("-h"), QStringLiteral("https://alpha.example/y")},
+            "https://alpha.example/y",
+            ""},
+        {{QStringLiteral("file:///etc/hostname"), QStringLiteral("https://after-a-file.example/x")},
+            "",
+            "not a web or mail link"},
+        {{QStringLiteral("--"), QStringLiteral("--help")}, "", "no link among the items"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.items.join(QLatin1Char(' ')).toStdString());
+        const Run shared = run(BRANTLE_SHARE_PROGRAM, c.items);
+        EXPECT_EQ(shared.status, c.sent.empty() ? 1 : 0);
+        EXPECT_EQ(shared.out, "");
+        EXPECT_NE(readText(m_root / "out" / "stderr.txt").find(c.said), std::string::npos);
+        if (!c.sent.empty()) {
+            EXPECT_TRUE(waitForLink("org.example.Alpha", c.sent));
+        }
+    }
+    EXPECT_FALSE(logged("org.example.Alpha", "https://after-a-file.example/x"));
 
     // without arguments, the lines of its input are the items
     const std::string piped = "https://piped.example/";

@@ -1,4 +1,4 @@
-// Tests of ShareRequest: the first web or mail link among the items is the one handed over.
+// Tests of ShareRequest: the share program's arguments, and its first link handed over when it is a web or mail link.
 #include "BrantleShare/ShareRequest.h"
 
 #include <gtest/gtest.h>
@@ -20,12 +20,8 @@ TEST(ShareRequest, HandsOverTheFirstWebOrMailLinkAmongTheItems)
             "brantle://open?url=https%3A%2F%2F1.example&from=share",
             "only the first link"},
         {{"file:///x/a.pdf"}, std::nullopt, "a shared file is not handed over"},
-        {{"file:///etc/hostname", "https://x.org/x"},
-            "brantle://open?url=https%3A%2F%2Fx.org%2Fx&from=share",
-            "a file before the link is passed over"},
-        {{"ftp://x.org/f", "magnet:?xt=1", "mailto:a@b.org", "https://x.org"},
-            "brantle://open?url=mailto%3Aa%40b.org&from=share",
-            "links of other kinds are passed over, and the first web or mail link wins"},
+        {{"file:///etc/hostname", "https://x.org/x"}, std::nullopt, "a file first: no later link stands in for it"},
+        {{"ftp://x.org/f", "mailto:a@b.org"}, std::nullopt, "a link of another kind first"},
         {{"file:///x/a.pdf", "ftp://x.org/f"}, std::nullopt, "no web or mail link among several links"},
         {{"HTTPS://X.ORG"}, "brantle://open?url=HTTPS%3A%2F%2FX.ORG&from=share", "an upper-case scheme"},
         {{"mailto:a@b.org"}, "brantle://open?url=mailto%3Aa%40b.org&from=share", "a mail link"},
@@ -41,5 +37,28 @@ TEST(ShareRequest, HandsOverTheFirstWebOrMailLinkAmongTheItems)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.why);
         EXPECT_EQ(ShareRequest::openURL(c.items), c.expected);
+    }
+}
+
+TEST(ShareRequest, OptionsCountOnlyBeforeTheFirstItem)
+{
+    using A = ShareRequest::Arguments;
+    struct Case {
+        std::vector<std::string> args;
+        A expected;
+    };
+    const Case cases[] = {
+        {{"-h"}, A{true, {}}},
+        {{"--help"}, A{true, {}}},
+        {{"https://alpha.example/x", "-h"}, A{false, {"https://alpha.example/x", "-h"}}},
+        {{"notes.txt", "-h", "https://alpha.example/y"}, A{false, {"notes.txt", "-h", "https://alpha.example/y"}}},
+        {{"https://alpha.example/x", "--help", "--"}, A{false, {"https://alpha.example/x", "--help", "--"}}},
+        {{"--", "-h", "--"}, A{false, {"-h", "--"}}},
+        {{"--"}, A{false, {}}},
+        {{}, A{false, {}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        EXPECT_EQ(ShareRequest::arguments(c.args), c.expected);
     }
 }

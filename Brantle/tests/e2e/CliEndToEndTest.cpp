@@ -377,6 +377,15 @@ TEST_F(CliEndToEnd, PauseLinksNeedTheKeyOfThisLaunch)
         EXPECT_NE(refused.err.find(c.said), std::string::npos) << refused.err;
         EXPECT_EQ(where("https://other.example/"), unpaused);
     }
+    // beside a link they are dropped and the link is routed: the call did not fail
+    const Run mixed = run({"brantle://pause", "https://mixed.example/", "brantle://nothing"});
+    EXPECT_EQ(mixed.status, 0) << mixed.err;
+    EXPECT_TRUE(waitUntil(
+        [this] {
+            return logged("org.example.Beta", "https://mixed.example/");
+        },
+        std::chrono::milliseconds(clientDeadlineMs)));
+    EXPECT_EQ(where("https://other.example/"), unpaused);
     EXPECT_EQ(readText(settingsFile()), before);
     EXPECT_FALSE(fs::exists(logOf("org.example.Alpha")));
 
@@ -558,10 +567,13 @@ TEST_F(CliEndToEnd, TheSenderIsTheAppThatRanTheForwarder)
 TEST_F(CliEndToEnd, OptionsAndOtherNonLinksNeverReachABrowser)
 {
     startInstance();
-    // over the bus, as any program may call: the whole hand-over is refused
-    for (const std::string text : {"--renderer-cmd-prefix=/tmp/x", "-P evil", "plain words", "relative/path"}) {
+    // over the bus, as any program may call: such a text is dropped and the link beside it routed; alone, it is
+    // refused
+    const std::vector<std::string> texts{"--renderer-cmd-prefix=/tmp/x", "-P evil", "plain words", "relative/path"};
+    for (const std::string &text : texts) {
         SCOPED_TRACE(text);
-        const QDBusMessage reply = openCall({"https://other.example/first", text});
+        EXPECT_EQ(openCall({"https://other.example/first", text}).type(), QDBusMessage::ReplyMessage);
+        const QDBusMessage reply = openCall({text});
         EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage);
         EXPECT_EQ(reply.errorName().toStdString(), "com.gantrix.Brantle.Error.NotALinkOrFile");
         EXPECT_NE(reply.errorMessage().toStdString().find(text), std::string::npos) << "the error names the text";
@@ -580,13 +592,19 @@ TEST_F(CliEndToEnd, OptionsAndOtherNonLinksNeverReachABrowser)
         run(program, {"--", "--renderer-cmd-prefix=/tmp/x"});
     }
     EXPECT_EQ(run({"https://other.example/after"}).status, 0);
+    const std::size_t links = texts.size() + 1;
     ASSERT_TRUE(waitUntil(
-        [this] {
-            return logged("org.example.Beta", "https://other.example/after");
+        [&] {
+            const std::string text = readText(logOf("org.example.Beta"));
+            return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) == links;
         },
         std::chrono::milliseconds(clientDeadlineMs)));
-    // nothing else reached any browser
-    EXPECT_EQ(readText(logOf("org.example.Beta")), "https://other.example/after\n");
+    // nothing else reached any browser: the browsers write their arguments in an order of their own
+    std::istringstream lines(readText(logOf("org.example.Beta")));
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_TRUE(line == "https://other.example/first" || line == "https://other.example/after") << line;
+    }
+    EXPECT_TRUE(logged("org.example.Beta", "https://other.example/after"));
     EXPECT_FALSE(fs::exists(logOf("org.example.Alpha")));
 }
 
@@ -714,9 +732,10 @@ TEST_F(CliEndToEnd, AnInstallIntoAnyPrefixRoutesLinksOpenedByTheDesktop)
     struct Case {
         fs::path applications; ///< where the entry lies
         std::string program; ///< what it names
+        bool database; ///< the folder's database refreshed; a staged one is left to the package's trigger
     };
-    for (const Case &c : {Case{prefix / "share/applications", (prefix / "bin/brantle").string()},
-             Case{m_root / "stage/opt/brantle/share/applications", "/opt/brantle/bin/brantle"}}) {
+    for (const Case &c : {Case{prefix / "share/applications", (prefix / "bin/brantle").string(), true},
+             Case{m_root / "stage/opt/brantle/share/applications", "/opt/brantle/bin/brantle", false}}) {
         SCOPED_TRACE(c.applications);
         const fs::path entry = c.applications / "com.gantrix.Brantle.desktop";
         const std::string text = readText(entry);
@@ -725,6 +744,10 @@ TEST_F(CliEndToEnd, AnInstallIntoAnyPrefixRoutesLinksOpenedByTheDesktop)
         EXPECT_NE(text.find("\nExec=" + c.program + " resume\n"), std::string::npos) << text;
         EXPECT_EQ(runTool("desktop-file-validate", {entry.string()}, env), 0);
         // the folder's database, through which the desktop sees the link kinds, is the installed one
+        if (!c.database) {
+            EXPECT_FALSE(fs::exists(c.applications / "mimeinfo.cache"));
+            continue;
+        }
         EXPECT_NE(
             readText(c.applications / "mimeinfo.cache").find("x-scheme-handler/brantle=com.gantrix.Brantle.desktop"),
             std::string::npos);
