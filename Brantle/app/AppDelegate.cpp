@@ -33,6 +33,7 @@
 #include "GantrixUI/controls/StandardMenus.h"
 #include "GantrixUI/foundation/ControlAccess.h"
 #include "GantrixUI/foundation/PermissionMonitor.h"
+#include "GantrixUI/glass/MenuBarPanel.h"
 #include "Platform/ActivationToken.h"
 #include "Platform/AppRegistry.h"
 #include "Platform/Autostart.h"
@@ -596,17 +597,28 @@ void AppDelegate::finishOnboarding(bool openAtLogin, bool toBrowsers)
             m.desktop().mac.setLogin(openAtLogin).ignore();
         }
     }
-    // the press that finished holds the keyboard in the first-run window: a token of its own lets Settings take it
+    // the press that finished holds the keyboard in the first-run window: a token of its own lets the next window
+    // take it
     QWidget *window = m_onboarding.window();
     const platform::Activation press{window != nullptr ? platform::ActivationToken::fresh(window->windowHandle())
                                                        : std::string(),
         {}};
     m_onboarding.close();
-    // never an empty screen after the first-run window: Settings alone, with the focus (a panel over it would take
-    // the focus, and where no tray shows, stand for one)
-    showSettings(toBrowsers ? std::optional(SettingsTab::browsers) : std::nullopt, press);
-    if (!toBrowsers && !m.status().isBrantle()) {
+    if (toBrowsers) {
+        showSettings(SettingsTab::browsers, press);
+        return;
+    }
+    if (m.status().isBrantle()) {
+        return;
+    }
+    // not the default browser: the tray panel says so and offers it (read afresh first); where no tray shows,
+    // Settings stands in for the panel
+    if (m_status && m_status->showsInTray()) {
+        m_status->showPanel();
+        bringForward(m_status->panel().panel(), press);
+    } else {
         m.role().refreshDefaultStatus();
+        showSettings(std::nullopt, press);
     }
 }
 

@@ -138,8 +138,9 @@ public:
     void setClipboardShortcut(const std::optional<gantrix::Shortcut> &shortcut);
     /// The onboarding window's content.
     QWidget *showOnboarding();
-    /// Ends onboarding once: marks it done, applies the login choice, closes the window, then opens the settings
-    /// (on the browsers tab when `toBrowsers`) with the focus.
+    /// Ends onboarding once: marks it done, applies the login choice and closes the window; then opens the settings
+    /// on the browsers tab when `toBrowsers`, else, unless this program is the default browser, the tray panel
+    /// (Settings where no tray shows).
     void finishOnboarding(bool openAtLogin, bool toBrowsers);
 
     /// The open-at-login choice last made in onboarding; off until the switch has been shown.

@@ -137,6 +137,13 @@ std::vector<gallery::Render> gallery::onboardingRenders()
     return {
         page("welcome", {fourBrowsers(), false, 0, {}}),
         page("welcome-no-browsers", {{}, false, 0, {}}),
+        page("welcome-long-names",
+            {{{"firefox-developer-edition", "Firefox Developer Edition"},
+                 {"google-chrome-beta", "Google Chrome Beta"},
+                 {"microsoft-edge-dev", "Microsoft Edge Dev"}},
+                false,
+                0,
+                {}}),
         page("default-not-yet", {fourBrowsers(), false, 1, {}}),
         page("default-done", {fourBrowsers(), true, 1, {}}),
         page("no-rule-picker", {fourBrowsers(), true, 2, {}}),

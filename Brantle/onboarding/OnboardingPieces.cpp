@@ -136,22 +136,6 @@ constexpr double rowWidth = 190;
 constexpr double rowHeight = 6 + 22 + 6;
 constexpr double rowSpacing = 8;
 
-// The browsers' column: wide enough for the longest name beside its icon (and the first row's check mark), never
-// narrower than the usual row, and never wider than `room` allows.
-double columnWidth(const std::vector<AppInfo> &browsers, double room)
-{
-    if (browsers.empty()) {
-        return 0;
-    }
-    const QFontMetricsF metrics(system12Medium());
-    double widest = 0;
-    for (std::size_t i = 0; i < browsers.size(); ++i) {
-        const double name = std::ceil(metrics.horizontalAdvance(QString::fromStdString(browsers[i].name)));
-        widest = std::max(widest, 10 + 22 + 8 + name + (i == 0 ? 14 + 8 : 0) + 10);
-    }
-    return std::max(rowWidth, std::min(widest, room));
-}
-
 } // namespace
 
 void paintPageSymbol(QPainter &painter, const QRectF &rect, std::string_view symbol, const QColor &color)
@@ -387,8 +371,8 @@ SplitIllustration::Geometry SplitIllustration::geometry() const
 {
     const QSizeF capsule = capsuleSize();
     const double splitWidth = dashWidth + 4 + arrowSide;
-    const double room = width() - (capsule.width() + partSpacing + splitWidth + partSpacing);
-    const double column = columnWidth(m_browsers, room);
+    // every row is as wide as the usual one: a long name is elided on its one line
+    const double column = m_browsers.empty() ? 0 : rowWidth;
     const auto count = static_cast<double>(m_browsers.size());
     const double columnHeight = count > 0 ? count * rowHeight + (count - 1) * rowSpacing : 0;
     const double total = capsule.width() + partSpacing + splitWidth + partSpacing + column;
@@ -408,12 +392,16 @@ SplitIllustration::Geometry SplitIllustration::geometry() const
     return g;
 }
 
+std::vector<QRectF> SplitIllustration::rows() const
+{
+    return geometry().rows;
+}
+
 QSize SplitIllustration::sizeHint() const
 {
     const QSizeF capsule = capsuleSize();
     const auto count = static_cast<double>(m_browsers.size());
     const double columnHeight = count > 0 ? count * rowHeight + (count - 1) * rowSpacing : 0;
-    // the usual row: a page wider than that gives long names their room (geometry)
     const double total =
         capsule.width() + partSpacing + dashWidth + 4 + arrowSide + partSpacing + (m_browsers.empty() ? 0 : rowWidth);
     return {static_cast<int>(std::ceil(total)),

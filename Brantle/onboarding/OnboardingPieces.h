@@ -123,6 +123,8 @@ public:
 
     /// The browsers drawn now.
     const std::vector<AppInfo> &browsers() const { return m_browsers; }
+    /// The browsers' rows, in the drawing's coordinates.
+    std::vector<QRectF> rows() const;
     /// The dashes between link and browsers (they march only when motion is allowed).
     gantrix::FlowDashes *dashes() const;
 

@@ -1,6 +1,8 @@
 // The stop-using sheet: what goes back where, then give everything back and quit.
 #include "Brantle/settings/StopUsingSheet.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -100,13 +102,20 @@ void StopUsingSheet::stop()
                 if (sheet) {
                     Q_EMIT sheet->stopped();
                 }
-                if (!sheet || !sheet->isVisible() || results.empty()) {
-                    // nothing to show, or nobody to show it to
+                const bool failed = std::any_of(results.begin(), results.end(), [](const GiveBackResult &result) {
+                    return !result.failure.empty();
+                });
+                if (!failed || !sheet || !sheet->isVisible()) {
+                    // every kind went back (or nobody is left to tell what stayed): done, the program goes at once
+                    if (sheet && sheet->isVisible()) {
+                        sheet->accept();
+                    }
                     if (model) {
                         model->desktop().mac.quit();
                     }
                     return;
                 }
+                // a kind that stayed is told where the user asked: the sheet keeps its list until closed
                 sheet->showResults(results);
             });
         },

@@ -24,8 +24,9 @@ namespace brantle
 class BrantleModel;
 
 /// The question before stopping: what each kind of link this application holds goes back to; Cancel (Escape)
-/// changes nothing, Stop Using (Return) gives every kind back and removes the login item, then shows where each kind
-/// went; closing it then, by any way, quits. With nothing held it quits at once.
+/// changes nothing, Stop Using (Return) gives every kind back and removes the login item, then closes and quits at
+/// once. When a kind could not be given back it stays open and shows where each kind went; closing it then, by any
+/// way, quits.
 class StopUsingSheet final : public QDialog
 {
     Q_OBJECT
@@ -40,9 +41,9 @@ public:
     static std::vector<std::string> goesBackLines(const BrantleModel &model);
     /// One line per result: "<kind> went back to <app>.", "... left to the system's own choice." or "... stay with".
     static std::vector<std::string> resultLines(const BrantleModel &model, const std::vector<GiveBackResult> &results);
-    /// The lines shown: the kinds held, then the results once the give-backs ended.
+    /// The lines shown: the kinds held, then the results once give-backs that failed ended.
     const std::vector<std::string> &lines() const { return m_lines; }
-    /// True once the results are shown.
+    /// True once the results of give-backs that failed are shown.
     bool finished() const { return m_finished; }
     /// The heading: the question, then once finished what the lines tell.
     QString heading() const;
@@ -54,7 +55,8 @@ public:
     void done(int result) override;
 
 Q_SIGNALS:
-    /// Every kind was given back and opening at login switched off; the results show next.
+    /// The give-backs ended and opening at login is switched off; the program quits next, unless a kind stayed and
+    /// the results show.
     void stopped();
 
 protected:

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <QEvent>
 
 #include "Brantle/app/AppDelegate.h"
@@ -13,6 +14,8 @@
 #include "Brantle/tests/AppTestSupport.h"
 #include "Brantle/tests/ModelFixture.h"
 #include "GantrixUI/controls/ChipPicker.h"
+#include "GantrixUI/glass/MenuBarPanel.h"
+#include "Platform/StatusNotifierItem.h"
 
 using namespace brantle;
 using brantle::apptest::AppHarness;
@@ -206,6 +209,12 @@ TEST(AppDelegate, WidgetFileFollowsAfterTheQuietTime)
 
 TEST(AppDelegate, OnboardingEndsOnce)
 {
+    enum class Next {
+        nothing,
+        panel,
+        settings,
+        browsers
+    };
     struct Case {
         const char *label;
         bool byClosing; ///< the user closes the window instead of finishing
@@ -213,18 +222,57 @@ TEST(AppDelegate, OnboardingEndsOnce)
         bool toBrowsers;
         gantrix::LoginItem::Status login;
         bool isDefault;
+        bool tray; ///< the desktop shows a tray
         std::vector<bool> setLogin;
-        bool settingsShown;
+        Next next;
     };
     using Status = gantrix::LoginItem::Status;
     const std::vector<Case> cases{
-        {"closed by hand, not the default", true, true, false, Status::off, false, {true}, true},
-        {"finished, already registered", false, true, false, Status::on, false, {}, true},
-        {"finished toward the browsers", false, false, true, Status::on, false, {false}, true},
-        {"finished as the default browser", false, false, false, Status::off, true, {}, true},
+        {"closed by hand, not the default: the tray's panel",
+            true,
+            true,
+            false,
+            Status::off,
+            false,
+            true,
+            {true},
+            Next::panel},
+        {"finished, already registered, no tray: Settings stands in",
+            false,
+            true,
+            false,
+            Status::on,
+            false,
+            false,
+            {},
+            Next::settings},
+        {"finished toward the browsers", false, false, true, Status::on, false, true, {false}, Next::browsers},
+        {"finished as the default browser: nothing more",
+            false,
+            false,
+            false,
+            Status::off,
+            true,
+            true,
+            {},
+            Next::nothing},
     };
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    ASSERT_TRUE(bus.isConnected()) << "no session bus";
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
+        // a tray is a StatusNotifierItem host on the bus, there while the case runs
+        struct TrayHost {
+            QDBusConnection bus;
+            bool shown;
+            ~TrayHost()
+            {
+                if (shown) {
+                    bus.unregisterService(platform::StatusNotifierItem::watcherService());
+                }
+            }
+        } tray{bus, c.tray && bus.registerService(platform::StatusNotifierItem::watcherService())};
+        ASSERT_EQ(tray.shown, c.tray);
         AppHarness h;
         h.calls->loginStatus = c.login;
         if (c.isDefault) {
@@ -245,11 +293,12 @@ TEST(AppDelegate, OnboardingEndsOnce)
         EXPECT_TRUE(h.model().settings().onboarded);
         EXPECT_FALSE(delegate.onboarding().isVisible());
         EXPECT_EQ(h.calls->setLogin, c.setLogin);
-        // never an empty screen after the first-run window, and Settings alone: no tray panel over it
-        EXPECT_EQ(delegate.status()->panelShown(), 0);
-        ASSERT_EQ(delegate.settings() != nullptr, c.settingsShown);
-        EXPECT_TRUE(delegate.settings()->glass().isVisible());
-        if (c.toBrowsers) {
+        // one window after the first-run window, or none when there is nothing to tell
+        EXPECT_EQ(delegate.status()->panelShown(), c.next == Next::panel ? 1 : 0);
+        EXPECT_EQ(delegate.status()->panel().isShown(), c.next == Next::panel);
+        const bool settingsShown = c.next == Next::settings || c.next == Next::browsers;
+        EXPECT_EQ(delegate.settings() != nullptr && delegate.settings()->glass().isVisible(), settingsShown);
+        if (c.next == Next::browsers) {
             EXPECT_EQ(delegate.settings()->nav().tab(), AppDelegate::SettingsTab::browsers);
             // the keys start on the chip of that tab, not on the first one
             const SettingsRoot *root = delegate.settings()->root();
@@ -257,9 +306,11 @@ TEST(AppDelegate, OnboardingEndsOnce)
             EXPECT_EQ(delegate.settings()->glass().window()->focusWidget(), root->chips().chip(1));
         }
         // a second end finds nothing left to do
+        delegate.status()->closePanel();
         delegate.finishOnboarding(true, true);
         EXPECT_EQ(h.calls->setLogin, c.setLogin);
-        EXPECT_EQ(delegate.status()->panelShown(), 0);
+        EXPECT_EQ(delegate.status()->panelShown(), c.next == Next::panel ? 1 : 0);
+        EXPECT_EQ(delegate.settings() != nullptr && delegate.settings()->glass().isVisible(), settingsShown);
     }
 }
 

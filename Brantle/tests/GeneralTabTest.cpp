@@ -116,18 +116,14 @@ TEST(GeneralTab, StopUsingListsWhatGoesBackThenGivesItBackAndQuits)
     EXPECT_TRUE(desktop.calls->setHandler.empty());
     EXPECT_EQ(desktop.calls->quits, 0);
 
-    // Return stops: mail first, web last, then the login item; the sheet tells where each kind went
+    // Return stops: mail first, web last, then the login item; every kind went back, so the sheet closes and the
+    // program quits at once
     tab.stopButton().click();
     ASSERT_NE(tab.stopSheet(), nullptr);
     QTest::keyClick(tab.stopSheet(), Qt::Key_Return);
     SettingsDesktop::settle();
-    ASSERT_NE(tab.stopSheet(), nullptr);
-    EXPECT_TRUE(tab.stopSheet()->finished());
-    // the question is answered: the heading no longer asks it
-    EXPECT_EQ(tab.stopSheet()->heading(), QStringLiteral("Stopped using Brantle"));
-    EXPECT_EQ(tab.stopSheet()->lines(),
-        (std::vector<std::string>{"Email links went back to Post.", "Web links went back to Firefox."}));
-    EXPECT_EQ(desktop.calls->quits, 0);
+    EXPECT_EQ(tab.stopSheet(), nullptr);
+    EXPECT_EQ(desktop.calls->quits, 1);
     // (a part of the desktop file's path, scheme)
     const std::vector<std::pair<std::string, std::string>> expected{{"org.example.Post", "mailto"},
         {"firefox", "http"},
@@ -138,18 +134,14 @@ TEST(GeneralTab, StopUsingListsWhatGoesBackThenGivesItBackAndQuits)
         EXPECT_EQ(desktop.calls->setHandler[i].second, expected[i].second);
     }
     EXPECT_EQ(desktop.calls->setLogin, std::vector<bool>{false});
-    // the tab behind the results shows the login item as it is now, and the widget no longer says "On"
+    // the tab shows the login item as it is now, and the widget no longer says "On" (also once the changes of the
+    // give-backs have been seen, while the program goes)
     EXPECT_FALSE(tab.kitTab().loginSwitch());
-    // (also once the changes of the give-backs have been seen, while the results are read)
     m.widget().refreshWidget();
     const std::string widget =
         test::ModelFixture::readFile(*m.context().folders().shared / WidgetFile::name(m.scheme()));
     ASSERT_FALSE(widget.empty());
     EXPECT_EQ(WidgetState::fromJson(nlohmann::json::parse(widget)), (WidgetState{true, false, "Firefox", 1, ""}));
-    // its button quits now
-    QTest::keyClick(tab.stopSheet(), Qt::Key_Return);
-    SettingsDesktop::settle();
-    EXPECT_EQ(desktop.calls->quits, 1);
     // the rules stay
     EXPECT_EQ(m.settings().rules, BrantleSettings{}.rules);
 }
@@ -196,7 +188,7 @@ TEST(StopUsingSheet, NamesWhereEachKindGoesBack)
     }
 }
 
-TEST(StopUsingSheet, ClosingTheResultsQuitsAlsoWhenSomeKindsStayed)
+TEST(StopUsingSheet, OnlyAKindThatStayedKeepsTheSheetOpenAndClosingItThenQuits)
 {
     enum class Close {
         button,
@@ -206,12 +198,11 @@ TEST(StopUsingSheet, ClosingTheResultsQuitsAlsoWhenSomeKindsStayed)
     struct Case {
         const char *label;
         bool refused;
-        Close close;
+        Close close; ///< how the results are closed, when they show
     };
     const std::vector<Case> cases{
-        {"its button", false, Close::button},
-        {"Escape", false, Close::escape},
-        {"the window's close", false, Close::window},
+        {"every kind went back: no results, the program goes", false, Close::button},
+        {"its button after refused hand-backs", true, Close::button},
         {"Escape after refused hand-backs", true, Close::escape},
         {"the window's close after refused hand-backs", true, Close::window},
     };
@@ -230,8 +221,16 @@ TEST(StopUsingSheet, ClosingTheResultsQuitsAlsoWhenSomeKindsStayed)
         ASSERT_NE(tab.stopSheet(), nullptr);
         QTest::keyClick(tab.stopSheet(), Qt::Key_Return);
         SettingsDesktop::settle();
+        if (!c.refused) {
+            EXPECT_EQ(tab.stopSheet(), nullptr);
+            EXPECT_EQ(desktop.calls->quits, 1);
+            continue;
+        }
         ASSERT_NE(tab.stopSheet(), nullptr);
         ASSERT_TRUE(tab.stopSheet()->finished());
+        // the question is answered: the heading no longer asks it, and the lines say what stayed
+        EXPECT_EQ(tab.stopSheet()->heading(), QStringLiteral("Stopped using Brantle"));
+        EXPECT_EQ(tab.stopSheet()->lines().size(), 2U);
         EXPECT_EQ(desktop.calls->quits, 0);
         switch (c.close) {
         case Close::button:

@@ -468,7 +468,7 @@ TEST(OnboardingView, ManyBrowsersPutTheirChipsOnMoreLinesWithinThePage)
 
 TEST(OnboardingView, IllustrationShowsAtMostThreeBrowsers)
 {
-    Desktop d({{"firefox", "Firefox"},
+    Desktop d({{"firefox", "Firefox Developer Edition with a Long Name"},
         {"google-chrome", "Chrome"},
         {"brave-browser", "Brave"},
         {"vivaldi-stable", "Vivaldi"},
@@ -479,6 +479,11 @@ TEST(OnboardingView, IllustrationShowsAtMostThreeBrowsers)
     const std::vector<AppInfo> visible = d.visible();
     ASSERT_EQ(visible.size(), 5U);
     EXPECT_EQ(illustration->browsers(), std::vector<AppInfo>(visible.begin(), visible.begin() + 3));
+    // every row is 190 wide, however long a name (it is elided on its one line)
+    ASSERT_EQ(illustration->rows().size(), 3U);
+    for (const QRectF &row : illustration->rows()) {
+        EXPECT_EQ(row.width(), 190);
+    }
     // the drawing follows the browsers the user hides
     d.model->editSettings([&](BrantleSettings &settings) {
         settings.browsers.hidden = {visible[0].id, visible[1].id, visible[2].id, visible[3].id};

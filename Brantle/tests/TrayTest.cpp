@@ -10,6 +10,7 @@
 #include "Brantle/app/AppDelegate.h"
 #include "Brantle/tests/AppTestSupport.h"
 #include "Brantle/tray/StatusController.h"
+#include "GantrixKit/Log.h"
 #include "GantrixUI/glass/MenuBarPanel.h"
 #include "Platform/StatusNotifierItem.h"
 
@@ -92,6 +93,29 @@ TEST(Tray, AWatcherThatAppearsLaterGetsTheItemEachTime)
         }));
         ASSERT_TRUE(bus.unregisterService(watcher));
     }
+}
+
+TEST(Tray, SaysThereIsNoTrayOnlyWhenNoneCameInTime)
+{
+    const auto told = [] {
+        std::size_t count = 0;
+        for (const auto &entry : gantrix::Log::recentEntries()) {
+            count += entry.message.starts_with("no system tray") ? 1 : 0;
+        }
+        return count;
+    };
+    const std::size_t before = told();
+    AppHarness h;
+    h.delegate().didFinishLaunching();
+    ASSERT_NE(h.delegate().status(), nullptr);
+    ASSERT_FALSE(StatusController::trayAvailable());
+    // a panel started with the session brings its tray a moment later: nothing is said at the start
+    EXPECT_EQ(told(), before);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return told() == before + 1;
+        },
+        StatusController::trayGrace + std::chrono::seconds(3)));
 }
 
 #include "TrayTest.moc"

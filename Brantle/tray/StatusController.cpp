@@ -16,6 +16,7 @@
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QWindow>
 
 #include "Brantle/model/BrantleModel.h"
@@ -132,14 +133,14 @@ StatusController::StatusController(BrantleModel &model,
         }
     });
 
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        // without a tray the program keeps routing; starting it again opens the settings
-        static bool told = false;
-        if (!std::exchange(told, true)) {
-            model.log().info("no system tray: the icon appears when one does; start the program again to open "
-                             "Settings");
+    // a tray often comes a moment after the program (a panel started in the same session): only one that has not
+    // come by then is worth a word. Without a tray the program keeps routing; starting it again opens the settings
+    QTimer::singleShot(trayGrace, this, [this] {
+        if (m_model && !trayAvailable()) {
+            m_model->log().info("no system tray: the icon appears when one does; start the program again to open "
+                                "Settings");
         }
-    }
+    });
     // a panel started after this program, or restarted, brings a new StatusNotifierItem watcher; the item
     // registers with it by itself
     connect(m_item.get(), &platform::StatusNotifierItem::watcherAppeared, this, &StatusController::trayAppeared);

@@ -1,6 +1,7 @@
 // StatusController: the tray icon marked when paused or not default, and the panel a click opens.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -39,14 +40,17 @@ class PanelView;
 /// The tray icon and the panel it opens: the fork glyph, marked while routing is paused or while this program is
 /// not the default browser, with a tooltip saying which; a click opens or closes the panel. The item is our own
 /// StatusNotifierItem while a D-Bus tray holds it (so a tray that starts later gets it), else Qt's tray icon
-/// (XEmbed trays). On a desktop without a tray it says so in the log once and the program keeps working (it is
-/// reached by starting it again).
+/// (XEmbed trays). On a desktop where no tray has come `trayGrace` after the start it says so in the log once and
+/// the program keeps working (it is reached by starting it again).
 class StatusController final : public QObject
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(StatusController)
 
 public:
+    /// How long a tray may take to come before the log says there is none.
+    static constexpr std::chrono::seconds trayGrace{5};
+
     /// What the icon shows for one state.
     struct IconState {
         std::optional<gantrix::StatusGlyph::Mark> mark;
@@ -114,6 +118,8 @@ public:
     void setVisible(bool visible);
     /// True while the tray item is meant to be shown.
     bool isVisible() const { return m_visible; }
+    /// True while a tray shows the item: it is meant to be shown and this desktop has a tray.
+    bool showsInTray() const { return m_visible && trayAvailable(); }
     /// Writes a visibility the settings do not have yet into them; an equal one writes nothing.
     void visibilityChanged(bool visible);
 

@@ -240,9 +240,10 @@ TEST_F(WordsEnglish, EveryLinuxTextNamesNothingMacOnly)
     }
 }
 
-TEST_F(WordsEnglish, TheDesktopsOwnListIsNamedOnlyWithWhatPutsBrantleThere)
+TEST_F(WordsEnglish, TheDesktopsOwnListIsNamedOnlyWhereItIsAndWithWhatPutsBrantleThere)
 {
-    // the desktop entry claims no web link, so the desktop lists Brantle as a browser only once Make Default ran
+    // the desktop entry claims no web link, so the desktop lists Brantle as a browser only once Make Default ran;
+    // and only a desktop with a settings program has such a list (openbox with a panel has none)
     const auto table = Words::bundle().resource("en.lproj/Localizable.json");
     ASSERT_TRUE(table.has_value());
     std::ifstream in(*table);
@@ -253,6 +254,8 @@ TEST_F(WordsEnglish, TheDesktopsOwnListIsNamedOnlyWithWhatPutsBrantleThere)
         if (text.find("Default Applications") != std::string::npos) {
             naming.push_back(key);
             EXPECT_NE(text.find("Make Default"), std::string::npos) << key << ": " << text;
+            EXPECT_NE(text.find("here your desktop has a Default Applications setting"), std::string::npos)
+                << key << ": " << text;
         }
     }
     EXPECT_NE(std::find(naming.begin(), naming.end(), "ui.defaultHowTo"), naming.end());
