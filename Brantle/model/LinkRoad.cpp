@@ -265,14 +265,7 @@ void LinkRoad::record(const Request &request,
     bool cold)
 {
     LinkHistory history = m_model.history();
-    // the picker's answer ends the link's row: one row per link, saying where it went in the end
-    const bool answersPicker = std::holds_alternative<Why::Picked>(decision.why.value)
-        || std::holds_alternative<Why::Unanswered>(decision.why.value);
-    if (const LinkHistory::Entry *asked = answersPicker ? history.asking(request.url.absoluteString()) : nullptr) {
-        std::erase_if(history.entries, [id = asked->id](const LinkHistory::Entry &entry) {
-            return entry.id == id;
-        });
-    }
+    // a new row each time: a link shown in the picker gets one then and another for its answer
     history.add(LinkHistory::Entry(now(), request.url.absoluteString(), request.source, decision),
         m_model.settings().keepHistory);
     m_model.setHistory(std::move(history));
