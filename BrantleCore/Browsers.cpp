@@ -50,7 +50,7 @@ std::string_view belowApplicationsFolder(std::string_view path)
     return path.substr(at + folder.size() - 1);
 }
 
-// the application itself, then each of its stored profiles that is not hidden and not the browser's own
+// the application itself, then each of its stored profiles that is not hidden
 void appendChoices(const AppInfo &app, const BrowserPrefs &prefs, std::vector<Choice> &choices)
 {
     choices.push_back(Choice{Target{app.id, std::nullopt, false, false}, app.name, app.name});
@@ -59,7 +59,7 @@ void appendChoices(const AppInfo &app, const BrowserPrefs &prefs, std::vector<Ch
         return;
     }
     for (const auto &profile : stored->second) {
-        if (!profile.hidden && !opensWithoutSwitch(stored->second, profile)) {
+        if (!profile.hidden) {
             choices.push_back(Choice{Target{app.id, profile.id, false, false}, profile.name, app.name});
         }
     }
@@ -272,18 +272,6 @@ std::vector<AppInfo> visible(const std::vector<AppInfo> &apps, const BrowserPref
         return isHidden(app, prefs);
     });
     return result;
-}
-
-bool opensWithoutSwitch(const std::vector<Profile> &profiles, const Profile &profile)
-{
-    // with one profile in its own files the browser has nothing else to open; with several it opens the last used,
-    // and a profile typed by hand is reached only through its switch
-    if (!profile.found) {
-        return false;
-    }
-    return std::count_if(profiles.begin(), profiles.end(), [](const Profile &each) {
-        return each.found;
-    }) == 1;
 }
 
 std::vector<Choice> choices(const std::vector<AppInfo> &apps, const BrowserPrefs &prefs)

@@ -18,7 +18,6 @@ namespace brantle
 
 struct BrantleSettings;
 struct BrowserPrefs;
-struct Profile;
 
 /// The known-browser table and the pure functions over installed browsers and picker choices.
 namespace Browsers
@@ -95,14 +94,10 @@ bool isHidden(const AppInfo &app, const BrowserPrefs &prefs);
 /// `ordered` less the hidden applications.
 std::vector<AppInfo> visible(const std::vector<AppInfo> &apps, const BrowserPrefs &prefs);
 
-/// True when `profile`, one of a browser's stored `profiles`, is the one the browser opens without a profile
-/// switch: the only profile read from its own files. Its window is the browser's own choice, so it gets none.
-bool opensWithoutSwitch(const std::vector<Profile> &profiles, const Profile &profile);
-
 /// Each application's choices, in the given order: the application, then its shown profiles.
 std::vector<Choice> choices(const std::vector<AppInfo> &apps, const BrowserPrefs &prefs);
 
-/// The application itself, then each of its stored profiles that is not hidden, less the one `opensWithoutSwitch`.
+/// The application itself, then each of its stored profiles that is not hidden.
 std::vector<Choice> choicesForApp(const AppInfo &app, const BrowserPrefs &prefs);
 
 } // namespace Browsers

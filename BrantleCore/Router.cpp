@@ -21,10 +21,13 @@ bool isAvoided(const std::string &app, const std::optional<std::string> &avoid)
     return avoid.has_value() && app == *avoid;
 }
 
-// only the application the link was handed to, known as the sender, sends it back: the same link again from anyone
-// else (a second click while the browser is slow, a sender nobody could name) is a new click
+// the application the link was handed to sends it back, named or not: a sandboxed browser reaches us unnamed, and
+// counting it out would let a browser that bounces links loop
 bool canBounce(const Source &source, const std::string &app)
 {
+    if (std::holds_alternative<Source::Unknown>(source.value)) {
+        return true;
+    }
     const auto *sender = std::get_if<Source::App>(&source.value);
     return sender != nullptr && sender->bundleId == app;
 }
@@ -90,11 +93,8 @@ Decision decide(const Request &request, const BrantleSettings &settings, const C
     }
 
     if (auto app = log.bouncedFrom(link.absoluteString(), context.now); app && canBounce(request.source, *app)) {
+        // a chain that held only the sender ends nowhere: offering the link again could send it round once more
         Destination destination = fallbackDestination(app, context, fallback, kind);
-        // the fallback chain held only the sender: the other applications that open the kind are offered
-        if (std::holds_alternative<Destination::Nowhere>(destination.value)) {
-            destination = Destination{Destination::Picker{}};
-        }
         return Decision{link, std::move(destination), Why{Why::Bounced{std::move(*app)}}};
     }
 

@@ -3,8 +3,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include <QCoreApplication>
@@ -49,8 +51,9 @@ public:
         model = std::make_unique<brantle::BrantleModel>(*m_context, brantle::DebugOptions{}, m_calls);
     }
 
-    /// `count` links of the last hour, newest first, each with its own road: rules, the fallback, a pick that
-    /// was remembered, and a long address.
+    /// `count` links of the last hour, newest first, each with its own road: a rule, a pick that was remembered
+    /// above the row of the picker that asked, a link sent back that nothing else could open, another rule, and the
+    /// fallback for a long address.
     void setLinks(std::size_t count)
     {
         brantle::Rule work;
@@ -59,30 +62,51 @@ public:
         brantle::Rule news;
         news.hosts = {brantle::HostPattern("news.example.org", true)};
         news.destination = open("org.mozilla.firefox");
+        brantle::Rule docs;
+        docs.hosts = {brantle::HostPattern("docs.example.net", true)};
+        docs.destination = open("org.mozilla.firefox");
         model->editSettings([&](brantle::BrantleSettings &settings) {
-            settings.rules = {work, news};
+            settings.rules = {work, news, docs};
         });
+        using brantle::Why;
+        struct Road {
+            std::string link; ///< a number is added to links that end in "/" or "="
+            Why why;
+            brantle::Destination destination;
+            std::optional<std::string> sender = std::nullopt; ///< else a mail or chat program
+            bool remembered = false;
+        };
+        const brantle::Destination firefox = open("org.mozilla.firefox");
+        const std::vector<Road> roads{
+            {"https://gitlab.example.com/team/project/-/merge_requests/", Why{Why::Rule{work.id}}, work.destination},
+            {"https://docs.example.net/guide", Why{Why::Picked{}}, firefox, std::nullopt, true},
+            {"https://docs.example.net/guide",
+                Why{Why::Fallback{}},
+                brantle::Destination{brantle::Destination::Picker{}}},
+            {"https://video.example.com/watch?v=",
+                Why{Why::Bounced{"org.chromium.Chromium"}},
+                brantle::Destination{brantle::Destination::Nowhere{}},
+                "org.chromium.Chromium"},
+            {"https://news.example.org/2026/12/", Why{Why::Rule{news.id}}, firefox},
+            {"https://www.a-rather-long-address-for-a-shop.example.co.uk/checkout?step=",
+                Why{Why::Fallback{}},
+                firefox},
+        };
         const auto now = std::chrono::system_clock::now();
         brantle::LinkHistory history;
         for (std::size_t i = 0; i < count; ++i) {
-            const std::size_t road = i % 4;
-            const std::string link = road == 0
-                ? "https://gitlab.example.com/team/project/-/merge_requests/" + std::to_string(40 + i)
-                : road == 1 ? "https://news.example.org/2026/12/" + std::to_string(i)
-                : road == 2
-                ? "https://www.a-rather-long-address-for-a-shop.example.co.uk/checkout?step=" + std::to_string(i)
-                : "https://docs.example.net/guide";
-            const brantle::Why why = road == 0 ? brantle::Why{brantle::Why::Rule{work.id}}
-                : road == 1                    ? brantle::Why{brantle::Why::Rule{news.id}}
-                : road == 2                    ? brantle::Why{brantle::Why::Fallback{}}
-                                               : brantle::Why{brantle::Why::Picked{}};
-            const std::string app = road == 0 ? "org.chromium.Chromium" : "org.mozilla.firefox";
-            const std::string source = i % 2 == 0 ? "org.gnome.Evolution" : "org.telegram.desktop";
-            history.entries.emplace_back(now - std::chrono::minutes(7 * i),
+            const Road &road = roads[i % roads.size()];
+            // the picker's row is of the same click as the pick above it, a moment before
+            const bool asked = std::holds_alternative<brantle::Destination::Picker>(road.destination.value);
+            const std::size_t click = asked ? i - 1 : i;
+            const std::string link =
+                road.link.ends_with('/') || road.link.ends_with('=') ? road.link + std::to_string(40 + i) : road.link;
+            history.entries.emplace_back(now - std::chrono::minutes(7 * click) - std::chrono::seconds(asked ? 20 : 0),
                 link,
-                brantle::Source{brantle::Source::App{source}},
-                brantle::Decision{*gantrix::Url::parse(link), open(app), why},
-                road == 3 ? std::optional(news.id) : std::nullopt);
+                brantle::Source{brantle::Source::App{
+                    road.sender.value_or(click % 2 == 0 ? "org.gnome.Evolution" : "org.telegram.desktop")}},
+                brantle::Decision{*gantrix::Url::parse(link), road.destination, road.why},
+                road.remembered ? std::optional(docs.id) : std::nullopt);
         }
         model->setHistory(std::move(history));
     }

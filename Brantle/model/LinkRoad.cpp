@@ -182,30 +182,13 @@ void LinkRoad::handle(const Request &request, bool cold, double arrival)
         request.kind().rawValue,
         DebugLog::describe(decision.why));
     if (std::holds_alternative<Destination::Picker>(decision.destination.value)) {
-        // the picker offers profiles too: a link that asks before anything else read them waits for that
         if (m_model.views() != nullptr) {
+            // the picker offers profiles too: a link that asks before anything else read them waits for that
             m_profiles.readInstalledOnce();
-        }
-        std::vector<Browsers::Choice> choices = m_catalog.choicesFor(decision.url);
-        // a link sent back is offered to every other application that opens it, never to its sender
-        if (const auto *bounced = std::get_if<Why::Bounced>(&decision.why.value)) {
-            std::erase_if(choices, [&bounced](const Browsers::Choice &choice) {
-                return choice.target.app == bounced->app;
-            });
-            if (choices.empty()) {
-                deliver(Decision{decision.url, Destination{Destination::Nowhere{}}, decision.why},
-                    request,
-                    arrival,
-                    decided,
-                    cold);
-                return;
-            }
-        }
-        if (m_model.views() != nullptr) {
             // the click's tokens bring the picker forward
             m_model.views()->showPicker(PickerRequest{request,
                 decision.url,
-                std::move(choices),
+                m_catalog.choicesFor(decision.url),
                 m_click ? m_click->activation : platform::Activation{}});
         }
         record(request, decision, std::nullopt, arrival, decided, cold);
@@ -282,14 +265,7 @@ void LinkRoad::record(const Request &request,
     bool cold)
 {
     LinkHistory history = m_model.history();
-    // the picker's answer ends the link's row: one row per link, saying where it went in the end
-    const bool answersPicker = std::holds_alternative<Why::Picked>(decision.why.value)
-        || std::holds_alternative<Why::Unanswered>(decision.why.value);
-    if (const LinkHistory::Entry *asked = answersPicker ? history.asking(request.url.absoluteString()) : nullptr) {
-        std::erase_if(history.entries, [id = asked->id](const LinkHistory::Entry &entry) {
-            return entry.id == id;
-        });
-    }
+    // a new row each time: a link shown in the picker gets one then and another for its answer
     history.add(LinkHistory::Entry(now(), request.url.absoluteString(), request.source, decision),
         m_model.settings().keepHistory);
     m_model.setHistory(std::move(history));

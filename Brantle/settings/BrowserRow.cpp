@@ -224,7 +224,7 @@ void BrowserRow::refreshProfiles(const std::vector<Profile> &profiles, bool live
         }
     }
     for (std::size_t i = 0; i < profiles.size(); ++i) {
-        m_profiles[i]->refresh(profiles[i], m_app.name, live, !Browsers::opensWithoutSwitch(profiles, profiles[i]));
+        m_profiles[i]->refresh(profiles[i], m_app.name, live);
     }
 }
 
@@ -235,9 +235,7 @@ std::vector<QWidget *> BrowserRow::focusOrder() const
         if (row->removeButton() != nullptr) {
             order.push_back(row->removeButton());
         }
-        if (!row->toggle().isHidden()) {
-            order.push_back(&row->toggle());
-        }
+        order.push_back(&row->toggle());
     }
     order.insert(order.end(), {m_find, m_add, m_showAll, m_hideAll, m_chooseFolder, m_problemAdd});
     return order;

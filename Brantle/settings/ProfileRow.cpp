@@ -65,7 +65,7 @@ ProfileRow::ProfileRow(BrantleModel &model, std::string app, std::string appName
     refresh(std::move(profile), appName, true);
 }
 
-void ProfileRow::refresh(Profile profile, const std::string &appName, bool live, bool switchable)
+void ProfileRow::refresh(Profile profile, const std::string &appName, bool live)
 {
     m_profile = std::move(profile);
     m_symbol->setSymbol(symbolOf(m_profile));
@@ -73,7 +73,6 @@ void ProfileRow::refresh(Profile profile, const std::string &appName, bool live,
     m_idLine->setText(qs(m_profile.id));
     m_idLine->setVisible(m_profile.name != m_profile.id);
     m_switch->setChecked(!m_profile.hidden);
-    m_switch->setVisible(switchable);
     m_switch->setAccessibleName(qs(Words::showInPickerOf(Words::profileOf(m_profile.name, appName))));
     setEnabled(live);
     m_dim->setOpacity(live ? 1.0 : 0.4);

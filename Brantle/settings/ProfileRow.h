@@ -32,9 +32,8 @@ class ProfileRow final : public QWidget
 public:
     ProfileRow(BrantleModel &model, std::string app, std::string appName, Profile profile, QWidget *parent = nullptr);
 
-    /// Shows another copy of the profile (same id) and whether the browser is in the picker (else dimmed, disabled);
-    /// the switch is left out when the profile is the browser's own window, which no switch can add or take away.
-    void refresh(Profile profile, const std::string &appName, bool live, bool switchable = true);
+    /// Shows another copy of the profile (same id) and whether the browser is in the picker (else dimmed, disabled).
+    void refresh(Profile profile, const std::string &appName, bool live);
 
     const Profile &profile() const { return m_profile; }
     gantrix::GlowSwitch &toggle() const { return *m_switch; }

@@ -14,6 +14,7 @@
 #include "Brantle/model/BrantleModel.h"
 #include "Brantle/model/Opener.h"
 #include "Brantle/tests/ModelFixture.h"
+#include "Brantle/tray/HistoryRow.h"
 #include "BrantleCore/Words.h"
 #include "GantrixKit/Log.h"
 
@@ -234,7 +235,7 @@ TEST(BrantleModelLinks, PickerDecisionShowsThePickerWhenItCanAndAlwaysRecords)
     }
 }
 
-TEST(BrantleModelLinks, TheSameLinkAgainIsANewClickUnlessItsOwnAppSendsItBack)
+TEST(BrantleModelLinks, ALinkSentBackByItsAppOrAnUnnamedSenderEndsNowhereWhenOnlyThatAppIsLeft)
 {
     Road road;
     // asked in the picker; Firefox, the previous default, is the fallback and the safety net
@@ -247,13 +248,6 @@ TEST(BrantleModelLinks, TheSameLinkAgainIsANewClickUnlessItsOwnAppSendsItBack)
     const auto handle = [&](Source source) {
         road.model.road().handle(Request{link, std::move(source), Keys{}}, false, gantrix::uptimeSeconds());
     };
-    const auto offered = [&](std::size_t picker) {
-        std::vector<std::string> apps;
-        for (const Browsers::Choice &choice : road.f.views.pickers.at(picker).choices) {
-            apps.push_back(choice.target.app);
-        }
-        return apps;
-    };
 
     handle(Source{});
     ASSERT_EQ(road.f.views.pickers.size(), 1U);
@@ -261,19 +255,20 @@ TEST(BrantleModelLinks, TheSameLinkAgainIsANewClickUnlessItsOwnAppSendsItBack)
     road.model.road().deliver(Decision{link, openIn(firefox), Why{Why::Picked{}}}, Request{link, Source{}, {}}, at, at);
     ASSERT_EQ(road.f.launcher.calls.size(), 1U);
 
-    // clicked again by someone nobody could name: asked again, every browser offered
-    handle(Source{});
-    ASSERT_EQ(road.f.views.pickers.size(), 2U);
-    EXPECT_EQ(offered(1), offered(0));
+    // back at once from Firefox itself, or from a sender nobody could name (a sandboxed browser): no picker, no loop
+    for (const Source &sender : {Source{Source::App{firefox.app}}, Source{}}) {
+        handle(sender);
+        EXPECT_EQ(road.f.views.pickers.size(), 1U);
+        EXPECT_EQ(road.f.launcher.calls.size(), 1U);
+        const LinkHistory::Entry &row = road.model.history().entries.front();
+        EXPECT_EQ(row.decision, (Decision{link, Destination{Destination::Nowhere{}}, Why{Why::Bounced{firefox.app}}}));
+        EXPECT_EQ(HistoryRow::whyLine(row, road.model.settings().rules, road.model.choices().names()),
+            "No app but Brantle can open it, so it wasn't opened");
+    }
 
-    // sent back by Firefox itself, whose fallback and safety net are both Firefox: the others are offered
-    handle(Source{Source::App{firefox.app}});
-    ASSERT_EQ(road.f.views.pickers.size(), 3U);
-    const std::vector<std::string> others = offered(2);
-    EXPECT_FALSE(others.empty());
-    EXPECT_EQ(std::count(others.begin(), others.end(), firefox.app), 0);
-    EXPECT_EQ(road.model.history().entries.front().decision.why, Why{Why::Bounced{firefox.app}});
-    EXPECT_EQ(road.f.launcher.calls.size(), 1U);
+    // from another application it is a new click, asked about again
+    handle(Source{Source::App{"org.example.Mail"}});
+    EXPECT_EQ(road.f.views.pickers.size(), 2U);
 }
 
 TEST(BrantleModelLinks, ColdMarksOnlyItsOwnLinkEvent)

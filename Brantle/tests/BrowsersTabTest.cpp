@@ -122,8 +122,7 @@ TEST(BrowsersTab, ShowsEveryBrowserWithItsProfilesProblemsAndCount)
     QApplication::processEvents();
     EXPECT_FALSE(fox.problemLine().isVisibleTo(tab.get()));
     EXPECT_EQ(fox.profileRows().size(), 1U);
-    // Firefox's one profile is what Firefox's own tile opens: the picker offers no second tile for it
-    EXPECT_EQ(tab->countLine().text().toStdString(), "4 of 6 in the picker");
+    EXPECT_EQ(tab->countLine().text().toStdString(), "5 of 6 in the picker") << "Firefox's only profile counts";
 }
 
 TEST(BrowsersTab, SwitchesMovesAndDragsWriteTheRecord)
@@ -231,7 +230,7 @@ TEST(BrowsersTab, AddProfileSheetAddsByFamilyAndCancelsWithoutWriting)
     EXPECT_EQ(d.model.settings(), before);
 }
 
-TEST(BrowsersTab, TheBrowsersOwnProfileHasNoSwitchAndATypedOneIsAChoice)
+TEST(BrowsersTab, TheBrowsersOnlyProfileIsAChoiceWithItsSwitch)
 {
     ModelFixture f;
     f.addApp("google-chrome", "Google Chrome");
@@ -244,7 +243,6 @@ TEST(BrowsersTab, TheBrowsersOwnProfileHasNoSwitchAndATypedOneIsAChoice)
     ASSERT_TRUE(waitUntil([&model] {
         return model.settings().browsers.profiles.contains(chrome);
     }));
-    model.profiles().addProfile(chrome, "Profile 3", "Work");
     QApplication::processEvents();
 
     const auto labels = [&model] {
@@ -254,14 +252,15 @@ TEST(BrowsersTab, TheBrowsersOwnProfileHasNoSwitchAndATypedOneIsAChoice)
         }
         return offered;
     };
-    // Chrome opens its one profile of its own: the browser's tile is that window, and its row has no switch
-    EXPECT_EQ(labels(), (std::vector<std::string>{"Google Chrome", "Google Chrome, Work"}));
+    EXPECT_EQ(labels(), (std::vector<std::string>{"Google Chrome", "Google Chrome, Person"}));
+    EXPECT_EQ(tab.countLine().text().toStdString(), "2 of 2 in the picker");
     const auto rows = tab.row(chrome)->profileRows();
-    ASSERT_EQ(rows.size(), 2U);
-    EXPECT_FALSE(rows.front()->toggle().isVisibleTo(&tab));
-    ASSERT_TRUE(rows.back()->toggle().isVisibleTo(&tab));
-    rows.back()->toggle().click();
-    EXPECT_EQ(labels(), (std::vector<std::string>{"Google Chrome"})) << "the typed profile's switch takes it out";
+    ASSERT_EQ(rows.size(), 1U);
+    ASSERT_TRUE(rows.front()->toggle().isVisibleTo(&tab));
+    rows.front()->toggle().click();
+    QApplication::processEvents();
+    EXPECT_EQ(labels(), (std::vector<std::string>{"Google Chrome"}));
+    EXPECT_EQ(tab.countLine().text().toStdString(), "1 of 2 in the picker");
 }
 
 TEST(BrowsersTab, RenderRunReadsNothingFromDisk)

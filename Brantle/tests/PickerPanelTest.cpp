@@ -316,7 +316,7 @@ TEST(LinkRoad, ALinkNotOpenedMarksTheEntryThatAskedElseGetsOneOfItsOwn)
     };
     const Case cases[] = {
         {"the picker's entry is marked", {asked}, true, 1},
-        {"an entry answered since (which took the asking one's place) is left alone", {asked, picked}, true, 2},
+        {"an entry answered since is left alone", {asked, picked}, true, 3},
         {"no entry: one of its own", {}, true, 1},
         {"history off: nothing kept", {asked}, false, 0},
     };
@@ -342,7 +342,7 @@ TEST(LinkRoad, ALinkNotOpenedMarksTheEntryThatAskedElseGetsOneOfItsOwn)
     }
 }
 
-TEST(PickerPanel, HoweverThePickerEndsItsLinkKeepsOneRowSayingWhereItWent)
+TEST(PickerPanel, HoweverThePickerEndsItsLinkTheRowsSayWhereItWent)
 {
     const std::string link = "https://www.example.com/asked";
     enum class End {
@@ -389,9 +389,15 @@ TEST(PickerPanel, HoweverThePickerEndsItsLinkKeepsOneRowSayingWhereItWent)
         }
         EXPECT_FALSE(d.picker.waiting());
 
+        // an answer adds its row above the picker's; a link not opened is said so on the picker's own row
         const auto &entries = d.model.history().entries;
-        ASSERT_EQ(entries.size(), 2U) << "one row for each link";
-        EXPECT_EQ(entries[1].link, "https://older.example/");
+        ASSERT_EQ(entries.size(), c.app ? 3U : 2U);
+        EXPECT_EQ(entries.back().link, "https://older.example/");
+        if (c.app) {
+            EXPECT_EQ(entries[1].link, link);
+            EXPECT_EQ(entries[1].decision.destination, Destination{Destination::Picker{}});
+            EXPECT_FALSE(entries[1].notOpened);
+        }
         const LinkHistory::Entry &row = entries.front();
         EXPECT_EQ(row.link, link);
         EXPECT_EQ(row.notOpened, c.notOpened);

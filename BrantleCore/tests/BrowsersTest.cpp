@@ -1,7 +1,6 @@
 // Tests of Browsers: the known table, data folders, stray copies, order, choices and the last resort.
 #include "BrantleCore/Browsers.h"
 
-#include <algorithm>
 #include <unordered_set>
 
 #include <gtest/gtest.h>
@@ -226,7 +225,7 @@ TEST(Browsers, ChoicesListEachAppThenItsShownProfiles)
         {"Profile 1", "Old", true, true},
         {"Profile 2", "Work", false, false},
     };
-    // Chromium's one profile ("Your Chromium") is what its own choice opens: no second choice for it
+    // a browser's only profile is a choice too
     const AppInfo chromium{"org.chromium.Chromium", "Chromium", "/usr/share/applications/chromium.desktop"};
     prefs.profiles["org.chromium.Chromium"] = {{"Default", "Your Chromium", true, false}};
     const auto choices = Browsers::choices({firefox, chrome, chromium}, prefs);
@@ -244,6 +243,7 @@ TEST(Browsers, ChoicesListEachAppThenItsShownProfiles)
         {"com.google.Chrome|Default", "Personal", "Google Chrome", "Google Chrome, Personal", "Default"},
         {"com.google.Chrome|Profile 2", "Work", "Google Chrome", "Google Chrome, Work", "Profile 2"},
         {"org.chromium.Chromium|", "Chromium", "Chromium", "Chromium", std::nullopt},
+        {"org.chromium.Chromium|Default", "Your Chromium", "Chromium", "Chromium, Your Chromium", "Default"},
     };
     ASSERT_EQ(choices.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -263,7 +263,7 @@ TEST(Browsers, ChoicesListEachAppThenItsShownProfiles)
     EXPECT_EQ(distinct.size(), expected.size());
 }
 
-TEST(Browsers, EveryShownProfileIsAChoiceButTheOneTheBrowserOpensItself)
+TEST(Browsers, EveryShownProfileIsAChoiceTheOnlyOneIncluded)
 {
     const AppInfo firefox{"org.mozilla.firefox", "Firefox", "/usr/share/applications/firefox.desktop"};
     const Profile work{"/srv/ff/work", "Work", false, false};
@@ -280,11 +280,10 @@ TEST(Browsers, EveryShownProfileIsAChoiceButTheOneTheBrowserOpensItself)
     };
     const std::vector<Case> cases{
         {"one profile added by hand", {work}, {"/srv/ff/work"}},
-        {"the one profile in the browser's own files", {own}, {}},
+        {"the one profile in the browser's own files", {own}, {"abc.default-release"}},
         {"that one hidden", {hidden(own)}, {}},
-        {"the browser's own shown and a typed one hidden", {own, hidden(work)}, {}},
-        {"the browser's own and a typed one, both shown", {own, work}, {"/srv/ff/work"}},
-        // with two profiles of its own the browser opens the last used: each shown one needs its switch
+        {"the browser's own shown and a typed one hidden", {own, hidden(work)}, {"abc.default-release"}},
+        {"the browser's own and a typed one, both shown", {own, work}, {"abc.default-release", "/srv/ff/work"}},
         {"two of its own, one hidden", {own, hidden(otherFound)}, {"abc.default-release"}},
         {"two of its own, both shown", {own, otherFound}, {"abc.default-release", "xyz.old"}},
     };
@@ -300,13 +299,6 @@ TEST(Browsers, EveryShownProfileIsAChoiceButTheOneTheBrowserOpensItself)
             offered.push_back(at->target.profile.value_or("(none)"));
         }
         EXPECT_EQ(offered, tc.offered);
-        // a profile that is no choice whatever its switch says has no switch to offer
-        for (const Profile &profile : tc.stored) {
-            const bool offeredEither = !Browsers::opensWithoutSwitch(tc.stored, profile);
-            EXPECT_EQ(std::find(offered.begin(), offered.end(), profile.id) != offered.end(),
-                offeredEither && !profile.hidden)
-                << profile.id;
-        }
     }
 }
 

@@ -183,7 +183,7 @@ TEST_F(RouterWorld, BouncesOnlyFromTheAppTheLinkWentTo)
         bool bounced;
     };
     const Case cases[] = {
-        {"a sender nobody could name: a new click", Source{Source::Unknown{}}, 3s, false},
+        {"a sender nobody could name", Source{Source::Unknown{}}, 3s, true},
         {"the same app", Source{Source::App{chrome}}, 3s, true},
         {"the same app, ten seconds on", Source{Source::App{chrome}}, 10s, true},
         {"the same app, past the window", Source{Source::App{chrome}}, 10001ms, false},
@@ -232,13 +232,16 @@ TEST_F(RouterWorld, BounceAvoidsTheSenderAlongTheWholeChain)
         EXPECT_EQ(decision.why, Why{Why::Bounced{c.sender}});
     }
 
-    // the safety net is the fallback app: the other applications are offered
+    // the safety net is the fallback app: nothing is left, not even the picker the kind falls back to
     context.safetyNet["web"] = firefox;
+    settings.fallbacks["web"].showPicker = true;
     log = HandOffLog();
     log.record(Decision{url("https://example.com/"), openIn(firefox), Why{Why::Fallback{}}}, now);
-    const Decision sentBack = decide("https://example.com/", Source{Source::App{firefox}});
-    EXPECT_EQ(sentBack.destination, Destination{Destination::Picker{}});
-    EXPECT_EQ(sentBack.why, Why{Why::Bounced{firefox}});
+    for (const Source &sender : {Source{Source::App{firefox}}, Source{Source::Unknown{}}}) {
+        const Decision sentBack = decide("https://example.com/", sender);
+        EXPECT_EQ(sentBack.destination, nowhere);
+        EXPECT_EQ(sentBack.why, Why{Why::Bounced{firefox}});
+    }
 }
 
 TEST_F(RouterWorld, FirstDecidingRuleWinsWithItsRewrite)

@@ -1,6 +1,6 @@
-// No click is lost at the edges of a real instance's life: the same link clicked twice, a click on the picker itself,
-// a quit early in a cold start or while links keep coming, and the display going away under an open picker. Every
-// link reaches one of the recording browsers exactly once.
+// No click is lost at the edges of a real instance's life: the same link sent back at once, a click on the picker
+// itself, a quit early in a cold start or while links keep coming, and the display going away under an open picker.
+// Every link reaches one of the recording browsers exactly once.
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -155,24 +155,22 @@ Ended runAndTerminate(QProcess &process, std::chrono::milliseconds after, std::c
 
 } // namespace
 
-TEST_F(NoClickLostX11, TheSameLinkTwiceFromTheCommandLineOpensBothTimes)
+TEST_F(NoClickLostX11, TheSameLinkAgainAtOnceFromTheCommandLineSkipsTheBrowserItWentTo)
 {
     const std::string link = "https://example.org/same";
-    // the fallback browser chosen in the picker, then the same command again at once: a new click, asked again
-    for (int click = 1; click <= 2; ++click) {
-        SCOPED_TRACE(click);
-        EXPECT_EQ(brantle({QString::fromStdString(link)}).first, 0);
-        ASSERT_TRUE(waitForPicker());
-        key("3");
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                return startsWith("brave-browser", link).size() == static_cast<std::size_t>(click);
-            },
-            deadline));
-        waitForPickerGone();
-    }
+    // Chrome chosen in the picker; the same command again at once comes from a sender nobody can name, as a
+    // sandboxed browser's does, so it counts as sent back: the fallback browser takes it, with no picker to answer
+    EXPECT_EQ(brantle({QString::fromStdString(link)}).first, 0);
+    ASSERT_TRUE(waitForPicker());
+    openWithFirstChoice(link);
+    EXPECT_EQ(brantle({QString::fromStdString(link)}).first, 0);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return opened("brave-browser", link);
+        },
+        deadline));
+    EXPECT_EQ(startsWith("google-chrome", link).size(), 1U);
     EXPECT_EQ(opens(link), 2U);
-    std::cout << "[ links ] sent 2, opened " << opens(link) << '\n';
 }
 
 TEST_F(NoClickLostX11, AClickOnThePickerItselfKeepsItAskingWithTheKeys)
