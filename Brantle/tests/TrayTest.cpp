@@ -6,6 +6,7 @@
 #include <QDBusMessage>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 
 #include "Brantle/app/AppDelegate.h"
 #include "Brantle/tests/AppTestSupport.h"
@@ -111,11 +112,15 @@ TEST(Tray, SaysThereIsNoTrayOnlyWhenNoneCameInTime)
     ASSERT_FALSE(StatusController::trayAvailable());
     // a panel started with the session brings its tray a moment later: nothing is said at the start
     EXPECT_EQ(told(), before);
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            return told() == before + 1;
-        },
-        StatusController::trayGrace + std::chrono::seconds(3)));
+    auto *grace = h.delegate().status()->findChild<QTimer *>(QStringLiteral("trayGrace"));
+    ASSERT_NE(grace, nullptr);
+    EXPECT_TRUE(grace->isActive());
+    EXPECT_EQ(grace->intervalAsDuration(), StatusController::trayGrace);
+    // the grace ends now rather than in seconds: the word comes once it has
+    grace->start(0);
+    EXPECT_TRUE(waitUntil([&] {
+        return told() == before + 1;
+    }));
 }
 
 #include "TrayTest.moc"

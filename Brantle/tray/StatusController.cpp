@@ -135,12 +135,16 @@ StatusController::StatusController(BrantleModel &model,
 
     // a tray often comes a moment after the program (a panel started in the same session): only one that has not
     // come by then is worth a word. Without a tray the program keeps routing; starting it again opens the settings
-    QTimer::singleShot(trayGrace, this, [this] {
+    auto *grace = new QTimer(this);
+    grace->setObjectName(QStringLiteral("trayGrace"));
+    grace->setSingleShot(true);
+    connect(grace, &QTimer::timeout, this, [this] {
         if (m_model && !trayAvailable()) {
             m_model->log().info("no system tray: the icon appears when one does; start the program again to open "
                                 "Settings");
         }
     });
+    grace->start(trayGrace);
     // a panel started after this program, or restarted, brings a new StatusNotifierItem watcher; the item
     // registers with it by itself
     connect(m_item.get(), &platform::StatusNotifierItem::watcherAppeared, this, &StatusController::trayAppeared);
