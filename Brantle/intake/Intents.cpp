@@ -62,7 +62,9 @@ auto savedChange(BrantleModel &model, Change &&change) -> decltype(change())
         }
         try {
             if (model.settingsFileLocked()) {
-                throw std::runtime_error("the settings file could not be read at start and is not written over");
+                throw std::filesystem::filesystem_error("the settings file cannot be read and is not written over",
+                    model.store().url,
+                    model.settingsFileError());
             }
             model.saveSettingsNow();
         } catch (const std::exception &error) {
