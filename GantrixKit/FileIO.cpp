@@ -13,6 +13,7 @@
 #include <set>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -76,8 +77,8 @@ std::error_code writeAll(int fd, std::string_view bytes)
     return {};
 }
 
-// ".gantrix-temp.<bundle id>.<pid>.<random>.<name>": no other program's files carry it, and the writer's pid
-// tells the clean-up whether the write may still be under way
+// ".gantrix-temp.<bundle id>.<pid>.<random>.<name>": no other program's files carry it. The writer holds its file
+// locked from creation to rename, which tells the clean-up a write under way; the pid tells it the moment before
 constexpr std::string_view temporaryPrefix = ".gantrix-temp.";
 constexpr std::string_view suffixAlphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
 constexpr std::size_t suffixLength = 8;
@@ -109,7 +110,7 @@ std::string temporaryName(const fs::path &path)
 }
 
 /// Creates a new, empty temporary file beside `path` with `mode` (less the umask) from the start, so that no one
-/// can open it in between.
+/// can open it in between, and locks it for as long as its description stays open.
 std::pair<fs::path, int> createTemporaryBeside(const fs::path &path, fs::perms mode)
 {
     const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
@@ -118,6 +119,8 @@ std::pair<fs::path, int> createTemporaryBeside(const fs::path &path, fs::perms m
         fs::path candidate = folder / temporaryName(path);
         const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, bits);
         if (fd >= 0) {
+            // a file system without locks still writes: the clean-up then goes by the writer's pid and the age
+            ::flock(fd, LOCK_EX | LOCK_NB);
             return {std::move(candidate), fd};
         }
         if (errno != EEXIST) {
@@ -200,6 +203,8 @@ bool writeThrough(const fs::path &link,
     }
     auto [temporary, rawFd] = createTemporaryBeside(path, mode);
     FileDescriptor fd(rawFd);
+    // a second descriptor keeps the lock past the close, until the file is renamed or removed
+    const FileDescriptor locked(::dup(rawFd));
     std::error_code error = writeAll(fd.get(), bytes);
     if (!error && ::fsync(fd.get()) != 0) {
         error = lastError();
@@ -410,14 +415,25 @@ void removeStaleIn(const fs::path &folder, std::time_t latest, std::vector<fs::p
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();
         const std::optional<long> writer = ownTemporaryWriter(name);
-        if (!writer || processRuns(*writer)) {
+        if (!writer) {
             continue;
         }
         // judged on the entry itself, through the folder already opened: a link is never followed
         struct stat status {
         };
         if (::fstatat(fd.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode)
-            || status.st_uid != ::geteuid() || status.st_mtime > latest) {
+            || status.st_uid != ::geteuid()) {
+            continue;
+        }
+        // a writer holds the lock until its rename: a locked file is a write under way, whoever's
+        const FileDescriptor file(
+            ::openat(fd.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (!file.valid() || ::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
+            continue;
+        }
+        // unlocked while its writer's pid runs: a writer an instant before it locks, or a pid given to another
+        // program since; only an old file is sure to be the second
+        if (processRuns(*writer) && status.st_mtime > latest) {
             continue;
         }
         if (::unlinkat(fd.get(), name.c_str(), 0) == 0) {

@@ -22,12 +22,13 @@ inline constexpr std::filesystem::perms secretFileMode =
     std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
 
 /// Writes `bytes` to `path` so that a reader sees either the old file or the complete new one: creates the missing
-/// folders, writes a temporary file in the same folder, created with `mode` (less the umask) from its first byte,
-/// flushes it to disk and renames it over `path`. When `path` is a symbolic link, the file its chain of links ends
-/// at is replaced (the temporary file sits beside it) and the link stays; a link to nothing is an error (ENOENT) and
-/// is left alone. Only a regular file is ever replaced: a folder gives EISDIR, a pipe, device or socket EINVAL.
-/// Throws std::filesystem::filesystem_error; on failure `path` is left as it was and no temporary file remains. A
-/// write past the process's file-size limit is such a failure (EFBIG), refused before a byte is written.
+/// folders, writes a temporary file in the same folder, created with `mode` (less the umask) from its first byte and
+/// locked (flock) until it is renamed, flushes it to disk and renames it over `path`. When `path` is a symbolic
+/// link, the file its chain of links ends at is replaced (the temporary file sits beside it) and the link stays; a
+/// link to nothing is an error (ENOENT) and is left alone. Only a regular file is ever replaced: a folder gives
+/// EISDIR, a pipe, device or socket EINVAL. Throws std::filesystem::filesystem_error; on failure `path` is left as it
+/// was and no temporary file remains. A write past the process's file-size limit is such a failure (EFBIG), refused
+/// before a byte is written.
 void writeFileAtomically(const std::filesystem::path &path,
     std::string_view bytes,
     std::filesystem::perms mode = sharedFileMode);
@@ -50,9 +51,9 @@ std::optional<long> ownTemporaryWriter(std::string_view name);
 
 /// Removes from `folder` (not below it), and from the folders that the targets of the links in it sit in, the
 /// temporary files that an interrupted `writeFileAtomically` of this program left: only names of its own pattern,
-/// only regular files (never links) owned by this user, only when last changed at least `minimumAge` ago and the
-/// process that wrote it is gone, so that a write in progress keeps its file. Gives the paths removed; failures
-/// are skipped.
+/// only regular files (never links) owned by this user, never one its writer still holds locked (a write in
+/// progress, in whatever process), and while the process the name records runs, only one last changed at least
+/// `minimumAge` ago (its pid reused). Gives the paths removed; failures are skipped.
 std::vector<std::filesystem::path> removeStaleTemporaries(const std::filesystem::path &folder,
     std::chrono::seconds minimumAge = std::chrono::hours(1));
 

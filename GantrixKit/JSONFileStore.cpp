@@ -286,14 +286,7 @@ bool saveStoreChange(const fs::path &url, std::optional<std::string> &seen, cons
     for (int round = 0; round < 20; ++round) {
         std::error_code readError;
         std::string text = readFile(url, readError, maxStoreFileBytes);
-        if (readError == std::errc::file_too_large) {
-            // too large to be anyone's record, and never read: the save starts from what the caller holds and
-            // replaces it, so the caller's record is never lost for the file's contents
-            const std::string bytes = Json::writeStoreJson(compose(nullptr));
-            writeFileAtomically(url, bytes);
-            seen = bytes;
-            return true;
-        }
+        // a file too large to read is as unreadable as one without permission: whatever it holds is the user's
         if (readError && !isMissingFileError(readError)) {
             throw fs::filesystem_error("cannot read the file before saving", url, readError);
         }

@@ -75,8 +75,8 @@ using ComposeSave = std::function<nlohmann::json(const nlohmann::json *current)>
 /// Writes what `compose` gives for the file as it is now, replacing it only while it still holds what was read
 /// (a change landing in between is read and composed again). `seen` holds the bytes last read or written (nothing:
 /// no file) and gets the bytes written. False, with nothing written, when the file holds something else than `seen`
-/// that does not decode. A file larger than `maxStoreFileBytes` is not read: what `compose` gives for no change
-/// replaces it. Throws std::filesystem::filesystem_error (a file that cannot be read is never written over).
+/// that does not decode. Throws std::filesystem::filesystem_error: a file that cannot be read (a file larger than
+/// `maxStoreFileBytes` gives EFBIG) is never written over.
 bool saveStoreChange(const std::filesystem::path &url, std::optional<std::string> &seen, const ComposeSave &compose);
 
 } // namespace detail

@@ -2,6 +2,7 @@
 #include "GantrixKit/Text.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 
@@ -352,6 +353,48 @@ std::optional<std::u32string> toCodePoints(std::string_view text)
             return std::nullopt;
         }
         out += d.codePoint;
+        i += d.length;
+    }
+    return out;
+}
+
+namespace
+{
+
+// the marks, embeddings, overrides and isolates of the bidirectional algorithm, and the separators that break lines
+bool reordersOrBreaks(char32_t c)
+{
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x2028 && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+std::string hexEscape(const char *form, char32_t c)
+{
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, form, static_cast<unsigned>(c));
+    return buffer;
+}
+
+} // namespace
+
+std::string printable(std::string_view text, bool keepLines)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const Decoded d = decodeAt(text, i);
+        if (d.length == 0) {
+            out += hexEscape("\\x%02x", static_cast<unsigned char>(text[i]));
+            ++i;
+            continue;
+        }
+        const char32_t c = d.codePoint;
+        if ((c < 0x20 && !(keepLines && c == U'\n')) || (c >= 0x7F && c < 0xA0)) {
+            out += hexEscape("\\x%02x", c);
+        } else if (reordersOrBreaks(c)) {
+            out += hexEscape("\\u%04x", c);
+        } else {
+            out.append(text.substr(i, d.length));
+        }
         i += d.length;
     }
     return out;

@@ -5,7 +5,8 @@
 // Settings, which is then closed as the desktop's close button would (WM_DELETE_WINDOW on X11, Ctrl+W elsewhere);
 // (c) as (a), then the instance is sent calls of 60 MiB each, as a hostile program on the bus would (a link to open and
 // to look up, an unknown method, a wrong signature, each one string; a list of links to open, and to an unknown method;
-// then eight links to open at once), all refused; the resident memory before them, its peak, and the slowest answer
+// then eight links to open at once; then 640 links of 100 KiB to open, while `brantle where` is asked every 100 ms),
+// all refused; the resident memory before them, its peak, the slowest answer, and the longest `brantle where` took
 // are reported beside the figures after them.
 // Five seconds later the instance's resident memory is read (VmRSS, with its anonymous and file-backed parts, and its
 // proportional share, Pss, which divides the library pages it shares with other programs among them), and the
@@ -13,6 +14,7 @@
 // (5); medians printed at the end. Run as root, the program becomes an unprivileged user, as the Wayland tests do.
 // Reported, never asserted.
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -194,6 +196,8 @@ struct Figures {
     double before = 0;
     double peak = 0;
     double answerMs = 0;
+    // the longest `brantle where` took while the 64 MiB call of long links was under way
+    double otherMs = 0;
     double anon = 0;
     double file = 0;
     double pss = 0;
@@ -274,6 +278,40 @@ double call(GDBusConnection *bus, const char *interface, const char *method, GVa
     }
     g_clear_error(&error);
     return took;
+}
+
+// Sends an Open call of 640 links of 100 KiB (more characters than one call may carry) from a connection of its own,
+// and meanwhile asks `brantle where` every 100 ms, as a user would; the longest that took, in milliseconds.
+double otherCallerDuringLongLinks(const std::string &address)
+{
+    std::atomic<bool> answered{false};
+    std::thread big([&] {
+        GDBusConnection *own = bench::busConnection(address);
+        const std::string link = "https://long.example/" + std::string(100 * 1024 - 21, 'a');
+        GVariantBuilder links;
+        g_variant_builder_init(&links, G_VARIANT_TYPE("as"));
+        for (int i = 0; i < 640; ++i) {
+            g_variant_builder_add(&links, "s", link.c_str());
+        }
+        call(own,
+            "org.freedesktop.Application",
+            "Open",
+            g_variant_new("(@as@a{sv})",
+                g_variant_builder_end(&links),
+                g_variant_new_array(G_VARIANT_TYPE("{sv}"), nullptr, 0)));
+        g_object_unref(own);
+        answered = true;
+    });
+    double longest = 0;
+    while (!answered) {
+        const auto start = std::chrono::steady_clock::now();
+        finish(bench::start({forwarder.string(), "where", "https://elsewhere.example/"}));
+        longest = std::max(longest,
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    big.join();
+    return longest;
 }
 
 // Sends the instance six calls of 60 MiB one after the other, then eight at once, all refused; the longest any took
@@ -377,10 +415,12 @@ std::optional<Figures> measure(const bench::DisplaySession &display, Case which)
         constexpr double mib = 1024.0;
         double before = 0;
         double answerMs = 0;
+        double otherMs = 0;
         if (closed && which == Case::bigCalls) {
             std::this_thread::sleep_for(settle);
             before = bench::statusKiB(instance, "VmRSS") / mib;
             answerMs = sendBigCalls(bus);
+            otherMs = otherCallerDuringLongLinks(session.address());
         }
         if (closed) {
             std::this_thread::sleep_for(settle);
@@ -388,6 +428,7 @@ std::optional<Figures> measure(const bench::DisplaySession &display, Case which)
                 before,
                 bench::statusKiB(instance, "VmHWM") / mib,
                 answerMs,
+                otherMs,
                 bench::statusKiB(instance, "RssAnon") / mib,
                 bench::statusKiB(instance, "RssFile") / mib,
                 static_cast<double>(pssKiB(instance)) / mib,
@@ -423,7 +464,7 @@ void BM_IdleMemory(benchmark::State &state)
     }
     const char *after = which == Case::picker ? "after a picker was dismissed"
         : which == Case::settings             ? "after Settings was closed"
-                                              : "after a picker and fourteen refused calls of 60 MiB";
+                                              : "after a picker and fifteen refused calls of 60 MiB or more";
     auto &runs = samples()[std::string(bench::sessionName(kind)) + ", " + after];
     for (auto _ : state) {
         const std::optional<Figures> figures = measure(display, which);
@@ -472,7 +513,9 @@ int main(int argc, char **argv)
         std::vector<double> before;
         std::vector<double> peak;
         std::vector<double> answerMs;
+        std::vector<double> otherMs;
         for (const Figures &f : runs) {
+            otherMs.push_back(f.otherMs);
             before.push_back(f.before);
             peak.push_back(f.peak);
             answerMs.push_back(f.answerMs);
@@ -492,10 +535,12 @@ int main(int argc, char **argv)
             median(gl),
             runs.size());
         if (median(answerMs) > 0) {
-            std::printf("    before the calls %.1f, at the peak %.1f; the slowest answer %.0f ms\n",
+            std::printf("    before the calls %.1f, at the peak %.1f; the slowest answer %.0f ms; `brantle where` took "
+                        "%.0f ms at most during 640 links of 100 KiB\n",
                 median(before),
                 median(peak),
-                median(answerMs));
+                median(answerMs),
+                median(otherMs));
         }
     }
     return 0;

@@ -10,8 +10,10 @@
 #include "Brantle/model/BrantleModel.h"
 #include "Brantle/settings/RuleList.h"
 #include "BrantleCore/Browsers.h"
+#include "BrantleCore/Decision.h"
 #include "BrantleCore/LaunchPlan.h"
 #include "BrantleCore/LinkKind.h"
+#include "BrantleCore/WordsSentences.h"
 #include "GantrixKit/Date.h"
 #include "GantrixKit/JSONFileStore.h"
 #include "GantrixKit/Log.h"
@@ -62,7 +64,9 @@ auto savedChange(BrantleModel &model, Change &&change) -> decltype(change())
         }
         try {
             if (model.settingsFileLocked()) {
-                throw std::runtime_error("the settings file could not be read at start and is not written over");
+                throw std::filesystem::filesystem_error("the settings file cannot be read and is not written over",
+                    model.store().url,
+                    model.settingsFileError());
             }
             model.saveSettingsNow();
         } catch (const std::exception &error) {
@@ -181,11 +185,15 @@ std::string WhereWillItOpenIntent::perform() const
     if (!answer) {
         throw BrantleIntentError::notALink();
     }
+    // said with the names escaped: the answer's own line break is then the only one
+    const Decision &decision = answer->first;
+    std::string said =
+        Words::why(decision.why, decision.destination, model.settings().rules, model.choices().printableNames());
     // a rule that would decide with keys this session cannot read is named on a line of its own
     if (const auto line = RuleList::cantFireLine(model, link.absoluteString(), source)) {
-        return answer->second + "\n" + *line;
+        said += "\n" + *line;
     }
-    return answer->second;
+    return said;
 }
 
 void PauseIntent::perform() const

@@ -27,6 +27,7 @@
 #include "Brantle/model/DefaultHandlerSeam.h"
 #include "BrantleCore/TypedLink.h"
 #include "GantrixKit/Bundle.h"
+#include "GantrixKit/Text.h"
 #include "Platform/Autostart.h"
 #include "Platform/ChildStart.h"
 #include "Platform/DesktopIds.h"
@@ -310,22 +311,12 @@ std::vector<std::pair<std::string, std::string>> browserList(const QDBusMessage 
     return browsers;
 }
 
-// What the instance answers as a terminal may show it: control characters (C0, DEL, C1) written as "\x1b", so that a
-// browser's name cannot move the cursor, retitle the window or change the colours. An answer of several lines keeps
-// its line breaks (`keepLines`); a name in a list never does.
+// What the instance answers as a terminal may show it (`Text::printable`): a browser's name cannot move the cursor,
+// retitle the window, change the colours or turn a line round. An answer of several lines keeps its line breaks
+// (`keepLines`), the instance having escaped those of the names in it; a name in a list never does.
 std::string printable(const QString &text, bool keepLines = false)
 {
-    QString shown;
-    shown.reserve(text.size());
-    for (const QChar c : text) {
-        const char16_t unit = c.unicode();
-        if ((unit < 0x20 && !(keepLines && unit == u'\n')) || (unit >= 0x7F && unit < 0xA0)) {
-            shown += QStringLiteral("\\x%1").arg(static_cast<unsigned>(unit), 2, 16, QLatin1Char('0'));
-        } else {
-            shown += c;
-        }
-    }
-    return shown.toStdString();
+    return gantrix::Text::printable(text.toStdString(), keepLines);
 }
 
 QString text(const std::optional<std::string> &value)
@@ -512,7 +503,8 @@ int run(const Command &command, const platform::InstanceAddress &address, std::o
         err << printable(reply.errorMessage(), true) << '\n';
         // the instance's text can't know what was typed: say which name matched no browser
         if (command.browser && reply.errorName().endsWith(QStringLiteral(".Error.NoBrowser"))) {
-            err << "No browser here is called \"" << *command.browser << "\". `brantle browsers` lists them.\n";
+            err << "No browser here is called \"" << gantrix::Text::printable(*command.browser)
+                << "\". `brantle browsers` lists them.\n";
         }
         return 1;
     }

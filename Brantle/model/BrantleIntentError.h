@@ -9,6 +9,7 @@
 
 #include "BrantleCore/LaunchPlan.h"
 #include "BrantleCore/WordsActions.h"
+#include "GantrixKit/Text.h"
 
 namespace brantle
 {
@@ -168,9 +169,13 @@ public:
         return BrantleIntentError(NotACommand{std::move(text), needsKey});
     }
 
-    /// The text of a case, from the core's text table (English by default).
+    /// The text of a case, from the core's text table (English by default); the names in it, a browser's or a
+    /// profile's or one typed, as a terminal may show them (`gantrix::Text::printable`).
     static std::string text(const Case &value)
     {
+        const auto shown = [](const std::string &name) {
+            return gantrix::Text::printable(name);
+        };
         if (const auto *command = std::get_if<NotACommand>(&value)) {
             return command->needsKey ? Words::commandNeedsKey(command->text) : Words::notACommand(command->text);
         }
@@ -184,7 +189,7 @@ public:
             return Words::tooManyLinks(std::to_string(maxLinksAtOnce));
         }
         if (const auto *refused = std::get_if<ProfileRefused>(&value)) {
-            return Words::profileRefused(refused->browser, refused->profile, refused->why);
+            return Words::profileRefused(shown(refused->browser), shown(refused->profile), refused->why);
         }
         if (const auto *clipboard = std::get_if<NoClipboardLink>(&value)) {
             return clipboard->reason;
@@ -193,10 +198,10 @@ public:
             return Words::settingsNotSaved(save->reason);
         }
         if (const auto *app = std::get_if<NoApp>(&value)) {
-            return Words::noAppNamed(app->text);
+            return Words::noAppNamed(shown(app->text));
         }
         if (const auto *profile = std::get_if<NoProfile>(&value)) {
-            return Words::noProfileNamed(profile->browser, profile->profile);
+            return Words::noProfileNamed(shown(profile->browser), shown(profile->profile));
         }
         if (std::holds_alternative<NotReady>(value)) {
             return Words::stillStarting();

@@ -101,7 +101,7 @@ void BrantleModel::loadSettings()
     using Status = gantrix::StoreLoadOutcome::Status;
     if (outcome.status == Status::unreadable) {
         // a file that is there but cannot be read holds the user's settings: never write over it
-        m_settingsFileLocked = true;
+        m_settingsFileError = outcome.error ? outcome.error : std::make_error_code(std::errc::io_error);
         m_log.error("settings file {} cannot be read ({}); running on the defaults and never saving over it",
             m_store->url.string(),
             outcome.error ? outcome.error.message() : std::string("unknown error"));
@@ -170,8 +170,25 @@ void BrantleModel::reloadSettingsFile()
 {
     std::string text;
     auto decoded = readSettingsFile(m_store->url, &text);
-    if (std::holds_alternative<std::error_code>(decoded)) {
-        // a removed file is written again by the next save; an unreadable one was never ours to judge
+    if (const auto *error = std::get_if<std::error_code>(&decoded)) {
+        if (gantrix::isMissingFileError(*error)) {
+            // a removed file is written again by the next save
+            if (settingsFileLocked()) {
+                m_log.info("settings file {} is gone; the next save writes it again", m_store->url.string());
+            }
+            m_settingsFileError.clear();
+            return;
+        }
+        // never read, so never ours to judge or to save over: as a file unreadable at start
+        if (!settingsFileLocked()) {
+            m_log.error("settings file {} changed and cannot be read ({}); keeping the current settings and never "
+                        "saving over it while it cannot be read",
+                m_store->url.string(),
+                error->message());
+            m_saveTimer->stop();
+            m_saveWork.reset();
+        }
+        m_settingsFileError = *error;
         return;
     }
     // a save from now on writes over this text only with the user's word
@@ -204,11 +221,11 @@ void BrantleModel::reloadSettingsFile()
         return;
     }
     BrantleSettings &settings = std::get<BrantleSettings>(decoded);
-    if (m_settingsFileBroken || m_settingsFileLocked) {
+    if (m_settingsFileBroken || settingsFileLocked()) {
         m_log.info("settings file {} can be read again", m_store->url.string());
     }
     m_settingsFileBroken = false;
-    m_settingsFileLocked = false;
+    m_settingsFileError.clear();
     // our own save, or a file that says what the model holds already
     if (settings == m_settings || (m_settingsOnDisk && settings == *m_settingsOnDisk)) {
         m_settingsOnDisk = std::move(settings);
@@ -320,7 +337,7 @@ void BrantleModel::sendChangeNotice()
 void BrantleModel::scheduleSave()
 {
     // the reason was logged at start, or when the file stopped decoding
-    if (m_settingsFileLocked || m_settingsFileBroken) {
+    if (settingsFileLocked() || m_settingsFileBroken) {
         return;
     }
     // a waiting save is replaced: a burst of changes writes once, with the last state

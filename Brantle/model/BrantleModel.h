@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -93,8 +94,11 @@ public:
     const std::string &widgetKey() const override { return m_widgetKey; }
     /// The folder under which browsers keep their data: the home folder.
     const std::filesystem::path &browserData() const override { return m_browserData; }
-    /// True when the settings file exists but could not be read: the model then never saves over it.
-    bool settingsFileLocked() const { return m_settingsFileLocked; }
+    /// True when the settings file exists but could not be read, at start or since: the model then never saves
+    /// over it.
+    bool settingsFileLocked() const { return static_cast<bool>(m_settingsFileError); }
+    /// Why the settings file could not be read (EFBIG: larger than any settings file); nothing while it can be.
+    const std::error_code &settingsFileError() const { return m_settingsFileError; }
 
     /// The interface the model asks to show the picker, the lost-default notice, the Accessibility request and the
     /// settings; null until the application delegate sets it at the end of launch.
@@ -199,7 +203,9 @@ public:
     void watchSettingsFile();
     /// Reads the settings file again: settings that decode and differ from the current and last saved ones are
     /// published (not saved); a file that does not decode keeps the current settings, is told once through
-    /// `settingsFileProblem` and is not saved over until it decodes again or a setting is changed.
+    /// `settingsFileProblem` and is not saved over until it decodes again or a setting is changed. A file that
+    /// cannot be read (too large, no permission) keeps them too and is never saved over while it stays so, as one
+    /// unreadable at start; a removed one is written again by the next save.
     void reloadSettingsFile();
     /// True while the settings file, changed by something else, does not decode.
     bool settingsFileBroken() const { return m_settingsFileBroken; }
@@ -262,7 +268,7 @@ private:
     const Desktop &m_desktop;
     std::string m_widgetKey;
     std::filesystem::path m_browserData;
-    bool m_settingsFileLocked = false;
+    std::error_code m_settingsFileError;
     bool m_settingsFileBroken = false;
     // what the file holds as far as the model knows: read at start or by a reload, or written by a save
     std::optional<BrantleSettings> m_settingsOnDisk;

@@ -158,7 +158,19 @@ std::string PickerChoices::newRule(const std::optional<std::string> &site,
     m_model.editSettings([&rule](BrantleSettings &settings) {
         settings.rules.push_back(rule);
     });
-    return Words::ruleSentence(rule, names());
+    return Words::ruleSentence(rule, printableNames());
+}
+
+Words::Names PickerChoices::printableNames() const
+{
+    Words::Names names = this->names();
+    names.app = [app = std::move(names.app)](const std::string &id) {
+        return gantrix::Text::printable(app(id));
+    };
+    names.profile = [profile = std::move(names.profile)](const std::string &app, const std::string &id) {
+        return gantrix::Text::printable(profile(app, id));
+    };
+    return names;
 }
 
 Words::Names PickerChoices::names() const

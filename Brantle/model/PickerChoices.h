@@ -49,13 +49,17 @@ public:
     /// Where a typed link would go and why, without opening anything; none when the text makes no usable link.
     std::optional<std::pair<Decision, std::string>>
     test(std::string_view text, const Source &source, const Keys &keys) const;
-    /// Adds a rule from plain texts and returns its summary; throws `BrantleIntentError`.
+    /// Adds a rule from plain texts and returns its summary, naming with `printableNames`; throws
+    /// `BrantleIntentError`.
     std::string newRule(const std::optional<std::string> &site,
         const std::optional<std::string> &fromApp,
         const std::string &browser,
         const std::optional<std::string> &profile);
     /// The naming functions for sentences, from copies taken now.
     Words::Names names() const;
+    /// As `names`, each name as a terminal may show it (`gantrix::Text::printable`): for answers printed there, whose
+    /// own line breaks are then the only ones.
+    Words::Names printableNames() const;
     /// Prepares a draft rule for the entry's site and opens the settings window.
     void makeRule(const LinkHistory::Entry &entry);
 

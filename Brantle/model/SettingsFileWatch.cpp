@@ -80,11 +80,6 @@ std::variant<BrantleSettings, SettingsFileProblem, std::error_code> readSettings
     std::error_code error;
     // never waits on a pipe or a device put in the file's place, and never reads past the limit
     std::string text = gantrix::readFile(file, error, maxSettingsFileBytes);
-    if (error == std::errc::file_too_large) {
-        return SettingsFileProblem{std::nullopt,
-            std::nullopt,
-            "the file is larger than " + std::to_string(maxSettingsFileBytes) + " bytes and was not read"};
-    }
     if (error) {
         return error;
     }

@@ -37,9 +37,9 @@ std::variant<BrantleSettings, SettingsFileProblem> decodeSettingsText(std::strin
 /// The most bytes a settings file may have: far more than any set of settings, and a file larger is not read.
 inline constexpr std::size_t maxSettingsFileBytes = 8 * 1024 * 1024;
 
-/// The settings the file holds, or why it holds none (a file larger than `maxSettingsFileBytes` is refused
-/// unread); the error when it cannot be read (missing, no regular file, no permission). With `text`, the bytes that
-/// were decoded are kept there (left empty when none were).
+/// The settings the file holds, or why it holds none; the error when it cannot be read (missing, no regular file, no
+/// permission, EFBIG for a file larger than `maxSettingsFileBytes`, refused unread). With `text`, the bytes that were
+/// decoded are kept there (left empty when none were).
 std::variant<BrantleSettings, SettingsFileProblem, std::error_code> readSettingsFile(const std::filesystem::path &file,
     std::string *text = nullptr);
 

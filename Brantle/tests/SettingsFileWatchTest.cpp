@@ -208,12 +208,12 @@ TEST(SettingsFileWatch, ReadsOnlyARegularFileOfASaneSize)
     struct Case {
         const char *name;
         std::string text; ///< written to the file; none of it for the special files
-        std::string kind; ///< "settings", "problem" or "error"
+        std::string kind; ///< "settings" or "error"
     };
     const std::vector<Case> cases{
         {"small", valid, "settings"},
         {"at the limit", padded, "settings"},
-        {"one byte over the limit", padded + " ", "problem"},
+        {"one byte over the limit", padded + " ", "error"},
         {"a pipe in its place", "", "error"},
         {"a folder in its place", "", "error"},
         {"missing", "", "error"},
@@ -222,7 +222,7 @@ TEST(SettingsFileWatch, ReadsOnlyARegularFileOfASaneSize)
         const Case &c = cases[i];
         SCOPED_TRACE(c.name);
         const fs::path file = dir / ("settings" + std::to_string(i) + ".json");
-        if (c.kind != "error") {
+        if (!c.text.empty()) {
             ModelFixture::writeFile(file, c.text);
         } else if (std::string(c.name) == "a pipe in its place") {
             ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
@@ -232,39 +232,10 @@ TEST(SettingsFileWatch, ReadsOnlyARegularFileOfASaneSize)
         const auto read = brantle::readSettingsFile(file);
         EXPECT_EQ(std::holds_alternative<BrantleSettings>(read), c.kind == "settings");
         EXPECT_EQ(std::holds_alternative<std::error_code>(read), c.kind == "error");
-        if (const auto *problem = std::get_if<SettingsFileProblem>(&read)) {
-            EXPECT_NE(problem->message.find("larger than"), std::string::npos) << problem->message;
+        if (!c.text.empty() && c.kind == "error") {
+            // refused unread: too large to be settings, as a file refused at start
+            EXPECT_EQ(std::get<std::error_code>(read), std::errc::file_too_large);
         }
-    }
-}
-
-TEST(SettingsFileWatch, OversizedOrDeeplyNestedHandEditKeepsTheSettingsAndIsNotSavedOver)
-{
-    // the nesting as large as the file may be, most of it brackets: refused before it is parsed
-    std::string deep = "{\"rules\":" + std::string(brantle::maxSettingsFileBytes / 2 - 16, '[');
-    deep += std::string(brantle::maxSettingsFileBytes - deep.size() - 1, ']') + "}";
-    struct Case {
-        const char *what;
-        std::string text;
-    };
-    const Case cases[] = {
-        {"larger than a settings file may be",
-            settingsText({openRule("huge.example", "firefox")}) + std::string(brantle::maxSettingsFileBytes, ' ')},
-        {"nested far too deep", deep},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.what);
-        WatchedModel w;
-        const std::vector<Rule> before = w.model.settings().rules;
-        replaceByRename(w.f.settingsFile(), c.text);
-        ASSERT_TRUE(waitUntil([&] {
-            return !w.notices.empty();
-        }));
-        EXPECT_TRUE(w.model.settingsFileBroken());
-        EXPECT_EQ(w.model.settings().rules, before);
-        w.model.scheduleSave();
-        w.model.performPendingSave();
-        EXPECT_EQ(fs::file_size(w.f.settingsFile()), c.text.size()) << "the file was saved over";
     }
 }
 
@@ -300,6 +271,59 @@ void handAddsRule(const fs::path &file, const std::string &host)
 }
 
 } // namespace
+
+TEST(SettingsFileWatch, OversizedOrDeeplyNestedHandEditKeepsTheSettingsAndIsNotSavedOver)
+{
+    // the nesting as large as the file may be, most of it brackets: refused before it is parsed
+    std::string deep = "{\"rules\":" + std::string(brantle::maxSettingsFileBytes / 2 - 16, '[');
+    deep += std::string(brantle::maxSettingsFileBytes - deep.size() - 1, ']') + "}";
+    struct Case {
+        const char *what;
+        std::string text;
+        // never read, so as a file unreadable at start: not even a changed setting is saved over it
+        bool unread;
+    };
+    const Case cases[] = {
+        {"larger than a settings file may be",
+            settingsText({openRule("huge.example", "firefox")}) + std::string(brantle::maxSettingsFileBytes, ' '),
+            true},
+        {"nested far too deep", deep, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        WatchedModel w;
+        const std::vector<Rule> before = w.model.settings().rules;
+        replaceByRename(w.f.settingsFile(), c.text);
+        ASSERT_TRUE(waitUntil([&] {
+            return !w.notices.empty() || w.model.settingsFileLocked();
+        }));
+        EXPECT_EQ(w.model.settingsFileBroken(), !c.unread);
+        EXPECT_EQ(w.model.settingsFileLocked(), c.unread);
+        EXPECT_EQ(w.model.settings().rules, before);
+        w.model.scheduleSave();
+        w.model.performPendingSave();
+        EXPECT_EQ(fs::file_size(w.f.settingsFile()), c.text.size()) << "the file was saved over";
+        if (!c.unread) {
+            continue;
+        }
+        const auto addRule = [&w](const char *site) {
+            w.model.editSettings([site](BrantleSettings &s) {
+                s.rules.push_back(openRule(site, "firefox"));
+            });
+            w.model.performPendingSave();
+        };
+        addRule("second.example");
+        EXPECT_EQ(fs::file_size(w.f.settingsFile()), c.text.size()) << "a changed setting saved over it";
+        // once the user takes the file away, saves write it again
+        fs::remove(w.f.settingsFile());
+        ASSERT_TRUE(waitUntil([&] {
+            return !w.model.settingsFileLocked();
+        }));
+        addRule("third.example");
+        EXPECT_EQ(hostsOnDisk(w.f.settingsFile()),
+            (std::vector<std::string>{"first.example", "second.example", "third.example"}));
+    }
+}
 
 TEST(SettingsFileWatch, FolderDeletedSwappedOrRenamedIsWatchedAgain)
 {

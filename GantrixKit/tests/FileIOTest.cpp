@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -335,15 +336,21 @@ TEST_F(FileIO, StaleTemporariesOfOursGoButNothingElse)
         bool old;
         bool removed;
         fs::path in;
+        // held as a writer holds its file until the rename
+        bool locked = false;
     };
     const std::vector<Case> cases = {
         {own(child, "abcd1234.settings.json"), true, true, folder},
         {own(child, "0a1b2c3d.widget.json"), true, true, folder},
         // beside the target of a link in the folder: a save through the link left it there
         {own(child, "abcd1234.settings.json"), true, true, elsewhere},
-        // the writer still runs, or the file is recent: a write may be under way
-        {own(::getpid(), "abcd1234.settings.json"), true, false, folder},
-        {own(child, "fresh123.settings.json"), false, false, folder},
+        // the writer is gone: a save killed a moment ago left it
+        {own(child, "fresh123.settings.json"), false, true, folder},
+        // a write under way: locked, whatever the pid says, or of a running pid an instant before it locks
+        {own(child, "lock1234.settings.json"), true, false, folder, true},
+        {own(::getpid(), "abcd1234.settings.json"), false, false, folder},
+        // unlocked for long under a running pid: that pid went to another program since
+        {own(::getpid(), "old12345.settings.json"), true, true, folder},
         // names that are not ours: another program's, the old pattern, ours cut short or with a bad part
         {".gantrix-temp.com.example.Other." + std::to_string(child) + ".abcd1234.settings.json", true, false, folder},
         {".settings.json.tmp-abcd1234", true, false, folder},
@@ -356,8 +363,13 @@ TEST_F(FileIO, StaleTemporariesOfOursGoButNothingElse)
     fs::create_directories(folder);
     writeText(elsewhere / "settings.json", "{}");
     fs::create_symlink("../dotfiles/settings.json", folder / "settings.json");
+    std::vector<int> locks;
     for (const Case &c : cases) {
         writeText(c.in / c.name, "{}");
+        if (c.locked) {
+            locks.push_back(::open((c.in / c.name).c_str(), O_RDONLY | O_CLOEXEC));
+            ASSERT_EQ(::flock(locks.back(), LOCK_EX), 0);
+        }
     }
     // a link and a folder with our names are never ours to remove
     fs::create_symlink(elsewhere / "settings.json", folder / own(child, "link1234.x"));
@@ -380,6 +392,9 @@ TEST_F(FileIO, StaleTemporariesOfOursGoButNothingElse)
     }
 
     std::vector<fs::path> removed = gantrix::removeStaleTemporaries(folder);
+    for (const int lock : locks) {
+        ::close(lock);
+    }
     std::sort(removed.begin(), removed.end());
     std::vector<fs::path> expected;
     for (const Case &c : cases) {

@@ -55,6 +55,14 @@ constexpr std::string_view sampleBytes =
     R"({"at":"2024-05-01T09:30:00Z","counts":{"alpha":2,"zeta":1},"text":"a\/b é"})";
 constexpr const char *subsystem = "com.example.StoreTest";
 
+/// The inode at `path`: the same one while the file was never replaced.
+ino_t inodeOf(const fs::path &path)
+{
+    struct stat status {
+    };
+    return ::stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
 class JSONFileStoreFile : public KitTemporaryHome
 {
 protected:
@@ -392,9 +400,9 @@ TEST_F(JSONFileStoreFile, SaveKeepsChangesMadeToTheFileSinceItWasRead)
     EXPECT_TRUE(fs::is_directory(store.url));
 }
 
-TEST_F(JSONFileStoreFile, SaveOverAFileTooLargeToReadStartsFromTheRecordHeld)
+TEST_F(JSONFileStoreFile, SaveNeverWritesOverAFileTooLargeToRead)
 {
-    // a record that decodes, padded past the limit: read and merged, its text would win
+    // a record that decodes, padded past the limit: the user's, though never read
     Note theirs = sample;
     theirs.text = "theirs";
     std::string padded = gantrix::Json::writeStoreJson(theirs.toJson());
@@ -422,14 +430,25 @@ TEST_F(JSONFileStoreFile, SaveOverAFileTooLargeToReadStartsFromTheRecordHeld)
         StoreLoadOutcome outcome;
         const std::optional<Note> base = store.load(outcome);
         std::optional<std::string> seen = outcome.bytes;
+        const std::optional<std::string> before = seen;
         c.swap();
         EXPECT_EQ(store.load(outcome), std::nullopt);
         EXPECT_EQ(outcome.status, Status::unreadable);
+        const auto size = fs::file_size(store.url);
+        const auto inode = inodeOf(store.url);
 
         Note ours = *base;
         ours.counts["ours"] = 3;
-        EXPECT_EQ(store.saveChange(ours, base, seen), ours);
-        EXPECT_EQ(store.load(), ours);
-        EXPECT_EQ(seen, readText(store.url));
+        try {
+            store.saveChange(ours, base, seen);
+            ADD_FAILURE() << "saved over a file it never read";
+        } catch (const fs::filesystem_error &error) {
+            EXPECT_EQ(error.code(), std::errc::file_too_large);
+        }
+        // the very file, every byte of it, and nothing beside it
+        EXPECT_EQ(inodeOf(store.url), inode);
+        EXPECT_EQ(fs::file_size(store.url), size);
+        EXPECT_EQ(fileNames(store.url.parent_path()), std::set<std::string>{store.fileName()});
+        EXPECT_EQ(seen, before) << "nothing was written";
     }
 }

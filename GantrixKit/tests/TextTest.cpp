@@ -204,6 +204,28 @@ TEST(Text, ValidatesUtf8)
     EXPECT_EQ(Text::fromCodePoints(U"\xD800x"), "\xEF\xBF\xBDx");
 }
 
+TEST(Text, PrintableEscapesWhatCouldForgeOrTurnRoundALine)
+{
+    struct Case {
+        std::string_view text;
+        bool keepLines;
+        std::string_view shown;
+    };
+    const Case cases[] = {
+        {"Firefox \xC3\xA9\xF0\x9F\x98\x80", false, "Firefox \xC3\xA9\xF0\x9F\x98\x80"},
+        {"A\nFAKE", false, "A\\x0aFAKE"},
+        {"A\nFAKE", true, "A\nFAKE"},
+        {"A\r\t\x1b[31m\x7f\xC2\x85\xC2\x9b", true, "A\\x0d\\x09\\x1b[31m\\x7f\\x85\\x9b"},
+        // right-to-left override, isolate, mark, and the line separator
+        {"x\xE2\x80\xAEgpj.exe\xE2\x81\xA6\xE2\x80\x8F\xE2\x80\xA8", true, "x\\u202egpj.exe\\u2066\\u200f\\u2028"},
+        {"bad \xFF\xC3", false, "bad \\xff\\xc3"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Text::printable(c.text, c.keepLines), c.shown);
+    }
+}
+
 TEST(Text, NormalizesCanonically)
 {
     EXPECT_EQ(Text::nfc("e\xCC\x81"), "\xC3\xA9");

@@ -12,10 +12,13 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -876,13 +879,12 @@ TEST_F(CliEndToEnd, AHandEditOfTheSettingsFileIsReadAndABrokenOneIsNeverSavedOve
     EXPECT_EQ(readText(settingsFile()), "{\n  \"rules\": [\n");
 }
 
-TEST_F(CliEndToEnd, ASettingsFileTooLargeToReadIsNeverTheStartOfASave)
+TEST_F(CliEndToEnd, ASettingsFileTooLargeToReadIsNeverSavedOver)
 {
     startInstance();
-    // valid settings with none of the user's rules, padded past the limit: read and merged, the save would drop
-    // the rules and the onboarding; a file of gigabytes of nothing must cost no more
-    BrantleSettings stranger;
-    std::string padded = gantrix::Json::writeStoreJson(stranger.toJson());
+    // the user's own settings padded past the limit, and gigabytes of nothing: never read, so never saved over,
+    // whatever is asked while they are in place
+    std::string padded = gantrix::Json::writeStoreJson(m_settings.toJson());
     padded.insert(1, 9 * 1024 * 1024, ' ');
     const std::vector<std::function<void(const fs::path &)>> swaps{
         [&](const fs::path &file) {
@@ -895,37 +897,55 @@ TEST_F(CliEndToEnd, ASettingsFileTooLargeToReadIsNeverTheStartOfASave)
             fs::resize_file(file, 2ULL << 30);
         },
     };
-    int round = 0;
-    for (const auto &swap : swaps) {
+    // the file's identity: the same inode and size while it was never replaced nor written to
+    const auto identity = [](const fs::path &file) {
+        struct stat status {
+        };
+        ::stat(file.c_str(), &status);
+        return std::pair{status.st_ino, status.st_size};
+    };
+    for (std::size_t round = 0; round < swaps.size(); ++round) {
         SCOPED_TRACE(round);
         const fs::path swapped = settingsFile().parent_path() / "settings.json.new";
-        swap(swapped);
+        swaps[round](swapped);
+        const auto placed = identity(swapped);
         fs::rename(swapped, settingsFile());
-        const std::string site = "big" + std::to_string(round++) + ".example";
+        const std::string site = "big" + std::to_string(round) + ".example";
         const Run added = run({"new-rule", "--site", site, "--browser", "org.example.Alpha"});
-        EXPECT_EQ(added.status, 0) << added.err;
-        const BrantleSettings saved = BrantleSettings::fromJson(nlohmann::json::parse(readText(settingsFile())));
-        EXPECT_TRUE(saved.onboarded);
-        EXPECT_EQ(saved.fallbacks.at("web"), m_settings.fallbacks.at("web"));
-        // the user's rules, and each rule added since
-        EXPECT_EQ(saved.rules.size(), m_settings.rules.size() + static_cast<std::size_t>(round));
-        for (const Rule &rule : m_settings.rules) {
-            EXPECT_NE(std::find(saved.rules.begin(), saved.rules.end(), rule), saved.rules.end());
-        }
+        EXPECT_NE(added.status, 0);
+        EXPECT_NE(added.err.find("File too large"), std::string::npos) << added.err;
+        EXPECT_EQ(identity(settingsFile()), placed);
+        EXPECT_EQ(std::distance(fs::directory_iterator(settingsFile().parent_path()), fs::directory_iterator()), 1)
+            << "a copy or a temporary file beside it";
     }
 }
 
 TEST_F(CliEndToEnd, ANameThatHoldsTerminalCommandsIsPrintedEscaped)
 {
-    // a title change, a colour and a C1 control, as an entry anyone can install may name itself
-    addBrowser("org.example.Gamma", "Ga\x1b]0;owned\x07mma \x1b[31mred\xc2\x9b");
+    // a title change, a colour, a C1 control, a line of its own ("\n" in the entry is a line break to GKeyFile) and
+    // a right-to-left override, as an entry anyone can install may name itself
+    addBrowser("org.example.Gamma", "Ga\x1b]0;owned\x07mma \x1b[31mred\xc2\x9b\\nFAKE line\xe2\x80\xae");
     ASSERT_TRUE(testsupport::updateDesktopDatabase(m_home->applications()));
+    m_settings.fallbacks["web"].app = Target{"org.example.Gamma", std::nullopt, false, false};
+    writeSettings();
     startInstance();
-    const Run browsers = run({"browsers"});
-    EXPECT_EQ(browsers.status, 0) << browsers.err;
-    EXPECT_NE(browsers.out.find("org.example.Gamma\tGa\\x1b]0;owned\\x07mma \\x1b[31mred\\x9b\n"), std::string::npos)
-        << browsers.out;
-    EXPECT_EQ(browsers.out.find('\x1b'), std::string::npos);
+    const std::string shown = "Ga\\x1b]0;owned\\x07mma \\x1b[31mred\\x9b\\x0aFAKE line\\u202e";
+    // a name in a list, in an answer of Brantle's own sentences, and in an error
+    const std::vector<std::vector<std::string>> commands{
+        {"browsers"},
+        {"where", "https://gamma.example/"},
+        {"new-rule", "--site", "gamma.example", "--browser", "org.example.Gamma"},
+        {"new-rule", "--site", "gamma.example", "--browser", "org.example.Gamma", "--profile", "None\xe2\x80\xae"},
+    };
+    for (const auto &command : commands) {
+        SCOPED_TRACE(command.back());
+        const Run ran = run(command);
+        const std::string printed = ran.out + ran.err;
+        EXPECT_NE(printed.find(shown), std::string::npos) << printed;
+        for (const std::string_view raw : {"\x1b", "\nFAKE", "\xe2\x80\xae", "\xc2\x9b"}) {
+            EXPECT_EQ(printed.find(raw), std::string::npos) << printed;
+        }
+    }
 }
 
 TEST_F(CliEndToEnd, AProgramStartedThroughTheDesktopsLaunchHasDefaultSignals)
