@@ -1,7 +1,7 @@
-// The command `brantle open-clipboard` of a real instance under a Wayland compositor: the link on the clipboard is
-// owned by another client (the tests' clipboard owner), which Wayland hands to no window without the focus, so the
-// instance must read it through the compositor's data control. Where the clipboard gives no link the command fails
-// and says why.
+// The command `brantle open-clipboard` of a real instance under a Wayland compositor (sway, KWin): the link on the
+// clipboard is owned by another client (the tests' clipboard owner), which Wayland hands to no window without the
+// focus, so the instance must read it through the compositor's data control. Where the clipboard gives no link the
+// command fails and says why.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <QProcess>
 
 #include "Brantle/model/BrantleIntentError.h"
+#include "Brantle/tests/wayland/KWinInstance.h"
 #include "Brantle/tests/wayland/WaylandInstance.h"
 #include "Brantle/tests/x11/ClipboardInstance.h"
 #include "Brantle/tests/x11/PickerInstance.h"
@@ -40,7 +41,24 @@ protected:
     }
 };
 
+// The same under KWin, which reads the whole program file of each client that connects before it answers it.
+class ClipboardKWin : public testsupport::ClipboardInstance<testsupport::PickerInstance<testsupport::KWinInstanceTest>>
+{
+protected:
+    bool own(const QStringList &arguments) { return ClipboardInstance::own("clipboard-owner", arguments); }
+};
+
 } // namespace
+
+TEST_F(ClipboardKWin, ALinkAnotherClientCopiedIsRouted)
+{
+    const std::string link = "https://www.example.com/copied";
+    ASSERT_TRUE(own({QString::fromStdString(link)}));
+
+    const Run run = openClipboard();
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+}
 
 TEST_F(ClipboardWayland, ALinkAnotherClientCopiedIsRouted)
 {
@@ -76,6 +94,10 @@ TEST_F(ClipboardWayland, AClipboardWithoutALinkFailsAndSaysWhy)
         {"an owner writing for ever",
             {QStringLiteral("--endless"), QStringLiteral("https://www.example.com/stuck?")},
             BrantleIntentError::linkTooLong().what()},
+        // the compositor closes the reading connection while it lists the owner's types
+        {"an owner offering thousands of types",
+            {QStringLiteral("--types"), QStringLiteral("10000"), QStringLiteral("https://www.example.com/stuck")},
+            Words::clipboardTooManyTypes()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
