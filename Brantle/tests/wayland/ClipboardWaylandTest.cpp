@@ -94,10 +94,6 @@ TEST_F(ClipboardWayland, AClipboardWithoutALinkFailsAndSaysWhy)
         {"an owner writing for ever",
             {QStringLiteral("--endless"), QStringLiteral("https://www.example.com/stuck?")},
             BrantleIntentError::linkTooLong().what()},
-        // the compositor closes the reading connection while it lists the owner's types
-        {"an owner offering thousands of types",
-            {QStringLiteral("--types"), QStringLiteral("10000"), QStringLiteral("https://www.example.com/stuck")},
-            Words::clipboardTooManyTypes()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -107,6 +103,22 @@ TEST_F(ClipboardWayland, AClipboardWithoutALinkFailsAndSaysWhy)
         EXPECT_EQ(run.err, c.said + "\n");
         EXPECT_FALSE(openedAnywhere("https://www.example.com/stuck"));
         disown();
+    }
+    EXPECT_EQ(m_instance.state(), QProcess::Running);
+}
+
+// The compositor writes all of an owner's types at once and closes a reading connection that cannot take them as
+// fast (sway, from some 7,000 types, depending on how soon the reader is scheduled; nearly always at 30,000): the
+// link is read, or the command says what happened, never that the clipboard cannot be read here.
+TEST_F(ClipboardWayland, AnOwnerOfferingThousandsOfTypesIsReadOrSaysWhy)
+{
+    const std::string link = "https://www.example.com/many";
+    ASSERT_TRUE(own({QStringLiteral("--types"), QStringLiteral("30000"), QString::fromStdString(link)}));
+    const Run run = openClipboard();
+    if (run.status == 0) {
+        pickFirst(link);
+    } else {
+        EXPECT_EQ(run.err, Words::clipboardTooManyTypes() + "\n");
     }
     EXPECT_EQ(m_instance.state(), QProcess::Running);
 }
