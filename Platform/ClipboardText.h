@@ -22,6 +22,8 @@ struct ClipboardRead {
         unreadable,
         /// Text is offered, but the program holding the clipboard never handed it over.
         ownerSilent,
+        /// The owner offers so many types that the compositor closed the connection while it listed them.
+        tooManyTypes,
     };
     Outcome outcome = Outcome::empty;
     std::string text;

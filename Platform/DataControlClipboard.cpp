@@ -22,6 +22,10 @@ namespace
 
 using Clock = std::chrono::steady_clock;
 
+// Some compositors look a client up before they answer it (KWin reads the whole program file, hundreds of
+// megabytes with debug information): seconds that are no owner's.
+constexpr std::chrono::milliseconds listingBudget{10000};
+
 // What the compositor announced and the device reported; every proxy is destroyed with it.
 struct Session {
     wl_display *display = nullptr;
@@ -179,7 +183,6 @@ ClipboardRead unreadable(std::string why)
 
 std::optional<ClipboardRead> read(const std::string &display, std::chrono::milliseconds budget)
 {
-    const Clock::time_point deadline = Clock::now() + budget;
     if (display.empty()) {
         return std::nullopt;
     }
@@ -190,16 +193,24 @@ std::optional<ClipboardRead> read(const std::string &display, std::chrono::milli
     }
     session.registry = wl_display_get_registry(session.display);
     wl_registry_add_listener(session.registry, &registryListener, &session);
-    if (!roundTrip(session.display, deadline)) {
+    if (!roundTrip(session.display, Clock::now() + listingBudget)) {
         return unreadable("the compositor did not list its interfaces in time");
     }
     if (session.manager == nullptr || session.seat == nullptr) {
         return std::nullopt;
     }
+    // the budget is the clipboard's own: it starts once the compositor has taken this client in
+    const Clock::time_point deadline = Clock::now() + budget;
     session.device = zwlr_data_control_manager_v1_get_data_device(session.manager, session.seat);
     zwlr_data_control_device_v1_add_listener(session.device, &deviceListener, &session);
     // the device's first event is the current selection
     if (!roundTrip(session.display, deadline) || session.finished) {
+        // a compositor writes an offer's types all at once and closes a connection that cannot take them all
+        if (wl_display_get_error(session.display) != 0 && session.selection == nullptr && !session.offers.empty()) {
+            return ClipboardRead{ClipboardRead::Outcome::tooManyTypes,
+                {},
+                "the compositor closed the connection while it listed the clipboard's types"};
+        }
         return unreadable("the compositor did not tell the clipboard in time");
     }
     if (session.selection == nullptr) {

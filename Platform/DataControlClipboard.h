@@ -14,8 +14,9 @@ namespace platform::DataControlClipboard
 {
 
 /// The clipboard of the compositor at the Wayland display `display` (a name as WAYLAND_DISPLAY gives it), read
-/// within `budget` (an owner that answers late or never makes it unreadable). Nothing when no compositor answers
-/// there or it offers no data control. Blocks: call it off the main thread.
+/// within `budget` counted from when the compositor has listed its interfaces (an owner that answers late or never
+/// makes it unreadable; the listing has a bound of its own, as a compositor may look the program up first).
+/// Nothing when no compositor answers there or it offers no data control. Blocks: call it off the main thread.
 std::optional<ClipboardRead> read(const std::string &display, std::chrono::milliseconds budget);
 
 } // namespace platform::DataControlClipboard

@@ -12,4 +12,9 @@ bool wayland();
 /// compositor that offers to (Qt draws none of its own there); elsewhere a window draws its own.
 bool titleBars();
 
+/// False where the compositor hands the keyboard to no program activated with a token while a window of this
+/// program has it: sway, known by the socket it names to its clients or the desktop's name, which by default marks
+/// that program as asking for attention instead. True elsewhere (mutter, KWin, X11 window managers).
+bool activationTakesKeys();
+
 } // namespace platform::WindowSystem

@@ -98,3 +98,18 @@ function(brantle_embed_text target file symbol)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
     target_sources(${target} PRIVATE ${out})
 endfunction()
+
+# brantle_debug_info_beside(<target>): moves the debug information of the executable <target> into
+# <file>.debug beside it, which debuggers find through the link the program keeps. A Wayland program's file stays
+# small: some compositors (KWin) read the whole program file of every connecting client before answering it, a
+# second per hundred megabytes.
+function(brantle_debug_info_beside target)
+    if(NOT CMAKE_OBJCOPY)
+        return()
+    endif()
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:${target}> $<TARGET_FILE:${target}>.debug
+        COMMAND ${CMAKE_OBJCOPY} --strip-debug --add-gnu-debuglink=$<TARGET_FILE:${target}>.debug
+            $<TARGET_FILE:${target}>
+        VERBATIM)
+endfunction()

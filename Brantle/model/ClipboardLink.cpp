@@ -49,6 +49,8 @@ ClipboardLink ClipboardLink::of(const platform::ClipboardRead &read)
         return ClipboardLink{std::nullopt, {}, Words::clipboardUnreadable()};
     case Outcome::ownerSilent:
         return ClipboardLink{std::nullopt, {}, Words::clipboardOwnerSilent()};
+    case Outcome::tooManyTypes:
+        return ClipboardLink{std::nullopt, {}, Words::clipboardTooManyTypes()};
     case Outcome::noText:
         return ClipboardLink{std::nullopt, {}, Words::clipboardNoLink()};
     case Outcome::empty:

@@ -190,6 +190,7 @@ PickerPanel::PickerPanel(std::function<bool()> reduceMotion, QObject *parent)
     freshToken = [panel = QPointer<KeyPanel>(m_panel)] {
         return panel != nullptr ? platform::ActivationToken::fresh(panel->windowHandle()) : std::string();
     };
+    activationTakesKeys = platform::WindowSystem::activationTakesKeys;
     pointerPressed = x11PointerPressed;
     pointerOverPanel = [panel = QPointer<KeyPanel>(m_panel)] {
         return panel != nullptr && panel->isVisible() && panel->frameGeometry().contains(QCursor::pos());
@@ -345,8 +346,9 @@ void PickerPanel::choose(int index, bool forced)
     const std::string token = freshToken ? platform::Activation::checked(freshToken()) : std::string();
     held->choices().choose(target, request, remember, platform::Activation{token, {}});
     // A compositor honours that token only while the panel it was asked for still has the keyboard (mutter) or
-    // the window that has it is the panel (KWin): the panel keeps it until the program takes it, for a while.
-    const bool holdKeys = !token.empty() && !target.background;
+    // the window that has it is the panel (KWin): the panel keeps it until the program takes it, for a while. One
+    // that never hands the keyboard on (sway) would leave an empty panel mapped for the whole wait.
+    const bool holdKeys = !token.empty() && !target.background && (!activationTakesKeys || activationTakesKeys());
     const bool reduced = m_reduceMotion();
     if (reduced && !holdKeys) {
         hide(true);

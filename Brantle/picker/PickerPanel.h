@@ -89,6 +89,9 @@ public:
     /// A fresh activation token for the program a choice starts, asked while the choosing press is handled (the
     /// compositor's, for the panel's surface, unless replaced, for tests); empty: none.
     std::function<std::string()> freshToken;
+    /// Whether the program a choice activates with a token takes the keyboard from the panel (the compositor's way,
+    /// unless replaced, for tests): where it never does, the panel leaves at once instead of holding the keyboard.
+    std::function<bool()> activationTakesKeys;
     /// Whether a pointer button is down at this moment, so a loss of the keyboard is a click elsewhere (the
     /// pointer's state on X11 unless replaced, for tests).
     std::function<bool()> pointerPressed;

@@ -514,11 +514,15 @@ TEST(PickerPanel, AfterAChoiceWithATokenThePanelKeepsTheKeysUntilTheProgramTakes
         std::string fresh; ///< what the compositor answers
         bool reduce;
         bool keysTaken; ///< the chosen program takes the keyboard while the panel waits
+        bool handedOn = true; ///< the compositor gives an activated program the keyboard at all
     };
     const Case cases[] = {
         {"the program takes the keyboard", "wl-fresh", false, true},
         {"with reduced motion too", "wl-fresh", true, true},
         {"the program never comes", "wl-fresh", false, false},
+        // sway marks the program as asking for attention: nothing to wait for
+        {"a compositor that hands the keyboard on to no one", "wl-fresh", false, false, false},
+        {"the same with reduced motion", "wl-fresh", true, false, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -531,16 +535,30 @@ TEST(PickerPanel, AfterAChoiceWithATokenThePanelKeepsTheKeysUntilTheProgramTakes
         d.picker.freshToken = [&c] {
             return c.fresh;
         };
+        d.picker.activationTakesKeys = [&c] {
+            return c.handedOn;
+        };
         d.show();
-        ASSERT_TRUE(d.press(one));
-        // the token is honoured only while the panel has the keyboard: the panel stays past its leaving
-        ASSERT_TRUE(waitPastLeaving());
-        EXPECT_TRUE(d.picker.panel()->isVisible());
-        // but shows nothing of the question it no longer asks
         const auto shown = [&d] {
             const auto *root = d.picker.panel()->findChild<PickerRoot *>();
             return root != nullptr && root->isVisible();
         };
+        ASSERT_TRUE(d.press(one));
+        if (!c.handedOn) {
+            // the panel leaves as after any choice, never kept mapped with nothing on it
+            bool emptied = false;
+            EXPECT_TRUE(waitUntil([&] {
+                emptied = emptied || (d.picker.panel()->isVisible() && !shown());
+                return !d.picker.panel()->isVisible();
+            }));
+            EXPECT_FALSE(emptied);
+            EXPECT_FALSE(d.picker.waiting());
+            continue;
+        }
+        // the token is honoured only while the panel has the keyboard: the panel stays past its leaving
+        ASSERT_TRUE(waitPastLeaving());
+        EXPECT_TRUE(d.picker.panel()->isVisible());
+        // but shows nothing of the question it no longer asks
         EXPECT_FALSE(shown());
         if (c.keysTaken) {
             // (without the fade, to see the panel go at once)

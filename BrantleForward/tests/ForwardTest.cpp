@@ -2,10 +2,14 @@
 // application that writes down how it was started, handing links to a stand-in instance on the session bus.
 #include "BrantleForward/Forward.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <string_view>
 
+#include <elf.h>
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -485,31 +489,25 @@ TEST(ForwardLinks, AreTheApplicationsOwnReading)
     fs::remove_all(root, ignored);
 }
 
-// A click loads the C runtime, nothing of the application.
-TEST(ForwardProgram, LoadsNoneOfTheApplicationsLibraries)
+// A click loads no library: the program holds the runtimes it uses, and nothing of the application.
+TEST(ForwardProgram, StartsWithoutTheLoaderAndLoadsNoLibrary)
 {
     const fs::path program = buildDir() / "Brantle" / "brantle";
     if (!fs::exists(program)) {
         FAIL() << "the forwarder is not built at " << program;
     }
-    const std::string path = program.string();
-    const char *argv[] = {"ldd", path.c_str(), nullptr};
-    gchar *out = nullptr;
-    gint wait = 0;
-    ASSERT_TRUE(g_spawn_sync(nullptr,
-        const_cast<gchar **>(argv),
-        nullptr,
-        static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL),
-        nullptr,
-        nullptr,
-        &out,
-        nullptr,
-        &wait,
-        nullptr));
-    const std::string libraries = out;
-    g_free(out);
-    EXPECT_NE(libraries.find("libc.so"), std::string::npos) << libraries;
-    for (const char *heavy : {"libQt", "libicu", "libcurl", "libstdc++fs", "libfmt", "libspdlog", "libsqlite"}) {
-        EXPECT_EQ(libraries.find(heavy), std::string::npos) << heavy << " in\n" << libraries;
+    // the kernel starts a program without an interpreter itself: nothing runs before its first instruction
+    std::ifstream file(program, std::ios::binary);
+    Elf64_Ehdr header{};
+    ASSERT_TRUE(file.read(reinterpret_cast<char *>(&header), sizeof header));
+    ASSERT_EQ(std::string_view(reinterpret_cast<const char *>(header.e_ident), SELFMAG), ELFMAG);
+    ASSERT_EQ(header.e_ident[EI_CLASS], ELFCLASS64);
+    for (int i = 0; i < header.e_phnum; ++i) {
+        Elf64_Phdr segment{};
+        file.seekg(static_cast<std::streamoff>(header.e_phoff + static_cast<std::uint64_t>(i) * header.e_phentsize));
+        ASSERT_TRUE(file.read(reinterpret_cast<char *>(&segment), sizeof segment));
+        EXPECT_NE(segment.p_type, static_cast<std::uint32_t>(PT_INTERP)) << "a loader runs first";
     }
+    // a position-independent program still, placed anywhere in memory
+    EXPECT_EQ(header.e_type, ET_DYN);
 }

@@ -13,6 +13,7 @@
 
 #include <QProcess>
 
+#include "Brantle/tests/wayland/KWinInstance.h"
 #include "Brantle/tests/wayland/WaylandInstance.h"
 #include "Brantle/tests/x11/LiveInstance.h"
 #include "BrantleCore/BrantleSettings.h"
@@ -20,7 +21,6 @@
 #include "testsupport/DesktopEntries.h"
 #include "testsupport/EndsWithProgram.h"
 #include "testsupport/Files.h"
-#include "testsupport/KWinSession.h"
 #include "testsupport/RecordingPrograms.h"
 #include "testsupport/SwaySession.h"
 
@@ -147,51 +147,16 @@ void runLaunched(const std::filesystem::path &program,
     EXPECT_EQ(process.exitCode(), 0) << arguments.join(QLatin1Char(' ')).toStdString();
 }
 
-class ActivationKWin : public testsupport::LiveInstanceTest
+class ActivationKWin : public testsupport::KWinInstanceTest
 {
 protected:
-    static constexpr std::chrono::milliseconds deadline{60000};
-
-    static void SetUpTestSuite()
-    {
-        if (testsupport::waylandFailure().empty()) {
-            s_kwin = std::make_unique<testsupport::KWinSession>();
-        }
-    }
-    static void TearDownTestSuite() { s_kwin.reset(); }
-
-    std::string displayProblem() const override
-    {
-        if (!testsupport::waylandFailure().empty()) {
-            return testsupport::waylandFailure();
-        }
-        return s_kwin == nullptr || !s_kwin->running()
-            ? "no headless KWin could be started: " + (s_kwin != nullptr ? s_kwin->failure() : std::string())
-            : std::string();
-    }
-    QStringList tools() const override { return {}; }
-
     void SetUp() override
     {
-        LiveInstanceTest::SetUp();
-        if (HasFatalFailure()) {
+        KWinInstanceTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
             return;
         }
         ASSERT_TRUE(clientBuilt(m_program, m_client));
-        m_environment.remove(QStringLiteral("DISPLAY"));
-        m_environment.remove(QStringLiteral("SWAYSOCK"));
-        m_environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QString::fromStdString(s_kwin->display()));
-    }
-
-    /// Types keys (`1`, `Return`) into the window that has the keyboard, through KWin's fake input; true when
-    /// they were sent.
-    bool keyboard(const QStringList &names) const
-    {
-        const std::filesystem::path typist = m_program.parent_path().parent_path() / "testsupport/virtual-keyboard";
-        return run(QString::fromStdString(typist.string()),
-                   QStringList{QStringLiteral("--delay"), QStringLiteral("60")} + names)
-                   .first
-            == 0;
     }
 
     /// A new client window, once it has the keyboard (KWin gives it to a new window).
@@ -202,7 +167,6 @@ protected:
         return client;
     }
 
-    static inline std::unique_ptr<testsupport::KWinSession> s_kwin;
     std::filesystem::path m_client;
 };
 

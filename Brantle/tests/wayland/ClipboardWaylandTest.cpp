@@ -1,7 +1,7 @@
-// The command `brantle open-clipboard` of a real instance under a Wayland compositor: the link on the clipboard is
-// owned by another client (the tests' clipboard owner), which Wayland hands to no window without the focus, so the
-// instance must read it through the compositor's data control. Where the clipboard gives no link the command fails
-// and says why.
+// The command `brantle open-clipboard` of a real instance under a Wayland compositor (sway, KWin): the link on the
+// clipboard is owned by another client (the tests' clipboard owner), which Wayland hands to no window without the
+// focus, so the instance must read it through the compositor's data control. Where the clipboard gives no link the
+// command fails and says why.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <QProcess>
 
 #include "Brantle/model/BrantleIntentError.h"
+#include "Brantle/tests/wayland/KWinInstance.h"
 #include "Brantle/tests/wayland/WaylandInstance.h"
 #include "Brantle/tests/x11/ClipboardInstance.h"
 #include "Brantle/tests/x11/PickerInstance.h"
@@ -40,7 +41,24 @@ protected:
     }
 };
 
+// The same under KWin, which reads the whole program file of each client that connects before it answers it.
+class ClipboardKWin : public testsupport::ClipboardInstance<testsupport::PickerInstance<testsupport::KWinInstanceTest>>
+{
+protected:
+    bool own(const QStringList &arguments) { return ClipboardInstance::own("clipboard-owner", arguments); }
+};
+
 } // namespace
+
+TEST_F(ClipboardKWin, ALinkAnotherClientCopiedIsRouted)
+{
+    const std::string link = "https://www.example.com/copied";
+    ASSERT_TRUE(own({QString::fromStdString(link)}));
+
+    const Run run = openClipboard();
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+}
 
 TEST_F(ClipboardWayland, ALinkAnotherClientCopiedIsRouted)
 {
@@ -87,6 +105,23 @@ TEST_F(ClipboardWayland, AClipboardWithoutALinkFailsAndSaysWhy)
         disown();
     }
     EXPECT_EQ(m_instance.state(), QProcess::Running);
+}
+
+// The compositor writes all of an owner's types at once and closes a connection that cannot take them as fast
+// (sway, from some 7,000 types, depending on how soon the reader is scheduled): the link is read, or the command
+// says what happened, never that the clipboard cannot be read here. (The owner's own connection gets the types too;
+// where it is closed, the clipboard goes with it. The picker a read link brings up is the test below's.)
+TEST_F(ClipboardWayland, AnOwnerOfferingThousandsOfTypesIsReadOrSaysWhy)
+{
+    ASSERT_TRUE(own({QStringLiteral("--types"), QStringLiteral("10000"), QStringLiteral("https://www.example.com/c")}));
+    const Run run = openClipboard();
+    if (run.status == 0) {
+        EXPECT_EQ(run.err, "");
+    } else if (m_owner.state() == QProcess::NotRunning || m_owner.waitForFinished(1000)) {
+        EXPECT_EQ(run.err, Words::clipboardEmpty() + "\n");
+    } else {
+        EXPECT_EQ(run.err, Words::clipboardTooManyTypes() + "\n");
+    }
 }
 
 // Off until Qt's own connection takes no selection: the compositor hands the focused window every type on offer at
