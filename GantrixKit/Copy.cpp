@@ -179,12 +179,6 @@ std::string copyCaption(const Product &product)
         {product.name});
 }
 
-std::string copyLead()
-{
-    return text("diagnostics.copyLead",
-        "This is everything the report holds. Nothing leaves this computer unless you paste it somewhere.");
-}
-
 std::string copy()
 {
     return text("diagnostics.copy", "Copy");

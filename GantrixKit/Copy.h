@@ -301,8 +301,6 @@ std::string lead();
 std::string openInMail();
 /// What the report holds when there is no support address to mail it to: it is shown to be copied.
 std::string copyCaption(const Product &product);
-/// "This is everything the report holds. Nothing leaves this computer unless you paste it somewhere."
-std::string copyLead();
 /// "Copy".
 std::string copy();
 /// "Cancel".

@@ -180,6 +180,7 @@ GlassPane::GlassPane(double radius, QWidget *parent)
     : QWidget(parent)
     , m_radius(radius)
 {
+    gantrix::GlassCard::castShadow(this, radius);
 }
 
 void GlassPane::paintEvent(QPaintEvent *)
@@ -233,6 +234,7 @@ ChoiceCard::ChoiceCard(std::string symbol,
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    gantrix::GlassCard::castShadow(this, 14);
     connect(this, &QAbstractButton::clicked, this, [choose = std::move(choose)] {
         if (choose) {
             choose();

@@ -7,6 +7,7 @@
 
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QGraphicsEffect>
 #include <QPainter>
 
 #include "Brantle/model/BrantleModel.h"
@@ -38,7 +39,49 @@ double lineHeight(const QFont &font)
     return std::ceil(QFontMetricsF(font).height());
 }
 
+/// The transform that grows `rect` by `scale` about its centre.
+QTransform grown(const QRectF &rect, double scale)
+{
+    const QPointF centre = rect.center();
+    return QTransform::fromTranslate(-centre.x(), -centre.y()) * QTransform::fromScale(scale, scale)
+        * QTransform::fromTranslate(centre.x(), centre.y());
+}
+
 } // namespace
+
+/// Draws a picked tile grown as a whole (fill, ring, hover and content) about its centre, past its own edges,
+/// which its own painting cannot pass.
+class ChoiceTile::Growth final : public QGraphicsEffect
+{
+public:
+    explicit Growth(ChoiceTile *tile)
+        : QGraphicsEffect(tile)
+        , m_tile(tile)
+    {
+    }
+
+    /// The tile's scale changed.
+    void regrow() { updateBoundingRect(); }
+
+protected:
+    QRectF boundingRectFor(const QRectF &rect) const override
+    {
+        // `rect` may lie anywhere (Qt also asks with the tile's place in its parent)
+        return grown(rect, std::max(1.0, m_tile->m_scale)).mapRect(rect).united(rect);
+    }
+
+    void draw(QPainter *painter) override
+    {
+        // the tile has no children: it is drawn here at its size, sharp, instead of from a picture of it
+        painter->save();
+        painter->setTransform(grown(QRectF(m_tile->rect()), m_tile->m_scale), true);
+        m_tile->paintTile(*painter);
+        painter->restore();
+    }
+
+private:
+    ChoiceTile *m_tile;
+};
 
 ChoiceTile::ChoiceTile(Browsers::Choice choice,
     std::optional<int> number,
@@ -136,6 +179,14 @@ void ChoiceTile::setMark(double scale, double opacity)
 {
     m_scale = scale;
     m_opacity = opacity;
+    if (scale != 1 && graphicsEffect() == nullptr) {
+        setGraphicsEffect(new Growth(this));
+    } else if (scale == 1 && graphicsEffect() != nullptr) {
+        setGraphicsEffect(nullptr);
+    }
+    if (auto *growth = dynamic_cast<Growth *>(graphicsEffect())) {
+        growth->regrow();
+    }
     update();
 }
 
@@ -165,9 +216,14 @@ bool ChoiceTile::event(QEvent *event)
 
 void ChoiceTile::paintEvent(QPaintEvent *)
 {
+    QPainter painter(this);
+    paintTile(painter);
+}
+
+void ChoiceTile::paintTile(QPainter &painter) const
+{
     const gantrix::ViewEnv env = gantrix::ViewEnv::of(this);
     const gantrix::ColorScheme scheme = env.colorScheme;
-    QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setOpacity(m_opacity);
@@ -182,14 +238,6 @@ void ChoiceTile::paintEvent(QPaintEvent *)
         gantrix::Look::strokeInside(painter, shape, radius, 1.5, ink);
     } else if (m_hover) {
         painter.fillPath(outline, gantrix::Surface::subtle().resolve(scheme));
-    }
-
-    // a picked tile's content grows about its centre; its shape stays within the tile
-    if (m_scale != 1) {
-        const QPointF centre = shape.center();
-        painter.translate(centre);
-        painter.scale(m_scale, m_scale);
-        painter.translate(-centre);
     }
 
     // the icon, with the profile's badge over its lower right corner

@@ -54,7 +54,7 @@ public:
     const Browsers::Choice &choice() const { return m_choice; }
     bool focused() const { return m_focused; }
     void setFocused(bool focused);
-    /// The picked-choice mark as drawn now (scale about the centre, and opacity).
+    /// The picked-choice mark as drawn now: the whole tile scaled about its centre (past its edges), and opacity.
     void setMark(double scale, double opacity);
     double markScale() const { return m_scale; }
     double markOpacity() const { return m_opacity; }
@@ -74,6 +74,10 @@ protected:
     bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
 
 private:
+    class Growth;
+
+    /// Draws the tile at its own size: fill, ring, icon, texts and digit.
+    void paintTile(QPainter &painter) const;
     /// Tells assistive technology the highlight changed, and moves its focus here when the tile has the highlight.
     void announceFocus();
 

@@ -151,6 +151,7 @@ DefaultCard::DefaultCard(BrantleModel &model, bool compact, QWidget *parent)
     row->addSpacing(8);
     row->addWidget(m_button, 0, Qt::AlignVCenter);
     connect(m_button, &QAbstractButton::clicked, this, &DefaultCard::act);
+    gantrix::GlassCard::castShadow(this, gantrix::Radius::r14);
     model.subscribe(&BrantleModel::statusChanged, this, [this](const DefaultStatus &status) {
         follow(status);
     });

@@ -79,6 +79,7 @@ public:
         auto *words = new gantrix::InkLabel(text, gantrix::Font::plain11_5(), gantrix::Ink::primary());
         words->setWordWrap(true);
         line->addWidget(words, 1);
+        gantrix::GlassCard::castShadow(this, 10);
     }
 
 protected:

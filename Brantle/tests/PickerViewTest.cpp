@@ -177,6 +177,20 @@ TEST(PickerView, APickedTileGrowsAndTheOthersFade)
     card.state.setChosen(std::nullopt);
     EXPECT_EQ(tiles[0]->markOpacity(), 1.0);
 
+    // the picked tile grows whole, its focus fill and ring too, past its own edges
+    card.state.setFocus(1);
+    QWidget &grid = *tiles[1]->parentWidget();
+    const QPoint beside = tiles[1]->geometry().topLeft() + QPoint(-2, tiles[1]->height() / 2);
+    const auto pixel = [&grid, beside] {
+        const QImage picture = grid.grab().toImage();
+        return picture.pixel(beside * picture.devicePixelRatio());
+    };
+    const QRgb resting = pixel();
+    card.state.setChosen(1);
+    EXPECT_NE(pixel(), resting);
+    card.state.setChosen(std::nullopt);
+    EXPECT_EQ(pixel(), resting);
+
     EXPECT_EQ(ChoiceTile::scale(2, 2), ChoiceTile::chosenScale);
     EXPECT_EQ(ChoiceTile::scale(2, 1), 1.0);
     EXPECT_EQ(ChoiceTile::opacity(2, 1), ChoiceTile::fadedOpacity);

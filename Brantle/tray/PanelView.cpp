@@ -100,6 +100,7 @@ Banner::Banner(std::string symbol, QWidget *parent)
     m_text->setWordWrap(true);
     m_text->setTextFormat(Qt::PlainText);
     row->addWidget(m_text, 1);
+    gantrix::GlassCard::castShadow(this, 10);
 }
 
 void Banner::setText(const QString &text)

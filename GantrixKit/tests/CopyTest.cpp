@@ -255,10 +255,6 @@ std::vector<Keyed> keyedTexts()
             "Shows the app version, your computer model and %@'s own log since it last opened, to copy into a "
             "support request. No names and no file names.",
             {"Brantle"}},
-        {Copy::Diagnostics::copyLead(),
-            "diagnostics.copyLead",
-            "This is everything the report holds. Nothing leaves this computer unless you paste it somewhere.",
-            {}},
         {Copy::Diagnostics::copy(), "diagnostics.copy", "Copy", {}},
         {Copy::Diagnostics::cancel(), "diagnostics.cancel", "Cancel", {}},
         {Copy::Diagnostics::systemField(), "diagnostics.field.system", "macOS", {}},

@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 #include "GantrixKit/Copy.h"
 #include "GantrixUI/foundation/ControlAccess.h"
@@ -17,6 +16,7 @@
 #include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/glass/GlassProgress.h"
 #include "GantrixUI/motion/Motion.h"
+#include "GantrixUI/motion/MotionPieces.h"
 
 namespace gantrix
 {
@@ -26,55 +26,50 @@ namespace
 
 constexpr int barHeight = 6;
 
-/// The indeterminate bar: dashes marching from the leading to the trailing edge at 0.8 cycles a second; still
-/// when drawn offscreen or with reduced motion. Hidden from assistive technology.
+/// The indeterminate bar: the kit's flowing dashes marching over the track from the leading to the trailing edge
+/// at 0.8 cycles a second, clipped to it; still when drawn offscreen or with reduced motion. Hidden from assistive
+/// technology.
 class DashBar final : public QWidget
 {
 public:
     explicit DashBar(QWidget *parent)
         : QWidget(parent)
+        , m_dashes(new FlowDashes({0, 0.5}, {1, 0.5}, QColor(), 0.8, 3, this))
     {
         AccessibleMark::hide(this);
         setFixedHeight(barHeight);
-        m_loop.setStartValue(0.0);
-        m_loop.setEndValue(1.0);
-        m_loop.setDuration(1250); // 0.8 cycles per second
-        m_loop.setLoopCount(-1);
-        connect(&m_loop, &QVariantAnimation::valueChanged, this, [this](const QVariant &phase) {
-            m_phase = phase.toDouble();
-            update();
-        });
+        m_dashes->setClipsToCapsule(true);
+        recolor();
     }
 
+    FlowDashes *dashes() const { return m_dashes; }
+
 protected:
-    void showEvent(QShowEvent *) override
+    bool event(QEvent *event) override
     {
-        const ViewEnv env = ViewEnv::of(this);
-        if (!Motion::drawsStill() && !env.offscreen && !env.reduceMotion()) {
-            m_loop.start();
+        // the dashes take the accent of wherever the bar comes to sit
+        if (event->type() == ViewEnv::changeType() || event->type() == QEvent::Polish
+            || event->type() == QEvent::ParentChange || event->type() == QEvent::Show) {
+            recolor();
         }
+        return QWidget::event(event);
     }
-    void hideEvent(QHideEvent *) override { m_loop.stop(); }
+    void resizeEvent(QResizeEvent *) override { m_dashes->setGeometry(rect()); }
     void paintEvent(QPaintEvent *) override
     {
-        const ViewEnv env = ViewEnv::of(this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QPainterPath capsule = Look::capsule(rect());
-        painter.fillPath(capsule, Surface::subtle().resolve(env.colorScheme));
-        painter.setClipPath(capsule);
-        QPen pen(env.accent.top.resolve(env.colorScheme), 3);
-        pen.setCapStyle(Qt::RoundCap);
-        pen.setDashPattern({2, 2});
-        pen.setDashOffset(-m_phase * 4); // one dash and gap a cycle, in pen widths
-        painter.setPen(pen);
-        const double y = height() / 2.0;
-        painter.drawLine(QPointF(0, y), QPointF(width(), y));
+        painter.fillPath(Look::capsule(rect()), Surface::subtle().resolve(ViewEnv::of(this).colorScheme));
     }
 
 private:
-    QVariantAnimation m_loop;
-    double m_phase = 0;
+    void recolor()
+    {
+        const ViewEnv env = ViewEnv::of(this);
+        m_dashes->setColor(env.accent.top.resolve(env.colorScheme));
+    }
+
+    FlowDashes *m_dashes;
 };
 
 } // namespace

@@ -121,7 +121,8 @@ ChipPicker::ChipPicker(QString title,
     for (std::size_t i = 0; i < labels.size(); ++i) {
         m_chips.push_back(new Chip(labels[i], this, static_cast<int>(i)));
     }
-    resize(sizeHint());
+    // all chips on one line until someone gives it less room; the size it has before then says nothing
+    resize(oneLineWidth(), heightForWidth(oneLineWidth()));
     layoutChips();
     m_shown = m_selected();
     m_pill = pillTarget();
@@ -158,16 +159,21 @@ void ChipPicker::refresh()
     update();
 }
 
-QSize ChipPicker::sizeHint() const
+int ChipPicker::oneLineWidth() const
 {
     double width = 2 * outerPadding;
     for (const QAbstractButton *chip : m_chips) {
         width += chip->width();
     }
     width += spacing * std::max<double>(0, count() - 1);
+    return static_cast<int>(std::ceil(width));
+}
+
+QSize ChipPicker::sizeHint() const
+{
     // as tall as the lines the chips take at the width given now (a fixed height follows it)
     const int lines = static_cast<int>(lineHeight() + 2 * outerPadding);
-    return QSize(static_cast<int>(width), std::max(lines, heightForWidth(this->width())));
+    return QSize(oneLineWidth(), std::max(lines, heightForWidth(width())));
 }
 
 QSize ChipPicker::minimumSizeHint() const

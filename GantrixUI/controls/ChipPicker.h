@@ -111,6 +111,8 @@ private:
     }
 
     void layoutChips();
+    /// The width of all chips on one line.
+    int oneLineWidth() const;
     double lineHeight() const;
     /// The top-left corner of each chip in a picker `width` wide.
     std::vector<QPointF> chipPlaces(int width) const;

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -13,10 +12,12 @@
 #include <QVariantAnimation>
 
 #include "GantrixKit/Copy.h"
+#include "GantrixUI/foundation/ControlAccess.h"
 #include "GantrixUI/foundation/Look.h"
 #include "GantrixUI/foundation/Symbol.h"
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/motion/Motion.h"
+#include "GantrixUI/motion/MotionModifiers.h"
 #include "GantrixUI/motion/MotionPieces.h"
 #include "Platform/QtText.h"
 
@@ -29,6 +30,8 @@ namespace
 using platform::qs;
 
 constexpr double tileWidth = 64;
+// room around the icon square in its own widget, the same on every side so that its pulse is about its centre
+constexpr double iconRoom = 12;
 constexpr double titleSpacing = 3;
 
 QFont titleFont()
@@ -131,8 +134,40 @@ std::string AreaTileLook::accessibleValue() const
     return value;
 }
 
+/// A piece of a tile drawn by the tile: the icon square (with its busy bar and dashes, and room around it for its
+/// shadow and its pulse), or the title over the square's shadow. Clicks and assistive technology go to the tile.
+class AreaTile::Part final : public QWidget
+{
+public:
+    Part(AreaTile *tile, std::function<void(QPainter &)> paint)
+        : QWidget(tile)
+        , m_paint(std::move(paint))
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        AccessibleMark::hide(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        m_paint(painter);
+    }
+
+private:
+    std::function<void(QPainter &)> m_paint;
+};
+
 AreaTile::AreaTile(QWidget *parent)
     : QAbstractButton(parent)
+    , m_icon(new Part(this,
+          [this](QPainter &painter) {
+              paintIcon(painter, iconSquare());
+          }))
+    , m_title(new Part(this, [this](QPainter &painter) {
+        paintTitle(painter);
+    }))
 {
     static const bool accessible = (QAccessible::installFactory(&tileAccessible), true);
     Q_UNUSED(accessible)
@@ -140,9 +175,15 @@ AreaTile::AreaTile(QWidget *parent)
     setCursor(Qt::PointingHandCursor);
 }
 
+AreaTile::~AreaTile() = default;
+
+BumpBase *AreaTile::bump() const
+{
+    return m_bump;
+}
+
 void AreaTile::setLook(AreaTileLook look)
 {
-    const bool bumped = m_shown && look.bumps != m_look.bumps;
     const bool changed = m_shown && (look.selected != m_look.selected || look.busy != m_look.busy);
     m_look = std::move(look);
     if (!m_shown || !changed) {
@@ -151,28 +192,27 @@ void AreaTile::setLook(AreaTileLook look)
     } else {
         animateLook();
     }
+    // the first look only sets the trigger: the icon pulses on later changes of `bumps`
+    if (m_bump == nullptr) {
+        m_bump = View::bump(m_icon, m_look.bumps, 1.12);
+    } else {
+        m_bump->setTrigger(m_look.bumps);
+    }
+    followCount();
     m_shown = true;
     setAccessibleName(qs(m_look.title));
     followDashes();
+    place();
     updateGeometry();
+    redraw();
+}
+
+void AreaTile::redraw()
+{
+    // the icon square may be drawn from a kept picture of its last pulse: it is told on its own
     update();
-    if (bumped && !ReduceMotion::of(this)) {
-        if (!m_pulseAnimation) {
-            m_pulseAnimation = new QVariantAnimation(this);
-            m_pulseAnimation->setStartValue(0.0);
-            m_pulseAnimation->setEndValue(1.0);
-            m_pulseAnimation->setDuration(300);
-            connect(m_pulseAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-                m_pulse = std::sin(value.toDouble() * std::numbers::pi);
-                update();
-            });
-        }
-        m_pulseAnimation->stop();
-        if (Motion::drawsStill()) {
-            return;
-        }
-        m_pulseAnimation->start();
-    }
+    m_icon->update();
+    m_title->update();
 }
 
 void AreaTile::animateLook()
@@ -186,7 +226,7 @@ void AreaTile::animateLook()
         m_selectedMix = animation->at(m_fromSelected, m_look.selected ? 1 : 0);
         m_busyMix = animation->at(m_fromBusy, m_look.busy ? 1 : 0);
         followDashes();
-        update();
+        redraw();
     });
     animation->run();
 }
@@ -220,6 +260,57 @@ QSize AreaTile::sizeHint() const
     return QSizeF(tileWidth, 4 + 32 + 3 + textHeight + 4).toSize() + QSize(0, 1);
 }
 
+void AreaTile::followCount()
+{
+    if (!m_look.hasBadge()) {
+        delete m_count;
+        m_count = nullptr;
+        return;
+    }
+    const auto value = static_cast<double>(*m_look.count);
+    const QString digits = QString::number(*m_look.count);
+    if (m_count == nullptr) {
+        // a badge that appears shows its number; one already there rolls to the new number
+        m_count = new RollingNumber(value, digits, Font::rounded12Semibold(), this);
+        m_count->setAttribute(Qt::WA_TransparentForMouseEvents);
+        // the tile itself says its count
+        AccessibleMark::hide(m_count);
+        m_count->show();
+    } else if (value != m_count->value()) {
+        m_count->setValue(value, digits);
+    }
+    m_count->setInk(m_look.selected ? Ink::primary() : Ink::secondary());
+}
+
+void AreaTile::place()
+{
+    const double room = iconRoom;
+    m_icon->setGeometry(iconRect().adjusted(-room, -room, room, room).toAlignedRect());
+    m_title->setGeometry(rect());
+    if (m_dashes) {
+        m_dashes->setGeometry(busyRect().toAlignedRect());
+    }
+    if (m_count == nullptr) {
+        return;
+    }
+    const QSize size = m_count->sizeHint();
+    const QFontMetricsF countMetrics(Font::rounded12Semibold());
+    const double top = iconRect().bottom() + titleSpacing;
+    if (sideBySide()) {
+        // on the title's baseline, after it
+        const QFontMetricsF titleMetrics(titleFont());
+        const double titleWidth = titleMetrics.horizontalAdvance(qs(m_look.title));
+        const double total = titleWidth + titleSpacing + countMetrics.horizontalAdvance(m_count->text());
+        const double baseline = top + std::max(titleMetrics.ascent(), countMetrics.ascent());
+        const double inside = (size.height() - countMetrics.height()) / 2 + countMetrics.ascent();
+        const double left = (width() - total) / 2 + titleWidth + titleSpacing;
+        m_count->setGeometry(QRectF(QPointF(left, baseline - inside), QSizeF(size)).toRect());
+        return;
+    }
+    const double countTop = top + Look::ElidedText::height(qs(m_look.title), titleFont(), tileWidth, 2) + 1;
+    m_count->setGeometry(QRectF(QPointF((width() - size.width()) / 2.0, countTop), QSizeF(size)).toRect());
+}
+
 void AreaTile::moveEvent(QMoveEvent *event)
 {
     QAbstractButton::moveEvent(event);
@@ -229,6 +320,7 @@ void AreaTile::moveEvent(QMoveEvent *event)
 void AreaTile::resizeEvent(QResizeEvent *event)
 {
     QAbstractButton::resizeEvent(event);
+    place();
     followDashes();
     Q_EMIT iconMoved();
 }
@@ -237,6 +329,13 @@ bool AreaTile::event(QEvent *event)
 {
     if (event->type() == ViewEnv::changeType()) {
         followDashes();
+        if (m_count != nullptr) {
+            m_count->update();
+        }
+    }
+    if (event->type() == ViewEnv::changeType() || event->type() == QEvent::FocusIn
+        || event->type() == QEvent::FocusOut) {
+        redraw();
     }
     return QAbstractButton::event(event);
 }
@@ -246,10 +345,16 @@ FlowDashes *AreaTile::dashes() const
     return m_dashes;
 }
 
+QRectF AreaTile::iconSquare() const
+{
+    return QRectF(m_icon->rect()).adjusted(iconRoom, iconRoom, -iconRoom, -iconRoom);
+}
+
 QRectF AreaTile::busyRect() const
 {
-    const QRectF icon = iconRect();
-    return {icon.center().x() - 12, icon.bottom() - 3 - 3, 24, 3};
+    // in the icon's own coordinates, over the square's bottom edge
+    const QRectF square = iconSquare();
+    return {square.center().x() - 12, square.bottom() - 3 - 3, 24, 3};
 }
 
 void AreaTile::followDashes()
@@ -263,8 +368,10 @@ void AreaTile::followDashes()
     const QColor fill =
         m_look.selected ? Ink::onAccent().resolve(env.colorScheme) : env.accent.ink.resolve(env.colorScheme);
     if (!m_dashes) {
-        // the kit's flowing dashes, which stand still under reduced motion and when drawn offscreen
-        m_dashes = new FlowDashes({0, 0.5}, {1, 0.5}, fill, 0.6, 3, this);
+        // the kit's flowing dashes, which stand still under reduced motion and when drawn offscreen; they lie in
+        // the icon square and pulse with it
+        m_dashes = new FlowDashes({0, 0.5}, {1, 0.5}, fill, 0.6, 3, m_icon);
+        m_dashes->setClipsToCapsule(true);
         m_dashes->show();
     }
     m_dashes->setColor(fill);
@@ -300,20 +407,9 @@ void AreaTile::paintBusy(QPainter &painter, const QRectF &bar) const
     }
 }
 
-void AreaTile::paintEvent(QPaintEvent *)
+void AreaTile::paintIcon(QPainter &painter, const QRectF &icon) const
 {
     const ViewEnv env = ViewEnv::of(this);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const bool selected = m_look.selected;
-    QRectF icon = iconRect();
-    painter.save();
-    if (m_pulse > 0) {
-        const double scale = 1 + 0.12 * m_pulse;
-        painter.translate(icon.center());
-        painter.scale(scale, scale);
-        painter.translate(-icon.center());
-    }
     const double mix = std::clamp(m_selectedMix, 0.0, 1.0);
     if (mix > 0) {
         painter.save();
@@ -337,38 +433,28 @@ void AreaTile::paintEvent(QPaintEvent *)
         paintBusy(painter, busyRect());
         painter.restore();
     }
-    painter.restore();
     if (hasFocus()) {
         painter.strokePath(Look::continuousRoundedRect(icon.adjusted(-1.5, -1.5, 1.5, 1.5), 9.5),
             QPen(env.accent.top.resolve(env.colorScheme), 2));
     }
+}
 
-    const QColor textInk =
-        selected ? Ink::primary().resolve(env.colorScheme) : Ink::secondary().resolve(env.colorScheme);
-    painter.setPen(textInk);
+void AreaTile::paintTitle(QPainter &painter) const
+{
+    const ViewEnv env = ViewEnv::of(this);
+    painter.setPen((m_look.selected ? Ink::primary() : Ink::secondary()).resolve(env.colorScheme));
     const QFont font = titleFont();
-    const double top = icon.bottom() + titleSpacing;
-    const QString count = QString::number(m_look.count.value_or(0));
-    if (!m_look.hasBadge()) {
-        Look::ElidedText::paint(painter,
-            QRectF(0, top, width(), height() - top),
-            qs(m_look.title),
-            font,
-            2,
-            Qt::AlignHCenter);
-        return;
-    }
-    const QFontMetricsF titleMetrics(font);
-    const QFontMetricsF countMetrics(Font::rounded12Semibold());
-    if (sideBySide()) {
+    const double top = iconRect().bottom() + titleSpacing;
+    if (m_look.hasBadge() && sideBySide()) {
+        // the count stands after the title on its baseline
+        const QFontMetricsF titleMetrics(font);
+        const QFontMetricsF countMetrics(Font::rounded12Semibold());
         const double titleWidth = titleMetrics.horizontalAdvance(qs(m_look.title));
-        const double total = titleWidth + 3 + countMetrics.horizontalAdvance(count);
-        const double left = (width() - total) / 2;
+        const double total =
+            titleWidth + titleSpacing + countMetrics.horizontalAdvance(QString::number(m_look.count.value_or(0)));
         const double baseline = top + std::max(titleMetrics.ascent(), countMetrics.ascent());
         painter.setFont(font);
-        painter.drawText(QPointF(left, baseline), qs(m_look.title));
-        painter.setFont(Font::rounded12Semibold());
-        painter.drawText(QPointF(left + titleWidth + 3, baseline), count);
+        painter.drawText(QPointF((width() - total) / 2, baseline), qs(m_look.title));
         return;
     }
     Look::ElidedText::paint(painter,
@@ -377,9 +463,11 @@ void AreaTile::paintEvent(QPaintEvent *)
         font,
         2,
         Qt::AlignHCenter);
-    const double countTop = top + Look::ElidedText::height(qs(m_look.title), font, tileWidth, 2) + 1;
-    painter.setFont(Font::rounded12Semibold());
-    painter.drawText(QRectF(0, countTop, width(), countMetrics.height()), Qt::AlignHCenter | Qt::AlignTop, count);
+}
+
+void AreaTile::paintEvent(QPaintEvent *)
+{
+    // the icon square and the title draw themselves, in that order
 }
 
 AreaSidebarBase::AreaSidebarBase(QWidget *parent)

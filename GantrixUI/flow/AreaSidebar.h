@@ -22,7 +22,11 @@ class QVariantAnimation;
 namespace gantrix
 {
 
+class BumpBase;
+template<typename Trigger>
+class Bump;
 class FlowDashes;
+class RollingNumber;
 
 /// The busy state of an area: known progress (0 to 1) or an unknown amount. A fraction that is not a number equals
 /// nothing.
@@ -77,7 +81,8 @@ struct AreaTileLook {
     bool hasBadge() const { return count && *count >= 1; }
 };
 
-/// One tile of the area sidebar: icon square (accent gradient when selected), busy bar, title and count.
+/// One tile of the area sidebar: icon square (accent gradient when selected) with its busy bar, which pulses
+/// through the kit's bump, and the title with the count as the kit's rolling number.
 class AreaTile final : public QAbstractButton
 {
     Q_OBJECT
@@ -85,6 +90,7 @@ class AreaTile final : public QAbstractButton
 
 public:
     explicit AreaTile(QWidget *parent = nullptr);
+    ~AreaTile() override;
 
     /// Shows a new look; a change of `bumps` after the first look pulses the icon.
     void setLook(AreaTileLook look);
@@ -96,6 +102,10 @@ public:
     QSize sizeHint() const override;
     /// The flowing dashes of unknown progress; none otherwise.
     FlowDashes *dashes() const;
+    /// The count of the badge; none without one.
+    RollingNumber *count() const { return m_count; }
+    /// The icon square's pulse; none before the first look.
+    BumpBase *bump() const;
 
 Q_SIGNALS:
     void iconMoved();
@@ -107,23 +117,37 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    class Part;
+
+    /// The icon square in its part's coordinates.
+    QRectF iconSquare() const;
     QRectF busyRect() const;
+    void paintIcon(QPainter &painter, const QRectF &icon) const;
     void paintBusy(QPainter &painter, const QRectF &bar) const;
+    void paintTitle(QPainter &painter) const;
     /// Brings the dashes in line with the look, the environment and the busy bar's fade.
     void followDashes();
+    /// Makes, rolls or removes the count as the badge says.
+    void followCount();
+    /// Places the icon square, the title and the count for the tile's size and look.
+    void place();
+    /// Repaints the tile and the pieces it draws in.
+    void redraw();
 
     /// Runs the standard spring (or its reduced form) from the look drawn now to the new one.
     void animateLook();
 
     AreaTileLook m_look;
     bool m_shown = false;
-    double m_pulse = 0;
     double m_selectedMix = 0; ///< 0 unselected look, 1 selected look
     double m_busyMix = 0; ///< 0 no busy bar, 1 busy bar shown and the icon lifted
     double m_fromSelected = 0;
     double m_fromBusy = 0;
     QPointer<QVariantAnimation> m_lookAnimation;
-    QPointer<QVariantAnimation> m_pulseAnimation;
+    Part *m_icon;
+    Part *m_title;
+    RollingNumber *m_count = nullptr;
+    Bump<int> *m_bump = nullptr;
     QPointer<FlowDashes> m_dashes;
 };
 

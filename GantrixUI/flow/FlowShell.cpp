@@ -105,20 +105,17 @@ void ActionBar::paintEvent(QPaintEvent *)
 namespace
 {
 
-/// The skipped list's card: the glass card fill, its stroke and a soft shadow, corner radius 14.
-/// Room below the skipped list's glass card for its shadow.
-constexpr int shadowRoom = 4;
-
+/// The skipped list's card: the glass card fill, its stroke and its shadow, corner radius 14.
 class SkippedCard final : public QWidget
 {
 public:
-    SkippedCard() { setContentsMargins(0, 0, 0, 0); }
+    SkippedCard() { GlassCard::castShadow(this, 14); }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        GlassCard::paint(painter, QRectF(rect()).adjusted(0, 0, 0, -shadowRoom), 14, ViewEnv::of(this).colorScheme);
+        GlassCard::paint(painter, QRectF(rect()), 14, ViewEnv::of(this).colorScheme);
     }
 };
 
@@ -181,7 +178,7 @@ DoneCard::DoneCard(Content content, QWidget *parent)
         auto *card = new SkippedCard;
         card->setObjectName(QStringLiteral("skipped"));
         auto *list = new QVBoxLayout(card);
-        list->setContentsMargins(12, 12, 12, 12 + shadowRoom);
+        list->setContentsMargins(12, 12, 12, 12);
         list->setSpacing(4);
         auto *header = new QHBoxLayout;
         auto *count = new SectionLabel(qs(Copy::Flow::skipped(skippedCount(m_content.skipped, m_content.skippedAll))));

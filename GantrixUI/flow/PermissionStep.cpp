@@ -215,6 +215,9 @@ protected:
 /// The card the steps stand on, corner radius 14.
 class StepsCard final : public QWidget
 {
+public:
+    StepsCard() { GlassCard::castShadow(this, Radius::r14); }
+
 protected:
     void paintEvent(QPaintEvent *) override
     {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QWidget>
@@ -52,13 +53,20 @@ private:
     Paint m_paint;
 };
 
-/// One picture: `make` builds the piece on its stage in a colour scheme; `after` runs once it was grabbed.
+/// One picture: `make` builds the piece on its stage in a colour scheme; `after` runs once it was grabbed; `probe`
+/// looks at the picture and says what is wrong with it (empty when nothing is).
 struct Render {
     std::string piece;
     std::string state;
     std::function<std::unique_ptr<QWidget>(ColorScheme)> make;
     std::function<void(QWidget &)> after = {};
+    std::function<std::string(QWidget &, const QImage &, ColorScheme)> probe = {};
 };
+
+/// The picture's colour at `point` of `widget` (a child of the grabbed `root`, or the root itself).
+QColor pixelAt(const QWidget &root, const QImage &image, const QWidget &widget, QPointF point);
+/// How far apart two colours are: the sum of the channels' differences.
+int colorDistance(const QColor &a, const QColor &b);
 
 /// Draws every render light and dark to <argv[1] or <build>/gallery>/<piece>-<state>-<light|dark>.png and fails
 /// when a picture is empty or has the wrong size. `renders` runs once the application exists.

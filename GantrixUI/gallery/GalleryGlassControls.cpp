@@ -331,6 +331,18 @@ std::vector<Render> glassControlRenders()
             y += 30;
         }
     }));
+    // the fill's glow shows above the bar, outside the bar's own widget
+    list.back().probe = [](QWidget &stage, const QImage &image, ColorScheme) -> std::string {
+        const QList<GlassProgress *> bars = stage.findChildren<GlassProgress *>();
+        if (bars.isEmpty()) {
+            return "no bar";
+        }
+        const GlassProgress &full = *bars.back();
+        const QColor glow = pixelAt(stage, image, full, {full.width() / 2.0, -2});
+        const QColor ground = pixelAt(stage, image, stage, {2, full.y() - 2.0});
+        const int difference = colorDistance(glow, ground);
+        return difference >= 12 ? "" : "no glow 2 points above the bar (" + std::to_string(difference) + ")";
+    };
     list.push_back(render("key-cap", "names", {220, 50}, [](QWidget &s) {
         at(new KeyCap(QStringLiteral("1"), &s), 24, 15);
         at(new KeyCap(QStringLiteral("Esc"), &s), 54, 15);

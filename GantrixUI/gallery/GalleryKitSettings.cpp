@@ -75,12 +75,17 @@ Render onStage(std::string piece, std::string state, QSize size, std::function<Q
                   }};
 }
 
-/// A tab scroll whose screens allow `limit` points of height.
+/// A tab scroll whose screens allow `limit` points of height, its cards padded at the sides as a settings window
+/// pads them (the scroll area cuts what lies past its content, shadows included).
 QWidget *scrollOf(int count, double limit)
 {
     auto *scroll = new TabScroll;
     scroll->setScreenHeightsOverride(std::vector<double>{limit + 160});
-    scroll->setContent(cards(count));
+    auto *padded = new QWidget;
+    auto *sides = new QVBoxLayout(padded);
+    sides->setContentsMargins(18, 0, 18, 0);
+    sides->addWidget(cards(count));
+    scroll->setContent(padded);
     return scroll;
 }
 
@@ -214,11 +219,11 @@ QString sampleReport()
         machine));
 }
 
-/// The report sheet, just after Copy when `copied`.
-Render sheetRender(std::string state, bool copied)
+/// The report sheet, just after Copy when `copied`; `addressed` with a support address to mail it to.
+Render sheetRender(std::string state, bool copied, bool addressed = true)
 {
-    return Render{"report-sheet", std::move(state), [copied](ColorScheme scheme) {
-                      auto sheet = std::make_unique<DiagnosticsSheet>(aboutContext(true), sampleReport());
+    return Render{"report-sheet", std::move(state), [copied, addressed](ColorScheme scheme) {
+                      auto sheet = std::make_unique<DiagnosticsSheet>(aboutContext(addressed), sampleReport());
                       ViewEnv::setColorScheme(sheet.get(), scheme);
                       ViewEnv::setAccent(sheet.get(), Accent(AccentPair::brantle()));
                       ViewEnv::setOffscreen(sheet.get(), true);
@@ -240,6 +245,18 @@ std::vector<Render> kitSettingsRenders()
     list.push_back(onStage("settings-card", "rows", {460, 300}, [] {
         return cards(1);
     }));
+    // the card's shadow falls outside it, below its edge, wherever the card's own widget ends
+    list.back().probe = [](QWidget &stage, const QImage &image, ColorScheme scheme) -> std::string {
+        const auto *card = stage.findChild<SettingsCard *>();
+        if (card == nullptr || scheme == ColorScheme::dark) {
+            return card == nullptr ? "no card" : ""; // the dark scheme's shadow is clear
+        }
+        const QPointF under(card->width() / 2.0, card->height() + 3);
+        const QColor shadow = pixelAt(stage, image, *card, under);
+        const QColor ground = pixelAt(stage, image, stage, QPointF(2, card->mapTo(&stage, under.toPoint()).y()));
+        const int difference = colorDistance(shadow, ground);
+        return difference >= 12 ? "" : "no shadow 3 points below the card (" + std::to_string(difference) + ")";
+    };
     list.push_back(onStage("settings-card", "untitled-one-row", {460, 110}, [] {
         return aboutCard();
     }));
@@ -320,6 +337,7 @@ std::vector<Render> kitSettingsRenders()
     }));
     list.push_back(sheetRender("report", false));
     list.push_back(sheetRender("copied", true));
+    list.push_back(sheetRender("without-address", false, false));
     return list;
 }
 

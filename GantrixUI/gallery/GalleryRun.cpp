@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <string>
 
 #include <QApplication>
 #include <QImage>
@@ -32,6 +33,17 @@ bool isEmpty(const QImage &image)
 
 } // namespace
 
+QColor gallery::pixelAt(const QWidget &root, const QImage &image, const QWidget &widget, QPointF point)
+{
+    const QPointF at = (QPointF(widget.mapTo(&root, QPoint(0, 0))) + point) * image.devicePixelRatio();
+    return image.pixelColor(at.toPoint());
+}
+
+int gallery::colorDistance(const QColor &a, const QColor &b)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
 int gallery::run(int argc, char **argv, const std::function<std::vector<Render>()> &renders)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -54,6 +66,12 @@ int gallery::run(int argc, char **argv, const std::function<std::vector<Render>(
                 render.after(*widget);
             }
             const QSize expected = widget->size() * widget->devicePixelRatioF();
+            const std::string fault = render.probe ? render.probe(*widget, image, scheme) : std::string();
+            if (!fault.empty()) {
+                std::cerr << "FAIL " << name << ": " << fault << "\n";
+                ++failures;
+                continue;
+            }
             if (isEmpty(image) || image.size() != expected) {
                 std::cerr << "FAIL " << name << ": " << (image.isNull() ? "no image" : "empty or wrong size") << " ("
                           << image.width() << "x" << image.height() << ", expected " << expected.width() << "x"

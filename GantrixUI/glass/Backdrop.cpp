@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <xcb/xcb.h>
 
@@ -15,6 +16,7 @@
 
 #include "GantrixUI/foundation/Look.h"
 #include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/glass/CastShadow.h"
 #include "Platform/WindowSystem.h"
 
 namespace gantrix
@@ -96,6 +98,13 @@ void paint(QPainter &painter, const QRectF &rect, double radius, ColorScheme sch
     edge.setColorAt(1, Surface::cardStroke().resolve(scheme));
     painter.fillPath(Look::innerBorder(rect, radius, 1), edge);
     painter.restore();
+}
+
+void castShadow(QWidget *face, double radius)
+{
+    CastShadow::cast(face, CastShadow::reach(shadow(ColorScheme::light)), [face, radius] {
+        return std::vector<CastShadow::Shape>{{QRectF(face->rect()), radius, shadow(ViewEnv::of(face).colorScheme)}};
+    });
 }
 
 } // namespace GlassCard

@@ -44,8 +44,11 @@ namespace GlassCard
 {
 /// The shadow under the card.
 ShadowSpec shadow(ColorScheme scheme);
-/// Draws the card behind content that fills `rect`.
+/// Draws the card behind content that fills `rect`, with as much of its shadow as falls inside the widget drawn on.
 void paint(QPainter &painter, const QRectF &rect, double radius, ColorScheme scheme);
+/// Lets the card that `face` draws over its whole rectangle cast the rest of its shadow, outside `face`, onto what
+/// lies behind it (see `CastShadow`).
+void castShadow(QWidget *face, double radius);
 } // namespace GlassCard
 
 /// Whether glass surfaces can be see-through: on X11 only while a compositing manager owns the screen's

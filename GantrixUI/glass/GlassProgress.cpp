@@ -2,16 +2,29 @@
 #include "GantrixUI/glass/GlassProgress.h"
 
 #include <cmath>
+#include <vector>
 
 #include <QPainter>
 
 #include "GantrixUI/foundation/Look.h"
 #include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/glass/CastShadow.h"
 #include "GantrixUI/glass/ControlPaint.h"
 #include "GantrixUI/motion/Motion.h"
 
 namespace gantrix
 {
+
+namespace
+{
+
+/// The accent glow around the fill.
+ShadowSpec fillGlow(const ViewEnv &env)
+{
+    return colorShadow(env.accent.top.resolve(env.colorScheme), 0.45, 4, 0);
+}
+
+} // namespace
 
 GlassProgress::GlassProgress(double value, QString title, double height, QWidget *parent)
     : QWidget(parent)
@@ -23,6 +36,11 @@ GlassProgress::GlassProgress(double value, QString title, double height, QWidget
     AccessibleControl::adopt(this);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(static_cast<int>(std::ceil(height)));
+    // the bar is exactly as tall as the track: the glow above and below it falls outside
+    CastShadow::cast(this, CastShadow::reach(fillGlow(ViewEnv::of(this))), [this] {
+        const ViewEnv env = ViewEnv::of(this);
+        return std::vector<CastShadow::Shape>{{fillRect(), m_height / 2, fillGlow(env)}};
+    });
 }
 
 GlassProgress::~GlassProgress() = default;
@@ -55,16 +73,21 @@ void GlassProgress::setValue(double value)
     } else {
         ControlPaint::animate(this, m_spring, *anim, [this, from, to](double t) {
             m_shown = from + (to - from) * t;
-            update();
+            redraw();
         });
     }
-    update();
+    redraw();
     AccessibleControl::changed(this, AccessibleControl::Change::value);
 }
 
 double GlassProgress::shownFillWidth() const
 {
     return fillWidth(width(), m_height, std::clamp(m_shown, 0.0, 1.0));
+}
+
+QRectF GlassProgress::fillRect() const
+{
+    return {0, (height() - m_height) / 2, std::min(static_cast<double>(width()), shownFillWidth()), m_height};
 }
 
 QSize GlassProgress::sizeHint() const
@@ -80,16 +103,22 @@ bool GlassProgress::event(QEvent *event)
     return QWidget::event(event);
 }
 
+void GlassProgress::redraw()
+{
+    update();
+    // the glow past the bar's edges follows the fill
+    CastShadow::changed(this);
+}
+
 void GlassProgress::paintEvent(QPaintEvent *)
 {
     const ViewEnv env = ViewEnv::of(this);
     const ColorScheme scheme = env.colorScheme;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF track(0, (height() - m_height) / 2, width(), m_height);
-    ControlPaint::glassCapsule(painter, track, scheme);
-    const QRectF fill(track.left(), track.top(), std::min(track.width(), shownFillWidth()), m_height);
-    Look::paintShadow(painter, fill, m_height / 2, colorShadow(env.accent.top.resolve(scheme), 0.45, 4, 0));
+    ControlPaint::glassCapsule(painter, QRectF(0, (height() - m_height) / 2, width(), m_height), scheme);
+    const QRectF fill = fillRect();
+    Look::paintShadow(painter, fill, m_height / 2, fillGlow(env));
     Look::fillAccent(painter, Look::capsule(fill), env.accent, scheme);
 }
 

@@ -31,6 +31,8 @@ public:
     void setValue(double value);
     /// The fill's width as drawn now.
     double shownFillWidth() const;
+    /// The fill as drawn now, in the bar's coordinates.
+    QRectF fillRect() const;
 
     QSize sizeHint() const override;
 
@@ -44,6 +46,9 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    /// Repaints the bar and its glow.
+    void redraw();
+
     double m_value;
     QString m_title;
     double m_height;

@@ -9,6 +9,7 @@
 #include <QPainterPath>
 
 #include "GantrixUI/foundation/ControlAccess.h"
+#include "GantrixUI/foundation/Look.h"
 #include "GantrixUI/foundation/Symbol.h"
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/motion/Motion.h"
@@ -278,8 +279,20 @@ void FlowDashes::setColor(const QColor &color)
     }
 }
 
+void FlowDashes::setClipsToCapsule(bool clips)
+{
+    m_clipsToCapsule = clips;
+    QWidget::update();
+    if (loopView()) {
+        loopView()->update();
+    }
+}
+
 void FlowDashes::paintLine(QPainter &painter, const QSizeF &area, double phase) const
 {
+    if (m_clipsToCapsule) {
+        painter.setClipPath(Look::capsule(QRectF(QPointF(0, 0), area)), Qt::IntersectClip);
+    }
     const double width = std::max(m_lineWidth, 0.01);
     QPen pen(m_color, m_lineWidth, Qt::CustomDashLine, Qt::RoundCap, Qt::MiterJoin);
     pen.setMiterLimit(10);

@@ -131,6 +131,8 @@ public:
     double cyclesPerSecond() const { return m_cyclesPerSecond; }
     /// Draws the dashes in `color` from the next frame on, without touching the march.
     void setColor(const QColor &color);
+    /// Clips the dashes to the capsule of the piece's rectangle, for dashes that run along a bar.
+    void setClipsToCapsule(bool clips);
 
 protected:
     void refresh() override;
@@ -144,6 +146,7 @@ private:
     QColor m_color;
     double m_cyclesPerSecond;
     double m_lineWidth;
+    bool m_clipsToCapsule = false;
 };
 
 /// An accent disc on which a check mark draws itself once, after `play`.

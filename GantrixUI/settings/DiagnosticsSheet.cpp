@@ -14,7 +14,6 @@
 #include "GantrixKit/Copy.h"
 #include "GantrixUI/foundation/ControlAccess.h"
 #include "GantrixUI/foundation/InkLabel.h"
-#include "GantrixUI/foundation/LoginItems.h"
 #include "GantrixUI/foundation/Look.h"
 #include "GantrixUI/foundation/MacCalls.h"
 #include "GantrixUI/foundation/ViewEnv.h"
@@ -68,17 +67,12 @@ DiagnosticsSheet::DiagnosticsSheet(const AppContext &context, QString report, QW
     column->setSpacing(10);
     column->setSizeConstraint(QLayout::SetFixedSize);
 
-    QFont titleFont = Font::system15Semibold();
-    titleFont.setPixelSize(17);
-    auto *title = new InkLabel(qs(Copy::Diagnostics::title()), titleFont, Ink::primary());
+    // the title-3 size, semibold
+    auto *title = new InkLabel(qs(Copy::Diagnostics::title()), Font::system15Semibold(), Ink::primary());
     AccessibleMark::set(title, {QAccessible::Heading});
     title->setAccessibleName(title->text());
     column->addWidget(title);
-    // without a support address the report is only shown to be copied
-    const bool mails = Links::support(context.config()).has_value();
-    auto *lead = new InkLabel(qs(mails ? Copy::Diagnostics::lead() : Copy::Diagnostics::copyLead()),
-        Font::plain13(),
-        Ink::secondary());
+    auto *lead = new InkLabel(qs(Copy::Diagnostics::lead()), Font::plain13(), Ink::secondary());
     lead->setWordWrap(true);
     column->addWidget(lead);
 
@@ -102,8 +96,8 @@ DiagnosticsSheet::DiagnosticsSheet(const AppContext &context, QString report, QW
     buttons->addWidget(m_copyButton);
     buttons->addStretch(1);
     buttons->addWidget(m_cancelButton);
+    // without a support address the mail opens with no recipient
     buttons->addWidget(m_mailButton);
-    m_mailButton->setVisible(mails);
     column->addLayout(buttons);
 
     showCopied(false);
@@ -140,8 +134,7 @@ void DiagnosticsSheet::showCopied(bool copied)
 
 void DiagnosticsSheet::keyPressEvent(QKeyEvent *event)
 {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier
-        && !m_mailButton->isHidden()) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
         openInMail();
         return;
     }

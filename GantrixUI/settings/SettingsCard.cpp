@@ -22,8 +22,6 @@ namespace
 {
 
 constexpr int rowPadding = 12;
-// room below the card for its shadow, which a widget cannot draw outside itself
-constexpr int shadowRoom = 4;
 const QString hairlineName = QStringLiteral("settingsHairline");
 
 /// The 1-point line between two rows of a card.
@@ -53,11 +51,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        GlassCard::paint(painter,
-            QRectF(rect()).adjusted(0, 0, 0, -shadowRoom),
-            Radius::r14,
-            ViewEnv::of(this).colorScheme);
+        GlassCard::paint(painter, QRectF(rect()), Radius::r14, ViewEnv::of(this).colorScheme);
     }
 };
 
@@ -217,7 +211,8 @@ SettingsCard::SettingsCard(std::optional<QString> title, QWidget *parent)
         column->addWidget(heading);
     }
     column->addWidget(m_card);
-    m_rowsLayout->setContentsMargins(16, 0, 16, shadowRoom);
+    GlassCard::castShadow(m_card, Radius::r14);
+    m_rowsLayout->setContentsMargins(16, 0, 16, 0);
     m_rowsLayout->setSpacing(0);
 }
 

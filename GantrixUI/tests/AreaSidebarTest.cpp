@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/motion/MotionModifiers.h"
 #include "GantrixUI/motion/MotionPieces.h"
 #include "MotionTestSupport.h"
 #include "SeamTestSupport.h"
@@ -153,6 +154,37 @@ TEST(AreaSidebar, UnknownProgressFlowsAndStandsStillUnderReducedMotion)
             return phase() != first;
         })) << "the dashes move on with time";
     }
+}
+
+TEST(AreaSidebar, CountsRollAndIconsBumpWithTheKitsPieces)
+{
+    SeamTestSupport::ensureApplication();
+    const MotionTestSupport::LiveMotion live;
+    int selection = 0;
+    std::vector<FlowArea<int>> areas{{0, "Scan", "magnifyingglass", std::nullopt, 12, "12 files", 0}};
+    AreaSidebar<int> sidebar(areas, Binding<int>::to(selection));
+    sidebar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sidebar));
+    AreaTile &tile = *sidebar.tiles()[0];
+    ASSERT_NE(tile.count(), nullptr);
+    EXPECT_EQ(tile.count()->text(), QStringLiteral("12"));
+    EXPECT_EQ(tile.count()->roll(), nullptr) << "a badge shows its number without rolling to it";
+    ASSERT_NE(tile.bump(), nullptr);
+    EXPECT_DOUBLE_EQ(tile.bump()->scale(), 1.12);
+    EXPECT_EQ(tile.bump()->pulse(), nullptr) << "no pulse when first shown";
+
+    areas[0].count = 13;
+    areas[0].bumps = 1;
+    sidebar.apply(areas, Binding<int>::to(selection), nullptr, {});
+    EXPECT_EQ(tile.count()->text(), QStringLiteral("13"));
+    EXPECT_NE(tile.count()->roll(), nullptr) << "the count rolls to its new number";
+    ASSERT_NE(tile.bump()->pulse(), nullptr) << "the icon pulses once";
+    // the kit's bump: up towards 1.12 for 0.1 s, back for 0.25 s
+    EXPECT_EQ(tile.bump()->pulse()->duration(), 350);
+
+    areas[0].count = 0;
+    sidebar.apply(areas, Binding<int>::to(selection), nullptr, {});
+    EXPECT_EQ(tile.count(), nullptr) << "no badge below 1";
 }
 
 TEST(AreaSidebar, ReportsTileFramesOnlyWithADockSpace)

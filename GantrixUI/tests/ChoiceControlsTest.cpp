@@ -96,6 +96,27 @@ TEST(ChipPicker, ChoosingMovesThePillAndKeepsEveryChipsWidth)
     EXPECT_GE(p.picker->chip(0)->height(), 24);
 }
 
+TEST(ChipPicker, PlacedByHandTakesOneLineAndWrapsOnlyWhenNarrowed)
+{
+    SeamTestSupport::ensureApplication();
+    // a picker made in its parent, never laid out, sizes itself from its chips and not from the size it was born with
+    QWidget stage;
+    auto *picker = new ChipPicker(QStringLiteral("Settings"),
+        std::vector<QString>{QStringLiteral("General"), QStringLiteral("Rules"), QStringLiteral("About")},
+        Binding<QString>::held(QStringLiteral("Rules")),
+        std::function<QString(const QString &)>([](const QString &s) {
+            return s;
+        }),
+        &stage);
+    EXPECT_EQ(picker->height(), 28);
+    EXPECT_EQ(picker->size(), picker->sizeHint());
+    EXPECT_FALSE(picker->wraps());
+    // given less room than one line needs, the chips take more lines
+    picker->resize(picker->minimumSizeHint().width(), picker->heightForWidth(picker->minimumSizeHint().width()));
+    EXPECT_TRUE(picker->wraps());
+    EXPECT_GT(picker->height(), 28);
+}
+
 TEST(ChipPicker, FollowsTheHostAndTellsAssistiveTechnologyWhichChipIsChosen)
 {
     Picker p(Tab::general);

@@ -413,6 +413,18 @@ TEST(DiagnosticsSheet, CopiesMailsAndCancels)
         EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
         delete sheet;
     }
+    {
+        // without a support address the mail still opens, to nobody yet
+        const Context bare(nlohmann::json::object());
+        auto *sheet = new DiagnosticsSheet(*bare.context, report, &host);
+        sheet->open();
+        EXPECT_TRUE(sheet->mailButton().isVisible());
+        QTest::keyClick(sheet, Qt::Key_Return);
+        EXPECT_EQ(sheet->result(), QDialog::Accepted);
+        ASSERT_EQ(system.opened.size(), 2U);
+        EXPECT_TRUE(system.opened[1].starts_with("mailto:?subject=Brantle%20report%202.1%20(214)&body="));
+        delete sheet;
+    }
 }
 
 TEST(AboutSettingsTab, SaysVersionAndReleaseDay)
