@@ -183,10 +183,11 @@ TickToggle::TickToggle(const QString &label, bool isOn, QWidget *parent)
     : QAbstractButton(parent)
     , m_previous(isOn)
 {
+    AccessibleControl::adopt(this);
     setText(label);
     setCheckable(true);
     setChecked(isOn);
-    AccessibleControl::adopt(this);
+    AccessibleControl::settle(this, accessValue());
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::toggled, this, [this](bool on) {

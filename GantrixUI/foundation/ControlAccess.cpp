@@ -375,7 +375,8 @@ void AccessibleControl::install()
 void AccessibleControl::adopt(QObject *widget)
 {
     install();
-    if (const auto *control = dynamic_cast<const AccessibleControl *>(widget)) {
+    if (const auto *control = dynamic_cast<const AccessibleControl *>(widget);
+        control != nullptr && !widget->property(toldProperty).isValid()) {
         settle(widget, control->accessValue());
     }
     if (!QAccessible::isActive()) {
@@ -425,7 +426,7 @@ void AccessibleControl::changed(QObject *widget, Change what)
 
 void AccessibleControl::settle(QObject *widget, const QString &value)
 {
-    if (widget != nullptr && !widget->property(toldProperty).isValid()) {
+    if (widget != nullptr) {
         widget->setProperty(toldProperty, value);
     }
 }

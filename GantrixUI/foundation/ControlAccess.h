@@ -63,8 +63,8 @@ public:
     /// checked-state event, a selection event (the bus reads the selected state afresh), a name event or an
     /// expanded-state event.
     static void changed(QObject *widget, Change what);
-    /// Takes `value` as the text assistive technology already knows for `widget` (a new control's first value), so
-    /// that its first change sends that text out before the new one goes in; a value told before is kept.
+    /// Takes `value` as the text assistive technology already knows for `widget` (a new control's first value, which
+    /// `adopt` takes by itself), so that its first change sends that text out before the new one goes in.
     static void settle(QObject *widget, const QString &value);
 };
 

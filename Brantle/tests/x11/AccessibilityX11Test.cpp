@@ -510,9 +510,16 @@ TEST_F(AccessibleChangesX11, RulesKeepTheFocusAndTheUndoLineSpeaks)
         << AccessibleReader::dump(nodes);
     EXPECT_TRUE(m_events->of("focus:", "General").empty()) << m_events->dump();
 
-    // deleting a rule: the undo line's sentence shows as a notification, which a screen reader speaks
-    ASSERT_TRUE(AccessibleReader::find(nodes, "push button", "Delete rule 3")->act("Press"));
+    // deleting the last rule from the keyboard: the undo line's sentence shows as a notification, which a screen
+    // reader speaks, and the keys go to the same button of the rule now last
+    const auto remove = AccessibleReader::find(nodes, "push button", "Delete rule 3");
+    ASSERT_TRUE(remove) << AccessibleReader::dump(nodes);
+    ASSERT_TRUE(remove->grabFocus());
+    ASSERT_TRUE(heard("focus:", "Delete rule 3", 0)) << m_events->dump();
+    m_events->clear();
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("space")}));
     EXPECT_TRUE(heard("object:state-changed:showing", "Rule 3 deleted.", 1)) << m_events->dump();
+    EXPECT_TRUE(heard("focus:", "Delete rule 2", 0)) << m_events->dump();
     // the element shows only for a while, so it is known by its event, not looked for in the tree
     EXPECT_TRUE(shownAsNotification("Rule 3 deleted.")) << m_events->dump();
 
