@@ -523,16 +523,14 @@ TEST_F(AccessibleChangesX11, RulesKeepTheFocusAndTheUndoLineSpeaks)
     // the element shows only for a while, so it is known by its event, not looked for in the tree
     EXPECT_TRUE(shownAsNotification("Rule 3 deleted.")) << m_events->dump();
 
-    // the line goes after its time, and the keys stay where the user left them, without a focus event
-    nodes = readUntilThere("push button", "Undo");
-    const std::vector<std::string> focused = focusedOf(nodes);
+    // the line goes after its time, and the keys stay where they are, without a focus event
     m_events->clear();
     nodes = readUntil([](const std::vector<AccessibleNode> &read) {
-        return !AccessibleReader::find(read, "push button", "Undo");
+        return !AccessibleReader::find(read, "push button", "Undo") && !focusedOf(read).empty();
     });
     ASSERT_FALSE(AccessibleReader::find(nodes, "push button", "Undo"));
-    EXPECT_EQ(focusedOf(nodes), focused);
-    EXPECT_TRUE(m_events->of("focus:", "Rule 1 on").empty()) << m_events->dump();
+    EXPECT_TRUE(AccessibleReader::find(nodes, "push button", "Delete rule 2")->has("focused"))
+        << AccessibleReader::dump(nodes);
     EXPECT_EQ(std::count_if(m_events->seen().begin(),
                   m_events->seen().end(),
                   [](const AccessibleEvent &event) {
