@@ -169,6 +169,8 @@ void ChoiceTile::announceFocus()
     changed.selected = true;
     QAccessibleStateChangeEvent stateEvent(this, changed);
     QAccessible::updateAccessibility(&stateEvent);
+    // the bus carries the focused state of a state change only: the selected one needs its own event
+    gantrix::AccessibleControl::changed(this, gantrix::AccessibleControl::Change::selected);
     if (m_focused && isActiveWindow()) {
         QAccessibleEvent focusEvent(this, QAccessible::Focus);
         QAccessible::updateAccessibility(&focusEvent);

@@ -159,6 +159,8 @@ void PickerView::showRequest()
             row->setSpacing(6);
             m_remember = new gantrix::TickToggle(label, m_state.remember(), m_rememberRow);
             m_remember->setFocusPolicy(Qt::NoFocus);
+            // only its key reaches it from the keyboard: its description says which
+            m_remember->setToolTip(qs(Words::rememberHelp()));
             row->addWidget(m_remember, 0, Qt::AlignVCenter);
             auto *key = new gantrix::KeyCap(commandKey('R'), m_rememberRow);
             gantrix::AccessibleMark::hide(key);

@@ -15,6 +15,7 @@
 #include "BrantleCore/Browsers.h"
 #include "BrantleCore/WordsRules.h"
 #include "BrantleCore/WordsSettings.h"
+#include "GantrixUI/foundation/Announce.h"
 #include "GantrixUI/foundation/ControlAccess.h"
 #include "GantrixUI/foundation/InkLabel.h"
 #include "GantrixUI/foundation/ViewEnv.h"
@@ -243,7 +244,13 @@ std::vector<QWidget *> BrowserRow::focusOrder() const
 
 void BrowserRow::move(int step)
 {
+    const long long place = static_cast<long long>(m_index) + step;
+    if (place < 0 || place >= static_cast<long long>(m_ordered.size())) {
+        return;
+    }
     BrowserEdits::move(m_model, m_ordered, m_index, step);
+    // the focus stays on the button that moved the row, so nothing else would tell where it went
+    gantrix::Announce::post(Words::browserMoved(m_app.name, place + 1, static_cast<long long>(m_ordered.size())));
 }
 
 bool BrowserRow::eventFilter(QObject *watched, QEvent *event)

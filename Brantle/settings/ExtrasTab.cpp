@@ -84,21 +84,8 @@ void ExtrasTab::refresh()
         placeShortcutField();
         return;
     }
-    // a change the field itself reported arrives while it is still inside its callback: replace it afterwards
-    if (!m_replacePending) {
-        m_replacePending = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                m_replacePending = false;
-                const auto &field = shortcutField();
-                // the field shows the shortcut it was made with; one that records now is left alone
-                if (field.shortcut() != m_model.settings().clipboardShortcut && !field.isRecording()) {
-                    placeShortcutField();
-                }
-            },
-            Qt::QueuedConnection);
-    }
+    // the same field shows the stored value: it keeps the keyboard, and a screen reader hears the old keys go
+    shortcutField().setShortcut(m_model.settings().clipboardShortcut);
 }
 
 // A new field joins the end of the keyboard's order: the button shown below it follows it there.

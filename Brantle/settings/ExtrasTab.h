@@ -48,7 +48,6 @@ private:
     gantrix::ShortcutField *makeShortcutField();
 
     BrantleModel &m_model;
-    bool m_replacePending = false;
     gantrix::SettingsRow *m_shortcutRow;
     gantrix::PillButton *m_export;
 };

@@ -13,6 +13,7 @@
 #include "Brantle/settings/StopUsingSheet.h"
 #include "BrantleCore/WordsSettings.h"
 #include "GantrixKit/AppContext.h"
+#include "GantrixUI/foundation/FocusReturn.h"
 #include "GantrixUI/foundation/InkLabel.h"
 #include "GantrixUI/foundation/Tokens.h"
 #include "GantrixUI/foundation/ViewEnv.h"
@@ -151,6 +152,10 @@ void GeneralTab::askStop()
     m_sheet->setAttribute(Qt::WA_DeleteOnClose);
     // stopping switched opening at login off: the row behind the results says so
     connect(m_sheet, &StopUsingSheet::stopped, m_kit, &gantrix::GeneralSettingsTab::readLogin);
+    // Cancel or Escape hands the keys back to the button that asked, in the window brought forward again
+    gantrix::FocusReturn::after(m_sheet, [stop = QPointer<QWidget>(m_stop)]() -> QWidget * {
+        return stop.data();
+    });
     m_sheet->open();
 }
 

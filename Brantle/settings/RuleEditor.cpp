@@ -122,7 +122,6 @@ RuleEditor::RuleEditor(BrantleModel &model, Rule rule, std::function<void(const 
 
     auto *scroll = new gantrix::TabScroll;
     scroll->setContent(content);
-    scroll->setTitle(qs(Words::rulesHeader()));
     sheet->addWidget(scroll, 1);
 
     auto *bar = new SheetBar;
@@ -206,6 +205,10 @@ bool RuleEditor::focusNextPrevChild(bool next)
 void RuleEditor::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    // the scroll bar is read by what it scrolls: this sheet's rule ("Rule 2"), named once the sheet was placed
+    if (auto *scroll = findChild<gantrix::TabScroll *>()) {
+        scroll->setTitle(accessibleName().isEmpty() ? windowTitle() : accessibleName());
+    }
     // the keyboard starts in the first field, so a rule is typed and saved without the mouse
     if (gantrix::GlassField *first = m_hosts != nullptr ? m_hosts : m_types != nullptr ? m_types : m_contains) {
         first->entry()->setFocus(Qt::ActiveWindowFocusReason);

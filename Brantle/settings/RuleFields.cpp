@@ -250,8 +250,9 @@ KeyChip::KeyChip(Keys key, bool held, QWidget *parent)
     setAccessibleName(qs(Words::keyName(key)));
     setCheckable(true);
     setChecked(held);
-    // assistive technology's press and toggle change the rule, as a click does
-    gantrix::AccessibleMark::set(this, {QAccessible::Button, false, false, true, true});
+    // a toggle the bus can tell as one (a push button reads as nothing to check); assistive technology's press and
+    // toggle change the rule, as a click does
+    gantrix::AccessibleMark::set(this, {QAccessible::CheckBox, false, false, true, true});
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
 }

@@ -26,6 +26,7 @@
 #include "GantrixUI/controls/FindField.h"
 #include "GantrixUI/controls/StandardMenus.h"
 #include "GantrixUI/controls/UndoLine.h"
+#include "GantrixUI/foundation/Announce.h"
 #include "GantrixUI/foundation/ControlAccess.h"
 #include "GantrixUI/foundation/FocusReturn.h"
 #include "GantrixUI/foundation/InkLabel.h"
@@ -45,6 +46,9 @@ namespace
 using gantrix::Binding;
 
 using platform::qs;
+
+/// How long typing pauses before the tester's answer is read out.
+constexpr int testSpeechPause = 700;
 
 /// Empties `layout`, its widgets hidden and deleted; `kept` is hidden by the caller.
 void clearLayout(QLayout *layout, const QWidget *kept = nullptr)
@@ -74,11 +78,21 @@ RulesTab::RulesTab(BrantleModel &model, gantrix::UndoNoteSlot &undo, QWidget *pa
     , m_model(&model)
     , m_undo(undo)
     , m_redraw(new QTimer(this))
+    , m_testSpeech(new QTimer(this))
 {
     // a row or switch that changes the rules is replaced by the redraw, so the redraw waits until its click is over
     m_redraw->setSingleShot(true);
     m_redraw->setInterval(0);
     connect(m_redraw, &QTimer::timeout, this, &RulesTab::redraw);
+    // the answer is drawn as each key is typed, but read out once typing pauses, and only when it says something new
+    m_testSpeech->setSingleShot(true);
+    m_testSpeech->setInterval(testSpeechPause);
+    connect(m_testSpeech, &QTimer::timeout, this, [this] {
+        if (!m_testAnswer.isEmpty() && m_testAnswer != m_testSaid) {
+            gantrix::Announce::post(m_testAnswer.toStdString());
+        }
+        m_testSaid = m_testAnswer;
+    });
 
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
@@ -97,6 +111,7 @@ RulesTab::RulesTab(BrantleModel &model, gantrix::UndoNoteSlot &undo, QWidget *pa
             [this](const QString &text) {
                 m_testText = text;
                 drawTest();
+                m_testSpeech->start();
             }},
         std::string("link"),
         gantrix::GlassField::Kind::plain,
@@ -220,6 +235,7 @@ void RulesTab::redraw()
 void RulesTab::drawTest()
 {
     clearLayout(m_testResult->layout());
+    m_testAnswer.clear();
     if (!m_model) {
         return;
     }
@@ -229,6 +245,7 @@ void RulesTab::drawTest()
         if (!m_testText.isEmpty()) {
             layout->addWidget(
                 new gantrix::InkLabel(qs(Words::notALink()), gantrix::Font::plain11_5(), gantrix::Ink::secondary()));
+            m_testAnswer = qs(Words::notALink());
         }
         m_testResult->setVisible(!m_testText.isEmpty());
     } else {
@@ -269,7 +286,8 @@ void RulesTab::drawTest()
                 gantrix::AccessibleMark::hide(line);
             }
         }
-        block->setAccessibleName(spoken.join(QStringLiteral(", ")));
+        m_testAnswer = spoken.join(QStringLiteral(", "));
+        block->setAccessibleName(m_testAnswer);
         gantrix::AccessibleMark::set(block, {QAccessible::StaticText});
         layout->addWidget(block);
         m_testResult->setVisible(true);
@@ -288,12 +306,16 @@ void RulesTab::drawTest()
 
 void RulesTab::drawRules()
 {
-    // a row moved from the keyboard keeps the focus on the control that moved it
+    // a row moved from the keyboard keeps the focus on the control that moved it; a deleted row hands it to the
+    // same control of the row drawn in its place
     std::optional<std::pair<gantrix::Uuid, QString>> focused;
+    std::size_t focusedAt = 0;
     for (RuleRow *row : rows()) {
         if (const QString part = row->focusedPart(); !part.isEmpty()) {
             focused.emplace(row->rule().id, part);
+            break;
         }
+        ++focusedAt;
     }
     const std::vector<Rule> &rules = m_model->settings().rules;
     const Words::Names names = m_model->choices().names();
@@ -361,10 +383,14 @@ void RulesTab::drawRules()
             }));
     }
     if (focused) {
-        for (RuleRow *row : rows()) {
-            if (row->rule().id == focused->first) {
-                row->focusPart(focused->second);
-            }
+        const std::vector<RuleRow *> drawn = rows();
+        const auto same = std::find_if(drawn.begin(), drawn.end(), [&focused](const RuleRow *row) {
+            return row->rule().id == focused->first;
+        });
+        if (same != drawn.end()) {
+            (*same)->focusPart(focused->second);
+        } else if (!drawn.empty()) {
+            drawn[std::min(focusedAt, drawn.size() - 1)]->focusPart(focused->second);
         }
     }
     if (holder) {

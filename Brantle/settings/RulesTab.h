@@ -116,6 +116,10 @@ private:
     QString m_testText;
     QPointer<RuleEditor> m_editor;
     QTimer *m_redraw;
+    /// Says the tester's answer once typing pauses; the answer drawn now, and the one said last.
+    QTimer *m_testSpeech;
+    QString m_testAnswer;
+    QString m_testSaid;
 
     gantrix::GlassField *m_testField = nullptr;
     QWidget *m_testResult = nullptr;

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -178,10 +177,6 @@ SettingsRoot::SettingsRoot(BrantleModel &model, Updater *updater, SettingsNav &n
 
     m_scroll = new gantrix::TabScroll;
     m_scroll->setLimit(windowHeight - headerHeight - bottomPadding);
-    // the tab's own controls are the stops after the chips, not the area around them
-    for (QAbstractScrollArea *area : m_scroll->findChildren<QAbstractScrollArea *>()) {
-        area->setFocusPolicy(Qt::NoFocus);
-    }
 
     auto *page = new QWidget;
     auto *column = new QVBoxLayout(page);

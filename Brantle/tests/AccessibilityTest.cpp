@@ -345,9 +345,10 @@ TEST(Accessibility, ChoiceCardsAndKeyChipsChooseOnTheirToggle)
     ASSERT_NE(shift, nullptr);
     ASSERT_TRUE(card(shift).act(toggle));
     EXPECT_TRUE(keys.get().contains(Keys::shift));
-    // a key chip is a toggle: pressed in, never a selected choice
+    // a key chip is a toggle, checked and selected while held
+    EXPECT_EQ(card(shift).role, QAccessible::CheckBox);
     EXPECT_TRUE(card(shift).state.checked);
-    EXPECT_FALSE(card(shift).state.selected);
+    EXPECT_TRUE(card(shift).state.selected);
 }
 
 TEST(Accessibility, FirstRunReadsItsStepNumbersAndSpeaksEachNewPage)

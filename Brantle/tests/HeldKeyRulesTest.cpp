@@ -6,14 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 
 #include "Brantle/settings/RuleFields.h"
 #include "Brantle/tests/RulesTabFixture.h"
 #include "BrantleCore/BrantleSettings.h"
+#include "BrantleCore/Words.h"
 #include "BrantleCore/WordsRules.h"
 #include "BrantleCore/WordsSentences.h"
 #include "BrantleCore/WordsSettings.h"
+#include "GantrixUI/controls/UndoLine.h"
+#include "GantrixUI/foundation/Look.h"
 #include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/glass/GlassField.h"
 #include "GantrixUI/settings/SettingsCard.h"
@@ -44,7 +49,7 @@ TEST(RulesTab, RestoreGivesTheStarterRulesThisSessionCanUse)
         {"held keys unknown (Wayland without keyboard access): no Alt rule",
             false,
             {},
-            "2 rules removed. The starter rule needs held keys, which work only in X11 sessions on this desktop."},
+            "2 rules removed. The starter rule needs held keys: X11 only."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
@@ -58,6 +63,18 @@ TEST(RulesTab, RestoreGivesTheStarterRulesThisSessionCanUse)
         // the undo note says what became of the list, and brings it back
         ASSERT_TRUE(t.undo.note());
         EXPECT_EQ(t.undo.note()->text, c.note);
+        // the undo line shows it whole, on at most two lines, also for a long list
+        for (const long long count : {1LL, static_cast<long long>(before.size()), 1000LL}) {
+            const std::string note = c.readable ? Words::rulesReset(count) : Words::rulesCleared(count);
+            gantrix::UndoLineView line(note, {});
+            line.resize(line.sizeHint().width(), line.heightForWidth(line.sizeHint().width()));
+            line.layout()->activate();
+            const QLabel *text = line.findChild<QLabel *>();
+            ASSERT_NE(text, nullptr);
+            const QStringList lines =
+                gantrix::Look::ElidedText::lines(QString::fromStdString(note), text->font(), text->width(), 2);
+            EXPECT_EQ(lines.join(QLatin1Char(' ')).simplified().toStdString(), note) << text->width();
+        }
         t.undo.note()->undo();
         EXPECT_EQ(t.rules(), before);
         t.tab->resetRules();

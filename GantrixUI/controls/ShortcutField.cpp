@@ -239,6 +239,16 @@ std::string ShortcutField::accessibleValue() const
     return m_shortcut ? displayText(*m_shortcut) : Copy::Shortcuts::notSet();
 }
 
+void ShortcutField::setShortcut(std::optional<Shortcut> shortcut)
+{
+    if (shortcut == m_shortcut) {
+        return;
+    }
+    m_shortcut = shortcut;
+    labelChanged();
+    update();
+}
+
 void ShortcutField::clear()
 {
     if (m_onChange) {
@@ -261,6 +271,10 @@ void ShortcutField::record()
         recordingField->stop();
     }
     recordingField = this;
+    // the keys typed come here, however recording began (a click gives no focus): here they stay afterwards
+    if (focusPolicy() != Qt::NoFocus && !hasFocus()) {
+        setFocus(Qt::OtherFocusReason);
+    }
     m_recording = true;
     m_refused = false;
     setToolTip(qs(Copy::Shortcuts::help()));

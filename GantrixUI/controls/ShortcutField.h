@@ -90,6 +90,9 @@ public:
     /// The value told to assistive technology.
     std::string accessibleValue() const;
 
+    /// Shows `shortcut`, the value the owner stored: the same field goes on, keeping the keyboard and what assistive
+    /// technology was told.
+    void setShortcut(std::optional<Shortcut> shortcut);
     /// Tells the owner the shortcut is cleared (the clear button, its menu item and accessibility action).
     void clear();
     /// Stops recording when recording, else starts it.

@@ -148,7 +148,10 @@ void TickBox::setState(TickState state)
     m_previous = m_state;
     m_state = state;
     runFade(this, m_fade, m_progress);
+    // the state is read three ways ("Ticked", checked, selected), each told by its own event
     AccessibleControl::changed(this, Change::checked);
+    AccessibleControl::changed(this, Change::value);
+    AccessibleControl::changed(this, Change::selected);
 }
 
 QString TickBox::accessName() const
@@ -184,11 +187,13 @@ TickToggle::TickToggle(const QString &label, bool isOn, QWidget *parent)
     setText(label);
     setCheckable(true);
     setChecked(isOn);
+    AccessibleControl::settle(this, accessValue());
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::toggled, this, [this](bool on) {
-        // the button tells assistive technology of its checked state itself
+        // the button tells assistive technology of its checked state itself, not of its "On" or "Off"
         animate(!on);
+        AccessibleControl::changed(this, Change::value);
     });
 }
 

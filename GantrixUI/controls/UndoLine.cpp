@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
@@ -235,6 +236,12 @@ UndoLine::UndoLine(QWidget *content, UndoNoteSlot *slot, bool commandZ, bool res
     if (slot != nullptr) {
         connect(slot, &UndoNoteSlot::changed, this, &UndoLine::follow);
     }
+    // where the keys were before they came into the line, to go back to once it goes
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        if (m_line && m_line->isAncestorOf(now) && !m_line->isAncestorOf(old)) {
+            m_focusBefore = old;
+        }
+    });
     follow();
     // Ctrl+Z through the window's router, ahead of the menus' Undo, only while a line shows
     ShortcutRouter::addLocalOnShow(
@@ -273,10 +280,18 @@ void UndoLine::follow()
         return;
     }
     if (m_line) {
+        // a line leaving with the keys hands them back to where they came from, before Qt would pass them on to
+        // whatever comes next in the window
+        QWidget *back = m_focusBefore.data();
+        if (m_line->isAncestorOf(QApplication::focusWidget()) && back != nullptr && back->isVisible()
+            && back->isEnabled() && back->focusPolicy() != Qt::NoFocus) {
+            back->setFocus(Qt::OtherFocusReason);
+        }
         m_line->hide();
         m_line->deleteLater();
         m_line = nullptr;
     }
+    m_focusBefore = nullptr;
     if (m_shadow) {
         m_shadow->hide();
         m_shadow->deleteLater();

@@ -129,6 +129,7 @@ private:
     QWidget *m_strip = nullptr;
     QPointer<UndoLineView> m_line;
     QPointer<QWidget> m_shadow;
+    QPointer<QWidget> m_focusBefore;
     std::optional<Uuid> m_shown;
     OneShot *m_clock;
     bool m_takesZ = false;

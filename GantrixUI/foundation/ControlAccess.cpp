@@ -246,6 +246,17 @@ public:
         return static_cast<int>(ordered().indexOf(const_cast<QAccessibleInterface *>(child)));
     }
 
+    // a holder whose field takes its keys (its focus proxy) is not the focus itself: the field is
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (widget()->focusProxy() != nullptr) {
+            state.focused = false;
+            state.focusable = false;
+        }
+        return state;
+    }
+
     QAccessible::Role role() const override
     {
         const QWidget *w = widget();
@@ -364,6 +375,10 @@ void AccessibleControl::install()
 void AccessibleControl::adopt(QObject *widget)
 {
     install();
+    if (const auto *control = dynamic_cast<const AccessibleControl *>(widget);
+        control != nullptr && !widget->property(toldProperty).isValid()) {
+        settle(widget, control->accessValue());
+    }
     if (!QAccessible::isActive()) {
         return;
     }
@@ -406,6 +421,13 @@ void AccessibleControl::changed(QObject *widget, Change what)
         QAccessible::updateAccessibility(&event);
         break;
     }
+    }
+}
+
+void AccessibleControl::settle(QObject *widget, const QString &value)
+{
+    if (widget != nullptr) {
+        widget->setProperty(toldProperty, value);
     }
 }
 

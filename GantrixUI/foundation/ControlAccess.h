@@ -63,6 +63,9 @@ public:
     /// checked-state event, a selection event (the bus reads the selected state afresh), a name event or an
     /// expanded-state event.
     static void changed(QObject *widget, Change what);
+    /// Takes `value` as the text assistive technology already knows for `widget` (a new control's first value, which
+    /// `adopt` takes by itself), so that its first change sends that text out before the new one goes in.
+    static void settle(QObject *widget, const QString &value);
 };
 
 /// `names` with the focus command of assistive technology (the bus's grab-focus request runs it) where `widget`

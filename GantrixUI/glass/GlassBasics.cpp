@@ -13,6 +13,7 @@
 
 #include "GantrixKit/Copy.h"
 #include "GantrixKit/MotionSpec.h"
+#include "GantrixUI/foundation/AccessibleText.h"
 #include "GantrixUI/foundation/ControlAccess.h"
 #include "GantrixUI/foundation/Look.h"
 #include "GantrixUI/foundation/Symbol.h"
@@ -63,13 +64,24 @@ void paintFocusRing(QPainter &painter, const QPainterPath &shape, const Accent &
     painter.drawPath(shape);
 }
 
-class GlowSwitchAccessible final : public QAccessibleWidget
+class GlowSwitchAccessible final : public QAccessibleWidget, public ValueTextInterface
 {
 public:
     explicit GlowSwitchAccessible(GlowSwitch *toggle)
         : QAccessibleWidget(toggle, QAccessible::CheckBox)
     {
     }
+
+    // the bus reads "On" or "Off" as the element's text
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface) {
+            return static_cast<QAccessibleTextInterface *>(this);
+        }
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QString valueText() const override { return GlowSwitch::valueText(toggle()->isChecked()); }
+    using ValueTextInterface::text;
 
     QAccessible::State state() const override
     {
@@ -329,6 +341,11 @@ GlowSwitch::GlowSwitch(const QString &label, QWidget *parent)
     setCheckable(true);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
+    // the button tells its checked state itself; its "On" or "Off" is told here
+    AccessibleControl::settle(this, valueText(false));
+    connect(this, &QAbstractButton::toggled, this, [this] {
+        AccessibleControl::changed(this, AccessibleControl::Change::value);
+    });
 }
 
 QString GlowSwitch::valueText(bool on)
@@ -443,7 +460,8 @@ SectionLabel::SectionLabel(const QString &text, QWidget *parent)
 {
     installAccessibility();
     QLabel::setFont(font());
-    setAccessibleName(shown(text));
+    // a screen reader reads the words, not the capitals drawn (it would spell "RULES" out)
+    setAccessibleName(text);
     restyle();
 }
 

@@ -46,6 +46,8 @@ TabScroll::TabScroll(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_area);
     m_area->setFrameShape(QFrame::NoFrame);
+    // the content's own controls are the stops, not the unnamed area around them
+    m_area->setFocusPolicy(Qt::NoFocus);
     // the holder is sized here from the measured height, never stretched to the viewport
     m_area->setWidgetResizable(false);
     m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -80,7 +80,7 @@ TEST(ControlAccess, ControlsReadTheNameTheirHostGivesAndTheirValueAsText)
     };
     const Case cases[] = {
         {"tick box", &tick, QAccessible::CheckBox, "Rule 1 on", "Not ticked", true},
-        {"switch", &glow, QAccessible::CheckBox, "Show Firefox in the picker", "", true},
+        {"switch", &glow, QAccessible::CheckBox, "Show Firefox in the picker", "Off", true},
         {"menu chip", &chip, QAccessible::ComboBox, "Fallback browser", "Firefox", true},
         {"shortcut field", &unset, QAccessible::Button, "Copy link", "Not set", true},
         {"heading", &heading, QAccessible::Heading, "Welcome", "", false},

@@ -128,4 +128,5 @@ TEST(SectionLabel, UpperCasedHeading)
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&label);
     ASSERT_NE(accessible, nullptr);
     EXPECT_EQ(accessible->role(), QAccessible::Heading);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Last links"));
 }

@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLayout>
+#include <QPushButton>
 #include <QTest>
 
 #include "GantrixUI/foundation/Announce.h"
@@ -65,6 +66,35 @@ TEST(UndoLine, ShowsAnnouncesAndExpires)
         return !slot.note().has_value();
     }));
     EXPECT_EQ(host.line(), nullptr);
+}
+
+TEST(UndoLine, ALineLeavingWithTheKeysGivesThemBackToWhereTheyCameFrom)
+{
+    SeamTestSupport::ensureApplication();
+    Announcements said;
+    UndoNoteSlot slot;
+    auto *content = new QWidget;
+    // the keys were on the second button: Qt alone would pass them on to the first, past the end of the chain
+    auto *first = new QPushButton(QStringLiteral("First"), content);
+    auto *field = new QPushButton(QStringLiteral("Before"), content);
+    field->move(0, 40);
+    UndoLine host(content, &slot, true, false);
+    host.resize(600, 400);
+    host.setLifetime(50ms);
+    host.show();
+    QApplication::setActiveWindow(&host);
+    field->setFocus();
+    slot.set(UndoNote("Rule removed", [] {}));
+    ASSERT_NE(host.line(), nullptr);
+    host.line()->undoButton()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(host.line()->undoButton()->hasFocus());
+    ASSERT_TRUE(SeamTestSupport::waitUntil([&] {
+        return host.line() == nullptr;
+    }));
+    // not on to whatever follows the line in the window
+    EXPECT_TRUE(field->hasFocus()) << (QApplication::focusWidget()
+            ? qPrintable(QApplication::focusWidget()->objectName())
+            : "none");
 }
 
 TEST(UndoLine, UndoClearsFirstAndANoteSetByTheUndoStays)

@@ -145,12 +145,28 @@ TEST_F(AccessibilityX11, PickerAndSettingsReadAsAScreenReaderReadsThem)
         }) - nodes.begin();
     };
     EXPECT_LT(at("Chrome"), at("1 to 9")) << AccessibleReader::dump(nodes);
+    // the remember box takes no focus: its description names the key that reaches it
+    const auto remember = AccessibleReader::find(nodes, "check box", "Remember for example.com");
+    ASSERT_TRUE(remember) << AccessibleReader::dump(nodes);
+    EXPECT_EQ(remember->description, "Make a rule for this site from the choice (Ctrl+R)");
+    // an arrow key moves the selected state from tile to tile, each with its event
+    AccessibleEvents selection({"object:state-changed:selected"});
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Right")}));
     nodes = readUntil([](const std::vector<AccessibleNode> &read) {
         return focusedTile(read, "Firefox");
     });
     EXPECT_TRUE(focusedTile(nodes, "Firefox")) << AccessibleReader::dump(nodes);
     EXPECT_FALSE(AccessibleReader::find(nodes, "push button", "Chrome")->has("focused"));
+    for (const auto &[tile, selected] : {std::pair{"Firefox", 1}, std::pair{"Chrome", 0}}) {
+        EXPECT_TRUE(waitUntil([&selection, tile = tile, selected = selected] {
+            const std::vector<AccessibleEvent> seen = selection.of("object:state-changed:selected", tile);
+            return std::any_of(seen.begin(), seen.end(), [selected](const AccessibleEvent &event) {
+                return event.detail == selected;
+            });
+        })) << tile
+            << "\n"
+            << selection.dump();
+    }
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
 
     // Settings: a frame whose every stop is named; a chip pressed and a switch toggled over the bus act as clicks
@@ -213,6 +229,7 @@ protected:
             "object:property-change:accessible-name",
             "object:property-change:accessible-value",
             "object:selection-changed",
+            "object:text-changed",
             "focus:"});
         ASSERT_TRUE(startInstance());
     }
@@ -240,6 +257,50 @@ protected:
                 return false;
             },
             std::chrono::seconds(60));
+    }
+
+    // The text of the element `name` after the text changes heard from it, starting from `text`; a delete of text
+    // that is not there says so instead.
+    std::string afterTextChanges(std::string text, const std::string &name) const
+    {
+        for (const AccessibleEvent &event : m_events->seen()) {
+            const auto at = std::min(static_cast<std::size_t>(std::max(event.detail, 0)), text.size());
+            if (event.name != name) {
+                continue;
+            }
+            if (event.type == "object:text-changed:delete") {
+                if (text.compare(at, event.text.size(), event.text) != 0) {
+                    return "(\"" + event.text + "\" deleted from \"" + text + "\")";
+                }
+                text.erase(at, event.text.size());
+            } else if (event.type == "object:text-changed:insert") {
+                text.insert(at, event.text);
+            }
+        }
+        return text;
+    }
+
+    // Whether a notification that showed was named `prefix` followed by anything.
+    bool spokenStartingWith(const std::string &prefix)
+    {
+        return waitUntil([&] {
+            return std::any_of(m_events->seen().begin(), m_events->seen().end(), [&prefix](const AccessibleEvent &e) {
+                return e.type == "object:state-changed:showing" && e.role == "notification" && e.detail == 1
+                    && e.name.rfind(prefix, 0) == 0;
+            });
+        });
+    }
+
+    // The elements read as focused.
+    static std::vector<std::string> focusedOf(const std::vector<AccessibleNode> &nodes)
+    {
+        std::vector<std::string> found;
+        for (const AccessibleNode &node : nodes) {
+            if (node.has("focused")) {
+                found.push_back(node.describe());
+            }
+        }
+        return found;
     }
 
     // Whether an element named `name` that showed was a notification, which a screen reader speaks.
@@ -362,6 +423,17 @@ TEST_F(AccessibleChangesX11, ChipsMenuChipsAndTickBoxesTellTheirChanges)
     ASSERT_TRUE(tick.act("Toggle"));
     EXPECT_TRUE(heard("object:state-changed:checked", "Rule 2 on", 0)) << m_events->dump();
     EXPECT_EQ(m_events->of("object:state-changed:checked", "Rule 2 on").size(), 1U) << m_events->dump();
+    // its value and its selected state turn with it, each told
+    EXPECT_TRUE(heard("object:state-changed:selected", "Rule 2 on", 0)) << m_events->dump();
+    nodes = readUntil([](const std::vector<AccessibleNode> &read) {
+        const auto found = AccessibleReader::find(read, "check box", "Rule 2 on");
+        return found && !found->has("checked");
+    });
+    const std::string now = AccessibleReader::find(nodes, "check box", "Rule 2 on")->value;
+    EXPECT_NE(now, tick.value);
+    EXPECT_TRUE(waitUntil([&] {
+        return afterTextChanges(tick.value, "Rule 2 on") == now;
+    })) << m_events->dump();
 }
 
 TEST_F(AccessibleChangesX11, RulesKeepTheFocusAndTheUndoLineSpeaks)
@@ -369,6 +441,16 @@ TEST_F(AccessibleChangesX11, RulesKeepTheFocusAndTheUndoLineSpeaks)
     // a rule moved by its button: one focus event, on the button of the moved rule
     std::vector<AccessibleNode> nodes = settingsTab("Rules", "list item", "Rule 1");
     EXPECT_TRUE(AccessibleReader::find(nodes, "list", "Rules")) << AccessibleReader::dump(nodes);
+    // headings read as words
+    EXPECT_TRUE(AccessibleReader::find(nodes, "heading", "Rules")) << AccessibleReader::dump(nodes);
+
+    // the tester's answer is spoken as the link is typed
+    const auto tester = AccessibleReader::find(nodes, "text", "Link");
+    ASSERT_TRUE(tester) << AccessibleReader::dump(nodes);
+    ASSERT_TRUE(tester->grabFocus());
+    ASSERT_TRUE(heard("focus:", "Link", 0)) << m_events->dump();
+    ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("https://x.example/a/")}));
+    EXPECT_TRUE(spokenStartingWith("Would open in Firefox")) << m_events->dump();
     const auto down =
         AccessibleReader::find(AccessibleReader::inside(nodes, "list item", "Rule 1"), "push button", "Move down");
     ASSERT_TRUE(down) << AccessibleReader::dump(nodes);
@@ -404,6 +486,20 @@ TEST_F(AccessibleChangesX11, RulesKeepTheFocusAndTheUndoLineSpeaks)
     ASSERT_TRUE(edit->act("Press"));
     nodes = readUntilThere("push button", "Save");
     EXPECT_TRUE(AccessibleReader::find(nodes, "dialog", "Rule 2")) << AccessibleReader::dump(nodes);
+    // the sheet: every stop named, its first field the one focus, its scroll bar named by the rule it scrolls
+    EXPECT_EQ(unnamedStops(nodes), "");
+    nodes = readUntil([](const std::vector<AccessibleNode> &read) {
+        return !focusedOf(read).empty();
+    });
+    EXPECT_EQ(focusedOf(nodes).size(), 1U) << AccessibleReader::dump(nodes);
+    EXPECT_FALSE(AccessibleReader::find(nodes, "scroll bar", "Rules")) << AccessibleReader::dump(nodes);
+    // a key chip is a toggle: checked and selected once held, each told
+    const auto shift = AccessibleReader::find(nodes, "check box", "Shift");
+    ASSERT_TRUE(shift) << AccessibleReader::dump(nodes);
+    EXPECT_FALSE(shift->has("checked")) << shift->describe();
+    ASSERT_TRUE(shift->act("Toggle"));
+    EXPECT_TRUE(heard("object:state-changed:checked", "Shift", 1)) << m_events->dump();
+    EXPECT_TRUE(heard("object:state-changed:selected", "Shift", 1)) << m_events->dump();
     m_events->clear();
     ASSERT_TRUE(AccessibleReader::find(nodes, "push button", "Save")->act("Press"));
     nodes = readUntil([](const std::vector<AccessibleNode> &read) {
@@ -414,11 +510,90 @@ TEST_F(AccessibleChangesX11, RulesKeepTheFocusAndTheUndoLineSpeaks)
         << AccessibleReader::dump(nodes);
     EXPECT_TRUE(m_events->of("focus:", "General").empty()) << m_events->dump();
 
-    // deleting a rule: the undo line's sentence shows as a notification, which a screen reader speaks
-    ASSERT_TRUE(AccessibleReader::find(nodes, "push button", "Delete rule 3")->act("Press"));
+    // deleting the last rule from the keyboard: the undo line's sentence shows as a notification, which a screen
+    // reader speaks, and the keys go to the same button of the rule now last
+    const auto remove = AccessibleReader::find(nodes, "push button", "Delete rule 3");
+    ASSERT_TRUE(remove) << AccessibleReader::dump(nodes);
+    ASSERT_TRUE(remove->grabFocus());
+    ASSERT_TRUE(heard("focus:", "Delete rule 3", 0)) << m_events->dump();
+    m_events->clear();
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("space")}));
     EXPECT_TRUE(heard("object:state-changed:showing", "Rule 3 deleted.", 1)) << m_events->dump();
+    EXPECT_TRUE(heard("focus:", "Delete rule 2", 0)) << m_events->dump();
     // the element shows only for a while, so it is known by its event, not looked for in the tree
     EXPECT_TRUE(shownAsNotification("Rule 3 deleted.")) << m_events->dump();
+
+    // the line goes after its time, and the keys stay where they are, without a focus event
+    m_events->clear();
+    nodes = readUntil([](const std::vector<AccessibleNode> &read) {
+        return !AccessibleReader::find(read, "push button", "Undo") && !focusedOf(read).empty();
+    });
+    ASSERT_FALSE(AccessibleReader::find(nodes, "push button", "Undo"));
+    EXPECT_TRUE(AccessibleReader::find(nodes, "push button", "Delete rule 2")->has("focused"))
+        << AccessibleReader::dump(nodes);
+    EXPECT_EQ(std::count_if(m_events->seen().begin(),
+                  m_events->seen().end(),
+                  [](const AccessibleEvent &event) {
+                      return event.type == "focus:";
+                  }),
+        0)
+        << m_events->dump();
+}
+
+TEST_F(AccessibleChangesX11, SheetsAndRecordingLeaveTheFocusWhereTheUserWas)
+{
+    // the Stop Using sheet, closed by Escape and by Cancel: the keys are back on the button that opened it, in the
+    // Settings window active again
+    std::vector<AccessibleNode> nodes = settingsTab("General", "push button", "Stop Using…");
+    const AccessibleNode stop = *AccessibleReader::find(nodes, "push button", "Stop Using…");
+    for (const bool escape : {true, false}) {
+        SCOPED_TRACE(escape ? "Escape" : "Cancel");
+        ASSERT_TRUE(stop.grabFocus());
+        ASSERT_TRUE(heard("focus:", "Stop Using…", 0)) << m_events->dump();
+        ASSERT_TRUE(stop.act("Press"));
+        nodes = readUntilThere("push button", "Cancel");
+        m_events->clear();
+        if (escape) {
+            ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+        } else {
+            ASSERT_TRUE(AccessibleReader::find(nodes, "push button", "Cancel")->act("Press"));
+        }
+        EXPECT_TRUE(heard("focus:", "Stop Using…", 0)) << m_events->dump();
+        nodes = readUntil([](const std::vector<AccessibleNode> &read) {
+            const auto back = AccessibleReader::find(read, "push button", "Stop Using…");
+            const auto window = AccessibleReader::find(read, "frame", "Settings");
+            return !AccessibleReader::find(read, "push button", "Cancel") && back && back->has("focused") && window
+                && window->has("active");
+        });
+        EXPECT_TRUE(AccessibleReader::find(nodes, "push button", "Stop Using…")->has("focused"))
+            << AccessibleReader::dump(nodes);
+        EXPECT_TRUE(AccessibleReader::find(nodes, "frame", "Settings")->has("active")) << AccessibleReader::dump(nodes);
+    }
+
+    // recording a shortcut: the field keeps the keys, its text changes add up to the keys typed, and Tab goes on
+    // from it
+    const std::string title = "Open the link on the clipboard";
+    nodes = settingsTab("Extras", "push button", title);
+    const AccessibleNode field = *AccessibleReader::find(nodes, "push button", title);
+    ASSERT_TRUE(field.grabFocus());
+    ASSERT_TRUE(heard("focus:", title, 0)) << m_events->dump();
+    m_events->clear();
+    const auto valueIs = [&title](const std::string &value) {
+        return [&title, value](const std::vector<AccessibleNode> &read) {
+            const auto found = AccessibleReader::find(read, "push button", title);
+            return found && found->value == value;
+        };
+    };
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("space")}));
+    readUntil(valueIs("Type the keys"));
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+k")}));
+    nodes = readUntil(valueIs("Ctrl+Alt+K"));
+    ASSERT_TRUE(valueIs("Ctrl+Alt+K")(nodes)) << AccessibleReader::dump(nodes);
+    EXPECT_TRUE(AccessibleReader::find(nodes, "push button", title)->has("focused")) << AccessibleReader::dump(nodes);
+    EXPECT_EQ(afterTextChanges(field.value, title), "Ctrl+Alt+K") << m_events->dump();
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Tab")}));
+    EXPECT_TRUE(heard("focus:", "Show in Folder", 0)) << m_events->dump();
+    EXPECT_TRUE(m_events->of("focus:", "General").empty()) << m_events->dump();
 }
 
 TEST_F(AccessibleChangesX11, TheWidgetTellsItsStateAndTakesTheKeys)
@@ -519,13 +694,22 @@ TEST_F(AccessibleChangesX11, BrowsersTrayAndTheLostNoticeReadAsTheyShow)
     });
     EXPECT_EQ(namesOf(nodes, "check box"), (std::vector<std::string>{before.back(), before.front()}))
         << AccessibleReader::dump(nodes);
+    // the focus stays on the button, so the new place is said
+    const std::string moved = before.front().substr(5, before.front().size() - 5 - 14);
+    EXPECT_TRUE(spokenStartingWith(moved + " moved to place 2 of 2.")) << m_events->dump();
 
     // pausing from General: one checked event, and the tray item's title says so
     nodes = settingsTab("General", "check box", "Pause Brantle");
     EXPECT_EQ(trayProperty(QStringLiteral("Title")), QStringLiteral("Brantle"));
+    const AccessibleNode pause = *AccessibleReader::find(nodes, "check box", "Pause Brantle");
+    // a switch reads "On" or "Off", and says the new one as it flips
+    EXPECT_EQ(pause.value, "Off") << pause.describe();
     m_events->clear();
-    ASSERT_TRUE(AccessibleReader::find(nodes, "check box", "Pause Brantle")->act("Toggle"));
+    ASSERT_TRUE(pause.act("Toggle"));
     EXPECT_TRUE(heard("object:state-changed:checked", "Pause Brantle", 1)) << m_events->dump();
+    EXPECT_TRUE(waitUntil([this] {
+        return afterTextChanges("Off", "Pause Brantle") == "On";
+    })) << m_events->dump();
     EXPECT_TRUE(waitUntil([this] {
         return trayProperty(QStringLiteral("Title")) == QStringLiteral("Brantle, paused");
     })) << trayProperty(QStringLiteral("Title")).toStdString();

@@ -220,7 +220,8 @@ std::string AccessibleNode::describe() const
 
 std::string AccessibleEvent::describe() const
 {
-    return type + " " + std::to_string(detail) + " " + role + " \"" + name + "\"";
+    return type + " " + std::to_string(detail) + " " + role + " \"" + name + "\""
+        + (text.empty() ? "" : " \"" + text + "\"");
 }
 
 AccessibleEvents::AccessibleEvents(const std::vector<std::string> &types)
@@ -231,6 +232,9 @@ AccessibleEvents::AccessibleEvents(const std::vector<std::string> &types)
         AccessibleEvent seen;
         seen.type = event->type != nullptr ? event->type : "";
         seen.detail = event->detail1;
+        if (G_VALUE_HOLDS_STRING(&event->any_data) && g_value_get_string(&event->any_data) != nullptr) {
+            seen.text = g_value_get_string(&event->any_data);
+        }
         if (event->source != nullptr) {
             seen.role = taken(atspi_accessible_get_role_name(event->source, nullptr), nullptr);
             seen.name = taken(atspi_accessible_get_name(event->source, nullptr), nullptr);

@@ -67,7 +67,9 @@ struct AccessibleEvent {
     int detail = 0;
     std::string role;
     std::string name;
-    /// One line: type, detail, role and name.
+    /// The text a text change removed or inserted; empty for other events.
+    std::string text;
+    /// One line: type, detail, role, name and text.
     std::string describe() const;
 };
 
