@@ -158,10 +158,12 @@ void EscapeWindow::paintEvent(QPaintEvent *)
     backdrop.paint(painter, shape);
     painter.setClipping(false);
     Look::strokeInside(painter, shape, cornerRadius, 1, Surface::cardStroke().resolve(backdrop.scheme));
-    if (m_closeButton != nullptr) {
+    // a new icon repaints the button, and with it this window: only a changed look or scale sets one
+    const std::pair<ColorScheme, double> look{backdrop.scheme, devicePixelRatioF()};
+    if (m_closeButton != nullptr && m_closeIconFor != look) {
+        m_closeIconFor = look;
         m_closeButton->setIcon(
-            QIcon(Symbol::pixmap("xmark", 12, Ink::secondary().resolve(backdrop.scheme), devicePixelRatioF())));
-        m_closeButton->raise();
+            QIcon(Symbol::pixmap("xmark", 12, Ink::secondary().resolve(backdrop.scheme), look.second)));
     }
 }
 
@@ -186,6 +188,11 @@ void EscapeWindow::mousePressEvent(QMouseEvent *event)
 
 bool EscapeWindow::event(QEvent *event)
 {
+    // the close button stays above the content added after it
+    if (event->type() == QEvent::ChildAdded && m_closeButton != nullptr
+        && static_cast<QChildEvent *>(event)->child() != m_closeButton) {
+        m_closeButton->raise();
+    }
     // a plain Escape belongs to the window before any shortcut when it closes on Escape
     if (event->type() == QEvent::ShortcutOverride && closesOnEscape) {
         const auto *key = static_cast<QKeyEvent *>(event);
