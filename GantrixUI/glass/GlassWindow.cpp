@@ -10,6 +10,7 @@
 #include <QLayoutItem>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -135,7 +136,19 @@ void EscapeWindow::keyPressEvent(QKeyEvent *event)
 
 void EscapeWindow::closeEvent(QCloseEvent *event)
 {
-    // the desktop's close button arrives here unasked; our own closes have asked already
+    // The desktop's close (its button, its close key) comes from the window system, maybe while the toolkit waits
+    // inside a paint for the compositor to free a buffer: closing there would take the window from under that
+    // paint. It is answered as a user's close once the event loop is back.
+    if (event->spontaneous() && !m_forced) {
+        event->ignore();
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible()) {
+                performClose();
+            }
+        });
+        return;
+    }
+    // a close of the toolkit's own arrives here unasked; ours have asked already
     if (!m_forced && gate != nullptr && !gate->windowShouldClose()) {
         event->ignore();
         return;

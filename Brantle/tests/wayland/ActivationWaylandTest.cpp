@@ -2,7 +2,6 @@
 // focus stealing (KWin) a start without links and the own scheme's settings link, each with the token a focused
 // program got for the click, raise the settings window, and without a token it stays behind; sway, which by default
 // lets no activation take the focus, marks the window as asking for attention instead.
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -13,98 +12,23 @@
 
 #include <QProcess>
 
+#include "Brantle/tests/wayland/CompositorInstance.h"
 #include "Brantle/tests/wayland/WaylandInstance.h"
 #include "Brantle/tests/x11/LiveInstance.h"
 #include "BrantleCore/BrantleSettings.h"
 #include "BrantleCore/Fallback.h"
 #include "testsupport/DesktopEntries.h"
-#include "testsupport/EndsWithProgram.h"
 #include "testsupport/Files.h"
 #include "testsupport/KWinSession.h"
 #include "testsupport/RecordingPrograms.h"
 #include "testsupport/SwaySession.h"
 
 using namespace brantle;
+using testsupport::ActivationClient;
+using testsupport::clientBuilt;
 
 namespace
 {
-
-/// The plain test client (testsupport/wayland/ActivationClient.cpp): a window of its own whose focus it reports,
-/// and tokens for it on request.
-class ActivationClient
-{
-public:
-    ActivationClient(const std::filesystem::path &program,
-        const QProcessEnvironment &environment,
-        const QString &title = QStringLiteral("Activation client"))
-    {
-        m_process.setProcessEnvironment(environment);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        testsupport::endWithTestProgram(m_process);
-        m_process.start(QString::fromStdString(program.string()), {title});
-    }
-    ~ActivationClient()
-    {
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-    ActivationClient(const ActivationClient &) = delete;
-    ActivationClient &operator=(const ActivationClient &) = delete;
-
-    /// True once the client said `line` (since it started); false at the deadline.
-    bool waitFor(const std::string &line, std::chrono::milliseconds within)
-    {
-        return testsupport::waitUntil(
-            [&] {
-                return said(line);
-            },
-            within);
-    }
-    /// True when the client said `line` (since it started).
-    bool said(const std::string &line) { return count(line) > 0; }
-    /// How often the client said `line` (since it started).
-    std::ptrdiff_t count(const std::string &line)
-    {
-        read();
-        return std::count(m_lines.begin(), m_lines.end(), line);
-    }
-    /// Activates the client's own window with `token`, as a running program does with the token it was started with.
-    void activate(const std::string &token) { m_process.write(QByteArray::fromStdString("activate " + token + "\n")); }
-    /// A token for the client's window and its last press; empty when the compositor gave none.
-    std::string token(std::chrono::milliseconds within)
-    {
-        const std::size_t before = m_lines.size();
-        m_process.write("token\n");
-        std::string token;
-        testsupport::waitUntil(
-            [&] {
-                read();
-                for (std::size_t i = before; i < m_lines.size(); ++i) {
-                    if (m_lines[i].rfind("token", 0) == 0) {
-                        token = m_lines[i].size() > 6 ? m_lines[i].substr(6) : std::string("none");
-                        return true;
-                    }
-                }
-                return false;
-            },
-            within);
-        return token == "none" ? std::string() : token;
-    }
-
-private:
-    void read()
-    {
-        while (m_process.canReadLine()) {
-            m_lines.push_back(m_process.readLine().trimmed().toStdString());
-        }
-    }
-
-    QProcess m_process;
-    std::vector<std::string> m_lines;
-};
 
 /// The two ways a launcher asks the running instance for its settings.
 struct SettingsRequest {
@@ -118,16 +42,6 @@ std::vector<SettingsRequest> settingsRequests()
         {"a start without links (what a launcher runs)", {}},
         {"the own scheme's settings link", {QStringLiteral("brantle://settings")}},
     };
-}
-
-/// Finds the test client built beside `program` (the program's `brantle`) and puts its path in `client`.
-::testing::AssertionResult clientBuilt(const std::filesystem::path &program, std::filesystem::path &client)
-{
-    client = program.parent_path().parent_path() / "testsupport/activation-client";
-    if (std::filesystem::exists(client)) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure() << "the test client is not built at " << client;
 }
 
 /// Runs `program` (the program's `brantle`) with `arguments` as a launcher would, with the click's `token` (none:
@@ -147,42 +61,9 @@ void runLaunched(const std::filesystem::path &program,
     EXPECT_EQ(process.exitCode(), 0) << arguments.join(QLatin1Char(' ')).toStdString();
 }
 
-class ActivationKWin : public testsupport::LiveInstanceTest
+class ActivationKWin : public testsupport::CompositorInstanceTest<testsupport::KWinSession>
 {
 protected:
-    static constexpr std::chrono::milliseconds deadline{60000};
-
-    static void SetUpTestSuite()
-    {
-        if (testsupport::waylandFailure().empty()) {
-            s_kwin = std::make_unique<testsupport::KWinSession>();
-        }
-    }
-    static void TearDownTestSuite() { s_kwin.reset(); }
-
-    std::string displayProblem() const override
-    {
-        if (!testsupport::waylandFailure().empty()) {
-            return testsupport::waylandFailure();
-        }
-        return s_kwin == nullptr || !s_kwin->running()
-            ? "no headless KWin could be started: " + (s_kwin != nullptr ? s_kwin->failure() : std::string())
-            : std::string();
-    }
-    QStringList tools() const override { return {}; }
-
-    void SetUp() override
-    {
-        LiveInstanceTest::SetUp();
-        if (HasFatalFailure()) {
-            return;
-        }
-        ASSERT_TRUE(clientBuilt(m_program, m_client));
-        m_environment.remove(QStringLiteral("DISPLAY"));
-        m_environment.remove(QStringLiteral("SWAYSOCK"));
-        m_environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QString::fromStdString(s_kwin->display()));
-    }
-
     /// Types keys (`1`, `Return`) into the window that has the keyboard, through KWin's fake input; true when
     /// they were sent.
     bool keyboard(const QStringList &names) const
@@ -193,17 +74,6 @@ protected:
                    .first
             == 0;
     }
-
-    /// A new client window, once it has the keyboard (KWin gives it to a new window).
-    std::unique_ptr<ActivationClient> focusedClient()
-    {
-        auto client = std::make_unique<ActivationClient>(m_client, m_environment);
-        EXPECT_TRUE(client->waitFor("focus in", deadline)) << "the test client never got the keyboard";
-        return client;
-    }
-
-    static inline std::unique_ptr<testsupport::KWinSession> s_kwin;
-    std::filesystem::path m_client;
 };
 
 } // namespace
