@@ -7,8 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include <gio/gio.h>
-
 #include "BuildPaths.h"
 #include "Platform/tests/x11/XvfbSession.h"
 #include "bench/BenchDesktop.h"
@@ -39,69 +37,6 @@ inline const char *sessionName(Session kind)
         return "mutter";
     }
     return "?";
-}
-
-/// Types through mutter's remote desktop interface on its bus at `address`: each stroke's keys (evdev codes) are
-/// pressed in order and released in reverse. False when mutter did not take them.
-inline bool mutterKeys(const std::string &address, const std::vector<std::vector<unsigned>> &strokes)
-{
-    GDBusConnection *bus = g_dbus_connection_new_for_address_sync(address.c_str(),
-        static_cast<GDBusConnectionFlags>(
-            G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr,
-        nullptr,
-        nullptr);
-    if (bus == nullptr) {
-        return false;
-    }
-    const auto call = [bus](const char *path, const char *interface, const char *method, GVariant *arguments) {
-        return g_dbus_connection_call_sync(bus,
-            "org.gnome.Mutter.RemoteDesktop",
-            path,
-            interface,
-            method,
-            arguments,
-            nullptr,
-            G_DBUS_CALL_FLAGS_NONE,
-            5000,
-            nullptr,
-            nullptr);
-    };
-    bool sent = false;
-    if (GVariant *made =
-            call("/org/gnome/Mutter/RemoteDesktop", "org.gnome.Mutter.RemoteDesktop", "CreateSession", nullptr)) {
-        const gchar *path = nullptr;
-        g_variant_get(made, "(&o)", &path);
-        const std::string session = path;
-        g_variant_unref(made);
-        constexpr const char *sessionInterface = "org.gnome.Mutter.RemoteDesktop.Session";
-        const auto done = [](GVariant *answer) {
-            if (answer != nullptr) {
-                g_variant_unref(answer);
-            }
-            return answer != nullptr;
-        };
-        sent = done(call(session.c_str(), sessionInterface, "Start", nullptr));
-        for (const std::vector<unsigned> &stroke : strokes) {
-            for (const unsigned code : stroke) {
-                sent = sent
-                    && done(call(session.c_str(),
-                        sessionInterface,
-                        "NotifyKeyboardKeycode",
-                        g_variant_new("(ub)", code, TRUE)));
-            }
-            for (auto code = stroke.rbegin(); code != stroke.rend(); ++code) {
-                sent = sent
-                    && done(call(session.c_str(),
-                        sessionInterface,
-                        "NotifyKeyboardKeycode",
-                        g_variant_new("(ub)", *code, FALSE)));
-            }
-        }
-        done(call(session.c_str(), sessionInterface, "Stop", nullptr));
-    }
-    g_object_unref(bus);
-    return sent;
 }
 
 /// One display session for a bench; it outlives the homes made on it. A session whose server is not installed says
@@ -170,7 +105,7 @@ public:
                 {"ctrl+w", {29, 17}}};
             for (const auto &[name, stroke] : codes) {
                 if (name == key) {
-                    return mutterKeys(m_mutter->busAddress(), {stroke});
+                    return m_mutter->keys({stroke});
                 }
             }
             return false;

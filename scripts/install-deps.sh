@@ -27,6 +27,7 @@ packages=(
     qt6-wayland                                           # Qt's Wayland platform: native windows in Wayland sessions
     sway                                                  # Wayland tests: a headless tiling compositor (swaymsg reads its windows)
     kwin-wayland                                          # Wayland tests: a headless compositor that refuses focus without a click's token
+    mutter                                                # Wayland tests: GNOME's compositor, headless (draws no title bars; closes by its keys)
     libwayland-dev libxkbcommon-dev                       # Wayland: wayland-scanner, client library, keymaps (tests' keyboard, tokens)
     qt6-base-private-dev                                  # Wayland: Qt's native interface for activation tokens and the seat's keymap
     adwaita-icon-theme                                    # symbolic icons for the interface kit

@@ -2,9 +2,11 @@
 #include "Brantle/intake/AppMain.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <mutex>
 #include <string_view>
 #include <utility>
 
@@ -52,6 +54,8 @@ platform::InstanceClient::Outcome forward(const platform::InstanceAddress &addre
 
 // how long after the last link or a closed window the freed heap is given back
 constexpr std::chrono::milliseconds quietAfter{250};
+// how long a thread that saw the display go waits for the links to be handed on before the program ends
+constexpr std::chrono::seconds handOnWait{10};
 
 void returnFreedMemory()
 {
@@ -71,17 +75,35 @@ Running &running()
     return now;
 }
 
+// Whether the end below has run, for a thread of the toolkit's that waits for it.
+struct Ended {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool done = false;
+};
+
+Ended &ended()
+{
+    static Ended now;
+    return now;
+}
+
 // The end of the instance, once: the name is given up, the calls that reached it before are taken in, then every
-// link held goes where routing paused sends it. `windowsGone`: the display is gone, so no window is touched.
+// link held goes where routing paused sends it. `windowsGone`: the display is gone, so no window is touched. Main
+// thread only.
 void endInstance(bool windowsGone)
 {
     const Running now = std::exchange(running(), Running{});
-    if (now.delegate == nullptr) {
-        return;
+    if (now.delegate != nullptr) {
+        now.instance->release();
+        QCoreApplication::sendPostedEvents(now.instance->node());
+        now.delegate->willTerminate(windowsGone);
     }
-    now.instance->release();
-    QCoreApplication::sendPostedEvents(now.instance->node());
-    now.delegate->willTerminate(windowsGone);
+    {
+        const std::lock_guard<std::mutex> held(ended().lock);
+        ended().done = true;
+    }
+    ended().changed.notify_all();
 }
 
 QtMessageHandler &previousMessages()
@@ -91,7 +113,9 @@ QtMessageHandler &previousMessages()
 }
 
 // The toolkit says its display connection broke just before it ends the program at once (on Wayland without exit
-// handlers): the links held go on first.
+// handlers): the links held go on first. On Wayland a reader thread of the toolkit's may be the first to see it, and
+// the program ends when its message returns: it waits until the main thread has handed the links on (a stuck main
+// thread holds it a while at most).
 void onMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
     if (previousMessages() != nullptr) {
@@ -99,10 +123,24 @@ void onMessage(QtMsgType type, const QMessageLogContext &context, const QString 
     }
     const bool connectionLost = text.startsWith(QLatin1String("The Wayland connection "))
         || text.startsWith(QLatin1String("The X11 connection broke"));
-    if (connectionLost && (type == QtWarningMsg || type == QtFatalMsg) && QCoreApplication::instance() != nullptr
-        && QThread::currentThread() == QCoreApplication::instance()->thread()) {
-        endInstance(true);
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!connectionLost || (type != QtWarningMsg && type != QtFatalMsg) || app == nullptr) {
+        return;
     }
+    if (QThread::currentThread() == app->thread()) {
+        endInstance(true);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        app,
+        [] {
+            endInstance(true);
+        },
+        Qt::QueuedConnection);
+    std::unique_lock<std::mutex> held(ended().lock);
+    ended().changed.wait_for(held, handOnWait, [] {
+        return ended().done;
+    });
 }
 
 int handOver(const platform::InstanceAddress &address, const std::vector<std::string> &links)

@@ -10,6 +10,7 @@
 #include <QLayoutItem>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -135,7 +136,19 @@ void EscapeWindow::keyPressEvent(QKeyEvent *event)
 
 void EscapeWindow::closeEvent(QCloseEvent *event)
 {
-    // the desktop's close button arrives here unasked; our own closes have asked already
+    // The desktop's close (its button, its close key) comes from the window system, maybe while the toolkit waits
+    // inside a paint for the compositor to free a buffer: closing there would take the window from under that
+    // paint. It is answered as a user's close once the event loop is back.
+    if (event->spontaneous() && !m_forced) {
+        event->ignore();
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible()) {
+                performClose();
+            }
+        });
+        return;
+    }
+    // a close of the toolkit's own arrives here unasked; ours have asked already
     if (!m_forced && gate != nullptr && !gate->windowShouldClose()) {
         event->ignore();
         return;
@@ -158,10 +171,12 @@ void EscapeWindow::paintEvent(QPaintEvent *)
     backdrop.paint(painter, shape);
     painter.setClipping(false);
     Look::strokeInside(painter, shape, cornerRadius, 1, Surface::cardStroke().resolve(backdrop.scheme));
-    if (m_closeButton != nullptr) {
+    // a new icon repaints the button, and with it this window: only a changed look or scale sets one
+    const std::pair<ColorScheme, double> look{backdrop.scheme, devicePixelRatioF()};
+    if (m_closeButton != nullptr && m_closeIconFor != look) {
+        m_closeIconFor = look;
         m_closeButton->setIcon(
-            QIcon(Symbol::pixmap("xmark", 12, Ink::secondary().resolve(backdrop.scheme), devicePixelRatioF())));
-        m_closeButton->raise();
+            QIcon(Symbol::pixmap("xmark", 12, Ink::secondary().resolve(backdrop.scheme), look.second)));
     }
 }
 
@@ -186,6 +201,11 @@ void EscapeWindow::mousePressEvent(QMouseEvent *event)
 
 bool EscapeWindow::event(QEvent *event)
 {
+    // the close button stays above the content added after it
+    if (event->type() == QEvent::ChildAdded && m_closeButton != nullptr
+        && static_cast<QChildEvent *>(event)->child() != m_closeButton) {
+        m_closeButton->raise();
+    }
     // a plain Escape belongs to the window before any shortcut when it closes on Escape
     if (event->type() == QEvent::ShortcutOverride && closesOnEscape) {
         const auto *key = static_cast<QKeyEvent *>(event);

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include <QMargins>
 #include <QPoint>
@@ -10,6 +11,8 @@
 #include <QRect>
 #include <QSize>
 #include <QWidget>
+
+#include "GantrixUI/foundation/Tokens.h"
 
 class QToolButton;
 
@@ -67,6 +70,8 @@ private:
     bool m_decorated;
     bool m_forced = false;
     QToolButton *m_closeButton = nullptr;
+    // the look and scale the close button's icon was drawn for
+    std::optional<std::pair<ColorScheme, double>> m_closeIconFor;
 };
 
 /// A long-lived window owner: a `show` while the window is closed makes it with fresh content, a `show` while it is

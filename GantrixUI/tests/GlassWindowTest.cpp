@@ -7,10 +7,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
+#include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "GantrixUI/foundation/Look.h"
 #include "SeamTestSupport.h"
+#include "testsupport/WaitUntil.h"
 
 using namespace gantrix;
 
@@ -175,6 +178,43 @@ TEST(GlassWindow, EscapeDoesNothingUnlessAsked)
     glass.show(QStringLiteral("W"), {}, {}, s.builder(), 300, 200);
     press(glass.window(), Qt::Key_Escape, Qt::NoModifier);
     EXPECT_TRUE(glass.isVisible());
+}
+
+TEST(GlassWindow, AFramelessWindowDrawsItsCloseButtonOnTopThenRests)
+{
+    Shown s;
+    GlassWindow glass(false, true, false);
+    glass.show(QStringLiteral("W"), {}, {}, s.builder(), 300, 200);
+    EscapeWindow *window = glass.window();
+    ASSERT_TRUE(window->frameless());
+    auto *button = window->findChild<QToolButton *>();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(window->children().back(), button) << "the content hides the close button";
+    struct PaintCount final : QObject {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            paints += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } count;
+    window->installEventFilter(&count);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            return count.paints > 0;
+        },
+        std::chrono::milliseconds(5000)));
+    EXPECT_FALSE(button->icon().isNull());
+    // drawn once, it paints again only when something changes: a window that keeps repainting itself burns the
+    // processor and keeps the compositor's buffers busy
+    QCoreApplication::sendPostedEvents();
+    const int drawn = count.paints;
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(count.paints, drawn);
 }
 
 TEST(GlassWindow, FittedFrameKeepsTopAndStaysOnScreen)

@@ -575,7 +575,9 @@ TEST_F(CliEndToEnd, OptionsAndOtherNonLinksNeverReachABrowser)
     const std::vector<std::string> texts{"--renderer-cmd-prefix=/tmp/x", "-P evil", "plain words", "relative/path"};
     for (const std::string &text : texts) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(openCall({"https://other.example/first", text}).type(), QDBusMessage::ReplyMessage);
+        // a link of its own each time: the same link again from an unnamed caller would be a bounce
+        const std::string first = "https://other.example/first-" + std::to_string(&text - texts.data());
+        EXPECT_EQ(openCall({first, text}).type(), QDBusMessage::ReplyMessage);
         const QDBusMessage reply = openCall({text});
         EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage);
         EXPECT_EQ(reply.errorName().toStdString(), "com.gantrix.Brantle.Error.NotALinkOrFile");
@@ -605,7 +607,7 @@ TEST_F(CliEndToEnd, OptionsAndOtherNonLinksNeverReachABrowser)
     // nothing else reached any browser: the browsers write their arguments in an order of their own
     std::istringstream lines(readText(logOf("org.example.Beta")));
     for (std::string line; std::getline(lines, line);) {
-        EXPECT_TRUE(line == "https://other.example/first" || line == "https://other.example/after") << line;
+        EXPECT_TRUE(line.starts_with("https://other.example/first-") || line == "https://other.example/after") << line;
     }
     EXPECT_TRUE(logged("org.example.Beta", "https://other.example/after"));
     EXPECT_FALSE(fs::exists(logOf("org.example.Alpha")));

@@ -2,7 +2,6 @@
 // focus stealing (KWin) a start without links and the own scheme's settings link, each with the token a focused
 // program got for the click, raise the settings window, and without a token it stays behind; sway, which by default
 // lets no activation take the focus, marks the window as asking for attention instead.
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -19,92 +18,16 @@
 #include "BrantleCore/BrantleSettings.h"
 #include "BrantleCore/Fallback.h"
 #include "testsupport/DesktopEntries.h"
-#include "testsupport/EndsWithProgram.h"
 #include "testsupport/Files.h"
 #include "testsupport/RecordingPrograms.h"
 #include "testsupport/SwaySession.h"
 
 using namespace brantle;
+using testsupport::ActivationClient;
+using testsupport::clientBuilt;
 
 namespace
 {
-
-/// The plain test client (testsupport/wayland/ActivationClient.cpp): a window of its own whose focus it reports,
-/// and tokens for it on request.
-class ActivationClient
-{
-public:
-    ActivationClient(const std::filesystem::path &program,
-        const QProcessEnvironment &environment,
-        const QString &title = QStringLiteral("Activation client"))
-    {
-        m_process.setProcessEnvironment(environment);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        testsupport::endWithTestProgram(m_process);
-        m_process.start(QString::fromStdString(program.string()), {title});
-    }
-    ~ActivationClient()
-    {
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-    ActivationClient(const ActivationClient &) = delete;
-    ActivationClient &operator=(const ActivationClient &) = delete;
-
-    /// True once the client said `line` (since it started); false at the deadline.
-    bool waitFor(const std::string &line, std::chrono::milliseconds within)
-    {
-        return testsupport::waitUntil(
-            [&] {
-                return said(line);
-            },
-            within);
-    }
-    /// True when the client said `line` (since it started).
-    bool said(const std::string &line) { return count(line) > 0; }
-    /// How often the client said `line` (since it started).
-    std::ptrdiff_t count(const std::string &line)
-    {
-        read();
-        return std::count(m_lines.begin(), m_lines.end(), line);
-    }
-    /// Activates the client's own window with `token`, as a running program does with the token it was started with.
-    void activate(const std::string &token) { m_process.write(QByteArray::fromStdString("activate " + token + "\n")); }
-    /// A token for the client's window and its last press; empty when the compositor gave none.
-    std::string token(std::chrono::milliseconds within)
-    {
-        const std::size_t before = m_lines.size();
-        m_process.write("token\n");
-        std::string token;
-        testsupport::waitUntil(
-            [&] {
-                read();
-                for (std::size_t i = before; i < m_lines.size(); ++i) {
-                    if (m_lines[i].rfind("token", 0) == 0) {
-                        token = m_lines[i].size() > 6 ? m_lines[i].substr(6) : std::string("none");
-                        return true;
-                    }
-                }
-                return false;
-            },
-            within);
-        return token == "none" ? std::string() : token;
-    }
-
-private:
-    void read()
-    {
-        while (m_process.canReadLine()) {
-            m_lines.push_back(m_process.readLine().trimmed().toStdString());
-        }
-    }
-
-    QProcess m_process;
-    std::vector<std::string> m_lines;
-};
 
 /// The two ways a launcher asks the running instance for its settings.
 struct SettingsRequest {
@@ -118,16 +41,6 @@ std::vector<SettingsRequest> settingsRequests()
         {"a start without links (what a launcher runs)", {}},
         {"the own scheme's settings link", {QStringLiteral("brantle://settings")}},
     };
-}
-
-/// Finds the test client built beside `program` (the program's `brantle`) and puts its path in `client`.
-::testing::AssertionResult clientBuilt(const std::filesystem::path &program, std::filesystem::path &client)
-{
-    client = program.parent_path().parent_path() / "testsupport/activation-client";
-    if (std::filesystem::exists(client)) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure() << "the test client is not built at " << client;
 }
 
 /// Runs `program` (the program's `brantle`) with `arguments` as a launcher would, with the click's `token` (none:
@@ -149,25 +62,6 @@ void runLaunched(const std::filesystem::path &program,
 
 class ActivationKWin : public testsupport::KWinInstanceTest
 {
-protected:
-    void SetUp() override
-    {
-        KWinInstanceTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) {
-            return;
-        }
-        ASSERT_TRUE(clientBuilt(m_program, m_client));
-    }
-
-    /// A new client window, once it has the keyboard (KWin gives it to a new window).
-    std::unique_ptr<ActivationClient> focusedClient()
-    {
-        auto client = std::make_unique<ActivationClient>(m_client, m_environment);
-        EXPECT_TRUE(client->waitFor("focus in", deadline)) << "the test client never got the keyboard";
-        return client;
-    }
-
-    std::filesystem::path m_client;
 };
 
 } // namespace

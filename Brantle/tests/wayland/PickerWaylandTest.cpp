@@ -13,6 +13,7 @@
 
 #include "Brantle/picker/PickerTile.h"
 #include "Brantle/picker/PickerView.h"
+#include "Brantle/tests/wayland/CompositorInstance.h"
 #include "Brantle/tests/wayland/WaylandInstance.h"
 #include "Brantle/tests/x11/PickerInstance.h"
 #include "testsupport/EndsWithProgram.h"
@@ -192,4 +193,50 @@ TEST_F(PickerWayland, TheWindowOfTheFirstLinksBrowserDoesNotTakeTheSecondLinksPi
     keys({QStringLiteral("1")});
     ASSERT_TRUE(waitForOpened("google-chrome", second));
     EXPECT_FALSE(opened("google-chrome", first));
+}
+
+namespace
+{
+
+// The picker's home under a sway of the suite's own, which a test may end.
+class PickerOwnSway : public testsupport::PickerInstance<testsupport::CompositorInstanceTest<testsupport::SwaySession>>
+{
+protected:
+    // True once the picker is on this sway's screen.
+    bool waitForPickerShown() const
+    {
+        QProcessEnvironment environment = m_environment;
+        environment.insert(QStringLiteral("SWAYSOCK"), QString::fromStdString(s_compositor->ipc()));
+        return waitUntil(
+            [&] {
+                QProcess tree;
+                tree.setProcessEnvironment(environment);
+                tree.start(QStringLiteral("swaymsg"), {QStringLiteral("-t"), QStringLiteral("get_tree")});
+                return tree.waitForFinished() && tree.readAllStandardOutput().contains("\"Brantle Picker\"");
+            },
+            deadline);
+    }
+};
+
+} // namespace
+
+TEST_F(PickerOwnSway, TheCompositorEndingUnderAnOpenPickerSendsItsLinkOn)
+{
+    const std::string link = "https://www.example.com/compositor-gone";
+    open({link});
+    ASSERT_TRUE(waitForPickerShown());
+    // the compositor ends, as when the session goes or it crashes
+    s_compositor.reset();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return m_instance.state() == QProcess::NotRunning;
+        },
+        deadline));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return opened("brave-browser", link);
+        },
+        deadline))
+        << "the link did not go where routing paused sends it";
+    EXPECT_FALSE(opened("google-chrome", link) || opened("firefox", link));
 }

@@ -1,14 +1,20 @@
-// The windows of a real instance under a tiling Wayland compositor (settings, first run): each floats at its own
-// size, where sway would tile any other window across the screen.
+// The windows of a real instance under Wayland compositors. Under a tiling one (sway) each floats at its own size,
+// where sway would tile any other window across the screen; under GNOME's (mutter), which draws no title bars, the
+// windows draw their own, and the compositor's own close (Alt+F4) closes them as the program's would.
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+
+#include "Brantle/tests/wayland/CompositorInstance.h"
 #include "Brantle/tests/wayland/WaylandInstance.h"
 #include "BrantleCore/BrantleSettings.h"
 #include "GantrixKit/Json.h"
 #include "Platform/SessionWindows.h"
 #include "testsupport/Files.h"
+#include "testsupport/MutterSession.h"
 
 using namespace brantle;
 
@@ -19,7 +25,44 @@ class WindowsWayland : public testsupport::WaylandInstanceTest
 {
 };
 
+/// An instance under a headless mutter of the suite's own, beside a window of another program whose keyboard focus
+/// tells where mutter put the focus.
+class WindowsMutter : public testsupport::CompositorInstanceTest<testsupport::MutterSession>
+{
+protected:
+    /// True once the other program's window has said `line` `times` times.
+    static bool saidTimes(testsupport::ActivationClient &witness, const std::string &line, std::ptrdiff_t times)
+    {
+        return testsupport::waitUntil(
+            [&] {
+                return witness.count(line) >= times;
+            },
+            deadline);
+    }
+};
+
 } // namespace
+
+TEST_F(WindowsMutter, SettingsClosedByTheCompositorClosesAndTheProgramRuns)
+{
+    BrantleSettings settings;
+    settings.onboarded = true;
+    writeSettings(settings);
+    auto witness = focusedClient(QStringLiteral("Witness"));
+    ASSERT_TRUE(startInstance(deadline));
+    ASSERT_TRUE(saidTimes(*witness, "focus out", 1)) << "Settings never took the keyboard";
+
+    for (std::ptrdiff_t round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        // GNOME's close key: mutter asks the focused window to close (xdg_toplevel.close)
+        ASSERT_TRUE(s_compositor->keys({{56, 62}}));
+        EXPECT_TRUE(saidTimes(*witness, "focus in", round + 1)) << "Settings did not close";
+        // still running, it opens Settings again when asked
+        ASSERT_EQ(brantle({QStringLiteral("brantle://settings")}).first, 0);
+        EXPECT_TRUE(saidTimes(*witness, "focus out", round + 1)) << "Settings did not come back";
+        ASSERT_EQ(m_instance.state(), QProcess::Running) << "the program ended";
+    }
+}
 
 TEST_F(WindowsWayland, SettingsOpensFloatingAtItsSize)
 {
