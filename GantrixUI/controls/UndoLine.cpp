@@ -132,6 +132,8 @@ void OneShot::start(std::chrono::milliseconds delay, std::function<void()> actio
     cancel();
     auto *const timer = new QTimer(this);
     timer->setSingleShot(true);
+    // a coarse timer may end up to a twentieth early: a line must stay its whole time
+    timer->setTimerType(Qt::PreciseTimer);
     connect(timer, &QTimer::timeout, this, [this, timer, action = std::move(action)] {
         if (m_timer == timer) {
             m_timer = nullptr;

@@ -131,6 +131,27 @@ TEST(UndoLine, AReplacedNoteKeepsItsOwnTimeAndClearingCancelsTheClock)
     EXPECT_EQ(host.line(), nullptr);
 }
 
+TEST(UndoLine, ALineStaysItsWholeLifetime)
+{
+    SeamTestSupport::ensureApplication();
+    Announcements said;
+    UndoNoteSlot slot;
+    UndoLine host(new QWidget, &slot, false, false);
+    host.setLifetime(1s);
+    // a note set just past a whole second of the monotonic clock, where a timer allowed to end a little early rounds
+    // its end down and takes the line away before its time
+    const auto phase = [] {
+        return std::chrono::steady_clock::now().time_since_epoch() % 1s;
+    };
+    while (phase() < 5ms || phase() >= 30ms) { }
+    const auto set = std::chrono::steady_clock::now();
+    slot.set(UndoNote("Rules reset", [] {}));
+    ASSERT_TRUE(SeamTestSupport::waitUntil([&] {
+        return !slot.note().has_value();
+    }));
+    EXPECT_GE(std::chrono::steady_clock::now() - set, 1s);
+}
+
 TEST(UndoLine, ReservedStripKeepsTheContentStill)
 {
     SeamTestSupport::ensureApplication();
