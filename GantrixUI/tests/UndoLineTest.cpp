@@ -95,6 +95,7 @@ TEST(UndoLine, ALineLeavingWithTheKeysGivesThemBackToWhereTheyCameFrom)
     EXPECT_TRUE(field->hasFocus()) << (QApplication::focusWidget()
             ? qPrintable(QApplication::focusWidget()->objectName())
             : "none");
+    EXPECT_FALSE(first->hasFocus());
 }
 
 TEST(UndoLine, UndoClearsFirstAndANoteSetByTheUndoStays)
