@@ -30,8 +30,9 @@ Arguments arguments(const std::vector<std::string> &args)
 
 std::optional<std::string> firstLink(const std::vector<std::string> &items)
 {
+    // a file manager names a shared file by its path as often as by its file link: either is a file shared
     const auto found = std::find_if(items.begin(), items.end(), [](const std::string &item) {
-        return HandOff::isLink(item);
+        return HandOff::isLink(item) || item.starts_with('/');
     });
     return found == items.end() ? std::nullopt : std::optional<std::string>(*found);
 }

@@ -23,7 +23,8 @@ struct Arguments {
 /// the first item, and after "--", every argument is an item, whatever it looks like.
 [[nodiscard]] Arguments arguments(const std::vector<std::string> &args);
 
-/// The first item that is a link, of any kind; text before it is passed over. Nothing when no item is one.
+/// The first item that is a link, of any kind, or an absolute file path (a shared file); text before it is passed
+/// over. Nothing when no item is one.
 [[nodiscard]] std::optional<std::string> firstLink(const std::vector<std::string> &items);
 
 /// The "open" URL (from "share") to hand over for the first link; nothing when there is none, when it is no web

@@ -21,6 +21,7 @@ TEST(ShareRequest, HandsOverTheFirstWebOrMailLinkAmongTheItems)
             "only the first link"},
         {{"file:///x/a.pdf"}, std::nullopt, "a shared file is not handed over"},
         {{"file:///etc/hostname", "https://x.org/x"}, std::nullopt, "a file first: no later link stands in for it"},
+        {{"/home/ada/a b.pdf", "https://x.org/x"}, std::nullopt, "a file named by its path is a shared file too"},
         {{"ftp://x.org/f", "mailto:a@b.org"}, std::nullopt, "a link of another kind first"},
         {{"file:///x/a.pdf", "ftp://x.org/f"}, std::nullopt, "no web or mail link among several links"},
         {{"HTTPS://X.ORG"}, "brantle://open?url=HTTPS%3A%2F%2FX.ORG&from=share", "an upper-case scheme"},
