@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include "GantrixKit/Copy.h"
+#include "GantrixUI/controls/PaintedPart.h"
 #include "GantrixUI/foundation/Announce.h"
 #include "GantrixUI/foundation/ControlAccess.h"
 #include "GantrixUI/foundation/Look.h"
@@ -86,26 +87,6 @@ protected:
     }
 };
 
-/// The thin light ring over the drawn check's disc, which is a child of its own and would cover a painted one.
-class BadgeRing final : public QWidget
-{
-public:
-    explicit BadgeRing(QWidget *parent)
-        : QWidget(parent)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        AccessibleMark::hide(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        Look::strokeInside(painter, rect(), width() / 2.0, 1, QColor::fromRgbF(1, 1, 1, 0.3F));
-    }
-};
-
 /// A painted line of the card, reachable by assistive technology as text where it is drawn.
 QWidget *spokenText(const QString &text, QWidget *parent)
 {
@@ -158,7 +139,10 @@ NoticeCard::NoticeCard(NoticeOutcome outcome,
     }
     if (badge() == Badge::check) {
         m_check = new CheckDraw(badgeSize, this);
-        m_ring = new BadgeRing(this);
+        // the thin light ring over the drawn check's disc, a child of its own that would cover a painted one
+        m_ring = new PaintedPart(this, [](QPainter &painter, const QRect &ring) {
+            Look::strokeInside(painter, ring, ring.width() / 2.0, 1, QColor::fromRgbF(1, 1, 1, 0.3F));
+        });
     }
     if (m_preview) {
         m_previewText = spokenText(*m_preview, this);

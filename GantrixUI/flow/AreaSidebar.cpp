@@ -12,6 +12,7 @@
 #include <QVariantAnimation>
 
 #include "GantrixKit/Copy.h"
+#include "GantrixUI/controls/PaintedPart.h"
 #include "GantrixUI/foundation/ControlAccess.h"
 #include "GantrixUI/foundation/Look.h"
 #include "GantrixUI/foundation/Symbol.h"
@@ -134,38 +135,15 @@ std::string AreaTileLook::accessibleValue() const
     return value;
 }
 
-/// A piece of a tile drawn by the tile: the icon square (with its busy bar and dashes, and room around it for its
-/// shadow and its pulse), or the title over the square's shadow. Clicks and assistive technology go to the tile.
-class AreaTile::Part final : public QWidget
-{
-public:
-    Part(AreaTile *tile, std::function<void(QPainter &)> paint)
-        : QWidget(tile)
-        , m_paint(std::move(paint))
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        AccessibleMark::hide(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        m_paint(painter);
-    }
-
-private:
-    std::function<void(QPainter &)> m_paint;
-};
-
 AreaTile::AreaTile(QWidget *parent)
     : QAbstractButton(parent)
-    , m_icon(new Part(this,
-          [this](QPainter &painter) {
+    // drawn by the tile: the icon square (with room around it for its shadow and its pulse), and the title over the
+    // square's shadow; clicks and assistive technology go to the tile
+    , m_icon(new PaintedPart(this,
+          [this](QPainter &painter, const QRect &) {
               paintIcon(painter, iconSquare());
           }))
-    , m_title(new Part(this, [this](QPainter &painter) {
+    , m_title(new PaintedPart(this, [this](QPainter &painter, const QRect &) {
         paintTitle(painter);
     }))
 {

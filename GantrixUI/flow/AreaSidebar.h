@@ -26,6 +26,7 @@ class BumpBase;
 template<typename Trigger>
 class Bump;
 class FlowDashes;
+class PaintedPart;
 class RollingNumber;
 
 /// The busy state of an area: known progress (0 to 1) or an unknown amount. A fraction that is not a number equals
@@ -117,8 +118,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    class Part;
-
     /// The icon square in its part's coordinates.
     QRectF iconSquare() const;
     QRectF busyRect() const;
@@ -144,8 +143,8 @@ private:
     double m_fromSelected = 0;
     double m_fromBusy = 0;
     QPointer<QVariantAnimation> m_lookAnimation;
-    Part *m_icon;
-    Part *m_title;
+    PaintedPart *m_icon;
+    PaintedPart *m_title;
     RollingNumber *m_count = nullptr;
     Bump<int> *m_bump = nullptr;
     QPointer<FlowDashes> m_dashes;
