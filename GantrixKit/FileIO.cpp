@@ -425,15 +425,15 @@ void removeStaleIn(const fs::path &folder, std::time_t latest, std::vector<fs::p
             || status.st_uid != ::geteuid()) {
             continue;
         }
+        // a fresh file of a writer whose pid runs may be a writer an instant before it locks (or a pid given to
+        // another program since): only an old one is sure to be the second, so a fresh one stays
+        if (processRuns(*writer) && status.st_mtime > latest) {
+            continue;
+        }
         // a writer holds the lock until its rename: a locked file is a write under way, whoever's
         const FileDescriptor file(
             ::openat(fd.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         if (!file.valid() || ::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
-            continue;
-        }
-        // unlocked while its writer's pid runs: a writer an instant before it locks, or a pid given to another
-        // program since; only an old file is sure to be the second
-        if (processRuns(*writer) && status.st_mtime > latest) {
             continue;
         }
         if (::unlinkat(fd.get(), name.c_str(), 0) == 0) {

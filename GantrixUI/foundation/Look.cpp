@@ -153,6 +153,11 @@ QCache<QString, QImage> &shadowCache()
 
 } // namespace
 
+double shadowMargin(const ShadowSpec &shadow)
+{
+    return std::ceil(3 * shadow.radius / 2);
+}
+
 QImage shadowImage(const QSizeF &size, double cornerRadius, const ShadowSpec &shadow, double scale)
 {
     QCache<QString, QImage> &cache = shadowCache();
@@ -168,7 +173,7 @@ QImage shadowImage(const QSizeF &size, double cornerRadius, const ShadowSpec &sh
         return *found;
     }
     const double sigma = shadow.radius / 2 * scale;
-    const int margin = static_cast<int>(std::ceil(3 * shadow.radius / 2));
+    const int margin = static_cast<int>(shadowMargin(shadow));
     const QSize pixels((QSizeF(size.width() + 2 * margin, size.height() + 2 * margin) * scale).toSize());
     QImage image(pixels.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -220,7 +225,7 @@ void paintShadow(QPainter &painter, const QRectF &rect, double cornerRadius, con
     }
     const double scale = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const QImage image = shadowImage(rect.size(), cornerRadius, shadow, scale);
-    const double margin = std::ceil(3 * shadow.radius / 2);
+    const double margin = shadowMargin(shadow);
     painter.drawImage(QPointF(rect.left() - margin, rect.top() - margin + shadow.y), image);
 }
 

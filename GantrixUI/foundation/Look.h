@@ -29,6 +29,9 @@ QPainterPath innerBorder(const QRectF &rect, double radius, double width);
 /// Strokes that inner border in `color` (butt caps, miter joins).
 void strokeInside(QPainter &painter, const QRectF &rect, double radius, double width, const QColor &color);
 
+/// How far the blurred image of `shadow` reaches past its shape on every side: three blur sigmas (sigma = half
+/// the shadow's radius), in whole points.
+double shadowMargin(const ShadowSpec &shadow);
 /// The blurred shadow image of a rounded rectangle of `size`, with a margin of three blur sigmas on every side
 /// (sigma = half the shadow's radius); made once per size, radius, shadow and scale and then kept, up to a few
 /// megabytes of images, until `releaseCachedImages`.

@@ -279,8 +279,7 @@ void changed(QWidget *face)
 
 QMarginsF reach(const ShadowSpec &shadow)
 {
-    // the blurred image of a shadow reaches three blur sigmas (half the radius each) past the shape
-    const double blur = std::ceil(3 * shadow.radius / 2);
+    const double blur = Look::shadowMargin(shadow);
     return {blur, std::max(0.0, blur - shadow.y), blur, blur + std::max(0.0, shadow.y)};
 }
 
