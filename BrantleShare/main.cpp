@@ -118,7 +118,7 @@ int main(int argc, char **argv)
                      "Brantle\n";
         return 1;
     }
-    const auto url = brantle::ShareRequest::openURL(items);
+    const auto url = brantle::HandOff::makeOpenURL(*link, "share");
     if (!url) {
         std::cerr << "brantle-share: the first link cannot be handed over as it is written "
                      "(it is not valid UTF-8); nothing was sent\n";

@@ -513,7 +513,7 @@ int run(const Command &command, const platform::InstanceAddress &address, std::o
         out << (values.isEmpty() ? std::string() : printable(values.front().toString(), true)) << '\n';
     } else if (command.kind == Kind::browsers && !values.isEmpty()) {
         for (const auto &[id, name] : browserList(reply)) {
-            out << printable(QString::fromStdString(id)) << '\t' << printable(QString::fromStdString(name)) << '\n';
+            out << gantrix::Text::printable(id) << '\t' << gantrix::Text::printable(name) << '\n';
         }
     }
     return 0;
