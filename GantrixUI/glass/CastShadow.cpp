@@ -46,8 +46,9 @@ public:
     std::vector<Shape> shapes() const { return m_shapes ? m_shapes() : std::vector<Shape>(); }
     QWidget *host() const;
 
-    /// Finds the ancestor to draw on again, and repaints where the shadows were and are.
-    void resolve();
+    /// Finds the ancestor to draw on again, and repaints where the shadows were and are. The widgets watched are
+    /// the chain from the face up to that ancestor: looked at again when it or a parent (`reparented`) changed.
+    void resolve(bool reparented = true);
     /// Repaints where the shadows were and are.
     void invalidate();
 
@@ -203,10 +204,11 @@ void Caster::watch(bool on)
     }
 }
 
-void Caster::resolve()
+void Caster::resolve(bool reparented)
 {
     QWidget *found = findHost();
-    if (found != host()) {
+    const bool moved = found != host();
+    if (moved) {
         if (m_host) {
             m_host->remove(this);
         }
@@ -215,7 +217,10 @@ void Caster::resolve()
             m_host->add(this);
         }
     }
-    watch(true);
+    // moves and resizes come every frame of an animation: the chain stays the same unless the host or a parent did
+    if (moved || reparented) {
+        watch(true);
+    }
     invalidate();
 }
 
@@ -247,6 +252,8 @@ bool Caster::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Resize:
     case QEvent::Show:
     case QEvent::Hide:
+        resolve(false);
+        break;
     case QEvent::ParentChange:
         resolve();
         break;
