@@ -219,11 +219,6 @@ void neverPauseReading(const QDBusConnection &bus)
     dbus_connection_set_max_received_unix_fds(raw, LONG_MAX);
 }
 
-} // namespace
-
-namespace
-{
-
 // The largest message the instance takes in: any Open call the default limits accept in ASCII (a string's bytes
 // beside its characters, 8 bytes of framing each at most), with room for the header and the click's platform data.
 constexpr std::uint64_t messageLimit = SingleInstance::OpenLimits{}.characters + (1U << 20);

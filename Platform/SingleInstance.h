@@ -50,8 +50,8 @@ public:
 /// ActivateAction) and the adaptors added to `node()` at the address, and owns the bus name. Each call is reported
 /// through a signal while the caller still waits for the reply, so the caller's process is alive while it is looked at.
 /// It is served on a connection of its own, through a `BusGate`: a message from the bus larger than any Open call
-/// the limits take (their characters as ASCII, with 1 MiB for the framing and the click's platform data) is dropped
-/// as it streams in, never held whole, and a call among them is answered with
+/// the default limits take (their characters as ASCII, with 1 MiB for the framing and the click's platform data) is
+/// dropped as it streams in, never held whole, and a call among them is answered with
 /// org.freedesktop.DBus.Error.LimitsExceeded; other callers are answered meanwhile.
 class SingleInstance final : public QObject
 {
