@@ -224,9 +224,13 @@ void neverPauseReading(const QDBusConnection &bus)
 constexpr std::uint64_t messageLimit = SingleInstance::OpenLimits{}.characters + (1U << 20);
 static_assert(SingleInstance::OpenLimits{}.uris * 8 < (1U << 19), "the links' framing fits in the room left");
 
-// Said once a run: without the gate an oversized call is read whole before it is refused.
+// Said once a run: without the gate an oversized call is read whole before it is refused. Without any session bus
+// there is nothing to say here.
 void servedWithoutGate(const std::string &why)
 {
+    if (!QDBusConnection::sessionBus().isConnected()) {
+        return;
+    }
     static std::once_flag once;
     std::call_once(once, [&why] {
         gantrix::Log(gantrix::Bundle::mainIdentifier().value_or("platform"), "platform")
