@@ -1,8 +1,10 @@
 // SingleInstance and BusNode: the application's first process serving org.freedesktop.Application.
 #include "Platform/SingleInstance.h"
 
+#include <atomic>
 #include <chrono>
 #include <climits>
+#include <mutex>
 #include <thread>
 #include <utility>
 
@@ -13,6 +15,10 @@
 #include <QDBusMessage>
 #include <QStringList>
 #include <QVariantMap>
+
+#include "GantrixKit/Bundle.h"
+#include "GantrixKit/Log.h"
+#include "Platform/BusGate.h"
 
 namespace platform
 {
@@ -121,13 +127,25 @@ SingleInstance::SingleInstance(InstanceAddress address, QObject *parent)
 
 SingleInstance::~SingleInstance()
 {
-    QDBusConnection bus = connection();
-    if (m_owned) {
-        bus.unregisterService(QString::fromStdString(m_address.busName));
+    {
+        QDBusConnection bus = connection();
+        if (m_owned) {
+            bus.unregisterService(QString::fromStdString(m_address.busName));
+        }
+        if (m_registered) {
+            bus.unregisterObject(QString::fromStdString(m_address.objectPath));
+        }
     }
-    if (m_registered) {
-        bus.unregisterObject(QString::fromStdString(m_address.objectPath));
+    if (!m_connectionName.isEmpty()) {
+        // the connection's thread sends in order: the answers given so far have left once a question that follows
+        // them is answered; then the connection closes, and after it the relay
+        connection().call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+            QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus.Peer"),
+            QStringLiteral("Ping")));
+        QDBusConnection::disconnectFromBus(m_connectionName);
     }
+    m_gate.reset();
 }
 
 namespace
@@ -180,7 +198,7 @@ void SingleInstance::release()
 
 QDBusConnection SingleInstance::connection() const
 {
-    return QDBusConnection::sessionBus();
+    return m_connectionName.isEmpty() ? QDBusConnection::sessionBus() : QDBusConnection(m_connectionName);
 }
 
 namespace
@@ -189,8 +207,8 @@ namespace
 // libdbus pauses reading a connection while the messages it has read but not yet freed pass a total (63 MiB by
 // default), and resumes when one is freed. Qt's connection reads in a thread of its own while the messages are freed
 // in the thread that handled them, and Qt cannot resume reading from there ("Socket notifiers cannot be enabled or
-// disabled from another thread"): one large call would leave the instance deaf for good. So reading never pauses;
-// the bus already bounds each message and what it queues for a connection.
+// disabled from another thread"): a few large calls would leave the instance deaf for good. So reading never pauses;
+// the gate bounds each message, and the bus what it queues for a connection.
 void neverPauseReading(const QDBusConnection &bus)
 {
     auto *raw = static_cast<DBusConnection *>(bus.internalPointer());
@@ -201,13 +219,58 @@ void neverPauseReading(const QDBusConnection &bus)
     dbus_connection_set_max_received_unix_fds(raw, LONG_MAX);
 }
 
+// The largest message the instance takes in: any Open call the default limits accept in ASCII (a string's bytes
+// beside its characters, 8 bytes of framing each at most), with room for the header and the click's platform data.
+constexpr std::uint64_t messageLimit = SingleInstance::OpenLimits{}.characters + (1U << 20);
+static_assert(SingleInstance::OpenLimits{}.uris * 8 < (1U << 19), "the links' framing fits in the room left");
+
+// Said once a run: without the gate an oversized call is read whole before it is refused. Without any session bus
+// there is nothing to say here.
+void servedWithoutGate(const std::string &why)
+{
+    if (!QDBusConnection::sessionBus().isConnected()) {
+        return;
+    }
+    static std::once_flag once;
+    std::call_once(once, [&why] {
+        gantrix::Log(gantrix::Bundle::mainIdentifier().value_or("platform"), "platform")
+            .error("the instance is served on the session bus without its gate, so an oversized call is read whole "
+                   "before it is refused: {}",
+                why);
+    });
+}
+
 } // namespace
+
+void SingleInstance::openGate()
+{
+    if (m_gate != nullptr) {
+        return;
+    }
+    auto gate = BusGate::open(messageLimit);
+    if (!gate) {
+        servedWithoutGate(gate.error().message());
+        return;
+    }
+    static std::atomic<int> connections{0};
+    const QString name = QStringLiteral("platform-instance-%1").arg(connections++);
+    // says Hello through the gate, as any connection to a bus does
+    const QDBusConnection gated = QDBusConnection::connectToBus(QString::fromStdString(gate.value()->address()), name);
+    if (!gated.isConnected()) {
+        servedWithoutGate(gated.lastError().message().toStdString());
+        QDBusConnection::disconnectFromBus(name);
+        return;
+    }
+    m_gate = std::move(gate.value());
+    m_connectionName = name;
+}
 
 bool SingleInstance::claim()
 {
     if (m_owned) {
         return true;
     }
+    openGate();
     QDBusConnection bus = connection();
     if (!bus.isConnected()) {
         return false;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@
 
 namespace platform
 {
+
+class BusGate;
 
 /// What one call of another process brought: its links (empty for a plain activation) and the process ID the bus
 /// daemon gives for the caller (none when it cannot say).
@@ -46,6 +49,10 @@ public:
 /// The first process of an application on the session bus: it serves org.freedesktop.Application (Activate, Open,
 /// ActivateAction) and the adaptors added to `node()` at the address, and owns the bus name. Each call is reported
 /// through a signal while the caller still waits for the reply, so the caller's process is alive while it is looked at.
+/// It is served on a connection of its own, through a `BusGate`: a message from the bus larger than any Open call
+/// the default limits take (their characters as ASCII, with 1 MiB for the framing and the click's platform data) is
+/// dropped as it streams in, never held whole, and a call among them is answered with
+/// org.freedesktop.DBus.Error.LimitsExceeded; other callers are answered meanwhile.
 class SingleInstance final : public QObject
 {
     Q_OBJECT
@@ -76,7 +83,7 @@ public:
     bool owned() const { return m_owned; }
     /// The address served.
     const InstanceAddress &address() const { return m_address; }
-    /// The bus connection.
+    /// The connection the instance is served on: the gated one once `claim` made it, else the session bus.
     QDBusConnection connection() const;
     /// The limits of an Open call: the defaults unless set.
     const OpenLimits &openLimits() const { return m_openLimits; }
@@ -94,7 +101,12 @@ Q_SIGNALS:
 private:
     friend class ApplicationAdaptor;
 
+    void openGate();
+
     InstanceAddress m_address;
+    std::unique_ptr<BusGate> m_gate;
+    // the gated connection's name; empty while the session bus serves
+    QString m_connectionName;
     BusNode *m_node = nullptr;
     bool m_registered = false;
     bool m_owned = false;

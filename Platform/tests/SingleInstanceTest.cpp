@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDBusConnectionInterface>
 
 #include "Platform/InstanceClient.h"
 #include "TempDesktop.h"
@@ -46,15 +47,39 @@ InstanceClient::Outcome forwardAnswered(const InstanceAddress &address,
     return pending.get();
 }
 
-// Takes a bus name on a connection of its own, which exports nothing.
-bool ownOnOtherConnection(const std::string &name, GDBusConnection **connection)
+// A connection of its own to the session bus; null when there is none.
+GDBusConnection *otherConnection()
 {
-    *connection = g_dbus_connection_new_for_address_sync(g_getenv("DBUS_SESSION_BUS_ADDRESS"),
+    return g_dbus_connection_new_for_address_sync(g_getenv("DBUS_SESSION_BUS_ADDRESS"),
         static_cast<GDBusConnectionFlags>(
             G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
         nullptr,
         nullptr,
         nullptr);
+}
+
+// An instance at an address of its own that records the calls it reports.
+struct Recording {
+    Recording()
+    {
+        QObject::connect(&instance, &SingleInstance::opened, [this](const InstanceCall &call) {
+            opened.push_back(call);
+        });
+        QObject::connect(&instance, &SingleInstance::activated, [this](const InstanceCall &call) {
+            activated.push_back(call);
+        });
+    }
+
+    const InstanceAddress address = uniqueAddress();
+    SingleInstance instance{address};
+    std::vector<InstanceCall> opened;
+    std::vector<InstanceCall> activated;
+};
+
+// Takes a bus name on a connection of its own, which exports nothing.
+bool ownOnOtherConnection(const std::string &name, GDBusConnection **connection)
+{
+    *connection = otherConnection();
     if (*connection == nullptr) {
         return false;
     }
@@ -78,6 +103,54 @@ bool ownOnOtherConnection(const std::string &name, GDBusConnection **connection)
     return answer == 1;
 }
 
+// Calls Open from a connection of its own while this thread answers: the error's name and text, both empty when the
+// call was taken.
+std::pair<std::string, std::string> openFromOwnConnection(const InstanceAddress &address,
+    const std::vector<std::string> &uris)
+{
+    auto pending = std::async(std::launch::async, [&address, &uris] {
+        GDBusConnection *caller = otherConnection();
+        if (caller == nullptr) {
+            return std::pair<std::string, std::string>("no connection", "");
+        }
+        GVariantBuilder links;
+        g_variant_builder_init(&links, G_VARIANT_TYPE_STRING_ARRAY);
+        for (const std::string &uri : uris) {
+            g_variant_builder_add(&links, "s", uri.c_str());
+        }
+        GError *error = nullptr;
+        GVariant *reply = g_dbus_connection_call_sync(caller,
+            address.busName.c_str(),
+            address.objectPath.c_str(),
+            "org.freedesktop.Application",
+            "Open",
+            g_variant_new("(asa{sv})", &links, nullptr),
+            nullptr,
+            G_DBUS_CALL_FLAGS_NO_AUTO_START,
+            60000,
+            nullptr,
+            &error);
+        std::pair<std::string, std::string> answer;
+        if (reply != nullptr) {
+            g_variant_unref(reply);
+        } else {
+            gchar *name = g_dbus_error_get_remote_error(error);
+            answer = {name != nullptr ? name : "", error->message};
+            g_free(name);
+            g_error_free(error);
+        }
+        g_dbus_connection_close_sync(caller, nullptr, nullptr);
+        g_object_unref(caller);
+        return answer;
+    });
+    TempDesktop::waitUntil(
+        [&] {
+            return pending.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        },
+        std::chrono::seconds(60));
+    return pending.get();
+}
+
 } // namespace
 
 TEST(SingleInstance, HandsLinksToTheFirstProcessWithTheCallersPid)
@@ -85,16 +158,10 @@ TEST(SingleInstance, HandsLinksToTheFirstProcessWithTheCallersPid)
     if (!haveBus()) {
         FAIL() << "no session bus";
     }
-    const InstanceAddress address = uniqueAddress();
-    SingleInstance instance(address);
-    std::vector<InstanceCall> opened;
-    std::vector<InstanceCall> activated;
-    QObject::connect(&instance, &SingleInstance::opened, [&](const InstanceCall &call) {
-        opened.push_back(call);
-    });
-    QObject::connect(&instance, &SingleInstance::activated, [&](const InstanceCall &call) {
-        activated.push_back(call);
-    });
+    Recording recording;
+    const InstanceAddress &address = recording.address;
+    SingleInstance &instance = recording.instance;
+    std::vector<InstanceCall> &opened = recording.opened;
     ASSERT_TRUE(instance.claim());
     EXPECT_TRUE(instance.owned());
 
@@ -139,9 +206,55 @@ TEST(SingleInstance, HandsLinksToTheFirstProcessWithTheCallersPid)
     }
 
     EXPECT_EQ(forwardAnswered(address, {}).result, Result::handed);
-    ASSERT_EQ(activated.size(), 1U);
-    EXPECT_TRUE(activated.front().uris.empty());
-    EXPECT_EQ(activated.front().senderPid, ::getpid());
+    ASSERT_EQ(recording.activated.size(), 1U);
+    EXPECT_TRUE(recording.activated.front().uris.empty());
+    EXPECT_EQ(recording.activated.front().senderPid, ::getpid());
+}
+
+// A call too large to take in is turned away by its size as it streams in; the next caller is answered as usual and
+// the instance keeps its name. Every call the limits take in ASCII still passes whole.
+TEST(SingleInstance, TurnsAwayACallTooLargeToTakeInAndAnswersTheNext)
+{
+    if (!haveBus()) {
+        FAIL() << "no session bus";
+    }
+    Recording recording;
+    std::vector<InstanceCall> &opened = recording.opened;
+    ASSERT_TRUE(recording.instance.claim());
+    // as many links as a call may carry, of as many characters as it may carry
+    const SingleInstance::OpenLimits limits;
+    std::vector<std::string> most(limits.uris, std::string(limits.characters / limits.uris, 'a'));
+    most.front().append(limits.characters % limits.uris, 'a');
+    std::vector<std::string> oneMore = most;
+    oneMore.back().push_back('a');
+    struct Case {
+        const char *label;
+        std::vector<std::string> sent;
+        std::string refusal; ///< a part of the error's text; empty: taken whole
+    };
+    const Case cases[] = {
+        {"20 MiB in one call", {std::string(20 << 20, 'a')}, "bytes in one call"},
+        {"the next caller", {"https://a.example/next"}, ""},
+        {"the most the limits take", most, ""},
+        {"one character more, which the limits refuse", oneMore, "links of"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        opened.clear();
+        const auto [name, text] = openFromOwnConnection(recording.address, c.sent);
+        if (c.refusal.empty()) {
+            EXPECT_EQ(name, "");
+            ASSERT_EQ(opened.size(), 1U);
+            EXPECT_TRUE(opened.front().uris == c.sent);
+            continue;
+        }
+        EXPECT_EQ(name, "org.freedesktop.DBus.Error.LimitsExceeded");
+        EXPECT_NE(text.find(c.refusal), std::string::npos) << text;
+        EXPECT_TRUE(opened.empty());
+    }
+    const QString name = QString::fromStdString(recording.address.busName);
+    EXPECT_EQ(QDBusConnection::sessionBus().interface()->serviceOwner(name).value(),
+        recording.instance.connection().baseService());
 }
 
 TEST(SingleInstance, BringsTheClicksTokensWithLinksAndWithoutThem)
@@ -230,12 +343,7 @@ TEST(SingleInstance, AnswersEveryCallThatCameBeforeItGaveUpItsName)
 
     // a caller of its own: its Open goes out without waiting, and the bus has routed it once it answered the
     // caller's next question
-    GDBusConnection *caller = g_dbus_connection_new_for_address_sync(g_getenv("DBUS_SESSION_BUS_ADDRESS"),
-        static_cast<GDBusConnectionFlags>(
-            G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr,
-        nullptr,
-        nullptr);
+    GDBusConnection *caller = otherConnection();
     ASSERT_NE(caller, nullptr);
     GDBusMessage *open = g_dbus_message_new_method_call(address.busName.c_str(),
         address.objectPath.c_str(),

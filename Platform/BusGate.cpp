@@ -1,0 +1,313 @@
+// BusGate: a connection of this process onto the session bus that turns away messages too large to take in.
+#include "Platform/BusGate.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <gio/gio.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "Platform/BusGateStreams.h"
+#include "Platform/PlatformError.h"
+
+namespace platform
+{
+
+namespace
+{
+
+// what the relay reads at once, and what it lets wait for one side before it stops reading the other
+constexpr std::size_t chunk = 64 * 1024;
+
+void closeFd(int &fd)
+{
+    if (fd >= 0) {
+        ::close(fd);
+        fd = -1;
+    }
+}
+
+gantrix::Error systemError(std::string_view what)
+{
+    return platformError(fmt::format("{}: {}", what, std::strerror(errno)));
+}
+
+gantrix::Error gioError(std::string_view what, GError *error)
+{
+    const std::string why = fmt::format("{}: {}", what, error != nullptr ? error->message : "unknown error");
+    g_clear_error(&error);
+    return platformError(why);
+}
+
+// A fresh folder only this user may enter, for the socket: in the runtime folder, else the temporary one. Never an
+// abstract socket: any user could reach it.
+std::string privateFolder()
+{
+    std::vector<std::string> bases;
+    if (const char *runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && runtime[0] == '/') {
+        bases.emplace_back(runtime);
+    }
+    bases.emplace_back(g_get_tmp_dir());
+    for (const std::string &base : bases) {
+        std::string folder = base + "/bus-gate-XXXXXX";
+        if (::mkdtemp(folder.data()) != nullptr) {
+            return folder;
+        }
+    }
+    return {};
+}
+
+// Reads what `side` has when it was asked to; false when the side is gone or its bytes break the protocol.
+template<class Take>
+bool readSide(const pollfd &side, std::size_t waiting, std::vector<char> &buffer, Take take)
+{
+    if ((side.revents & POLLIN) == 0) {
+        return (side.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
+    }
+    if (waiting >= chunk) {
+        return true;
+    }
+    const ssize_t got = ::recv(side.fd, buffer.data(), chunk - waiting, 0);
+    if (got < 0) {
+        return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+    }
+    return got > 0 && take(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+}
+
+// Writes what waits for `side` as far as it takes it; false when it is gone.
+bool writeSide(const pollfd &side, std::string &waiting)
+{
+    if ((side.revents & POLLOUT) == 0) {
+        return true;
+    }
+    const ssize_t sent = ::send(side.fd, waiting.data(), waiting.size(), MSG_NOSIGNAL);
+    if (sent < 0) {
+        return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+    }
+    waiting.erase(0, static_cast<std::size_t>(sent));
+    return true;
+}
+
+} // namespace
+
+struct BusGate::Impl {
+    std::uint64_t limit = 0;
+    std::string address;
+    std::string folder;
+    std::string path;
+    int bus = -1;
+    int listener = -1;
+    int stop = -1;
+    std::thread thread;
+
+    Impl() = default;
+    Impl(const Impl &) = delete;
+    Impl &operator=(const Impl &) = delete;
+    ~Impl()
+    {
+        removeSocket();
+        closeFd(listener);
+        closeFd(bus);
+        closeFd(stop);
+    }
+
+    void removeSocket()
+    {
+        if (!folder.empty()) {
+            ::unlink(path.c_str());
+            ::rmdir(folder.c_str());
+            folder.clear();
+        }
+    }
+
+    void run()
+    {
+        const int client = acceptOwn();
+        // nobody else can connect from now on
+        removeSocket();
+        closeFd(listener);
+        if (client >= 0) {
+            relay(client);
+            ::close(client);
+        }
+        // the bus forgets this connection, and the names it owned, once its socket closes
+        closeFd(bus);
+    }
+
+    // The first connection of this process; -1 when stopped first. Any other process's is refused.
+    int acceptOwn() const
+    {
+        while (true) {
+            pollfd fds[2] = {{listener, POLLIN, 0}, {stop, POLLIN, 0}};
+            if (::poll(fds, 2, -1) < 0 && errno != EINTR) {
+                return -1;
+            }
+            if (fds[1].revents != 0) {
+                return -1;
+            }
+            const int client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (client < 0) {
+                if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == ECONNABORTED) {
+                    continue;
+                }
+                return -1;
+            }
+            ucred peer{};
+            socklen_t size = sizeof peer;
+            if (::getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.pid == ::getpid()) {
+                return client;
+            }
+            ::close(client);
+        }
+    }
+
+    void relay(int client) const
+    {
+        GateStreams streams(limit);
+        std::vector<char> buffer(chunk);
+        while (true) {
+            std::string &toBus = streams.toBus();
+            std::string &toClient = streams.toClient();
+            const auto events = [](const std::string &from, const std::string &to) {
+                return static_cast<short>((from.size() < chunk ? POLLIN : 0) | (to.empty() ? 0 : POLLOUT));
+            };
+            pollfd fds[3] = {{stop, POLLIN, 0},
+                {client, events(toBus, toClient), 0},
+                {bus, events(toClient, toBus), 0}};
+            if (::poll(fds, 3, -1) < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                return;
+            }
+            if (fds[0].revents != 0) {
+                return;
+            }
+            const bool clientGoing = readSide(fds[1], toBus.size(), buffer, [&streams](std::string_view bytes) {
+                return streams.fromClient(bytes);
+            });
+            const bool busGoing = readSide(fds[2], toClient.size(), buffer, [&streams](std::string_view bytes) {
+                return streams.fromBus(bytes);
+            });
+            if (!writeSide(fds[1], toClient) || !writeSide(fds[2], toBus)) {
+                return;
+            }
+            if (!clientGoing || !busGoing) {
+                // what one side said before it went (a last reply) still reaches the other
+                flush(busGoing ? bus : client, busGoing ? toBus : toClient);
+                return;
+            }
+        }
+    }
+
+    // Writes what waits for `fd` as long as it takes it; a stop ends the wait.
+    void flush(int fd, std::string &waiting) const
+    {
+        while (!waiting.empty()) {
+            pollfd fds[2] = {{stop, POLLIN, 0}, {fd, POLLOUT, 0}};
+            if (::poll(fds, 2, -1) < 0 && errno != EINTR) {
+                return;
+            }
+            if (fds[0].revents != 0 || (fds[1].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0
+                || !writeSide(fds[1], waiting)) {
+                return;
+            }
+        }
+    }
+};
+
+BusGate::BusGate(std::unique_ptr<Impl> impl)
+    : m_impl(std::move(impl))
+{
+}
+
+BusGate::~BusGate()
+{
+    if (m_impl->thread.joinable()) {
+        const std::uint64_t one = 1;
+        // the counter is far from full, so the write cannot fail
+        [[maybe_unused]] const ssize_t written = ::write(m_impl->stop, &one, sizeof one);
+        m_impl->thread.join();
+    }
+}
+
+const std::string &BusGate::address() const
+{
+    return m_impl->address;
+}
+
+gantrix::Expected<std::unique_ptr<BusGate>> BusGate::open(std::uint64_t limit)
+{
+    GError *error = nullptr;
+    gchar *address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    if (address == nullptr) {
+        return gioError("no session bus", error);
+    }
+    GIOStream *stream = g_dbus_address_get_stream_sync(address, nullptr, nullptr, &error);
+    g_free(address);
+    if (stream == nullptr) {
+        return gioError("the session bus cannot be reached", error);
+    }
+    int bus = -1;
+    if (G_IS_SOCKET_CONNECTION(stream)) {
+        const int own = g_socket_get_fd(g_socket_connection_get_socket(G_SOCKET_CONNECTION(stream)));
+        bus = ::fcntl(own, F_DUPFD_CLOEXEC, 0);
+    }
+    g_object_unref(stream);
+    if (bus < 0) {
+        return platformError("the session bus is not reached through a socket");
+    }
+    return overSocket(bus, limit);
+}
+
+gantrix::Expected<std::unique_ptr<BusGate>> BusGate::overSocket(int bus, std::uint64_t limit)
+{
+    auto impl = std::make_unique<Impl>();
+    impl->limit = limit;
+    impl->bus = bus;
+    const int flags = ::fcntl(bus, F_GETFL);
+    if (flags < 0 || ::fcntl(bus, F_SETFL, flags | O_NONBLOCK) < 0) {
+        return systemError("the bus connection cannot be read without waiting");
+    }
+    impl->folder = privateFolder();
+    if (impl->folder.empty()) {
+        return systemError("no private folder for the bus gate");
+    }
+    impl->path = impl->folder + "/socket";
+    sockaddr_un where{};
+    where.sun_family = AF_UNIX;
+    if (impl->path.size() >= sizeof where.sun_path) {
+        return platformError("the bus gate's socket path is too long: " + impl->path);
+    }
+    std::memcpy(where.sun_path, impl->path.c_str(), impl->path.size() + 1);
+    impl->listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (impl->listener < 0 || ::bind(impl->listener, reinterpret_cast<const sockaddr *>(&where), sizeof where) != 0
+        || ::listen(impl->listener, 4) != 0) {
+        return systemError("the bus gate cannot listen");
+    }
+    impl->stop = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (impl->stop < 0) {
+        return systemError("the bus gate cannot be stopped");
+    }
+    gchar *escaped = g_dbus_address_escape_value(impl->path.c_str());
+    impl->address = std::string("unix:path=") + escaped;
+    g_free(escaped);
+    Impl *relay = impl.get();
+    impl->thread = std::thread([relay] {
+        relay->run();
+    });
+    return std::unique_ptr<BusGate>(new BusGate(std::move(impl)));
+}
+
+} // namespace platform

@@ -1,0 +1,41 @@
+// BusGate: a connection of this process onto the session bus that turns away messages too large to take in.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "GantrixKit/Expected.h"
+
+namespace platform
+{
+
+/// A relay, on a thread of its own, between the session bus and one private connection of this process, which
+/// connects to `address()`. Messages pass both ways as their bytes come; one from the bus larger than the limit is
+/// read and dropped without ever being held whole, and a call among them that waits for a reply is answered with
+/// org.freedesktop.DBus.Error.LimitsExceeded. The client authenticates with the bus through the relay, without
+/// passing file descriptors. Only a connection of this very process is taken, and the address is gone once it came.
+class BusGate final
+{
+public:
+    /// A gate onto the session bus letting messages of at most `limit` bytes in; the error says why there is none.
+    static gantrix::Expected<std::unique_ptr<BusGate>> open(std::uint64_t limit);
+    /// A gate onto the bus already connected on the socket `bus`, which it takes over (closed when it fails).
+    static gantrix::Expected<std::unique_ptr<BusGate>> overSocket(int bus, std::uint64_t limit);
+
+    /// Stops the relay: both of its connections close.
+    ~BusGate();
+    BusGate(const BusGate &) = delete;
+    BusGate &operator=(const BusGate &) = delete;
+
+    /// The D-Bus address ("unix:path=…") the private connection connects to, once.
+    const std::string &address() const;
+
+private:
+    struct Impl;
+    explicit BusGate(std::unique_ptr<Impl> impl);
+
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace platform

@@ -1,0 +1,46 @@
+// BusFrame: how the bus gate reads the framing of D-Bus messages, and the one message it writes itself.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform::BusFrame
+{
+
+/// The bytes of a message's fixed header.
+inline constexpr std::size_t fixedSize = 16;
+
+/// What a message's fixed header says.
+struct Header {
+    bool bigEndian = false;
+    std::uint8_t type = 0;
+    std::uint8_t flags = 0;
+    std::uint32_t bodyLength = 0;
+    std::uint32_t serial = 0;
+    std::uint32_t fieldsLength = 0;
+
+    /// The whole message's size in bytes: the fixed header, the header fields padded to 8, the body.
+    std::uint64_t size() const;
+    /// True for a method call whose caller waits for the reply.
+    bool expectsReply() const;
+
+    bool operator==(const Header &) const = default;
+};
+
+/// The header the first `fixedSize` bytes of `fixed` give; none when they start no message (an unknown byte order
+/// or protocol version, no type, a size past what the protocol allows).
+std::optional<Header> parse(std::string_view fixed);
+
+/// The sender the header fields `fields` (the bytes that follow the fixed header, `header.fieldsLength` of them)
+/// name; none when there is none or the fields cannot be read.
+std::optional<std::string> sender(const Header &header, std::string_view fields);
+
+/// A whole error message (little-endian) answering the call `replySerial` of `destination` with
+/// org.freedesktop.DBus.Error.LimitsExceeded and `text`; it is sent as `serial` and expects no reply.
+std::string
+limitsExceeded(std::uint32_t replySerial, std::string_view destination, std::uint32_t serial, std::string_view text);
+
+} // namespace platform::BusFrame

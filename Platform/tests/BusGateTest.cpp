@@ -1,0 +1,315 @@
+// Tests of BusGate: what passes, what is dropped and who is answered, and who may connect; the test plays the bus.
+#include "Platform/BusGate.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace platform;
+
+namespace
+{
+
+constexpr std::uint64_t limit = 256 * 1024;
+// only a guard against a gate that never answers: it fails the test instead of hanging it
+constexpr int patienceMs = 30000;
+
+sockaddr_un socketAddress(const BusGate &gate)
+{
+    const std::string_view prefix = "unix:path=";
+    gchar *path = g_uri_unescape_string(gate.address().substr(prefix.size()).c_str(), nullptr);
+    sockaddr_un where{};
+    where.sun_family = AF_UNIX;
+    std::strncpy(where.sun_path, path, sizeof where.sun_path - 1);
+    g_free(path);
+    return where;
+}
+
+// A connection to the gate; -1 when refused. Safe in a forked child.
+int connectTo(const sockaddr_un &where)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr *>(&where), sizeof where) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void writeAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (sent <= 0) {
+            return;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(sent));
+    }
+}
+
+// `size` bytes, or fewer when the other side closed first.
+std::string readBytes(int fd, std::size_t size)
+{
+    std::string got;
+    char chunk[65536];
+    while (got.size() < size) {
+        pollfd one{fd, POLLIN, 0};
+        if (::poll(&one, 1, patienceMs) <= 0) {
+            break;
+        }
+        const ssize_t read = ::recv(fd, chunk, std::min(sizeof chunk, size - got.size()), 0);
+        if (read <= 0) {
+            break;
+        }
+        got.append(chunk, static_cast<std::size_t>(read));
+    }
+    return got;
+}
+
+// One whole message, or what came of it before the other side closed.
+std::string readMessage(int fd)
+{
+    std::string message = readBytes(fd, 16);
+    const gssize size =
+        message.size() < 16 ? -1 : g_dbus_message_bytes_needed(reinterpret_cast<guchar *>(message.data()), 16, nullptr);
+    return size > 16 ? message + readBytes(fd, static_cast<std::size_t>(size) - 16) : message;
+}
+
+enum class Kind {
+    call,
+    callWithoutReply,
+    signal
+};
+
+// A message from ":1.7" as the bus hands it on, `size` bytes in all: one string argument fills it up.
+std::string message(Kind kind, GDBusMessageByteOrder order, std::uint32_t serial, std::size_t size)
+{
+    const auto build = [&](std::size_t text) {
+        GDBusMessage *built = kind == Kind::signal
+            ? g_dbus_message_new_signal("/a", "org.example.A", "Said")
+            : g_dbus_message_new_method_call("org.example.Gated", "/a", "org.example.A", "Take");
+        if (kind == Kind::callWithoutReply) {
+            g_dbus_message_set_flags(built, G_DBUS_MESSAGE_FLAGS_NO_REPLY_EXPECTED);
+        }
+        g_dbus_message_set_byte_order(built, order);
+        g_dbus_message_set_serial(built, serial);
+        g_dbus_message_set_sender(built, ":1.7");
+        g_dbus_message_set_body(built, g_variant_new("(s)", std::string(text, 'a').c_str()));
+        gsize length = 0;
+        guchar *blob = g_dbus_message_to_blob(built, &length, G_DBUS_CAPABILITY_FLAGS_NONE, nullptr);
+        std::string bytes(reinterpret_cast<const char *>(blob), length);
+        g_free(blob);
+        g_object_unref(built);
+        return bytes;
+    };
+    return build(size - build(0).size());
+}
+
+// The gate over a bus the test plays, and the client connected to it.
+struct Rig {
+    Rig()
+    {
+        int pair[2] = {-1, -1};
+        EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+        bus = pair[0];
+        auto opened = BusGate::overSocket(pair[1], limit);
+        EXPECT_TRUE(opened.hasValue()) << opened.describe();
+        if (opened.hasValue()) {
+            gate = std::move(opened.value());
+        }
+    }
+    ~Rig()
+    {
+        ::close(client);
+        ::close(bus);
+    }
+    Rig(const Rig &) = delete;
+    Rig &operator=(const Rig &) = delete;
+
+    // Connects the client and goes through the authentication as libdbus does.
+    void authenticate()
+    {
+        client = connectTo(socketAddress(*gate));
+        ASSERT_GE(client, 0);
+        const std::string auth("\0AUTH EXTERNAL 30\r\n", 19);
+        writeAll(client, auth);
+        EXPECT_EQ(readBytes(bus, auth.size()), auth);
+        const std::string ok = "OK 0123456789abcdef0123456789abcdef\r\n";
+        writeAll(bus, ok);
+        EXPECT_EQ(readBytes(client, ok.size()), ok);
+        writeAll(client, "NEGOTIATE_UNIX_FD\r\n");
+        EXPECT_EQ(readBytes(client, 7), "ERROR\r\n");
+        writeAll(client, "BEGIN\r\n");
+        // the request for descriptors never reached the bus
+        EXPECT_EQ(readBytes(bus, 7), "BEGIN\r\n");
+    }
+
+    int bus = -1;
+    int client = -1;
+    std::unique_ptr<BusGate> gate;
+};
+
+// Checks that `bytes` is the gate's answer to the call `serial` of ":1.7".
+void expectLimitsExceeded(const std::string &bytes, std::uint32_t serial)
+{
+    GDBusMessage *answer = g_dbus_message_new_from_blob(reinterpret_cast<guchar *>(const_cast<char *>(bytes.data())),
+        bytes.size(),
+        G_DBUS_CAPABILITY_FLAGS_NONE,
+        nullptr);
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(g_dbus_message_get_message_type(answer), G_DBUS_MESSAGE_TYPE_ERROR);
+    EXPECT_STREQ(g_dbus_message_get_error_name(answer), "org.freedesktop.DBus.Error.LimitsExceeded");
+    EXPECT_EQ(g_dbus_message_get_reply_serial(answer), serial);
+    EXPECT_STREQ(g_dbus_message_get_destination(answer), ":1.7");
+    EXPECT_NE(g_dbus_message_get_flags(answer) & G_DBUS_MESSAGE_FLAGS_NO_REPLY_EXPECTED, 0);
+    const gchar *text = nullptr;
+    g_variant_get(g_dbus_message_get_body(answer), "(&s)", &text);
+    EXPECT_EQ(std::string_view(text), "Too much at once: at most 262144 bytes in one call.");
+    g_object_unref(answer);
+}
+
+constexpr auto little = G_DBUS_MESSAGE_BYTE_ORDER_LITTLE_ENDIAN;
+constexpr auto big = G_DBUS_MESSAGE_BYTE_ORDER_BIG_ENDIAN;
+
+} // namespace
+
+TEST(BusGate, PassesWhatFitsAndDropsTheRestAnsweringOnlyACallerWhoWaits)
+{
+    Rig rig;
+    ASSERT_NE(rig.gate, nullptr);
+    rig.authenticate();
+    struct Case {
+        const char *label;
+        Kind kind;
+        GDBusMessageByteOrder order;
+        std::size_t size;
+        bool passes;
+        bool answered;
+    };
+    const Case cases[] = {
+        {"a call as large as the limit", Kind::call, little, limit, true, false},
+        {"one in big-endian order", Kind::call, big, limit, true, false},
+        {"a call one byte larger", Kind::call, little, limit + 1, false, true},
+        {"one in big-endian order", Kind::call, big, limit + 1, false, true},
+        {"a call of many times the limit, dropped as it streams", Kind::call, little, 16 * limit, false, true},
+        {"a call whose caller waits for no reply", Kind::callWithoutReply, little, limit + 1, false, false},
+        {"a signal", Kind::signal, little, 16 * limit, false, false},
+        {"a small signal", Kind::signal, big, 200, true, false},
+    };
+    std::uint32_t serial = 100;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string sent = message(c.kind, c.order, ++serial, c.size);
+        ASSERT_EQ(sent.size(), c.size);
+        const std::string next = message(Kind::signal, little, ++serial, 200);
+        // written while the client reads: what passes does not fit into the sockets' buffers
+        std::thread writer([&] {
+            writeAll(rig.bus, sent);
+            writeAll(rig.bus, next);
+        });
+        if (c.passes) {
+            EXPECT_TRUE(readBytes(rig.client, sent.size()) == sent);
+        }
+        // nothing of a dropped message came before the next one
+        EXPECT_EQ(readMessage(rig.client), next);
+        writer.join();
+
+        const std::string fromClient = message(Kind::call, little, ++serial, 200);
+        writeAll(rig.client, fromClient);
+        if (c.answered) {
+            expectLimitsExceeded(readMessage(rig.bus), serial - 2);
+        }
+        EXPECT_EQ(readMessage(rig.bus), fromClient);
+    }
+}
+
+TEST(BusGate, AnswersBetweenTwoMessagesOfTheClient)
+{
+    Rig rig;
+    ASSERT_NE(rig.gate, nullptr);
+    rig.authenticate();
+    const std::string own = message(Kind::call, little, 5, 1000);
+    writeAll(rig.client, std::string_view(own).substr(0, 500));
+    const std::string tooLarge = message(Kind::call, big, 9, limit + 100);
+    const std::string next = message(Kind::signal, little, 10, 200);
+    std::thread writer([&] {
+        writeAll(rig.bus, tooLarge);
+        writeAll(rig.bus, next);
+    });
+    // the gate has taken the call in once the next message came
+    EXPECT_EQ(readMessage(rig.client), next);
+    writer.join();
+    writeAll(rig.client, std::string_view(own).substr(500));
+    EXPECT_EQ(readMessage(rig.bus), own);
+    expectLimitsExceeded(readMessage(rig.bus), 9);
+}
+
+TEST(BusGate, EndsTheRelayOnWhatBreaksTheProtocol)
+{
+    struct Case {
+        const char *label;
+        bool fromBus;
+        bool authenticated;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"a message in no byte order", true, true, "X" + std::string(15, '\1')},
+        {"a message of another protocol version", true, true, std::string("l\1\0\2", 4) + std::string(12, '\1')},
+        {"a client's message of no type", false, true, std::string("l\0\0\1", 4) + std::string(12, '\1')},
+        {"an authentication line without end", false, false, std::string(20000, 'A')},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        Rig rig;
+        ASSERT_NE(rig.gate, nullptr);
+        if (c.authenticated) {
+            rig.authenticate();
+        } else {
+            rig.client = connectTo(socketAddress(*rig.gate));
+        }
+        writeAll(c.fromBus ? rig.bus : rig.client, c.bytes);
+        // both connections closed, and nothing of the broken bytes passed
+        EXPECT_EQ(readBytes(rig.client, 1), "");
+        EXPECT_EQ(readBytes(rig.bus, 1), "");
+    }
+}
+
+TEST(BusGate, TakesOneConnectionOfThisProcessOnly)
+{
+    Rig rig;
+    ASSERT_NE(rig.gate, nullptr);
+    const sockaddr_un where = socketAddress(*rig.gate);
+    const std::filesystem::path folder = std::filesystem::path(where.sun_path).parent_path();
+    // a private folder of this user's
+    EXPECT_EQ(std::filesystem::status(folder).permissions(), std::filesystem::perms::owner_all);
+
+    // another process (a child of this one) is turned away
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int fd = connectTo(where);
+        pollfd closed{fd, POLLIN, 0};
+        char byte = 0;
+        ::_exit(fd >= 0 && ::poll(&closed, 1, patienceMs) == 1 && ::recv(fd, &byte, 1, 0) == 0 ? 0 : 1);
+    }
+    ASSERT_GT(child, 0);
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other process's connection was not closed";
+
+    // this process's own connection is taken and relayed, and then the socket and its folder are gone
+    rig.authenticate();
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    EXPECT_LT(connectTo(where), 0);
+}
