@@ -63,6 +63,59 @@ private:
     bool m_used = false;
 };
 
+/// A token held for a window shown just now, used once to take the keyboard back from a program whose window came
+/// over it; lives as the window's child until used, refused, timed out, or the window hides or hands the keyboard
+/// to another window of this process.
+class FrontKeeper final : public QObject
+{
+public:
+    FrontKeeper(QWindow *window, std::chrono::milliseconds within)
+        : QObject(window)
+        , m_window(window)
+    {
+        connect(window, &QWindow::activeChanged, this, &FrontKeeper::activeChanged);
+        connect(window, &QWindow::visibleChanged, this, [this](bool visible) {
+            if (!visible) {
+                deleteLater();
+            }
+        });
+        QTimer::singleShot(within, this, [this] {
+            deleteLater();
+        });
+        activeChanged();
+    }
+
+private:
+    void activeChanged()
+    {
+        if (m_window == nullptr) {
+            return;
+        }
+        if (m_window->isActive()) {
+            // asked while the window is the active one: a compositor grants tokens to that window only
+            if (m_token.empty()) {
+                m_token = Activation::checked(WaylandSeat::requestToken(m_window));
+                if (m_token.empty()) {
+                    deleteLater();
+                }
+            }
+            return;
+        }
+        if (m_token.empty()) {
+            return;
+        }
+        // the keyboard went to another program's window; to one of this program's, the user went there
+        if (QGuiApplication::focusWindow() == nullptr) {
+            WaylandSeat::activate(m_window, m_token);
+        }
+        m_token.clear();
+        deleteLater();
+    }
+
+    QPointer<QWindow> m_window;
+    std::string m_token;
+};
+
 void bringForwardOnWayland(QWindow *window, std::string token)
 {
     if (token.empty()) {
@@ -134,6 +187,14 @@ void bringForward(QWindow *window, const Activation &activation)
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         bringForwardOnX11(window, Activation::checked(activation.startupId));
     }
+}
+
+void keepInFront(QWindow *window, std::chrono::milliseconds within)
+{
+    if (window == nullptr || qGuiApp == nullptr || !WindowSystem::wayland() || !WindowSystem::activationTakesKeys()) {
+        return;
+    }
+    new FrontKeeper(window, within);
 }
 
 std::optional<std::uint32_t> startupTime(std::string_view startupId)
