@@ -191,7 +191,7 @@ void bringForward(QWindow *window, const Activation &activation)
 
 void keepInFront(QWindow *window, std::chrono::milliseconds within)
 {
-    if (window == nullptr || qGuiApp == nullptr || !WindowSystem::wayland() || !WindowSystem::activationTakesKeys()) {
+    if (window == nullptr || qGuiApp == nullptr || !WaylandSeat::tokensOutliveFocus()) {
         return;
     }
     new FrontKeeper(window, within);

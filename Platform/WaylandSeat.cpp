@@ -86,6 +86,8 @@ struct Session {
     std::uint32_t serial = 0;
     // the compositor draws window decorations itself (xdg-decoration)
     bool serverDecorations = false;
+    // the compositor is KWin: it offers every client its global-menu interface, which no other compositor has
+    bool kwin = false;
     // the globals were all announced
     bool listed = false;
     // the roundtrips for the seat's devices and keymap were made
@@ -194,6 +196,8 @@ void global(void *data, wl_registry *registry, std::uint32_t name, const char *i
     auto *session = static_cast<Session *>(data);
     if (std::strcmp(interface, "zxdg_decoration_manager_v1") == 0) {
         session->serverDecorations = true;
+    } else if (std::strcmp(interface, "org_kde_kwin_appmenu_manager") == 0) {
+        session->kwin = true;
     } else if (std::strcmp(interface, activationInterface.name) == 0 && session->activation == nullptr) {
         session->activation = static_cast<wl_proxy *>(wl_registry_bind(registry, name, &activationInterface, 1));
     } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && session->seat == nullptr) {
@@ -352,6 +356,16 @@ bool compositorDecorates()
     }
     waitListed(s);
     return s->serverDecorations;
+}
+
+bool tokensOutliveFocus()
+{
+    Session *s = started();
+    if (s == nullptr) {
+        return false;
+    }
+    waitListed(s);
+    return s->kwin;
 }
 
 std::optional<std::string> keymapText()

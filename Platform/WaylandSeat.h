@@ -22,6 +22,12 @@ void prepare();
 /// Whether the compositor draws title bars for the windows that ask (xdg-decoration); false off Wayland.
 bool compositorDecorates();
 
+/// Whether a token a window asked while it had the keyboard still brings it back to the front after a new window of
+/// another program took the keyboard: KWin lets a token serve until another is asked, and lets it bring a window in
+/// front of one the user has not touched since. False off Wayland and elsewhere (mutter wants a press of the user in
+/// that window; sway hands no keyboard on with a token).
+bool tokensOutliveFocus();
+
 /// The keyboard map (XKB text) the compositor announced for this process's keyboard when first asked; none off
 /// Wayland or when the seat has no keyboard.
 std::optional<std::string> keymapText();
