@@ -64,8 +64,8 @@ private:
 };
 
 /// A token held for a window shown just now, used once to take the keyboard back from a program whose window came
-/// over it; lives as the window's child until used, refused, timed out, or the window hides or hands the keyboard
-/// to another window of this process.
+/// over it; lives as the window's child until used, timed out, or the window hides or hands the keyboard to another
+/// window of this process.
 class FrontKeeper final : public QObject
 {
 public:
@@ -73,6 +73,7 @@ public:
         : QObject(window)
         , m_window(window)
     {
+        window->installEventFilter(this);
         connect(window, &QWindow::activeChanged, this, &FrontKeeper::activeChanged);
         connect(window, &QWindow::visibleChanged, this, [this](bool visible) {
             if (!visible) {
@@ -82,7 +83,18 @@ public:
         QTimer::singleShot(within, this, [this] {
             deleteLater();
         });
-        activeChanged();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Expose && m_window->isExposed() && !m_mapped) {
+            m_mapped = true;
+            // right after the first frame, which maps the window and so gives it the keyboard: asked before Qt
+            // hears of the keyboard, a window of another program that comes at once is still too late
+            QTimer::singleShot(0, this, &FrontKeeper::ask);
+        }
+        return QObject::eventFilter(watched, event);
     }
 
 private:
@@ -92,13 +104,8 @@ private:
             return;
         }
         if (m_window->isActive()) {
-            // asked while the window is the active one: a compositor grants tokens to that window only
-            if (m_token.empty()) {
-                m_token = Activation::checked(WaylandSeat::requestToken(m_window));
-                if (m_token.empty()) {
-                    deleteLater();
-                }
-            }
+            // asked again: the compositor keeps only the newest token, and Qt asks for its own as a window comes
+            ask();
             return;
         }
         if (m_token.empty()) {
@@ -112,7 +119,20 @@ private:
         deleteLater();
     }
 
+    // a token is granted only to the window that has the keyboard: one asked too late leaves the last in place
+    void ask()
+    {
+        if (m_window == nullptr || !m_window->isVisible()) {
+            return;
+        }
+        std::string token = Activation::checked(WaylandSeat::requestToken(m_window));
+        if (!token.empty()) {
+            m_token = std::move(token);
+        }
+    }
+
     QPointer<QWindow> m_window;
+    bool m_mapped = false;
     std::string m_token;
 };
 

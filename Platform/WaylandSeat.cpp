@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include <qpa/qplatformnativeinterface.h>
 #include <sys/mman.h>
@@ -73,6 +74,8 @@ constexpr std::uint32_t destroyToken = 4;
 constexpr std::uint32_t seatVersion = 5;
 // an answer comes within one round trip from every compositor we know; a few more for a busy one
 constexpr int tokenRoundTrips = 3;
+// what KWin gives instead of a token to a surface that does not have the keyboard
+constexpr std::string_view refusedToken = "not-granted-";
 
 struct Session {
     wl_display *display = nullptr;
@@ -256,6 +259,16 @@ void waitListed(Session *s)
     }
 }
 
+// The session once its globals were announced; none off Wayland.
+Session *listedSession()
+{
+    Session *s = started();
+    if (s != nullptr) {
+        waitListed(s);
+    }
+    return s;
+}
+
 // The session with its seat's devices and keymap; none off Wayland.
 Session *session()
 {
@@ -350,22 +363,14 @@ const TokenListener tokenListener{tokenDone};
 
 bool compositorDecorates()
 {
-    Session *s = started();
-    if (s == nullptr) {
-        return false;
-    }
-    waitListed(s);
-    return s->serverDecorations;
+    const Session *s = listedSession();
+    return s != nullptr && s->serverDecorations;
 }
 
 bool tokensOutliveFocus()
 {
-    Session *s = started();
-    if (s == nullptr) {
-        return false;
-    }
-    waitListed(s);
-    return s->kwin;
+    const Session *s = listedSession();
+    return s != nullptr && s->kwin;
 }
 
 std::optional<std::string> keymapText()
@@ -418,6 +423,10 @@ std::string requestToken(QWindow *window)
         }
     }
     wl_proxy_marshal_flags(token, Opcode::destroyToken, nullptr, wl_proxy_get_version(token), WL_MARSHAL_FLAG_DESTROY);
+    // KWin answers a surface that does not have the keyboard with a token that activates nothing
+    if (answer.token.starts_with(refusedToken)) {
+        return {};
+    }
     return Activation::checked(answer.token);
 }
 

@@ -33,7 +33,8 @@ bool tokensOutliveFocus();
 std::optional<std::string> keymapText();
 
 /// A fresh activation token for a program started on behalf of the key press or click `window` received last
-/// (xdg-activation); empty when the compositor offers no activation or gives no token in time.
+/// (xdg-activation); empty when the compositor offers no activation, refuses one to a window without the keyboard
+/// (KWin) or gives no token in time.
 std::string requestToken(QWindow *window);
 
 /// Asks the compositor to activate `window`'s surface with a click's `token` (xdg-activation): it takes the focus

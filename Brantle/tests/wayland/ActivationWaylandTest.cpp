@@ -75,6 +75,22 @@ std::string handedToken(const testsupport::RecordingProgram &started)
 
 class ActivationKWin : public testsupport::KWinInstanceTest
 {
+protected:
+    /// Once the picker has taken the keyboard from `launcher`, picks its first choice by key: the token `chosen`
+    /// started with; empty when the picker never came or the program got none.
+    std::string pickFirst(ActivationClient &launcher, const testsupport::RecordingProgram &chosen) const
+    {
+        std::string handed;
+        if (launcher.waitFor("focus out", deadline) && keyboard({QStringLiteral("1")})) {
+            testsupport::waitUntil(
+                [&] {
+                    handed = handedToken(chosen);
+                    return !handed.empty();
+                },
+                deadline);
+        }
+        return handed;
+    }
 };
 
 } // namespace
@@ -137,16 +153,8 @@ TEST_F(ActivationKWin, ARunningBrowserInstalledMeanwhileComesForwardWhenPickedBy
     const std::string click = launcher->token(deadline);
     ASSERT_FALSE(click.empty()) << "the launcher got no token";
     runLaunched(m_program, m_environment, {QStringLiteral("https://example.com/picked")}, click);
-    ASSERT_TRUE(launcher->waitFor("focus out", deadline)) << "the picker never took the keyboard";
-    ASSERT_TRUE(keyboard({QStringLiteral("1")}));
-    std::string handed;
-    ASSERT_TRUE(testsupport::waitUntil(
-        [&] {
-            handed = handedToken(installed.program);
-            return !handed.empty();
-        },
-        deadline))
-        << "the picked browser did not start with a token";
+    const std::string handed = pickFirst(*launcher, installed.program);
+    ASSERT_FALSE(handed.empty()) << "the picked browser did not start with a token";
     const std::ptrdiff_t before = browser->count("focus in");
     browser->activate(handed);
     EXPECT_TRUE(testsupport::waitUntil(
@@ -175,16 +183,8 @@ TEST_F(ActivationKWin, TheFirstRunWindowStaysInFrontOfABrowserThatShowsLate)
     ASSERT_TRUE(startInstance(deadline,
         {QString::fromStdString(m_program.string()), QStringLiteral("https://example.com/first")}));
     m_environment.remove(QStringLiteral("XDG_ACTIVATION_TOKEN"));
-    ASSERT_TRUE(launcher->waitFor("focus out", deadline)) << "the picker never took the keyboard";
-    ASSERT_TRUE(keyboard({QStringLiteral("1")}));
-    std::string handed;
-    ASSERT_TRUE(testsupport::waitUntil(
-        [&] {
-            handed = handedToken(chosen.program);
-            return !handed.empty();
-        },
-        deadline))
-        << "the chosen browser did not start with a token";
+    const std::string handed = pickFirst(*launcher, chosen.program);
+    ASSERT_FALSE(handed.empty()) << "the chosen browser did not start with a token";
     // the browser shows nothing while the picker waits for it: the picker goes (the launcher has the keyboard a
     // moment) and the first-run window takes the keyboard
     ASSERT_TRUE(testsupport::waitUntil(
