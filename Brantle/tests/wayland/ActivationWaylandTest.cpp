@@ -194,6 +194,9 @@ TEST_F(ActivationKWin, TheFirstRunWindowStaysInFrontOfABrowserThatShowsLate)
         deadline))
         << "the first-run window never took the keyboard";
 
+    // the instance answers a question asked after that, so it has made its window's own first requests to KWin
+    ASSERT_EQ(brantle({QStringLiteral("where"), QStringLiteral("https://example.com/")}).first, 0);
+
     // only now the browser's window comes, with its token, as a browser making its first profile does
     testsupport::ActivationClient browser(m_client,
         m_environment,
