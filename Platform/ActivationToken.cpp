@@ -63,6 +63,79 @@ private:
     bool m_used = false;
 };
 
+/// A token held for a window shown just now, used once to take the keyboard back from a program whose window came
+/// over it; lives as the window's child until used, timed out, or the window hides or hands the keyboard to another
+/// window of this process.
+class FrontKeeper final : public QObject
+{
+public:
+    FrontKeeper(QWindow *window, std::chrono::milliseconds within)
+        : QObject(window)
+        , m_window(window)
+    {
+        window->installEventFilter(this);
+        connect(window, &QWindow::activeChanged, this, &FrontKeeper::activeChanged);
+        connect(window, &QWindow::visibleChanged, this, [this](bool visible) {
+            if (!visible) {
+                deleteLater();
+            }
+        });
+        QTimer::singleShot(within, this, [this] {
+            deleteLater();
+        });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Expose && m_window->isExposed() && !m_mapped) {
+            m_mapped = true;
+            // right after the first frame, which maps the window and so gives it the keyboard: asked before Qt
+            // hears of the keyboard, a window of another program that comes at once is still too late
+            QTimer::singleShot(0, this, &FrontKeeper::ask);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void activeChanged()
+    {
+        if (m_window == nullptr) {
+            return;
+        }
+        if (m_window->isActive()) {
+            // asked again: the compositor keeps only the newest token, and Qt asks for its own as a window comes
+            ask();
+            return;
+        }
+        if (m_token.empty()) {
+            return;
+        }
+        // the keyboard went to another program's window; to one of this program's, the user went there
+        if (QGuiApplication::focusWindow() == nullptr) {
+            WaylandSeat::activate(m_window, m_token);
+        }
+        m_token.clear();
+        deleteLater();
+    }
+
+    // a token is granted only to the window that has the keyboard: one asked too late leaves the last in place
+    void ask()
+    {
+        if (m_window == nullptr || !m_window->isVisible()) {
+            return;
+        }
+        std::string token = Activation::checked(WaylandSeat::requestToken(m_window));
+        if (!token.empty()) {
+            m_token = std::move(token);
+        }
+    }
+
+    QPointer<QWindow> m_window;
+    bool m_mapped = false;
+    std::string m_token;
+};
+
 void bringForwardOnWayland(QWindow *window, std::string token)
 {
     if (token.empty()) {
@@ -134,6 +207,14 @@ void bringForward(QWindow *window, const Activation &activation)
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         bringForwardOnX11(window, Activation::checked(activation.startupId));
     }
+}
+
+void keepInFront(QWindow *window, std::chrono::milliseconds within)
+{
+    if (window == nullptr || qGuiApp == nullptr || !WaylandSeat::tokensOutliveFocus()) {
+        return;
+    }
+    new FrontKeeper(window, within);
 }
 
 std::optional<std::uint32_t> startupTime(std::string_view startupId)

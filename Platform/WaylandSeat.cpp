@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include <qpa/qplatformnativeinterface.h>
 #include <sys/mman.h>
@@ -73,6 +74,8 @@ constexpr std::uint32_t destroyToken = 4;
 constexpr std::uint32_t seatVersion = 5;
 // an answer comes within one round trip from every compositor we know; a few more for a busy one
 constexpr int tokenRoundTrips = 3;
+// what KWin gives instead of a token to a surface that does not have the keyboard
+constexpr std::string_view refusedToken = "not-granted-";
 
 struct Session {
     wl_display *display = nullptr;
@@ -86,6 +89,8 @@ struct Session {
     std::uint32_t serial = 0;
     // the compositor draws window decorations itself (xdg-decoration)
     bool serverDecorations = false;
+    // the compositor is KWin: it offers every client its global-menu interface, which no other compositor has
+    bool kwin = false;
     // the globals were all announced
     bool listed = false;
     // the roundtrips for the seat's devices and keymap were made
@@ -194,6 +199,8 @@ void global(void *data, wl_registry *registry, std::uint32_t name, const char *i
     auto *session = static_cast<Session *>(data);
     if (std::strcmp(interface, "zxdg_decoration_manager_v1") == 0) {
         session->serverDecorations = true;
+    } else if (std::strcmp(interface, "org_kde_kwin_appmenu_manager") == 0) {
+        session->kwin = true;
     } else if (std::strcmp(interface, activationInterface.name) == 0 && session->activation == nullptr) {
         session->activation = static_cast<wl_proxy *>(wl_registry_bind(registry, name, &activationInterface, 1));
     } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && session->seat == nullptr) {
@@ -250,6 +257,16 @@ void waitListed(Session *s)
             s->listed = true;
         }
     }
+}
+
+// The session once its globals were announced; none off Wayland.
+Session *listedSession()
+{
+    Session *s = started();
+    if (s != nullptr) {
+        waitListed(s);
+    }
+    return s;
 }
 
 // The session with its seat's devices and keymap; none off Wayland.
@@ -346,12 +363,14 @@ const TokenListener tokenListener{tokenDone};
 
 bool compositorDecorates()
 {
-    Session *s = started();
-    if (s == nullptr) {
-        return false;
-    }
-    waitListed(s);
-    return s->serverDecorations;
+    const Session *s = listedSession();
+    return s != nullptr && s->serverDecorations;
+}
+
+bool tokensOutliveFocus()
+{
+    const Session *s = listedSession();
+    return s != nullptr && s->kwin;
 }
 
 std::optional<std::string> keymapText()
@@ -404,6 +423,10 @@ std::string requestToken(QWindow *window)
         }
     }
     wl_proxy_marshal_flags(token, Opcode::destroyToken, nullptr, wl_proxy_get_version(token), WL_MARSHAL_FLAG_DESTROY);
+    // KWin answers a surface that does not have the keyboard with a token that activates nothing
+    if (answer.token.starts_with(refusedToken)) {
+        return {};
+    }
     return Activation::checked(answer.token);
 }
 

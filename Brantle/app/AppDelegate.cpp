@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <utility>
 
 #include <QCoreApplication>
@@ -52,6 +53,9 @@ constexpr auto widgetDebounce = std::chrono::milliseconds(300);
 constexpr auto statusInterval = std::chrono::seconds(300);
 // the longest the menu and the tray wait for the first picker's first frame
 constexpr auto shellWait = std::chrono::seconds(1);
+// how long after the first picker has gone the program chosen in it may still put its first window over the
+// first-run window (a browser making its first profile in a new home)
+constexpr auto chosenProgramShows = std::chrono::seconds(8);
 
 QPointer<AppDelegate> &sharedDelegate()
 {
@@ -285,14 +289,29 @@ void AppDelegate::showFirstRunAfterPicker()
         return;
     }
     QPointer<AppDelegate> self(this);
-    m_firstRunWait = connect(m_picker.get(), &PickerPanel::gone, this, [self] {
+    // a choice hands the program it starts a token of its own, with which that program comes forward
+    auto handedOn = std::make_shared<bool>(false);
+    m_picker->freshToken = [asked = m_picker->freshToken, handedOn] {
+        std::string token = asked ? asked() : std::string();
+        *handedOn = *handedOn || !token.empty();
+        return token;
+    };
+    m_firstRunWait = connect(m_picker.get(), &PickerPanel::gone, this, [self, handedOn] {
         // a picker asking again keeps the window waiting
         if (!self || (self->m_picker && self->m_picker->waiting())) {
             return;
         }
         disconnect(self->m_firstRunWait);
-        if (!self->m_quitting && !self->model().settings().onboarded) {
-            self->showFirstRun({});
+        if (self->m_quitting || self->model().settings().onboarded) {
+            return;
+        }
+        // a program chosen that has not taken the keyboard from the picker yet shows its window later, over the
+        // first-run window on a desktop that gives every new window the keyboard
+        const bool chosenStillComing = *handedOn && QGuiApplication::focusWindow() != nullptr;
+        self->showFirstRun({});
+        QWidget *window = self->m_onboarding.window();
+        if (chosenStillComing && window != nullptr) {
+            platform::ActivationToken::keepInFront(window->windowHandle(), chosenProgramShows);
         }
     });
 }

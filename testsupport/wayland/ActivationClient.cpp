@@ -3,7 +3,8 @@
 // gets an activation token (xdg-activation) for its window and the serial of its last key or button press (its
 // focus before any), as toolkits do for the click that starts another program.
 //
-//     activation-client [TITLE]      input lines: "token" asks for a token, "activate TOKEN" activates the
+//     activation-client [TITLE [APP-ID]]
+//                                    input lines: "token" asks for a token, "activate TOKEN" activates the
 //                                    client's own window with a token
 //     output lines:                  "mapped", "focus in", "focus out", "token VALUE" ("token" alone: none came)
 //
@@ -248,6 +249,10 @@ int main(int argc, char **argv)
     xdg_toplevel *toplevel = xdg_surface_get_toplevel(shellSurface);
     xdg_toplevel_add_listener(toplevel, &toplevelListener, &client);
     xdg_toplevel_set_title(toplevel, argc > 1 ? argv[1] : "Activation client");
+    // a program's own name, as a browser gives it: a compositor tells programs apart by it
+    if (argc > 2) {
+        xdg_toplevel_set_app_id(toplevel, argv[2]);
+    }
     // a fixed size: a tiling compositor floats the window
     xdg_toplevel_set_min_size(toplevel, width, height);
     xdg_toplevel_set_max_size(toplevel, width, height);

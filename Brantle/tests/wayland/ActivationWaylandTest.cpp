@@ -60,8 +60,37 @@ void runLaunched(const std::filesystem::path &program,
     EXPECT_EQ(process.exitCode(), 0) << arguments.join(QLatin1Char(' ')).toStdString();
 }
 
+/// The activation token the program `started` got in its environment at its last start; empty until it started.
+std::string handedToken(const testsupport::RecordingProgram &started)
+{
+    const std::string environment = testsupport::readText(started.envFile());
+    const std::string name = "XDG_ACTIVATION_TOKEN=";
+    const std::size_t at = environment.find(name);
+    if (at == std::string::npos) {
+        return {};
+    }
+    const std::size_t from = at + name.size();
+    return environment.substr(from, environment.find('\n', from) - from);
+}
+
 class ActivationKWin : public testsupport::KWinInstanceTest
 {
+protected:
+    /// Once the picker has taken the keyboard from `launcher`, picks its first choice by key: the token `chosen`
+    /// started with; empty when the picker never came or the program got none.
+    std::string pickFirst(ActivationClient &launcher, const testsupport::RecordingProgram &chosen) const
+    {
+        std::string handed;
+        if (launcher.waitFor("focus out", deadline) && keyboard({QStringLiteral("1")})) {
+            testsupport::waitUntil(
+                [&] {
+                    handed = handedToken(chosen);
+                    return !handed.empty();
+                },
+                deadline);
+        }
+        return handed;
+    }
 };
 
 } // namespace
@@ -124,22 +153,8 @@ TEST_F(ActivationKWin, ARunningBrowserInstalledMeanwhileComesForwardWhenPickedBy
     const std::string click = launcher->token(deadline);
     ASSERT_FALSE(click.empty()) << "the launcher got no token";
     runLaunched(m_program, m_environment, {QStringLiteral("https://example.com/picked")}, click);
-    ASSERT_TRUE(launcher->waitFor("focus out", deadline)) << "the picker never took the keyboard";
-    ASSERT_TRUE(keyboard({QStringLiteral("1")}));
-    std::string handed;
-    ASSERT_TRUE(testsupport::waitUntil(
-        [&] {
-            const std::string environment = testsupport::readText(installed.program.envFile());
-            const std::size_t at = environment.find("XDG_ACTIVATION_TOKEN=");
-            if (at == std::string::npos) {
-                return false;
-            }
-            const std::size_t from = at + std::string("XDG_ACTIVATION_TOKEN=").size();
-            handed = environment.substr(from, environment.find('\n', from) - from);
-            return true;
-        },
-        deadline))
-        << "the picked browser did not start with a token";
+    const std::string handed = pickFirst(*launcher, installed.program);
+    ASSERT_FALSE(handed.empty()) << "the picked browser did not start with a token";
     const std::ptrdiff_t before = browser->count("focus in");
     browser->activate(handed);
     EXPECT_TRUE(testsupport::waitUntil(
@@ -153,6 +168,44 @@ TEST_F(ActivationKWin, ARunningBrowserInstalledMeanwhileComesForwardWhenPickedBy
             return installed.program.logged("https://example.com/picked");
         },
         deadline));
+}
+
+TEST_F(ActivationKWin, TheFirstRunWindowStaysInFrontOfABrowserThatShowsLate)
+{
+    // a new home: the first link asks in the picker, and the first-run window follows it
+    const testsupport::RecordingBrowser chosen =
+        testsupport::writeRecordingBrowser(m_home->applications(), m_home->root(), "org.example.Late", "Late Browser");
+    ASSERT_TRUE(testsupport::updateDesktopDatabase(m_home->applications()));
+    auto launcher = focusedClient(QStringLiteral("Launcher"));
+    const std::string click = launcher->token(deadline);
+    ASSERT_FALSE(click.empty()) << "the launcher got no token";
+    m_environment.insert(QStringLiteral("XDG_ACTIVATION_TOKEN"), QString::fromStdString(click));
+    ASSERT_TRUE(startInstance(deadline,
+        {QString::fromStdString(m_program.string()), QStringLiteral("https://example.com/first")}));
+    m_environment.remove(QStringLiteral("XDG_ACTIVATION_TOKEN"));
+    const std::string handed = pickFirst(*launcher, chosen.program);
+    ASSERT_FALSE(handed.empty()) << "the chosen browser did not start with a token";
+    // the browser shows nothing while the picker waits for it: the picker goes (the launcher has the keyboard a
+    // moment) and the first-run window takes the keyboard
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            return launcher->count("focus out") == 2;
+        },
+        deadline))
+        << "the first-run window never took the keyboard";
+
+    // the instance answers a question asked after that, so it has made its window's own first requests to KWin
+    ASSERT_EQ(brantle({QStringLiteral("where"), QStringLiteral("https://example.com/")}).first, 0);
+
+    // only now the browser's window comes, with its token, as a browser making its first profile does
+    testsupport::ActivationClient browser(m_client,
+        m_environment,
+        QStringLiteral("Browser"),
+        QStringLiteral("org.example.Late"));
+    browser.activate(handed);
+    ASSERT_TRUE(browser.waitFor("focus in", deadline)) << "the browser's window never came";
+    EXPECT_TRUE(browser.waitFor("focus out", deadline)) << "the first-run window stayed behind the browser";
+    EXPECT_EQ(launcher->count("focus in"), 2) << "the keyboard went elsewhere than the first-run window";
 }
 
 namespace

@@ -15,6 +15,7 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStringList>
 
 #include "Brantle/tests/x11/LiveInstance.h"
 #include "testsupport/EndsWithProgram.h"
@@ -29,14 +30,20 @@ namespace testsupport
 class ActivationClient
 {
 public:
+    /// Maps a window titled `title`, of the program `appId` (none: unnamed).
     ActivationClient(const std::filesystem::path &program,
         const QProcessEnvironment &environment,
-        const QString &title = QStringLiteral("Activation client"))
+        const QString &title = QStringLiteral("Activation client"),
+        const QString &appId = {})
     {
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         endWithTestProgram(m_process);
-        m_process.start(QString::fromStdString(program.string()), {title});
+        QStringList arguments{title};
+        if (!appId.isEmpty()) {
+            arguments.append(appId);
+        }
+        m_process.start(QString::fromStdString(program.string()), arguments);
     }
     ~ActivationClient()
     {
