@@ -153,8 +153,7 @@ void BrantleModel::saveSettingsNow()
     if (!writeSettings(m_settings)) {
         throw std::runtime_error("the settings file was changed by something else and cannot be decoded");
     }
-    m_saveTimer->stop();
-    m_saveWork.reset();
+    dropPendingSave();
 }
 
 void BrantleModel::watchSettingsFile()
@@ -185,8 +184,7 @@ void BrantleModel::reloadSettingsFile()
                         "saving over it while it cannot be read",
                 m_store->url.string(),
                 error->message());
-            m_saveTimer->stop();
-            m_saveWork.reset();
+            dropPendingSave();
         }
         m_settingsFileError = *error;
         return;
@@ -199,8 +197,7 @@ void BrantleModel::reloadSettingsFile()
         }
         m_settingsFileBroken = true;
         // a waiting save would write over the file the user is still fixing
-        m_saveTimer->stop();
-        m_saveWork.reset();
+        dropPendingSave();
         std::string notice;
         if (problem->line && problem->column) {
             m_log.error("settings file {} changed and cannot be decoded at line {}, column {}: {}; keeping the current "
@@ -241,8 +238,7 @@ void BrantleModel::reloadSettingsFile()
     }
     m_settingsOnDisk = std::move(settings);
     if (next == *m_settingsOnDisk) {
-        m_saveTimer->stop();
-        m_saveWork.reset();
+        dropPendingSave();
     } else if (m_saveWork) {
         m_saveWork->settings = next;
     }
@@ -344,6 +340,12 @@ void BrantleModel::scheduleSave()
     m_saveTimer->stop();
     m_saveWork = std::make_unique<SaveWork>(SaveWork{m_settings, *m_store});
     m_saveTimer->start();
+}
+
+void BrantleModel::dropPendingSave()
+{
+    m_saveTimer->stop();
+    m_saveWork.reset();
 }
 
 void BrantleModel::performPendingSave()

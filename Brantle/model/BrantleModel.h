@@ -256,6 +256,8 @@ private:
     /// Writes the record as `saveSettingsNow` does; a failure is logged "save settings failed: <error>" and nothing
     /// else.
     void saveNow(const BrantleSettings &settings);
+    /// Forgets a waiting save without writing it.
+    void dropPendingSave();
     /// The save of `saveNow` and `saveSettingsNow`; false when the file changed into something that does not decode.
     bool writeSettings(const BrantleSettings &settings);
 
