@@ -107,15 +107,16 @@ void setShownInPicker(BrantleModel &model, const AppInfo &app, bool on)
     });
 }
 
-void move(BrantleModel &model, const std::vector<AppInfo> &ordered, std::size_t index, int step)
+bool move(BrantleModel &model, const std::vector<AppInfo> &ordered, std::size_t index, int step)
 {
     const long long target = static_cast<long long>(index) + step;
     if (index >= ordered.size() || target < 0 || target >= static_cast<long long>(ordered.size())) {
-        return;
+        return false;
     }
     std::vector<std::string> ids = idsOf(ordered);
     std::swap(ids[index], ids[static_cast<std::size_t>(target)]);
     writeOrder(model, std::move(ids));
+    return true;
 }
 
 void moveTo(BrantleModel &model, const std::vector<AppInfo> &ordered, std::size_t from, std::size_t to)

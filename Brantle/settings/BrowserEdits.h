@@ -53,8 +53,8 @@ movedOrder(const std::vector<AppInfo> &ordered, std::size_t from, std::size_t to
 
 /// Switches a browser into (true) or out of the picker: one write for each set it changes, as the tab's switch does.
 void setShownInPicker(BrantleModel &model, const AppInfo &app, bool on);
-/// Writes the whole order with the browser at `index` moved by `step` places; nothing past either end.
-void move(BrantleModel &model, const std::vector<AppInfo> &ordered, std::size_t index, int step);
+/// Writes the whole order with the browser at `index` moved by `step` places; nothing past either end (false).
+bool move(BrantleModel &model, const std::vector<AppInfo> &ordered, std::size_t index, int step);
 /// Writes the whole order with the browser at `from` put at `to` (a drag).
 void moveTo(BrantleModel &model, const std::vector<AppInfo> &ordered, std::size_t from, std::size_t to);
 /// Sets every stored profile of the browser shown or hidden; nothing without a stored list.

@@ -244,13 +244,12 @@ std::vector<QWidget *> BrowserRow::focusOrder() const
 
 void BrowserRow::move(int step)
 {
-    const long long place = static_cast<long long>(m_index) + step;
-    if (place < 0 || place >= static_cast<long long>(m_ordered.size())) {
+    if (!BrowserEdits::move(m_model, m_ordered, m_index, step)) {
         return;
     }
-    BrowserEdits::move(m_model, m_ordered, m_index, step);
     // the focus stays on the button that moved the row, so nothing else would tell where it went
-    gantrix::Announce::post(Words::browserMoved(m_app.name, place + 1, static_cast<long long>(m_ordered.size())));
+    const long long place = static_cast<long long>(m_index) + step + 1;
+    gantrix::Announce::post(Words::browserMoved(m_app.name, place, static_cast<long long>(m_ordered.size())));
 }
 
 bool BrowserRow::eventFilter(QObject *watched, QEvent *event)

@@ -70,13 +70,13 @@ TEST(BrowserEdits, MovesWriteTheWholeOrder)
     auto &model = f.makeModel();
     const std::vector<AppInfo> ordered{chromeApp, firefoxApp, lynxApp, strayApp};
 
-    BrowserEdits::move(model, ordered, 0, +1);
+    EXPECT_TRUE(BrowserEdits::move(model, ordered, 0, +1));
     EXPECT_EQ(model.settings().browsers.order, (std::vector<std::string>{firefox, chrome, "lynx", strayApp.id}))
         << "every browser listed, hidden copies too, the first two swapped";
 
     Writes past(model);
-    BrowserEdits::move(model, ordered, 0, -1);
-    BrowserEdits::move(model, ordered, 3, +1);
+    EXPECT_FALSE(BrowserEdits::move(model, ordered, 0, -1));
+    EXPECT_FALSE(BrowserEdits::move(model, ordered, 3, +1));
     EXPECT_EQ(past.count, 0) << "a move past either end writes nothing";
 
     // a drag puts the browser where it is dropped and moves the others along
