@@ -18,6 +18,7 @@
 #include "GantrixUI/foundation/Look.h"
 #include "GantrixUI/foundation/Symbol.h"
 #include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/glass/CastShadow.h"
 #include "GantrixUI/motion/Motion.h"
 
 namespace gantrix
@@ -30,6 +31,15 @@ constexpr double symbolWidth = 16;
 constexpr double symbolGap = 6;
 constexpr double chevronWidth = 11;
 constexpr double chevronGap = 4;
+
+// how far a switch's focus ring reaches past its track
+constexpr double ringReach = 2;
+
+/// The accent glow under a switch that is on; a disabled switch is drawn at 0.4, so is the part its ancestor draws.
+ShadowSpec trackGlow(const ViewEnv &env, bool enabled)
+{
+    return colorShadow(env.accent.top.resolve(env.colorScheme), enabled ? 0.4 : 0.4 * 0.4, 6, 2);
+}
 
 /// Runs `anim` from `from` to `to`, reporting each value; replaces (and stops) the animation held in `slot`.
 void animate(QPointer<MotionAnimation> &slot,
@@ -345,6 +355,21 @@ GlowSwitch::GlowSwitch(const QString &label, QWidget *parent)
     AccessibleControl::settle(this, valueText(false));
     connect(this, &QAbstractButton::toggled, this, [this] {
         AccessibleControl::changed(this, AccessibleControl::Change::value);
+        CastShadow::changed(this);
+    });
+    // the switch is as tall as its track: the glow and the focus ring around it fall outside
+    CastShadow::cast(this, CastShadow::reach(trackGlow(ViewEnv::of(this), true)), [this] {
+        const ViewEnv env = ViewEnv::of(this);
+        std::vector<CastShadow::Shape> shapes;
+        if (isChecked()) {
+            shapes.push_back({trackRect(), trackHeight / 2, trackGlow(env, isEnabled())});
+        }
+        if (hasFocus()) {
+            // a crisp band as wide as the ring: past the switch's edges it is the ring
+            const QRectF ring = trackRect().adjusted(-ringReach, -ringReach, ringReach, ringReach);
+            shapes.push_back({ring, ring.height() / 2, colorShadow(env.accent.top.resolve(env.colorScheme), 1, 0, 0)});
+        }
+        return shapes;
     });
 }
 
@@ -404,6 +429,10 @@ bool GlowSwitch::event(QEvent *event)
     if (event->type() == ViewEnv::changeType()) {
         updateGeometry();
         update();
+        CastShadow::changed(this);
+    } else if (event->type() == QEvent::EnabledChange || event->type() == QEvent::FocusIn
+        || event->type() == QEvent::FocusOut) {
+        CastShadow::changed(this);
     }
     return QAbstractButton::event(event);
 }
@@ -428,10 +457,7 @@ void GlowSwitch::paintEvent(QPaintEvent *)
     const double t = std::clamp(m_travel, 0.0, 1.0);
     const bool on = isChecked();
     if (on) {
-        Look::paintShadow(painter,
-            track,
-            trackHeight / 2,
-            colorShadow(env.accent.top.resolve(env.colorScheme), 0.4, 6, 2));
+        Look::paintShadow(painter, track, trackHeight / 2, trackGlow(env, true));
     }
     // the fill crosses from the quiet track to the accent as the knob travels
     painter.fillPath(capsule, Surface::subtle().resolve(env.colorScheme));
@@ -451,7 +477,12 @@ void GlowSwitch::paintEvent(QPaintEvent *)
     painter.setBrush(Qt::white);
     painter.drawEllipse(knob);
     if (hasFocus()) {
-        paintFocusRing(painter, Look::capsule(track.adjusted(-1.5, -1.5, 1.5, 1.5)), env.accent, env.colorScheme);
+        // the ring's 2-point pen runs from the track's edge out to `ringReach`
+        const double middle = ringReach / 2;
+        paintFocusRing(painter,
+            Look::capsule(track.adjusted(-middle, -middle, middle, middle)),
+            env.accent,
+            env.colorScheme);
     }
 }
 

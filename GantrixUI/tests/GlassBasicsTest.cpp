@@ -1,6 +1,9 @@
 // Tests of the glass basics: backdrop layers, PillButton states, GlowSwitch and SectionLabel.
 #include "GantrixUI/glass/GlassBasics.h"
 
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -117,6 +120,51 @@ TEST(GlowSwitch, FlipsByClickAndKeyAndReadsOnOff)
     EXPECT_EQ(toggle->sizeHint(), QSize(38, 22));
     EXPECT_DOUBLE_EQ(GlowSwitch::knobX(0), 2.5);
     EXPECT_DOUBLE_EQ(GlowSwitch::knobX(1), 38 - 17 - 2.5);
+}
+
+// The switch is exactly as tall as its track, so its focus ring and its glow fall outside it: the window around it
+// draws them there, and only while they show.
+TEST(GlowSwitch, RingAndGlowShowPastItsEdges)
+{
+    SeamTestSupport::ensureApplication();
+    // the track at (31, 19), 38 x 22: one point above its straight top edge, and three below its bottom edge (past
+    // the ring's two)
+    const QPoint above(50, 18);
+    const QPoint below(50, 43);
+    struct Case {
+        const char *name;
+        bool on;
+        bool focused;
+        std::vector<std::pair<QPoint, bool>> drawn;
+    };
+    const Case cases[] = {
+        {"off", false, false, {{above, false}, {below, false}}},
+        {"on", true, false, {{below, true}}},
+        {"focused", false, true, {{above, true}, {below, false}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget host;
+        host.resize(100, 60);
+        ViewEnv::setLabelsHidden(&host, true);
+        auto *toggle = new GlowSwitch(QString(), &host);
+        toggle->setGeometry(31, 19, 38, 22);
+        toggle->setChecked(c.on);
+        host.show();
+        QApplication::processEvents();
+        // a shown window hands the focus to its first control by itself
+        if (c.focused) {
+            toggle->setFocus();
+        } else {
+            toggle->clearFocus();
+        }
+        QApplication::processEvents();
+        const QImage picture = host.grab().toImage();
+        const QColor background = picture.pixelColor(5, 5);
+        for (const auto &[point, drawn] : c.drawn) {
+            EXPECT_EQ(picture.pixelColor(point) != background, drawn) << point.x() << "," << point.y();
+        }
+    }
 }
 
 TEST(SectionLabel, UpperCasedHeading)
