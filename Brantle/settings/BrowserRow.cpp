@@ -244,12 +244,15 @@ std::vector<QWidget *> BrowserRow::focusOrder() const
 
 void BrowserRow::move(int step)
 {
+    // read before the move: the write updates this row's place and list at once
+    const long long place = static_cast<long long>(m_index) + step + 1;
+    const long long count = static_cast<long long>(m_ordered.size());
+    const std::string name = m_app.name;
     if (!BrowserEdits::move(m_model, m_ordered, m_index, step)) {
         return;
     }
     // the focus stays on the button that moved the row, so nothing else would tell where it went
-    const long long place = static_cast<long long>(m_index) + step + 1;
-    gantrix::Announce::post(Words::browserMoved(m_app.name, place, static_cast<long long>(m_ordered.size())));
+    gantrix::Announce::post(Words::browserMoved(name, place, count));
 }
 
 bool BrowserRow::eventFilter(QObject *watched, QEvent *event)
