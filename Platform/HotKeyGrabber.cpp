@@ -6,8 +6,8 @@
 #include <QDBusConnection>
 #include <QGuiApplication>
 
-#include "GantrixKit/Bundle.h"
 #include "GantrixKit/Log.h"
+#include "Platform/PlatformError.h"
 #include "Platform/PortalHotKeys.h"
 #include "Platform/X11HotKeys.h"
 
@@ -31,14 +31,13 @@ void HotKeyGrabber::deliver(std::uint32_t id) const
     try {
         pressed(id);
     } catch (const std::exception &e) {
-        gantrix::Log(gantrix::Bundle::mainIdentifier().value_or("platform"), "platform")
-            .error("hot key handler failed: {}", e.what());
+        platformLog().error("hot key handler failed: {}", e.what());
     }
 }
 
 std::unique_ptr<HotKeyGrabber> HotKeyGrabber::live()
 {
-    const gantrix::Log log(gantrix::Bundle::mainIdentifier().value_or("platform"), "platform");
+    const gantrix::Log log = platformLog();
     const QDBusConnection bus = QDBusConnection::sessionBus();
     // in a Wayland session X11 grabs see keys only while an X11 window has focus: the portal is the real thing
     const bool wayland = qEnvironmentVariableIsSet("WAYLAND_DISPLAY");

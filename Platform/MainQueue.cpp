@@ -8,8 +8,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
-#include "GantrixKit/Bundle.h"
-#include "GantrixKit/Log.h"
+#include "Platform/PlatformError.h"
 
 namespace platform::MainQueue
 {
@@ -22,10 +21,9 @@ void runGuarded(const std::function<void()> &work)
     try {
         work();
     } catch (const std::exception &e) {
-        gantrix::Log(gantrix::Bundle::mainIdentifier().value_or("platform"), "platform")
-            .error("queued work failed: {}", e.what());
+        platformLog().error("queued work failed: {}", e.what());
     } catch (...) {
-        gantrix::Log(gantrix::Bundle::mainIdentifier().value_or("platform"), "platform").error("queued work failed");
+        platformLog().error("queued work failed");
     }
 }
 

@@ -16,9 +16,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
-#include "GantrixKit/Bundle.h"
-#include "GantrixKit/Log.h"
 #include "Platform/BusGate.h"
+#include "Platform/PlatformError.h"
 
 namespace platform
 {
@@ -233,10 +232,10 @@ void servedWithoutGate(const std::string &why)
     }
     static std::once_flag once;
     std::call_once(once, [&why] {
-        gantrix::Log(gantrix::Bundle::mainIdentifier().value_or("platform"), "platform")
-            .error("the instance is served on the session bus without its gate, so an oversized call is read whole "
-                   "before it is refused: {}",
-                why);
+        platformLog().error(
+            "the instance is served on the session bus without its gate, so an oversized call is read whole "
+            "before it is refused: {}",
+            why);
     });
 }
 

@@ -14,11 +14,10 @@
 #include <QKeySequence>
 #include <QString>
 
-#include "GantrixKit/Bundle.h"
 #include "GantrixKit/FileIO.h"
-#include "GantrixKit/Log.h"
 #include "GantrixKit/StoreFolders.h"
 #include "Platform/KeyAdapter.h"
+#include "Platform/PlatformError.h"
 
 namespace platform::SystemShortcuts
 {
@@ -265,8 +264,7 @@ std::unordered_set<gantrix::Shortcut> all()
         for (const std::string &source : found.read) {
             names += (names.empty() ? "" : ", ") + source;
         }
-        gantrix::Log(gantrix::Bundle::mainIdentifier().value_or("platform"), "platform")
-            .info("desktop shortcuts read from: {}", names.empty() ? std::string("nothing") : names);
+        platformLog().info("desktop shortcuts read from: {}", names.empty() ? std::string("nothing") : names);
     }
     return std::move(found.shortcuts);
 }
