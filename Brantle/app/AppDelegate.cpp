@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <memory>
 #include <utility>
 
 #include <QCoreApplication>
@@ -289,14 +288,7 @@ void AppDelegate::showFirstRunAfterPicker()
         return;
     }
     QPointer<AppDelegate> self(this);
-    // a choice hands the program it starts a token of its own, with which that program comes forward
-    auto handedOn = std::make_shared<bool>(false);
-    m_picker->freshToken = [asked = m_picker->freshToken, handedOn] {
-        std::string token = asked ? asked() : std::string();
-        *handedOn = *handedOn || !token.empty();
-        return token;
-    };
-    m_firstRunWait = connect(m_picker.get(), &PickerPanel::gone, this, [self, handedOn] {
+    m_firstRunWait = connect(m_picker.get(), &PickerPanel::gone, this, [self] {
         // a picker asking again keeps the window waiting
         if (!self || (self->m_picker && self->m_picker->waiting())) {
             return;
@@ -307,7 +299,8 @@ void AppDelegate::showFirstRunAfterPicker()
         }
         // a program chosen that has not taken the keyboard from the picker yet shows its window later, over the
         // first-run window on a desktop that gives every new window the keyboard
-        const bool chosenStillComing = *handedOn && QGuiApplication::focusWindow() != nullptr;
+        const bool chosenStillComing =
+            self->m_picker && self->m_picker->handedToken() && QGuiApplication::focusWindow() != nullptr;
         self->showFirstRun({});
         QWidget *window = self->m_onboarding.window();
         if (chosenStillComing && window != nullptr) {

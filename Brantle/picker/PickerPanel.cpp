@@ -344,6 +344,7 @@ void PickerPanel::choose(int index, bool forced)
     // the click's token went to the panel: a browser brought to the front gets one of this choice's own, asked
     // while the press is handled and the panel still has the keyboard
     const std::string token = freshToken ? platform::Activation::checked(freshToken()) : std::string();
+    m_handedToken = !token.empty();
     held->choices().choose(target, request, remember, platform::Activation{token, {}});
     // A compositor honours that token only while the panel it was asked for still has the keyboard (mutter) or
     // the window that has it is the panel (KWin): the panel keeps it until the program takes it, for a while. One

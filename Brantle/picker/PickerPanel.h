@@ -149,6 +149,8 @@ public:
     bool watchingKeys() const { return m_monitor != nullptr; }
     /// Counts the shows; a delayed hide acts only when no show came after its choice.
     std::int64_t leaving() const { return m_leaving; }
+    /// Whether the last choice handed the program it started a token of its own, to come forward with.
+    bool handedToken() const { return m_handedToken; }
     /// The size computed at the last show.
     QSize size() const { return m_size; }
 
@@ -179,6 +181,7 @@ private:
     std::unique_ptr<QObject> m_monitor;
     std::optional<PickerRequest> m_waiting;
     std::int64_t m_leaving = 0;
+    bool m_handedToken = false;
     // the show whose choice's program the panel keeps the keyboard for; 0: none
     std::int64_t m_holding = 0;
     QSize m_size{0, 0};
