@@ -369,16 +369,20 @@ QSizeF SplitIllustration::capsuleSize() const
     return {12 + 13 + 6 + text + 12, 7 + std::max(13.0, std::ceil(metrics.height())) + 7};
 }
 
+QSizeF SplitIllustration::contentSize() const
+{
+    const auto count = static_cast<double>(m_browsers.size());
+    const double columnHeight = count > 0 ? count * rowHeight + (count - 1) * rowSpacing : 0;
+    // every row is as wide as the usual one: a long name is elided on its one line
+    const double column = m_browsers.empty() ? 0 : rowWidth;
+    return {capsuleSize().width() + partSpacing + dashWidth + 4 + arrowSide + partSpacing + column, columnHeight};
+}
+
 SplitIllustration::Geometry SplitIllustration::geometry() const
 {
     const QSizeF capsule = capsuleSize();
-    const double splitWidth = dashWidth + 4 + arrowSide;
-    // every row is as wide as the usual one: a long name is elided on its one line
-    const double column = m_browsers.empty() ? 0 : rowWidth;
-    const auto count = static_cast<double>(m_browsers.size());
-    const double columnHeight = count > 0 ? count * rowHeight + (count - 1) * rowSpacing : 0;
-    const double total = capsule.width() + partSpacing + splitWidth + partSpacing + column;
-    const double x0 = std::round((width() - total) / 2);
+    const QSizeF content = contentSize();
+    const double x0 = std::round((width() - content.width()) / 2);
     const double mid = height() / 2.0;
 
     Geometry g;
@@ -386,9 +390,9 @@ SplitIllustration::Geometry SplitIllustration::geometry() const
     const double splitX = g.capsule.right() + partSpacing;
     g.dashes = QRectF(splitX, mid - dashHeight / 2, dashWidth, dashHeight);
     g.arrow = QRectF(g.dashes.right() + 4, mid - arrowSide / 2, arrowSide, arrowSide);
-    double y = mid - columnHeight / 2;
+    double y = mid - content.height() / 2;
     for (std::size_t i = 0; i < m_browsers.size(); ++i) {
-        g.rows.emplace_back(g.arrow.right() + partSpacing, y, column, rowHeight);
+        g.rows.emplace_back(g.arrow.right() + partSpacing, y, rowWidth, rowHeight);
         y += rowHeight + rowSpacing;
     }
     return g;
@@ -401,13 +405,9 @@ std::vector<QRectF> SplitIllustration::rows() const
 
 QSize SplitIllustration::sizeHint() const
 {
-    const QSizeF capsule = capsuleSize();
-    const auto count = static_cast<double>(m_browsers.size());
-    const double columnHeight = count > 0 ? count * rowHeight + (count - 1) * rowSpacing : 0;
-    const double total =
-        capsule.width() + partSpacing + dashWidth + 4 + arrowSide + partSpacing + (m_browsers.empty() ? 0 : rowWidth);
-    return {static_cast<int>(std::ceil(total)),
-        static_cast<int>(std::ceil(std::max({capsule.height(), arrowSide, columnHeight})))};
+    const QSizeF content = contentSize();
+    return {static_cast<int>(std::ceil(content.width())),
+        static_cast<int>(std::ceil(std::max({capsuleSize().height(), arrowSide, content.height()})))};
 }
 
 void SplitIllustration::remakeDashes()

@@ -145,6 +145,8 @@ private:
     };
     Geometry geometry() const;
     QSizeF capsuleSize() const;
+    /// The width of the whole, capsule to browsers, and the height of the browsers' column.
+    QSizeF contentSize() const;
     void reread();
     void remakeDashes();
 
