@@ -242,8 +242,10 @@ bool Caster::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::Move && watched == host()) {
         return QObject::eventFilter(watched, event);
     }
-    // the shadows' colours follow the face's colour scheme
-    if (event->type() == ViewEnv::changeType() && watched == m_face) {
+    // the shadows' colours follow the face's colour scheme, and its shapes may follow its state
+    const bool stateChanged = event->type() == ViewEnv::changeType() || event->type() == QEvent::EnabledChange
+        || event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut;
+    if (stateChanged && watched == m_face) {
         invalidate();
         return QObject::eventFilter(watched, event);
     }

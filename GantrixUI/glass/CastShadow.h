@@ -31,7 +31,8 @@ using Shapes = std::function<std::vector<Shape>()>;
 
 /// From now on, as long as it lives, `face` casts `shapes`, which fall at most `reach` past its edges.
 void cast(QWidget *face, QMarginsF reach, Shapes shapes);
-/// Draws `face`'s shadows afresh after its shapes changed (its moves and resizes are followed without this).
+/// Draws `face`'s shadows afresh after its shapes changed (its moves, resizes, colour scheme, enabled state and
+/// focus are followed without this).
 void changed(QWidget *face);
 /// How far `shadow` falls past the edges of its shape, side by side.
 QMarginsF reach(const ShadowSpec &shadow);

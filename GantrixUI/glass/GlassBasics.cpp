@@ -429,10 +429,6 @@ bool GlowSwitch::event(QEvent *event)
     if (event->type() == ViewEnv::changeType()) {
         updateGeometry();
         update();
-        CastShadow::changed(this);
-    } else if (event->type() == QEvent::EnabledChange || event->type() == QEvent::FocusIn
-        || event->type() == QEvent::FocusOut) {
-        CastShadow::changed(this);
     }
     return QAbstractButton::event(event);
 }
