@@ -265,26 +265,20 @@ void AreaTile::place()
     const double room = iconRoom;
     m_icon->setGeometry(iconRect().adjusted(-room, -room, room, room).toAlignedRect());
     m_title->setGeometry(rect());
-    if (m_dashes) {
-        m_dashes->setGeometry(busyRect().toAlignedRect());
-    }
     if (m_count == nullptr) {
         return;
     }
     const QSize size = m_count->sizeHint();
-    const QFontMetricsF countMetrics(Font::rounded12Semibold());
-    const double top = iconRect().bottom() + titleSpacing;
     if (sideBySide()) {
         // on the title's baseline, after it
-        const QFontMetricsF titleMetrics(titleFont());
-        const double titleWidth = titleMetrics.horizontalAdvance(qs(m_look.title));
-        const double total = titleWidth + titleSpacing + countMetrics.horizontalAdvance(m_count->text());
-        const double baseline = top + std::max(titleMetrics.ascent(), countMetrics.ascent());
+        const QFontMetricsF countMetrics(Font::rounded12Semibold());
+        const TitleLine line = titleLine(m_count->text());
         const double inside = (size.height() - countMetrics.height()) / 2 + countMetrics.ascent();
-        const double left = (width() - total) / 2 + titleWidth + titleSpacing;
-        m_count->setGeometry(QRectF(QPointF(left, baseline - inside), QSizeF(size)).toRect());
+        const double left = line.left + line.titleWidth + titleSpacing;
+        m_count->setGeometry(QRectF(QPointF(left, line.baseline - inside), QSizeF(size)).toRect());
         return;
     }
+    const double top = iconRect().bottom() + titleSpacing;
     const double countTop = top + Look::ElidedText::height(qs(m_look.title), titleFont(), tileWidth, 2) + 1;
     m_count->setGeometry(QRectF(QPointF((width() - size.width()) / 2.0, countTop), QSizeF(size)).toRect());
 }
@@ -417,6 +411,16 @@ void AreaTile::paintIcon(QPainter &painter, const QRectF &icon) const
     }
 }
 
+AreaTile::TitleLine AreaTile::titleLine(const QString &countText) const
+{
+    const QFontMetricsF titleMetrics(titleFont());
+    const QFontMetricsF countMetrics(Font::rounded12Semibold());
+    const double titleWidth = titleMetrics.horizontalAdvance(qs(m_look.title));
+    const double total = titleWidth + titleSpacing + countMetrics.horizontalAdvance(countText);
+    const double top = iconRect().bottom() + titleSpacing;
+    return {(width() - total) / 2, titleWidth, top + std::max(titleMetrics.ascent(), countMetrics.ascent())};
+}
+
 void AreaTile::paintTitle(QPainter &painter) const
 {
     const ViewEnv env = ViewEnv::of(this);
@@ -425,14 +429,9 @@ void AreaTile::paintTitle(QPainter &painter) const
     const double top = iconRect().bottom() + titleSpacing;
     if (m_look.hasBadge() && sideBySide()) {
         // the count stands after the title on its baseline
-        const QFontMetricsF titleMetrics(font);
-        const QFontMetricsF countMetrics(Font::rounded12Semibold());
-        const double titleWidth = titleMetrics.horizontalAdvance(qs(m_look.title));
-        const double total =
-            titleWidth + titleSpacing + countMetrics.horizontalAdvance(QString::number(m_look.count.value_or(0)));
-        const double baseline = top + std::max(titleMetrics.ascent(), countMetrics.ascent());
+        const TitleLine line = titleLine(QString::number(m_look.count.value_or(0)));
         painter.setFont(font);
-        painter.drawText(QPointF((width() - total) / 2, baseline), qs(m_look.title));
+        painter.drawText(QPointF(line.left, line.baseline), qs(m_look.title));
         return;
     }
     Look::ElidedText::paint(painter,

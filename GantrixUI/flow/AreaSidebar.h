@@ -124,6 +124,13 @@ private:
     void paintIcon(QPainter &painter, const QRectF &icon) const;
     void paintBusy(QPainter &painter, const QRectF &bar) const;
     void paintTitle(QPainter &painter) const;
+    /// The title with the count after it on one line: where the title starts, its width, and their baseline.
+    struct TitleLine {
+        double left = 0;
+        double titleWidth = 0;
+        double baseline = 0;
+    };
+    TitleLine titleLine(const QString &countText) const;
     /// Brings the dashes in line with the look, the environment and the busy bar's fade.
     void followDashes();
     /// Makes, rolls or removes the count as the badge says.
