@@ -125,7 +125,7 @@ private:
         if (m_window == nullptr || !m_window->isVisible()) {
             return;
         }
-        std::string token = Activation::checked(WaylandSeat::requestToken(m_window));
+        std::string token = WaylandSeat::requestToken(m_window);
         if (!token.empty()) {
             m_token = std::move(token);
         }
