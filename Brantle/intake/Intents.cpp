@@ -5,12 +5,12 @@
 #include <filesystem>
 #include <stdexcept>
 #include <type_traits>
+#include <utility>
 
 #include "Brantle/app/AppDelegate.h"
 #include "Brantle/model/BrantleModel.h"
 #include "Brantle/settings/RuleList.h"
 #include "BrantleCore/Browsers.h"
-#include "BrantleCore/Decision.h"
 #include "BrantleCore/LaunchPlan.h"
 #include "BrantleCore/LinkKind.h"
 #include "BrantleCore/WordsSentences.h"
@@ -181,14 +181,12 @@ std::string WhereWillItOpenIntent::perform() const
     }
     const BrantleModel &model = readyModel();
     const Source source{Source::Shortcuts{}};
-    const auto answer = model.choices().test(link.absoluteString(), source, Keys{});
+    // said with the names escaped: the answer's own line break is then the only one
+    auto answer = model.choices().test(link.absoluteString(), source, Keys{}, model.choices().printableNames());
     if (!answer) {
         throw BrantleIntentError::notALink();
     }
-    // said with the names escaped: the answer's own line break is then the only one
-    const Decision &decision = answer->first;
-    std::string said =
-        Words::why(decision.why, decision.destination, model.settings().rules, model.choices().printableNames());
+    std::string said = std::move(answer->second);
     // a rule that would decide with keys this session cannot read is named on a line of its own
     if (const auto line = RuleList::cantFireLine(model, link.absoluteString(), source)) {
         said += "\n" + *line;

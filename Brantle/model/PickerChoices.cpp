@@ -89,6 +89,12 @@ void PickerChoices::choose(const Target &target,
 std::optional<std::pair<Decision, std::string>>
 PickerChoices::test(std::string_view text, const Source &source, const Keys &keys) const
 {
+    return test(text, source, keys, names());
+}
+
+std::optional<std::pair<Decision, std::string>>
+PickerChoices::test(std::string_view text, const Source &source, const Keys &keys, const Words::Names &naming) const
+{
     const auto url = TypedLink::read(text);
     if (!url) {
         return std::nullopt;
@@ -99,7 +105,7 @@ PickerChoices::test(std::string_view text, const Source &source, const Keys &key
         m_model.settings(),
         m_road.routerContext(std::chrono::system_clock::now()),
         HandOffLog{});
-    std::string explanation = Words::why(decision.why, decision.destination, m_model.settings().rules, names());
+    std::string explanation = Words::why(decision.why, decision.destination, m_model.settings().rules, naming);
     return std::pair{decision, std::move(explanation)};
 }
 

@@ -49,6 +49,9 @@ public:
     /// Where a typed link would go and why, without opening anything; none when the text makes no usable link.
     std::optional<std::pair<Decision, std::string>>
     test(std::string_view text, const Source &source, const Keys &keys) const;
+    /// As `test`, the why naming with `naming` (`printableNames` for an answer printed in a terminal).
+    std::optional<std::pair<Decision, std::string>>
+    test(std::string_view text, const Source &source, const Keys &keys, const Words::Names &naming) const;
     /// Adds a rule from plain texts and returns its summary, naming with `printableNames`; throws
     /// `BrantleIntentError`.
     std::string newRule(const std::optional<std::string> &site,
