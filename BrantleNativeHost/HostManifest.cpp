@@ -24,8 +24,6 @@ struct Place {
     Base base;
     // the browser's own folder, which it makes at its first run
     std::string_view browser;
-    // where it reads manifests, inside its own folder
-    std::string_view manifests;
     Family family;
     // the desktop entries that tell it is installed, before it has ever run
     std::array<std::string_view, 2> entries;
@@ -34,79 +32,49 @@ struct Place {
     std::string_view kin = {};
 };
 
-constexpr std::string_view chromiumHosts = "NativeMessagingHosts";
-constexpr std::string_view firefoxHosts = "native-messaging-hosts";
-
 constexpr std::array<Place, 20> places{{
-    {Place::Base::config, "google-chrome", chromiumHosts, Family::chromium, {"google-chrome.desktop"}},
-    {Place::Base::config, "google-chrome-beta", chromiumHosts, Family::chromium, {"google-chrome-beta.desktop"}},
-    {Place::Base::config,
-        "google-chrome-unstable",
-        chromiumHosts,
-        Family::chromium,
-        {"google-chrome-unstable.desktop"}},
-    {Place::Base::config,
-        "chromium",
-        chromiumHosts,
-        Family::chromium,
-        {"chromium.desktop", "chromium-browser.desktop"}},
-    {Place::Base::config, "BraveSoftware/Brave-Browser", chromiumHosts, Family::chromium, {"brave-browser.desktop"}},
-    {Place::Base::config,
-        "BraveSoftware/Brave-Browser-Beta",
-        chromiumHosts,
-        Family::chromium,
-        {"brave-browser-beta.desktop"}},
-    {Place::Base::config,
-        "BraveSoftware/Brave-Browser-Nightly",
-        chromiumHosts,
-        Family::chromium,
-        {"brave-browser-nightly.desktop"}},
-    {Place::Base::config, "microsoft-edge", chromiumHosts, Family::chromium, {"microsoft-edge.desktop"}},
-    {Place::Base::config, "microsoft-edge-beta", chromiumHosts, Family::chromium, {"microsoft-edge-beta.desktop"}},
-    {Place::Base::config, "microsoft-edge-dev", chromiumHosts, Family::chromium, {"microsoft-edge-dev.desktop"}},
-    {Place::Base::config, "vivaldi", chromiumHosts, Family::chromium, {"vivaldi-stable.desktop"}},
+    {Place::Base::config, "google-chrome", Family::chromium, {"google-chrome.desktop"}},
+    {Place::Base::config, "google-chrome-beta", Family::chromium, {"google-chrome-beta.desktop"}},
+    {Place::Base::config, "google-chrome-unstable", Family::chromium, {"google-chrome-unstable.desktop"}},
+    {Place::Base::config, "chromium", Family::chromium, {"chromium.desktop", "chromium-browser.desktop"}},
+    {Place::Base::config, "BraveSoftware/Brave-Browser", Family::chromium, {"brave-browser.desktop"}},
+    {Place::Base::config, "BraveSoftware/Brave-Browser-Beta", Family::chromium, {"brave-browser-beta.desktop"}},
+    {Place::Base::config, "BraveSoftware/Brave-Browser-Nightly", Family::chromium, {"brave-browser-nightly.desktop"}},
+    {Place::Base::config, "microsoft-edge", Family::chromium, {"microsoft-edge.desktop"}},
+    {Place::Base::config, "microsoft-edge-beta", Family::chromium, {"microsoft-edge-beta.desktop"}},
+    {Place::Base::config, "microsoft-edge-dev", Family::chromium, {"microsoft-edge-dev.desktop"}},
+    {Place::Base::config, "vivaldi", Family::chromium, {"vivaldi-stable.desktop"}},
     // Snap and Flatpak browsers read manifests inside their sandbox's own home
-    {Place::Base::home,
-        "snap/chromium/common/chromium",
-        chromiumHosts,
-        Family::chromium,
-        {"chromium_chromium.desktop"}},
+    {Place::Base::home, "snap/chromium/common/chromium", Family::chromium, {"chromium_chromium.desktop"}},
     {Place::Base::home,
         ".var/app/com.google.Chrome/config/google-chrome",
-        chromiumHosts,
         Family::chromium,
         {"com.google.Chrome.desktop"}},
     {Place::Base::home,
         ".var/app/org.chromium.Chromium/config/chromium",
-        chromiumHosts,
         Family::chromium,
         {"org.chromium.Chromium.desktop"}},
     {Place::Base::home,
         ".var/app/com.brave.Browser/config/BraveSoftware/Brave-Browser",
-        chromiumHosts,
         Family::chromium,
         {"com.brave.Browser.desktop"}},
     {Place::Base::home,
         ".var/app/com.microsoft.Edge/config/microsoft-edge",
-        chromiumHosts,
         Family::chromium,
         {"com.microsoft.Edge.desktop"}},
     // Firefox keeps its profiles in ~/.mozilla or, on a fresh home, in the configuration folder; releases that keep
     // them in the latter still read manifests from ~/.mozilla, later ones may not
-    {Place::Base::home,
-        ".mozilla",
-        firefoxHosts,
-        Family::firefox,
-        {"firefox.desktop", "firefox-esr.desktop"},
-        "firefox"},
-    {Place::Base::config, "mozilla", firefoxHosts, Family::firefox, {}, "firefox"},
-    {Place::Base::home, "snap/firefox/common/.mozilla", firefoxHosts, Family::firefox, {"firefox_firefox.desktop"}},
-    {Place::Base::home,
-        ".var/app/org.mozilla.firefox/.mozilla",
-        firefoxHosts,
-        Family::firefox,
-        {"org.mozilla.firefox.desktop"}},
+    {Place::Base::home, ".mozilla", Family::firefox, {"firefox.desktop", "firefox-esr.desktop"}, "firefox"},
+    {Place::Base::config, "mozilla", Family::firefox, {}, "firefox"},
+    {Place::Base::home, "snap/firefox/common/.mozilla", Family::firefox, {"firefox_firefox.desktop"}},
+    {Place::Base::home, ".var/app/org.mozilla.firefox/.mozilla", Family::firefox, {"org.mozilla.firefox.desktop"}},
 }};
+
+// Where a browser of the family reads manifests, inside its own folder.
+constexpr std::string_view manifestsFolder(Family family)
+{
+    return family == Family::chromium ? "NativeMessagingHosts" : "native-messaging-hosts";
+}
 
 // The mode browsers give the folders they make for their own data: theirs alone.
 constexpr fs::perms ownMode = fs::perms::owner_all;
@@ -169,7 +137,7 @@ folders(const fs::path &home, const fs::path &config, const std::function<bool(s
                 return other.kin == place.kin && installed(other);
             });
         if (kinInstalled || installed(place)) {
-            found.push_back(Folder{browserFolder(place) / place.manifests, place.family});
+            found.push_back(Folder{browserFolder(place) / manifestsFolder(place.family), place.family});
         }
     }
     return found;
