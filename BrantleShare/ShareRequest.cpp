@@ -2,6 +2,7 @@
 #include "BrantleShare/ShareRequest.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "BrantleShare/HandOff.h"
 
@@ -37,14 +38,30 @@ std::optional<std::string> firstLink(const std::vector<std::string> &items)
     return found == items.end() ? std::nullopt : std::optional<std::string>(*found);
 }
 
-std::optional<std::string> openURL(const std::vector<std::string> &items)
+std::variant<std::string, Refusal> handOff(const std::vector<std::string> &items)
 {
     const auto link = firstLink(items);
-    // only the first link counts: a shared file is not handed over, and no later link stands in for it
-    if (!link || !HandOff::mayHandOff(*link)) {
-        return std::nullopt;
+    if (!link) {
+        return Refusal::noLink;
     }
-    return HandOff::makeOpenURL(*link, "share");
+    // only the first link counts: a shared file is not handed over, and no later link stands in for it
+    if (!HandOff::mayHandOff(*link)) {
+        return Refusal::notWebOrMail;
+    }
+    auto url = HandOff::makeOpenURL(*link, "share");
+    if (!url) {
+        return Refusal::notWritable;
+    }
+    return std::move(*url);
+}
+
+std::optional<std::string> openURL(const std::vector<std::string> &items)
+{
+    auto result = handOff(items);
+    if (auto *url = std::get_if<std::string>(&result)) {
+        return std::move(*url);
+    }
+    return std::nullopt;
 }
 
 } // namespace brantle::ShareRequest

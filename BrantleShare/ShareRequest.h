@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 /// One share request: the items handed to the share program, in order.
@@ -27,9 +28,21 @@ struct Arguments {
 /// over. Nothing when no item is one.
 [[nodiscard]] std::optional<std::string> firstLink(const std::vector<std::string> &items);
 
-/// The "open" URL (from "share") to hand over for the first link; nothing when there is none, when it is no web
-/// or mail link (a file shared from a file manager), or when it cannot be put into that URL. A later link is never
+/// Why a share hands nothing over.
+enum class Refusal {
+    /// No item is a link.
+    noLink,
+    /// The first link is no web or mail link (a file shared from a file manager).
+    notWebOrMail,
+    /// The first link cannot be put into the "open" URL.
+    notWritable,
+};
+
+/// The "open" URL (from "share") to hand over for the first link, or why there is none. A later link is never
 /// tried.
+[[nodiscard]] std::variant<std::string, Refusal> handOff(const std::vector<std::string> &items);
+
+/// The URL `handOff` gives; nothing when it refuses.
 [[nodiscard]] std::optional<std::string> openURL(const std::vector<std::string> &items);
 
 } // namespace brantle::ShareRequest

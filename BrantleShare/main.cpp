@@ -5,13 +5,13 @@
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
 #include "BrantleShare/AppHandOff.h"
-#include "BrantleShare/HandOff.h"
 #include "BrantleShare/ShareRequest.h"
 #include "GantrixKit/Bundle.h"
 
@@ -101,31 +101,35 @@ int main(int argc, char **argv)
         items = std::move(input.lines);
         overLong = input.overLong;
     }
-    const auto link = brantle::ShareRequest::firstLink(items);
-    if (!link && overLong) {
+    using brantle::ShareRequest::Refusal;
+    const auto outcome = brantle::ShareRequest::handOff(items);
+    const auto *refused = std::get_if<Refusal>(&outcome);
+    if (refused != nullptr && *refused == Refusal::noLink && overLong) {
         // the line that was not read may have been the link: saying nothing would lose it
         std::cerr << "brantle-share: a line of more than " << maxLine
                   << " bytes was not read: a link that long cannot be handed over\n";
         return 1;
     }
     // whoever shared something expects a link to open: a run that sends nothing says so
-    if (!link) {
-        std::cerr << "brantle-share: no link among the items; nothing was sent to Brantle\n";
+    if (refused != nullptr) {
+        switch (*refused) {
+        case Refusal::noLink:
+            std::cerr << "brantle-share: no link among the items; nothing was sent to Brantle\n";
+            break;
+        case Refusal::notWebOrMail:
+            std::cerr << "brantle-share: the first link is not a web or mail link (a file, say); nothing was sent to "
+                         "Brantle\n";
+            break;
+        case Refusal::notWritable:
+            std::cerr << "brantle-share: the first link cannot be handed over as it is written "
+                         "(it is not valid UTF-8); nothing was sent\n";
+            break;
+        }
         return 1;
     }
-    if (!brantle::HandOff::mayHandOff(*link)) {
-        std::cerr << "brantle-share: the first link is not a web or mail link (a file, say); nothing was sent to "
-                     "Brantle\n";
-        return 1;
-    }
-    const auto url = brantle::HandOff::makeOpenURL(*link, "share");
-    if (!url) {
-        std::cerr << "brantle-share: the first link cannot be handed over as it is written "
-                     "(it is not valid UTF-8); nothing was sent\n";
-        return 1;
-    }
+    const std::string &url = std::get<std::string>(outcome);
     std::string error;
-    if (!brantle::AppHandOff::open(*url, &error)) {
+    if (!brantle::AppHandOff::open(url, &error)) {
         std::cerr << "brantle-share: the link didn't reach Brantle: " << error << '\n';
         return 1;
     }
