@@ -56,13 +56,11 @@ bool GateStreams::fromClient(std::string_view bytes)
                 return false;
             }
             if (m_up.pending.size() == BusFrame::fixedSize) {
-                m_up.out += m_up.pending;
-                m_up.pending.clear();
-                m_up.phase = m_up.left > 0 ? Stream::Phase::pass : Stream::Phase::fixed;
+                sendHeaderOn(m_up);
             }
             break;
         case Stream::Phase::pass:
-            pass(m_up, bytes);
+            pass(m_up, bytes, true);
             break;
         case Stream::Phase::fields:
         case Stream::Phase::drop:
@@ -94,31 +92,24 @@ bool GateStreams::fromBus(std::string_view bytes)
                 break;
             }
             if (m_down.header.size() <= m_limit) {
-                m_down.out += m_down.pending;
-                m_down.phase = m_down.left > 0 ? Stream::Phase::pass : Stream::Phase::fixed;
-            } else {
-                // too large to take in: its bytes go as they come, and only a caller waiting is told
-                m_down.phase = m_down.header.expectsReply() && m_down.header.fieldsLength <= mostFields
-                    ? Stream::Phase::fields
-                    : Stream::Phase::drop;
+                sendHeaderOn(m_down);
+                break;
             }
+            // too large to take in: its bytes go as they come, and only a caller waiting is told
+            m_down.phase = m_down.header.expectsReply() && m_down.header.fieldsLength <= mostFields
+                ? Stream::Phase::fields
+                : Stream::Phase::drop;
             m_down.pending.clear();
             break;
         case Stream::Phase::pass:
-            pass(m_down, bytes);
+            pass(m_down, bytes, true);
             break;
         case Stream::Phase::fields:
             takeFields(bytes);
             break;
-        case Stream::Phase::drop: {
-            const auto dropped = static_cast<std::size_t>(std::min<std::uint64_t>(m_down.left, bytes.size()));
-            bytes.remove_prefix(dropped);
-            m_down.left -= dropped;
-            if (m_down.left == 0) {
-                m_down.phase = Stream::Phase::fixed;
-            }
+        case Stream::Phase::drop:
+            pass(m_down, bytes, false);
             break;
-        }
         }
     }
     putAnswers();
@@ -157,10 +148,19 @@ bool GateStreams::takeFixed(Stream &stream, std::string_view &bytes)
     return true;
 }
 
-void GateStreams::pass(Stream &stream, std::string_view &bytes)
+void GateStreams::sendHeaderOn(Stream &stream)
+{
+    stream.out += stream.pending;
+    stream.pending.clear();
+    stream.phase = stream.left > 0 ? Stream::Phase::pass : Stream::Phase::fixed;
+}
+
+void GateStreams::pass(Stream &stream, std::string_view &bytes, bool keep)
 {
     const auto passed = static_cast<std::size_t>(std::min<std::uint64_t>(stream.left, bytes.size()));
-    stream.out.append(bytes.substr(0, passed));
+    if (keep) {
+        stream.out.append(bytes.substr(0, passed));
+    }
     bytes.remove_prefix(passed);
     stream.left -= passed;
     if (stream.left == 0) {

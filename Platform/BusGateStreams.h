@@ -51,7 +51,10 @@ private:
 
     bool takeLine(Stream &stream, std::string_view &bytes, std::string &line);
     bool takeFixed(Stream &stream, std::string_view &bytes);
-    void pass(Stream &stream, std::string_view &bytes);
+    /// Sends the message's fixed header on, then its rest as it comes.
+    static void sendHeaderOn(Stream &stream);
+    /// Takes the message's bytes that came, up to its end: sent on when `keep`, else dropped.
+    static void pass(Stream &stream, std::string_view &bytes, bool keep);
     void takeFields(std::string_view &bytes);
     void answer();
     void putAnswers();
