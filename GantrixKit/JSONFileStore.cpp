@@ -82,33 +82,45 @@ std::error_code copyExclusively(const fs::path &destination, std::string_view by
     return error;
 }
 
+} // namespace
+
+std::error_code
+keepDamagedCopy(const fs::path &url, const std::string &subsystem, const std::string &reason, std::string_view bytes)
+{
+    const Log log(subsystem, "store");
+    std::error_code error;
+    fs::path copy;
+    try {
+        // a link stays the user's: the copy goes beside the file it leads to
+        copy = quarantinePath(resolveWriteTarget(url));
+    } catch (const fs::filesystem_error &failure) {
+        error = failure.code();
+    }
+    if (!error) {
+        error = copyExclusively(copy, bytes);
+    }
+    if (error) {
+        log.error("{} unreadable ({}) and not copied aside: {}", url.filename().string(), reason, error.message());
+        return error;
+    }
+    log.error("{} unreadable, copied to {}: {}", url.filename().string(), copy.string(), reason);
+    return {};
+}
+
+namespace
+{
+
 StoreLoadOutcome
 moveAside(const fs::path &url, const std::string &subsystem, const std::string &reason, const std::string &bytes)
 {
-    const Log log(subsystem, "store");
     std::error_code error;
     if (fs::is_symlink(url, error)) {
         // the link is the user's own arrangement (dotfiles, sync): it stays, and so does the file it leads to, which
         // the next save replaces; the damaged text is kept in a copy beside that file
-        fs::path target;
-        fs::path copy;
-        try {
-            target = resolveWriteTarget(url);
-        } catch (const fs::filesystem_error &failure) {
-            error = failure.code();
-        }
-        if (!error) {
-            // named once: the name holds the time, and the log must name the file written
-            copy = quarantinePath(target);
-            error = copyExclusively(copy, bytes);
-        }
-        if (error) {
-            log.error("{} unreadable ({}) and not copied aside: {}", url.filename().string(), reason, error.message());
-            return {Status::undecodable, error, bytes};
-        }
-        log.error("{} unreadable, copied to {}: {}", url.filename().string(), copy.string(), reason);
-        return {Status::movedAside, {}, bytes};
+        error = keepDamagedCopy(url, subsystem, reason, bytes);
+        return {error ? Status::undecodable : Status::movedAside, error, bytes};
     }
+    const Log log(subsystem, "store");
     const fs::path destination = quarantinePath(url);
     // a second damaged file in the same second must not replace the first one moved aside
     moveWithoutReplacing(url, destination, error);

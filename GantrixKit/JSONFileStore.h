@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 // the store encodes records of any type here, so it needs the complete JSON type
@@ -55,6 +56,13 @@ namespace detail
 StoreLoadOutcome loadStoreFile(const std::filesystem::path &url,
     const std::string &subsystem,
     const std::function<void(const nlohmann::json &)> &decode);
+
+/// Keeps `bytes`, the damaged text of the store file at `url`, in a new file beside it (beside the file a link leads
+/// to), named as a damaged file moved aside, and logs where; the error when it could not, and then nothing is written.
+std::error_code keepDamagedCopy(const std::filesystem::path &url,
+    const std::string &subsystem,
+    const std::string &reason,
+    std::string_view bytes);
 
 /// Writes `document` in the store's form to `url` atomically, creating the folders first.
 void saveStoreFile(const std::filesystem::path &url, const nlohmann::json &document);

@@ -2,12 +2,19 @@
 #include "GantrixKit/Log.h"
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <deque>
 #include <mutex>
 
+#include <fcntl.h>
 #include <spdlog/logger.h>
-#include <spdlog/sinks/stdout_sinks.h>
+#include <spdlog/sinks/base_sink.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "GantrixKit/Text.h"
 
 namespace gantrix
 {
@@ -15,13 +22,101 @@ namespace gantrix
 namespace
 {
 
+// Writes each line to stderr unbuffered, and tells when that fails. When stderr is a file it was told of, the file
+// is kept under its size: past it, or refused by a file-size limit, it is set aside and a new one started.
+class StderrSink final : public spdlog::sinks::base_sink<std::mutex>
+{
+public:
+    /// errno of the last line that could not be written; 0 once one is written again.
+    std::atomic<int> failure{0};
+
+    void keepFileUnder(std::filesystem::path path, std::uintmax_t maxBytes)
+    {
+        const std::lock_guard guard(mutex_);
+        m_file = path.empty() ? std::nullopt : std::optional(std::move(path));
+        m_maxBytes = maxBytes;
+        if (isTheFile() && over()) {
+            setAside();
+        }
+    }
+
+protected:
+    void sink_it_(const spdlog::details::log_msg &message) override
+    {
+        spdlog::memory_buf_t formatted;
+        formatter_->format(message, formatted);
+        const std::string_view line(formatted.data(), formatted.size());
+        int error = writeAll(line);
+        if (isTheFile() && (error == EFBIG || (error == 0 && over())) && setAside() && error != 0) {
+            error = writeAll(line);
+        }
+        failure = error;
+    }
+    void flush_() override { }
+
+private:
+    std::optional<std::filesystem::path> m_file;
+    std::uintmax_t m_maxBytes = 0;
+
+    static int writeAll(std::string_view text)
+    {
+        while (!text.empty()) {
+            const ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
+            if (written < 0 && errno != EINTR) {
+                return errno;
+            }
+            if (written > 0) {
+                text.remove_prefix(static_cast<std::size_t>(written));
+            }
+        }
+        return 0;
+    }
+
+    // True when stderr is still the file told of, not one put there since.
+    bool isTheFile() const
+    {
+        struct stat written {
+        };
+        struct stat named {
+        };
+        return m_file && ::fstat(STDERR_FILENO, &written) == 0 && ::lstat(m_file->c_str(), &named) == 0
+            && S_ISREG(named.st_mode) && written.st_dev == named.st_dev && written.st_ino == named.st_ino;
+    }
+
+    bool over() const
+    {
+        struct stat written {
+        };
+        return ::fstat(STDERR_FILENO, &written) == 0 && static_cast<std::uintmax_t>(written.st_size) >= m_maxBytes;
+    }
+
+    // The file becomes "<name>.1", replacing the one set aside before, and stderr a new file of the name.
+    bool setAside()
+    {
+        std::filesystem::path old = *m_file;
+        old += ".1";
+        if (::rename(m_file->c_str(), old.c_str()) != 0) {
+            return false;
+        }
+        const int fd = ::open(m_file->c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) {
+            return false;
+        }
+        const bool moved = ::dup2(fd, STDERR_FILENO) >= 0;
+        ::close(fd);
+        return moved;
+    }
+};
+
 // the process's one ring of recent lines and the switches every logger reads
 struct Shared {
     std::mutex lock;
     std::deque<Log::Entry> ring;
     std::atomic<Log::Level> level{Log::Level::info};
     std::atomic<bool> toStderr{true};
-    std::shared_ptr<spdlog::sinks::stderr_sink_mt> sink = std::make_shared<spdlog::sinks::stderr_sink_mt>();
+    // the stderr copy stopped taking lines and the ring says so, once until it takes them again
+    bool failureSaid = false;
+    std::shared_ptr<StderrSink> sink = std::make_shared<StderrSink>();
 };
 
 Shared &shared()
@@ -61,14 +156,36 @@ void Log::write(Level level, std::string message) const
         return;
     }
     Shared &s = shared();
+    // what reaches a line from outside (a sender's name, a link) must not end it, start a forged one or send the
+    // terminal a sequence
+    message = Text::printable(message);
+    int failure = 0;
     if (s.toStderr) {
         m_logger->log(spdlogLevel(level), "{}", message);
+        failure = s.sink->failure;
     }
     const std::lock_guard guard(s.lock);
-    s.ring.push_back({std::chrono::system_clock::now(), level, m_subsystem, m_category, std::move(message)});
-    if (s.ring.size() > ringCapacity) {
-        s.ring.pop_front();
+    const auto keep = [&s](Entry entry) {
+        s.ring.push_back(std::move(entry));
+        if (s.ring.size() > ringCapacity) {
+            s.ring.pop_front();
+        }
+    };
+    const Date now = std::chrono::system_clock::now();
+    if (failure != 0 && !s.failureSaid) {
+        keep({now,
+            Level::error,
+            m_subsystem,
+            "log",
+            fmt::format("the log cannot be written ({}); its lines are kept only here", std::strerror(failure))});
     }
+    s.failureSaid = failure != 0;
+    keep({now, level, m_subsystem, m_category, std::move(message)});
+}
+
+void Log::keepFileUnder(const std::filesystem::path &path, std::uintmax_t maxBytes)
+{
+    shared().sink->keepFileUnder(path, maxBytes);
 }
 
 bool Log::enabled(Level level)

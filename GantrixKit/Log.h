@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,7 +25,8 @@ namespace gantrix
 
 /// A logger for one subsystem (the bundle identifier) and category ("links", "store"). Lines go to stderr, where
 /// the desktop session's journal picks them up, and to one in-memory ring shared by the process that the support
-/// report reads back. Formats are {fmt}'s: the platform's "%{public}s" is written "{}". Safe from any thread.
+/// report reads back. A message is written as a terminal may show it (`Text::printable`): one line, always. Formats are
+/// {fmt}'s: the platform's "%{public}s" is written "{}". Safe from any thread.
 class Log final
 {
 public:
@@ -85,6 +88,11 @@ public:
     static void setLevel(Level level);
     /// Turns the stderr copy on or off (on by default); the ring always records.
     static void setStderr(bool on);
+    /// Keeps the stderr copy under `maxBytes` while it is written to the file at `path`: past that, or when the system
+    /// refuses the file more (a file-size limit), the file is renamed "<path>.1", replacing the one before, and a new
+    /// file takes the lines (an empty `path`: no file is kept so from now on). A line stderr does not take is said once
+    /// in the ring, until stderr takes lines again.
+    static void keepFileUnder(const std::filesystem::path &path, std::uintmax_t maxBytes);
     /// The ring's entries, oldest first, optionally only those of one subsystem.
     static std::vector<Entry> recentEntries(const std::optional<std::string> &subsystem = std::nullopt);
     /// The ring's lines of one subsystem, oldest first, each "HH:mm:ss category: message" in local time.

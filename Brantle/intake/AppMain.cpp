@@ -21,6 +21,7 @@
 #include "Brantle/app/AppDelegate.h"
 #include "Brantle/app/AppIcon.h"
 #include "Brantle/intake/AppIntake.h"
+#include "Brantle/intake/BackgroundLog.h"
 #include "Brantle/intake/IntentsBus.h"
 #include "Brantle/intake/IntentsCli.h"
 #include "Brantle/model/BrantleIntentError.h"
@@ -161,6 +162,8 @@ int runInstance(int argc,
     const std::vector<std::string> &links,
     bool atLogin)
 {
+    // started in the background, the instance writes to a file that must not grow without end
+    BackgroundLog::bound();
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     const std::string appId =

@@ -9,10 +9,6 @@
 #include <map>
 #include <ostream>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -23,6 +19,7 @@
 #include <QProcess>
 #include <QTimer>
 
+#include "Brantle/intake/BackgroundLog.h"
 #include "Brantle/intake/IntentsBus.h"
 #include "Brantle/model/DefaultHandlerSeam.h"
 #include "BrantleCore/TypedLink.h"
@@ -189,32 +186,6 @@ Command parseAction(Kind kind, std::string_view word, const std::vector<std::str
     return checked(std::move(command), word);
 }
 
-// Where an instance started in the background writes its output: a file only this user reads, under the state
-// folder, where a desktop user finds it without a terminal.
-std::optional<std::filesystem::path> backgroundLog()
-{
-    namespace fs = std::filesystem;
-    fs::path folder;
-    if (const char *state = std::getenv("XDG_STATE_HOME"); state != nullptr && fs::path(state).is_absolute()) {
-        folder = state;
-    } else if (const char *home = std::getenv("HOME"); home != nullptr && fs::path(home).is_absolute()) {
-        folder = fs::path(home) / ".local/state";
-    } else {
-        return std::nullopt;
-    }
-    folder /= gantrix::Bundle::mainIdentifier().value_or(std::string(gantrix::Bundle::fallbackIdentifier));
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    const fs::path file = folder / "brantle.log";
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-        return std::nullopt;
-    }
-    ::fchmod(fd, 0600);
-    ::close(fd);
-    return file;
-}
-
 // The first lines the instance wrote to the log from the offset on.
 std::string firstLines(const std::filesystem::path &log, std::uintmax_t offset)
 {
@@ -254,7 +225,7 @@ std::string ensureRunning(QDBusConnection &bus, const platform::InstanceAddress 
     auto *starter = new QProcess;
     starter->setProgram(QCoreApplication::applicationFilePath());
     starter->setStandardInputFile(QProcess::nullDevice());
-    const auto log = backgroundLog();
+    const auto log = BackgroundLog::open();
     std::error_code ec;
     const std::uintmax_t offset = log ? std::filesystem::file_size(*log, ec) : 0;
     const QString output = log ? QString::fromStdString(log->string()) : QProcess::nullDevice();

@@ -1,4 +1,5 @@
 // The program's main: registers the compiled-in application info and runs appMain.
+#include <csignal>
 #include <cstdlib>
 
 #include <nlohmann/json.hpp>
@@ -27,6 +28,8 @@ void catchAtStart(int, char **, char **)
 
 int main(int argc, char **argv)
 {
+    // a write past the user's file-size limit fails (and is said) instead of ending the program with its links
+    std::signal(SIGXFSZ, SIG_IGN);
     // a session bus lost midway ends the program through its quit, never by the bus library aborting a call; the
     // programs it starts don't get the setting
     platform::ProcessEnvironment::setForThisProcess("DBUS_FATAL_WARNINGS", "0");

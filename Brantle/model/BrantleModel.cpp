@@ -150,7 +150,8 @@ void BrantleModel::saveNow(const BrantleSettings &settings)
 
 void BrantleModel::saveSettingsNow()
 {
-    if (!writeSettings(m_settings)) {
+    // a broken file whose text could not be kept aside is not written over
+    if (m_settingsFileBroken || !writeSettings(m_settings)) {
         throw std::runtime_error("the settings file was changed by something else and cannot be decoded");
     }
     dropPendingSave();
@@ -261,9 +262,16 @@ void BrantleModel::setSettings(BrantleSettings settings)
         return;
     }
     if (m_settingsFileBroken) {
-        // a changed setting is the user's word: it is saved over the broken file
-        m_settingsFileBroken = false;
-        m_log.info("a setting changed; saving over the settings file {} again", m_store->url.string());
+        // a changed setting is the user's word: it is saved over the broken file, whose text is kept beside it first
+        // as a start keeps it; a text that cannot be kept is not written over
+        const std::error_code notKept = gantrix::detail::keepDamagedCopy(m_store->url,
+            m_store->subsystem,
+            "a setting changed",
+            m_settingsFileBytes.value_or(std::string()));
+        if (!notKept) {
+            m_settingsFileBroken = false;
+            m_log.info("a setting changed; saving over the settings file {} again", m_store->url.string());
+        }
     }
     scheduleSave();
     m_catalog.refreshInstalled();

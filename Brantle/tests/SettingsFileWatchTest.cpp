@@ -195,6 +195,14 @@ TEST(SettingsFileWatch, ChangingASettingSavesOverTheBrokenFile)
     ASSERT_TRUE(std::holds_alternative<BrantleSettings>(onDisk));
     EXPECT_EQ(std::get<BrantleSettings>(onDisk).rules.size(), 2u);
     EXPECT_EQ(w.model.settings().rules.size(), 2u);
+    // the hand edit written over is kept beside it, as a start keeps a damaged file
+    std::vector<std::string> kept;
+    for (const auto &entry : fs::directory_iterator(w.f.settingsFile().parent_path())) {
+        if (entry.path().filename().string().starts_with("settings.unreadable-")) {
+            kept.push_back(ModelFixture::readFile(entry.path()));
+        }
+    }
+    EXPECT_EQ(kept, std::vector<std::string>{"not json"});
 }
 
 TEST(SettingsFileWatch, ReadsOnlyARegularFileOfASaneSize)

@@ -1,9 +1,20 @@
 // Tests of Log: lines kept for reading back, debug lines on request and the ring's limit.
 #include "GantrixKit/Log.h"
 
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <regex>
+#include <sstream>
+#include <string>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "testsupport/TemporaryHome.h"
 
 using gantrix::Log;
 
@@ -23,6 +34,55 @@ struct QuietRing {
         Log::setLevel(Log::Level::info);
         Log::setStderr(true);
         Log::clearRecent();
+    }
+};
+
+namespace fs = std::filesystem;
+
+// this process's stderr written to a file of a fresh home for one test, put back afterwards
+struct StderrToFile {
+    testsupport::TemporaryHome home;
+    fs::path file = home.root() / "out.log";
+    fs::path setAside = home.root() / "out.log.1";
+    int saved = ::dup(STDERR_FILENO);
+    QuietRing quiet;
+
+    StderrToFile()
+    {
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        ::dup2(fd, STDERR_FILENO);
+        ::close(fd);
+        Log::setStderr(true);
+    }
+    ~StderrToFile()
+    {
+        Log::keepFileUnder({}, 0);
+        Log::setStderr(false);
+        ::dup2(saved, STDERR_FILENO);
+        ::close(saved);
+    }
+    static std::string read(const fs::path &path)
+    {
+        std::ifstream in(path);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+};
+
+// a file-size limit as `ulimit -f` sets it, with a write past it failing rather than ending the program
+struct FileSizeLimit {
+    rlimit before{};
+    void (*handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &before);
+        const rlimit limited{bytes, before.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, handler);
     }
 };
 
@@ -80,4 +140,78 @@ TEST(Log, RingDropsTheOldestLines)
     ASSERT_EQ(entries.size(), Log::ringCapacity);
     EXPECT_EQ(entries.front().message, "line 5");
     EXPECT_EQ(entries.back().message, fmt::format("line {}", Log::ringCapacity + 4));
+}
+
+TEST(Log, WhatComesFromOutsideStaysOnItsLine)
+{
+    const StderrToFile out;
+    struct Case {
+        std::string message;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"sender org.app\x1b]0;title\x07.desktop", R"(sender org.app\x1b]0;title\x07.desktop)"},
+        {"sender a\nFAKE: opened in Safe Browser", R"(sender a\x0aFAKE: opened in Safe Browser)"},
+        {"refused https://evil\u202egnp.exe/\xc2\x9b", R"(refused https://evil\u202egnp.exe/\x9b)"},
+        {"bücher.de stays as it is", "bücher.de stays as it is"},
+    };
+    const Log log("com.gantrix.Test", "links");
+    for (const Case &c : cases) {
+        log.info("{}", c.message);
+    }
+    const auto entries = Log::recentEntries();
+    ASSERT_EQ(entries.size(), std::size(cases));
+    std::istringstream written(StderrToFile::read(out.file));
+    std::string line;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].written);
+        EXPECT_EQ(entries[i].message, cases[i].written);
+        ASSERT_TRUE(std::getline(written, line));
+        EXPECT_TRUE(line.ends_with(": " + cases[i].written)) << line;
+    }
+    EXPECT_FALSE(std::getline(written, line));
+}
+
+TEST(Log, KeepsItsFileUnderItsBoundAndPastAFileSizeLimit)
+{
+    const StderrToFile out;
+    const Log log("com.gantrix.Test", "links");
+    const std::string text(60, 'x');
+    Log::keepFileUnder(out.file, 1000);
+    for (int i = 0; i < 40; ++i) {
+        log.info("{} {}", i, text);
+    }
+    // the lines before the bound was reached are set aside once, the newest go on in a new file
+    EXPECT_GE(fs::file_size(out.setAside), 1000U);
+    EXPECT_LT(fs::file_size(out.setAside), 1200U);
+    EXPECT_LT(fs::file_size(out.file), 1200U);
+    EXPECT_TRUE((StderrToFile::read(out.setAside) + StderrToFile::read(out.file)).ends_with("39 " + text + "\n"));
+
+    // a limit below the bound: the file is set aside when the system refuses it more, and nothing ends
+    Log::keepFileUnder(out.file, 1024 * 1024);
+    {
+        const FileSizeLimit limit(4096);
+        for (int i = 0; i < 200; ++i) {
+            log.info("limited {} {}", i, text);
+        }
+    }
+    EXPECT_TRUE(StderrToFile::read(out.file).ends_with("limited 199 " + text + "\n"));
+    EXPECT_LE(fs::file_size(out.setAside), 4096U);
+
+    // a file it was not told of: the lines are refused, which is said once, and the ring keeps them all
+    Log::keepFileUnder({}, 0);
+    Log::clearRecent();
+    {
+        const FileSizeLimit limit(fs::file_size(out.file));
+        for (int i = 0; i < 3; ++i) {
+            log.info("refused {}", i);
+        }
+    }
+    log.info("taken again");
+    const auto entries = Log::recentEntries();
+    ASSERT_EQ(entries.size(), 5U);
+    EXPECT_EQ(entries[0].message, "the log cannot be written (File too large); its lines are kept only here");
+    EXPECT_EQ(entries[1].message, "refused 0");
+    EXPECT_EQ(entries[4].message, "taken again");
+    EXPECT_TRUE(StderrToFile::read(out.file).ends_with(": taken again\n"));
 }
