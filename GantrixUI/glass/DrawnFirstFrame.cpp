@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QImage>
 #include <QPixmap>
 #include <QWidget>
 #include <QWindow>
@@ -53,7 +54,18 @@ public:
     }
 };
 
+bool &drawingNow()
+{
+    static bool now = false;
+    return now;
+}
+
 } // namespace
+
+bool drawing()
+{
+    return drawingNow();
+}
 
 void prepare(QWidget *window)
 {
@@ -62,7 +74,10 @@ void prepare(QWidget *window)
         return;
     }
     // the same drawing the window's first frame shows: background, glass and every child
-    platform::FirstFrame::show(window->windowHandle(), window->grab().toImage());
+    drawingNow() = true;
+    const QImage picture = window->grab().toImage();
+    drawingNow() = false;
+    platform::FirstFrame::show(window->windowHandle(), picture);
 }
 
 void install()

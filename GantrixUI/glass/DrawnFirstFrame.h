@@ -11,6 +11,9 @@ namespace gantrix::DrawnFirstFrame
 /// frame the display dropped) shows its face rather than black. Only where the display shows a background (X11).
 void prepare(QWidget *window);
 
+/// True while `prepare` draws a window: the paint events it sends are not a frame on screen.
+bool drawing();
+
 /// Prepares every top-level window of the application each time it is shown, and again when its size changes
 /// before it first appears. Call once, before the first window shows.
 void install();
