@@ -16,6 +16,7 @@
 
 #include "GantrixKit/Date.h"
 #include "GantrixKit/Url.h"
+#include "GantrixUI/glass/DrawnFirstFrame.h"
 #include "Platform/tests/x11/XvfbSession.h"
 #include "bench/BenchDesktop.h"
 #include "bench/PickerDesk.h"
@@ -44,7 +45,12 @@ QApplication &app()
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     unsetenv("WAYLAND_DISPLAY");
     // never destroyed: at exit, after Qt's own statics, the xcb application would crash on its way out
-    static auto *application = new QApplication(argc, argv);
+    static auto *application = [] {
+        auto *made = new QApplication(argc, argv);
+        // as the program does: each window is drawn once before it maps
+        gantrix::DrawnFirstFrame::install();
+        return made;
+    }();
     return *application;
 }
 

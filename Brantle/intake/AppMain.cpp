@@ -30,6 +30,7 @@
 #include "GantrixKit/Bundle.h"
 #include "GantrixKit/Log.h"
 #include "GantrixKit/Url.h"
+#include "GantrixUI/glass/DrawnFirstFrame.h"
 #include "Platform/InstanceClient.h"
 #include "Platform/ProcessEnvironment.h"
 #include "Platform/QuitSignals.h"
@@ -166,6 +167,8 @@ int runInstance(int argc,
     BackgroundLog::bound();
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+    // a window mapped while the program is busy shows its face at once, never black
+    gantrix::DrawnFirstFrame::install();
     const std::string appId =
         gantrix::Bundle::mainIdentifier().value_or(std::string(gantrix::Bundle::fallbackIdentifier));
     QGuiApplication::setDesktopFileName(QString::fromStdString(appId));

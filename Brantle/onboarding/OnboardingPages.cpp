@@ -20,6 +20,7 @@
 #include "GantrixKit/AppContext.h"
 #include "GantrixUI/controls/ChipPicker.h"
 #include "GantrixUI/foundation/ControlAccess.h"
+#include "GantrixUI/foundation/FlexibleGap.h"
 #include "GantrixUI/foundation/InkLabel.h"
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/GlassBasics.h"
@@ -284,7 +285,7 @@ QWidget *lastStepPage(BrantleModel &model,
         tips->addLayout(pointRow("pause.circle", Words::tipPause()));
     }
     QHBoxLayout *profiles = pointRow("person.2.fill", Words::tipProfiles());
-    profiles->addSpacing(8 - profiles->spacing());
+    gantrix::addFlexibleGap(profiles, 8, 0);
     auto *button = new gantrix::PillButton(qs(Words::setUpProfiles()), false, false);
     button->setObjectName(QStringLiteral("set up profiles"));
     QObject::connect(button, &QAbstractButton::clicked, button, [setUpProfiles = std::move(setUpProfiles)] {

@@ -22,6 +22,7 @@
 #include "GantrixKit/Url.h"
 #include "GantrixUI/controls/KeyCap.h"
 #include "GantrixUI/controls/TickBox.h"
+#include "GantrixUI/foundation/FlexibleGap.h"
 #include "GantrixUI/foundation/InkLabel.h"
 #include "GantrixUI/foundation/Look.h"
 #include "GantrixUI/foundation/ViewEnv.h"
@@ -80,7 +81,7 @@ PickerView::PickerView(PickerState &state, PickerActions actions, QWidget *paren
     header->addWidget(m_kind, 0, Qt::AlignVCenter);
     m_subject = new SubjectLine(QString(), this);
     header->addWidget(m_subject, 1, Qt::AlignVCenter);
-    header->addSpacing(8);
+    gantrix::addFlexibleGap(header, 8, 0);
     auto *copy = new CopyButton(this);
     connect(copy, &QAbstractButton::clicked, this, [copyLink = m_actions.copy] {
         copyLink();
@@ -294,7 +295,7 @@ void PickerView::arrangeFooter()
     if (m_site) {
         m_footer->addWidget(m_rememberRow, 0, Qt::AlignVCenter);
     }
-    m_footer->addStretch(1);
+    gantrix::addFlexibleGap(m_footer, 8);
     m_footer->addWidget(m_hints, 0, Qt::AlignVCenter);
 }
 

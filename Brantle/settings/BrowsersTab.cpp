@@ -125,6 +125,7 @@ BrowsersTab::BrowsersTab(BrantleModel &model, QWidget *parent)
     footerText->setWordWrap(true);
     footer->addWidget(footerText, 1, Qt::AlignTop);
     m_count = new gantrix::InkLabel(QString(), gantrix::Font::plain11_5(), gantrix::Ink::secondary());
+    m_count->setEvenDigits(true);
     footer->addWidget(m_count, 0, Qt::AlignTop);
     column->addLayout(footer);
 

@@ -39,6 +39,14 @@ constexpr int iconSide = 22;
 
 using platform::qs;
 
+/// The time's label: its digits take cells of one width, so the times of the rows line up.
+gantrix::InkLabel *makeTimeLabel()
+{
+    auto *label = new gantrix::InkLabel({}, gantrix::Font::plain11_5(), gantrix::Ink::tertiary());
+    label->setEvenDigits(true);
+    return label;
+}
+
 QString shortTime(gantrix::Date at)
 {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count();
@@ -55,7 +63,7 @@ HistoryRow::HistoryRow(BrantleModel &model, LinkHistory::Entry entry, std::funct
     , m_close(std::move(close))
     , m_icon(new QLabel)
     , m_title(elidedLine({}, gantrix::Font::system13Semibold(), gantrix::Ink::primary()))
-    , m_time(new gantrix::InkLabel({}, gantrix::Font::plain11_5(), gantrix::Ink::tertiary()))
+    , m_time(makeTimeLabel())
     , m_why(elidedLine({}, gantrix::Font::plain11_5(), gantrix::Ink::secondary(), Qt::ElideRight))
 {
     setFocusPolicy(Qt::StrongFocus);

@@ -82,21 +82,25 @@ BusyBar::BusyBar(const std::string &sentence, std::optional<double> value, std::
     auto *const row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
+    // the sentence and the bar keep 4 apart as one block, centred in the row however high it is
     auto *const column = new QVBoxLayout;
     column->setSpacing(4);
+    column->addStretch(1);
     auto *const label = new QLabel(QString::fromStdString(sentence), this);
     label->setFont(Font::plain13());
     label->setTextFormat(Qt::PlainText);
     m_label = label;
     label->setMinimumWidth(0);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     column->addWidget(label);
     if (value) {
         m_bar = new GlassProgress(*value, QString::fromStdString(sentence), barHeight, this);
     } else {
         m_bar = new DashBar(this);
     }
+    m_bar->setSizePolicy(m_bar->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
     column->addWidget(m_bar);
+    column->addStretch(1);
     row->addLayout(column, 1);
     if (stop) {
         m_stop = new PillButton(QString::fromStdString(Copy::Doing::stop()), false, false, this);

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 
 #include "GantrixKit/Copy.h"
+#include "GantrixUI/foundation/FlexibleGap.h"
 #include "GantrixUI/foundation/InkLabel.h"
 #include "GantrixUI/glass/GlassBasics.h"
 
@@ -121,9 +122,9 @@ BulkBar::BulkBar(std::string line,
     auto *label = new InkLabel(QString::fromStdString(m_line), Font::rounded12Semibold(), Ink::secondary());
     label->setContentsMargins(hasTickAll ? 4 : 0, 0, 0, 0);
     label->setObjectName(QStringLiteral("line"));
+    label->setEvenDigits(true);
     row->addWidget(label);
-    row->addSpacing(8);
-    row->addStretch(1);
+    addFlexibleGap(row, 8);
     if (trailing) {
         row->addWidget(trailing);
     }

@@ -15,6 +15,7 @@
 #include "GantrixUI/controls/StandardMenus.h"
 #include "GantrixUI/foundation/Announce.h"
 #include "GantrixUI/foundation/ControlAccess.h"
+#include "GantrixUI/foundation/FlexibleGap.h"
 #include "GantrixUI/foundation/Look.h"
 #include "GantrixUI/foundation/Symbol.h"
 #include "GantrixUI/foundation/ViewEnv.h"
@@ -163,7 +164,7 @@ UndoLineView::UndoLineView(const std::string &text, std::function<void()> undo, 
     row->setSpacing(12);
     m_text = new TwoLineLabel(QString::fromStdString(text), this);
     row->addWidget(m_text, 1);
-    row->addSpacing(8);
+    addFlexibleGap(row, 8, 0);
     m_button = new PillButton(QString::fromStdString(Copy::Doing::undo()), false, false, this);
     connect(m_button, &QAbstractButton::clicked, this, [undo = std::move(undo)] {
         if (undo) {

@@ -6,10 +6,14 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QVariantAnimation>
 
 #include "GantrixKit/Copy.h"
 #include "GantrixUI/controls/BusyBar.h"
+#include "GantrixUI/foundation/EvenDigits.h"
+#include "GantrixUI/foundation/FlexibleGap.h"
 #include "GantrixUI/foundation/InkLabel.h"
 #include "GantrixUI/foundation/Look.h"
 #include "GantrixUI/foundation/ViewEnv.h"
@@ -26,6 +30,32 @@ namespace
 {
 
 using platform::qs;
+
+/// The note as a link: a flat button whose digits take cells of one width.
+class NoteLink final : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+
+    QSize sizeHint() const override
+    {
+        const QSize own = QPushButton::sizeHint();
+        return {own.width() + EvenDigits::extra(font(), text()), own.height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        // the style draws the button without its text (focus included); the text follows in cells
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.text.clear();
+        painter.drawControl(QStyle::CE_PushButton, option);
+        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+        EvenDigits::draw(painter, QRectF(contentsRect()), Qt::AlignLeft | Qt::AlignVCenter, text());
+    }
+};
 
 } // namespace
 
@@ -50,11 +80,12 @@ ActionBar::ActionBar(Content content, QWidget *parent)
     column->setSpacing(2);
     auto *line = new InkLabel(qs(m_content.line), Font::plain13(), Ink::secondary());
     line->setObjectName(QStringLiteral("line"));
+    line->setEvenDigits(true);
     column->addWidget(line);
     if (m_content.note) {
         const Note &note = *m_content.note;
         if (note.run) {
-            auto *link = new QPushButton(qs(note.text));
+            auto *link = new NoteLink(qs(note.text));
             link->setFlat(true);
             link->setFont(Font::plain11_5());
             link->setCursor(Qt::PointingHandCursor);
@@ -69,12 +100,12 @@ ActionBar::ActionBar(Content content, QWidget *parent)
         } else {
             auto *text = new InkLabel(qs(note.text), Font::plain11_5(), Ink::secondary());
             text->setObjectName(QStringLiteral("note"));
+            text->setEvenDigits(true);
             column->addWidget(text);
         }
     }
     row->addLayout(column);
-    row->addStretch(1);
-    row->addSpacing(12);
+    addFlexibleGap(row, 12);
     m_main = new PillButton(qs(m_content.action), true, true);
     m_main->setEnabled(m_content.enabled);
     connect(m_main, &QAbstractButton::clicked, this, run);
@@ -163,6 +194,8 @@ DoneCard::DoneCard(Content content, QWidget *parent)
     stack->setContentsMargins(24, 24, 24, 24);
     stack->setSpacing(8);
     setMaximumWidth(440);
+    // a taller card keeps its pieces at their own heights and centres them, rather than growing the line
+    stack->addStretch(1);
     stack->addWidget(new CheckDraw(44), 0, Qt::AlignHCenter);
     stack->addSpacing(4);
     m_number = new RollingNumber(0, {}, Font::rounded42Bold());
@@ -212,6 +245,7 @@ DoneCard::DoneCard(Content content, QWidget *parent)
         connect(shortcut, &QShortcut::activated, m_next, &QAbstractButton::click);
     }
     stack->addWidget(new WayBack(m_content.putBack));
+    stack->addStretch(1);
 }
 
 DoneCard::~DoneCard() = default;

@@ -1,9 +1,12 @@
 // Keeps a widget's text in a kit ink colour for the current appearance, and InkLabel itself.
 #include "GantrixUI/foundation/InkLabel.h"
 
+#include <cmath>
+
 #include <QEvent>
 #include <QPainter>
 
+#include "GantrixUI/foundation/EvenDigits.h"
 #include "GantrixUI/foundation/ViewEnv.h"
 
 namespace gantrix
@@ -99,17 +102,37 @@ void InkLabel::setElided(bool elided, Qt::TextElideMode mode)
     updateGeometry();
 }
 
+void InkLabel::setEvenDigits(bool even)
+{
+    m_evenDigits = even;
+    updateGeometry();
+    update();
+}
+
+QSize InkLabel::sizeHint() const
+{
+    const QSize own = QLabel::sizeHint();
+    if (!m_evenDigits) {
+        return own;
+    }
+    // one line: the text in its cells and the label's margins
+    const QMargins margins = contentsMargins();
+    const int width = static_cast<int>(std::ceil(EvenDigits::width(font(), text()))) + margins.left() + margins.right()
+        + 2 * margin();
+    return {width, own.height()};
+}
+
 QSize InkLabel::minimumSizeHint() const
 {
     if (m_elided) {
         return {0, QLabel::minimumSizeHint().height()};
     }
-    return QLabel::minimumSizeHint();
+    return m_evenDigits ? sizeHint() : QLabel::minimumSizeHint();
 }
 
 void InkLabel::paintEvent(QPaintEvent *event)
 {
-    if (!m_elided) {
+    if (!m_elided && !m_evenDigits) {
         QLabel::paintEvent(event);
         return;
     }
@@ -118,7 +141,14 @@ void InkLabel::paintEvent(QPaintEvent *event)
     // dimmed when disabled, as an uncut label draws
     painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
     const QRect box = contentsRect();
-    painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(text(), m_elideMode, box.width()));
+    if (!m_evenDigits) {
+        painter.drawText(box,
+            Qt::AlignLeft | Qt::AlignVCenter,
+            fontMetrics().elidedText(text(), m_elideMode, box.width()));
+        return;
+    }
+    const QString shown = m_elided ? EvenDigits::elided(font(), text(), m_elideMode, box.width()) : text();
+    EvenDigits::draw(painter, box, alignment(), shown);
 }
 
 } // namespace gantrix

@@ -28,6 +28,9 @@ public:
     /// Keeps the text on one line, cut where `mode` says (its end, or its middle so both ends of a path stay
     /// readable) when it does not fit; the label then never asks for more width.
     void setElided(bool elided, Qt::TextElideMode mode = Qt::ElideRight);
+    /// Sets the one-line text's digits in cells of one width, so numbers line up and keep their width as they change.
+    void setEvenDigits(bool even);
+    QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
@@ -36,6 +39,7 @@ protected:
 private:
     bool m_elided = false;
     Qt::TextElideMode m_elideMode = Qt::ElideRight;
+    bool m_evenDigits = false;
 };
 
 } // namespace gantrix

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 #include "BuildPaths.h"
@@ -336,6 +337,21 @@ std::vector<Render> kitSettingsRenders()
         return about(true);
     }));
     list.push_back(sheetRender("report", false));
+    // the report sits in the desktop's own text field colours: its background inside, its separator around
+    list.back().probe = [](QWidget &sheet, const QImage &image, ColorScheme) -> std::string {
+        const auto *text = sheet.findChild<QPlainTextEdit *>();
+        const QWidget *frame = text != nullptr ? text->parentWidget() : nullptr;
+        if (frame == nullptr) {
+            return "no report";
+        }
+        const QPointF inside(frame->width() / 2.0, frame->height() - 12.0);
+        const int fill = colorDistance(pixelAt(sheet, image, *frame, inside), sheet.palette().color(QPalette::Base));
+        const int edge = colorDistance(pixelAt(sheet, image, *frame, {frame->width() / 2.0, 0}),
+            sheet.palette().color(QPalette::Mid));
+        return fill <= 6 && edge <= 12 ? ""
+                                       : "the field is " + std::to_string(fill) + " from the text background, its edge "
+                + std::to_string(edge) + " from the separator";
+    };
     list.push_back(sheetRender("copied", true));
     list.push_back(sheetRender("without-address", false, false));
     return list;

@@ -1,4 +1,6 @@
 // The list, tick-table, flow, suggestion and field pieces in their named states.
+#include <string>
+
 #include <QApplication>
 #include <QVBoxLayout>
 
@@ -369,10 +371,31 @@ std::vector<Render> listRenders()
     add("done-card", "skipped", [](ColorScheme scheme) {
         auto *card = new DoneCard(demoDone(true, true));
         ViewEnv::setReduceMotionOverride(card, true);
-        auto stage = onStage({480, 480}, scheme, card);
+        auto stage = onStage({480, 640}, scheme, card);
         stage->show(); // the number counts up when the card first shows
         return stage;
     });
+    // on a stage taller than it needs the line keeps its height: the skipped list stays 8 + 8 below its text
+    renders.back().probe = [](QWidget &stage, const QImage &image, ColorScheme) -> std::string {
+        const auto *list = stage.findChild<QWidget *>(QStringLiteral("skipped"));
+        if (list == nullptr) {
+            return "no skipped list";
+        }
+        const QPoint top = list->mapTo(&stage, QPoint(0, 0));
+        // the last row of the line's letters above the list (past the list's own shadow)
+        int lastInk = -1;
+        for (int y = top.y() - 4; y > 0 && lastInk < 0; --y) {
+            const QColor ground = image.pixelColor(QPoint(2, y) * image.devicePixelRatio());
+            for (int x = top.x(); x < top.x() + list->width() && lastInk < 0; ++x) {
+                if (colorDistance(image.pixelColor(QPoint(x, y) * image.devicePixelRatio()), ground) > 60) {
+                    lastInk = y;
+                }
+            }
+        }
+        // 16, and the few points under the letters' baseline that their line keeps
+        const int gap = top.y() - lastInk - 1;
+        return gap >= 16 && gap <= 21 ? "" : "the skipped list is " + std::to_string(gap) + " below the line's text";
+    };
     add("done-card", "nothing-to-put-back", [](ColorScheme scheme) {
         auto *card = new DoneCard(demoDone(false, false));
         ViewEnv::setReduceMotionOverride(card, true);

@@ -1,4 +1,7 @@
 // Gallery renders of the task-flow pieces: confirm sheets, undo line, busy bar, file drop, find field.
+#include <cstdlib>
+#include <string>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
@@ -193,6 +196,70 @@ std::unique_ptr<QWidget> areaSelector(ColorScheme scheme, int state)
         0);
 }
 
+/// Whether the picture's pixel at `x`, `y` of the stage stands out from `ground` (ink, not the surface under it).
+bool inkAt(const QImage &image, int x, int y, const QColor &ground)
+{
+    return colorDistance(image.pixelColor(QPoint(x, y) * image.devicePixelRatio()), ground) > 60;
+}
+
+/// The busy bar's sentence and bar read as one block 4 apart, centred in the bar's height however high it is.
+std::string busyBlockCentred(QWidget &stage, const QImage &image, ColorScheme)
+{
+    const auto *busy = stage.findChild<BusyBar *>();
+    if (busy == nullptr) {
+        return "no busy bar";
+    }
+    const QRect box(busy->mapTo(&stage, QPoint(0, 0)), QSize(busy->bar()->width(), busy->height()));
+    const int barTop = busy->bar()->mapTo(&stage, QPoint(0, 0)).y();
+    const int barBottom = barTop + busy->bar()->height() - 1;
+    int first = -1;
+    int lastText = -1;
+    for (int y = box.top(); y < barTop; ++y) {
+        // the stage's own colour at that height, left of the piece
+        const QColor ground = image.pixelColor(QPoint(2, y) * image.devicePixelRatio());
+        for (int x = box.left(); x <= box.right(); ++x) {
+            if (inkAt(image, x, y, ground)) {
+                first = first < 0 ? y : first;
+                lastText = y;
+                break;
+            }
+        }
+    }
+    if (first < 0) {
+        return "no sentence drawn";
+    }
+    const int between = barTop - lastText - 1;
+    const int above = first - box.top();
+    const int below = box.bottom() - barBottom;
+    if (between > 6 || std::abs(above - below) > 4) {
+        return "sentence " + std::to_string(between) + " above the bar; block " + std::to_string(above)
+            + " from the top, " + std::to_string(below) + " from the bottom";
+    }
+    return {};
+}
+
+/// The undo line's smallest gap: the stack's 12, the gap's 8 and 12 again between the sentence and the Undo pill.
+std::string undoGapKept(QWidget &stage, const QImage &image, ColorScheme)
+{
+    const auto *view = stage.findChild<UndoLineView *>();
+    if (view == nullptr) {
+        return "no undo line";
+    }
+    const QAbstractButton *undo = view->undoButton();
+    const QRect pill(undo->mapTo(&stage, QPoint(0, 0)), undo->size());
+    int lastInk = -1;
+    for (int x = pill.left() - 7; x > view->mapTo(&stage, QPoint(0, 0)).x() + 40 && lastInk < 0; --x) {
+        for (int y = pill.top(); y <= pill.bottom(); ++y) {
+            if (inkAt(image, x, y, image.pixelColor(QPoint(pill.left() - 6, y) * image.devicePixelRatio()))) {
+                lastInk = x;
+                break;
+            }
+        }
+    }
+    const int gap = pill.left() - lastInk - 1;
+    // the sentence's last letter keeps a point or two of its own side bearing
+    return lastInk >= 0 && gap >= 30 ? "" : "the sentence ends " + std::to_string(gap) + " before the Undo pill";
+}
 } // namespace
 
 std::vector<Render> taskFlowRenders()
@@ -210,6 +277,7 @@ std::vector<Render> taskFlowRenders()
     list.push_back({"undo-line", "default", [](ColorScheme s) {
                         return undoLine(s, "Rule for github.com removed", false);
                     }});
+    list.back().probe = undoGapKept;
     list.push_back({"undo-line", "long", [](ColorScheme s) {
                         return undoLine(s,
                             "Removed 12 rules for sites you have not opened in a year, and the browser order that went "
@@ -222,6 +290,7 @@ std::vector<Render> taskFlowRenders()
     list.push_back({"busy-bar", "determinate", [](ColorScheme s) {
                         return busyBar(s, 0.3, true, true);
                     }});
+    list.back().probe = busyBlockCentred;
     list.push_back({"busy-bar", "indeterminate", [](ColorScheme s) {
                         return busyBar(s, std::nullopt, false, true);
                     }});

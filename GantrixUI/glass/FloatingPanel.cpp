@@ -8,6 +8,7 @@
 
 #include "GantrixUI/foundation/Look.h"
 #include "GantrixUI/glass/Backdrop.h"
+#include "GantrixUI/glass/DrawnFirstFrame.h"
 #include "Platform/TaskbarHint.h"
 
 namespace gantrix
@@ -30,8 +31,9 @@ void FloatingPanel::afterNextFrame(std::function<void()> then)
 
 bool FloatingPanel::event(QEvent *event)
 {
-    if (event->type() == QEvent::Paint && !m_afterFrame.empty()) {
-        // the panel paints before its children, and the frame reaches the screen once all have painted
+    if (event->type() == QEvent::Paint && !m_afterFrame.empty() && !DrawnFirstFrame::drawing()) {
+        // the panel paints before its children, and the frame reaches the screen once all have painted (a drawing
+        // made before the window maps is no frame)
         QTimer::singleShot(0, this, [waiting = std::exchange(m_afterFrame, {})] {
             for (const std::function<void()> &then : waiting) {
                 then();

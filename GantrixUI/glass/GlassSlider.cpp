@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "GantrixUI/foundation/EvenDigits.h"
 #include "GantrixUI/foundation/Look.h"
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/ControlPaint.h"
@@ -95,7 +96,7 @@ double GlassSlider::valueTextWidth() const
     if (!m_showsValue) {
         return 0;
     }
-    return std::max(valueMinWidth, QFontMetricsF(Font::rounded12Semibold()).horizontalAdvance(m_valueText));
+    return std::max(valueMinWidth, EvenDigits::width(Font::rounded12Semibold(), m_valueText));
 }
 
 QRectF GlassSlider::sliderRect() const
@@ -206,7 +207,7 @@ void GlassSlider::paintEvent(QPaintEvent *)
         painter.setFont(Font::rounded12Semibold());
         painter.setPen(Ink::secondary().resolve(scheme));
         const QRectF text(slider.right() + valueSpacing, 0, width() - slider.right() - valueSpacing, height());
-        painter.drawText(text, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, m_valueText);
+        EvenDigits::draw(painter, text, Qt::AlignRight | Qt::AlignVCenter, m_valueText);
     }
 }
 

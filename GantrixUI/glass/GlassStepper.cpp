@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "GantrixUI/foundation/EvenDigits.h"
 #include "GantrixUI/foundation/Look.h"
 #include "GantrixUI/foundation/Symbol.h"
 #include "GantrixUI/foundation/ViewEnv.h"
@@ -145,7 +146,7 @@ double GlassStepper::middleWidth() const
     if (m_typed) {
         return typedWidth(m_range);
     }
-    return std::max(minMiddle, QFontMetricsF(Font::rounded12Semibold()).horizontalAdvance(m_valueText(value())));
+    return std::max(minMiddle, EvenDigits::width(Font::rounded12Semibold(), m_valueText(value())));
 }
 
 QRectF GlassStepper::minusRect() const
@@ -293,25 +294,25 @@ void GlassStepper::paintEvent(QPaintEvent *)
     const double t = std::clamp(m_roll, 0.0, 1.0);
     const QString now = m_valueText(value());
     if (t >= 1 || m_rolledFrom == value()) {
-        painter.drawText(middle, Qt::AlignCenter, now);
+        EvenDigits::draw(painter, middle, Qt::AlignCenter, now);
         return;
     }
     const QString before = m_valueText(m_rolledFrom);
     if (env.reduceMotion()) {
         // no counter under reduce motion: the old text fades into the new one
         painter.setOpacity(1 - t);
-        painter.drawText(middle, Qt::AlignCenter, before);
+        EvenDigits::draw(painter, middle, Qt::AlignCenter, before);
         painter.setOpacity(t);
-        painter.drawText(middle, Qt::AlignCenter, now);
+        EvenDigits::draw(painter, middle, Qt::AlignCenter, now);
         return;
     }
     // a counter: a larger number comes up from below, a smaller one down from above
     const double direction = value() > m_rolledFrom ? 1 : -1;
     const double travel = middle.height() * direction;
     painter.setOpacity(1 - t);
-    painter.drawText(middle.translated(0, -travel * t), Qt::AlignCenter, before);
+    EvenDigits::draw(painter, middle.translated(0, -travel * t), Qt::AlignCenter, before);
     painter.setOpacity(t);
-    painter.drawText(middle.translated(0, travel * (1 - t)), Qt::AlignCenter, now);
+    EvenDigits::draw(painter, middle.translated(0, travel * (1 - t)), Qt::AlignCenter, now);
 }
 
 } // namespace gantrix

@@ -9,6 +9,7 @@
 #include <QPainterPath>
 
 #include "GantrixUI/foundation/ControlAccess.h"
+#include "GantrixUI/foundation/EvenDigits.h"
 #include "GantrixUI/foundation/Look.h"
 #include "GantrixUI/foundation/Symbol.h"
 #include "GantrixUI/foundation/ViewEnv.h"
@@ -547,23 +548,16 @@ namespace
 {
 
 // Digits take cells of one width so that a rolling number does not shift sideways.
-double cellWidth(const QFontMetricsF &metrics, QChar c)
+double cellWidth(const QFont &font, QChar c)
 {
-    if (!c.isDigit()) {
-        return metrics.horizontalAdvance(c);
-    }
-    double widest = 0;
-    for (char digit = '0'; digit <= '9'; ++digit) {
-        widest = std::max(widest, metrics.horizontalAdvance(QLatin1Char(digit)));
-    }
-    return widest;
+    return c.isDigit() ? EvenDigits::cell(font) : QFontMetricsF(font).horizontalAdvance(c);
 }
 
-double textWidth(const QFontMetricsF &metrics, const QString &text)
+double textWidth(const QFont &font, const QString &text)
 {
     double width = 0;
     for (const QChar c : text) {
-        width += cellWidth(metrics, c);
+        width += cellWidth(font, c);
     }
     return width;
 }
@@ -573,8 +567,7 @@ double textWidth(const QFontMetricsF &metrics, const QString &text)
 QSize RollingNumber::sizeHint() const
 {
     const QFontMetricsF metrics(m_font);
-    return QSize(static_cast<int>(std::ceil(textWidth(metrics, m_text))),
-        static_cast<int>(std::ceil(metrics.height())));
+    return QSize(static_cast<int>(std::ceil(textWidth(m_font, m_text))), static_cast<int>(std::ceil(metrics.height())));
 }
 
 void RollingNumber::paintEvent(QPaintEvent *)
@@ -595,7 +588,7 @@ void RollingNumber::paintEvent(QPaintEvent *)
         const qsizetype before = m_previous.size() - 1 - i;
         const QChar c = now >= 0 ? m_text[now] : QChar();
         const QChar old = before >= 0 ? m_previous[before] : QChar();
-        const double cell = cellWidth(metrics, c.isNull() ? old : c);
+        const double cell = cellWidth(m_font, c.isNull() ? old : c);
         x -= cell;
         const double direction = m_rising ? 1 : -1;
         if (m_roll && c != old) {

@@ -122,6 +122,17 @@ QWidget *centred(const QString &line, const QFont &font, const DynamicColor &ink
     return centredIn(label, maxWidth);
 }
 
+/// The version line: one centred line whose digits take cells of one width.
+QWidget *versionLine(const QFont &font, const DynamicColor &ink, int maxWidth)
+{
+    auto *label = new InkLabel(AboutSettingsTab::versionText(AppContext::version(), AppContext::build()), font, ink);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignHCenter);
+    label->setElided(true);
+    label->setEvenDigits(true);
+    return centredIn(label, maxWidth);
+}
+
 /// The application's icon, `size` square, as the application has it when drawn: an icon set after the tab was made
 /// (a start for links sets it late) shows too. Hidden from assistive technology.
 class AppIconView final : public QWidget
@@ -321,8 +332,7 @@ QWidget *AboutSettingsTab::buildGlass()
     stack->addSpacing(8);
     stack->addWidget(centred(qs(product.name), Font::rounded26Bold(), Ink::primary(), 420));
     stack->addSpacing(2);
-    stack->addWidget(
-        centred(versionText(AppContext::version(), AppContext::build()), Font::plain11_5(), Ink::secondary(), 420));
+    stack->addWidget(versionLine(Font::plain11_5(), Ink::secondary(), 420));
     if (const auto released = releaseText(config.releaseDay())) {
         stack->addWidget(centred(*released, Font::plain11_5(), Ink::tertiary(), 420));
     }
@@ -420,7 +430,7 @@ QWidget *AboutSettingsTab::buildPlain()
 
     centre(appIcon(96));
     text(centred(qs(product.name), sized(Font::system15Semibold(), 22), Ink::primary(), 380));
-    text(centred(versionText(AppContext::version(), AppContext::build()), body13, Ink::secondary(), 380));
+    text(versionLine(body13, Ink::secondary(), 380));
     if (const auto released = releaseText(config.releaseDay())) {
         text(centred(*released, callout, Ink::secondary(), 380));
     }

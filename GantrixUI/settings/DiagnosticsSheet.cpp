@@ -29,18 +29,17 @@ namespace
 
 using platform::qs;
 
-/// The report's frame: a rounded field with a hairline border around the text.
+/// The report's frame: a rounded field in the desktop's text background with its separator colour around the text.
 class ReportFrame final : public QWidget
 {
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const ColorScheme scheme = ViewEnv::of(this).colorScheme;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF area(rect());
-        painter.fillPath(Look::continuousRoundedRect(area, 6), Surface::card().resolve(scheme));
-        Look::strokeInside(painter, area, 6, 1, Surface::hairline().resolve(scheme));
+        painter.fillPath(Look::continuousRoundedRect(area, 6), palette().color(QPalette::Base));
+        Look::strokeInside(painter, area, 6, 1, palette().color(QPalette::Mid));
     }
 };
 

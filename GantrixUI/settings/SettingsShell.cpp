@@ -16,6 +16,7 @@
 
 #include "GantrixUI/controls/ChipPicker.h"
 #include "GantrixUI/foundation/ControlAccess.h"
+#include "GantrixUI/foundation/FlexibleGap.h"
 #include "GantrixUI/foundation/InkLabel.h"
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/Backdrop.h"
@@ -239,8 +240,7 @@ SettingsShell::SettingsShell(QString name, double width, Tabs tabs, QWidget *par
     row->setSpacing(8);
     row->addWidget(icon, 0, Qt::AlignVCenter);
     row->addWidget(title, 0, Qt::AlignVCenter);
-    row->addSpacing(12 - 8);
-    row->addStretch(1);
+    addFlexibleGap(row, 12);
     row->addWidget(m_picker, 0, Qt::AlignVCenter);
     header->setFixedHeight(8 + 30 + 16);
 
