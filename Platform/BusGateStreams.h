@@ -3,8 +3,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "Platform/BusGateFrames.h"
 
@@ -13,14 +15,20 @@ namespace platform
 
 /// The two streams between a client and the bus. First the authentication's lines pass both ways, except the
 /// client's request to pass file descriptors, which is refused here; after the client's BEGIN, messages. A message
-/// from the bus larger than the limit is dropped as its bytes come, and a call among them that waits for a reply
-/// gets an error reply, put into the client's stream between two of its messages. Whatever a side is given comes out
-/// of the other side's buffer, which the caller writes and empties.
+/// from the bus larger than the limit is dropped as its bytes come, and so is a call while the calls passed before
+/// and not yet answered by the client leave no room for it; a call among them that waits for a reply gets an error
+/// reply, put into the client's stream between two of its messages. A call that passes is answered by the client
+/// even when its caller wants no answer (that answer goes no further), so what waits is always known. Whatever a side
+/// is given comes out of the other side's buffer, which the caller writes and empties.
 class GateStreams final
 {
 public:
-    /// Streams letting messages of at most `limit` bytes through from the bus.
-    explicit GateStreams(std::uint64_t limit);
+    /// What a call passed to the client counts for besides its bytes: the client's own bookkeeping of it.
+    static constexpr std::uint64_t perCall = 4096;
+
+    /// Streams letting messages of at most `limit` bytes through from the bus, and calls while those waiting for the
+    /// client's answer, `perCall` added for each, come to at most `waiting` bytes.
+    GateStreams(std::uint64_t limit, std::uint64_t waiting);
 
     /// Takes bytes the client wrote; false when they break the protocol (the relay must end).
     [[nodiscard]] bool fromClient(std::string_view bytes);
@@ -41,12 +49,17 @@ private:
             drop
         };
         Phase phase = Phase::lines;
-        // an unfinished line, the fixed header read so far, or the header fields of a call being dropped
+        // an unfinished line, the fixed header read so far, or with it the header fields of a message looked at
         std::string pending;
         BusFrame::Header header;
         // the bytes of the current message still to pass or drop
         std::uint64_t left = 0;
         std::string out;
+    };
+
+    struct Call {
+        std::uint64_t cost = 0;
+        bool answerWanted = true;
     };
 
     bool takeLine(Stream &stream, std::string_view &bytes, std::string &line);
@@ -55,11 +68,22 @@ private:
     static void sendHeaderOn(Stream &stream);
     /// Takes the message's bytes that came, up to its end: sent on when `keep`, else dropped.
     static void pass(Stream &stream, std::string_view &bytes, bool keep);
-    void takeFields(std::string_view &bytes);
-    void answer();
+    /// Collects the header fields after the fixed header; true once all are there.
+    static bool takeFields(Stream &stream, std::string_view &bytes);
+    /// Decides on a message of the bus once its fixed header came.
+    void lookAtBusMessage();
+    /// Passes or drops a call of the bus once its header fields came.
+    void lookAtCall();
+    /// Passes or swallows an answer of the client once its header fields came.
+    void lookAtAnswer();
+    void answer(const std::string &caller, std::string_view text);
     void putAnswers();
 
     std::uint64_t m_limit;
+    std::uint64_t m_room;
+    // the calls passed to the client and not yet answered, by caller and serial, and what they count for in all
+    std::map<std::pair<std::string, std::uint32_t>, Call> m_calls;
+    std::uint64_t m_waiting = 0;
     Stream m_up;
     Stream m_down;
     // error replies waiting for the end of the client's current message
