@@ -10,6 +10,8 @@ namespace
 // the protocol's own bounds: a message of 128 MiB at most, an array (the header fields) of 64 MiB
 constexpr std::uint64_t maximumMessage = std::uint64_t{1} << 27;
 constexpr std::uint32_t maximumArray = std::uint32_t{1} << 26;
+constexpr std::uint8_t interfaceField = 2;
+constexpr std::uint8_t memberField = 3;
 constexpr std::uint8_t replySerialField = 5;
 constexpr std::uint8_t destinationField = 6;
 constexpr std::uint8_t senderField = 7;
@@ -123,8 +125,13 @@ Fields fieldsOf(const Header &header, std::string_view fields)
             if (length >= fields.size() - at) {
                 return found;
             }
-            if (type == 's' && (code == senderField || code == destinationField)) {
-                (code == senderField ? found.sender : found.destination) = std::string(fields.substr(at, length));
+            std::optional<std::string> *value = code == interfaceField ? &found.interface
+                : code == memberField                          ? &found.member
+                : code == senderField                          ? &found.sender
+                : code == destinationField                     ? &found.destination
+                                                               : nullptr;
+            if (type == 's' && value != nullptr) {
+                *value = std::string(fields.substr(at, length));
             }
             at += length + 1;
         } else if (type == 'g') {

@@ -41,6 +41,8 @@ std::optional<Header> parse(std::string_view fixed);
 
 /// What the gate looks at among a message's header fields.
 struct Fields {
+    std::optional<std::string> interface;
+    std::optional<std::string> member;
     std::optional<std::string> sender;
     std::optional<std::string> destination;
     std::optional<std::uint32_t> replySerial;

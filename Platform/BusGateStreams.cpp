@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -20,9 +21,8 @@ constexpr std::size_t mostAnswers = 64 * 1024;
 
 } // namespace
 
-GateStreams::GateStreams(std::uint64_t limit, std::uint64_t waiting)
-    : m_limit(limit)
-    , m_room(waiting)
+GateStreams::GateStreams(GateLimits limits)
+    : m_limits(std::move(limits))
 {
 }
 
@@ -195,7 +195,7 @@ void GateStreams::lookAtBusMessage()
         }
         return;
     }
-    if (header.type != BusFrame::methodCall && header.size() <= m_limit) {
+    if (header.type != BusFrame::methodCall && header.size() <= m_limits.message) {
         sendHeaderOn(m_down);
         return;
     }
@@ -210,8 +210,10 @@ void GateStreams::lookAtCall()
     const BusFrame::Fields fields =
         BusFrame::fieldsOf(header, std::string_view(m_down.pending).substr(BusFrame::fixedSize));
     const std::uint64_t cost = header.size() + perCall;
-    const bool fits = header.size() <= m_limit;
-    const bool roomLeft = m_waiting + cost <= m_room;
+    const bool wide = fields.interface == m_limits.wideInterface && fields.member == m_limits.wideMember;
+    const std::uint64_t limit = wide ? m_limits.message : std::min(m_limits.call, m_limits.message);
+    const bool fits = header.size() <= limit;
+    const bool roomLeft = m_waiting + cost <= (wide ? m_limits.waiting : m_limits.callWaiting);
     if (fits && roomLeft && fields.sender && !m_calls.contains({*fields.sender, header.serial})) {
         if (!header.expectsReply()) {
             // the client answers, so the gate sees the call handled; the answer goes no further
@@ -226,7 +228,7 @@ void GateStreams::lookAtCall()
     if (header.expectsReply() && fields.sender) {
         answer(*fields.sender,
             fits ? std::string("Busy: earlier calls wait for their answers; try again shortly.")
-                 : fmt::format("Too much at once: at most {} bytes in one call.", m_limit));
+                 : fmt::format("Too much at once: at most {} bytes in one call.", limit));
     }
     m_down.pending.clear();
     m_down.phase = m_down.left > 0 ? Stream::Phase::drop : Stream::Phase::fixed;

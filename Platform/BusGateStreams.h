@@ -13,9 +13,23 @@
 namespace platform
 {
 
+/// What the bus gate lets in from the bus.
+struct GateLimits {
+    /// The largest message.
+    std::uint64_t message = 0;
+    /// The largest call unless it is `wideMember` of `wideInterface`, which may take `message`.
+    std::uint64_t call = 0;
+    std::string wideInterface;
+    std::string wideMember;
+    /// What the calls not yet answered may come to, `GateStreams::perCall` added for each, with the wide call among
+    /// them; with any other call among them, `callWaiting`.
+    std::uint64_t waiting = 0;
+    std::uint64_t callWaiting = 0;
+};
+
 /// The two streams between a client and the bus. First the authentication's lines pass both ways, except the
 /// client's request to pass file descriptors, which is refused here; after the client's BEGIN, messages. A message
-/// from the bus larger than the limit is dropped as its bytes come, and so is a call while the calls passed before
+/// from the bus larger than its limit is dropped as its bytes come, and so is a call while the calls passed before
 /// and not yet answered by the client leave no room for it; a call among them that waits for a reply gets an error
 /// reply, put into the client's stream between two of its messages. A call that passes is answered by the client
 /// even when its caller wants no answer (that answer goes no further), so what waits is always known. Whatever a side
@@ -26,9 +40,8 @@ public:
     /// What a call passed to the client counts for besides its bytes: the client's own bookkeeping of it.
     static constexpr std::uint64_t perCall = 4096;
 
-    /// Streams letting messages of at most `limit` bytes through from the bus, and calls while those waiting for the
-    /// client's answer, `perCall` added for each, come to at most `waiting` bytes.
-    GateStreams(std::uint64_t limit, std::uint64_t waiting);
+    /// Streams letting messages through from the bus within `limits`.
+    explicit GateStreams(GateLimits limits);
 
     /// Takes bytes the client wrote; false when they break the protocol (the relay must end).
     [[nodiscard]] bool fromClient(std::string_view bytes);
@@ -79,8 +92,7 @@ private:
     void answer(const std::string &caller, std::string_view text);
     void putAnswers();
 
-    std::uint64_t m_limit;
-    std::uint64_t m_room;
+    GateLimits m_limits;
     // the calls passed to the client and not yet answered, by caller and serial, and what they count for in all
     std::map<std::pair<std::string, std::uint32_t>, Call> m_calls;
     std::uint64_t m_waiting = 0;

@@ -222,10 +222,20 @@ void neverPauseReading(const QDBusConnection &bus)
 // beside its characters, 8 bytes of framing each at most), with room for the header and the click's platform data.
 constexpr std::uint64_t messageLimit = SingleInstance::OpenLimits{}.characters + (1U << 20);
 static_assert(SingleInstance::OpenLimits{}.uris * 8 < (1U << 19), "the links' framing fits in the room left");
-// What the calls not yet answered may come to: one of the largest, with room for the small calls of other callers
-// meanwhile. The connection's thread decodes each call as it comes (its text twice as large again), so this is what
-// a flood of large calls can make the instance hold.
-constexpr std::uint64_t waitingLimit = messageLimit + (1U << 20);
+// What the gate lets in. The connection's thread decodes each call as it comes (its text twice as large again) and
+// keeps it until the main thread has handled it, so what may wait is what a flood of calls makes the instance hold:
+// one Open call of the largest size, or two of any other call (whose links and names are far shorter), with room
+// for the small calls of other callers meanwhile.
+GateLimits gateLimits()
+{
+    constexpr std::uint64_t otherCalls = 4U << 20;
+    return GateLimits{messageLimit,
+        otherCalls,
+        SingleInstance::interfaceName,
+        "Open",
+        messageLimit + (1U << 20),
+        2 * otherCalls + (1U << 20)};
+}
 
 // Said once a run: without the gate an oversized call is read whole before it is refused. Without any session bus
 // there is nothing to say here.
@@ -250,7 +260,7 @@ void SingleInstance::openGate()
     if (m_gate != nullptr) {
         return;
     }
-    auto gate = BusGate::open(messageLimit, waitingLimit);
+    auto gate = BusGate::open(gateLimits());
     if (!gate) {
         servedWithoutGate(gate.error().message());
         return;

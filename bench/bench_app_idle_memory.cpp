@@ -34,6 +34,7 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <gio/gio.h>
 #include <nlohmann/json.hpp>
 #include <signal.h>
@@ -205,9 +206,12 @@ struct Figures {
     double answerMs = 0;
     // the longest `brantle where` took while the 64 MiB call of long links (or the flood) was under way
     double otherMs = 0;
-    // the flood only: its calls answered, and the `brantle where` that failed meanwhile
+    // the flood only: its calls answered, the `brantle where` that failed meanwhile, the longest the same question
+    // took on a connection already open, and how long the flood lasted in seconds
     double floodAnswered = 0;
     double otherFailed = 0;
+    double directMs = 0;
+    double floodSeconds = 0;
     double anon = 0;
     double file = 0;
     double pss = 0;
@@ -385,7 +389,8 @@ int floodOnce(const std::string &address,
         return 0;
     }
     const int fd = g_socket_get_fd(g_socket_connection_get_socket(G_SOCKET_CONNECTION(stream)));
-    g_socket_set_blocking(g_socket_connection_get_socket(G_SOCKET_CONNECTION(stream)), TRUE);
+    // GIO keeps its sockets from blocking; this connection waits on each read and write
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     std::string uid;
     for (const char digit : std::to_string(::getuid())) {
         static constexpr char hex[] = "0123456789abcdef";
@@ -448,11 +453,13 @@ int floodOnce(const std::string &address,
 struct Flood {
     int answered = 0;
     double otherMs = 0;
+    double directMs = 0;
+    double floodMs = 0;
     int otherFailed = 0;
 };
 
 // 100 connections each send 3 WhereWillItOpen calls of 17.8 MB at once, while `brantle where` is asked every 100 ms.
-Flood flood(const std::string &address)
+Flood flood(const std::string &address, GDBusConnection *bus)
 {
     constexpr int connections = 100;
     constexpr int calls = 3;
@@ -463,13 +470,13 @@ Flood flood(const std::string &address)
     // 17.8 MB in all, under the 17 MiB the instance takes in at most
     const std::string text = "https://long.example/" + std::string(17'800'000 - 21, 'a');
     g_dbus_message_set_body(message, g_variant_new("(s)", text.c_str()));
-    std::string call = testsupport::bytesOf(message);
-    const gssize whole = g_dbus_message_bytes_needed(reinterpret_cast<guchar *>(call.data()), 16, nullptr);
+    std::string blob = testsupport::bytesOf(message);
+    const gssize whole = g_dbus_message_bytes_needed(reinterpret_cast<guchar *>(blob.data()), 16, nullptr);
     guint32 bodySize = 0;
-    std::memcpy(&bodySize, call.data() + 4, sizeof bodySize);
-    const std::size_t headerSize = call.size() - GUINT32_FROM_LE(bodySize);
+    std::memcpy(&bodySize, blob.data() + 4, sizeof bodySize);
+    const std::size_t headerSize = blob.size() - GUINT32_FROM_LE(bodySize);
     Flood figures;
-    if (whole != static_cast<gssize>(call.size())) {
+    if (whole != static_cast<gssize>(blob.size())) {
         return figures;
     }
     std::atomic<int> answered{0};
@@ -477,18 +484,35 @@ Flood flood(const std::string &address)
     std::vector<std::thread> attackers;
     for (int i = 0; i < connections; ++i) {
         attackers.emplace_back([&] {
-            answered += floodOnce(address, call, headerSize, 2, calls);
+            answered += floodOnce(address, blob, headerSize, 2, calls);
             --running;
         });
     }
+    const auto began = std::chrono::steady_clock::now();
     while (running > 0) {
         const auto start = std::chrono::steady_clock::now();
-        const int status = finish(bench::start({forwarder.string(), "where", "https://elsewhere.example/"}));
-        figures.otherFailed += status == 0 ? 0 : 1;
-        figures.otherMs = std::max(figures.otherMs,
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        const std::string errors = (fs::temp_directory_path() / "bench-idle-memory-where.err").string();
+        const int status =
+            finish(bench::start({forwarder.string(), "where", "https://elsewhere.example/"}, nullptr, errors.c_str()));
+        if (status != 0) {
+            ++figures.otherFailed;
+            std::ifstream said(errors);
+            std::fprintf(stderr,
+                "`brantle where` failed: %s\n",
+                std::string(std::istreambuf_iterator<char>(said), {}).c_str());
+        }
+        std::filesystem::remove(errors);
+        const double took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        figures.otherMs = std::max(figures.otherMs, took);
+        // the same question on a connection already open: the instance's own answer, without a program's start
+        const double direct = call(bus,
+            "com.gantrix.Brantle.Actions",
+            "WhereWillItOpen",
+            g_variant_new("(s)", "https://elsewhere.example/"));
+        figures.directMs = std::max(figures.directMs, direct);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
+    figures.floodMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
     for (std::thread &attacker : attackers) {
         attacker.join();
     }
@@ -572,7 +596,7 @@ std::optional<Figures> measure(const bench::DisplaySession &display, Case which)
         if (closed && which == Case::flood) {
             std::this_thread::sleep_for(settle);
             before = bench::statusKiB(instance, "VmRSS") / mib;
-            flooded = flood(session.address());
+            flooded = flood(session.address(), bus);
             otherMs = flooded.otherMs;
         }
         if (closed) {
@@ -584,6 +608,8 @@ std::optional<Figures> measure(const bench::DisplaySession &display, Case which)
                 otherMs,
                 static_cast<double>(flooded.answered),
                 static_cast<double>(flooded.otherFailed),
+                flooded.directMs,
+                flooded.floodMs / 1000,
                 bench::statusKiB(instance, "RssAnon") / mib,
                 bench::statusKiB(instance, "RssFile") / mib,
                 static_cast<double>(pssKiB(instance)) / mib,
@@ -675,9 +701,13 @@ int main(int argc, char **argv)
         std::vector<double> otherMs;
         std::vector<double> floodAnswered;
         std::vector<double> otherFailed;
+        std::vector<double> directMs;
+        std::vector<double> floodSeconds;
         for (const Figures &f : runs) {
             floodAnswered.push_back(f.floodAnswered);
             otherFailed.push_back(f.otherFailed);
+            directMs.push_back(f.directMs);
+            floodSeconds.push_back(f.floodSeconds);
             otherMs.push_back(f.otherMs);
             before.push_back(f.before);
             peak.push_back(f.peak);
@@ -698,13 +728,17 @@ int main(int argc, char **argv)
             median(gl),
             runs.size());
         if (median(floodAnswered) > 0) {
-            std::printf("    before the calls %.1f, at the peak %.1f; %.0f of the 300 calls answered; `brantle where` "
-                        "took %.0f ms at most meanwhile, %.0f of them failed\n",
+            std::printf(
+                "    before the calls %.1f, at the peak %.1f; %.0f of the 300 calls answered in %.0f s; meanwhile "
+                "`brantle where` took %.0f ms at most (%.0f failed), the same call on an open connection "
+                "%.0f ms\n",
                 median(before),
                 median(peak),
                 median(floodAnswered),
+                median(floodSeconds),
                 median(otherMs),
-                median(otherFailed));
+                median(otherFailed),
+                median(directMs));
         } else if (median(answerMs) > 0) {
             std::printf("    before the calls %.1f, at the peak %.1f; the slowest answer %.0f ms; `brantle where` took "
                         "%.0f ms at most during 640 links of 100 KiB\n",

@@ -95,6 +95,8 @@ std::string readMessage(int fd)
 enum class Kind {
     call,
     callWithoutReply,
+    // a call of another method, which may be only a quarter as large
+    otherCall,
     signal
 };
 
@@ -113,9 +115,11 @@ std::string answerTo(std::uint32_t call, std::uint32_t serial)
 std::string message(Kind kind, GDBusMessageByteOrder order, std::uint32_t serial, std::size_t size)
 {
     const auto build = [&](std::size_t text) {
-        GDBusMessage *built = kind == Kind::signal
-            ? g_dbus_message_new_signal("/a", "org.example.A", "Said")
-            : g_dbus_message_new_method_call("org.example.Gated", "/a", "org.example.A", "Take");
+        GDBusMessage *built = kind == Kind::signal ? g_dbus_message_new_signal("/a", "org.example.A", "Said")
+                                                   : g_dbus_message_new_method_call("org.example.Gated",
+                                                       "/a",
+                                                       "org.example.A",
+                                                       kind == Kind::otherCall ? "Other" : "Take");
         if (kind == Kind::callWithoutReply) {
             g_dbus_message_set_flags(built, G_DBUS_MESSAGE_FLAGS_NO_REPLY_EXPECTED);
         }
@@ -135,7 +139,8 @@ struct Rig {
         int pair[2] = {-1, -1};
         EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
         bus = pair[0];
-        auto opened = BusGate::overSocket(pair[1], limit, waiting);
+        auto opened =
+            BusGate::overSocket(pair[1], GateLimits{limit, limit / 4, "org.example.A", "Take", waiting, waiting});
         EXPECT_TRUE(opened.hasValue()) << opened.describe();
         if (opened.hasValue()) {
             gate = std::move(opened.value());
@@ -173,6 +178,7 @@ struct Rig {
 };
 
 constexpr std::string_view tooLarge = "Too much at once: at most 262144 bytes in one call.";
+constexpr std::string_view otherTooLarge = "Too much at once: at most 65536 bytes in one call.";
 constexpr std::string_view busy = "Busy: earlier calls wait for their answers; try again shortly.";
 
 // Checks that `bytes` is the gate's answer to the call `serial` of ":1.7", saying `why`.
@@ -219,6 +225,8 @@ TEST(BusGate, PassesWhatFitsAndDropsTheRestAnsweringOnlyACallerWhoWaits)
         {"one in big-endian order", Kind::call, big, limit + 1, false, true},
         {"a call of many times the limit, dropped as it streams", Kind::call, little, 16 * limit, false, true},
         {"a call whose caller waits for no reply", Kind::callWithoutReply, little, limit + 1, false, false},
+        {"a call of another method as large as such calls may be", Kind::otherCall, big, limit / 4, true, false},
+        {"one a byte larger", Kind::otherCall, little, limit / 4 + 1, false, true},
         {"a signal", Kind::signal, little, 16 * limit, false, false},
         {"a small signal", Kind::signal, big, 200, true, false},
     };
@@ -239,7 +247,7 @@ TEST(BusGate, PassesWhatFitsAndDropsTheRestAnsweringOnlyACallerWhoWaits)
         // nothing of a dropped message came before the next one
         EXPECT_EQ(readMessage(rig.client), next);
         writer.join();
-        if (c.passes && c.kind == Kind::call) {
+        if (c.passes && (c.kind == Kind::call || c.kind == Kind::otherCall)) {
             // answered, the call leaves room for the next
             const std::uint32_t call = serial - 1;
             const std::string answer = answerTo(call, ++serial);
@@ -250,7 +258,9 @@ TEST(BusGate, PassesWhatFitsAndDropsTheRestAnsweringOnlyACallerWhoWaits)
         const std::string fromClient = message(Kind::call, little, ++serial, 200);
         writeAll(rig.client, fromClient);
         if (c.answered) {
-            expectLimitsExceeded(readMessage(rig.bus), serial - 2);
+            expectLimitsExceeded(readMessage(rig.bus),
+                serial - 2,
+                c.kind == Kind::otherCall ? otherTooLarge : tooLarge);
         }
         EXPECT_EQ(readMessage(rig.bus), fromClient);
     }
