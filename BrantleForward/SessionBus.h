@@ -11,9 +11,10 @@
 #include "Platform/InstanceClient.h"
 
 /// Just enough of the D-Bus protocol for one call on the session bus, in this thread, with blocking I/O: connect,
-/// authenticate as this user, Hello, org.freedesktop.Application.Open, read the answer. No library and no thread,
-/// so a click costs little more than starting a process. Anything it does not know (another transport, a refused
-/// login) counts as "no bus", and the caller leaves the work to the application, which uses GIO.
+/// authenticate as this user, Hello, ask who owns the name, org.freedesktop.Application.Open to that owner, read its
+/// answer. No library and no thread, so a click costs little more than starting a process. Anything it does not know
+/// (another transport, a refused login) counts as "no bus", and the caller leaves the work to the application, which
+/// uses GIO.
 namespace brantle::forward::SessionBus
 {
 

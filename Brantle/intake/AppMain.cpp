@@ -150,17 +150,19 @@ void onMessage(QtMsgType type, const QMessageLogContext &context, const QString 
 }
 
 // Without a session bus no later click reaches this instance (each starts a process of its own): it routes its links
-// and leaves once no window shows and no hand-off waits.
+// and leaves once no window has shown and no hand-off has waited for two looks in a row (a window on its way has
+// shown by then).
 void leaveOnceNothingWaits(QCoreApplication &app)
 {
     auto *look = new QTimer(&app);
     look->setInterval(idleLook);
-    QObject::connect(look, &QTimer::timeout, &app, [] {
+    QObject::connect(look, &QTimer::timeout, &app, [idle = 0]() mutable {
         const QWindowList windows = QGuiApplication::topLevelWindows();
         const bool shown = std::any_of(windows.begin(), windows.end(), [](const QWindow *window) {
             return window->isVisible();
         });
-        if (!shown && Once::unfinished() == 0) {
+        idle = shown || Once::unfinished() > 0 ? 0 : idle + 1;
+        if (idle >= 2) {
             QCoreApplication::quit();
         }
     });

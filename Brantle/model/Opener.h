@@ -44,7 +44,7 @@ public:
     void fire(const gantrix::Expected<void> &result = {});
     /// True until the first fire.
     bool pending() const { return static_cast<bool>(m_done); }
-    /// How many hand-offs of this process have not ended yet (main thread).
+    /// How many hand-offs of this process have not ended yet.
     static int unfinished();
 
 private:
