@@ -1,6 +1,7 @@
 // A minimal session-bus client: address, authentication, message marshalling and one Open call.
 #include "BrantleForward/SessionBus.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,8 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#include "Platform/InstanceAddress.h"
 
 namespace brantle::forward::SessionBus
 {
@@ -33,8 +36,11 @@ enum Field : std::uint8_t {
     errorName = 4,
     replySerial = 5,
     destination = 6,
+    sender = 7,
     signature = 8,
 };
+
+constexpr std::string_view busName = "org.freedesktop.DBus";
 
 // the protocol's limit for one message
 constexpr std::size_t maxMessage = 128U * 1024U * 1024U;
@@ -135,7 +141,7 @@ std::string marshal(const Call &call, std::uint32_t serial)
 
 Call busCall(std::string member)
 {
-    return Call{"org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", std::move(member), {}, {}, 0};
+    return Call{std::string(busName), "/org/freedesktop/DBus", std::string(busName), std::move(member), {}, {}, 0};
 }
 
 // A message read from the bus: what the caller looks at.
@@ -143,6 +149,7 @@ struct Message {
     std::uint8_t type = 0;
     std::optional<std::uint32_t> replySerial;
     std::string errorName;
+    std::string sender;
     std::string signature;
     std::string body;
     bool bigEndian = false;
@@ -271,6 +278,8 @@ std::optional<Message> parse(std::string_view data)
             message.errorName = *text;
         } else if (*code == Field::signature && text) {
             message.signature = *text;
+        } else if (*code == Field::sender && text) {
+            message.sender = *text;
         }
     }
     reader.position = fieldsEnd;
@@ -375,11 +384,13 @@ public:
     /// True once a read waited until the deadline.
     bool timedOut = false;
 
-    // The reply (return or error) to the call with `serial`, passing over everything else.
-    std::optional<Message> replyTo(std::uint32_t serial)
+    // The reply (return or error) to the call with `serial` from one of `senders`, passing over everything else:
+    // the bus hands on a reply from any connection, asked or not.
+    std::optional<Message> replyTo(std::uint32_t serial, std::initializer_list<std::string_view> senders)
     {
         while (auto message = next()) {
-            if ((message->type == methodReturn || message->type == errorReply) && message->replySerial == serial) {
+            if ((message->type == methodReturn || message->type == errorReply) && message->replySerial == serial
+                && std::find(senders.begin(), senders.end(), message->sender) != senders.end()) {
                 return message;
             }
         }
@@ -489,11 +500,7 @@ std::optional<std::string> socketAddress(const std::map<std::string, std::string
 {
     const auto given = environment.find("DBUS_SESSION_BUS_ADDRESS");
     if (given == environment.end()) {
-        const auto runtime = environment.find("XDG_RUNTIME_DIR");
-        if (runtime == environment.end() || runtime->second.empty()) {
-            return std::nullopt;
-        }
-        return runtime->second + "/bus";
+        return platform::ownRuntimeBus(environment);
     }
     std::string_view entries = given->second;
     while (!entries.empty()) {
@@ -507,6 +514,7 @@ std::optional<std::string> socketAddress(const std::map<std::string, std::string
 }
 
 std::string openMessage(const platform::InstanceAddress &address,
+    std::string_view destination,
     const std::vector<std::string> &uris,
     const Activation &activation,
     std::uint32_t serial)
@@ -528,7 +536,7 @@ std::string openMessage(const platform::InstanceAddress &address,
             }
         }
     });
-    return marshal(Call{address.busName,
+    return marshal(Call{std::string(destination),
                        address.objectPath,
                        "org.freedesktop.Application",
                        "Open",
@@ -551,32 +559,49 @@ Outcome open(const std::string &socket,
     if (!bus.connect(socket)) {
         return Outcome{Outcome::Result::notRunning, "no session bus"};
     }
-    // the name's owner now, as its unique name; empty when nobody owns it, none when the bus did not say
-    const auto owner = [&]() -> std::optional<std::string> {
+    // the question for the name's owner, sent as `asked`
+    const auto ownerQuestion = [&address](std::uint32_t asked) {
         Writer name;
         name.string(address.busName);
         Call question = busCall("GetNameOwner");
         question.signature = "s";
         question.body = name.data;
-        const std::uint32_t asked = ++serial;
-        if (!bus.send(marshal(question, asked))) {
-            return std::nullopt;
-        }
-        const auto answer = bus.replyTo(asked);
+        return marshal(question, asked);
+    };
+    // the bus's answer to it: the owner's unique name; empty when nobody owns it, none when the bus did not say
+    const auto ownerAnswer = [&bus](std::uint32_t asked) -> std::optional<std::string> {
+        const auto answer = bus.replyTo(asked, {busName});
         if (answer && answer->type == methodReturn) {
             return answer->firstString();
         }
         return answer && answer->errorName == "org.freedesktop.DBus.Error.NameHasNoOwner" ? std::optional(std::string())
                                                                                           : std::nullopt;
     };
-    // the login, Hello and the call go out at once: the bus reads them in order
-    std::uint32_t call = ++serial;
-    if (!bus.send(login() + marshal(busCall("Hello"), hello) + openMessage(address, uris, activation, call))
-        || !bus.loggedIn()) {
+    // the name's owner now
+    const auto owner = [&]() -> std::optional<std::string> {
+        const std::uint32_t asked = ++serial;
+        return bus.send(ownerQuestion(asked)) ? ownerAnswer(asked) : std::nullopt;
+    };
+    // the login, Hello and who owns the name go out at once; the call then goes to that owner's own connection, and
+    // only its answer (or the bus's) is taken: the bus hands on a reply from anyone
+    const std::uint32_t firstAsked = ++serial;
+    if (!bus.send(login() + marshal(busCall("Hello"), hello) + ownerQuestion(firstAsked)) || !bus.loggedIn()) {
         return Outcome{Outcome::Result::notRunning, "the session bus did not let this process in"};
     }
+    std::optional<std::string> asked = ownerAnswer(firstAsked);
+    if (asked && asked->empty()) {
+        return Outcome{Outcome::Result::notRunning, {}};
+    }
+    if (!asked) {
+        return bus.timedOut ? Outcome{Outcome::Result::failed, "no answer in time"}
+                            : Outcome{Outcome::Result::notRunning, "the session bus did not say who owns the name"};
+    }
+    std::uint32_t call = ++serial;
+    if (!bus.send(openMessage(address, *asked, uris, activation, call))) {
+        return Outcome{Outcome::Result::notRunning, "the session bus closed the connection"};
+    }
     for (;;) {
-        const auto reply = bus.replyTo(call);
+        const auto reply = bus.replyTo(call, {*asked, busName});
         if (reply && reply->type == methodReturn) {
             return Outcome{Outcome::Result::handed, {}};
         }
@@ -614,8 +639,9 @@ Outcome open(const std::string &socket,
         if (now->empty()) {
             return Outcome{Outcome::Result::notRunning, {}};
         }
+        asked = now;
         call = ++serial;
-        if (!bus.send(openMessage(address, uris, activation, call))) {
+        if (!bus.send(openMessage(address, *asked, uris, activation, call))) {
             return Outcome{Outcome::Result::failed, why};
         }
     }

@@ -5,14 +5,16 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Platform/InstanceClient.h"
 
 /// Just enough of the D-Bus protocol for one call on the session bus, in this thread, with blocking I/O: connect,
-/// authenticate as this user, Hello, org.freedesktop.Application.Open, read the answer. No library and no thread,
-/// so a click costs little more than starting a process. Anything it does not know (another transport, a refused
-/// login) counts as "no bus", and the caller leaves the work to the application, which uses GIO.
+/// authenticate as this user, Hello, ask who owns the name, org.freedesktop.Application.Open to that owner, read its
+/// answer. No library and no thread, so a click costs little more than starting a process. Anything it does not know
+/// (another transport, a refused login) counts as "no bus", and the caller leaves the work to the application, which
+/// uses GIO.
 namespace brantle::forward::SessionBus
 {
 
@@ -20,18 +22,21 @@ using Outcome = platform::InstanceClient::Outcome;
 using Activation = platform::InstanceClient::Activation;
 
 /// The socket address of the session bus: the first unix:path= or unix:abstract= entry of DBUS_SESSION_BUS_ADDRESS,
-/// else $XDG_RUNTIME_DIR/bus when that variable is unset; none for any other transport. An abstract name is
+/// else `platform::ownRuntimeBus` when that variable is unset; none for any other transport. An abstract name is
 /// returned with a leading NUL byte.
 std::optional<std::string> socketAddress(const std::map<std::string, std::string> &environment);
 
-/// One method call as the bus carries it (little-endian): Open(uris, platform data) on `address`, without starting
-/// anything, with the activation's values as "activation-token" and "desktop-startup-id".
+/// One method call as the bus carries it (little-endian): Open(uris, platform data) at the address's path, sent to
+/// `destination` (the unique name of the name's owner), without starting anything, with the activation's values as
+/// "activation-token" and "desktop-startup-id".
 std::string openMessage(const platform::InstanceAddress &address,
+    std::string_view destination,
     const std::vector<std::string> &uris,
     const Activation &activation,
     std::uint32_t serial);
 
-/// Hands the links to the instance at the address over the bus at `socket`, waiting up to `timeout` for its answer:
+/// Hands the links to the instance at the address over the bus at `socket`, waiting up to `timeout` for its answer,
+/// which counts only from the connection that owned the name when asked (or the bus):
 /// handed; notRunning when no bus answers, nobody owns the name or the owner left during the call; failed (with
 /// the bus's error) otherwise. Texts must be valid UTF-8 (the caller sends ASCII only).
 Outcome open(const std::string &socket,

@@ -102,7 +102,7 @@ bool writeSide(const pollfd &side, std::string &waiting)
 } // namespace
 
 struct BusGate::Impl {
-    std::uint64_t limit = 0;
+    GateLimits limits;
     std::string address;
     std::string folder;
     std::string path;
@@ -174,7 +174,7 @@ struct BusGate::Impl {
 
     void relay(int client) const
     {
-        GateStreams streams(limit);
+        GateStreams streams(limits);
         std::vector<char> buffer(chunk);
         while (true) {
             std::string &toBus = streams.toBus();
@@ -247,7 +247,7 @@ const std::string &BusGate::address() const
     return m_impl->address;
 }
 
-gantrix::Expected<std::unique_ptr<BusGate>> BusGate::open(std::uint64_t limit)
+gantrix::Expected<std::unique_ptr<BusGate>> BusGate::open(const GateLimits &limits)
 {
     GError *error = nullptr;
     gchar *address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error);
@@ -268,13 +268,13 @@ gantrix::Expected<std::unique_ptr<BusGate>> BusGate::open(std::uint64_t limit)
     if (bus < 0) {
         return platformError("the session bus is not reached through a socket");
     }
-    return overSocket(bus, limit);
+    return overSocket(bus, limits);
 }
 
-gantrix::Expected<std::unique_ptr<BusGate>> BusGate::overSocket(int bus, std::uint64_t limit)
+gantrix::Expected<std::unique_ptr<BusGate>> BusGate::overSocket(int bus, const GateLimits &limits)
 {
     auto impl = std::make_unique<Impl>();
-    impl->limit = limit;
+    impl->limits = limits;
     impl->bus = bus;
     const int flags = ::fcntl(bus, F_GETFL);
     if (flags < 0 || ::fcntl(bus, F_SETFL, flags | O_NONBLOCK) < 0) {

@@ -6,22 +6,25 @@
 #include <string>
 
 #include "GantrixKit/Expected.h"
+#include "Platform/BusGateStreams.h"
 
 namespace platform
 {
 
 /// A relay, on a thread of its own, between the session bus and one private connection of this process, which
-/// connects to `address()`. Messages pass both ways as their bytes come; one from the bus larger than the limit is
-/// read and dropped without ever being held whole, and a call among them that waits for a reply is answered with
-/// org.freedesktop.DBus.Error.LimitsExceeded. The client authenticates with the bus through the relay, without
+/// connects to `address()`. Messages pass both ways as their bytes come; one from the bus larger than its limit is
+/// read and dropped without ever being held whole, and so is a call while the calls the client has not answered yet
+/// leave no room for it; a call among them that waits for a reply is answered with
+/// org.freedesktop.DBus.Error.LimitsExceeded, so what this process has to handle stays bounded and a small call still
+/// reaches it at once. The client authenticates with the bus through the relay, without
 /// passing file descriptors. Only a connection of this very process is taken, and the address is gone once it came.
 class BusGate final
 {
 public:
-    /// A gate onto the session bus letting messages of at most `limit` bytes in; the error says why there is none.
-    static gantrix::Expected<std::unique_ptr<BusGate>> open(std::uint64_t limit);
+    /// A gate onto the session bus letting messages in within `limits`; the error says why there is none.
+    static gantrix::Expected<std::unique_ptr<BusGate>> open(const GateLimits &limits);
     /// A gate onto the bus already connected on the socket `bus`, which it takes over (closed when it fails).
-    static gantrix::Expected<std::unique_ptr<BusGate>> overSocket(int bus, std::uint64_t limit);
+    static gantrix::Expected<std::unique_ptr<BusGate>> overSocket(int bus, const GateLimits &limits);
 
     /// Stops the relay: both of its connections close.
     ~BusGate();

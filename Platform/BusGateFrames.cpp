@@ -10,9 +10,10 @@ namespace
 // the protocol's own bounds: a message of 128 MiB at most, an array (the header fields) of 64 MiB
 constexpr std::uint64_t maximumMessage = std::uint64_t{1} << 27;
 constexpr std::uint32_t maximumArray = std::uint32_t{1} << 26;
-constexpr std::uint8_t methodCall = 1;
-constexpr std::uint8_t error = 3;
-constexpr std::uint8_t noReplyExpected = 0x1;
+constexpr std::uint8_t interfaceField = 2;
+constexpr std::uint8_t memberField = 3;
+constexpr std::uint8_t replySerialField = 5;
+constexpr std::uint8_t destinationField = 6;
 constexpr std::uint8_t senderField = 7;
 
 std::uint64_t paddedTo(std::uint64_t at, std::uint64_t alignment)
@@ -95,47 +96,60 @@ std::optional<Header> parse(std::string_view fixed)
     return header;
 }
 
-std::optional<std::string> sender(const Header &header, std::string_view fields)
+Fields fieldsOf(const Header &header, std::string_view fields)
 {
+    Fields found;
     // the fields start at offset 16 of the message, so alignment within them is alignment within the message
     std::size_t at = 0;
     while (true) {
         at = paddedTo(at, 8);
         if (at + 2 > fields.size()) {
-            return std::nullopt;
+            return found;
         }
         const auto code = static_cast<std::uint8_t>(fields[at]);
         const auto signatureLength = static_cast<std::uint8_t>(fields[at + 1]);
         at += 2;
         // a field holds one value of a basic type; one holding anything else ends the reading
         if (signatureLength != 1 || at + 2 > fields.size()) {
-            return std::nullopt;
+            return found;
         }
         const char type = fields[at];
         at += 2;
         if (type == 's' || type == 'o') {
             at = paddedTo(at, 4);
             if (at + 4 > fields.size()) {
-                return std::nullopt;
+                return found;
             }
             const std::uint32_t length = number(fields, at, header.bigEndian);
             at += 4;
             if (length >= fields.size() - at) {
-                return std::nullopt;
+                return found;
             }
-            if (code == senderField && type == 's') {
-                return std::string(fields.substr(at, length));
+            std::optional<std::string> *value = code == interfaceField ? &found.interface
+                : code == memberField                          ? &found.member
+                : code == senderField                          ? &found.sender
+                : code == destinationField                     ? &found.destination
+                                                               : nullptr;
+            if (type == 's' && value != nullptr) {
+                *value = std::string(fields.substr(at, length));
             }
             at += length + 1;
         } else if (type == 'g') {
             if (at >= fields.size()) {
-                return std::nullopt;
+                return found;
             }
             at += 1 + static_cast<std::uint8_t>(fields[at]) + 1;
         } else if (const std::optional<std::size_t> width = fixedWidth(type)) {
-            at = paddedTo(at, *width) + *width;
+            at = paddedTo(at, *width);
+            if (at + *width > fields.size()) {
+                return found;
+            }
+            if (code == replySerialField && type == 'u') {
+                found.replySerial = number(fields, at, header.bigEndian);
+            }
+            at += *width;
         } else {
-            return std::nullopt;
+            return found;
         }
     }
 }
@@ -159,9 +173,9 @@ limitsExceeded(std::uint32_t replySerial, std::string_view destination, std::uin
     };
     field(4, 's');
     string(fields, "org.freedesktop.DBus.Error.LimitsExceeded");
-    field(5, 'u');
+    field(replySerialField, 'u');
     appendNumber(fields, replySerial);
-    field(6, 's');
+    field(destinationField, 's');
     string(fields, destination);
     field(8, 'g');
     fields.append("\1s", 3);

@@ -12,6 +12,11 @@ namespace platform::BusFrame
 
 /// The bytes of a message's fixed header.
 inline constexpr std::size_t fixedSize = 16;
+/// The message types, and the flag of a call whose caller wants no reply.
+inline constexpr std::uint8_t methodCall = 1;
+inline constexpr std::uint8_t methodReturn = 2;
+inline constexpr std::uint8_t error = 3;
+inline constexpr std::uint8_t noReplyExpected = 0x1;
 
 /// What a message's fixed header says.
 struct Header {
@@ -34,9 +39,18 @@ struct Header {
 /// or protocol version, no type, a size past what the protocol allows).
 std::optional<Header> parse(std::string_view fixed);
 
-/// The sender the header fields `fields` (the bytes that follow the fixed header, `header.fieldsLength` of them)
-/// name; none when there is none or the fields cannot be read.
-std::optional<std::string> sender(const Header &header, std::string_view fields);
+/// What the gate looks at among a message's header fields.
+struct Fields {
+    std::optional<std::string> interface;
+    std::optional<std::string> member;
+    std::optional<std::string> sender;
+    std::optional<std::string> destination;
+    std::optional<std::uint32_t> replySerial;
+};
+
+/// The header fields `fields` (the bytes that follow the fixed header, `header.fieldsLength` of them) as far as they
+/// can be read: a field past one that cannot be read is missing.
+Fields fieldsOf(const Header &header, std::string_view fields);
 
 /// A whole error message (little-endian) answering the call `replySerial` of `destination` with
 /// org.freedesktop.DBus.Error.LimitsExceeded and `text`; it is sent as `serial` and expects no reply.

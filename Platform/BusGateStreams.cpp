@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -12,16 +13,16 @@ namespace platform
 namespace
 {
 
-// what the gate holds at most besides the bytes on their way: an authentication line, the header fields of a call it
-// answers, the answers waiting for their turn (a flood past that is left to its callers' own time-outs)
+// what the gate holds at most besides the bytes on their way: an authentication line, the header fields of a call or
+// an answer it looks at, the answers waiting for their turn (a flood past that is left to its callers' own time-outs)
 constexpr std::size_t longestLine = 16 * 1024;
 constexpr std::uint32_t mostFields = 64 * 1024;
 constexpr std::size_t mostAnswers = 64 * 1024;
 
 } // namespace
 
-GateStreams::GateStreams(std::uint64_t limit)
-    : m_limit(limit)
+GateStreams::GateStreams(GateLimits limits)
+    : m_limits(std::move(limits))
 {
 }
 
@@ -55,7 +56,14 @@ bool GateStreams::fromClient(std::string_view bytes)
             if (!takeFixed(m_up, bytes)) {
                 return false;
             }
-            if (m_up.pending.size() == BusFrame::fixedSize) {
+            if (m_up.pending.size() < BusFrame::fixedSize) {
+                break;
+            }
+            // an answer may be to a call that waits; anything else passes at once
+            if ((m_up.header.type == BusFrame::methodReturn || m_up.header.type == BusFrame::error) && !m_calls.empty()
+                && m_up.header.fieldsLength > 0 && m_up.header.fieldsLength <= mostFields) {
+                m_up.phase = Stream::Phase::fields;
+            } else {
                 sendHeaderOn(m_up);
             }
             break;
@@ -63,9 +71,13 @@ bool GateStreams::fromClient(std::string_view bytes)
             pass(m_up, bytes, true);
             break;
         case Stream::Phase::fields:
+            if (takeFields(m_up, bytes)) {
+                lookAtAnswer();
+            }
+            break;
         case Stream::Phase::drop:
-            // nothing the client sends is dropped
-            return false;
+            pass(m_up, bytes, false);
+            break;
         }
     }
     putAnswers();
@@ -88,24 +100,17 @@ bool GateStreams::fromBus(std::string_view bytes)
             if (!takeFixed(m_down, bytes)) {
                 return false;
             }
-            if (m_down.pending.size() < BusFrame::fixedSize) {
-                break;
+            if (m_down.pending.size() == BusFrame::fixedSize) {
+                lookAtBusMessage();
             }
-            if (m_down.header.size() <= m_limit) {
-                sendHeaderOn(m_down);
-                break;
-            }
-            // too large to take in: its bytes go as they come, and only a caller waiting is told
-            m_down.phase = m_down.header.expectsReply() && m_down.header.fieldsLength <= mostFields
-                ? Stream::Phase::fields
-                : Stream::Phase::drop;
-            m_down.pending.clear();
             break;
         case Stream::Phase::pass:
             pass(m_down, bytes, true);
             break;
         case Stream::Phase::fields:
-            takeFields(bytes);
+            if (takeFields(m_down, bytes)) {
+                lookAtCall();
+            }
             break;
         case Stream::Phase::drop:
             pass(m_down, bytes, false);
@@ -168,30 +173,91 @@ void GateStreams::pass(Stream &stream, std::string_view &bytes, bool keep)
     }
 }
 
-void GateStreams::takeFields(std::string_view &bytes)
+bool GateStreams::takeFields(Stream &stream, std::string_view &bytes)
 {
-    const std::size_t taken = std::min(m_down.header.fieldsLength - m_down.pending.size(), bytes.size());
-    m_down.pending.append(bytes.substr(0, taken));
+    const std::size_t whole = BusFrame::fixedSize + stream.header.fieldsLength;
+    const std::size_t taken = std::min(whole - stream.pending.size(), bytes.size());
+    stream.pending.append(bytes.substr(0, taken));
     bytes.remove_prefix(taken);
-    m_down.left -= taken;
-    if (m_down.pending.size() < m_down.header.fieldsLength) {
+    stream.left -= taken;
+    return stream.pending.size() == whole;
+}
+
+void GateStreams::lookAtBusMessage()
+{
+    const BusFrame::Header &header = m_down.header;
+    // a call is looked at by its fields, which say who waits for its answer; no caller needs more fields than that
+    if (header.type == BusFrame::methodCall && header.fieldsLength <= mostFields) {
+        m_down.phase = Stream::Phase::fields;
+        if (header.fieldsLength == 0) {
+            // no fields to wait for: no caller, so it is dropped
+            lookAtCall();
+        }
         return;
     }
-    answer();
+    if (header.type != BusFrame::methodCall && header.size() <= m_limits.message) {
+        sendHeaderOn(m_down);
+        return;
+    }
+    // not taken in: its bytes go as they come
+    m_down.phase = Stream::Phase::drop;
+    m_down.pending.clear();
+}
+
+void GateStreams::lookAtCall()
+{
+    const BusFrame::Header &header = m_down.header;
+    const BusFrame::Fields fields =
+        BusFrame::fieldsOf(header, std::string_view(m_down.pending).substr(BusFrame::fixedSize));
+    const std::uint64_t cost = header.size() + perCall;
+    const bool wide = fields.interface == m_limits.wideInterface && fields.member == m_limits.wideMember;
+    const std::uint64_t limit = wide ? m_limits.message : std::min(m_limits.call, m_limits.message);
+    const bool fits = header.size() <= limit;
+    const bool roomLeft = m_waiting + cost <= (wide ? m_limits.waiting : m_limits.callWaiting);
+    if (fits && roomLeft && fields.sender && !m_calls.contains({*fields.sender, header.serial})) {
+        if (!header.expectsReply()) {
+            // the client answers, so the gate sees the call handled; the answer goes no further
+            m_down.pending[2] = static_cast<char>(header.flags & ~BusFrame::noReplyExpected);
+        }
+        m_calls.emplace(std::pair{*fields.sender, header.serial}, Call{cost, header.expectsReply()});
+        m_waiting += cost;
+        sendHeaderOn(m_down);
+        return;
+    }
+    // only a caller waiting is told
+    if (header.expectsReply() && fields.sender) {
+        answer(*fields.sender,
+            fits ? std::string("Busy: earlier calls wait for their answers; try again shortly.")
+                 : fmt::format("Too much at once: at most {} bytes in one call.", limit));
+    }
     m_down.pending.clear();
     m_down.phase = m_down.left > 0 ? Stream::Phase::drop : Stream::Phase::fixed;
 }
 
-void GateStreams::answer()
+void GateStreams::lookAtAnswer()
 {
-    const std::optional<std::string> caller = BusFrame::sender(m_down.header, m_down.pending);
-    if (!caller) {
+    const BusFrame::Fields fields =
+        BusFrame::fieldsOf(m_up.header, std::string_view(m_up.pending).substr(BusFrame::fixedSize));
+    bool wanted = true;
+    if (fields.destination && fields.replySerial) {
+        const auto call = m_calls.find({*fields.destination, *fields.replySerial});
+        if (call != m_calls.end()) {
+            m_waiting -= call->second.cost;
+            wanted = call->second.answerWanted;
+            m_calls.erase(call);
+        }
+    }
+    if (wanted) {
+        sendHeaderOn(m_up);
         return;
     }
-    const std::string reply = BusFrame::limitsExceeded(m_down.header.serial,
-        *caller,
-        m_serial,
-        fmt::format("Too much at once: at most {} bytes in one call.", m_limit));
+    m_up.pending.clear();
+    m_up.phase = m_up.left > 0 ? Stream::Phase::drop : Stream::Phase::fixed;
+}
+
+void GateStreams::answer(const std::string &caller, std::string_view text)
+{
+    const std::string reply = BusFrame::limitsExceeded(m_down.header.serial, caller, m_serial, text);
     if (m_answers.size() + reply.size() > mostAnswers) {
         return;
     }

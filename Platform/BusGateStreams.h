@@ -3,24 +3,45 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "Platform/BusGateFrames.h"
 
 namespace platform
 {
 
+/// What the bus gate lets in from the bus.
+struct GateLimits {
+    /// The largest message.
+    std::uint64_t message = 0;
+    /// The largest call unless it is `wideMember` of `wideInterface`, which may take `message`.
+    std::uint64_t call = 0;
+    std::string wideInterface;
+    std::string wideMember;
+    /// What the calls not yet answered may come to, `GateStreams::perCall` added for each, with the wide call among
+    /// them; with any other call among them, `callWaiting`.
+    std::uint64_t waiting = 0;
+    std::uint64_t callWaiting = 0;
+};
+
 /// The two streams between a client and the bus. First the authentication's lines pass both ways, except the
 /// client's request to pass file descriptors, which is refused here; after the client's BEGIN, messages. A message
-/// from the bus larger than the limit is dropped as its bytes come, and a call among them that waits for a reply
-/// gets an error reply, put into the client's stream between two of its messages. Whatever a side is given comes out
-/// of the other side's buffer, which the caller writes and empties.
+/// from the bus larger than its limit is dropped as its bytes come, and so is a call while the calls passed before
+/// and not yet answered by the client leave no room for it; a call among them that waits for a reply gets an error
+/// reply, put into the client's stream between two of its messages. A call that passes is answered by the client
+/// even when its caller wants no answer (that answer goes no further), so what waits is always known. Whatever a side
+/// is given comes out of the other side's buffer, which the caller writes and empties.
 class GateStreams final
 {
 public:
-    /// Streams letting messages of at most `limit` bytes through from the bus.
-    explicit GateStreams(std::uint64_t limit);
+    /// What a call passed to the client counts for besides its bytes: the client's own bookkeeping of it.
+    static constexpr std::uint64_t perCall = 4096;
+
+    /// Streams letting messages through from the bus within `limits`.
+    explicit GateStreams(GateLimits limits);
 
     /// Takes bytes the client wrote; false when they break the protocol (the relay must end).
     [[nodiscard]] bool fromClient(std::string_view bytes);
@@ -41,12 +62,17 @@ private:
             drop
         };
         Phase phase = Phase::lines;
-        // an unfinished line, the fixed header read so far, or the header fields of a call being dropped
+        // an unfinished line, the fixed header read so far, or with it the header fields of a message looked at
         std::string pending;
         BusFrame::Header header;
         // the bytes of the current message still to pass or drop
         std::uint64_t left = 0;
         std::string out;
+    };
+
+    struct Call {
+        std::uint64_t cost = 0;
+        bool answerWanted = true;
     };
 
     bool takeLine(Stream &stream, std::string_view &bytes, std::string &line);
@@ -55,11 +81,21 @@ private:
     static void sendHeaderOn(Stream &stream);
     /// Takes the message's bytes that came, up to its end: sent on when `keep`, else dropped.
     static void pass(Stream &stream, std::string_view &bytes, bool keep);
-    void takeFields(std::string_view &bytes);
-    void answer();
+    /// Collects the header fields after the fixed header; true once all are there.
+    static bool takeFields(Stream &stream, std::string_view &bytes);
+    /// Decides on a message of the bus once its fixed header came.
+    void lookAtBusMessage();
+    /// Passes or drops a call of the bus once its header fields came.
+    void lookAtCall();
+    /// Passes or swallows an answer of the client once its header fields came.
+    void lookAtAnswer();
+    void answer(const std::string &caller, std::string_view text);
     void putAnswers();
 
-    std::uint64_t m_limit;
+    GateLimits m_limits;
+    // the calls passed to the client and not yet answered, by caller and serial, and what they count for in all
+    std::map<std::pair<std::string, std::uint32_t>, Call> m_calls;
+    std::uint64_t m_waiting = 0;
     Stream m_up;
     Stream m_down;
     // error replies waiting for the end of the client's current message

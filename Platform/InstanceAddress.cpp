@@ -3,6 +3,9 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace platform
 {
 
@@ -59,6 +62,21 @@ std::optional<InstanceAddress> InstanceAddress::forApp(std::string_view appId,
         return std::nullopt;
     }
     return InstanceAddress{name, pathFor(name)};
+}
+
+std::optional<std::string> ownRuntimeBus(const std::map<std::string, std::string> &environment)
+{
+    const auto runtime = environment.find("XDG_RUNTIME_DIR");
+    if (runtime == environment.end() || runtime->second.empty()) {
+        return std::nullopt;
+    }
+    std::string socket = runtime->second + "/bus";
+    struct stat found {
+    };
+    if (::lstat(socket.c_str(), &found) != 0 || !S_ISSOCK(found.st_mode) || found.st_uid != ::geteuid()) {
+        return std::nullopt;
+    }
+    return socket;
 }
 
 } // namespace platform

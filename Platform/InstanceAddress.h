@@ -33,4 +33,9 @@ struct InstanceAddress {
     bool operator==(const InstanceAddress &) const = default;
 };
 
+/// The session bus's socket a process finds without DBUS_SESSION_BUS_ADDRESS: $XDG_RUNTIME_DIR/bus, when it is a
+/// socket this user owns itself (not through a symbolic link), as the bus libraries hold; none otherwise, as that
+/// folder may name anyone's.
+std::optional<std::string> ownRuntimeBus(const std::map<std::string, std::string> &environment);
+
 } // namespace platform

@@ -207,7 +207,7 @@ namespace
 // default), and resumes when one is freed. Qt's connection reads in a thread of its own while the messages are freed
 // in the thread that handled them, and Qt cannot resume reading from there ("Socket notifiers cannot be enabled or
 // disabled from another thread"): a few large calls would leave the instance deaf for good. So reading never pauses;
-// the gate bounds each message, and the bus what it queues for a connection.
+// the gate bounds each message and the calls that wait to be handled.
 void neverPauseReading(const QDBusConnection &bus)
 {
     auto *raw = static_cast<DBusConnection *>(bus.internalPointer());
@@ -222,6 +222,20 @@ void neverPauseReading(const QDBusConnection &bus)
 // beside its characters, 8 bytes of framing each at most), with room for the header and the click's platform data.
 constexpr std::uint64_t messageLimit = SingleInstance::OpenLimits{}.characters + (1U << 20);
 static_assert(SingleInstance::OpenLimits{}.uris * 8 < (1U << 19), "the links' framing fits in the room left");
+// What the gate lets in. The connection's thread decodes each call as it comes (its text twice as large again) and
+// keeps it until the main thread has handled it, so what may wait is what a flood of calls makes the instance hold:
+// one Open call of the largest size, or two of any other call (whose links and names are far shorter), with room
+// for the small calls of other callers meanwhile.
+GateLimits gateLimits()
+{
+    constexpr std::uint64_t otherCalls = 4U << 20;
+    return GateLimits{messageLimit,
+        otherCalls,
+        SingleInstance::interfaceName,
+        "Open",
+        messageLimit + (1U << 20),
+        2 * otherCalls + (1U << 20)};
+}
 
 // Said once a run: without the gate an oversized call is read whole before it is refused. Without any session bus
 // there is nothing to say here.
@@ -246,7 +260,7 @@ void SingleInstance::openGate()
     if (m_gate != nullptr) {
         return;
     }
-    auto gate = BusGate::open(messageLimit);
+    auto gate = BusGate::open(gateLimits());
     if (!gate) {
         servedWithoutGate(gate.error().message());
         return;

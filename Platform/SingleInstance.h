@@ -50,9 +50,11 @@ public:
 /// ActivateAction) and the adaptors added to `node()` at the address, and owns the bus name. Each call is reported
 /// through a signal while the caller still waits for the reply, so the caller's process is alive while it is looked at.
 /// It is served on a connection of its own, through a `BusGate`: a message from the bus larger than any Open call
-/// the default limits take (their characters as ASCII, with 1 MiB for the framing and the click's platform data) is
-/// dropped as it streams in, never held whole, and a call among them is answered with
-/// org.freedesktop.DBus.Error.LimitsExceeded; other callers are answered meanwhile.
+/// the default limits take (their characters as ASCII, with 1 MiB for the framing and the click's platform data), or
+/// any other call over 4 MiB, is dropped as it streams in, never held whole, and so is a call while those not yet
+/// handled leave no room for it (one Open call of the largest size, or two other calls of the largest, with 1 MiB
+/// for small calls besides); a call among them is answered with org.freedesktop.DBus.Error.LimitsExceeded, and other
+/// callers are answered meanwhile.
 class SingleInstance final : public QObject
 {
     Q_OBJECT

@@ -7,7 +7,10 @@
 // to look up, an unknown method, a wrong signature, each one string; a list of links to open, and to an unknown method;
 // then eight links to open at once; then 640 links of 100 KiB to open, while `brantle where` is asked every 100 ms),
 // all refused; the resident memory before them, its peak, the slowest answer, and the longest `brantle where` took
-// are reported beside the figures after them.
+// are reported beside the figures after them; (d) as (a), then 100 connections each send 3 WhereWillItOpen calls of
+// 17.8 MB (just under the largest message the instance takes in) at once, while `brantle where` is asked every 100 ms:
+// the resident memory before, its peak, how many of the 300 calls were answered (each refused, as too long a link or
+// as too many waiting), the longest `brantle where` took and how many of those failed are reported the same way.
 // Five seconds later the instance's resident memory is read (VmRSS, with its anonymous and file-backed parts, and its
 // proportional share, Pss, which divides the library pages it shares with other programs among them), and the
 // OpenGL and LLVM libraries it has mapped are counted. Each case in a new instance, BRANTLE_IDLE_MEMORY_RUNS times
@@ -19,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -30,9 +34,11 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <gio/gio.h>
 #include <nlohmann/json.hpp>
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -47,6 +53,7 @@
 #include "bench/BenchDesktop.h"
 #include "bench/BenchSessions.h"
 #include "bench/WaylandPickerWatch.h"
+#include "testsupport/BusMessageBytes.h"
 
 using namespace brantle;
 namespace fs = std::filesystem;
@@ -186,7 +193,8 @@ bool closeWindow(const std::string &display, const std::string &title)
 enum class Case {
     picker,
     settings,
-    bigCalls
+    bigCalls,
+    flood
 };
 
 struct Figures {
@@ -196,8 +204,14 @@ struct Figures {
     double before = 0;
     double peak = 0;
     double answerMs = 0;
-    // the longest `brantle where` took while the 64 MiB call of long links was under way
+    // the longest `brantle where` took while the 64 MiB call of long links (or the flood) was under way
     double otherMs = 0;
+    // the flood only: its calls answered, the `brantle where` that failed meanwhile, the longest the same question
+    // took on a connection already open, and how long the flood lasted in seconds
+    double floodAnswered = 0;
+    double otherFailed = 0;
+    double directMs = 0;
+    double floodSeconds = 0;
     double anon = 0;
     double file = 0;
     double pss = 0;
@@ -350,6 +364,162 @@ double sendBigCalls(GDBusConnection *bus)
     return std::max(slowest, *std::max_element(took.begin(), took.end()));
 }
 
+bool sendAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (sent <= 0) {
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(sent));
+    }
+    return true;
+}
+
+// One hostile connection: logs in on the bus at `address`, sends the calls `serials` (the header of `call` with each
+// serial, then its body, which all share) at once and reads the answers; how many of them came.
+int floodOnce(const std::string &address,
+    const std::string &call,
+    std::size_t headerSize,
+    std::uint32_t first,
+    int calls)
+{
+    GIOStream *stream = g_dbus_address_get_stream_sync(address.c_str(), nullptr, nullptr, nullptr);
+    if (stream == nullptr || !G_IS_SOCKET_CONNECTION(stream)) {
+        return 0;
+    }
+    const int fd = g_socket_get_fd(g_socket_connection_get_socket(G_SOCKET_CONNECTION(stream)));
+    // GIO keeps its sockets from blocking; this connection waits on each read and write
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::string uid;
+    for (const char digit : std::to_string(::getuid())) {
+        static constexpr char hex[] = "0123456789abcdef";
+        uid += hex[static_cast<unsigned char>(digit) >> 4];
+        uid += hex[static_cast<unsigned char>(digit) & 15];
+    }
+    GDBusMessage *hello = g_dbus_message_new_method_call("org.freedesktop.DBus",
+        "/org/freedesktop/DBus",
+        "org.freedesktop.DBus",
+        "Hello");
+    g_dbus_message_set_serial(hello, 1);
+    std::string start = std::string(1, '\0') + "AUTH EXTERNAL " + uid + "\r\nBEGIN\r\n" + testsupport::bytesOf(hello);
+    int answered = 0;
+    if (sendAll(fd, start)) {
+        for (int i = 0; i < calls; ++i) {
+            std::string header = call.substr(0, headerSize);
+            const std::uint32_t serial = first + static_cast<std::uint32_t>(i);
+            std::memcpy(header.data() + 8, &serial, sizeof serial);
+            if (!sendAll(fd, header) || !sendAll(fd, std::string_view(call).substr(headerSize))) {
+                break;
+            }
+        }
+        // the login's answer line, then messages: the answers to the calls are counted
+        std::string got;
+        char chunk[65536];
+        std::size_t at = std::string::npos;
+        while (answered < calls) {
+            if (at == std::string::npos) {
+                at = got.find("\r\n");
+                at = at == std::string::npos ? at : at + 2;
+            }
+            if (at != std::string::npos && got.size() >= at + 16) {
+                const gssize size =
+                    g_dbus_message_bytes_needed(reinterpret_cast<guchar *>(got.data() + at), 16, nullptr);
+                if (size > 0 && got.size() >= at + static_cast<std::size_t>(size)) {
+                    GDBusMessage *message = g_dbus_message_new_from_blob(reinterpret_cast<guchar *>(got.data() + at),
+                        static_cast<gsize>(size),
+                        G_DBUS_CAPABILITY_FLAGS_NONE,
+                        nullptr);
+                    if (message != nullptr) {
+                        const guint32 to = g_dbus_message_get_reply_serial(message);
+                        answered += to >= first && to < first + static_cast<std::uint32_t>(calls) ? 1 : 0;
+                        g_object_unref(message);
+                    }
+                    at += static_cast<std::size_t>(size);
+                    continue;
+                }
+            }
+            const ssize_t read = ::recv(fd, chunk, sizeof chunk, 0);
+            if (read <= 0) {
+                break;
+            }
+            got.append(chunk, static_cast<std::size_t>(read));
+        }
+    }
+    g_object_unref(stream);
+    return answered;
+}
+
+struct Flood {
+    int answered = 0;
+    double otherMs = 0;
+    double directMs = 0;
+    double floodMs = 0;
+    int otherFailed = 0;
+};
+
+// 100 connections each send 3 WhereWillItOpen calls of 17.8 MB at once, while `brantle where` is asked every 100 ms.
+Flood flood(const std::string &address, GDBusConnection *bus)
+{
+    constexpr int connections = 100;
+    constexpr int calls = 3;
+    const std::string path = platform::InstanceAddress::pathFor(busName);
+    GDBusMessage *message =
+        g_dbus_message_new_method_call(busName, path.c_str(), "com.gantrix.Brantle.Actions", "WhereWillItOpen");
+    g_dbus_message_set_serial(message, 2);
+    // 17.8 MB in all, under the 17 MiB the instance takes in at most
+    const std::string text = "https://long.example/" + std::string(17'800'000 - 21, 'a');
+    g_dbus_message_set_body(message, g_variant_new("(s)", text.c_str()));
+    std::string blob = testsupport::bytesOf(message);
+    const gssize whole = g_dbus_message_bytes_needed(reinterpret_cast<guchar *>(blob.data()), 16, nullptr);
+    guint32 bodySize = 0;
+    std::memcpy(&bodySize, blob.data() + 4, sizeof bodySize);
+    const std::size_t headerSize = blob.size() - GUINT32_FROM_LE(bodySize);
+    Flood figures;
+    if (whole != static_cast<gssize>(blob.size())) {
+        return figures;
+    }
+    std::atomic<int> answered{0};
+    std::atomic<int> running{connections};
+    std::vector<std::thread> attackers;
+    for (int i = 0; i < connections; ++i) {
+        attackers.emplace_back([&] {
+            answered += floodOnce(address, blob, headerSize, 2, calls);
+            --running;
+        });
+    }
+    const auto began = std::chrono::steady_clock::now();
+    while (running > 0) {
+        const auto start = std::chrono::steady_clock::now();
+        const std::string errors = (fs::temp_directory_path() / "bench-idle-memory-where.err").string();
+        const int status =
+            finish(bench::start({forwarder.string(), "where", "https://elsewhere.example/"}, nullptr, errors.c_str()));
+        if (status != 0) {
+            ++figures.otherFailed;
+            std::ifstream said(errors);
+            std::fprintf(stderr,
+                "`brantle where` failed: %s\n",
+                std::string(std::istreambuf_iterator<char>(said), {}).c_str());
+        }
+        std::filesystem::remove(errors);
+        const double took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        figures.otherMs = std::max(figures.otherMs, took);
+        // the same question on a connection already open: the instance's own answer, without a program's start
+        const double direct = call(bus,
+            "com.gantrix.Brantle.Actions",
+            "WhereWillItOpen",
+            g_variant_new("(s)", "https://elsewhere.example/"));
+        figures.directMs = std::max(figures.directMs, direct);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    figures.floodMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+    for (std::thread &attacker : attackers) {
+        attacker.join();
+    }
+    figures.answered = answered;
+    return figures;
+}
+
 // One instance in a new home: the case's window shown and gone, then the idle figures in MiB.
 std::optional<Figures> measure(const bench::DisplaySession &display, Case which)
 {
@@ -416,11 +586,18 @@ std::optional<Figures> measure(const bench::DisplaySession &display, Case which)
         double before = 0;
         double answerMs = 0;
         double otherMs = 0;
+        Flood flooded;
         if (closed && which == Case::bigCalls) {
             std::this_thread::sleep_for(settle);
             before = bench::statusKiB(instance, "VmRSS") / mib;
             answerMs = sendBigCalls(bus);
             otherMs = otherCallerDuringLongLinks(session.address());
+        }
+        if (closed && which == Case::flood) {
+            std::this_thread::sleep_for(settle);
+            before = bench::statusKiB(instance, "VmRSS") / mib;
+            flooded = flood(session.address(), bus);
+            otherMs = flooded.otherMs;
         }
         if (closed) {
             std::this_thread::sleep_for(settle);
@@ -429,6 +606,10 @@ std::optional<Figures> measure(const bench::DisplaySession &display, Case which)
                 bench::statusKiB(instance, "VmHWM") / mib,
                 answerMs,
                 otherMs,
+                static_cast<double>(flooded.answered),
+                static_cast<double>(flooded.otherFailed),
+                flooded.directMs,
+                flooded.floodMs / 1000,
                 bench::statusKiB(instance, "RssAnon") / mib,
                 bench::statusKiB(instance, "RssFile") / mib,
                 static_cast<double>(pssKiB(instance)) / mib,
@@ -464,7 +645,8 @@ void BM_IdleMemory(benchmark::State &state)
     }
     const char *after = which == Case::picker ? "after a picker was dismissed"
         : which == Case::settings             ? "after Settings was closed"
-                                              : "after a picker and fifteen refused calls of 60 MiB or more";
+        : which == Case::bigCalls             ? "after a picker and fifteen refused calls of 60 MiB or more"
+                                              : "after a picker and 300 calls of 17.8 MB from 100 connections at once";
     auto &runs = samples()[std::string(bench::sessionName(kind)) + ", " + after];
     for (auto _ : state) {
         const std::optional<Figures> figures = measure(display, which);
@@ -498,7 +680,10 @@ int main(int argc, char **argv)
                            static_cast<int>(bench::Session::sway),
                            static_cast<int>(bench::Session::kwin),
                            static_cast<int>(bench::Session::mutter)},
-            {static_cast<int>(Case::picker), static_cast<int>(Case::settings), static_cast<int>(Case::bigCalls)}})
+            {static_cast<int>(Case::picker),
+                static_cast<int>(Case::settings),
+                static_cast<int>(Case::bigCalls),
+                static_cast<int>(Case::flood)}})
         ->ArgNames({"session", "case"})
         ->Iterations(runsPerCase());
     benchmark::RunSpecifiedBenchmarks();
@@ -514,7 +699,15 @@ int main(int argc, char **argv)
         std::vector<double> peak;
         std::vector<double> answerMs;
         std::vector<double> otherMs;
+        std::vector<double> floodAnswered;
+        std::vector<double> otherFailed;
+        std::vector<double> directMs;
+        std::vector<double> floodSeconds;
         for (const Figures &f : runs) {
+            floodAnswered.push_back(f.floodAnswered);
+            otherFailed.push_back(f.otherFailed);
+            directMs.push_back(f.directMs);
+            floodSeconds.push_back(f.floodSeconds);
             otherMs.push_back(f.otherMs);
             before.push_back(f.before);
             peak.push_back(f.peak);
@@ -534,7 +727,19 @@ int main(int argc, char **argv)
             median(pss),
             median(gl),
             runs.size());
-        if (median(answerMs) > 0) {
+        if (median(floodAnswered) > 0) {
+            std::printf(
+                "    before the calls %.1f, at the peak %.1f; %.0f of the 300 calls answered in %.0f s; meanwhile "
+                "`brantle where` took %.0f ms at most (%.0f failed), the same call on an open connection "
+                "%.0f ms\n",
+                median(before),
+                median(peak),
+                median(floodAnswered),
+                median(floodSeconds),
+                median(otherMs),
+                median(otherFailed),
+                median(directMs));
+        } else if (median(answerMs) > 0) {
             std::printf("    before the calls %.1f, at the peak %.1f; the slowest answer %.0f ms; `brantle where` took "
                         "%.0f ms at most during 640 links of 100 KiB\n",
                 median(before),

@@ -1,6 +1,7 @@
 // The program's entry: help, scripting actions, handing links to the running instance, or becoming it.
 #include "Brantle/intake/AppMain.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 
 #include "Brantle/app/AppDelegate.h"
 #include "Brantle/app/AppIcon.h"
@@ -26,11 +28,13 @@
 #include "Brantle/intake/IntentsCli.h"
 #include "Brantle/model/BrantleIntentError.h"
 #include "Brantle/model/BrantleModel.h"
+#include "Brantle/model/Opener.h"
 #include "BrantleForward/Programs.h"
 #include "GantrixKit/Bundle.h"
 #include "GantrixKit/Log.h"
 #include "GantrixKit/Url.h"
 #include "GantrixUI/glass/DrawnFirstFrame.h"
+#include "Platform/InstanceAddress.h"
 #include "Platform/InstanceClient.h"
 #include "Platform/ProcessEnvironment.h"
 #include "Platform/QuitSignals.h"
@@ -58,6 +62,8 @@ platform::InstanceClient::Outcome forward(const platform::InstanceAddress &addre
 constexpr std::chrono::milliseconds quietAfter{250};
 // how long a thread that saw the display go waits for the links to be handed on before the program ends
 constexpr std::chrono::seconds handOnWait{10};
+// how often an instance that no later click can reach looks whether anything still waits
+constexpr std::chrono::seconds idleLook{1};
 
 void returnFreedMemory()
 {
@@ -145,6 +151,36 @@ void onMessage(QtMsgType type, const QMessageLogContext &context, const QString 
     });
 }
 
+// Without a session bus no later click reaches this instance (each starts a process of its own): it routes its links
+// and leaves once no window has shown and no hand-off has waited for two looks in a row (a window on its way has
+// shown by then).
+void leaveOnceNothingWaits(QCoreApplication &app)
+{
+    auto *look = new QTimer(&app);
+    look->setInterval(idleLook);
+    QObject::connect(look, &QTimer::timeout, &app, [idle = 0]() mutable {
+        const QWindowList windows = QGuiApplication::topLevelWindows();
+        const bool shown = std::any_of(windows.begin(), windows.end(), [](const QWindow *window) {
+            return window->isVisible();
+        });
+        idle = shown || Once::unfinished() > 0 ? 0 : idle + 1;
+        if (idle >= 2) {
+            QCoreApplication::quit();
+        }
+    });
+    look->start();
+}
+
+// Without a session bus to find, the bus libraries would start one of their own on the display, which no other
+// program knows: this process and what it starts use none then (the setting stays out of its children).
+void findNoBusOfItsOwn()
+{
+    const auto environment = platform::ProcessEnvironment::current();
+    if (!environment.contains("DBUS_SESSION_BUS_ADDRESS") && !platform::ownRuntimeBus(environment)) {
+        platform::ProcessEnvironment::setForThisProcess("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    }
+}
+
 int handOver(const platform::InstanceAddress &address, const std::vector<std::string> &links)
 {
     const auto outcome = forward(address, links);
@@ -209,12 +245,15 @@ int runInstance(int argc,
     new IntentsBus(instance.node(), [&quiet] {
         quiet.start();
     });
-    if (!instance.claim()) {
+    const bool reachable = instance.claim();
+    if (!reachable) {
         if (instance.connection().isConnected()) {
             // another process became the instance meanwhile
             return atLogin && links.empty() ? 0 : handOver(address, links);
         }
-        gantrix::Log(appId, "links").error("no session bus: links from other programs cannot reach this process");
+        gantrix::Log(appId, "links")
+            .error(
+                "no session bus: links from other programs cannot reach this process, which leaves once nothing waits");
     }
 
     // takes over the signals caught since the first instruction, with any that came meanwhile
@@ -257,6 +296,9 @@ int runInstance(int argc,
         std::cerr << "brantle: " << refused.what() << '\n';
     }
     QTimer::singleShot(0, &delegate, &AppDelegate::didFinishLaunching);
+    if (!reachable) {
+        leaveOnceNothingWaits(app);
+    }
     if (!links.empty()) {
         QTimer::singleShot(0, &app, [] {
             QApplication::setWindowIcon(appIcon());
@@ -316,6 +358,7 @@ bool takeNoInstanceHint()
 int appMain(int argc, char **argv)
 {
     const bool askedJustNow = takeNoInstanceHint();
+    findNoBusOfItsOwn();
     std::vector<std::string> rest;
     for (int i = 1; i < argc; ++i) {
         rest.emplace_back(argv[i]);

@@ -2,6 +2,7 @@
 #include "Brantle/model/Opener.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <utility>
 #include <variant>
@@ -228,9 +229,36 @@ bool isOpenError(const gantrix::Error &error)
         || error.is(gantrix::ErrorKind::needsAccess);
 }
 
+namespace
+{
+
+// atomic: the last holder of a hand-off may let it go off the main thread
+std::atomic<int> &unfinishedOnces()
+{
+    static std::atomic<int> count{0};
+    return count;
+}
+
+} // namespace
+
 Once::Once(Done done)
     : m_done(std::move(done))
 {
+    if (m_done) {
+        ++unfinishedOnces();
+    }
+}
+
+Once::~Once()
+{
+    if (m_done) {
+        --unfinishedOnces();
+    }
+}
+
+int Once::unfinished()
+{
+    return unfinishedOnces().load();
 }
 
 void Once::fire(const gantrix::Expected<void> &result)
@@ -238,6 +266,7 @@ void Once::fire(const gantrix::Expected<void> &result)
     Done done = std::move(m_done);
     m_done = nullptr;
     if (done) {
+        --unfinishedOnces();
         done(result);
     } else {
         // the hand-off has already ended

@@ -36,11 +36,16 @@ public:
     using Done = std::function<void(const gantrix::Expected<void> &)>;
 
     explicit Once(Done done);
+    ~Once();
+    Once(const Once &) = delete;
+    Once &operator=(const Once &) = delete;
 
     /// Takes the completion, forgets it, then calls it; every later fire does nothing.
     void fire(const gantrix::Expected<void> &result = {});
     /// True until the first fire.
     bool pending() const { return static_cast<bool>(m_done); }
+    /// How many hand-offs of this process have not ended yet.
+    static int unfinished();
 
 private:
     Done m_done;

@@ -1,8 +1,9 @@
 // A stand-in for the running instance in the forwarder's tests: owns a bus name, serves org.freedesktop.Application
 // and writes down each call, its links and its platform data, before it answers. Usage:
-//   brantle_fake_instance BUS_NAME answer|refuse|vanish|leave RECORD_FILE
+//   brantle_fake_instance BUS_NAME answer|refuse|vanish|leave|forge RECORD_FILE
 // "answer" replies, "refuse" replies with an error, "vanish" leaves the bus without replying, "leave" answers as an
-// instance whose object is already gone and then leaves the bus. Prints "ready" once it owns the name.
+// instance whose object is already gone and then leaves the bus, "forge" has another connection answer the call
+// with an error first and then replies. Prints "ready" once it owns the name.
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -83,6 +84,37 @@ void methodCall(GDBusConnection *,
         g_dbus_connection_flush_sync(bus, nullptr, nullptr);
         _exit(0);
     }
+    if (fake.mode == "forge") {
+        GDBusConnection *other = g_dbus_connection_new_for_address_sync(g_getenv("DBUS_SESSION_BUS_ADDRESS"),
+            static_cast<GDBusConnectionFlags>(
+                G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            nullptr,
+            nullptr,
+            nullptr);
+        if (other != nullptr) {
+            GDBusMessage *forged = g_dbus_message_new_method_error(g_dbus_method_invocation_get_message(invocation),
+                "org.freedesktop.DBus.Error.Failed",
+                "forged");
+            g_dbus_connection_send_message(other, forged, G_DBUS_SEND_MESSAGE_FLAGS_NONE, nullptr, nullptr);
+            // the bus takes a connection's messages in order: once this is answered, the forged error went first
+            GVariant *id = g_dbus_connection_call_sync(other,
+                "org.freedesktop.DBus",
+                "/org/freedesktop/DBus",
+                "org.freedesktop.DBus",
+                "GetId",
+                nullptr,
+                nullptr,
+                G_DBUS_CALL_FLAGS_NONE,
+                -1,
+                nullptr,
+                nullptr);
+            if (id != nullptr) {
+                g_variant_unref(id);
+            }
+            g_object_unref(forged);
+            g_object_unref(other);
+        }
+    }
     if (fake.mode == "refuse") {
         g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.Failed", "refused");
         return;
@@ -104,7 +136,7 @@ std::string pathFor(std::string_view name)
 int main(int argc, char **argv)
 {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: %s BUS_NAME answer|refuse|vanish|leave RECORD_FILE\n", argv[0]);
+        std::fprintf(stderr, "usage: %s BUS_NAME answer|refuse|vanish|leave|forge RECORD_FILE\n", argv[0]);
         return 2;
     }
     Fake fake{argv[2], argv[3]};

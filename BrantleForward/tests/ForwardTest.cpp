@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -13,6 +14,8 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -291,9 +294,28 @@ TEST_F(Forwarder, BecomesTheApplicationForEverythingElse)
     EXPECT_FALSE(fs::exists(record()));
 }
 
-TEST(SessionBusAddress, TakesTheFirstUnixSocket)
+TEST(SessionBusAddress, TakesTheFirstUnixSocketOrThisUsersOwnRuntimeBus)
 {
     using brantle::forward::SessionBus::socketAddress;
+    // runtime folders: one with this user's bus socket, one with a plain file, one with a link to the socket
+    const fs::path root = makeFolder();
+    ASSERT_FALSE(root.empty());
+    for (const char *folder : {"own", "file", "link", "none"}) {
+        fs::create_directory(root / folder);
+    }
+    const std::string own = (root / "own" / "bus").string();
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un where{};
+    where.sun_family = AF_UNIX;
+    ASSERT_LT(own.size(), sizeof where.sun_path);
+    std::memcpy(where.sun_path, own.c_str(), own.size() + 1);
+    ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr *>(&where), sizeof where), 0);
+    std::ofstream(root / "file" / "bus") << "not a socket";
+    fs::create_symlink(own, root / "link" / "bus");
+    const auto runtime = [&root](const char *folder) {
+        return (root / folder).string();
+    };
+
     struct Case {
         std::map<std::string, std::string> environment;
         std::optional<std::string> expected;
@@ -305,14 +327,21 @@ TEST(SessionBusAddress, TakesTheFirstUnixSocket)
         {{{"DBUS_SESSION_BUS_ADDRESS", "tcp:host=h,port=1;unix:path=/tmp/second"}}, "/tmp/second"},
         {{{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/tmp/%zz"}}, std::nullopt},
         {{{"DBUS_SESSION_BUS_ADDRESS", "unix:tmpdir=/tmp"}}, std::nullopt},
-        {{{"DBUS_SESSION_BUS_ADDRESS", ""}, {"XDG_RUNTIME_DIR", "/run/user/7"}}, std::nullopt},
-        {{{"XDG_RUNTIME_DIR", "/run/user/7"}}, "/run/user/7/bus"},
+        {{{"DBUS_SESSION_BUS_ADDRESS", ""}, {"XDG_RUNTIME_DIR", runtime("own")}}, std::nullopt},
+        {{{"XDG_RUNTIME_DIR", runtime("own")}}, own},
+        // what is not this user's own socket is no bus of this user's (another user's is refused the same way)
+        {{{"XDG_RUNTIME_DIR", runtime("file")}}, std::nullopt},
+        {{{"XDG_RUNTIME_DIR", runtime("link")}}, std::nullopt},
+        {{{"XDG_RUNTIME_DIR", runtime("none")}}, std::nullopt},
         {{}, std::nullopt},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.environment.empty() ? std::string("nothing") : c.environment.begin()->second);
+        SCOPED_TRACE(c.environment.empty() ? std::string("nothing") : c.environment.rbegin()->second);
         EXPECT_EQ(socketAddress(c.environment), c.expected);
     }
+    ::close(listening);
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
 }
 
 TEST_F(Forwarder, StartsTheApplicationWhenNoInstanceTakesTheLinks)
@@ -330,6 +359,8 @@ TEST_F(Forwarder, StartsTheApplicationWhenNoInstanceTakesTheLinks)
         {"the instance quits during the call", "vanish", applicationStatus, true, true},
         {"the instance answers that it is leaving, then goes", "leave", applicationStatus, true, true},
         {"the instance refuses", "refuse", 1, false, true},
+        // the bus hands on an error from any connection: only the instance's answer counts
+        {"another connection answers first with an error", "forge", 0, false, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -344,9 +375,11 @@ TEST_F(Forwarder, StartsTheApplicationWhenNoInstanceTakesTheLinks)
             // the application is told that no instance answered, so it does not ask again
             EXPECT_EQ(readText(applicationLog()), joined({"https://a.example/", "token=", "hint=own"}));
             EXPECT_EQ(ran.err, "");
-        } else {
+        } else if (c.status != 0) {
             EXPECT_TRUE(ran.err.starts_with("brantle: the running Brantle did not take the links: ")) << ran.err;
             EXPECT_NE(ran.err.find("refused"), std::string::npos) << ran.err;
+        } else {
+            EXPECT_EQ(ran.err, "");
         }
         EXPECT_EQ(readText(record()), c.called ? joined({"call Open", "uri https://a.example/"}) : "");
     }

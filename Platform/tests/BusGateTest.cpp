@@ -17,12 +17,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "testsupport/BusMessageBytes.h"
+
 using namespace platform;
+using testsupport::bytesOf;
 
 namespace
 {
 
 constexpr std::uint64_t limit = 256 * 1024;
+// room for one call as large as the limit and a few small ones
+constexpr std::uint64_t waiting = limit + 64 * 1024;
 // only a guard against a gate that never answers: it fails the test instead of hanging it
 constexpr int patienceMs = 30000;
 
@@ -90,16 +95,31 @@ std::string readMessage(int fd)
 enum class Kind {
     call,
     callWithoutReply,
+    // a call of another method, which may be only a quarter as large
+    otherCall,
     signal
 };
+
+// The client's answer to the call `call` of ":1.7", sent as `serial`.
+std::string answerTo(std::uint32_t call, std::uint32_t serial)
+{
+    GDBusMessage *built = g_dbus_message_new();
+    g_dbus_message_set_message_type(built, G_DBUS_MESSAGE_TYPE_METHOD_RETURN);
+    g_dbus_message_set_reply_serial(built, call);
+    g_dbus_message_set_destination(built, ":1.7");
+    g_dbus_message_set_serial(built, serial);
+    return bytesOf(built);
+}
 
 // A message from ":1.7" as the bus hands it on, `size` bytes in all: one string argument fills it up.
 std::string message(Kind kind, GDBusMessageByteOrder order, std::uint32_t serial, std::size_t size)
 {
     const auto build = [&](std::size_t text) {
-        GDBusMessage *built = kind == Kind::signal
-            ? g_dbus_message_new_signal("/a", "org.example.A", "Said")
-            : g_dbus_message_new_method_call("org.example.Gated", "/a", "org.example.A", "Take");
+        GDBusMessage *built = kind == Kind::signal ? g_dbus_message_new_signal("/a", "org.example.A", "Said")
+                                                   : g_dbus_message_new_method_call("org.example.Gated",
+                                                       "/a",
+                                                       "org.example.A",
+                                                       kind == Kind::otherCall ? "Other" : "Take");
         if (kind == Kind::callWithoutReply) {
             g_dbus_message_set_flags(built, G_DBUS_MESSAGE_FLAGS_NO_REPLY_EXPECTED);
         }
@@ -107,12 +127,7 @@ std::string message(Kind kind, GDBusMessageByteOrder order, std::uint32_t serial
         g_dbus_message_set_serial(built, serial);
         g_dbus_message_set_sender(built, ":1.7");
         g_dbus_message_set_body(built, g_variant_new("(s)", std::string(text, 'a').c_str()));
-        gsize length = 0;
-        guchar *blob = g_dbus_message_to_blob(built, &length, G_DBUS_CAPABILITY_FLAGS_NONE, nullptr);
-        std::string bytes(reinterpret_cast<const char *>(blob), length);
-        g_free(blob);
-        g_object_unref(built);
-        return bytes;
+        return bytesOf(built);
     };
     return build(size - build(0).size());
 }
@@ -124,7 +139,8 @@ struct Rig {
         int pair[2] = {-1, -1};
         EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
         bus = pair[0];
-        auto opened = BusGate::overSocket(pair[1], limit);
+        auto opened =
+            BusGate::overSocket(pair[1], GateLimits{limit, limit / 4, "org.example.A", "Take", waiting, waiting});
         EXPECT_TRUE(opened.hasValue()) << opened.describe();
         if (opened.hasValue()) {
             gate = std::move(opened.value());
@@ -161,8 +177,12 @@ struct Rig {
     std::unique_ptr<BusGate> gate;
 };
 
-// Checks that `bytes` is the gate's answer to the call `serial` of ":1.7".
-void expectLimitsExceeded(const std::string &bytes, std::uint32_t serial)
+constexpr std::string_view tooLarge = "Too much at once: at most 262144 bytes in one call.";
+constexpr std::string_view otherTooLarge = "Too much at once: at most 65536 bytes in one call.";
+constexpr std::string_view busy = "Busy: earlier calls wait for their answers; try again shortly.";
+
+// Checks that `bytes` is the gate's answer to the call `serial` of ":1.7", saying `why`.
+void expectLimitsExceeded(const std::string &bytes, std::uint32_t serial, std::string_view why = tooLarge)
 {
     GDBusMessage *answer = g_dbus_message_new_from_blob(reinterpret_cast<guchar *>(const_cast<char *>(bytes.data())),
         bytes.size(),
@@ -176,7 +196,7 @@ void expectLimitsExceeded(const std::string &bytes, std::uint32_t serial)
     EXPECT_NE(g_dbus_message_get_flags(answer) & G_DBUS_MESSAGE_FLAGS_NO_REPLY_EXPECTED, 0);
     const gchar *text = nullptr;
     g_variant_get(g_dbus_message_get_body(answer), "(&s)", &text);
-    EXPECT_EQ(std::string_view(text), "Too much at once: at most 262144 bytes in one call.");
+    EXPECT_EQ(std::string_view(text), why);
     g_object_unref(answer);
 }
 
@@ -205,6 +225,8 @@ TEST(BusGate, PassesWhatFitsAndDropsTheRestAnsweringOnlyACallerWhoWaits)
         {"one in big-endian order", Kind::call, big, limit + 1, false, true},
         {"a call of many times the limit, dropped as it streams", Kind::call, little, 16 * limit, false, true},
         {"a call whose caller waits for no reply", Kind::callWithoutReply, little, limit + 1, false, false},
+        {"a call of another method as large as such calls may be", Kind::otherCall, big, limit / 4, true, false},
+        {"one a byte larger", Kind::otherCall, little, limit / 4 + 1, false, true},
         {"a signal", Kind::signal, little, 16 * limit, false, false},
         {"a small signal", Kind::signal, big, 200, true, false},
     };
@@ -225,13 +247,93 @@ TEST(BusGate, PassesWhatFitsAndDropsTheRestAnsweringOnlyACallerWhoWaits)
         // nothing of a dropped message came before the next one
         EXPECT_EQ(readMessage(rig.client), next);
         writer.join();
+        if (c.passes && (c.kind == Kind::call || c.kind == Kind::otherCall)) {
+            // answered, the call leaves room for the next
+            const std::uint32_t call = serial - 1;
+            const std::string answer = answerTo(call, ++serial);
+            writeAll(rig.client, answer);
+            EXPECT_EQ(readMessage(rig.bus), answer);
+        }
 
         const std::string fromClient = message(Kind::call, little, ++serial, 200);
         writeAll(rig.client, fromClient);
         if (c.answered) {
-            expectLimitsExceeded(readMessage(rig.bus), serial - 2);
+            expectLimitsExceeded(readMessage(rig.bus),
+                serial - 2,
+                c.kind == Kind::otherCall ? otherTooLarge : tooLarge);
         }
         EXPECT_EQ(readMessage(rig.bus), fromClient);
+    }
+}
+
+TEST(BusGate, LetsCallsInOnlyWhileThoseNotYetAnsweredLeaveRoom)
+{
+    Rig rig;
+    ASSERT_NE(rig.gate, nullptr);
+    rig.authenticate();
+    enum class Then {
+        passes,
+        passesAskingForAnAnswer,
+        answeredBusy,
+        dropped,
+        answerPasses,
+        answerGoesNoFurther,
+    };
+    struct Step {
+        const char *label;
+        Kind kind;
+        std::size_t size;
+        std::uint32_t serial;
+        Then then;
+    };
+    // a size of 0: the client answers the call `serial`
+    const Step steps[] = {
+        {"a call as large as the limit", Kind::call, limit, 1, Then::passes},
+        {"a small call of another caller meanwhile", Kind::call, 1000, 2, Then::passes},
+        {"a large call while the first waits", Kind::call, limit / 2, 3, Then::answeredBusy},
+        {"one whose caller wants no answer", Kind::callWithoutReply, limit / 2, 4, Then::dropped},
+        {"a small call reusing a serial that waits", Kind::call, 1000, 2, Then::answeredBusy},
+        {"the first call answered", Kind::call, 0, 1, Then::answerPasses},
+        {"a large call now", Kind::call, limit / 2, 5, Then::passes},
+        {"a small one whose caller wants no answer", Kind::callWithoutReply, 1000, 6, Then::passesAskingForAnAnswer},
+        {"that one answered", Kind::call, 0, 6, Then::answerGoesNoFurther},
+        {"a call never passed answered", Kind::call, 0, 3, Then::answerPasses},
+        {"the small call answered", Kind::call, 0, 2, Then::answerPasses},
+        {"the large call answered", Kind::call, 0, 5, Then::answerPasses},
+        {"a call as large as the limit again", Kind::call, limit, 7, Then::passes},
+    };
+    std::uint32_t marks = 1000;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.label);
+        const std::string mark = message(Kind::signal, little, ++marks, 200);
+        if (step.size == 0) {
+            const std::string answer = answerTo(step.serial, ++marks);
+            writeAll(rig.client, answer + mark);
+            if (step.then == Then::answerPasses) {
+                EXPECT_EQ(readMessage(rig.bus), answer);
+            }
+            EXPECT_EQ(readMessage(rig.bus), mark);
+            continue;
+        }
+        const std::string sent = message(step.kind, little, step.serial, step.size);
+        std::thread writer([&] {
+            writeAll(rig.bus, sent + mark);
+        });
+        if (step.then == Then::passes || step.then == Then::passesAskingForAnAnswer) {
+            std::string expected = sent;
+            if (step.then == Then::passesAskingForAnAnswer) {
+                expected[2] = static_cast<char>(expected[2] & ~G_DBUS_MESSAGE_FLAGS_NO_REPLY_EXPECTED);
+            }
+            EXPECT_TRUE(readBytes(rig.client, sent.size()) == expected);
+        }
+        EXPECT_EQ(readMessage(rig.client), mark);
+        writer.join();
+        const std::string own = message(Kind::signal, little, ++marks, 200);
+        writeAll(rig.client, own);
+        if (step.then == Then::answeredBusy) {
+            expectLimitsExceeded(readMessage(rig.bus), step.serial, busy);
+        }
+        EXPECT_EQ(readMessage(rig.bus), own);
     }
 }
 

@@ -163,6 +163,8 @@ protected:
         int status = -1;
         std::string out;
         std::string err;
+        // false when it still ran at the deadline
+        bool ended = false;
     };
 
     // Runs the program as a second process and waits for it to end.
@@ -175,6 +177,7 @@ protected:
         client.start(QString::fromStdString(program.string()), qtArguments(arguments));
         client.waitForFinished(clientDeadlineMs);
         Run result;
+        result.ended = client.state() == QProcess::NotRunning;
         result.status = client.exitStatus() == QProcess::NormalExit ? client.exitCode() : -1;
         result.out = client.readAllStandardOutput().toStdString();
         result.err = client.readAllStandardError().toStdString();
@@ -307,6 +310,28 @@ TEST_F(CliEndToEnd, AnActionStartsTheApplicationWhenNoneRuns)
             return !instanceAnswers();
         },
         std::chrono::milliseconds(clientDeadlineMs)));
+}
+
+TEST_F(CliEndToEnd, WithoutASessionBusEachClickRoutesItsLinkAndLeaves)
+{
+    // no bus named, and a runtime folder without one: no later click could reach an instance
+    const fs::path runtime = m_root / "runtime-without-bus";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    m_environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime.string()));
+    for (const char *link : {"https://alpha.example/one", "https://alpha.example/two"}) {
+        SCOPED_TRACE(link);
+        const Run click = run({link});
+        EXPECT_TRUE(click.ended) << "the process stayed";
+        EXPECT_EQ(click.status, 0) << click.err;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                return logged("org.example.Alpha", link);
+            },
+            std::chrono::milliseconds(clientDeadlineMs)));
+    }
+    EXPECT_FALSE(instanceAnswers());
 }
 
 TEST_F(CliEndToEnd, AnInstanceThatCannotStartSaysWhyAtOnce)
