@@ -254,16 +254,25 @@ void DefaultRole::takeOverNow(const LinkKind &kind)
 
 void DefaultRole::giveBack(const LinkKind &kind, std::function<void()> done)
 {
-    inTurn([this, kind, done = std::move(done)]() mutable {
-        giveBackNow(kind, std::move(done));
+    giveBackInTurn(kind, false, std::move(done));
+}
+
+void DefaultRole::giveBackInTurn(const LinkKind &kind, bool evenToNone, std::function<void()> done)
+{
+    inTurn([this, kind, evenToNone, done = std::move(done)]() mutable {
+        giveBackNow(kind, evenToNone, std::move(done));
     });
 }
 
-void DefaultRole::giveBackNow(const LinkKind &kind, std::function<void()> done)
+void DefaultRole::giveBackNow(const LinkKind &kind, bool evenToNone, std::function<void()> done)
 {
     std::vector<std::string> schemes = schemesOf(kind);
     m_lastGiveBack.reset();
-    if (schemes.empty()) {
+    // the application the window named is the one that gets the links
+    const auto target = giveBackTarget(kind);
+    const auto targetApp = target ? m_catalog.appURL(*target) : std::nullopt;
+    // with no application to take the kind, it stays this one's: only Stop Using leaves it to the desktop
+    if (schemes.empty() || (!targetApp && !evenToNone)) {
         QPointer<const QObject> model(&m_model.lifetime());
         if (done) {
             done();
@@ -289,10 +298,8 @@ void DefaultRole::giveBackNow(const LinkKind &kind, std::function<void()> done)
             }
         });
     };
-    // the application the window named is the one that gets the links
-    const auto target = giveBackTarget(kind);
-    if (const auto app = target ? m_catalog.appURL(*target) : std::nullopt) {
-        setHandlers(*app, schemes, std::move(forget));
+    if (targetApp) {
+        setHandlers(*targetApp, schemes, std::move(forget));
     } else {
         forget();
     }
@@ -488,7 +495,9 @@ void DefaultRole::giveBackEach(std::vector<LinkKind> kinds,
     const LinkKind kind = kinds.front();
     kinds.erase(kinds.begin());
     QPointer<const QObject> model(&m_model.lifetime());
-    giveBack(kind,
+    // Stop Using gives every kind back: one that no other application opens is left to the desktop's own choice
+    giveBackInTurn(kind,
+        true,
         [model,
             role = this,
             kind,

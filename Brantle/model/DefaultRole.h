@@ -59,14 +59,15 @@ public:
     /// Makes the program the handler of a kind other than web; a failure is logged.
     void takeOver(const LinkKind &kind);
     /// Gives a kind back to the application `giveBackName` names, and takes this application out of the user's own
-    /// choices. `done` runs when finished or not possible; `lastGiveBack` then tells how it went.
+    /// choices; with no such application nothing changes. `done` runs when finished or not possible; `lastGiveBack`
+    /// then tells how it went.
     void giveBack(const LinkKind &kind, std::function<void()> done = {});
     /// Gives web links back to the previous browser.
     void giveBackWeb(std::function<void()> done = {});
     /// The name of the application a kind would go back to.
     std::string giveBackName(const LinkKind &kind) const;
-    /// True when another application would take the kind back; without one, giving it back leaves it to the
-    /// system's own choice.
+    /// True when another application would take the kind back; without one, Stop Using leaves it to the system's
+    /// own choice.
     bool hasGiveBackTarget(const LinkKind &kind) const { return giveBackTarget(kind).has_value(); }
     /// The name of the browser web links would go back to; empty when no other browser is installed.
     std::string previousBrowserName() const;
@@ -93,7 +94,9 @@ private:
     void changeDone();
     void makeDefaultNow(std::function<void(const std::string &reason)> failed);
     void takeOverNow(const LinkKind &kind);
-    void giveBackNow(const LinkKind &kind, std::function<void()> done);
+    // `evenToNone`: without another application to take the kind, this one still leaves its choices (Stop Using).
+    void giveBackInTurn(const LinkKind &kind, bool evenToNone, std::function<void()> done);
+    void giveBackNow(const LinkKind &kind, bool evenToNone, std::function<void()> done);
     // Makes the application of a desktop file the handler of each scheme in turn; then `done`.
     void setHandlers(const std::string &app, std::vector<std::string> schemes, std::function<void()> done = {});
     static void handlerSet(QPointer<const QObject> model,

@@ -142,9 +142,9 @@ BrowsersTab::BrowsersTab(BrantleModel &model, QWidget *parent)
         refresh();
     });
     gantrix::onScreen(this, [this](bool shown) {
-        // a render run draws what the model holds and reads nothing from disk
+        // a render run draws what the model holds; profile lists are read when the user asks (Find Profiles)
         if (shown && !gantrix::ViewEnv::of(this).offscreen) {
-            refreshFromDisk();
+            m_model.catalog().refreshApps();
         }
     });
 }
@@ -162,16 +162,6 @@ std::vector<BrowserRow *> BrowsersTab::rows() const
         shown.push_back(row(app.id));
     }
     return shown;
-}
-
-void BrowsersTab::refreshFromDisk()
-{
-    m_model.catalog().refreshApps();
-    for (const AppInfo &app : m_model.apps()) {
-        if (Browsers::canFindProfiles(app.id)) {
-            m_model.profiles().refreshProfiles(app.id, false);
-        }
-    }
 }
 
 void BrowsersTab::refresh()

@@ -29,8 +29,8 @@ class BrowserRow;
 /// The browsers tab: every browser and profile the picker offers, in order. Each browser can be moved by its buttons
 /// or dragged by its icon and name, switched into or out of the picker, and its profiles found, added, shown or
 /// hidden. Follows the model's applications, settings and profile problems; writes through the settings setter.
-/// Each time it comes on screen (not when drawn offscreen) it lists the applications again and reads every
-/// browser's profile list.
+/// Each time it comes on screen (not when drawn offscreen) it lists the applications again; profile lists are read
+/// when the user asks (Find Profiles).
 class BrowsersTab final : public QWidget
 {
     Q_OBJECT
@@ -48,9 +48,6 @@ public:
     /// The footer's count line.
     gantrix::InkLabel &countLine() const { return *m_count; }
 
-    /// Lists the applications again and reads the profile list of every browser that keeps one in files; a refused
-    /// reading becomes the browser's problem rather than a dialog.
-    void refreshFromDisk();
     /// Opens the add-profile sheet for `app`.
     void openAddProfile(const AppInfo &app);
     /// The browser whose add-profile sheet is open.

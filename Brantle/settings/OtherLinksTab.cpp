@@ -5,7 +5,6 @@
 #include <utility>
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -22,8 +21,6 @@ namespace brantle
 
 namespace
 {
-
-constexpr int iconSize = 24;
 
 using platform::qs;
 
@@ -57,15 +54,7 @@ KindRow::KindRow(BrantleModel &model, LinkKind kind, QWidget *parent)
     column->setSpacing(0);
     m_button = new gantrix::PillButton(QString(), false, false);
     m_row = new gantrix::SettingsRow(qs(Words::kind(m_kind)), QString(), m_button);
-    // the icon of the application that opens the kind now, as the desktop shows it
-    m_icon = new QLabel;
-    m_icon->setFixedSize(iconSize, iconSize);
-    auto *line = new QHBoxLayout;
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(10);
-    line->addWidget(m_icon, 0, Qt::AlignVCenter);
-    line->addWidget(m_row, 1);
-    column->addLayout(line);
+    column->addWidget(m_row);
     m_indent = new QWidget;
     auto *indent = new QHBoxLayout(m_indent);
     indent->setContentsMargins(16, 0, 0, 0);
@@ -103,9 +92,6 @@ void KindRow::refresh()
         qs(failed ? Words::stayWith(Words::kind(m_kind), next.who, gaveBack->failure) : Words::handledBy(next.who)));
     m_button->setText(qs(next.button));
     m_button->setAccessibleName(qs(next.buttonAccessible));
-    m_icon->setPixmap(
-        next.handler ? m_model->catalog().icon(*next.handler).pixmap(QSize(iconSize, iconSize)) : QPixmap());
-    m_icon->setAccessibleName(qs(next.who));
     m_button->updateGeometry();
     if (next.held && m_fallback == nullptr) {
         m_fallback = new FallbackPicker(*m_model, m_kind);

@@ -10,8 +10,6 @@
 
 #include "BrantleCore/LinkKind.h"
 
-class QLabel;
-
 namespace gantrix
 {
 class PillButton;
@@ -60,8 +58,6 @@ public:
     gantrix::PillButton &button() const { return *m_button; }
     /// The row with the kind's name and who opens it.
     gantrix::SettingsRow &row() const { return *m_row; }
-    /// The icon of the application that opens the kind now; empty when none does.
-    QLabel &icon() const { return *m_icon; }
     /// The fallback choice, shown only while held.
     FallbackPicker *fallback() const { return m_fallback; }
     /// Reads the state again and redraws what changed.
@@ -73,7 +69,6 @@ private:
     KindRowState m_state;
     gantrix::SettingsRow *m_row = nullptr;
     gantrix::PillButton *m_button = nullptr;
-    QLabel *m_icon = nullptr;
     QWidget *m_indent = nullptr;
     FallbackPicker *m_fallback = nullptr;
 };

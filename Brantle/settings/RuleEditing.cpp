@@ -8,7 +8,6 @@
 #include "BrantleCore/KnownBrowser.h"
 #include "BrantleCore/Router.h"
 #include "GantrixKit/Text.h"
-#include "Platform/Launcher.h"
 
 namespace brantle::RuleEditing
 {
@@ -177,15 +176,11 @@ Rule makeRule(const Rule &rule,
     return built;
 }
 
-std::optional<std::string> scriptProblem(const Rule &rule)
-{
-    const auto *script = std::get_if<Destination::Script>(&rule.destination.value);
-    return script ? platform::scriptProblem(script->path) : std::nullopt;
-}
-
 bool canSave(const Rule &rule)
 {
-    if (scriptProblem(rule)) {
+    // a script runs by its full path; whether the file is there is checked when it runs, not here
+    if (const auto *script = std::get_if<Destination::Script>(&rule.destination.value);
+        script && !script->path.starts_with('/')) {
         return false;
     }
     if (const auto target = rule.destination.target(); target && target->app.empty()) {

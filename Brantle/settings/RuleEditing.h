@@ -54,12 +54,9 @@ Rule makeRule(const Rule &rule,
     const std::vector<Browsers::Choice> &targets,
     std::string_view fallbackApp);
 
-/// Whether a built rule may be saved: a script needs a full path to a regular file that can be read, an open
+/// Whether a built rule may be saved: a script needs a full path (the file itself may come later), an open
 /// destination an app, a rewrite a pattern that compiles.
 bool canSave(const Rule &rule);
-
-/// Why the rule's script cannot be run, in plain words; none for a rule without a script, or whose script may run.
-std::optional<std::string> scriptProblem(const Rule &rule);
 
 /// True when Find holds a pattern that does not compile (the Replace row then says so).
 bool badPattern(const Fields &fields);

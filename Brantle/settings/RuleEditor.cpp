@@ -36,7 +36,6 @@
 #include "GantrixUI/settings/SettingsCard.h"
 #include "GantrixUI/settings/SettingsShell.h"
 #include "Platform/HeldKeys.h"
-#include "Platform/Launcher.h"
 #include "Platform/QtText.h"
 
 namespace brantle
@@ -373,6 +372,7 @@ void RuleEditor::buildThen()
     m_private = nullptr;
     m_background = nullptr;
     m_scriptName = nullptr;
+    m_scriptRow = nullptr;
     if (m_thenChips != nullptr) {
         m_thenChips->refresh();
     } else {
@@ -444,7 +444,8 @@ void RuleEditor::buildThen()
         auto *choose = new gantrix::PillButton(qs(Words::chooseScript()), false, false);
         connect(choose, &QAbstractButton::clicked, this, &RuleEditor::chooseScript);
         row->addWidget(choose);
-        m_then->addRow(new gantrix::SettingsRow(qs(Words::script()), scriptDetail(), trailing));
+        m_scriptRow = new gantrix::SettingsRow(qs(Words::script()), qs(Words::scriptDetail()), trailing);
+        m_then->addRow(m_scriptRow);
     }
     refocus(m_then, focused);
 }
@@ -596,11 +597,7 @@ QString RuleEditor::replaceDetail() const
 
 QString RuleEditor::scriptDetail() const
 {
-    const auto *script = std::get_if<Destination::Script>(&m_rule.destination.value);
-    // nothing to complain about before a file was chosen
-    const std::optional<std::string> problem =
-        script && !script->path.empty() ? platform::scriptProblem(script->path) : std::nullopt;
-    return problem ? qs(*problem) : qs(Words::scriptDetail());
+    return m_scriptRow != nullptr ? m_scriptRow->rowTitle().detail().value_or(QString()) : QString();
 }
 
 QString RuleEditor::scriptName() const

@@ -22,6 +22,7 @@ class MenuChip;
 class PillButton;
 class RowTitle;
 class SettingsCard;
+class SettingsRow;
 class SettingsSwitch;
 } // namespace gantrix
 
@@ -92,7 +93,7 @@ public:
     QString replaceDetail() const;
     /// The file name shown in the script row; empty when none.
     QString scriptName() const;
-    /// The script row's detail: why the chosen script cannot run, else what the row is for.
+    /// The detail the script row shows; empty when there is no script row.
     QString scriptDetail() const;
 
 protected:
@@ -146,6 +147,7 @@ private:
     gantrix::SettingsSwitch *m_private = nullptr;
     gantrix::SettingsSwitch *m_background = nullptr;
     QLabel *m_scriptName = nullptr;
+    gantrix::SettingsRow *m_scriptRow = nullptr;
     QLabel *m_preview = nullptr;
     QLabel *m_warning = nullptr;
     QLabel *m_saveNote = nullptr;

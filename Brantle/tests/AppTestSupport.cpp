@@ -13,7 +13,6 @@ DesktopServices recordingCalls(const std::shared_ptr<Calls> &calls, test::ModelF
     DesktopServices system = fx.fakeDesktop();
     testsupport::FakeAppRegistry &registry = fx.registry;
     system.mac = gantrix::MacCalls{};
-    system.forgetHandler = nullptr;
     system.installEntry = nullptr;
     system.mac.isLive = false;
     system.mac.loginStatus = [calls] {
@@ -50,6 +49,15 @@ DesktopServices recordingCalls(const std::shared_ptr<Calls> &calls, test::ModelF
         } else {
             answer();
         }
+    };
+    // as the desktop does: this application leaves the scheme's choices and, where it was the default, stops being it
+    system.forgetHandler = [calls,
+                               &registry](const std::string &app, const std::string &scheme, HandlerCompletion done) {
+        if (calls->refuseWith) {
+            done(DefaultHandlerSeam::refused(*calls->refuseWith));
+            return;
+        }
+        done(registry.forgetForScheme(app, scheme));
     };
     system.beep = [] {};
     return system;

@@ -33,7 +33,8 @@ struct Calls {
 };
 
 /// The fixture's fake desktop with system operations that record what they are asked into `calls`; handler
-/// changes are applied to the fixture's registry and answered at once (or held, or refused, as `calls` says).
+/// changes are applied to the fixture's registry and answered at once (or held, or refused, as `calls` says), and
+/// taking an application out of a scheme's choices is applied there too (or refused).
 DesktopServices recordingCalls(const std::shared_ptr<Calls> &calls, test::ModelFixture &fx);
 
 /// An application delegate over the model fixture's fake desktop: the model it builds uses the fixture's fakes

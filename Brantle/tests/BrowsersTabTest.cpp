@@ -62,16 +62,17 @@ struct Desktop {
     }
 };
 
-// the tab on screen, once it read the browsers' profile lists
+// the tab on screen, once the user had each browser's profiles found
 std::unique_ptr<BrowsersTab> shownTab(Desktop &d)
 {
     auto tab = std::make_unique<BrowsersTab>(d.model);
     tab->resize(700, 900);
     tab->show();
-    EXPECT_TRUE(waitUntil([&d] {
-        return d.model.settings().browsers.profiles.contains(chrome);
-    }));
     // rows made while on screen show at the next turn of the event loop
+    QApplication::processEvents();
+    for (const char *id : {chrome, firefox}) {
+        tab->row(id)->findButton().click();
+    }
     QApplication::processEvents();
     return tab;
 }
@@ -240,9 +241,8 @@ TEST(BrowsersTab, TheBrowsersOnlyProfileIsAChoiceWithItsSwitch)
     BrowsersTab tab(model);
     tab.resize(700, 900);
     tab.show();
-    ASSERT_TRUE(waitUntil([&model] {
-        return model.settings().browsers.profiles.contains(chrome);
-    }));
+    QApplication::processEvents();
+    tab.row(chrome)->findButton().click();
     QApplication::processEvents();
 
     const auto labels = [&model] {
@@ -263,15 +263,29 @@ TEST(BrowsersTab, TheBrowsersOnlyProfileIsAChoiceWithItsSwitch)
     EXPECT_EQ(tab.countLine().text().toStdString(), "1 of 2 in the picker");
 }
 
-TEST(BrowsersTab, RenderRunReadsNothingFromDisk)
+TEST(BrowsersTab, ShowingListsTheAppsAgainAndReadsNoProfiles)
 {
-    Desktop d;
-    d.model.setApps({});
-    BrowsersTab tab(d.model);
-    gantrix::ViewEnv::setOffscreen(&tab, true);
-    tab.show();
-    QApplication::processEvents();
-    QApplication::processEvents();
-    EXPECT_TRUE(tab.rows().empty());
-    EXPECT_TRUE(d.model.settings().browsers.profiles.empty());
+    struct Case {
+        const char *label;
+        bool offscreen;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {"on screen", false, {firefox, chrome, otter}},
+        {"a render run draws what the model holds", true, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        Desktop d;
+        d.model.setApps({});
+        BrowsersTab tab(d.model);
+        gantrix::ViewEnv::setOffscreen(&tab, c.offscreen);
+        tab.show();
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_EQ(idsOf(tab.rows()), c.rows);
+        // Chrome's list is on disk and Firefox has none: neither is read, nor a problem made, until asked
+        EXPECT_TRUE(d.model.settings().browsers.profiles.empty());
+        EXPECT_TRUE(d.model.profileProblem().empty());
+    }
 }

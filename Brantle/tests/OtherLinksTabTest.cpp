@@ -64,8 +64,6 @@ TEST(OtherLinksTab, ListsEveryKindButWebAndSaysWhoOpensIt)
         EXPECT_EQ(row.row().rowTitle().detail().value_or(QString()).toStdString(), c.detail);
         EXPECT_EQ(row.button().text().toStdString(), c.button);
         EXPECT_EQ(row.button().accessibleName().toStdString(), c.accessible);
-        // the opener's icon, none when nothing opens the kind
-        EXPECT_EQ(row.icon().pixmap().isNull(), !row.state().handler);
         ASSERT_EQ(row.fallback() != nullptr, c.fallback);
         if (c.fallback) {
             EXPECT_EQ(row.fallback()->kind(), LinkKind(c.kind));
@@ -123,5 +121,8 @@ TEST(OtherLinksTab, AGiveBackWithNowhereToGoKeepsTheKind)
     ssh.button().click();
     SettingsDesktop::settle();
     EXPECT_TRUE(ssh.state().held);
+    EXPECT_EQ(ssh.row().rowTitle().detail().value_or(QString()).toStdString(), "Opened by Brantle");
     EXPECT_TRUE(desktop.calls->setHandler.empty());
+    // nothing is taken out of the desktop's choices either
+    EXPECT_TRUE(desktop.fx.registry.forgetCalls.empty());
 }

@@ -161,7 +161,7 @@ TEST(RuleEditing, RewriteAndSaveCheck)
     EXPECT_TRUE(RE::canSave(chosen));
 }
 
-TEST(RuleEditing, ScriptMustBeAFullPathToAFile)
+TEST(RuleEditing, ScriptMustBeAFullPath)
 {
     const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "rule-scripts";
     std::filesystem::create_directories(dir);
@@ -170,22 +170,21 @@ TEST(RuleEditing, ScriptMustBeAFullPathToAFile)
         std::string path;
         bool saves;
     };
+    // only the path's form counts: a file that is missing or no regular file may be put there later
     const Case cases[] = {
         {(dir / "open.sh").string(), true},
         {"", false},
         {"-c", false},
         {"open.sh", false},
-        {dir.string(), false},
-        {(dir / "gone.sh").string(), false},
+        {"./open.sh", false},
+        {dir.string(), true},
+        {(dir / "gone.sh").string(), true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path);
         const Rule rule = ruleOf(LinkKind::web(), Destination{Destination::Script{c.path}});
         EXPECT_EQ(RE::canSave(rule), c.saves);
-        // a refused script always says why
-        EXPECT_EQ(RE::scriptProblem(rule).has_value(), !c.saves);
     }
-    EXPECT_EQ(RE::scriptProblem(ruleOf(LinkKind::web())), std::nullopt);
 }
 
 TEST(RuleEditing, DestinationFollowsTheChosenKind)

@@ -361,27 +361,22 @@ TEST(RuleEditor, SaveCheckRefusesWhatCannotRun)
     EXPECT_TRUE(editor.saveButton()->isEnabled());
     EXPECT_FALSE(editor.makeRule().rewrite);
 
-    // a script without a file cannot be saved; a chosen file can
+    // a script without a file cannot be saved; a chosen file can, whether or not it is there (yet)
     editor.setDestKind(brantle::RuleEditing::DestKind::script);
     EXPECT_FALSE(editor.saveButton()->isEnabled());
     editor.chooseScript();
     ASSERT_EQ(t.f.recorded->openPanels.size(), 1u);
     EXPECT_FALSE(editor.saveButton()->isEnabled());
-    // a file that is not there, or no regular file, cannot be saved and the row says why
-    t.f.recorded->panelAnswer = {(t.f.home() / "gone.sh").string()};
-    editor.chooseScript();
-    EXPECT_FALSE(editor.saveButton()->isEnabled());
-    EXPECT_TRUE(editor.scriptDetail().contains(QStringLiteral("is not there"))) << editor.scriptDetail().toStdString();
-    t.f.recorded->panelAnswer = {t.f.home().string()};
-    editor.chooseScript();
-    EXPECT_FALSE(editor.saveButton()->isEnabled());
-    EXPECT_TRUE(editor.scriptDetail().contains(QStringLiteral("not a regular file")));
     const std::filesystem::path tidy = t.f.home() / "tidy.sh";
     std::ofstream(tidy) << "true\n";
-    t.f.recorded->panelAnswer = {tidy.string()};
-    editor.chooseScript();
-    EXPECT_TRUE(editor.saveButton()->isEnabled());
-    EXPECT_EQ(editor.scriptDetail(), QString::fromStdString(Words::scriptDetail()));
+    for (const std::filesystem::path &chosen : {t.f.home() / "gone.sh", t.f.home(), tidy}) {
+        SCOPED_TRACE(chosen.string());
+        t.f.recorded->panelAnswer = {chosen.string()};
+        editor.chooseScript();
+        EXPECT_TRUE(editor.saveButton()->isEnabled());
+        // the row says what a script gets, never a complaint about the file
+        EXPECT_EQ(editor.scriptDetail(), QString::fromStdString(Words::scriptDetail()));
+    }
     EXPECT_EQ(editor.scriptName(), QStringLiteral("tidy.sh"));
     editor.setDestKind(brantle::RuleEditing::DestKind::open);
     editor.setDestKind(brantle::RuleEditing::DestKind::script);

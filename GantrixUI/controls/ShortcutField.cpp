@@ -277,7 +277,6 @@ void ShortcutField::record()
     }
     m_recording = true;
     m_refused = false;
-    setToolTip(qs(Copy::Shortcuts::help()));
     services().holdHotKeys(holdName, true);
     m_keyWindow = QApplication::activeWindow();
 
@@ -354,7 +353,6 @@ bool ShortcutField::handle(QObject *receiver, QEvent *event)
         const Shortcut::Recording verdict = Shortcut::record(press->keyCode, press->modifiers, m_allowAny);
         if (std::holds_alternative<Shortcut::Recording::NeedsModifier>(verdict.value)) {
             m_refused = true;
-            setToolTip(qs(Copy::Shortcuts::needsModifier()));
             services().beep();
             update();
             labelChanged();

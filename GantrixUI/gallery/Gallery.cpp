@@ -2,6 +2,7 @@
 // <out>/<piece>-<state>-<light|dark>.png, and fails when a render is empty or has the wrong size.
 #include "GantrixUI/gallery/Gallery.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -281,11 +282,13 @@ std::unique_ptr<QWidget> fieldStage(ColorScheme scheme,
         [](std::optional<Shortcut>) {},
         false,
         stage.get());
-    field->move(36, 17);
     stage->show();
     if (prepare) {
         prepare(*field, *stage);
     }
+    // a field widened by its label keeps the same margins on both sides
+    stage->setFixedWidth(std::max(stage->width(), field->width() + 72));
+    field->move((stage->width() - field->width()) / 2, 17);
     return stage;
 }
 

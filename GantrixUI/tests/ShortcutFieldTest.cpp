@@ -164,6 +164,8 @@ TEST(ShortcutField, JudgesEachKeyWhileRecording)
         EXPECT_EQ(recorder.beeps, c.beeps);
         if (c.beeps > 0 && c.stillRecording) {
             EXPECT_EQ(field->labelText(), Copy::Shortcuts::needsModifier());
+            // the refusal is the label's to say: the tooltip keeps its help
+            EXPECT_EQ(field->toolTip().toStdString(), Copy::Shortcuts::help());
             // the whole refusal fits, at its own size
             QFont font = Font::system12Medium();
             font.setWeight(QFont::DemiBold);

@@ -129,7 +129,7 @@ TEST_F(SettingsWindowX11, OpensFromItsLinkAndChangesTheDefaultByKeyboard)
         << readText(mimeapps());
 }
 
-TEST_F(SettingsWindowX11, ProfilesReadAtStartAndByTheBrowsersTabAreOnesLinksOpenIn)
+TEST_F(SettingsWindowX11, ProfilesReadAtStartAndByFindProfilesAreOnesLinksOpenIn)
 {
     // Chrome is installed too, with two profiles in its Local State
     const auto chrome = testsupport::writeRecordingBrowser(m_home->applications(),
@@ -162,13 +162,15 @@ TEST_F(SettingsWindowX11, ProfilesReadAtStartAndByTheBrowsersTabAreOnesLinksOpen
         deadline));
     EXPECT_TRUE(chrome.program.logged("--profile-directory=Profile 1"));
 
-    // a profile made since: the Browsers tab, next to General, reads the list again as it comes on screen
+    // a profile made since: on the Browsers tab, next to General, Chrome's Find Profiles reads the list again. Past
+    // the four later chips, Alpha's down and switch, Beta's up, down and switch, Chrome's up and switch and its two
+    // profiles' switches
     writeText(m_home->root() / ".config/google-chrome/Local State",
         R"({"profile":{"info_cache":{"Default":{"name":"Person"},"Profile 1":{"name":"Work"},)"
         R"("Profile 2":{"name":"Play"}}}})");
     ASSERT_EQ(run(program, {QStringLiteral("brantle://settings")}).first, 0);
     ASSERT_TRUE(focusSettingsWindow());
-    keys({QStringLiteral("ctrl+Next")});
+    keys(QStringList{QStringLiteral("ctrl+Next")} << repeated(QStringLiteral("Tab"), 14) << QStringLiteral("space"));
     const fs::path settingsFile = this->settingsFile();
     EXPECT_TRUE(waitUntil(
         [&settingsFile] {
