@@ -12,6 +12,7 @@
 #include "Brantle/picker/PickerState.h"
 
 class QBoxLayout;
+class QGridLayout;
 class QScrollArea;
 class QVariantAnimation;
 
@@ -86,8 +87,10 @@ private:
     QBoxLayout *m_column = nullptr;
     KindSymbol *m_kind = nullptr;
     SubjectLine *m_subject = nullptr;
-    /// The grid, its scroll view or the line saying there is nothing, below the header.
+    /// The scroll view of a tall grid or the line saying there is nothing, below the header.
     QWidget *m_choiceArea = nullptr;
+    /// The grid of a grid shown whole (its tiles are the view's children).
+    QGridLayout *m_grid = nullptr;
     /// What the tiles show: the choices and their icons' keys.
     std::vector<Browsers::Choice> m_choices;
     std::vector<qint64> m_iconKeys;
