@@ -69,8 +69,8 @@ PickerView::PickerView(PickerState &state, PickerActions actions, QWidget *paren
 {
     const PickerRequest &request = *state.request();
     m_column = new QVBoxLayout(this);
-    // the card's padding is the view's own, so a picked tile can grow into it
-    m_column->setContentsMargins(16, 20, 16, 16);
+    // the card's padding at the sides is partly the view's own, so a picked tile at the grid's edge can grow into it
+    m_column->setContentsMargins(growthRoom, 0, growthRoom, 0);
     m_column->setSpacing(12);
 
     // header: kind, subject, copy
@@ -393,8 +393,8 @@ PickerRoot::PickerRoot(PickerState &state, PickerActions actions, QWidget *paren
     , m_actions(std::move(actions))
 {
     auto *layout = new QVBoxLayout(this);
-    // the view pads the card itself
-    layout->setContentsMargins(0, 0, 0, 0);
+    // the view holds the rest of the side padding itself
+    layout->setContentsMargins(16 - PickerView::growthRoom, 20, 16 - PickerView::growthRoom, 16);
     layout->setSpacing(0);
     setMinimumWidth(minimumWidth);
     connect(&state, &PickerState::requestChanged, this, &PickerRoot::showRequest);

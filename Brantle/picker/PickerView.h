@@ -41,6 +41,8 @@ class PickerView final : public QWidget
 public:
     static constexpr int columnSpacing = 6;
     static constexpr int gridPadding = 2;
+    /// Room at the view's sides for a tile grown at the grid's edge (the grid's padding is less than its growth).
+    static constexpr int growthRoom = 4;
     /// Grids of more rows than this scroll, in a view this high.
     static constexpr int maxRowsShown = 4;
     static constexpr int scrollHeight = 472;
