@@ -11,6 +11,7 @@
 #include "Brantle/model/BrantleModel.h"
 #include "Brantle/onboarding/OnboardingView.h"
 #include "GantrixKit/AppContext.h"
+#include "GantrixUI/controls/ChipPicker.h"
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "testsupport/FakeDesktop.h"
 
@@ -97,7 +98,7 @@ const std::vector<std::pair<std::string, std::string>> &fourBrowsers()
     return browsers;
 }
 
-// as many browsers as a well-stocked desktop has: the chips take several lines
+// as many browsers as a well-stocked desktop has: the one row of chips scrolls sideways
 const std::vector<std::pair<std::string, std::string>> &twelveBrowsers()
 {
     static const std::vector<std::pair<std::string, std::string>> browsers{
@@ -124,6 +125,30 @@ gallery::Render page(std::string state, OnboardingStage::Setup setup)
             }};
 }
 
+// The fallback browser's chips stay on one line in their capsule, however many there are.
+std::string chipsOnOneLine(QWidget &stage, const QImage &image, gantrix::ColorScheme)
+{
+    const auto *chips = stage.findChild<gantrix::ChipPicker *>();
+    if (chips == nullptr || chips->count() == 0) {
+        return "no chips";
+    }
+    if (chips->height() != chips->sizeHint().height()) {
+        return "the chips take " + std::to_string(chips->height()) + " points, more than one line";
+    }
+    const QWidget &first = *chips->chip(0);
+    for (int i = 1; i < chips->count(); ++i) {
+        if (chips->chip(i)->y() != first.y()) {
+            return "chip " + std::to_string(i) + " is on another line";
+        }
+    }
+    // one line drawn: the capsule's border runs under the first chip, and above the capsule lies the page
+    const double x = first.x() + first.width() / 2.0;
+    const QColor border = gallery::pixelAt(stage, image, *chips, {x, chips->height() - 1.0});
+    const QColor page = gallery::pixelAt(stage, image, *chips, {x, -6});
+    const int difference = gallery::colorDistance(border, page);
+    return difference >= 12 ? "" : "no capsule border under the one line (" + std::to_string(difference) + ")";
+}
+
 } // namespace
 
 std::vector<gallery::Render> gallery::onboardingRenders()
@@ -134,7 +159,7 @@ std::vector<gallery::Render> gallery::onboardingRenders()
                 brantle::Fallback{false, brantle::Target{"com.google.Chrome", std::nullopt, false, false}};
         });
     };
-    return {
+    std::vector<gallery::Render> renders{
         page("welcome", {fourBrowsers(), false, 0, {}}),
         page("welcome-no-browsers", {{}, false, 0, {}}),
         page("welcome-long-names",
@@ -162,4 +187,10 @@ std::vector<gallery::Render> gallery::onboardingRenders()
         page("no-rule-twelve-browsers", {twelveBrowsers(), true, 2, browserChosen}),
         page("last-step", {fourBrowsers(), true, 3, {}}),
     };
+    for (gallery::Render &render : renders) {
+        if (render.state == "no-rule-many-browsers") {
+            render.probe = chipsOnOneLine;
+        }
+    }
+    return renders;
 }

@@ -11,6 +11,7 @@
 
 #include "Brantle/gallery/AppGallery.h"
 #include "Brantle/picker/PickerState.h"
+#include "Brantle/picker/PickerTile.h"
 #include "Brantle/picker/PickerView.h"
 #include "GantrixKit/Url.h"
 #include "GantrixUI/foundation/ViewEnv.h"
@@ -155,6 +156,22 @@ std::vector<gallery::Render> gallery::pickerRenders()
             .focus = 2}));
     renders.push_back(picker("remember-on", Ask{.choices = firstApps(4), .remember = true}));
     renders.push_back(picker("chosen", Ask{.choices = firstApps(4), .focus = 2, .chosen = 2}));
+    // a grown tile at the outer edge of the widest grid shows whole: its ring passes the grid's padding
+    renders.push_back(picker("chosen-outer", Ask{.choices = firstApps(6), .focus = 0, .chosen = 0}));
+    renders.back().probe = [](QWidget &stage, const QImage &image, gantrix::ColorScheme) -> std::string {
+        const auto *view = stage.findChild<brantle::PickerView *>();
+        if (view == nullptr || view->tiles().empty()) {
+            return "no tiles";
+        }
+        const brantle::ChoiceTile &tile = *view->tiles().front();
+        // the grown ring's outer column, 3 points left of the tile (the grid's padding is 2), against the card 8 left
+        const double middle = tile.height() / 2.0;
+        const QColor ring = gallery::pixelAt(stage, image, tile, {-3, middle});
+        const QColor card = gallery::pixelAt(stage, image, tile, {-8, middle});
+        const int difference = gallery::colorDistance(ring, card);
+        return difference >= 40 ? ""
+                                : "the grown tile's ring is cut on its outer side (" + std::to_string(difference) + ")";
+    };
     renders.push_back(picker("nothing", Ask{"file:///home/sam/Documents/report.pdf", {}}));
     renders.push_back(picker("mail-subject", Ask{"mailto:sam@example.com?subject=Lunch%20on%20Friday", firstApps(2)}));
     return renders;

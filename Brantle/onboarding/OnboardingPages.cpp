@@ -4,9 +4,12 @@
 #include <cmath>
 #include <utility>
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "Brantle/model/BrantleModel.h"
@@ -168,23 +171,59 @@ protected:
 };
 
 // The fallback browser's chips: on as many lines as the page's width needs, never cut or scrolled sideways.
-class ChipHolder final : public QWidget
+// Holds the fallback browser's chips: one row at its own size, scrolled sideways when it is wider than the page, so
+// that every chip can be reached (the keyboard's chip is brought into view).
+class ChipHolder final : public QScrollArea
 {
 public:
     ChipHolder()
     {
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
+        setFrameShape(QFrame::NoFrame);
+        setFocusPolicy(Qt::NoFocus);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        // the glass shows through; a thin grey bar that reads on light and dark glass alike
+        viewport()->setAutoFillBackground(false);
+        horizontalScrollBar()->setStyleSheet(
+            QStringLiteral("QScrollBar:horizontal { background: transparent; height: 8px; margin: 0; }"
+                           "QScrollBar::handle:horizontal { background: rgba(128, 128, 128, 0.5); border-radius: 3px;"
+                           " min-width: 24px; margin: 1px; }"
+                           "QScrollBar::add-line, QScrollBar::sub-line { width: 0; }"
+                           "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"));
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+            if (now != nullptr && widget() != nullptr && widget()->isAncestorOf(now)) {
+                ensureWidgetVisible(now, 0, 0);
+            }
+        });
     }
 
     // the chips shown before go
     void setChips(QWidget *chips)
     {
-        while (QLayoutItem *item = layout()->takeAt(0)) {
-            delete item->widget();
-            delete item;
+        delete takeWidget();
+        setWidget(chips);
+        chips->setAutoFillBackground(false);
+        fitHeight();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QScrollArea::resizeEvent(event);
+        fitHeight();
+    }
+
+private:
+    // as tall as the row, and the scroll bar below it only while the row is wider than the page
+    void fitHeight()
+    {
+        if (widget() == nullptr) {
+            return;
         }
-        layout()->addWidget(chips);
+        const bool wider = widget()->width() > width();
+        setFixedHeight(widget()->height() + (wider ? horizontalScrollBar()->sizeHint().height() : 0));
     }
 };
 

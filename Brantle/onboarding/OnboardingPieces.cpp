@@ -19,6 +19,7 @@
 #include "GantrixUI/foundation/Symbol.h"
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/Backdrop.h"
+#include "GantrixUI/glass/CastShadow.h"
 #include "GantrixUI/motion/Motion.h"
 #include "GantrixUI/motion/MotionPieces.h"
 
@@ -134,6 +135,12 @@ constexpr double dashHeight = 4;
 constexpr double arrowSide = 22;
 constexpr double rowWidth = 190;
 constexpr double rowHeight = 6 + 22 + 6;
+
+/// The first row, the one marked, at full strength; the others faded.
+double rowOpacity(std::size_t row)
+{
+    return row == 0 ? 1.0 : 0.6;
+}
 constexpr double rowSpacing = 8;
 
 } // namespace
@@ -331,6 +338,20 @@ SplitIllustration::SplitIllustration(BrantleModel &model, QWidget *parent)
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     remakeDashes();
+    // the rows' card shadows fall past the drawing's edges (the last row's below it)
+    gantrix::CastShadow::cast(this,
+        gantrix::CastShadow::reach(gantrix::GlassCard::shadow(gantrix::ColorScheme::light)),
+        [this] {
+            const gantrix::ShadowSpec card = gantrix::GlassCard::shadow(gantrix::ViewEnv::of(this).colorScheme);
+            std::vector<gantrix::CastShadow::Shape> shapes;
+            const std::vector<QRectF> places = rows();
+            for (std::size_t i = 0; i < places.size(); ++i) {
+                gantrix::ShadowSpec shadow = card;
+                shadow.opacity *= rowOpacity(i);
+                shapes.push_back({places[i], 10, shadow});
+            }
+            return shapes;
+        });
     model.subscribe(&BrantleModel::appsChanged, this, [this](const std::vector<AppInfo> &) {
         reread();
     });
@@ -359,6 +380,7 @@ void SplitIllustration::reread()
     if (m_dashes) {
         m_dashes->setGeometry(geometry().dashes.toAlignedRect());
     }
+    gantrix::CastShadow::changed(this);
     update();
 }
 
@@ -484,7 +506,7 @@ void SplitIllustration::paintEvent(QPaintEvent *)
         const QRectF row = g.rows[i];
         const bool first = i == 0;
         painter.save();
-        painter.setOpacity(first ? 1.0 : 0.6);
+        painter.setOpacity(rowOpacity(i));
         gantrix::GlassCard::paint(painter, row, 10, scheme);
         const QRectF icon(row.left() + 10, row.center().y() - 11, 22, 22);
         if (m_model) {

@@ -26,7 +26,6 @@ constexpr double sidePadding = 6;
 constexpr double topPadding = 8;
 constexpr double rowSpacing = 5;
 constexpr int titleLines = 2;
-constexpr double smallestScale = 0.8;
 
 QFont badgeFont()
 {
@@ -273,18 +272,10 @@ void ChoiceTile::paintTile(QPainter &painter) const
         titleLines,
         Qt::AlignHCenter);
     painter.setPen(gantrix::Ink::tertiary().resolve(scheme));
-    // a long browser name ("Chromium Web Browser") shrinks a little before it is cut
-    const QString line = subtitle(m_choice);
-    QFont lineFont = gantrix::Font::plain11_5();
-    const double natural = QFontMetricsF(lineFont).horizontalAdvance(line);
-    if (natural > textWidth) {
-        lineFont.setPixelSize(static_cast<int>(
-            std::floor(gantrix::Font::pixelSize(lineFont) * std::max(smallestScale, (textWidth - 1) / natural))));
-    }
     gantrix::Look::ElidedText::paint(painter,
         QRectF(textLeft, titleTop + titleHeight + rowSpacing, textWidth, lineHeight(gantrix::Font::plain11_5())),
-        line,
-        lineFont,
+        subtitle(m_choice),
+        gantrix::Font::plain11_5(),
         1,
         Qt::AlignHCenter);
 

@@ -70,7 +70,8 @@ PickerView::PickerView(PickerState &state, PickerActions actions, QWidget *paren
 {
     const PickerRequest &request = *state.request();
     m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(0, 0, 0, 0);
+    // the card's padding at the sides is partly the view's own, so a picked tile at the grid's edge can grow into it
+    m_column->setContentsMargins(growthRoom, 0, growthRoom, 0);
     m_column->setSpacing(12);
 
     // header: kind, subject, copy
@@ -134,7 +135,7 @@ void PickerView::showRequest()
         const auto icon = m_state.icons.find(choice.target.app);
         iconKeys.push_back(icon == m_state.icons.end() ? 0 : icon->second.cacheKey());
     }
-    if (m_choiceArea == nullptr || request.choices != m_choices || iconKeys != m_iconKeys) {
+    if ((m_choiceArea == nullptr && m_grid == nullptr) || request.choices != m_choices || iconKeys != m_iconKeys) {
         m_choices = request.choices;
         m_iconKeys = std::move(iconKeys);
         buildChoices();
@@ -188,7 +189,17 @@ void PickerView::showRequest()
 void PickerView::buildChoices()
 {
     delete m_choiceArea;
+    m_choiceArea = nullptr;
     m_scroll = nullptr;
+    if (m_grid != nullptr) {
+        // the tiles shown whole are the view's own children, in a grid of its layout
+        for (ChoiceTile *tile : m_tiles) {
+            delete tile;
+        }
+        m_column->removeItem(m_grid);
+        delete m_grid;
+        m_grid = nullptr;
+    }
     m_tiles.clear();
     const int count = static_cast<int>(m_choices.size());
     if (count == 0) {
@@ -202,7 +213,10 @@ void PickerView::buildChoices()
         nothing->show();
         return;
     }
-    auto *grid = new QWidget;
+    // a grid shown whole is no widget of its own: a picked tile grows past the grid's edges into the card's padding,
+    // where a widget of the grid's size would cut it
+    const bool scrolls = PickerGrid::rows(count) > maxRowsShown;
+    QWidget *grid = scrolls ? new QWidget : nullptr;
     auto *cells = new QGridLayout(grid);
     cells->setContentsMargins(gridPadding, gridPadding, gridPadding, gridPadding);
     cells->setHorizontalSpacing(columnSpacing);
@@ -221,35 +235,39 @@ void PickerView::buildChoices()
                 m_clickModifiers = {};
                 choose(i, shift);
             },
-            grid);
+            scrolls ? grid : this);
         tile->installEventFilter(this);
         cells->addWidget(tile, i / columns, i % columns);
         m_tiles.push_back(tile);
     }
-    if (PickerGrid::rows(count) > maxRowsShown) {
-        m_scroll = new QScrollArea(this);
-        m_scroll->setFrameShape(QFrame::NoFrame);
-        m_scroll->setWidgetResizable(true);
-        m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        m_scroll->setFocusPolicy(Qt::NoFocus);
-        // a thin grey bar that reads on light and dark glass alike
-        m_scroll->verticalScrollBar()->setStyleSheet(
-            QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
-                           "QScrollBar::handle:vertical { background: rgba(128, 128, 128, 0.5); border-radius: 3px;"
-                           " min-height: 24px; margin: 1px; }"
-                           "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
-                           "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"));
-        m_scroll->setWidget(grid);
-        // the glass shows through: the scroll view and the grid paint no background of their own
-        m_scroll->viewport()->setAutoFillBackground(false);
-        grid->setAutoFillBackground(false);
-        m_scroll->setFixedSize(gridWidth(columns) + m_scroll->verticalScrollBar()->sizeHint().width(), scrollHeight);
-        m_choiceArea = m_scroll;
-    } else {
-        grid->setParent(this);
-        m_choiceArea = grid;
+    if (!scrolls) {
+        m_grid = cells;
+        m_column->insertLayout(1, cells);
+        // tiles made after the view is on screen show with it
+        for (ChoiceTile *tile : m_tiles) {
+            tile->show();
+        }
+        return;
     }
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    // a thin grey bar that reads on light and dark glass alike
+    m_scroll->verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
+                       "QScrollBar::handle:vertical { background: rgba(128, 128, 128, 0.5); border-radius: 3px;"
+                       " min-height: 24px; margin: 1px; }"
+                       "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
+                       "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"));
+    m_scroll->setWidget(grid);
+    // the glass shows through: the scroll view and the grid paint no background of their own
+    m_scroll->viewport()->setAutoFillBackground(false);
+    grid->setAutoFillBackground(false);
+    m_scroll->setFixedSize(gridWidth(columns) + m_scroll->verticalScrollBar()->sizeHint().width(), scrollHeight);
+    m_choiceArea = m_scroll;
     m_column->insertWidget(1, m_choiceArea, 0, Qt::AlignHCenter);
     // children made after the view is on screen show with it
     m_choiceArea->show();
@@ -376,7 +394,8 @@ PickerRoot::PickerRoot(PickerState &state, PickerActions actions, QWidget *paren
     , m_actions(std::move(actions))
 {
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 20, 16, 16);
+    // the view holds the rest of the side padding itself
+    layout->setContentsMargins(16 - PickerView::growthRoom, 20, 16 - PickerView::growthRoom, 16);
     layout->setSpacing(0);
     setMinimumWidth(minimumWidth);
     connect(&state, &PickerState::requestChanged, this, &PickerRoot::showRequest);

@@ -12,6 +12,7 @@
 #include "Brantle/picker/PickerState.h"
 
 class QBoxLayout;
+class QGridLayout;
 class QScrollArea;
 class QVariantAnimation;
 
@@ -40,6 +41,8 @@ class PickerView final : public QWidget
 public:
     static constexpr int columnSpacing = 6;
     static constexpr int gridPadding = 2;
+    /// Room at the view's sides for a tile grown at the grid's edge (the grid's padding is less than its growth).
+    static constexpr int growthRoom = 4;
     /// Grids of more rows than this scroll, in a view this high.
     static constexpr int maxRowsShown = 4;
     static constexpr int scrollHeight = 472;
@@ -86,8 +89,10 @@ private:
     QBoxLayout *m_column = nullptr;
     KindSymbol *m_kind = nullptr;
     SubjectLine *m_subject = nullptr;
-    /// The grid, its scroll view or the line saying there is nothing, below the header.
+    /// The scroll view of a tall grid or the line saying there is nothing, below the header.
     QWidget *m_choiceArea = nullptr;
+    /// The grid of a grid shown whole (its tiles are the view's children).
+    QGridLayout *m_grid = nullptr;
     /// What the tiles show: the choices and their icons' keys.
     std::vector<Browsers::Choice> m_choices;
     std::vector<qint64> m_iconKeys;

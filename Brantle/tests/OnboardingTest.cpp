@@ -29,6 +29,7 @@
 #include "GantrixUI/glass/GlassBasics.h"
 #include "Platform/HeldKeys.h"
 #include "Platform/QtText.h"
+#include "testsupport/WaitUntil.h"
 
 using namespace brantle;
 using brantle::apptest::AppHarness;
@@ -436,7 +437,7 @@ TEST(OnboardingView, NoRulePageStoresTheWebFallback)
     EXPECT_EQ(web(), (Fallback{false, alone(visible[1].id)}));
 }
 
-TEST(OnboardingView, ManyBrowsersPutTheirChipsOnMoreLinesWithinThePage)
+TEST(OnboardingView, ManyBrowsersKeepTheirChipsOnOneRowThatScrollsWithinThePage)
 {
     Desktop d({{"firefox", "Firefox"},
         {"google-chrome", "Google Chrome"},
@@ -457,12 +458,24 @@ TEST(OnboardingView, ManyBrowsersPutTheirChipsOnMoreLinesWithinThePage)
 
     const gantrix::ChipPicker *chips = page->chips();
     ASSERT_EQ(chips->count(), 7);
-    EXPECT_TRUE(chips->wraps());
-    EXPECT_GE(chips->height(), chips->heightForWidth(chips->width()));
-    EXPECT_LE(chips->mapTo(page, QPoint(chips->width(), 0)).x(), page->width());
-    for (int i = 0; i < chips->count(); ++i) {
+    // one row at its own size, wider than the page: the row scrolls sideways within the page
+    EXPECT_EQ(chips->size(), chips->sizeHint());
+    EXPECT_GT(chips->width(), page->width());
+    const QWidget *row = chips->parentWidget();
+    ASSERT_NE(row, nullptr);
+    EXPECT_LE(row->mapTo(page, QPoint(row->width(), 0)).x(), page->width());
+    // every chip can be reached: the keyboard's chip comes into view
+    w.frame.activateWindow();
+    ASSERT_TRUE(testsupport::waitUntil([&w] {
+        return w.frame.isActiveWindow();
+    }));
+    for (int i : {chips->count() - 1, 0}) {
         SCOPED_TRACE(i);
-        EXPECT_TRUE(chips->rect().contains(chips->chip(i)->geometry())) << "every chip whole, none cut";
+        QWidget *chip = chips->chip(i);
+        EXPECT_EQ(chip->y(), chips->chip(0)->y());
+        chip->setFocus(Qt::TabFocusReason);
+        const QRect shown(chip->mapTo(row, QPoint(0, 0)), chip->size());
+        EXPECT_TRUE(row->rect().contains(shown)) << "the focused chip whole in view";
     }
 }
 

@@ -50,14 +50,15 @@ TEST(SettingsWindow, OpensOnTheTabAskedForOrTheOneShownLast)
     const QPointer<QWidget> closedWindow = controller.glass().window();
     controller.glass().close();
     SettingsDesktop::settle();
-    // a closed window gives back all it held: no settings widget is left
-    EXPECT_EQ(closedWindow, nullptr);
+    // a closed window keeps only itself for the next show: no settings widget is left
+    EXPECT_EQ(closedWindow, controller.glass().window());
     EXPECT_EQ(before, nullptr);
     for (QWidget *widget : QApplication::allWidgets()) {
         EXPECT_EQ(qobject_cast<SettingsRoot *>(widget), nullptr);
     }
     controller.show();
     EXPECT_TRUE(controller.glass().isVisible());
+    EXPECT_EQ(controller.glass().window(), closedWindow);
     EXPECT_EQ(controller.nav().tab(), Tab::extras);
     EXPECT_NE(controller.root(), before.data());
     EXPECT_EQ(controller.root()->chips().selectedIndex(), 4);

@@ -114,15 +114,13 @@ ChipPicker::ChipPicker(QString title,
     , m_choose(std::move(choose))
 {
     AccessibleControl::adopt(this);
-    // as wide as its chips on one line where there is room, on more lines where there is not
-    QSizePolicy policy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
+    // one row of chips, never squeezed nor stretched
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     for (std::size_t i = 0; i < labels.size(); ++i) {
         m_chips.push_back(new Chip(labels[i], this, static_cast<int>(i)));
     }
-    // all chips on one line until someone gives it less room; the size it has before then says nothing
-    resize(oneLineWidth(), heightForWidth(oneLineWidth()));
+    // a picker placed by hand, never laid out, has that size too
+    resize(sizeHint());
     layoutChips();
     m_shown = m_selected();
     m_pill = pillTarget();
@@ -159,38 +157,14 @@ void ChipPicker::refresh()
     update();
 }
 
-int ChipPicker::oneLineWidth() const
+QSize ChipPicker::sizeHint() const
 {
     double width = 2 * outerPadding;
     for (const QAbstractButton *chip : m_chips) {
         width += chip->width();
     }
     width += spacing * std::max<double>(0, count() - 1);
-    return static_cast<int>(std::ceil(width));
-}
-
-QSize ChipPicker::sizeHint() const
-{
-    // as tall as the lines the chips take at the width given now (a fixed height follows it)
-    const int lines = static_cast<int>(lineHeight() + 2 * outerPadding);
-    return QSize(oneLineWidth(), std::max(lines, heightForWidth(width())));
-}
-
-QSize ChipPicker::minimumSizeHint() const
-{
-    // the widest chip on a line of its own; the height follows the width
-    double widest = 0;
-    for (const QAbstractButton *chip : m_chips) {
-        widest = std::max(widest, static_cast<double>(chip->width()));
-    }
-    return QSize(static_cast<int>(widest + 2 * outerPadding), static_cast<int>(lineHeight() + 2 * outerPadding));
-}
-
-int ChipPicker::heightForWidth(int width) const
-{
-    const std::vector<QPointF> places = chipPlaces(width);
-    const double bottom = places.empty() ? lineHeight() : places.back().y() + lineHeight();
-    return static_cast<int>(std::ceil(bottom + outerPadding));
+    return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(lineHeight() + 2 * outerPadding))};
 }
 
 double ChipPicker::lineHeight() const
@@ -202,36 +176,13 @@ double ChipPicker::lineHeight() const
     return height;
 }
 
-std::vector<QPointF> ChipPicker::chipPlaces(int width) const
-{
-    // left to right, a new line when the next chip would pass the right edge
-    std::vector<QPointF> places;
-    double x = outerPadding;
-    double y = outerPadding;
-    for (const QAbstractButton *chip : m_chips) {
-        if (x > outerPadding && x + chip->width() > width - outerPadding) {
-            x = outerPadding;
-            y += lineHeight() + spacing;
-        }
-        places.emplace_back(x, y);
-        x += chip->width() + spacing;
-    }
-    return places;
-}
-
-bool ChipPicker::wraps() const
-{
-    const std::vector<QPointF> places = chipPlaces(width());
-    return !places.empty() && places.back().y() > outerPadding;
-}
-
 void ChipPicker::layoutChips()
 {
-    const std::vector<QPointF> places = chipPlaces(width());
-    for (std::size_t i = 0; i < places.size(); ++i) {
-        QAbstractButton *chip = m_chips[i];
-        chip->move(static_cast<int>(places[i].x()),
-            static_cast<int>(places[i].y() + (lineHeight() - chip->height()) / 2));
+    // left to right on one line, each chip centred on it
+    double x = outerPadding;
+    for (QAbstractButton *chip : m_chips) {
+        chip->move(static_cast<int>(x), static_cast<int>(outerPadding + (lineHeight() - chip->height()) / 2));
+        x += chip->width() + spacing;
     }
 }
 
@@ -274,10 +225,6 @@ void ChipPicker::slidePill()
 void ChipPicker::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (heightForWidth(event->size().width()) != heightForWidth(event->oldSize().width())) {
-        // the chips take another number of lines: the layout gives the new height
-        updateGeometry();
-    }
     layoutChips();
     if (!m_slide) {
         m_pill = pillTarget();
@@ -299,9 +246,8 @@ void ChipPicker::paintEvent(QPaintEvent *)
     QPainter painter(this);
     ControlPaint::prepare(painter, *this);
     const QRectF bounds = rect();
-    // one line is a capsule; lines below one another sit in a rounded box with the same ends
-    const double radius = wraps() ? lineHeight() / 2 + outerPadding : bounds.height() / 2;
-    painter.fillPath(Look::continuousRoundedRect(bounds, radius), Surface::subtle().resolve(scheme));
+    const double radius = bounds.height() / 2;
+    painter.fillPath(Look::capsule(bounds), Surface::subtle().resolve(scheme));
     if (m_pill) {
         const QRectF pill = *m_pill;
         Look::paintShadow(painter, pill, pill.height() / 2, colorShadow(env.accent.top.resolve(scheme), 0.3, 5, 1));

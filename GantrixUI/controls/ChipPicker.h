@@ -6,8 +6,8 @@
 #include <vector>
 
 #include <QAbstractButton>
-#include <QPointF>
 #include <QPointer>
+#include <QRectF>
 #include <QWidget>
 
 #include "GantrixUI/foundation/Binding.h"
@@ -18,8 +18,9 @@ namespace gantrix
 
 class MotionAnimation;
 
-/// A segmented choice: a row of text chips in a capsule, the chosen chip on an accent pill that slides from chip to
-/// chip with the standard spring. Options are told apart by equality; the selection is the host's binding.
+/// A segmented choice: one row of text chips in a capsule, always at its ideal size, the chosen chip on an accent
+/// pill that slides from chip to chip with the standard spring. Options are told apart by equality; the selection is
+/// the host's binding.
 class ChipPicker final : public QWidget, public AccessibleControl
 {
     Q_OBJECT
@@ -53,14 +54,9 @@ public:
     /// Where the pill is drawn now (in the picker's coordinates); none without a chosen chip.
     std::optional<QRectF> pillRect() const { return m_pill; }
 
-    /// All chips on one line.
+    /// All chips on one line, which is the only size the picker takes.
     QSize sizeHint() const override;
-    /// The widest chip alone: narrower pickers put their chips on more lines.
-    QSize minimumSizeHint() const override;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    /// True while the chips take more than one line.
-    bool wraps() const;
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
     QAccessible::Role accessRole() const override { return QAccessible::Grouping; }
     QString accessName() const override { return m_title; }
@@ -111,11 +107,7 @@ private:
     }
 
     void layoutChips();
-    /// The width of all chips on one line.
-    int oneLineWidth() const;
     double lineHeight() const;
-    /// The top-left corner of each chip in a picker `width` wide.
-    std::vector<QPointF> chipPlaces(int width) const;
     std::optional<QRectF> pillTarget() const;
     void slidePill();
 

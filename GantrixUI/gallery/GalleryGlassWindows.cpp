@@ -1,6 +1,7 @@
 // Gallery renders of the glass basics: backdrop, card, pill buttons, switches, tool row, icon card.
 #include <functional>
 #include <memory>
+#include <string>
 
 #include <QApplication>
 #include <QLabel>
@@ -154,6 +155,23 @@ std::vector<Render> glassWindowRenders()
         };
     };
     renders.push_back(staged("pill-button", "normal", buttons, pills(true, false, true, false, false)));
+    // the capsule is the button's whole height: its top and bottom rows are the capsule's
+    renders.back().probe = [](QWidget &stage, const QImage &image, ColorScheme) -> std::string {
+        for (const PillButton *pill : stage.findChildren<PillButton *>()) {
+            if (pill->prominent()) {
+                continue; // its glow colours what lies around it
+            }
+            for (const double y : {0.0, pill->height() - 1.0}) {
+                const QColor edge = pixelAt(stage, image, *pill, {pill->width() / 2.0, y});
+                const QColor ground = pixelAt(stage, image, stage, {2, pill->y() + y});
+                if (colorDistance(edge, ground) < 12) {
+                    return "the capsule does not reach row " + std::to_string(static_cast<int>(y)) + " of the button";
+                }
+            }
+            return "";
+        }
+        return "no quiet pill";
+    };
     renders.push_back(staged("pill-button", "large", buttons, pills(true, true, true, false, false)));
     renders.push_back(staged("pill-button", "pressed", buttons, pills(true, false, true, true, false)));
     renders.push_back(staged("pill-button", "disabled", buttons, pills(true, false, false, false, false)));
@@ -189,6 +207,22 @@ std::vector<Render> glassWindowRenders()
         auto *cards = new Stage(stage->size(), ViewEnv::of(stage).colorScheme, paint);
         cards->setParent(stage);
     }));
+    // the card's face is the card colour over its shadow and what lies behind; only its border runs light to dark
+    renders.back().probe = [](QWidget &stage, const QImage &image, ColorScheme scheme) -> std::string {
+        const auto over = [](const QColor &top, const QColor &below) {
+            const double a = top.alphaF();
+            return QColor::fromRgbF(static_cast<float>(top.redF() * a + below.redF() * (1 - a)),
+                static_cast<float>(top.greenF() * a + below.greenF() * (1 - a)),
+                static_cast<float>(top.blueF() * a + below.blueF() * (1 - a)));
+        };
+        const QPointF centre(24 + 70, 20 + 42);
+        const QColor ground = pixelAt(stage, image, stage, {2, centre.y()});
+        const QColor expected =
+            over(Surface::card().resolve(scheme), over(GlassCard::shadow(scheme).effectiveColor(), ground));
+        const int difference = colorDistance(pixelAt(stage, image, stage, centre), expected);
+        return difference <= 9 ? ""
+                               : "the card's centre is not the card colour (" + std::to_string(difference) + " off)";
+    };
     renders.push_back(staged("backdrop", "window", QSize(360, 200), [](QWidget *stage) {
         auto *window = new EscapeWindow(true);
         window->setParent(stage, Qt::Widget);

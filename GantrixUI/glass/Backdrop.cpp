@@ -11,6 +11,7 @@
 #include <QBitmap>
 #include <QGuiApplication>
 #include <QPainterPath>
+#include <QPen>
 #include <QRadialGradient>
 #include <QWidget>
 
@@ -96,7 +97,11 @@ void paint(QPainter &painter, const QRectF &rect, double radius, ColorScheme sch
     QLinearGradient edge(rect.topLeft(), rect.bottomLeft());
     edge.setColorAt(0, Surface::edgeLight().resolve(scheme));
     edge.setColorAt(1, Surface::cardStroke().resolve(scheme));
-    painter.fillPath(Look::innerBorder(rect, radius, 1), edge);
+    // the gradient strokes the 1-point border only; the face keeps the card colour
+    QPen pen(QBrush(edge), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(Look::innerBorder(rect, radius, 1));
     painter.restore();
 }
 

@@ -32,8 +32,16 @@ constexpr double symbolGap = 6;
 constexpr double chevronWidth = 11;
 constexpr double chevronGap = 4;
 
-// how far a switch's focus ring reaches past its track
+// how far a focus ring reaches past a switch's track or a pill's capsule
 constexpr double ringReach = 2;
+
+/// The part of the focus ring around the capsule `shape` that falls outside its widget: a crisp band as wide as the
+/// ring, which past the widget's edges is the ring.
+CastShadow::Shape castRing(const QRectF &shape, const ViewEnv &env)
+{
+    const QRectF ring = shape.adjusted(-ringReach, -ringReach, ringReach, ringReach);
+    return {ring, ring.height() / 2, colorShadow(env.accent.top.resolve(env.colorScheme), 1, 0, 0)};
+}
 
 /// The accent glow under a switch that is on; a disabled switch is drawn at 0.4, so is the part its ancestor draws.
 ShadowSpec trackGlow(const ViewEnv &env, bool enabled)
@@ -188,6 +196,13 @@ PillButton::PillButton(const QString &title, bool prominent, bool large, QWidget
     if (prominent) {
         addGlow();
     }
+    // the capsule fills the button: a quiet button's focus ring falls outside it
+    CastShadow::cast(this, QMarginsF(ringReach, ringReach, ringReach, ringReach), [this] {
+        if (!hasFocus() || m_prominent) {
+            return std::vector<CastShadow::Shape>();
+        }
+        return std::vector<CastShadow::Shape>{castRing(QRectF(rect()), ViewEnv::of(this))};
+    });
 }
 
 void PillButton::addGlow()
@@ -209,6 +224,7 @@ void PillButton::setProminent(bool prominent)
     } else {
         setGraphicsEffect(nullptr);
     }
+    CastShadow::changed(this);
     update();
 }
 
@@ -294,7 +310,8 @@ void PillButton::paintEvent(QPaintEvent *)
     painter.scale(scale, scale);
     painter.translate(-centre);
 
-    const QRectF shape = QRectF(rect()).adjusted(1, 1, -1, -1);
+    // the capsule is the button's whole rectangle: the padding around the label is the capsule's
+    const QRectF shape(rect());
     const QPainterPath capsule = Look::capsule(shape);
     if (up.accentFill) {
         Look::fillAccent(painter, capsule, env.accent, env.colorScheme);
@@ -338,7 +355,12 @@ void PillButton::paintEvent(QPaintEvent *)
             painter.setPen(QPen(Ink::onAccent().resolve(env.colorScheme), 1.5));
             painter.drawPath(Look::capsule(shape.adjusted(2.5, 2.5, -2.5, -2.5)));
         } else {
-            paintFocusRing(painter, Look::capsule(shape.adjusted(-0.5, -0.5, 0.5, 0.5)), env.accent, env.colorScheme);
+            // the ring's 2-point pen runs from the capsule's edge out to `ringReach`; the part outside is cast
+            const double middle = ringReach / 2;
+            paintFocusRing(painter,
+                Look::capsule(shape.adjusted(-middle, -middle, middle, middle)),
+                env.accent,
+                env.colorScheme);
         }
     }
 }
@@ -365,9 +387,7 @@ GlowSwitch::GlowSwitch(const QString &label, QWidget *parent)
             shapes.push_back({trackRect(), trackHeight / 2, trackGlow(env, isEnabled())});
         }
         if (hasFocus()) {
-            // a crisp band as wide as the ring: past the switch's edges it is the ring
-            const QRectF ring = trackRect().adjusted(-ringReach, -ringReach, ringReach, ringReach);
-            shapes.push_back({ring, ring.height() / 2, colorShadow(env.accent.top.resolve(env.colorScheme), 1, 0, 0)});
+            shapes.push_back(castRing(trackRect(), env));
         }
         return shapes;
     });

@@ -3,6 +3,7 @@
 
 #include <cassert>
 #include <cmath>
+#include <vector>
 
 #include <QFontMetricsF>
 #include <QKeyEvent>
@@ -12,6 +13,7 @@
 #include "GantrixUI/foundation/EvenDigits.h"
 #include "GantrixUI/foundation/Look.h"
 #include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/glass/CastShadow.h"
 #include "GantrixUI/glass/ControlPaint.h"
 
 namespace gantrix
@@ -23,6 +25,13 @@ namespace
 constexpr double trackHeight = 6;
 constexpr double valueSpacing = 8;
 constexpr double valueMinWidth = 44;
+
+/// The knob's shadows: a dark one beneath it, then the accent glow, stronger and wider while the slider is focused.
+std::vector<ShadowSpec> knobShadows(const ViewEnv &env, bool focused)
+{
+    return {colorShadow(Qt::black, 0.25, 2, 1),
+        colorShadow(env.accent.top.resolve(env.colorScheme), focused ? 0.7 : 0.3, focused ? 6 : 4, 0)};
+}
 
 } // namespace
 
@@ -53,6 +62,15 @@ GlassSlider::GlassSlider(QString title,
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
+    // the slider is as tall as its knob and a little more: the knob's shadows and glow fall outside it
+    CastShadow::cast(this, CastShadow::reach(knobShadows(ViewEnv::of(this), true).back()), [this] {
+        std::vector<CastShadow::Shape> shapes;
+        const QRectF at = knobRect();
+        for (const ShadowSpec &shadow : knobShadows(ViewEnv::of(this), hasFocus())) {
+            shapes.push_back({at, knob / 2, shadow});
+        }
+        return shapes;
+    });
 }
 
 GlassSlider::~GlassSlider() = default;
@@ -88,6 +106,7 @@ void GlassSlider::setValueText(const QString &text)
 void GlassSlider::refresh()
 {
     update();
+    CastShadow::changed(this);
     AccessibleControl::changed(this, AccessibleControl::Change::value);
 }
 
@@ -104,6 +123,14 @@ QRectF GlassSlider::sliderRect() const
     const double textWidth = valueTextWidth();
     const double width = std::max(0.0, this->width() - (textWidth > 0 ? textWidth + valueSpacing : 0));
     return QRectF(0, (height() - sliderHeight) / 2, width, sliderHeight);
+}
+
+QRectF GlassSlider::knobRect() const
+{
+    const QRectF slider = sliderRect();
+    const double travel = std::max(0.0, slider.width() - knob);
+    const double x = travel * (value() - m_range.lower) / (m_range.upper - m_range.lower);
+    return {slider.left() + x, slider.center().y() - knob / 2, knob, knob};
 }
 
 QSize GlassSlider::sizeHint() const
@@ -181,27 +208,25 @@ void GlassSlider::paintEvent(QPaintEvent *)
     QPainter painter(this);
     ControlPaint::prepare(painter, *this);
     const QRectF slider = sliderRect();
-    const double travel = std::max(0.0, slider.width() - knob);
-    const double x = travel * (value() - m_range.lower) / (m_range.upper - m_range.lower);
+    const QRectF knobAt = knobRect();
     const double middle = slider.center().y();
 
     const QRectF track(slider.left(), middle - trackHeight / 2, slider.width(), trackHeight);
     painter.fillPath(Look::capsule(track), Surface::subtle().resolve(scheme));
     Look::strokeInside(painter, track, trackHeight / 2, 1, Surface::raised().resolve(scheme));
-    const QRectF fill(slider.left(), track.top(), std::clamp(x + knob / 2, 0.0, slider.width()), trackHeight);
+    const QRectF fill(slider.left(),
+        track.top(),
+        std::clamp(knobAt.left() - slider.left() + knob / 2, 0.0, slider.width()),
+        trackHeight);
     Look::fillAccent(painter, Look::capsule(fill), env.accent, scheme);
 
-    const QRectF knobRect(slider.left() + x, middle - knob / 2, knob, knob);
-    const bool focused = hasFocus();
-    Look::paintShadow(painter, knobRect, knob / 2, colorShadow(Qt::black, 0.25, 2, 1));
-    Look::paintShadow(painter,
-        knobRect,
-        knob / 2,
-        colorShadow(env.accent.top.resolve(scheme), focused ? 0.7 : 0.3, focused ? 6 : 4, 0));
+    for (const ShadowSpec &shadow : knobShadows(env, hasFocus())) {
+        Look::paintShadow(painter, knobAt, knob / 2, shadow);
+    }
     painter.setPen(Qt::NoPen);
     painter.setBrush(Qt::white);
-    painter.drawEllipse(knobRect);
-    Look::strokeInside(painter, knobRect, knob / 2, 1, QColor::fromRgbF(0, 0, 0, 0.08F));
+    painter.drawEllipse(knobAt);
+    Look::strokeInside(painter, knobAt, knob / 2, 1, QColor::fromRgbF(0, 0, 0, 0.08F));
 
     if (m_showsValue) {
         painter.setFont(Font::rounded12Semibold());

@@ -48,6 +48,8 @@ public:
     void refresh();
     /// The slider's own rectangle (without the value text).
     QRectF sliderRect() const;
+    /// Where the knob is drawn for the value now.
+    QRectF knobRect() const;
 
     QSize sizeHint() const override;
 

@@ -261,16 +261,10 @@ void GlassWindow::show(const QString &title,
         if (!m_resizable) {
             layout->setSizeConstraint(QLayout::SetNoConstraint);
         }
-        // back where it was closed, else centred on the screen under the pointer; a Wayland compositor places
-        // windows itself and does not tell where the pointer is
-        if (m_lastSize && m_resizable) {
-            m_window->resize(*m_lastSize);
-        }
-        if (m_lastPosition && !platform::WindowSystem::wayland()) {
-            // the inner area's place: the frame's size is not known before the window is mapped
-            m_window->setGeometry(QRect(*m_lastPosition, m_window->size()));
-        } else if (const QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
-                   screen != nullptr && !platform::WindowSystem::wayland()) {
+        // centred on the screen under the pointer; a Wayland compositor places windows itself and does not tell
+        // where the pointer is. Shown again after a close, the window keeps the frame it had.
+        if (const QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+            screen != nullptr && !platform::WindowSystem::wayland()) {
             QRect frame = m_window->geometry();
             frame.moveCenter(screen->availableGeometry().center());
             m_window->move(frame.topLeft());
@@ -323,14 +317,17 @@ bool GlassWindow::isVisible() const
 
 void GlassWindow::closed()
 {
-    // a closed window goes with its content, native window and backing store, and the images drawn for it; the next
-    // show builds it again
+    // the window stays for the next show; its content goes, and with it the images drawn for it. The content may be
+    // what asked for the close (a button's click): it is deleted once that is over.
     if (m_window != nullptr) {
-        m_lastPosition = m_window->geometry().topLeft();
-        m_lastSize = m_window->size();
-        QObject::connect(m_window, &QObject::destroyed, &Look::releaseCachedImages);
-        m_window->deleteLater();
-        m_window = nullptr;
+        if (QWidget *view =
+                m_window->findChild<QWidget *>(QStringLiteral("glassContent"), Qt::FindDirectChildrenOnly)) {
+            m_window->layout()->removeWidget(view);
+            view->hide();
+            view->setObjectName(QString());
+            QObject::connect(view, &QObject::destroyed, &Look::releaseCachedImages);
+            view->deleteLater();
+        }
     }
     m_hosted = false;
     const std::function<void()> action = std::exchange(m_onClose, {});

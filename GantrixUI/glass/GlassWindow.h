@@ -6,7 +6,6 @@
 #include <utility>
 
 #include <QMargins>
-#include <QPoint>
 #include <QPointer>
 #include <QRect>
 #include <QSize>
@@ -74,10 +73,10 @@ private:
     std::optional<std::pair<ColorScheme, double>> m_closeIconFor;
 };
 
-/// A long-lived window owner: a `show` while the window is closed makes it with fresh content, a `show` while it is
-/// up only retitles it and brings it forward. A closed window is deleted (its widgets, native window and backing
-/// store freed) and made again where it was at the next `show`; a stored close action runs once, at the next close.
-/// A window that is not resizable follows the height of its content.
+/// A long-lived window owner: the first `show` makes the window, every `show` after a close builds fresh content, a
+/// `show` while it is up only retitles it and brings it forward. The window is kept when closed (only its content
+/// goes) and reused by every later `show`; a stored close action runs once, at the next close. A window that is not
+/// resizable follows the height of its content.
 class GlassWindow final : public QObject
 {
     Q_OBJECT
@@ -102,7 +101,7 @@ public:
     void close();
     /// True while the window is on screen.
     bool isVisible() const;
-    /// The window; none while it is closed.
+    /// The window; none before the first `show`, then the same window for the owner's whole life.
     EscapeWindow *window() const { return m_window; }
     /// True while the window holds content of the current showing.
     bool hosted() const { return m_hosted; }
@@ -122,9 +121,6 @@ private:
     bool m_closesOnEscape;
     bool m_decorated;
     QPointer<EscapeWindow> m_window;
-    // where the last window was when it closed
-    std::optional<QPoint> m_lastPosition;
-    std::optional<QSize> m_lastSize;
     bool m_hosted = false;
     std::function<void()> m_onClose;
     CloseGate m_gate;

@@ -96,25 +96,31 @@ TEST(ChipPicker, ChoosingMovesThePillAndKeepsEveryChipsWidth)
     EXPECT_GE(p.picker->chip(0)->height(), 24);
 }
 
-TEST(ChipPicker, PlacedByHandTakesOneLineAndWrapsOnlyWhenNarrowed)
+TEST(ChipPicker, PlacedByHandTakesOneLineAtItsOwnSize)
 {
     SeamTestSupport::ensureApplication();
     // a picker made in its parent, never laid out, sizes itself from its chips and not from the size it was born with
     QWidget stage;
     auto *picker = new ChipPicker(QStringLiteral("Settings"),
-        std::vector<QString>{QStringLiteral("General"), QStringLiteral("Rules"), QStringLiteral("About")},
+        std::vector<QString>{QStringLiteral("General"),
+            QStringLiteral("Rules"),
+            QStringLiteral("About"),
+            QStringLiteral("Chromium Web Browser"),
+            QStringLiteral("Microsoft Edge")},
         Binding<QString>::held(QStringLiteral("Rules")),
         std::function<QString(const QString &)>([](const QString &s) {
             return s;
         }),
         &stage);
-    EXPECT_EQ(picker->height(), 28);
     EXPECT_EQ(picker->size(), picker->sizeHint());
-    EXPECT_FALSE(picker->wraps());
-    // given less room than one line needs, the chips take more lines
-    picker->resize(picker->minimumSizeHint().width(), picker->heightForWidth(picker->minimumSizeHint().width()));
-    EXPECT_TRUE(picker->wraps());
-    EXPECT_GT(picker->height(), 28);
+    EXPECT_EQ(picker->minimumSizeHint(), picker->sizeHint()) << "a picker is never narrower than its one line";
+    EXPECT_EQ(picker->height(), 28);
+    for (int i = 0; i < picker->count(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(picker->chip(i)->y(), 2);
+        EXPECT_TRUE(picker->rect().contains(picker->chip(i)->geometry()));
+    }
+    EXPECT_EQ(picker->chip(picker->count() - 1)->geometry().right() + 1 + 2, picker->width());
 }
 
 TEST(ChipPicker, FollowsTheHostAndTellsAssistiveTechnologyWhichChipIsChosen)

@@ -98,19 +98,22 @@ TEST(GlassWindow, CloseActionRunsOnceAndContentIsBuiltAnew)
     const QPoint placed(40, 50);
     glass.window()->move(placed);
     const QPointer<EscapeWindow> first = glass.window();
+    const QPointer<QLabel> content = first->findChild<QLabel *>();
+    ASSERT_NE(content, nullptr);
     const QImage shadow = Look::shadowImage(QSizeF(40, 30), 8, softShadow(Qt::black), 1);
     glass.close();
     EXPECT_FALSE(glass.isVisible());
     EXPECT_FALSE(glass.hosted());
     EXPECT_EQ(s.ran, std::vector<std::string>{"A"});
-    EXPECT_EQ(glass.window(), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(first, nullptr) << "the window and its content go with the close";
+    EXPECT_EQ(glass.window(), first.data()) << "the window is kept for the next show";
+    EXPECT_EQ(content, nullptr) << "its content goes with the close";
     EXPECT_NE(Look::shadowImage(QSizeF(40, 30), 8, softShadow(Qt::black), 1).cacheKey(), shadow.cacheKey())
         << "and so do the images drawn for it";
 
     glass.show(QStringLiteral("W"), {}, {}, s.builder(), 300, 200);
-    ASSERT_NE(glass.window(), nullptr);
+    EXPECT_EQ(glass.window(), first.data());
+    EXPECT_EQ(glass.window()->findChildren<QLabel *>().size(), 1) << "one content, built anew";
     EXPECT_EQ(glass.window()->pos(), placed) << "a window shown again is not centred again";
     EXPECT_EQ(s.built, 2);
     glass.close();
