@@ -1021,10 +1021,14 @@ TEST_F(CliEndToEnd, AProgramStartedThroughTheDesktopsLaunchHasDefaultSignals)
     fs::create_directories(status.parent_path());
     const fs::path output = m_root / "out/mail.output";
     writeText(script,
-        std::string("#!/bin/sh\nout=$(readlink /proc/$$/fd/1) err=$(readlink /proc/$$/fd/2)\n")
-            + "printf '%s\\n%s\\n' \"$out\" \"$err\" > '" + output.string() + "'\n"
-            + "grep -E '^Sig(Ign|Blk):' /proc/$$/status > '" + status.string() + ".tmp' && mv '" + status.string()
-            + ".tmp' '" + status.string() + "'\n");
+        // read with the shell's own means before it starts anything: around a start of its own (vfork) the shell blocks
+        // every signal for a moment, which a program reading its status then would see
+        "#!/bin/sh\nwhile read -r line; do case $line in SigBlk:*|SigIgn:*) echo \"$line\";; esac; done "
+        "</proc/$$/status > '"
+            + status.string() + ".tmp' && mv '" + status.string() + ".tmp' '" + status.string() + "'\n"
+            + "out=$(readlink /proc/$$/fd/1) err=$(readlink /proc/$$/fd/2)\n"
+            + "printf '%s\\n%s\\n' \"$out\" \"$err\" > '" + output.string() + ".tmp' && mv '" + output.string()
+            + ".tmp' '" + output.string() + "'\n");
     fs::permissions(script, fs::perms::owner_all);
     testsupport::writeDesktopEntry(m_home->applications(),
         "org.example.Mail",
@@ -1054,7 +1058,7 @@ TEST_F(CliEndToEnd, AProgramStartedThroughTheDesktopsLaunchHasDefaultSignals)
     EXPECT_EQ(mailed.status, 0) << mailed.err;
     ASSERT_TRUE(waitUntil(
         [&] {
-            return fs::exists(status);
+            return fs::exists(status) && fs::exists(output);
         },
         std::chrono::milliseconds(clientDeadlineMs)));
     EXPECT_EQ(readText(status), "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n");
