@@ -60,6 +60,22 @@ bool hasScheme(std::string_view text)
     return true;
 }
 
+// A scheme the application reads as its own, whichever is configured: "brantle", any case, and every word after it.
+bool isOwnScheme(std::string_view text)
+{
+    constexpr std::string_view own = "brantle";
+    if (text.size() < own.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < own.size(); ++i) {
+        const char c = text[i];
+        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != own[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Only characters a URI holds unescaped, each "%" starting an escape: text the application also reads as a link.
 bool isUriText(std::string_view text)
 {
@@ -181,8 +197,10 @@ std::optional<std::vector<std::string>> links(const std::vector<std::string> &ar
             return std::nullopt;
         }
         if (hasScheme(argument)) {
-            // the application reads a text that names a file and is no valid link as that file
-            if (!isUriText(argument) || exists(pathIn(folder, argument))) {
+            // the application reads a text that names a file and is no valid link as that file; a command among
+            // other texts is judged there, which names the one that means nothing while the others go
+            if (!isUriText(argument) || exists(pathIn(folder, argument))
+                || (arguments.size() > 1 && isOwnScheme(argument))) {
                 return std::nullopt;
             }
             found.push_back(argument);

@@ -14,7 +14,8 @@ namespace brantle::forward
 /// The links to hand over for the arguments after the program path, exactly as the application would send them:
 /// a link with a scheme as typed, an existing file (a path with "/", relative to `folder`) as its file:// link.
 /// None when the application must see the command line itself: no arguments, an option, a bare word (which may be
-/// an action), a text that is no plain link, or a link that also names an existing file.
+/// an action), a text that is no plain link, a link that also names an existing file, or a link of the application's
+/// own scheme among other texts.
 std::optional<std::vector<std::string>> links(const std::vector<std::string> &arguments, const std::string &folder);
 
 /// Holds the quit signals (SIGTERM, SIGINT, SIGHUP) from the program's first instruction: the links it was given are

@@ -616,7 +616,9 @@ Outcome open(const std::string &socket,
             return bus.timedOut ? Outcome{Outcome::Result::failed, "no answer in time"}
                                 : Outcome{Outcome::Result::notRunning, "the session bus closed the connection"};
         }
-        const std::string why = reply->errorName + ": " + reply->firstString().value_or(std::string());
+        // the instance's own words; the bus's name for the error only when it says nothing more
+        const auto said = reply->firstString();
+        const std::string why = said && !said->empty() ? *said : reply->errorName;
         // an instance that is leaving (its object gone, or gone without an answer) took nothing: the links go to
         // the next instance, or to one this process starts once the name is free
         const bool leaving = reply->errorName == "org.freedesktop.DBus.Error.UnknownObject"

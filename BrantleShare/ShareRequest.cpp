@@ -2,6 +2,7 @@
 #include "BrantleShare/ShareRequest.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <utility>
 
 #include "BrantleShare/HandOff.h"
@@ -29,18 +30,25 @@ Arguments arguments(const std::vector<std::string> &args)
     return parsed;
 }
 
-std::optional<std::string> firstLink(const std::vector<std::string> &items)
+bool isExistingFile(const std::string &item)
 {
-    // a file manager names a shared file by its path as often as by its file link: either is a file shared
-    const auto found = std::find_if(items.begin(), items.end(), [](const std::string &item) {
-        return HandOff::isLink(item) || item.starts_with('/');
+    std::error_code ec;
+    return !item.empty() && std::filesystem::exists(std::filesystem::path(item), ec);
+}
+
+std::optional<std::string> firstLink(const std::vector<std::string> &items, const FileCheck &isFile)
+{
+    // a file manager names a shared file by its path as often as by its file link, and a terminal by a path from
+    // where it is: each is a file shared
+    const auto found = std::find_if(items.begin(), items.end(), [&isFile](const std::string &item) {
+        return HandOff::isLink(item) || item.starts_with('/') || isFile(item);
     });
     return found == items.end() ? std::nullopt : std::optional<std::string>(*found);
 }
 
-std::variant<std::string, Refusal> handOff(const std::vector<std::string> &items)
+std::variant<std::string, Refusal> handOff(const std::vector<std::string> &items, const FileCheck &isFile)
 {
-    const auto link = firstLink(items);
+    const auto link = firstLink(items, isFile);
     if (!link) {
         return Refusal::noLink;
     }
@@ -55,9 +63,9 @@ std::variant<std::string, Refusal> handOff(const std::vector<std::string> &items
     return std::move(*url);
 }
 
-std::optional<std::string> openURL(const std::vector<std::string> &items)
+std::optional<std::string> openURL(const std::vector<std::string> &items, const FileCheck &isFile)
 {
-    auto result = handOff(items);
+    auto result = handOff(items, isFile);
     if (auto *url = std::get_if<std::string>(&result)) {
         return std::move(*url);
     }

@@ -1,6 +1,7 @@
 // ShareRequest: the items handed to the share program and the "open" link for its first link.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -24,9 +25,16 @@ struct Arguments {
 /// the first item, and after "--", every argument is an item, whatever it looks like.
 [[nodiscard]] Arguments arguments(const std::vector<std::string> &args);
 
-/// The first item that is a link, of any kind, or an absolute file path (a shared file); text before it is passed
-/// over. Nothing when no item is one.
-[[nodiscard]] std::optional<std::string> firstLink(const std::vector<std::string> &items);
+/// Tells whether an item names an existing file.
+using FileCheck = std::function<bool(const std::string &)>;
+
+/// True when `item` names an existing file, a relative path read from the current folder.
+bool isExistingFile(const std::string &item);
+
+/// The first item that is a link, of any kind, an absolute file path or a path `isFile` finds (a shared file); text
+/// before it is passed over. Nothing when no item is one.
+[[nodiscard]] std::optional<std::string> firstLink(const std::vector<std::string> &items,
+    const FileCheck &isFile = isExistingFile);
 
 /// Why a share hands nothing over.
 enum class Refusal {
@@ -40,9 +48,11 @@ enum class Refusal {
 
 /// The "open" URL (from "share") to hand over for the first link, or why there is none. A later link is never
 /// tried.
-[[nodiscard]] std::variant<std::string, Refusal> handOff(const std::vector<std::string> &items);
+[[nodiscard]] std::variant<std::string, Refusal> handOff(const std::vector<std::string> &items,
+    const FileCheck &isFile = isExistingFile);
 
 /// The URL `handOff` gives; nothing when it refuses.
-[[nodiscard]] std::optional<std::string> openURL(const std::vector<std::string> &items);
+[[nodiscard]] std::optional<std::string> openURL(const std::vector<std::string> &items,
+    const FileCheck &isFile = isExistingFile);
 
 } // namespace brantle::ShareRequest

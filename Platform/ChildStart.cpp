@@ -15,6 +15,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "Platform/LaunchedOutput.h"
+
 namespace platform
 {
 
@@ -178,7 +180,8 @@ std::optional<gantrix::Error> startChild(ChildSpec spec, pid_t *started)
         plan.pidValue = environment.back().data() + pidVariable.size();
     }
     const int input = spec.inheritInput ? -1 : nullDevice(O_RDONLY);
-    const int output = spec.quietOutput ? nullDevice(O_WRONLY) : -1;
+    const int output =
+        spec.quietOutput ? nullDevice(O_WRONLY) : launchedOutput(launchedIdentifier(spec.desktopFile, name));
     plan.input = input;
     plan.output = output;
     rlimit files{};

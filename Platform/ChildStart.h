@@ -21,7 +21,9 @@ struct ChildSpec {
     /// process number in GIO_LAUNCHED_DESKTOP_FILE_PID), as the desktop's own launch tells it.
     std::string desktopFile;
     bool inheritInput = false; ///< else its input is the null device
-    bool quietOutput = false; ///< its output and errors go to the null device
+    /// its output and errors go to the null device; else where the desktop sends a launched application's
+    /// (`launchedOutput`), never this process's
+    bool quietOutput = false;
     bool reap = true; ///< false: the caller waits for it (and must)
 };
 

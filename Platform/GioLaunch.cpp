@@ -4,8 +4,10 @@
 #include <memory>
 
 #include <gio/gdesktopappinfo.h>
+#include <unistd.h>
 
 #include "Platform/ChildStart.h"
+#include "Platform/LaunchedOutput.h"
 
 namespace platform::GioLaunch
 {
@@ -13,10 +15,15 @@ namespace platform::GioLaunch
 namespace
 {
 
-// runs in the child GLib starts, before the program
-void freshSignals(gpointer)
+// runs in the child GLib starts, before the program: the signals of a fresh session, and the output the program is
+// given in place of this one's (`output`: a descriptor, or none)
+void freshStart(gpointer output)
 {
     resetSignalsForProgram();
+    if (const int fd = GPOINTER_TO_INT(output); fd >= 0) {
+        ::dup2(fd, STDOUT_FILENO);
+        ::dup2(fd, STDERR_FILENO);
+    }
 }
 
 } // namespace
@@ -26,17 +33,26 @@ bool launch(GAppInfo *app, GList *uris, GAppLaunchContext *context, GError **err
     if (!G_IS_DESKTOP_APP_INFO(app)) {
         return g_app_info_launch_uris(app, uris, context, error) != FALSE;
     }
-    // GIO's own launch takes no step in the child; this form does, with the same search of PATH
-    return g_desktop_app_info_launch_uris_as_manager(G_DESKTOP_APP_INFO(app),
-               uris,
-               context,
-               G_SPAWN_SEARCH_PATH,
-               &freshSignals,
-               nullptr,
-               nullptr,
-               nullptr,
-               error)
+    // GIO's own launch takes no step in the child; this form does, with the same search of PATH, and gives the
+    // program's output where the desktop sends a launched application's, never into this program's log
+    const char *id = g_app_info_get_id(app);
+    const char *executable = g_app_info_get_executable(app);
+    const int output =
+        launchedOutput(launchedIdentifier(id != nullptr ? id : "", executable != nullptr ? executable : ""));
+    const bool launched = g_desktop_app_info_launch_uris_as_manager(G_DESKTOP_APP_INFO(app),
+                              uris,
+                              context,
+                              G_SPAWN_SEARCH_PATH,
+                              &freshStart,
+                              GINT_TO_POINTER(output),
+                              nullptr,
+                              nullptr,
+                              error)
         != FALSE;
+    if (output >= 0) {
+        ::close(output);
+    }
+    return launched;
 }
 
 bool launchDefaultFor(const char *uri, GError **error)

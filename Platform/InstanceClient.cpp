@@ -131,6 +131,10 @@ Outcome forward(const InstanceAddress &address,
         if (error && meansNotRunning(error.get())) {
             return Outcome{Outcome::Result::notRunning, {}};
         }
+        // the instance's own words, without the bus's name for the error
+        if (error) {
+            g_dbus_error_strip_remote_error(error.get());
+        }
         const std::string why = error ? error->message : "no reply";
         // an instance that quit during the call left nobody to take the links: the caller starts one
         const std::optional<std::string> before = nameOwner(bus.get(), address.busName);

@@ -9,8 +9,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -71,6 +75,35 @@ void removeFolderNow()
     }
 }
 
+// The ctest run this program belongs to, "r<pid>.<start time>" of its nearest ctest ancestor: the check after a run's
+// tests ends and removes only what carries its own run's name, never what another run in the same build has going.
+// Empty when no ctest started the program.
+std::string runName()
+{
+    pid_t pid = getppid();
+    while (pid > 1) {
+        std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+        std::string stat;
+        std::getline(file, stat);
+        const auto open = stat.find('(');
+        const auto close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos || close + 2 > stat.size()) {
+            return {};
+        }
+        // after the name: state, parent, ... and the start time as the twentieth field
+        std::istringstream rest(stat.substr(close + 2));
+        const std::vector<std::string> fields{std::istream_iterator<std::string>(rest), {}};
+        if (fields.size() < 20) {
+            return {};
+        }
+        if (stat.substr(open + 1, close - open - 1) == "ctest") {
+            return "r" + std::to_string(pid) + "." + fields[19];
+        }
+        pid = static_cast<pid_t>(std::strtol(fields[1].c_str(), nullptr, 10));
+    }
+    return {};
+}
+
 void onEndingSignal(int signal)
 {
     // GLib raises SIGTERM when the bus stopped here goes away under it: the first signal decides how the program ends
@@ -92,7 +125,8 @@ void onEndingSignal(int signal)
 
 void beginTestProgram(const char *folderPrefix)
 {
-    std::string pattern = std::string(folderPrefix) + "XXXXXX";
+    const std::string run = runName();
+    std::string pattern = std::string(folderPrefix) + (run.empty() ? "" : run + "-") + "XXXXXX";
     if (pattern.size() < sizeof folder && mkdtemp(pattern.data()) != nullptr) {
         std::memcpy(folder, pattern.c_str(), pattern.size() + 1);
         folderOwner = getpid();

@@ -10,7 +10,8 @@ namespace testsupport
 /// Gives the program a temporary folder of its own (TMPDIR names it from here on, so the homes and folders the tests
 /// make go there and reach the children they start) and makes a signal that ends the program (a timeout's SIGTERM,
 /// an abort) first stop its servers and remove that folder. `folderPrefix` is the start of the folder's path, shared
-/// by the test programs of one build. Called once, before the first server starts.
+/// by the test programs of one build; the name of the ctest run that started the program follows it, so everything
+/// the program starts carries its run's name. Called once, before the first server starts.
 void beginTestProgram(const char *folderPrefix);
 
 /// Ends the program with `result` without running static destructors. The Qt application of a test program is never

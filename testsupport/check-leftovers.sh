@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Run after every other test of the build: no process a test program started may still run (one whose command line
-# names the build's test bus configuration or a test program's temporary folder, or whose environment points into
-# one), and no such folder may remain. Names what is left, ends and removes it, and fails.
-# Usage: check-leftovers.sh <bus configuration> <temporary folder prefix>
+# Run after every other test of a ctest run: no process a test program of this run started may still run (one whose
+# command line or environment names the run's temporary folders, which every such process inherits), and no such
+# folder may remain. Names what is left, ends and removes it, and fails. What another run of the same build has going
+# (a developer's second ctest) carries that run's own name and is left alone.
+# Usage: check-leftovers.sh <temporary folder prefix>
 set -u
-config=$1
-prefix=$2
+prefix=$1
 
 # sets `parent` to the parent of process $1, with the shell's own means (this runs over every process, often)
 read_parent() {
@@ -16,14 +16,22 @@ read_parent() {
     parent=${parent%% *}
 }
 
-# this check and the processes above it (ctest, the bus make test runs it on) are not leftovers, nor their children
+# this check and the processes above it (ctest, the bus make test runs it on) are not leftovers, nor their children;
+# the nearest ctest among them names the run, as the test programs name their folders: "r<pid>.<start time>-"
 ancestors=" "
+run=""
 pid=$$
 while [ "$pid" -gt 1 ]; do
     ancestors+="$pid "
+    if [ -z "$run" ] && [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = ctest ]; then
+        read -r stat 2>/dev/null <"/proc/$pid/stat"
+        read -r -a fields <<<"${stat##*) }"
+        run="r$pid.${fields[19]}-"
+    fi
     read_parent "$pid" || break
     pid=$parent
 done
+mark=$prefix$run
 
 leftover_processes() {
     local dir pid parent command
@@ -38,14 +46,14 @@ leftover_processes() {
         [ -n "$command" ] || continue
         environment=()
         mapfile -d '' environment 2>/dev/null <"$dir/environ"
-        if [[ $command == *"$config"* || $command == *"$prefix"* || " ${environment[*]}" == *" TMPDIR=$prefix"* ]]; then
+        if [[ $command == *"$mark"* || " ${environment[*]}" == *"$mark"* ]]; then
             echo "$pid $command"
         fi
     done
 }
 
 leftover_folders() {
-    compgen -G "${prefix}*" || true
+    compgen -G "${mark}*" || true
 }
 
 # a program's servers are stopped as it ends, its folder removed just before: allow them a moment to go

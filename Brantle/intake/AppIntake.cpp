@@ -13,24 +13,9 @@
 #include "Brantle/model/DesktopServices.h"
 #include "BrantleCore/OwnURL.h"
 #include "GantrixKit/AppContext.h"
-#include "GantrixKit/Text.h"
 
 namespace brantle
 {
-
-namespace
-{
-
-// Every scheme that begins with this word is the program's own, whichever own scheme is configured: such a link
-// is never routed as a link.
-constexpr std::string_view ownWord = "brantle";
-
-bool isOwnWord(const std::string &scheme)
-{
-    return gantrix::Text::lowercased(scheme).starts_with(ownWord);
-}
-
-} // namespace
 
 AppIntake::AppIntake(AppDelegate &delegate, const DesktopServices &desktop)
     : m_delegate(delegate)
@@ -66,15 +51,14 @@ std::vector<BrantleIntentError> AppIntake::openArrived(const std::vector<std::st
     // each text on its own, before anything is routed or held: one that means nothing costs none of the others
     std::vector<gantrix::Url> links;
     std::vector<BrantleIntentError> dropped;
-    for (LinkIntake::Taken &taken : LinkIntake::acceptedEach(uris, model().scheme())) {
-        auto *url = std::get_if<gantrix::Url>(&taken);
-        std::optional<BrantleIntentError> why = url ? emptyCommand(*url) : std::get<BrantleIntentError>(taken);
-        if (!why) {
+    for (LinkIntake::Taken &taken : LinkIntake::judgedEach(uris, model().scheme(), model().widgetKey())) {
+        if (auto *url = std::get_if<gantrix::Url>(&taken)) {
             links.push_back(std::move(*url));
             continue;
         }
-        model().log().info("{}", why->what());
-        dropped.push_back(std::move(*why));
+        auto &why = std::get<BrantleIntentError>(taken);
+        model().log().info("{}", why.what());
+        dropped.push_back(std::move(why));
     }
     if (links.empty() && !dropped.empty()) {
         throw dropped.front();
@@ -114,26 +98,12 @@ std::vector<BrantleIntentError> AppIntake::openArrived(const std::vector<std::st
     return dropped;
 }
 
-std::optional<BrantleIntentError> AppIntake::emptyCommand(const gantrix::Url &url)
-{
-    BrantleModel &m = model();
-    const std::optional<OwnURL> command = OwnURL::parse(url, m.scheme());
-    const auto *pause = command ? std::get_if<OwnURL::Pause>(&command->value) : nullptr;
-    const bool noCommand = !command && isOwnWord(url.scheme());
-    // only the widget of this launch knows the key
-    const bool keyless = pause != nullptr && (!pause->key || *pause->key != m.widgetKey());
-    if (!noCommand && !keyless) {
-        return std::nullopt;
-    }
-    return BrantleIntentError::notACommand(LinkIntake::shown(url.absoluteString()), keyless);
-}
-
 void AppIntake::routeURL(const gantrix::Url &url, const Source &source, Keys keys, double arrivalUptime)
 {
     BrantleModel &m = model();
     const std::optional<OwnURL> command = OwnURL::parse(url, m.scheme());
     if (!command) {
-        if (isOwnWord(url.scheme())) {
+        if (LinkIntake::isOwnWord(url.scheme())) {
             return;
         }
         queue(Request{url, source, keys}, arrivalUptime);

@@ -71,9 +71,6 @@ public:
 
 private:
     BrantleModel &model();
-    /// notACommand when `url` is of the own scheme but means nothing: no command, or a pause or resume without the
-    /// widget's key; none for any other link.
-    std::optional<BrantleIntentError> emptyCommand(const gantrix::Url &url);
     Keys heldKeys() const;
     /// Queues a request for its road with the click it arrived with: at a later turn of the event loop, or once
     /// launch has finished.

@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <utility>
+#include <variant>
 
 #include <malloc.h>
 #include <nlohmann/json.hpp>
@@ -26,12 +28,15 @@
 #include "Brantle/intake/BackgroundLog.h"
 #include "Brantle/intake/IntentsBus.h"
 #include "Brantle/intake/IntentsCli.h"
+#include "Brantle/intake/LinkIntake.h"
 #include "Brantle/model/BrantleIntentError.h"
 #include "Brantle/model/BrantleModel.h"
 #include "Brantle/model/Opener.h"
+#include "BrantleCore/OwnURL.h"
 #include "BrantleForward/Programs.h"
 #include "GantrixKit/Bundle.h"
 #include "GantrixKit/Log.h"
+#include "GantrixKit/Text.h"
 #include "GantrixKit/Url.h"
 #include "GantrixUI/glass/DrawnFirstFrame.h"
 #include "Platform/InstanceAddress.h"
@@ -187,8 +192,38 @@ int handOver(const platform::InstanceAddress &address, const std::vector<std::st
     if (outcome.result == platform::InstanceClient::Outcome::Result::handed) {
         return 0;
     }
-    std::cerr << "brantle: the running Brantle did not take the links: " << outcome.error << '\n';
+    std::cerr << "brantle: the running Brantle did not take the links: " << gantrix::Text::printable(outcome.error)
+              << '\n';
     return 1;
+}
+
+void sayDropped(const BrantleIntentError &dropped)
+{
+    std::cerr << "brantle: " << gantrix::Text::printable(dropped.what()) << '\n';
+}
+
+// The texts that can go, each judged on its own as the instance judges it (but for the widget's key, which only the
+// instance knows); each other one is named on stderr as it is dropped. None when texts were given and none can go.
+std::optional<std::vector<std::string>> takeable(const std::vector<std::string> &texts)
+{
+    std::vector<std::string> kept;
+    try {
+        const std::vector<LinkIntake::Taken> taken = LinkIntake::judgedEach(texts, OwnURL::scheme(), std::nullopt);
+        for (std::size_t i = 0; i < taken.size(); ++i) {
+            if (const auto *dropped = std::get_if<BrantleIntentError>(&taken[i])) {
+                sayDropped(*dropped);
+            } else {
+                kept.push_back(texts[i]);
+            }
+        }
+    } catch (const BrantleIntentError &refused) {
+        sayDropped(refused);
+        return std::nullopt;
+    }
+    if (!texts.empty() && kept.empty()) {
+        return std::nullopt;
+    }
+    return kept;
 }
 
 // The first process: the application itself, with the links of its own command line. A start at login that finds
@@ -290,10 +325,10 @@ int runInstance(int argc,
     try {
         for (const BrantleIntentError &dropped :
             intake.openArrived(links, intake.senderOf(static_cast<int>(::getppid())))) {
-            std::cerr << "brantle: " << dropped.what() << '\n';
+            sayDropped(dropped);
         }
     } catch (const BrantleIntentError &refused) {
-        std::cerr << "brantle: " << refused.what() << '\n';
+        sayDropped(refused);
     }
     QTimer::singleShot(0, &delegate, &AppDelegate::didFinishLaunching);
     if (!reachable) {
@@ -404,22 +439,27 @@ int appMain(int argc, char **argv)
         std::_Exit(code);
     }
     std::error_code ec;
-    const auto links = linkArguments(command.links, fs::current_path(ec));
+    // each text on its own: what cannot go is named and the rest goes; a call left with nothing to route fails
+    const auto links = takeable(linkArguments(command.links, fs::current_path(ec)));
+    if (!links) {
+        return 1;
+    }
     // asking again would only repeat the forwarder's answer; an instance that came since makes the claim fail, and
     // the links go to it then; a start at login with nothing to hand over never asks a running instance to open
-    const bool quietLogin = command.atLogin && links.empty();
+    const bool quietLogin = command.atLogin && links->empty();
     if (!askedJustNow && !quietLogin) {
-        const auto outcome = forward(*address, links);
+        const auto outcome = forward(*address, *links);
         using Result = platform::InstanceClient::Outcome::Result;
         if (outcome.result == Result::handed) {
             return 0;
         }
         if (outcome.result == Result::failed) {
-            std::cerr << "brantle: the running Brantle did not take the links: " << outcome.error << '\n';
+            std::cerr << "brantle: the running Brantle did not take the links: "
+                      << gantrix::Text::printable(outcome.error) << '\n';
             return 1;
         }
     }
-    return runInstance(argc, argv, *address, links, command.atLogin);
+    return runInstance(argc, argv, *address, *links, command.atLogin);
 }
 
 } // namespace brantle

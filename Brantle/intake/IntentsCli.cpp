@@ -61,11 +61,13 @@ bool isOption(std::string_view arg)
     return arg.size() > 1 && arg.front() == '-';
 }
 
-Command usage(std::string error)
+// The error echoes what was typed as a terminal may show it: a typed escape cannot retitle the window or turn a line
+// round.
+Command usage(const std::string &error)
 {
     Command command;
     command.kind = Kind::usageError;
-    command.error = std::move(error);
+    command.error = gantrix::Text::printable(error);
     return command;
 }
 
@@ -309,7 +311,7 @@ bool isLink(std::string_view text)
     });
 }
 
-Command parse(const std::vector<std::string> &arguments, const FileCheck &isFile)
+Command parse(const std::vector<std::string> &arguments)
 {
     if (arguments.empty()) {
         return Command{};
@@ -350,20 +352,10 @@ Command parse(const std::vector<std::string> &arguments, const FileCheck &isFile
             }
             return usage(optionsEnded ? "an option after --: " + arg : "unknown option " + arg);
         }
-        if (!isLink(arg) && !isFile(arg)) {
-            return usage("not a link, a file or a command: " + arg);
-        }
+        // each text stands on its own: one that is no link or file is named as it is dropped, the others go
         command.links.push_back(arg);
     }
     return command;
-}
-
-Command parse(const std::vector<std::string> &arguments)
-{
-    return parse(arguments, [](const std::string &arg) {
-        std::error_code ec;
-        return std::filesystem::exists(std::filesystem::path(arg), ec);
-    });
 }
 
 std::optional<std::string> browserId(std::string_view typed,

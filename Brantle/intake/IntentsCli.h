@@ -1,7 +1,6 @@
 // The command line: links to hand over or a scripting action asked of the running instance.
 #pragma once
 
-#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -54,16 +53,11 @@ struct Command {
     bool operator==(const Command &) const = default;
 };
 
-/// Tells whether a text typed on the command line names an existing file.
-using FileCheck = std::function<bool(const std::string &)>;
-
 /// Reads the arguments after the program path. A first word naming an action makes an action; "--help", "-h" or
-/// "help" asks for the help, "--version" for the version; anything else is links: each a link with a scheme or an
-/// existing file, where the launch switches the program knows are left out. Any other word or option is a usage
-/// error, and so is an option after "--". Options take their value as the next argument or after "=".
-Command parse(const std::vector<std::string> &arguments, const FileCheck &isFile);
-
-/// As above, with files looked up from the current folder.
+/// "help" asks for the help, "--version" for the version; anything else is texts to hand over, where the launch
+/// switches the program knows are left out: each text is judged on its own when it is handed over (a link with a
+/// scheme or an existing file goes, any other is dropped and named). Any other option is a usage error, and so is an
+/// option after "--". Options take their value as the next argument or after "=".
 Command parse(const std::vector<std::string> &arguments);
 
 /// Whether the text is a link with a scheme ("https://a.example", "mailto:a@b.c").

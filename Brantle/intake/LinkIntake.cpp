@@ -17,6 +17,8 @@ namespace
 
 constexpr std::size_t shownBytes = 60;
 
+constexpr std::string_view ownWord = "brantle";
+
 bool isContinuationByte(char c)
 {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
@@ -111,6 +113,39 @@ std::vector<Taken> acceptedEach(const std::vector<std::string> &texts, std::stri
             taken.emplace_back(accepted(text, ownScheme));
         } catch (const BrantleIntentError &refused) {
             taken.emplace_back(refused);
+        }
+    }
+    return taken;
+}
+
+bool isOwnWord(std::string_view scheme)
+{
+    return gantrix::Text::lowercased(scheme).starts_with(ownWord);
+}
+
+std::optional<BrantleIntentError>
+emptyCommand(const gantrix::Url &url, std::string_view ownScheme, std::optional<std::string_view> widgetKey)
+{
+    const std::optional<OwnURL> command = OwnURL::parse(url, ownScheme);
+    const auto *pause = command ? std::get_if<OwnURL::Pause>(&command->value) : nullptr;
+    const bool noCommand = !command && isOwnWord(url.scheme());
+    // only the widget of this launch knows the key
+    const bool keyless = pause != nullptr && (!pause->key || (widgetKey && *pause->key != *widgetKey));
+    if (!noCommand && !keyless) {
+        return std::nullopt;
+    }
+    return BrantleIntentError::notACommand(shown(url.absoluteString()), keyless);
+}
+
+std::vector<Taken>
+judgedEach(const std::vector<std::string> &texts, std::string_view ownScheme, std::optional<std::string_view> widgetKey)
+{
+    std::vector<Taken> taken = acceptedEach(texts, ownScheme);
+    for (Taken &each : taken) {
+        if (const auto *url = std::get_if<gantrix::Url>(&each)) {
+            if (auto why = emptyCommand(*url, ownScheme, widgetKey)) {
+                each = std::move(*why);
+            }
         }
     }
     return taken;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -32,6 +33,22 @@ using Taken = std::variant<gantrix::Url, BrantleIntentError>;
 /// Each text of one hand-over on its own, in order (see `accepted`): a text refused costs none of the others.
 /// Throws tooManyLinks, before any text is read, for more than the limit.
 std::vector<Taken> acceptedEach(const std::vector<std::string> &texts, std::string_view ownScheme = {});
+
+/// True for every scheme that begins with "brantle" (any case), whichever own scheme is configured: a link of such a
+/// scheme is never routed as a link.
+bool isOwnWord(std::string_view scheme);
+
+/// notACommand when `url` is of the own scheme (or of a scheme `isOwnWord` claims) but carries no command it may
+/// carry out: none, or a pause or resume whose key is not `widgetKey`. A process that cannot know the key passes none,
+/// and then only a pause or resume without any key is refused. None for any other link.
+std::optional<BrantleIntentError>
+emptyCommand(const gantrix::Url &url, std::string_view ownScheme, std::optional<std::string_view> widgetKey);
+
+/// Each text of one hand-over on its own (`acceptedEach`), a link of the own scheme that carries no command
+/// (`emptyCommand`) refused too. Throws tooManyLinks as `acceptedEach` does.
+std::vector<Taken> judgedEach(const std::vector<std::string> &texts,
+    std::string_view ownScheme,
+    std::optional<std::string_view> widgetKey);
 
 /// A text as an error shows it back: at most 60 bytes (whole characters), control characters as "?", quoted.
 std::string shown(std::string_view text);

@@ -162,6 +162,14 @@ void DefaultRole::makeDefaultNow(std::function<void(const std::string &reason)> 
     });
 }
 
+void DefaultRole::noteFailure(const std::string &failure)
+{
+    // each scheme of a kind may be held for a reason of its own (http and https each pinned): all of them are told
+    if (m_lastFailure.find(failure) == std::string::npos) {
+        m_lastFailure += (m_lastFailure.empty() ? "" : "; ") + failure;
+    }
+}
+
 void DefaultRole::setHandlers(const std::string &app, std::vector<std::string> schemes, std::function<void()> done)
 {
     if (schemes.empty()) {
@@ -178,7 +186,7 @@ void DefaultRole::setHandlers(const std::string &app, std::vector<std::string> s
         [model, role = this, scheme, app, schemes = std::move(schemes), done = std::move(done)](
             const gantrix::Expected<void> &changed) {
             if (model && !changed) {
-                role->m_lastFailure = changed.describe();
+                role->noteFailure(changed.describe());
             }
             handlerSet(model, role, changed, scheme, app, schemes, done);
         });
@@ -343,7 +351,7 @@ void DefaultRole::forgetSelf(std::vector<std::string> schemes, std::function<voi
                 return;
             }
             if (!forgotten) {
-                role->m_lastFailure = forgotten.describe();
+                role->noteFailure(forgotten.describe());
                 role->m_model.log().info("giving {} back: {}", scheme, forgotten.describe());
             }
             role->forgetSelf(std::move(schemes), std::move(done));

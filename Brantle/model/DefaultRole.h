@@ -92,6 +92,8 @@ private:
     // ends with `changeDone`.
     void inTurn(std::function<void()> change);
     void changeDone();
+    /// Adds why one scheme's change failed to the failure of the change running.
+    void noteFailure(const std::string &failure);
     void makeDefaultNow(std::function<void(const std::string &reason)> failed);
     void takeOverNow(const LinkKind &kind);
     // `evenToNone`: without another application to take the kind, this one still leaves its choices (Stop Using).
@@ -131,7 +133,7 @@ private:
     bool m_givingBack = false;
     bool m_changing = false;
     std::deque<std::function<void()>> m_waiting;
-    // the last error a handler change brought, for the caller who asked
+    // why the last handler change failed, each scheme's reason once, for the caller who asked
     std::string m_lastFailure;
     std::optional<GiveBackResult> m_lastGiveBack;
 };

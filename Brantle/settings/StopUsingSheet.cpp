@@ -56,7 +56,8 @@ StopUsingSheet::StopUsingSheet(BrantleModel &model, QWidget *parent)
         m_lineLabels.push_back(wrapped(line, gantrix::Font::plain13(), gantrix::Ink::secondary()));
         column->addWidget(m_lineLabels.back());
     }
-    column->addWidget(wrapped(Words::stopUsingLine(app), gantrix::Font::plain13(), gantrix::Ink::secondary()));
+    m_line = wrapped(Words::stopUsingLine(app), gantrix::Font::plain13(), gantrix::Ink::secondary());
+    column->addWidget(m_line);
 
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 12, 0, 0);
@@ -159,15 +160,22 @@ void StopUsingSheet::showResults(const std::vector<GiveBackResult> &results)
         }
     }
     m_finished = true;
-    // the question has been answered: the heading says what the lines below are
-    m_heading->setText(QString::fromStdString(Words::stopUsingDone(m_model->context().product().name)));
-    m_stop->setText(QString::fromStdString(Words::quit(m_model->context().product().name)));
+    // the question has been answered: some links stayed, so the program did not stop; the lines say which
+    const std::string &app = m_model->context().product().name;
+    m_heading->setText(QString::fromStdString(Words::stopUsingStayed(app)));
+    m_line->setText(QString::fromStdString(Words::stopUsingStillRuns(app)));
+    m_stop->setText(QString::fromStdString(Words::quit(app)));
     adjustSize();
 }
 
 QString StopUsingSheet::heading() const
 {
     return m_heading->text();
+}
+
+QString StopUsingSheet::line() const
+{
+    return m_line->text();
 }
 
 std::vector<std::string> StopUsingSheet::goesBackLines(const BrantleModel &model)

@@ -45,8 +45,10 @@ public:
     const std::vector<std::string> &lines() const { return m_lines; }
     /// True once the results of give-backs that failed are shown.
     bool finished() const { return m_finished; }
-    /// The heading: the question, then once finished what the lines tell.
+    /// The heading: the question, then once finished that some links stayed.
     QString heading() const;
+    /// The line under the kinds: what stopping does, then once finished that the program still runs.
+    QString line() const;
     gantrix::PillButton &cancelButton() const { return *m_cancel; }
     gantrix::PillButton &stopButton() const { return *m_stop; }
 
@@ -71,6 +73,7 @@ private:
     std::vector<std::string> m_lines;
     QVBoxLayout *m_column = nullptr;
     QLabel *m_heading = nullptr;
+    QLabel *m_line = nullptr;
     std::vector<QLabel *> m_lineLabels;
     bool m_stopping = false;
     bool m_finished = false;

@@ -1,6 +1,8 @@
 // Helpers of the application-shell tests: recording system calls and AppHarness, a delegate on fakes.
 #include "Brantle/tests/AppTestSupport.h"
 
+#include <string_view>
+
 #include "BrantleCore/WidgetFile.h"
 #include "GantrixKit/StoreFolders.h"
 #include "Platform/ProcessIdentity.h"
@@ -38,7 +40,11 @@ DesktopServices recordingCalls(const std::shared_ptr<Calls> &calls, test::ModelF
     system.setHandler = [calls, &registry](const std::string &app, const std::string &scheme, HandlerCompletion done) {
         calls->setHandler.emplace_back(app, scheme);
         if (calls->refuseWith) {
-            done(DefaultHandlerSeam::refused(*calls->refuseWith));
+            std::string why = *calls->refuseWith;
+            if (const auto at = why.find("{scheme}"); at != std::string::npos) {
+                why.replace(at, std::string_view("{scheme}").size(), scheme);
+            }
+            done(DefaultHandlerSeam::refused(why));
             return;
         }
         auto answer = [&registry, app, scheme, done] {

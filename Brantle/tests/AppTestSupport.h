@@ -25,7 +25,7 @@ struct Calls {
     std::vector<bool> setLogin;
     int quits = 0;
     gantrix::LoginItem::Status loginStatus = gantrix::LoginItem::Status::off;
-    /// When set, every handler change is refused with this reason.
+    /// When set, every handler change is refused with this reason, "{scheme}" in it standing for the scheme asked.
     std::optional<std::string> refuseWith;
     /// When true, handler changes are kept in `held` instead of answered at once.
     bool holdAnswers = false;

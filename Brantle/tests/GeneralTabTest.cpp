@@ -213,7 +213,7 @@ TEST(StopUsingSheet, OnlyAKindThatStayedKeepsTheSheetOpenAndClosingItThenQuits)
         BrantleModel &m = desktop.model();
         m.role().refreshDefaultStatus();
         if (c.refused) {
-            desktop.calls->refuseWith = "not asked";
+            desktop.calls->refuseWith = "{scheme} is pinned";
         }
         GeneralTab tab(m, nullptr);
         tab.show();
@@ -228,9 +228,15 @@ TEST(StopUsingSheet, OnlyAKindThatStayedKeepsTheSheetOpenAndClosingItThenQuits)
         }
         ASSERT_NE(tab.stopSheet(), nullptr);
         ASSERT_TRUE(tab.stopSheet()->finished());
-        // the question is answered: the heading no longer asks it, and the lines say what stayed
-        EXPECT_EQ(tab.stopSheet()->heading(), QStringLiteral("Stopped using Brantle"));
-        EXPECT_EQ(tab.stopSheet()->lines().size(), 2U);
+        // the question is answered: some links stayed and the program runs on; the lines say which, with each
+        // scheme's reason
+        EXPECT_EQ(tab.stopSheet()->heading(), QStringLiteral("Some links stay with Brantle"));
+        EXPECT_EQ(tab.stopSheet()->line(),
+            QStringLiteral("Brantle still runs and no longer opens at login. Your rules are kept."));
+        ASSERT_EQ(tab.stopSheet()->lines().size(), 2U);
+        const std::string web = tab.stopSheet()->lines().back();
+        EXPECT_NE(web.find("http is pinned"), std::string::npos) << web;
+        EXPECT_NE(web.find("https is pinned"), std::string::npos) << web;
         EXPECT_EQ(desktop.calls->quits, 0);
         switch (c.close) {
         case Close::button:

@@ -344,6 +344,34 @@ TEST(Intake, OnlyLinksWithASchemeAndFilePathsAreTaken)
     }
 }
 
+TEST(Intake, AProcessWithoutTheWidgetsKeyJudgesEveryTextButTheKey)
+{
+    // the command line judges texts before handing them over, as the instance does; only the key is the instance's
+    struct Case {
+        std::string text;
+        std::optional<std::string_view> key;
+        std::optional<BrantleIntentError> dropped;
+    };
+    const std::vector<Case> cases{
+        {"https://a.example/", std::nullopt, std::nullopt},
+        {"notalink", std::nullopt, BrantleIntentError::notALinkOrFile("“notalink”")},
+        {"brantle://bogus", std::nullopt, BrantleIntentError::notACommand("“brantle://bogus”", false)},
+        {"Brantle-Beta://settings", std::nullopt, BrantleIntentError::notACommand("“Brantle-Beta://settings”", false)},
+        {"brantle://settings", std::nullopt, std::nullopt},
+        {"brantle://pause", std::nullopt, BrantleIntentError::notACommand("“brantle://pause”", true)},
+        {"brantle://pause?key=K", std::nullopt, std::nullopt},
+        {"brantle://pause?key=K", "K", std::nullopt},
+        {"brantle://resume?key=K", "L", BrantleIntentError::notACommand("“brantle://resume?key=K”", true)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto taken = LinkIntake::judgedEach({c.text}, "brantle", c.key);
+        ASSERT_EQ(taken.size(), 1U);
+        const auto *dropped = std::get_if<BrantleIntentError>(&taken.front());
+        EXPECT_EQ(dropped ? std::optional(*dropped) : std::nullopt, c.dropped);
+    }
+}
+
 TEST(Intake, AFilePathBecomesItsFileLink)
 {
     AppHarness h;

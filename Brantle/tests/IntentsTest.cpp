@@ -537,12 +537,21 @@ TEST(Cli, ReadsTheCommandLine)
                 })},
         {{"new-rule", "--site", "a.example"}, usage("new-rule needs --browser ID (see `brantle browsers`)")},
         {{"--version"}, command(Kind::version, none)},
-        // words that are no link, file or command are mistakes, never links
-        {{"pasue"}, usage("not a link, a file or a command: pasue")},
-        {{"stop"}, usage("not a link, a file or a command: stop")},
-        {{"https://a.example", "plain words"}, usage("not a link, a file or a command: plain words")},
+        // each text stands on its own: one that is no link or file is dropped as it is handed over, never the call
+        {{"https://a.example", "plain words", "brantle://bogus"},
+            command(Kind::links,
+                [](auto &c) {
+                    c.links = {"https://a.example", "plain words", "brantle://bogus"};
+                })},
+        {{"pasue"},
+            command(Kind::links,
+                [](auto &c) {
+                    c.links = {"pasue"};
+                })},
         {{"-v"}, usage("unknown option -v")},
-        {{"brantle://open?url=%ZZ", "a b:c"}, usage("not a link, a file or a command: a b:c")},
+        // what was typed is echoed as a terminal may show it
+        {{"open", "https://a.example", "x\x1b]0;t\ay z"}, usage("open: unexpected argument x\\x1b]0;t\\x07y z")},
+        {{"--x\x1b[2J"}, usage("unknown option --x\\x1b[2J")},
         {{"--version", "x"}, usage("unknown option --version")},
         {{"--renderer-cmd-prefix=/tmp/x"}, usage("unknown option --renderer-cmd-prefix=/tmp/x")},
         {{"--", "-P"}, usage("an option after --: -P")},
@@ -580,16 +589,13 @@ TEST(Cli, ReadsTheCommandLine)
                     c.link = "https://a.example";
                 })},
     };
-    const Cli::FileCheck isFile = [](const std::string &arg) {
-        return arg == "b.html";
-    };
     for (const auto &c : cases) {
         std::string joined;
         for (const auto &arg : c.args) {
             joined += arg + " ";
         }
         SCOPED_TRACE(joined);
-        EXPECT_EQ(Cli::parse(c.args, isFile), c.expected);
+        EXPECT_EQ(Cli::parse(c.args), c.expected);
     }
     EXPECT_NE(Cli::helpText().find("new-rule"), std::string::npos);
 }

@@ -257,6 +257,8 @@ TEST_F(Forwarder, BecomesTheApplicationForEverythingElse)
         {"-v"},
         {"https://a.example/", "--private"},
         {"https://a.example/", ""},
+        {"https://a.example/", "brantle://bogus"},
+        {"BRANTLE://settings", "https://a.example/"},
         {"not a link"},
         {"https://a.example/with space"},
         {"https://bücher.example/"},

@@ -224,6 +224,8 @@ protected:
         QProcess process;
         process.setProcessEnvironment(m_environment);
         process.setStandardErrorFile(QString::fromStdString((m_root / "out" / "stderr.txt").string()));
+        // relative paths are read from the test's own folder
+        process.setWorkingDirectory(QString::fromStdString(m_root.string()));
         process.start(QString::fromUtf8(program), arguments);
         if (!process.waitForStarted(deadlineMs)) {
             return {};
@@ -270,7 +272,11 @@ TEST_F(ExtensionsEndToEnd, ShareProgramHandsItsLinkOverAsShared)
             "",
             "not a web or mail link"},
         {{QStringLiteral("--"), QStringLiteral("--help")}, "", "no link among the items"},
+        {{QStringLiteral("shared notes.txt"), QStringLiteral("https://after-a-file.example/z")},
+            "",
+            "not a web or mail link"},
     };
+    writeText(m_root / "shared notes.txt", "a file shared by the path from where the program runs");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.items.join(QLatin1Char(' ')).toStdString());
         const Run shared = run(BRANTLE_SHARE_PROGRAM, c.items);
@@ -282,6 +288,7 @@ TEST_F(ExtensionsEndToEnd, ShareProgramHandsItsLinkOverAsShared)
         }
     }
     EXPECT_FALSE(logged("org.example.Alpha", "https://after-a-file.example/x"));
+    EXPECT_FALSE(logged("org.example.Alpha", "https://after-a-file.example/z"));
 
     // without arguments, the lines of its input are the items
     const std::string piped = "https://piped.example/";

@@ -22,6 +22,10 @@ TEST(ShareRequest, HandsOverTheFirstWebOrMailLinkAmongTheItems)
         {{"file:///x/a.pdf"}, std::nullopt, "a shared file is not handed over"},
         {{"file:///etc/hostname", "https://x.org/x"}, std::nullopt, "a file first: no later link stands in for it"},
         {{"/home/ada/a b.pdf", "https://x.org/x"}, std::nullopt, "a file named by its path is a shared file too"},
+        {{"notes.txt", "https://x.org/z"}, std::nullopt, "so is a file named by a path from the current folder"},
+        {{"docs/missing.txt", "https://x.org/z"},
+            "brantle://open?url=https%3A%2F%2Fx.org%2Fz&from=share",
+            "a path to no file is text"},
         {{"ftp://x.org/f", "mailto:a@b.org"}, std::nullopt, "a link of another kind first"},
         {{"file:///x/a.pdf", "ftp://x.org/f"}, std::nullopt, "no web or mail link among several links"},
         {{"HTTPS://X.ORG"}, "brantle://open?url=HTTPS%3A%2F%2FX.ORG&from=share", "an upper-case scheme"},
@@ -37,7 +41,11 @@ TEST(ShareRequest, HandsOverTheFirstWebOrMailLinkAmongTheItems)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.why);
-        EXPECT_EQ(ShareRequest::openURL(c.items), c.expected);
+        EXPECT_EQ(ShareRequest::openURL(c.items,
+                      [](const std::string &item) {
+                          return item == "notes.txt";
+                      }),
+            c.expected);
     }
 }
 

@@ -22,12 +22,16 @@ using namespace platform;
 namespace
 {
 
-// A script that writes down its process number, desktop-entry variables, folder, input and open descriptors.
+// A script that writes down its process number, desktop-entry variables, folder, input, output and open descriptors.
 fs::path writeReporter(const fs::path &folder, bool withInterpreterLine)
 {
     const fs::path script = folder / "report";
     const fs::path out = folder / "report.txt";
-    std::ofstream(script) << (withInterpreterLine ? "#!/bin/sh\n" : "") << "{\n"
+    std::ofstream(script) << (withInterpreterLine ? "#!/bin/sh\n" : "")
+                          << "output=$(readlink /proc/$$/fd/1) errors=$(readlink /proc/$$/fd/2)\n"
+                          << "{\n"
+                          << "echo \"output=$output\"\n"
+                          << "echo \"errors=$errors\"\n"
                           << "echo \"pid=$$\"\n"
                           << "echo \"file=$GIO_LAUNCHED_DESKTOP_FILE\"\n"
                           << "echo \"filepid=$GIO_LAUNCHED_DESKTOP_FILE_PID\"\n"
@@ -85,6 +89,11 @@ TEST(ChildStart, TheProgramGetsItsOwnNumberAFolderAndNothingOfOurs)
         EXPECT_EQ(field(report, "file"), spec.desktopFile);
         EXPECT_EQ(field(report, "dir"), workDir.string());
         EXPECT_EQ(field(report, "input"), "/dev/null");
+        // its output goes where the desktop sends a launched program's (the journal, else nowhere), never into ours
+        for (const char *stream : {"output", "errors"}) {
+            const std::string target = field(report, stream);
+            EXPECT_TRUE(target == "/dev/null" || target.starts_with("socket:")) << stream << ": " << target;
+        }
         // the shell's own descriptor for the listing is the only one past the standard three
         EXPECT_EQ(field(report, "fds").find(" " + std::to_string(leaked) + " "), std::string::npos) << report;
         EXPECT_EQ(field(report, "args"), "https://example.com/?a=1&b=2");

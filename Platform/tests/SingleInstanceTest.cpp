@@ -194,7 +194,8 @@ TEST(SingleInstance, HandsLinksToTheFirstProcessWithTheCallersPid)
         const auto outcome = forwardAnswered(address, c.sent);
         if (!c.received) {
             EXPECT_EQ(outcome.result, Result::failed);
-            EXPECT_NE(outcome.error.find("LimitsExceeded"), std::string::npos) << outcome.error;
+            // the instance's own words, not the bus's name for the error
+            EXPECT_NE(outcome.error.find("Too much at once"), std::string::npos) << outcome.error;
             EXPECT_TRUE(opened.empty());
             continue;
         }

@@ -139,7 +139,11 @@ protected:
     void startInstance(const std::vector<std::string> &links = {})
     {
         m_instance.setProcessEnvironment(m_environment);
-        m_instance.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        if (m_instanceErrors.empty()) {
+            m_instance.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        } else {
+            m_instance.setStandardErrorFile(QString::fromStdString(m_instanceErrors.string()));
+        }
         testsupport::endWithTestProgram(m_instance);
         m_instance.start(QString::fromStdString(m_program.string()), qtArguments(links));
         ASSERT_TRUE(m_instance.waitForStarted(clientDeadlineMs));
@@ -255,6 +259,8 @@ protected:
     std::string m_busName;
     QProcessEnvironment m_environment;
     QProcess m_instance;
+    // where the instance's errors go; empty: this test's own
+    fs::path m_instanceErrors;
     BrantleSettings m_settings;
 };
 
@@ -403,6 +409,7 @@ TEST_F(CliEndToEnd, PauseLinksNeedTheKeyOfThisLaunch)
         const Run refused = run({c.link});
         EXPECT_EQ(refused.status, 1);
         EXPECT_NE(refused.err.find(c.said), std::string::npos) << refused.err;
+        EXPECT_EQ(refused.err.find("Error."), std::string::npos) << "the bus's name for the error: " << refused.err;
         EXPECT_EQ(where("https://other.example/"), unpaused);
     }
     // beside a link they are dropped and the link is routed: the call did not fail
@@ -537,9 +544,15 @@ TEST_F(CliEndToEnd, ListsTheBrowsersAndAddsRules)
 TEST_F(CliEndToEnd, MistypedCommandsAreUsageErrorsThatStartNothing)
 {
     const fs::path application = m_program.parent_path() / "brantle-app";
-    for (const std::vector<std::string> &arguments : std::vector<std::vector<std::string>>{{"pasue"},
-             {"stop"},
-             {"-v"},
+    // a word that is no command is no link either: with nothing left to route the call fails, naming it
+    for (const std::string word : {"pasue", "stop"}) {
+        const Run refused = run(application, {word});
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_NE(refused.err.find(Words::notALinkOrFile("\u201C" + word + "\u201D")), std::string::npos)
+            << refused.err;
+        EXPECT_TRUE(refused.out.empty());
+    }
+    for (const std::vector<std::string> &arguments : std::vector<std::vector<std::string>>{{"-v"},
              {"--renderer-cmd-prefix=/tmp/x"},
              {"--", "--renderer-cmd-prefix=/tmp/x"},
              {"where", "not a link"},
@@ -559,6 +572,52 @@ TEST_F(CliEndToEnd, MistypedCommandsAreUsageErrorsThatStartNothing)
                   .get<std::string>()
             + "\n");
     EXPECT_FALSE(instanceAnswers());
+}
+
+TEST_F(CliEndToEnd, EachTextOfTheCommandLineStandsAlone)
+{
+    const auto texts = [](const std::string &tag) {
+        return std::vector<std::string>{"https://other.example/" + tag + "/a",
+            "notalink",
+            "brantle://bogus",
+            "https://other.example/" + tag + "/b"};
+    };
+    const auto routed = [this](const std::vector<std::string> &given) {
+        return waitUntil(
+            [&] {
+                return logged("org.example.Beta", given.front()) && logged("org.example.Beta", given.back());
+            },
+            std::chrono::milliseconds(clientDeadlineMs));
+    };
+    const std::string notALink = Words::notALinkOrFile("\u201Cnotalink\u201D");
+    const std::string notACommand = Words::notACommand("\u201Cbrantle://bogus\u201D");
+
+    // the first process routes the links it was started with and names what it dropped
+    m_instanceErrors = m_root / "instance-errors.txt";
+    startInstance(texts("cold"));
+    EXPECT_TRUE(routed(texts("cold")));
+    const std::string said = readText(m_instanceErrors);
+    EXPECT_NE(said.find(notALink), std::string::npos) << said;
+    EXPECT_NE(said.find(notACommand), std::string::npos) << said;
+
+    // a second process hands the links over, through the forwarder and through the application's own client
+    const fs::path application = m_program.parent_path() / "brantle-app";
+    for (const fs::path &program : {m_program, application}) {
+        const std::vector<std::string> given = texts(program.filename().string());
+        SCOPED_TRACE(program.filename().string());
+        const Run handed = run(program, given);
+        EXPECT_EQ(handed.status, 0) << handed.err;
+        EXPECT_NE(handed.err.find(notALink), std::string::npos) << handed.err;
+        EXPECT_NE(handed.err.find(notACommand), std::string::npos) << handed.err;
+        EXPECT_EQ(handed.err.find("Error."), std::string::npos) << handed.err;
+        EXPECT_TRUE(routed(given));
+    }
+    // nothing left to route: the call fails and says why
+    const Run nothing = run({"notalink", "brantle://bogus"});
+    EXPECT_EQ(nothing.status, 1);
+    EXPECT_NE(nothing.err.find(notALink), std::string::npos) << nothing.err;
+    EXPECT_NE(nothing.err.find(notACommand), std::string::npos) << nothing.err;
+    EXPECT_TRUE(instanceAnswers());
 }
 
 TEST_F(CliEndToEnd, TheSenderIsTheAppThatRanTheForwarder)
@@ -742,6 +801,9 @@ TEST_F(CliEndToEnd, AnInstallIntoAnyPrefixRoutesLinksOpenedByTheDesktop)
     const fs::path prefix = m_root / "prefix";
     QProcessEnvironment env = m_environment;
     env.remove(QStringLiteral("DESTDIR"));
+    // a browser of the installing user: its manifests are written when Brantle starts for that user, not by an install
+    const fs::path browser = m_home->configHome() / "chromium";
+    fs::create_directories(browser);
     const fs::file_time_type before = fs::file_time_type::clock::now();
     ASSERT_EQ(runTool("cmake", {"--install", build.string(), "--prefix", prefix.string()}, env), 0);
     env.insert(QStringLiteral("DESTDIR"), QString::fromStdString((m_root / "stage").string()));
@@ -758,6 +820,7 @@ TEST_F(CliEndToEnd, AnInstallIntoAnyPrefixRoutesLinksOpenedByTheDesktop)
         }
     }
     EXPECT_EQ(written, std::vector<std::string>{});
+    EXPECT_EQ(fs::directory_iterator(browser), fs::directory_iterator()) << "the install wrote into the home folder";
 
     struct Case {
         fs::path applications; ///< where the entry lies
@@ -977,13 +1040,20 @@ TEST_F(CliEndToEnd, ANameThatHoldsTerminalCommandsIsPrintedEscaped)
 
 TEST_F(CliEndToEnd, AProgramStartedThroughTheDesktopsLaunchHasDefaultSignals)
 {
-    // a mail program started through the desktop's own launch writes down the signals it was given
+    // a mail program started through the desktop's own launch writes down the signals and the output it was given
     const fs::path script = m_root / "bin/mail.sh";
     const fs::path status = m_root / "out/mail.status";
     fs::create_directories(status.parent_path());
+    const fs::path output = m_root / "out/mail.output";
     writeText(script,
-        "#!/bin/sh\ngrep -E '^Sig(Ign|Blk):' /proc/$$/status > '" + status.string() + ".tmp' && mv '" + status.string()
-            + ".tmp' '" + status.string() + "'\n");
+        // read with the shell's own means before it starts anything: around a start of its own (vfork) the shell blocks
+        // every signal for a moment, which a program reading its status then would see
+        "#!/bin/sh\nwhile read -r line; do case $line in SigBlk:*|SigIgn:*) echo \"$line\";; esac; done "
+        "</proc/$$/status > '"
+            + status.string() + ".tmp' && mv '" + status.string() + ".tmp' '" + status.string() + "'\n"
+            + "out=$(readlink /proc/$$/fd/1) err=$(readlink /proc/$$/fd/2)\n"
+            + "printf '%s\\n%s\\n' \"$out\" \"$err\" > '" + output.string() + ".tmp' && mv '" + output.string()
+            + ".tmp' '" + output.string() + "'\n");
     fs::permissions(script, fs::perms::owner_all);
     testsupport::writeDesktopEntry(m_home->applications(),
         "org.example.Mail",
@@ -1013,8 +1083,15 @@ TEST_F(CliEndToEnd, AProgramStartedThroughTheDesktopsLaunchHasDefaultSignals)
     EXPECT_EQ(mailed.status, 0) << mailed.err;
     ASSERT_TRUE(waitUntil(
         [&] {
-            return fs::exists(status);
+            return fs::exists(status) && fs::exists(output);
         },
         std::chrono::milliseconds(clientDeadlineMs)));
     EXPECT_EQ(readText(status), "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n");
+    // and writes where the desktop sends a launched program's output (the journal, else nowhere), not into Brantle's
+    std::istringstream streams(readText(output));
+    int count = 0;
+    for (std::string target; std::getline(streams, target); ++count) {
+        EXPECT_TRUE(target == "/dev/null" || target.starts_with("socket:")) << target;
+    }
+    EXPECT_EQ(count, 2);
 }
