@@ -312,10 +312,10 @@ std::string why(const Why &why, const Destination &destination, std::span<const 
                               return format(entry::whyPicked, {name});
                           },
                           [&](const Why::Unanswered &unanswered) {
-                              return format(unanswered.cause == Why::Unanswered::Cause::quit
-                                      ? entry::whyUnansweredQuit
-                                      : entry::whyUnansweredNextLink,
-                                  {name});
+                              if (unanswered.cause == Why::Unanswered::Cause::quit) {
+                                  return format(entry::whyUnansweredQuit, {names.product, name});
+                              }
+                              return format(entry::whyUnansweredNextLink, {name});
                           },
                       },
         why.value);

@@ -38,6 +38,8 @@ struct Names {
         [](const std::string &, const std::string &profile) {
             return profile;
         };
+    /// The application's own display name, for the sentences that name it.
+    std::string product = {};
 };
 
 /// Every keyed fragment of the sentences.

@@ -452,13 +452,7 @@ void AppDelegate::didBecomeActive()
 bool AppDelegate::shouldHandleReopen(bool hasVisibleWindows, const platform::Activation &activation)
 {
     Q_UNUSED(hasVisibleWindows);
-    if (m_onboarding.isVisible()) {
-        // the first run is not over: its window is the one to come back to
-        QWidget *window = m_onboarding.window();
-        window->raise();
-        window->activateWindow();
-        bringForward(window, activation);
-    } else if (!model().settings().showIcon) {
+    if (!model().settings().showIcon) {
         // with the tray item hidden, reopening is the only way back in: the general tab
         showSettings(SettingsTab::general, activation);
     } else {

@@ -98,8 +98,8 @@ public:
     void didFinishLaunching();
     /// The application became active: re-reads the default handlers, the applications and the access grant.
     void didBecomeActive();
-    /// The user started the application again while it runs: opens the settings, or brings the first-run window
-    /// forward while it is open, with the start's `activation`; always false.
+    /// The user started the application again while it runs: opens the settings (also over an open first-run
+    /// window), with the start's `activation`; always false.
     bool shouldHandleReopen(bool hasVisibleWindows, const platform::Activation &activation = {});
     /// Closing the last window never quits.
     bool shouldTerminateAfterLastWindowClosed() const { return false; }

@@ -174,14 +174,10 @@ void OpenInBrowserIntent::perform() const
 
 std::string WhereWillItOpenIntent::perform() const
 {
-    // every kind has an answer (a phone number goes to its fallback or rule too); a text without a scheme is no
-    // link of any kind
-    if (link.scheme().empty()) {
-        throw BrantleIntentError::notALink();
-    }
     const BrantleModel &model = readyModel();
     const Source source{Source::Shortcuts{}};
-    // said with the names escaped: the answer's own line break is then the only one
+    // every kind has an answer (a phone number goes to its fallback or rule too), and text without a scheme is read
+    // as the rule tester reads it; said with the names escaped, so the answer's own line break is the only one
     auto answer = model.choices().test(link.absoluteString(), source, Keys{}, model.choices().printableNames());
     if (!answer) {
         throw BrantleIntentError::notALink();

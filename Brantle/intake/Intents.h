@@ -68,9 +68,9 @@ struct OpenInBrowserIntent {
 struct WhereWillItOpenIntent {
     gantrix::Url link;
 
-    /// The explanation of the decision, and on a second line the rule that would decide with keys held that this
-    /// session cannot read, if any; throws notALink, as opening it would, for a link that is no web or mail
-    /// link (checked first) and when the link gives no answer; notReady without an application.
+    /// The explanation of the decision for the link's absolute text as the rule tester reads it, and on a second
+    /// line the rule that would decide with keys held that this session cannot read, if any; throws notReady
+    /// without an application, and notALink only when the tester gives no answer.
     std::string perform() const;
 };
 

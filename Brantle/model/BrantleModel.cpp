@@ -207,13 +207,13 @@ void BrantleModel::reloadSettingsFile()
                 *problem->line,
                 *problem->column,
                 problem->message);
-            notice = Words::settingsFileBrokenAt(*problem->line, *problem->column);
+            notice = Words::settingsFileBrokenAt(m_context.product().name, *problem->line, *problem->column);
         } else {
             m_log.error("settings file {} changed and cannot be decoded: {}; keeping the current settings and not "
                         "saving over it until it is fixed or a setting is changed",
                 m_store->url.string(),
                 problem->message);
-            notice = Words::settingsFileBroken(problem->message);
+            notice = Words::settingsFileBroken(m_context.product().name, problem->message);
         }
         Q_EMIT settingsFileProblem(QString::fromStdString(notice));
         return;

@@ -18,10 +18,7 @@ namespace brantle
 struct ClipboardLink {
     /// The link, its text trimmed; none when the clipboard gives no web or mail link.
     std::optional<gantrix::Url> link;
-    /// The clipboard's text as a history line shows it: its first line, trimmed and cut short; empty when it
-    /// holds no text.
-    std::string shown;
-    /// Why no link was opened, in the history's words; empty with a link.
+    /// Why no link was opened; empty with a link.
     std::string notOpened;
 
     /// What `read` gives: only web and mail links are taken from the clipboard.

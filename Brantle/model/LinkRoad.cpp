@@ -419,7 +419,13 @@ void LinkRoad::openClipboard(const std::string &token, std::function<void(const 
         if (found.link) {
             handle(Request{*found.link, Source{Source::Clipboard{}}, Keys{}}, false, gantrix::uptimeSeconds());
         } else {
-            clipboardNotOpened(found, read.detail);
+            // nothing to route: a beep, and the log says why
+            if (m_desktop.beep) {
+                m_desktop.beep();
+            }
+            m_model.log().info("from the clipboard: {}{}",
+                found.notOpened,
+                read.detail.empty() ? "" : " (" + read.detail + ")");
         }
         if (done) {
             done(found.notOpened);
@@ -434,20 +440,6 @@ void LinkRoad::openClipboard(const std::string &token, std::function<void(const 
               board->text(QClipboard::Clipboard).toStdString(),
               {}}
                 : platform::ClipboardRead{platform::ClipboardRead::Outcome::unreadable, {}, "no clipboard"});
-}
-
-void LinkRoad::clipboardNotOpened(const ClipboardLink &found, const std::string &detail)
-{
-    if (m_desktop.beep) {
-        m_desktop.beep();
-    }
-    m_model.log().info("from the clipboard: {}{}", found.notOpened, detail.empty() ? "" : " (" + detail + ")");
-    debugLog({{"event", "notOpened"}, {"link", found.shown}, {"why", found.notOpened}});
-    LinkHistory history = m_model.history();
-    LinkHistory::Entry entry(now(), found.shown, Source{Source::Clipboard{}}, Decision{{}, Destination{}, Why{}});
-    entry.notOpened = found.notOpened;
-    history.add(std::move(entry), m_model.settings().keepHistory);
-    m_model.setHistory(std::move(history));
 }
 
 void LinkRoad::deliverUnanswered(const PickerRequest &request, Why::Unanswered::Cause cause)

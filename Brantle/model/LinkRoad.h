@@ -30,7 +30,6 @@ namespace brantle
 {
 
 class AppCatalog;
-struct ClipboardLink;
 class ModelState;
 class ProfileReader;
 struct Decision;
@@ -79,9 +78,9 @@ public:
     /// Opens a file link with the desktop's own handler for it.
     void openWithDefaultApp(const Decision &decision);
     /// Reads the clipboard (`token`: the activation token of the click that asked, for a desktop that hands the
-    /// clipboard only to a focused window) and routes its web or mail link. When it gives none, beeps and adds a
-    /// not-opened line to the history. `done` then hears why in the line's words, or an empty text when the link
-    /// was routed; it may run before this returns, and never once the model is gone.
+    /// clipboard only to a focused window) and routes its web or mail link. When it gives none, beeps and stops.
+    /// `done` then hears why, or an empty text when the link was routed; it may run before this returns, and never
+    /// once the model is gone.
     void openClipboard(const std::string &token = {}, std::function<void(const std::string &notOpened)> done = {});
     /// Keeps a link the picker closed on without opening it, after a click elsewhere, in the list, saying why: the
     /// entry that asked about it says so, else a new one.
@@ -115,8 +114,6 @@ private:
     /// Marks the link's asking entry as not opened for `reason`; without one, adds such an entry only when
     /// `keepUnasked`.
     void endAsked(const PickerRequest &request, std::string reason, bool keepUnasked);
-    /// The beep, log and history line of a clipboard read that gave no link; `detail` says why for the log.
-    void clipboardNotOpened(const ClipboardLink &found, const std::string &detail);
     /// The completion of every hand-off: the "handed" event (while the model, and so `road`, lives), then the
     /// follow-up.
     static void handed(QPointer<const QObject> model,

@@ -88,13 +88,13 @@ void startChecked(const ReachPtr &reach,
     }
 }
 
-void setTab(const ReachPtr &reach, const OncePtr &once, const std::string &appId, const gantrix::Url &link)
+void setTab(const ReachPtr &reach, const OncePtr &once, const gantrix::Url &link)
 {
     if (!once->pending()) {
         return;
     }
     platform::AppleScript *runner = &reach->desktop.appleScript;
-    std::string source = Opener::tabScript(appId, link.absoluteString());
+    std::string source = Opener::tabScript(link.absoluteString());
     reach->offMain(
         [runner, source = std::move(source)] {
             return runner->run(source);
@@ -110,22 +110,21 @@ void waitForWindow(const ReachPtr &reach,
     int pid,
     int before,
     const gantrix::Url &link,
-    const std::string &appId,
     int countsLeft)
 {
     if (!once->pending() || !alive(reach)) {
         return;
     }
     if (reach->desktop.accessibility.windowCount(pid) > before) {
-        setTab(reach, once, appId, link);
+        setTab(reach, once, link);
         return;
     }
     if (countsLeft <= 0) {
         once->fire(failure(gantrix::ErrorKind::notHandedOff));
         return;
     }
-    reach->after(Opener::Timing::windowPause, [reach, once, pid, before, link, appId, countsLeft] {
-        waitForWindow(reach, once, pid, before, link, appId, countsLeft - 1);
+    reach->after(Opener::Timing::windowPause, [reach, once, pid, before, link, countsLeft] {
+        waitForWindow(reach, once, pid, before, link, countsLeft - 1);
     });
 }
 
@@ -204,12 +203,12 @@ void safariRoute(const ReachPtr &reach,
                 plan.privateWindow,
                 Opener::Timing::menuLookups,
                 once,
-                [reach, once, pid, before, link = plan.url, appId](bool pressed) {
+                [reach, once, pid, before, link = plan.url](bool pressed) {
                     if (!pressed) {
                         once->fire(failure(gantrix::ErrorKind::notHandedOff));
                         return;
                     }
-                    waitForWindow(reach, once, pid, before, link, appId, Opener::Timing::windowCounts);
+                    waitForWindow(reach, once, pid, before, link, Opener::Timing::windowCounts);
                 });
         });
 }
@@ -321,10 +320,11 @@ void runScript(const std::string &path,
     });
 }
 
-std::string tabScript(std::string_view appId, std::string_view link)
+std::string tabScript(std::string_view link)
 {
-    return "tell application id \"" + escaped(appId) + "\" to set URL of current tab of front window to \""
-        + escaped(link) + "\"";
+    // Safari's own identifier, whichever member of its family was started
+    return "tell application id \"com.apple.Safari\" to set URL of current tab of front window to \"" + escaped(link)
+        + "\"";
 }
 
 } // namespace Opener

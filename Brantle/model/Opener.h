@@ -119,9 +119,10 @@ void runScript(const std::string &path,
     platform::Launcher &launcher,
     std::function<void(bool)> failed);
 
-/// The script that sets the front tab's address of the application `appId` to `link`; backslashes and double
-/// quotation marks in both are escaped, so neither can leave its string.
-std::string tabScript(std::string_view appId, std::string_view link);
+/// The script that sets Safari's front tab's address to `link` (it names Safari itself, whichever member of its
+/// family was started); backslashes and double quotation marks in the link are escaped, so it cannot leave its
+/// string.
+std::string tabScript(std::string_view link);
 
 } // namespace Opener
 

@@ -15,6 +15,7 @@
 #include "BrantleCore/LaunchPlan.h"
 #include "BrantleCore/RuleBook.h"
 #include "BrantleCore/TypedLink.h"
+#include "GantrixKit/AppContext.h"
 #include "GantrixKit/Text.h"
 
 namespace brantle
@@ -211,6 +212,7 @@ Words::Names PickerChoices::names() const
         }
         return profile;
     };
+    names.product = m_model.context().product().name;
     return names;
 }
 

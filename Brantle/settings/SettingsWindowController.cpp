@@ -286,14 +286,12 @@ QWidget *SettingsRoot::tabContent(Tab tab)
     case Tab::about: {
         const gantrix::Product &product = model.context().product();
         QPointer<BrantleModel> weak(&model);
-        // a build that looks for no updates and lists no other apps goes online for nothing, as General says too
-        const bool offline =
-            (m_updater == nullptr || m_updater->controller() == nullptr) && !model.context().config().quibAppsURL();
         // the report's own lines are read at the moment a report is made
         return new gantrix::AboutSettingsTab(
             model.context(),
             QString::fromStdString(Words::aboutLine(product.name, product.quibName)),
-            offline ? std::optional(QString::fromStdString(Words::privacyOffline(product.name))) : std::nullopt,
+            // no privacy line of its own: the kit's sentence stands
+            std::nullopt,
             [weak] {
                 return weak ? reportFields(*weak) : gantrix::Diagnostics::Fields{};
             },

@@ -109,7 +109,7 @@ TEST(Activation, TheClicksTokensBringForwardTheWindowItAskedFor)
         {"settings by the own scheme", "brantle://settings", click, true, "settings", false},
         {"settings by a second start", "", click, true, "settings", false},
         {"a second start without a token", "", {}, true, nullptr, false},
-        {"the first-run window by a second start while it is open", "", click, false, "first run", false},
+        {"settings by a second start while the first-run window is open", "", click, false, "settings", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
@@ -148,8 +148,9 @@ TEST(Activation, TheClicksTokensBringForwardTheWindowItAskedFor)
         EXPECT_EQ(brought, expected);
         EXPECT_EQ(delegate.picker().waiting().has_value(), c.pickerShown);
         if (!c.onboarded) {
-            // the first run is finished first: no settings over it
-            EXPECT_EQ(delegate.settings(), nullptr);
+            // the first run goes on under the settings
+            EXPECT_TRUE(delegate.onboarding().isVisible());
+            EXPECT_FALSE(delegate.model().settings().onboarded);
         }
     }
 }

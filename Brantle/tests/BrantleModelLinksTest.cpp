@@ -452,22 +452,21 @@ TEST(BrantleModelLinks, NowhereOpensOnlyFilesAndNeverWithItself)
     }
 }
 
-TEST(BrantleModelLinks, ClipboardLinkIsTrimmedElseBeepsAndSaysWhy)
+TEST(BrantleModelLinks, ClipboardLinkIsTrimmedElseOnlyBeeps)
 {
     struct Case {
         std::string text;
         std::optional<std::string> link;
-        // the history line of a clipboard without a link: what it shows and why
-        std::string shown;
+        // what the caller hears when there is no link
         std::string notOpened;
     };
     const std::vector<Case> cases{
-        {"  https://x.test/\n", "https://x.test/", {}, {}},
-        {"\tHTTP://Example.TEST/a\r\n", "HTTP://Example.TEST/a", {}, {}},
-        {"mailto:someone@x.test", "mailto:someone@x.test", {}, {}},
-        {"ftp://x.test/file", std::nullopt, "ftp://x.test/file", Words::clipboardNoLink()},
-        {" plain words\nand more", std::nullopt, "plain words", Words::clipboardNoLink()},
-        {"", std::nullopt, "", Words::clipboardEmpty()},
+        {"  https://x.test/\n", "https://x.test/", {}},
+        {"\tHTTP://Example.TEST/a\r\n", "HTTP://Example.TEST/a", {}},
+        {"mailto:someone@x.test", "mailto:someone@x.test", {}},
+        {"ftp://x.test/file", std::nullopt, Words::clipboardNoLink()},
+        {" plain words\nand more", std::nullopt, Words::clipboardNoLink()},
+        {"", std::nullopt, Words::clipboardEmpty()},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
@@ -480,17 +479,16 @@ TEST(BrantleModelLinks, ClipboardLinkIsTrimmedElseBeepsAndSaysWhy)
         });
         EXPECT_EQ(heard, c.link ? std::string() : c.notOpened);
         EXPECT_EQ(road.f.recorded->beeps, c.link ? 0 : 1);
-        ASSERT_EQ(road.model.history().entries.size(), 1U);
-        const LinkHistory::Entry &entry = road.model.history().entries.front();
-        EXPECT_EQ(entry.source, Source{Source::Clipboard{}});
         if (c.link) {
+            ASSERT_EQ(road.model.history().entries.size(), 1U);
+            const LinkHistory::Entry &entry = road.model.history().entries.front();
+            EXPECT_EQ(entry.source, Source{Source::Clipboard{}});
             EXPECT_EQ(entry.link, *c.link);
-            EXPECT_FALSE(entry.notOpened);
             EXPECT_EQ(road.events("link").front().at("source"), "clipboard");
         } else {
-            EXPECT_EQ(entry.link, c.shown);
-            EXPECT_EQ(entry.notOpened, c.notOpened);
-            EXPECT_TRUE(road.events("link").empty());
+            // a beep and nothing else: no history line, no event
+            EXPECT_TRUE(road.model.history().entries.empty());
+            EXPECT_EQ(ModelFixture::readFile(road.logFile), "");
         }
     }
 }

@@ -13,52 +13,31 @@ using namespace brantle;
 TEST(ClipboardLink, TakesOnlyWebAndMailLinksAndSaysWhyElse)
 {
     using Outcome = platform::ClipboardRead::Outcome;
-    const std::string longLine = "word " + std::string(300, 'x');
     // one byte past what a program can be handed, as the bus and the command line refuse it
     const std::string longLink = "https://x.test/" + std::string(BrantleIntentError::maxLinkBytes - 14, 'a');
     struct Case {
         const char *name;
         platform::ClipboardRead read;
         std::optional<std::string> link;
-        std::string shown;
         std::string notOpened;
     };
     const Case cases[] = {
-        {"a link", {Outcome::text, " https://x.test/a\n", {}}, "https://x.test/a", "https://x.test/a", {}},
-        {"a mail link", {Outcome::text, "mailto:a@x.test", {}}, "mailto:a@x.test", "mailto:a@x.test", {}},
-        {"nothing on it", {Outcome::empty, {}, {}}, std::nullopt, {}, Words::clipboardEmpty()},
-        {"only blanks", {Outcome::text, " \n\t", {}}, std::nullopt, {}, Words::clipboardEmpty()},
-        {"an image", {Outcome::noText, {}, {}}, std::nullopt, {}, Words::clipboardNoLink()},
-        {"no way to read it", {Outcome::unreadable, {}, "none"}, std::nullopt, {}, Words::clipboardUnreadable()},
-        {"the owner never answered",
-            {Outcome::ownerSilent, {}, "late"},
-            std::nullopt,
-            {},
-            Words::clipboardOwnerSilent()},
+        {"a link", {Outcome::text, " https://x.test/a\n", {}}, "https://x.test/a", {}},
+        {"a mail link", {Outcome::text, "mailto:a@x.test", {}}, "mailto:a@x.test", {}},
+        {"nothing on it", {Outcome::empty, {}, {}}, std::nullopt, Words::clipboardEmpty()},
+        {"only blanks", {Outcome::text, " \n\t", {}}, std::nullopt, Words::clipboardEmpty()},
+        {"an image", {Outcome::noText, {}, {}}, std::nullopt, Words::clipboardNoLink()},
+        {"no way to read it", {Outcome::unreadable, {}, "none"}, std::nullopt, Words::clipboardUnreadable()},
+        {"the owner never answered", {Outcome::ownerSilent, {}, "late"}, std::nullopt, Words::clipboardOwnerSilent()},
         {"thousands of types dropped on the way",
             {Outcome::tooManyTypes, {}, "closed"},
             std::nullopt,
-            {},
             Words::clipboardTooManyTypes()},
-        {"a file link", {Outcome::text, "file:///tmp/a", {}}, std::nullopt, "file:///tmp/a", Words::clipboardNoLink()},
-        {"two lines",
-            {Outcome::text, "see\x01 this\nhttps://x.test/", {}},
-            std::nullopt,
-            "see this",
-            Words::clipboardNoLink()},
-        {"a long line",
-            {Outcome::text, longLine, {}},
-            std::nullopt,
-            longLine.substr(0, 200) + "\u2026",
-            Words::clipboardNoLink()},
-        {"a link too long",
-            {Outcome::text, longLink, {}},
-            std::nullopt,
-            longLink.substr(0, 200) + "\u2026",
-            BrantleIntentError::linkTooLong().what()},
+        {"a file link", {Outcome::text, "file:///tmp/a", {}}, std::nullopt, Words::clipboardNoLink()},
+        {"two lines", {Outcome::text, "see this\nhttps://x.test/", {}}, std::nullopt, Words::clipboardNoLink()},
+        {"a link too long", {Outcome::text, longLink, {}}, std::nullopt, BrantleIntentError::linkTooLong().what()},
         {"a link just short enough",
             {Outcome::text, longLink.substr(0, longLink.size() - 1), {}},
-            longLink.substr(0, longLink.size() - 1),
             longLink.substr(0, longLink.size() - 1),
             {}},
     };
@@ -66,7 +45,6 @@ TEST(ClipboardLink, TakesOnlyWebAndMailLinksAndSaysWhyElse)
         SCOPED_TRACE(c.name);
         const ClipboardLink found = ClipboardLink::of(c.read);
         EXPECT_EQ(found.link ? std::optional(found.link->absoluteString()) : std::nullopt, c.link);
-        EXPECT_EQ(found.shown, c.shown);
         EXPECT_EQ(found.notOpened, c.notOpened);
     }
 }

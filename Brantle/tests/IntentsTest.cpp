@@ -210,31 +210,38 @@ TEST(Intents, WhereWillItOpenNamesARuleThatCannotFireInThisSession)
     EXPECT_EQ(h.model().settings().rules, std::vector<Rule>{alt});
 }
 
-TEST(Intents, WhereWillItOpenAnswersForEveryKindAndRefusesOnlyWhatIsNoLink)
+TEST(Intents, WhereWillItOpenAnswersAsTheRuleTesterReadsTheLink)
 {
     AppHarness h;
     h.fx.addApp("org.example.Fast", "Fast Browser");
+    // a site with a rule of its own, so an answer tells which link was tested
+    h.model().editSettings([](BrantleSettings &settings) {
+        settings.rules = {test::siteRule("a.example",
+            Destination{Destination::Open{Target{"org.example.Fast", std::nullopt, false, false}}})};
+    });
     struct Case {
         const char *text;
-        bool answered;
+        const char *answeredAs; ///< the link whose answer it gets; none: refused
     };
     const std::vector<Case> cases{
-        {"tel:123", true},
-        {"ssh://host.example", true},
-        {"magnet:?xt=urn:btih:abc", true},
-        {"file:///tmp/a.html", true},
-        // no scheme: no link of any kind, whatever it would look like with one
-        {"-P evil", false},
-        {"--headless", false},
-        {"relative/path", false},
+        {"tel:123", "tel:123"},
+        {"ssh://host.example", "ssh://host.example"},
+        {"magnet:?xt=urn:btih:abc", "magnet:?xt=urn:btih:abc"},
+        {"file:///tmp/a.html", "file:///tmp/a.html"},
+        // no scheme: a host name read as https, as the rule tester reads it
+        {"a.example/path", "https://a.example/path"},
+        {"--headless", "https://--headless"},
+        // no scheme and nothing that could be a host name: no answer
+        {"-P evil", nullptr},
+        {"...", nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
         // as the bus reads what a caller sends
         const auto link = gantrix::Url::parseEncoding(c.text);
         ASSERT_TRUE(link);
-        if (c.answered) {
-            const auto expected = h.model().choices().test(c.text, Source{Source::Shortcuts{}}, Keys{});
+        if (c.answeredAs != nullptr) {
+            const auto expected = h.model().choices().test(c.answeredAs, Source{Source::Shortcuts{}}, Keys{});
             ASSERT_TRUE(expected);
             EXPECT_EQ(WhereWillItOpenIntent{*link}.perform(), expected->second);
         } else {

@@ -8,6 +8,7 @@
 #include "Brantle/settings/OtherLinksTab.h"
 #include "Brantle/settings/SettingsWindowController.h"
 #include "Brantle/tests/SettingsTestSupport.h"
+#include "GantrixKit/Copy.h"
 #include "GantrixUI/controls/ChipPicker.h"
 #include "GantrixUI/settings/AboutSettingsTab.h"
 
@@ -159,6 +160,8 @@ TEST(SettingsWindow, TheAboutTabsReportCarriesTheApplicationsLines)
     SettingsRoot root(m, nullptr, nav);
     auto *about = qobject_cast<gantrix::AboutSettingsTab *>(root.content());
     ASSERT_NE(about, nullptr);
+    // no privacy line of the application's own, even in a build that looks for no updates
+    EXPECT_EQ(about->privacyText().toStdString(), gantrix::Copy::Settings::privacy(m.context().product()));
     about->sendReport();
     ASSERT_TRUE(about->report());
     const std::string report = about->report()->toStdString();

@@ -48,6 +48,7 @@ protected:
         names.profile = [](const std::string &app, const std::string &profile) {
             return app == "com.google.Chrome" && profile == "Profile 1" ? std::string("Work") : profile;
         };
+        names.product = "Switchyard";
         return names;
     }
     static Destination open(std::string app, std::optional<std::string> profile = {}, bool privateWindow = false)
@@ -336,7 +337,7 @@ TEST_F(WordsSentences, WhyExplainsEachReason)
             Why{Why::Unanswered{Why::Unanswered::Cause::quit}},
             safari,
             rules,
-            "Brantle quit before a choice, so straight to Safari"},
+            "Switchyard quit before a choice, so straight to Safari"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -144,6 +144,24 @@ TEST_F(WordsEnglish, TextsFillTheirValues)
             Words::cannotReadSite("example.com"),
             "Brantle can't read that site. Type it like example.com."},
         {"browserNotHere", Words::browserNotHere(), "That browser isn't on this computer."},
+        // texts that name nothing only macOS has read as written
+        {"honestLimit", Words::honestLimit("B"), "With 1 browser and 1 profile, B has nothing to do."},
+        {"pointProfiles",
+            Words::pointProfiles(),
+            "Sends links to a browser profile, like Chrome's Work profile, or a private window."},
+        {"browserExtensionDetail",
+            Words::browserExtensionDetail("B"),
+            "For Chrome, Edge, Brave or Firefox: adds Open with B to the menu of a link. Load the folder on the "
+            "browser's extensions page with developer mode on."},
+        // the application's name is the one given
+        {"settingsFileBrokenAt",
+            Words::settingsFileBrokenAt("B", 3, 15),
+            "B can't read its settings file (line 3, column 15). It keeps its current rules and won't save over the "
+            "file until you fix it or change a setting."},
+        {"settingsFileBroken",
+            Words::settingsFileBroken("B", "no value"),
+            "B can't read its settings file: no value. It keeps its current rules and won't save over the file until "
+            "you fix it or change a setting."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -176,6 +194,25 @@ TEST(Words, KeysAreUniqueAndUsePlainPlaceholders)
         EXPECT_FALSE(std::regex_search(std::string(entry->english), std::regex(R"(%[0-9]+\$)")));
         EXPECT_EQ(entry->english.find("..."), std::string_view::npos);
     }
+}
+
+TEST(Words, OnlyTheirOwnInterfaceTextsWriteTheProductsName)
+{
+    // every other interface text takes the application's display name as a value
+    std::set<std::string_view> naming;
+    for (const Words::Entry *entry : everyEntry()) {
+        if ((entry->key.starts_with("ui.") || entry->key.starts_with("why."))
+            && entry->english.find("Brantle") != std::string_view::npos) {
+            naming.insert(entry->key);
+        }
+    }
+    EXPECT_EQ(naming,
+        (std::set<std::string_view>{"ui.fallbackDetail",
+            "ui.filesDetail",
+            "ui.noRuleBody",
+            "ui.scriptDetail",
+            "ui.sendLinksHeader",
+            "why.nowhere"}));
 }
 
 TEST(Words, TranslationsKeepEachTextsValues)
