@@ -19,7 +19,8 @@ namespace gantrix
 class MotionAnimation;
 
 /// A segmented choice: a row of text chips in a capsule, the chosen chip on an accent pill that slides from chip to
-/// chip with the standard spring. Options are told apart by equality; the selection is the host's binding.
+/// chip with the standard spring. Options are told apart by equality; the selection is the host's binding. The row is
+/// one Tab stop (the chosen chip); the arrow keys move the choice from chip to chip.
 class ChipPicker final : public QWidget, public AccessibleControl
 {
     Q_OBJECT
@@ -40,6 +41,16 @@ public:
     {
     }
     ~ChipPicker() override;
+
+    /// How assistive technology reads the chips: one choice among several (radio buttons in a group), or the tabs of
+    /// the pages below them (page tabs in a tab list).
+    enum class Reading {
+        choice,
+        tabs,
+    };
+    /// Reads the chips as `reading` (a choice until told otherwise).
+    void setReading(Reading reading);
+    Reading reading() const { return m_reading; }
 
     /// The chip chosen now, by position; none when the selection is not among the options.
     std::optional<int> selectedIndex() const { return m_selected(); }
@@ -62,7 +73,10 @@ public:
     /// True while the chips take more than one line.
     bool wraps() const;
 
-    QAccessible::Role accessRole() const override { return QAccessible::Grouping; }
+    QAccessible::Role accessRole() const override
+    {
+        return m_reading == Reading::tabs ? QAccessible::PageTabList : QAccessible::Grouping;
+    }
     QString accessName() const override { return m_title; }
     bool hidesAccessChildren() const override { return false; }
 
@@ -118,6 +132,8 @@ private:
     std::vector<QPointF> chipPlaces(int width) const;
     std::optional<QRectF> pillTarget() const;
     void slidePill();
+    /// Only the chosen chip (the first without one) is a Tab stop.
+    void rovingStops();
 
     QString m_title;
     std::function<std::optional<int>()> m_selected;
@@ -126,6 +142,7 @@ private:
     std::optional<QRectF> m_pill;
     std::optional<int> m_shown;
     QPointer<MotionAnimation> m_slide;
+    Reading m_reading = Reading::choice;
 };
 
 } // namespace gantrix
