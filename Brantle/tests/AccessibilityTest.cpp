@@ -448,6 +448,18 @@ TEST(Accessibility, TheRuleEditorsChoiceChipsKeepTheirElementsAsTheChoiceMoves)
     };
     EXPECT_TRUE(findAccess(accessTree(&editor), QAccessible::Grouping, Words::destination()))
         << describe(accessTree(&editor));
+    // the rows whose controls are several read as groups named and labelled by the row's title
+    for (const std::string &row : {Words::comesFrom(), Words::keysHeld()}) {
+        SCOPED_TRACE(row);
+        const auto group = findAccess(accessTree(&editor), QAccessible::Grouping, row);
+        ASSERT_TRUE(group) << describe(accessTree(&editor));
+        const auto labels = group->element->relations(QAccessible::Label);
+        ASSERT_EQ(labels.size(), 1);
+        EXPECT_EQ(labels.front().first->text(QAccessible::Name).toStdString().rfind(row, 0), 0U);
+        const auto labelled = labels.front().first->relations(QAccessible::Labelled);
+        ASSERT_EQ(labelled.size(), 1);
+        EXPECT_EQ(labelled.front().first->object(), group->element->object());
+    }
     const std::string opens = Words::opensInApp();
     const std::string picker = Words::showsPicker();
     ASSERT_TRUE(chip(opens).state.checked) << describe(accessTree(&editor));

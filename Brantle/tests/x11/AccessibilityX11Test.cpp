@@ -134,7 +134,10 @@ TEST_F(AccessibilityX11, PickerAndSettingsReadAsAScreenReaderReadsThem)
         return focusedTile(read, "Chrome");
     });
     ASSERT_TRUE(focusedTile(nodes, "Chrome")) << AccessibleReader::dump(nodes);
-    EXPECT_TRUE(AccessibleReader::find(nodes, "frame", "Brantle Picker")) << AccessibleReader::dump(nodes);
+    ASSERT_TRUE(AccessibleReader::find(nodes, "frame", "Brantle Picker")) << AccessibleReader::dump(nodes);
+    // the highlighted tile is the one focus: the frame that holds the keys for it is not read as focused too
+    EXPECT_FALSE(AccessibleReader::find(nodes, "frame", "Brantle Picker")->has("focused"))
+        << AccessibleReader::dump(nodes);
     EXPECT_EQ(AccessibleReader::find(nodes, "push button", "Chrome")->description, "Press 1");
     EXPECT_TRUE(AccessibleReader::find(nodes, "label", "Opening www.example.com")) << AccessibleReader::dump(nodes);
     // what the picker opens is its description (spoken as it opens), and its tiles read before its key help
