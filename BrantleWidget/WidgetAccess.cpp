@@ -199,7 +199,8 @@ private:
     std::vector<QAccessible::Id> m_items;
 };
 
-/// The widget's window: a frame named by its title.
+/// The widget's window: a frame named by its title. It takes the keys for its face, whose button (or, without one,
+/// the face itself) is the focus a screen reader follows: the frame itself never reads as focused.
 class ViewInterface final : public QAccessibleWidget
 {
 public:
@@ -207,7 +208,33 @@ public:
         : QAccessibleWidget(view, QAccessible::Window)
     {
     }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.focused = false;
+        return state;
+    }
 };
+
+QAccessible::UpdateHandler passedOnTo = nullptr;
+
+/// Every event goes on to the bridge but the window's own focus event: the face's button took the focus first
+/// (`focused`), and a screen reader would move on to the window, where no change is read out.
+void sendOn(QAccessibleEvent *event)
+{
+    if (event->type() == QAccessible::Focus && qobject_cast<BrantleWidgetView *>(event->object()) != nullptr) {
+        return;
+    }
+    if (passedOnTo != nullptr) {
+        passedOnTo(event);
+        return;
+    }
+    // with no handler of its own, Qt hands an event to the bridge
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(&sendOn);
+}
 
 QAccessibleInterface *widgetInterface(const QString &, QObject *object)
 {
@@ -225,7 +252,8 @@ QAccessibleInterface *widgetInterface(const QString &, QObject *object)
 
 void install()
 {
-    static const bool installed = (QAccessible::installFactory(&widgetInterface), true);
+    static const bool installed =
+        (QAccessible::installFactory(&widgetInterface), passedOnTo = QAccessible::installUpdateHandler(&sendOn), true);
     (void)installed;
 }
 

@@ -381,8 +381,16 @@ NoRulePage::NoRulePage(BrantleModel &model, QWidget *parent)
             });
         });
     m_browserCard->setObjectName(QStringLiteral("browser card"));
-    column->addWidget(m_pickerCard);
-    column->addWidget(m_browserCard);
+    // one group of two radio buttons, named by the page's question: one Tab stop, the arrows between them
+    auto *cards = new QWidget;
+    auto *cardColumn = new QVBoxLayout(cards);
+    cardColumn->setContentsMargins(0, 0, 0, 0);
+    cardColumn->setSpacing(column->spacing());
+    cardColumn->addWidget(m_pickerCard);
+    cardColumn->addWidget(m_browserCard);
+    cards->setAccessibleName(qs(Words::noRuleTitle()));
+    gantrix::AccessibleMark::set(cards, {QAccessible::Grouping, false, false, false});
+    column->addWidget(cards);
     m_chipRow = new ChipHolder;
     m_chipRow->hide();
     column->addWidget(m_chipRow);

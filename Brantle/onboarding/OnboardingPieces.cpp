@@ -7,6 +7,7 @@
 
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -232,8 +233,7 @@ ChoiceCard::ChoiceCard(std::string symbol,
     , m_detail(detail)
 {
     setCheckable(true);
-    setChecked(chosen);
-    setFocusPolicy(Qt::StrongFocus);
+    setChosen(chosen);
     setCursor(Qt::PointingHandCursor);
     // one element for assistive technology: both texts, checked while chosen; its actions choose, as a click does
     setAccessibleName(title + QStringLiteral(", ") + detail);
@@ -247,6 +247,31 @@ ChoiceCard::ChoiceCard(std::string symbol,
             choose();
         }
     });
+}
+
+void ChoiceCard::setChosen(bool chosen)
+{
+    setChecked(chosen);
+    // the card not chosen still takes a click and the focus command of assistive technology
+    setFocusPolicy(chosen ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+void ChoiceCard::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    const int step = key == Qt::Key_Up || key == Qt::Key_Left ? -1
+        : key == Qt::Key_Down || key == Qt::Key_Right         ? 1
+                                                              : 0;
+    if (step == 0 || parentWidget() == nullptr) {
+        QAbstractButton::keyPressEvent(event);
+        return;
+    }
+    const QList<ChoiceCard *> group = parentWidget()->findChildren<ChoiceCard *>(Qt::FindDirectChildrenOnly);
+    const qsizetype next = group.indexOf(this) + step;
+    if (next >= 0 && next < group.size()) {
+        group.at(next)->setFocus(Qt::TabFocusReason);
+        group.at(next)->click();
+    }
 }
 
 double ChoiceCard::textWidth(double width) const

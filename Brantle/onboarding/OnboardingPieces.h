@@ -85,7 +85,8 @@ public:
         QWidget *parent = nullptr);
 
     bool chosen() const { return isChecked(); }
-    void setChosen(bool chosen) { setChecked(chosen); }
+    /// Shows the card chosen or not; the chosen card of its group is the group's one Tab stop.
+    void setChosen(bool chosen);
     const QString &title() const { return m_title; }
     const QString &detail() const { return m_detail; }
 
@@ -97,6 +98,8 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
+    /// The arrow keys choose the card before or after this one among its siblings, as in a group of radio buttons.
+    void keyPressEvent(QKeyEvent *event) override;
     // the host decides what is chosen
     void nextCheckState() override { }
 

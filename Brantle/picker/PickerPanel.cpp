@@ -30,6 +30,7 @@
 #include "BrantleCore/Words.h"
 #include "GantrixKit/AppContext.h"
 #include "GantrixUI/foundation/Announce.h"
+#include "GantrixUI/foundation/ControlAccess.h"
 #include "GantrixUI/foundation/Coordinates.h"
 #include "GantrixUI/glass/Backdrop.h"
 #include "Platform/ActivationToken.h"
@@ -117,6 +118,8 @@ KeyPanel::KeyPanel(QWidget *parent)
     : gantrix::FloatingPanel(parent)
 {
     setWindowTitle(QStringLiteral("Brantle Picker"));
+    // the keys move the highlighted tile, which reads as focused; the panel only holds them
+    gantrix::AccessibleMark::setFocusDrawnInside(this);
 }
 
 void KeyPanel::mousePressEvent(QMouseEvent *event)

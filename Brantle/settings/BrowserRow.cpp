@@ -174,6 +174,10 @@ void BrowserRow::refresh(const AppInfo &app,
     const bool inPicker = !Browsers::isHidden(app, prefs);
     m_switch->setChecked(inPicker);
     m_switch->setAccessibleName(qs(Words::showInPickerOf(app.name)));
+    // every row has the same buttons: their names say which browser they act on
+    m_up->setAccessibleName(qs(Words::moveUpOf(app.name)));
+    m_down->setAccessibleName(qs(Words::moveDownOf(app.name)));
+    m_chooseFolder->setAccessibleName(qs(Words::chooseFolderOf(app.name)));
 
     const BrowserEdits::ProfileArea area = BrowserEdits::profileArea(app.id, prefs, problem.has_value(), inPicker);
     m_profileArea->setVisible(area.shown);

@@ -35,7 +35,8 @@ KindRowState KindRowState::of(const BrantleModel &model, const LinkKind &kind)
     if (state.held) {
         state.who = app;
         state.button = Words::giveBack(model.role().giveBackName(kind));
-        state.buttonAccessible = state.button;
+        // the label is the same on every row handing back to the same app: the name says which kind goes
+        state.buttonAccessible = Words::giveBackFor(Words::kind(kind), model.role().giveBackName(kind));
     } else {
         state.who = state.handler ? model.choices().names().app(*state.handler) : Words::noApp();
         state.button = Words::useBrantle(app);

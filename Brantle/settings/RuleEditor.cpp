@@ -27,6 +27,7 @@
 #include "GantrixKit/AppContext.h"
 #include "GantrixUI/controls/ChipPicker.h"
 #include "GantrixUI/controls/MenuChip.h"
+#include "GantrixUI/foundation/ControlAccess.h"
 #include "GantrixUI/foundation/InkLabel.h"
 #include "GantrixUI/foundation/Tokens.h"
 #include "GantrixUI/foundation/ViewEnv.h"
@@ -66,6 +67,17 @@ using RuleEditing::DestKind;
 using platform::qs;
 
 constexpr int sheetWidth = 580;
+
+/// A row whose control holds several (chips, a menu button): the control is a group named by the row's title and
+/// labelled by it, so each control in it is read with the row it belongs to.
+gantrix::SettingsRow *labelledRow(const QString &title, std::optional<QString> detail, QWidget *controls)
+{
+    auto *row = new gantrix::SettingsRow(title, std::move(detail), controls);
+    controls->setAccessibleName(title);
+    gantrix::AccessibleMark::set(controls, {QAccessible::Grouping, false, false, false});
+    gantrix::AccessibleMark::setLabel(controls, &row->rowTitle());
+    return row;
+}
 
 } // namespace
 
@@ -322,7 +334,7 @@ void RuleEditor::buildWhen()
                 m_rule.sources = sources;
                 changed();
             }});
-    m_when->addRow(new gantrix::SettingsRow(qs(Words::comesFrom()), std::nullopt, m_sources));
+    m_when->addRow(labelledRow(qs(Words::comesFrom()), std::nullopt, m_sources));
     m_keys = new KeysField(Binding<Keys>{[this] {
                                              return m_rule.keys;
                                          },
@@ -330,7 +342,7 @@ void RuleEditor::buildWhen()
             m_rule.keys = keys;
             changed();
         }});
-    m_when->addRow(new gantrix::SettingsRow(qs(Words::keysHeld()), keysNote(m_rule.keys), m_keys));
+    m_when->addRow(labelledRow(qs(Words::keysHeld()), keysNote(m_rule.keys), m_keys));
     refocus(m_when, focused);
 }
 

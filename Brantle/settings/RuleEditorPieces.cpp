@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "GantrixUI/foundation/ControlAccess.h"
 #include "GantrixUI/foundation/Symbol.h"
 #include "GantrixUI/foundation/Tokens.h"
 #include "GantrixUI/foundation/ViewEnv.h"
@@ -24,6 +25,8 @@ PreviewBanner::PreviewBanner(QLabel *text, QWidget *parent)
     row->setSpacing(8);
     m_icon = new QLabel;
     m_icon->setFixedSize(16, 16);
+    // the symbol is decoration: the sentence beside it says it all
+    gantrix::AccessibleMark::hide(m_icon);
     row->addWidget(m_icon, 0, Qt::AlignTop);
     row->addWidget(text, 1);
 }

@@ -1,6 +1,7 @@
 // RuleRow: one line of the rule list with its tick, summary, moves, edit, duplicate and delete.
 #include "Brantle/settings/RuleRow.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <QAccessible>
@@ -22,6 +23,7 @@
 #include "BrantleCore/WordsSettings.h"
 #include "GantrixUI/controls/TickBox.h"
 #include "GantrixUI/controls/UndoLine.h"
+#include "GantrixUI/foundation/Announce.h"
 #include "GantrixUI/foundation/InkLabel.h"
 #include "GantrixUI/foundation/Tokens.h"
 #include "GantrixUI/foundation/ViewEnv.h"
@@ -114,6 +116,9 @@ RuleRow::RuleRow(BrantleModel &model,
             moveDown();
         });
         m_down->setToolTip(qs(Words::moveDownHelp()));
+        // every row has the same two buttons: their names say which rule they move
+        m_up->setAccessibleName(qs(Words::moveRuleUp(n)));
+        m_down->setAccessibleName(qs(Words::moveRuleDown(n)));
         m_up->setObjectName(QStringLiteral("up"));
         m_down->setObjectName(QStringLiteral("down"));
         row->addWidget(m_up);
@@ -218,9 +223,19 @@ void RuleRow::move(std::size_t offset)
         return;
     }
     std::vector<Rule> moved = RuleBook::move(m_model->settings().rules, {m_index}, offset);
+    const auto place = std::find_if(moved.begin(), moved.end(), [this](const Rule &rule) {
+        return rule.id == m_rule.id;
+    });
+    const auto to = static_cast<long long>(place - moved.begin());
+    const auto all = static_cast<long long>(moved.size());
+    const auto from = static_cast<long long>(m_index);
     m_model->editSettings([&moved](BrantleSettings &settings) {
         settings.rules = std::move(moved);
     });
+    // the focus stays on the button that moved the rule, so nothing else would tell where it went
+    if (to != from && to < all) {
+        gantrix::Announce::post(Words::ruleMoved(from + 1, to + 1, all));
+    }
 }
 
 QStringList RuleRow::namedActions() const
@@ -249,16 +264,21 @@ void RuleRow::remove()
         settings.rules = std::move(rest);
     });
     QPointer<BrantleModel> model = m_model;
-    m_undo.set(gantrix::UndoNote(Words::ruleDeleted(static_cast<long long>(index + 1)), [model, deleted, index] {
-        if (!model) {
-            return;
-        }
-        if (auto back = RuleList::undoDelete(model->settings().rules, deleted, index)) {
-            model->editSettings([&back](BrantleSettings &settings) {
-                settings.rules = std::move(*back);
-            });
-        }
-    }));
+    std::function<void(const gantrix::Uuid &)> restored = m_restored;
+    m_undo.set(
+        gantrix::UndoNote(Words::ruleDeleted(static_cast<long long>(index + 1)), [model, deleted, index, restored] {
+            if (!model) {
+                return;
+            }
+            if (auto back = RuleList::undoDelete(model->settings().rules, deleted, index)) {
+                if (restored) {
+                    restored(deleted.id);
+                }
+                model->editSettings([&back](BrantleSettings &settings) {
+                    settings.rules = std::move(*back);
+                });
+            }
+        }));
 }
 
 QMenu *RuleRow::makeMenu()

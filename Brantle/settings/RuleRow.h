@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include <QPointer>
 #include <QWidget>
@@ -66,6 +67,8 @@ public:
     void move(std::size_t offset);
     /// Takes the rule out and leaves an undo note that puts it back.
     void remove();
+    /// Called with the rule's id when the undo of its delete puts it back, before the list changes.
+    void setRestored(std::function<void(const gantrix::Uuid &)> restored) { m_restored = std::move(restored); }
 
     /// The row's context menu, as it is offered now (the caller owns it).
     QMenu *makeMenu();
@@ -114,6 +117,7 @@ private:
     gantrix::UndoNoteSlot &m_undo;
     std::function<void()> m_edit;
     std::function<void()> m_duplicate;
+    std::function<void(const gantrix::Uuid &)> m_restored;
     gantrix::TickBox *m_tick = nullptr;
     QLabel *m_summary = nullptr;
     QLabel *m_note = nullptr;

@@ -183,7 +183,10 @@ RulesTab::RulesTab(BrantleModel &model, gantrix::UndoNoteSlot &undo, QWidget *pa
 
     QPointer<RulesTab> self(this);
     const auto later = [self] {
-        if (self) {
+        // a rule an undo put back is drawn at once, so that its row takes the keys straight from the undo line
+        if (self && self->m_restoredRule) {
+            self->redrawNow();
+        } else if (self) {
             self->m_redraw->start();
         }
     };
@@ -363,7 +366,7 @@ void RulesTab::drawRules()
         first = false;
         const Rule rule = rules[index];
         QPointer<RulesTab> self(this);
-        body->addWidget(new RuleRow(
+        auto *row = new RuleRow(
             *m_model,
             rule,
             index,
@@ -380,7 +383,25 @@ void RulesTab::drawRules()
                 if (self) {
                     self->duplicate(rule, index);
                 }
-            }));
+            });
+        row->setRestored([self](const gantrix::Uuid &id) {
+            if (self) {
+                self->m_restoredRule = id;
+            }
+        });
+        body->addWidget(row);
+    }
+    // a rule brought back by Undo takes the keys, wherever they were: its row is what changed
+    if (m_restoredRule) {
+        const std::vector<RuleRow *> drawn = rows();
+        const auto back = std::find_if(drawn.begin(), drawn.end(), [this](const RuleRow *row) {
+            return row->rule().id == *m_restoredRule;
+        });
+        if (back != drawn.end()) {
+            focused.reset();
+            (*back)->focusPart(QStringLiteral("tick"));
+        }
+        m_restoredRule.reset();
     }
     if (focused) {
         const std::vector<RuleRow *> drawn = rows();
@@ -510,6 +531,9 @@ void RulesTab::open(Editing editing)
         }
         for (RuleRow *row : self->rows()) {
             if (row->rule().id == from->first) {
+                // a row just laid out shows once the event loop runs; a window made active before then would find
+                // its control hidden and give the keys to its first control instead
+                row->show();
                 return row->part(from->second);
             }
         }

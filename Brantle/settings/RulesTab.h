@@ -131,6 +131,8 @@ private:
     bool m_noRules = false;
     bool m_nothingMatches = false;
     std::optional<Rule> m_lastDraft;
+    /// The rule an undo put back, whose row takes the focus once drawn.
+    std::optional<gantrix::Uuid> m_restoredRule;
 };
 
 } // namespace brantle

@@ -157,6 +157,7 @@ SettingsRoot::SettingsRoot(BrantleModel &model, Updater *updater, SettingsNav &n
         std::function<QString(const Tab &)>([](const Tab &tab) {
             return QString::fromStdString(tabTitle(tab));
         }));
+    m_chips->setReading(gantrix::ChipPicker::Reading::tabs);
 
     // the desktop draws the title bar and its buttons: the header needs no room for them, except for the window's
     // own close button where nothing draws a title bar

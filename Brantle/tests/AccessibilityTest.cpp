@@ -9,10 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScrollArea>
+#include <QTest>
 
 #include "Brantle/onboarding/OnboardingFlow.h"
 #include "Brantle/onboarding/OnboardingPages.h"
@@ -23,6 +25,8 @@
 #include "Brantle/picker/PickerView.h"
 #include "Brantle/settings/ExtrasTab.h"
 #include "Brantle/settings/RuleFields.h"
+#include "Brantle/settings/RuleRow.h"
+#include "Brantle/settings/RulesTab.h"
 #include "Brantle/settings/SettingsWindowController.h"
 #include "Brantle/tests/AccessTree.h"
 #include "Brantle/tests/AppTestSupport.h"
@@ -33,7 +37,10 @@
 #include "Brantle/tray/PanelView.h"
 #include "BrantleCore/WordsOnboarding.h"
 #include "BrantleCore/WordsRules.h"
+#include "GantrixUI/controls/ChipPicker.h"
 #include "GantrixUI/controls/ShortcutField.h"
+#include "GantrixUI/controls/TickBox.h"
+#include "GantrixUI/controls/UndoLine.h"
 #include "GantrixUI/foundation/Announce.h"
 #include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/glass/GlassWindow.h"
@@ -103,8 +110,9 @@ TEST(Accessibility, SettingsTabsNameEveryControlAndHideTheirPictures)
         // a frame named by its title, not a filler
         EXPECT_EQ(nodes.front().role, QAccessible::Window);
         EXPECT_EQ(nodes.front().name, "Settings");
-        // the row of tabs reads the product's name
-        EXPECT_TRUE(findAccess(nodes, QAccessible::Grouping, "Brantle")) << describe(nodes);
+        // the row of tabs is a tab list named by the product, its chips page tabs
+        EXPECT_TRUE(findAccess(nodes, QAccessible::PageTabList, "Brantle")) << describe(nodes);
+        EXPECT_TRUE(findAccess(nodes, QAccessible::PageTab, "Rules")) << describe(nodes);
         const std::vector<AccessNode> unnamed = unnamedControls(nodes);
         EXPECT_TRUE(unnamed.empty()) << describe(unnamed);
         for (const AccessNode &node : nodes) {
@@ -292,6 +300,36 @@ TEST_F(PanelAccess, SwitchAndRowsAreNamedAndTabFollowsTheList)
     EXPECT_LT(placeOf(stops, panel->settingsButton()), placeOf(stops, panel->quitButton()));
 }
 
+TEST_F(PanelAccess, TheHeadingReadsItsWordsAndClearKeepsTheKeysInTheListsPlace)
+{
+    // drawn in capitals, read as words
+    EXPECT_TRUE(findAccess(accessTree(panel.get()), QAccessible::Heading, "Last links"))
+        << describe(accessTree(panel.get()));
+
+    panel->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel.get()));
+    panel->clearButton()->setFocus(Qt::TabFocusReason);
+    std::vector<std::string> spoken;
+    gantrix::Announce::observer = [&spoken](const std::string &text) {
+        spoken.push_back(text);
+    };
+    std::vector<QWidget *> focused;
+    const QMetaObject::Connection watch =
+        QObject::connect(qApp, &QApplication::focusChanged, [&focused](QWidget *, QWidget *now) {
+            focused.push_back(now);
+        });
+    QTest::keyClick(panel->clearButton(), Qt::Key_Space);
+    QObject::disconnect(watch);
+    gantrix::Announce::observer = nullptr;
+    EXPECT_TRUE(model->history().entries.empty());
+    // the button went with the list: the keys went once, to the line now in the list's place, not on to Quit
+    EXPECT_EQ(focused, std::vector<QWidget *>{panel->historyLabel()});
+    EXPECT_EQ(QApplication::focusWidget(), panel->historyLabel());
+    EXPECT_EQ(spoken, std::vector<std::string>{"Last links cleared."});
+    // the line is no Tab stop of its own
+    EXPECT_EQ(placeOf(tabStops(&panel->routingSwitch()), panel->historyLabel()), -1);
+}
+
 TEST_F(PanelAccess, PressingAHistoryRowAsksAgainAsAClickDoes)
 {
     const std::vector<AccessNode> row = accessTree(panel->rows().front());
@@ -403,13 +441,28 @@ TEST(Accessibility, TheRuleEditorsChoiceChipsKeepTheirElementsAsTheChoiceMoves)
     t.tab->edit(t.rules()[0]);
     RuleEditor &editor = t.editor();
     editor.show();
+    // a single choice: radio buttons in a group named by its row, one checked
     const auto chip = [&editor](const std::string &name) {
-        const auto found = findAccess(accessTree(&editor), QAccessible::Button, name);
+        const auto found = findAccess(accessTree(&editor), QAccessible::RadioButton, name);
         return found ? *found : AccessNode{};
     };
+    EXPECT_TRUE(findAccess(accessTree(&editor), QAccessible::Grouping, Words::destination()))
+        << describe(accessTree(&editor));
+    // the rows whose controls are several read as groups named and labelled by the row's title
+    for (const std::string &row : {Words::comesFrom(), Words::keysHeld()}) {
+        SCOPED_TRACE(row);
+        const auto group = findAccess(accessTree(&editor), QAccessible::Grouping, row);
+        ASSERT_TRUE(group) << describe(accessTree(&editor));
+        const auto labels = group->element->relations(QAccessible::Label);
+        ASSERT_EQ(labels.size(), 1);
+        EXPECT_EQ(labels.front().first->text(QAccessible::Name).toStdString().rfind(row, 0), 0U);
+        const auto labelled = labels.front().first->relations(QAccessible::Labelled);
+        ASSERT_EQ(labelled.size(), 1);
+        EXPECT_EQ(labelled.front().first->object(), group->element->object());
+    }
     const std::string opens = Words::opensInApp();
     const std::string picker = Words::showsPicker();
-    ASSERT_TRUE(chip(opens).state.selected) << describe(accessTree(&editor));
+    ASSERT_TRUE(chip(opens).state.checked) << describe(accessTree(&editor));
     const QPointer<QObject> opensChip = chip(opens).element->object();
     const QPointer<QObject> pickerChip = chip(picker).element->object();
 
@@ -419,8 +472,8 @@ TEST(Accessibility, TheRuleEditorsChoiceChipsKeepTheirElementsAsTheChoiceMoves)
     ASSERT_FALSE(opensChip.isNull());
     ASSERT_FALSE(pickerChip.isNull());
     EXPECT_EQ(chip(picker).element->object(), pickerChip.data());
-    EXPECT_TRUE(chip(picker).state.selected);
-    EXPECT_FALSE(chip(opens).state.selected);
+    EXPECT_TRUE(chip(picker).state.checked);
+    EXPECT_FALSE(chip(opens).state.checked);
     EXPECT_FALSE(findAccess(accessTree(&editor), QAccessible::ComboBox, Words::openIn()))
         << describe(accessTree(&editor));
     EXPECT_EQ(editor.makeRule().destination, Destination{Destination::Picker{}});
@@ -435,4 +488,76 @@ TEST(Accessibility, TheRuleEditorsChoiceChipsKeepTheirElementsAsTheChoiceMoves)
     ASSERT_TRUE(kindChip());
     EXPECT_EQ(kindChip()->element->object(), kind.data());
     EXPECT_EQ(kindChip()->value, Words::kind(LinkKind::mail()));
+}
+
+TEST(Accessibility, RuleButtonsSayWhichRuleAMoveIsSaidAndUndoComesLastAndHandsBackTheRule)
+{
+    SettingsDesktop desktop;
+    desktop.model().editSettings([](BrantleSettings &settings) {
+        settings.rules = brantle::test::sites(3);
+    });
+    SettingsWindowController controller(desktop.model(), nullptr);
+    controller.show(Tab::rules);
+    SettingsDesktop::settle();
+    QWidget *window = controller.glass().window();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    auto *tab = qobject_cast<RulesTab *>(controller.root()->content());
+    ASSERT_NE(tab, nullptr);
+
+    // each move button names its rule
+    const std::vector<AccessNode> nodes = accessTree(window);
+    for (const char *name : {"Move rule 1 down", "Move rule 2 up", "Move rule 2 down", "Move rule 3 up"}) {
+        EXPECT_TRUE(findAccess(nodes, QAccessible::Button, name)) << name << "\n" << describe(nodes);
+    }
+    EXPECT_FALSE(findAccess(nodes, QAccessible::Button, Words::moveUp())) << describe(nodes);
+
+    // a move keeps the keys on its button, so the new place is said; a move that goes nowhere says nothing
+    std::vector<std::string> spoken;
+    gantrix::Announce::observer = [&spoken](const std::string &text) {
+        spoken.push_back(text);
+    };
+    tab->rows()[0]->moveDown();
+    tab->redrawNow();
+    tab->rows()[0]->moveUp();
+    tab->rows()[2]->move(0);
+    tab->redrawNow();
+    gantrix::Announce::observer = nullptr;
+    EXPECT_EQ(spoken, (std::vector<std::string>{"Rule 1 moved to place 2 of 3.", "Rule 3 moved to place 1 of 3."}));
+
+    // a deleted rule's undo line comes after every control of the tab, where it is drawn, whatever was drawn later
+    tab->rows()[1]->remove();
+    tab->redrawNow();
+    ASSERT_NE(controller.root()->undoLine().line(), nullptr);
+    QWidget *undo = controller.root()->undoLine().line()->undoButton();
+    std::vector<QWidget *> order;
+    for (QWidget *at = controller.root()->chips().chip(2); order.size() < 200;) {
+        at->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(at, Qt::Key_Tab);
+        at = QApplication::focusWidget();
+        if (at == nullptr || std::find(order.begin(), order.end(), at) != order.end()) {
+            break;
+        }
+        order.push_back(at);
+    }
+    const auto undoAt = placeOf(order, undo);
+    ASSERT_GE(undoAt, 0);
+    for (RuleRow *row : tab->rows()) {
+        EXPECT_LT(placeOf(order, row->tick()), undoAt);
+    }
+    // Undo hands the keys straight to the rule it brought back: no control in between takes them
+    undo->setFocus(Qt::TabFocusReason);
+    std::vector<QWidget *> focused;
+    const QMetaObject::Connection watch =
+        QObject::connect(qApp, &QApplication::focusChanged, [&focused](QWidget *, QWidget *now) {
+            if (now != nullptr) {
+                focused.push_back(now);
+            }
+        });
+    QTest::keyClick(undo, Qt::Key_Space);
+    SettingsDesktop::settle();
+    QObject::disconnect(watch);
+    ASSERT_EQ(tab->rows().size(), 3U);
+    EXPECT_EQ(QApplication::focusWidget(), tab->rows()[1]->tick());
+    EXPECT_EQ(focused, std::vector<QWidget *>{tab->rows()[1]->tick()});
 }

@@ -53,7 +53,7 @@ TEST(OtherLinksTab, ListsEveryKindButWebAndSaysWhoOpensIt)
         bool fallback;
     };
     const std::vector<Case> cases{
-        {"mail", true, "Opened by Brantle", "Give Back to Post", "Give Back to Post", true},
+        {"mail", true, "Opened by Brantle", "Give Back to Post", "Give Email links back to Post", true},
         {"tel", false, "Opened by Phone", "Use Brantle", "Use Brantle for Phone numbers", false},
         {"vnc", false, "Opened by no app", "Use Brantle", "Use Brantle for vnc: links", false},
     };

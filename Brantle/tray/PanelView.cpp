@@ -20,6 +20,7 @@
 #include "BrantleCore/Words.h"
 #include "GantrixKit/AppContext.h"
 #include "GantrixKit/Copy.h"
+#include "GantrixUI/foundation/Announce.h"
 #include "GantrixUI/foundation/ControlAccess.h"
 #include "GantrixUI/foundation/InkLabel.h"
 #include "GantrixUI/foundation/Symbol.h"
@@ -157,10 +158,15 @@ PanelView::PanelView(BrantleModel &model,
 
     column->addWidget(m_card);
     column->addWidget(m_banner);
-    column->addWidget(new gantrix::SectionLabel(qs(Words::lastLinks())));
+    auto *lastLinks = new gantrix::SectionLabel(qs(Words::lastLinks()));
+    // the text is in capitals already: a screen reader reads the words instead
+    lastLinks->setAccessibleName(qs(Words::lastLinksSpoken()));
+    column->addWidget(lastLinks);
 
     m_historyLine->setWordWrap(true);
     m_historyLine->setTextFormat(Qt::PlainText);
+    // the keys may rest on the line where the list was (after Clear), but Tab never stops on it
+    m_historyLine->setFocusPolicy(Qt::ClickFocus);
     column->addWidget(m_historyLine);
 
     auto *rows = new QVBoxLayout(m_rows);
@@ -202,11 +208,21 @@ PanelView::PanelView(BrantleModel &model,
         }
     });
     connect(m_clear, &QAbstractButton::clicked, this, [this] {
-        if (m_model) {
-            LinkHistory history = m_model->history();
-            history.clear();
-            m_model->setHistory(std::move(history));
+        if (!m_model) {
+            return;
         }
+        // the button goes with the list: the keys stay in the list's place, on the line shown there now, rather
+        // than pass on to whatever follows
+        if (m_clear->hasFocus()) {
+            // moved first, so that hiding the button passes nothing on
+            m_historyLine->setText(qs(historyLine(m_model->settings().keepHistory, true).value_or(std::string())));
+            m_historyLine->show();
+            m_historyLine->setFocus(Qt::OtherFocusReason);
+        }
+        LinkHistory history = m_model->history();
+        history.clear();
+        m_model->setHistory(std::move(history));
+        gantrix::Announce::post(Words::historyCleared());
     });
     connect(m_quit, &QAbstractButton::clicked, this, [this] {
         if (m_model && m_model->desktop().mac.quit) {

@@ -54,12 +54,21 @@ public:
 
     bool chosen() const { return m_picker->selectedIndex() == m_index; }
 
-    QAccessible::Role accessRole() const override { return QAccessible::Button; }
+    // a tab is selected, a choice checked, as a reader announces each
+    QAccessible::Role accessRole() const override
+    {
+        return m_picker->reading() == ChipPicker::Reading::tabs ? QAccessible::PageTab : QAccessible::RadioButton;
+    }
     QString accessName() const override { return text(); }
     void addAccessStates(QAccessible::State &state) const override
     {
-        state.selectable = true;
-        state.selected = chosen();
+        if (m_picker->reading() == ChipPicker::Reading::tabs) {
+            state.selectable = true;
+            state.selected = chosen();
+        } else {
+            state.checkable = true;
+            state.checked = chosen();
+        }
     }
     void press() override { click(); }
 
@@ -68,8 +77,12 @@ protected:
 
     void keyPressEvent(QKeyEvent *event) override
     {
-        // arrows move between chips as in any segmented control
-        const int step = event->key() == Qt::Key_Left ? -1 : event->key() == Qt::Key_Right ? 1 : 0;
+        // arrows move the choice between chips, as in a tab row or a group of radio buttons
+        const int key = event->key();
+        const bool choice = m_picker->reading() == ChipPicker::Reading::choice;
+        const int step = key == Qt::Key_Left || (choice && key == Qt::Key_Up) ? -1
+            : key == Qt::Key_Right || (choice && key == Qt::Key_Down)         ? 1
+                                                                              : 0;
         if (step != 0) {
             const int next = m_index + step;
             if (next >= 0 && next < m_picker->count()) {
@@ -124,6 +137,7 @@ ChipPicker::ChipPicker(QString title,
     layoutChips();
     m_shown = m_selected();
     m_pill = pillTarget();
+    rovingStops();
 }
 
 ChipPicker::~ChipPicker() = default;
@@ -145,16 +159,33 @@ void ChipPicker::refresh()
         m_shown = now;
         slidePill();
         // the chip left and the chip chosen
+        const Change told = m_reading == Reading::tabs ? Change::selected : Change::checked;
         for (const std::optional<int> &at : {before, now}) {
             if (at && *at >= 0 && *at < count()) {
-                AccessibleControl::changed(chip(*at), Change::selected);
+                AccessibleControl::changed(chip(*at), told);
             }
         }
+        rovingStops();
     }
     for (QAbstractButton *chip : m_chips) {
         chip->update();
     }
     update();
+}
+
+void ChipPicker::setReading(Reading reading)
+{
+    m_reading = reading;
+}
+
+void ChipPicker::rovingStops()
+{
+    const std::optional<int> chosen = m_selected();
+    const int stop = chosen && *chosen >= 0 && *chosen < count() ? *chosen : 0;
+    for (int i = 0; i < count(); ++i) {
+        // the others still take a click and the focus command of assistive technology
+        chip(i)->setFocusPolicy(i == stop ? Qt::StrongFocus : Qt::ClickFocus);
+    }
 }
 
 QSize ChipPicker::sizeHint() const

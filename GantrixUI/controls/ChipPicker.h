@@ -20,7 +20,7 @@ class MotionAnimation;
 
 /// A segmented choice: one row of text chips in a capsule, always at its ideal size, the chosen chip on an accent
 /// pill that slides from chip to chip with the standard spring. Options are told apart by equality; the selection is
-/// the host's binding.
+/// the host's binding. The row is one Tab stop (the chosen chip); the arrow keys move the choice from chip to chip.
 class ChipPicker final : public QWidget, public AccessibleControl
 {
     Q_OBJECT
@@ -42,6 +42,16 @@ public:
     }
     ~ChipPicker() override;
 
+    /// How assistive technology reads the chips: one choice among several (radio buttons in a group), or the tabs of
+    /// the pages below them (page tabs in a tab list).
+    enum class Reading {
+        choice,
+        tabs,
+    };
+    /// Reads the chips as `reading` (a choice until told otherwise).
+    void setReading(Reading reading);
+    Reading reading() const { return m_reading; }
+
     /// The chip chosen now, by position; none when the selection is not among the options.
     std::optional<int> selectedIndex() const { return m_selected(); }
     /// Chooses the chip at `index` as a click does.
@@ -58,7 +68,10 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
-    QAccessible::Role accessRole() const override { return QAccessible::Grouping; }
+    QAccessible::Role accessRole() const override
+    {
+        return m_reading == Reading::tabs ? QAccessible::PageTabList : QAccessible::Grouping;
+    }
     QString accessName() const override { return m_title; }
     bool hidesAccessChildren() const override { return false; }
 
@@ -110,6 +123,8 @@ private:
     double lineHeight() const;
     std::optional<QRectF> pillTarget() const;
     void slidePill();
+    /// Only the chosen chip (the first without one) is a Tab stop.
+    void rovingStops();
 
     QString m_title;
     std::function<std::optional<int>()> m_selected;
@@ -118,6 +133,7 @@ private:
     std::optional<QRectF> m_pill;
     std::optional<int> m_shown;
     QPointer<MotionAnimation> m_slide;
+    Reading m_reading = Reading::choice;
 };
 
 } // namespace gantrix

@@ -268,11 +268,23 @@ void UndoLine::undoAndClear()
     if (!m_slot || !m_slot->note()) {
         return;
     }
+    // keys in the line leave it without landing anywhere yet: what the undo brings back may take them (one move,
+    // one focus told), else they go back to where they came from
+    const QPointer<QWidget> back = m_focusBefore;
+    QWidget *const keys = QApplication::focusWidget();
+    const bool keysInLine = m_line && m_line->isAncestorOf(keys);
+    if (keysInLine) {
+        keys->clearFocus();
+    }
     // cleared first, so the undo may show a note of its own
     const std::function<void()> undo = m_slot->note()->undo;
     m_slot->set(std::nullopt);
     if (undo) {
         undo();
+    }
+    if (keysInLine && QApplication::focusWidget() == nullptr && back && back->isVisible() && back->isEnabled()
+        && back->focusPolicy() != Qt::NoFocus) {
+        back->setFocus(Qt::OtherFocusReason);
     }
 }
 
@@ -350,6 +362,23 @@ void UndoLine::place()
     if (m_shadow) {
         static_cast<LineShadow *>(m_shadow.data())->follow(m_line->geometry());
     }
+}
+
+bool UndoLine::focusNextPrevChild(bool next)
+{
+    // controls made after the line (a list drawn again) join the window's order behind it: it goes back to the end
+    QWidget *undo = m_line ? m_line->undoButton() : nullptr;
+    QWidget *last = nullptr;
+    for (QWidget *each = window()->nextInFocusChain(); undo != nullptr && each != window();
+         each = each->nextInFocusChain()) {
+        if (isAncestorOf(each) && !m_line->isAncestorOf(each) && (each->focusPolicy() & Qt::TabFocus)) {
+            last = each;
+        }
+    }
+    if (last != nullptr && last->nextInFocusChain() != undo) {
+        QWidget::setTabOrder(last, undo);
+    }
+    return QWidget::focusNextPrevChild(next);
 }
 
 void UndoLine::resizeEvent(QResizeEvent *event)

@@ -117,6 +117,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    /// Tab reaches the line after every control of the content, where it is drawn, however late those were made.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void follow();

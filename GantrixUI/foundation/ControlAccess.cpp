@@ -2,6 +2,7 @@
 #include "GantrixUI/foundation/ControlAccess.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QAbstractButton>
 #include <QAccessibleWidget>
@@ -21,7 +22,7 @@ namespace
 bool pressable(QAccessible::Role role)
 {
     return role == QAccessible::Button || role == QAccessible::CheckBox || role == QAccessible::ButtonMenu
-        || role == QAccessible::RadioButton || role == QAccessible::ComboBox;
+        || role == QAccessible::RadioButton || role == QAccessible::ComboBox || role == QAccessible::PageTab;
 }
 
 class ControlInterface final : public QAccessibleWidget, public QAccessibleValueInterface, public ValueTextInterface
@@ -128,6 +129,11 @@ private:
 };
 
 constexpr const char *markProperty = "gantrixAccessibleMark";
+/// The label that reads out a marked widget, and the widget a marked label reads out.
+constexpr const char *labelProperty = "gantrixAccessibleLabel";
+constexpr const char *labelForProperty = "gantrixAccessibleLabelFor";
+/// A window whose keys move a focus drawn inside it.
+constexpr const char *focusInsideProperty = "gantrixAccessibleFocusInside";
 /// The text value last sent to assistive technology, so that a change sends the old text out and the new one in.
 constexpr const char *toldProperty = "gantrixAccessibleTold";
 
@@ -205,6 +211,19 @@ public:
     {
         return m_mark.hidden ? nullptr : QAccessibleWidget::child(index);
     }
+    QList<QPair<QAccessibleInterface *, QAccessible::Relation>> relations(QAccessible::Relation match) const override
+    {
+        QList<QPair<QAccessibleInterface *, QAccessible::Relation>> found = QAccessibleWidget::relations(match);
+        for (const auto &[property, relation] :
+            {std::pair{labelProperty, QAccessible::Label}, std::pair{labelForProperty, QAccessible::Labelled}}) {
+            auto *other = widget()->property(property).value<QObject *>();
+            QAccessibleInterface *element = other != nullptr ? QAccessible::queryAccessibleInterface(other) : nullptr;
+            if ((match & relation) && element != nullptr) {
+                found.append({element, relation});
+            }
+        }
+        return found;
+    }
 
 private:
     QAbstractButton *clicked() const { return m_mark.clicks ? qobject_cast<QAbstractButton *>(widget()) : nullptr; }
@@ -253,6 +272,10 @@ public:
         if (widget()->focusProxy() != nullptr) {
             state.focused = false;
             state.focusable = false;
+        }
+        // the focus a screen reader follows is the one drawn inside
+        if (widget()->property(focusInsideProperty).toBool()) {
+            state.focused = false;
         }
         return state;
     }
@@ -452,6 +475,25 @@ void AccessibleMark::set(QWidget *widget, AccessibleMark mark)
 bool AccessibleMark::isHidden(const QWidget *widget)
 {
     return decode(widget->property(markProperty).toList()).hidden;
+}
+
+void AccessibleMark::setFocusDrawnInside(QWidget *window)
+{
+    AccessibleControl::install();
+    window->setProperty(focusInsideProperty, true);
+}
+
+void AccessibleMark::setLabel(QWidget *widget, QWidget *label)
+{
+    widget->setProperty(labelProperty, QVariant::fromValue(static_cast<QObject *>(label)));
+    label->setProperty(labelForProperty, QVariant::fromValue(static_cast<QObject *>(widget)));
+    // whichever goes first leaves the other with no relation to it
+    QObject::connect(label, &QObject::destroyed, widget, [widget] {
+        widget->setProperty(labelProperty, QVariant());
+    });
+    QObject::connect(widget, &QObject::destroyed, label, [label] {
+        label->setProperty(labelForProperty, QVariant());
+    });
 }
 
 } // namespace gantrix

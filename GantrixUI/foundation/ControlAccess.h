@@ -93,6 +93,12 @@ struct AccessibleMark {
     static void hide(QWidget *widget) { set(widget, {QAccessible::NoRole, true}); }
     /// True when `widget` was marked hidden.
     static bool isHidden(const QWidget *widget);
+    /// Tells assistive technology that `label` reads out marked `widget` (a row's title over its control): the
+    /// labelled-by relation on the widget and the label-for relation on a marked label, for as long as both live.
+    static void setLabel(QWidget *widget, QWidget *label);
+    /// Marks `window` as one that keeps the keys for a focus it draws inside (a highlighted tile that reads as
+    /// focused): the window itself never reads as focused beside it.
+    static void setFocusDrawnInside(QWidget *window);
 };
 
 } // namespace gantrix

@@ -224,6 +224,7 @@ SettingsShell::SettingsShell(QString name, double width, Tabs tabs, QWidget *par
     m_picker = new ChipPicker(m_name, positions, chosen, std::function<QString(const int &)>([this](const int &index) {
         return m_tabs.labels.at(static_cast<std::size_t>(index));
     }));
+    m_picker->setReading(ChipPicker::Reading::tabs);
 
     auto *icon = new QLabel;
     icon->setFixedSize(24, 24);

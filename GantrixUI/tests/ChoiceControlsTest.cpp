@@ -125,18 +125,38 @@ TEST(ChipPicker, PlacedByHandTakesOneLineAtItsOwnSize)
 
 TEST(ChipPicker, FollowsTheHostAndTellsAssistiveTechnologyWhichChipIsChosen)
 {
-    Picker p(Tab::general);
-    QAccessibleInterface *row = QAccessible::queryAccessibleInterface(p.picker.get());
-    EXPECT_EQ(row->text(QAccessible::Name), QStringLiteral("Settings"));
-    EXPECT_EQ(row->childCount(), 3);
-    EXPECT_TRUE(stateOf(p.picker->chip(0)).selected);
-    EXPECT_FALSE(stateOf(p.picker->chip(1)).selected);
+    // a row of tabs reads its chips as page tabs, the chosen one selected; a choice as radio buttons, one checked
+    struct Case {
+        ChipPicker::Reading reading;
+        QAccessible::Role row;
+        QAccessible::Role chip;
+    };
+    const Case cases[] = {
+        {ChipPicker::Reading::tabs, QAccessible::PageTabList, QAccessible::PageTab},
+        {ChipPicker::Reading::choice, QAccessible::Grouping, QAccessible::RadioButton},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.chip));
+        Picker p(Tab::general);
+        p.picker->setReading(c.reading);
+        QAccessibleInterface *row = QAccessible::queryAccessibleInterface(p.picker.get());
+        EXPECT_EQ(row->role(), c.row);
+        EXPECT_EQ(row->text(QAccessible::Name), QStringLiteral("Settings"));
+        EXPECT_EQ(row->childCount(), 3);
+        const auto chosen = [&c](QObject *chip) {
+            const QAccessible::State state = stateOf(chip);
+            return c.reading == ChipPicker::Reading::tabs ? state.selected : state.checked;
+        };
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(p.picker->chip(0))->role(), c.chip);
+        EXPECT_TRUE(chosen(p.picker->chip(0)));
+        EXPECT_FALSE(chosen(p.picker->chip(1)));
 
-    *p.selection = Tab::about;
-    p.picker->refresh();
-    EXPECT_FALSE(stateOf(p.picker->chip(0)).selected);
-    EXPECT_TRUE(stateOf(p.picker->chip(2)).selected);
-    EXPECT_EQ(*p.picker->pillRect(), QRectF(p.picker->chip(2)->geometry()));
+        *p.selection = Tab::about;
+        p.picker->refresh();
+        EXPECT_FALSE(chosen(p.picker->chip(0)));
+        EXPECT_TRUE(chosen(p.picker->chip(2)));
+        EXPECT_EQ(*p.picker->pillRect(), QRectF(p.picker->chip(2)->geometry()));
+    }
 }
 
 TEST(ChipPicker, WorksByKeyboard)
@@ -150,6 +170,31 @@ TEST(ChipPicker, WorksByKeyboard)
     EXPECT_EQ(*p.selection, Tab::general);
     QTest::keyClick(p.picker->chip(2), Qt::Key_Space);
     EXPECT_EQ(*p.selection, Tab::about);
+    // a choice also takes the up and down arrows, as radio buttons do; a row of tabs leaves them alone
+    QTest::keyClick(p.picker->chip(2), Qt::Key_Up);
+    EXPECT_EQ(*p.selection, Tab::rules);
+    p.picker->setReading(ChipPicker::Reading::tabs);
+    QTest::keyClick(p.picker->chip(1), Qt::Key_Down);
+    EXPECT_EQ(*p.selection, Tab::rules);
+
+    // the row is one Tab stop, the chosen chip, which follows the choice
+    const auto stops = [&p] {
+        std::vector<int> found;
+        for (int i = 0; i < p.picker->count(); ++i) {
+            if (p.picker->chip(i)->focusPolicy() & Qt::TabFocus) {
+                found.push_back(i);
+            }
+        }
+        return found;
+    };
+    EXPECT_EQ(stops(), std::vector<int>{1});
+    *p.selection = Tab::about;
+    p.picker->refresh();
+    EXPECT_EQ(stops(), std::vector<int>{2});
+    // with nothing chosen, the first chip is the stop
+    *p.selection = Tab::hidden;
+    p.picker->refresh();
+    EXPECT_EQ(stops(), std::vector<int>{0});
 }
 
 TEST(GlassSlider, FitsToTheStepGridCountedFromZeroThenToTheRange)

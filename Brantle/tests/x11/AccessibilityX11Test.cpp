@@ -134,7 +134,10 @@ TEST_F(AccessibilityX11, PickerAndSettingsReadAsAScreenReaderReadsThem)
         return focusedTile(read, "Chrome");
     });
     ASSERT_TRUE(focusedTile(nodes, "Chrome")) << AccessibleReader::dump(nodes);
-    EXPECT_TRUE(AccessibleReader::find(nodes, "frame", "Brantle Picker")) << AccessibleReader::dump(nodes);
+    ASSERT_TRUE(AccessibleReader::find(nodes, "frame", "Brantle Picker")) << AccessibleReader::dump(nodes);
+    // the highlighted tile is the one focus: the frame that holds the keys for it is not read as focused too
+    EXPECT_FALSE(AccessibleReader::find(nodes, "frame", "Brantle Picker")->has("focused"))
+        << AccessibleReader::dump(nodes);
     EXPECT_EQ(AccessibleReader::find(nodes, "push button", "Chrome")->description, "Press 1");
     EXPECT_TRUE(AccessibleReader::find(nodes, "label", "Opening www.example.com")) << AccessibleReader::dump(nodes);
     // what the picker opens is its description (spoken as it opens), and its tiles read before its key help
@@ -172,12 +175,12 @@ TEST_F(AccessibilityX11, PickerAndSettingsReadAsAScreenReaderReadsThem)
     // Settings: a frame whose every stop is named; a chip pressed and a switch toggled over the bus act as clicks
     ASSERT_EQ(brantle({QStringLiteral("brantle://settings")}).first, 0);
     nodes = readUntil([](const std::vector<AccessibleNode> &read) {
-        return AccessibleReader::find(read, "push button", "Browsers").has_value();
+        return AccessibleReader::find(read, "page tab", "Browsers").has_value();
     });
     const auto settings = AccessibleReader::find(nodes, "frame", "Settings");
     ASSERT_TRUE(settings) << AccessibleReader::dump(nodes);
     EXPECT_EQ(unnamedStops(nodes), "");
-    ASSERT_TRUE(AccessibleReader::find(nodes, "push button", "Browsers")->act("Press"));
+    ASSERT_TRUE(AccessibleReader::find(nodes, "page tab", "Browsers")->act("Press"));
     nodes = readUntil([](const std::vector<AccessibleNode> &read) {
         return AccessibleReader::find(read, "check box", "Show Chrome in the picker").has_value();
     });
@@ -280,6 +283,18 @@ protected:
         return text;
     }
 
+    // Gives the keys to the element `role` `name` of `nodes` as a screen reader's focus command does, waits for its
+    // focus event, forgets the events heard so far, and presses Space there.
+    void spaceOn(const std::vector<AccessibleNode> &nodes, const std::string &role, const std::string &name)
+    {
+        const auto element = AccessibleReader::find(nodes, role, name);
+        ASSERT_TRUE(element) << name << "\n" << AccessibleReader::dump(nodes);
+        ASSERT_TRUE(element->grabFocus()) << element->describe();
+        ASSERT_TRUE(heard("focus:", name, 0)) << m_events->dump();
+        m_events->clear();
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("space")}));
+    }
+
     // Whether a notification that showed was named `prefix` followed by anything.
     bool spokenStartingWith(const std::string &prefix)
     {
@@ -316,8 +331,8 @@ protected:
     std::vector<AccessibleNode> settingsTab(const std::string &tab, const std::string &role, const std::string &name)
     {
         EXPECT_EQ(brantle({QStringLiteral("brantle://settings")}).first, 0);
-        std::vector<AccessibleNode> nodes = readUntilThere("push button", tab);
-        EXPECT_TRUE(AccessibleReader::find(nodes, "push button", tab)->act("Press")) << AccessibleReader::dump(nodes);
+        std::vector<AccessibleNode> nodes = readUntilThere("page tab", tab);
+        EXPECT_TRUE(AccessibleReader::find(nodes, "page tab", tab)->act("Press")) << AccessibleReader::dump(nodes);
         return readUntilThere(role, name);
     }
 
@@ -378,7 +393,7 @@ TEST_F(AccessibleChangesX11, ChipsMenuChipsAndTickBoxesTellTheirChanges)
     // the tab chips: the chosen one turns selected and the one left turns unselected, each with its own event
     std::vector<AccessibleNode> nodes = settingsTab("General", "combo box", "Fallback browser");
     m_events->clear();
-    ASSERT_TRUE(AccessibleReader::find(nodes, "push button", "Browsers")->act("Press"));
+    ASSERT_TRUE(AccessibleReader::find(nodes, "page tab", "Browsers")->act("Press"));
     EXPECT_TRUE(heard("object:state-changed:selected", "Browsers", 1)) << m_events->dump();
     EXPECT_TRUE(heard("object:state-changed:selected", "General", 0)) << m_events->dump();
     EXPECT_TRUE(m_events->of("object:state-changed:checked", "Browsers").empty()) << m_events->dump();
@@ -438,8 +453,12 @@ TEST_F(AccessibleChangesX11, ChipsMenuChipsAndTickBoxesTellTheirChanges)
 
 TEST_F(AccessibleChangesX11, RulesKeepTheFocusAndTheUndoLineSpeaks)
 {
-    // a rule moved by its button: one focus event, on the button of the moved rule
+    // the row of tabs is a tab list of page tabs, the shown one selected
     std::vector<AccessibleNode> nodes = settingsTab("Rules", "list item", "Rule 1");
+    const auto tabs = AccessibleReader::inside(nodes, "page tab list", "Brantle");
+    EXPECT_EQ(namesOf(tabs, "page tab").size(), 6U) << AccessibleReader::dump(nodes);
+    ASSERT_TRUE(AccessibleReader::find(tabs, "page tab", "Rules")) << AccessibleReader::dump(nodes);
+    EXPECT_TRUE(AccessibleReader::find(tabs, "page tab", "Rules")->has("selected"));
     EXPECT_TRUE(AccessibleReader::find(nodes, "list", "Rules")) << AccessibleReader::dump(nodes);
     // headings read as words
     EXPECT_TRUE(AccessibleReader::find(nodes, "heading", "Rules")) << AccessibleReader::dump(nodes);
@@ -451,23 +470,20 @@ TEST_F(AccessibleChangesX11, RulesKeepTheFocusAndTheUndoLineSpeaks)
     ASSERT_TRUE(heard("focus:", "Link", 0)) << m_events->dump();
     ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("https://x.example/a/")}));
     EXPECT_TRUE(spokenStartingWith("Would open in Firefox")) << m_events->dump();
-    const auto down =
-        AccessibleReader::find(AccessibleReader::inside(nodes, "list item", "Rule 1"), "push button", "Move down");
-    ASSERT_TRUE(down) << AccessibleReader::dump(nodes);
-    ASSERT_TRUE(down->grabFocus());
-    ASSERT_TRUE(heard("focus:", "Move down", 0)) << m_events->dump();
-    m_events->clear();
-    ASSERT_TRUE(down->act("Press"));
+
+    // a rule moved by its button, named after its rule: one focus event, on the button of the moved rule, and the
+    // new place is said
+    ASSERT_NO_FATAL_FAILURE(spaceOn(nodes, "push button", "Move rule 1 down"));
     ASSERT_TRUE(waitUntil([this] {
         const std::string saved = testsupport::readText(settingsFile());
         // the file writes a slash as "\/"
         return saved.find("\\/b\\/") < saved.find("\\/a\\/");
     })) << testsupport::readText(settingsFile());
     nodes = readUntil([](const std::vector<AccessibleNode> &read) {
-        const auto moved =
-            AccessibleReader::find(AccessibleReader::inside(read, "list item", "Rule 2"), "push button", "Move down");
+        const auto moved = AccessibleReader::find(read, "push button", "Move rule 2 down");
         return moved && moved->has("focused");
     });
+    EXPECT_TRUE(spokenStartingWith("Rule 1 moved to place 2 of 3.")) << m_events->dump();
     const auto focusEvents = [this] {
         std::vector<AccessibleEvent> found;
         for (const AccessibleEvent &event : m_events->seen()) {
@@ -486,13 +502,30 @@ TEST_F(AccessibleChangesX11, RulesKeepTheFocusAndTheUndoLineSpeaks)
     ASSERT_TRUE(edit->act("Press"));
     nodes = readUntilThere("push button", "Save");
     EXPECT_TRUE(AccessibleReader::find(nodes, "dialog", "Rule 2")) << AccessibleReader::dump(nodes);
-    // the sheet: every stop named, its first field the one focus, its scroll bar named by the rule it scrolls
+    // the sheet: every stop named, every label too, its first field the one focus, its scroll bar named by the rule
+    // it scrolls
     EXPECT_EQ(unnamedStops(nodes), "");
+    std::string emptyLabels;
+    for (const AccessibleNode &node : nodes) {
+        emptyLabels += node.role == "label" && node.name.empty() ? node.describe() + "\n" : "";
+    }
+    EXPECT_EQ(emptyLabels, "") << AccessibleReader::dump(nodes);
     nodes = readUntil([](const std::vector<AccessibleNode> &read) {
         return !focusedOf(read).empty();
     });
     EXPECT_EQ(focusedOf(nodes).size(), 1U) << AccessibleReader::dump(nodes);
     EXPECT_FALSE(AccessibleReader::find(nodes, "scroll bar", "Rules")) << AccessibleReader::dump(nodes);
+    // one choice among three: radio buttons in a group, the rule's checked
+    const auto then = AccessibleReader::inside(nodes, "panel", "Then");
+    EXPECT_EQ(namesOf(then, "radio button").size(), 3U) << AccessibleReader::dump(nodes);
+    ASSERT_TRUE(AccessibleReader::find(then, "radio button", "Opens in")) << AccessibleReader::dump(nodes);
+    EXPECT_TRUE(AccessibleReader::find(then, "radio button", "Opens in")->has("checked"));
+    // the key chips and the source button are read inside a group named by their row
+    EXPECT_TRUE(AccessibleReader::find(AccessibleReader::inside(nodes, "panel", "Keys held"), "check box", "Shift"))
+        << AccessibleReader::dump(nodes);
+    EXPECT_TRUE(
+        AccessibleReader::find(AccessibleReader::inside(nodes, "panel", "Comes from"), "push button", "Any app"))
+        << AccessibleReader::dump(nodes);
     // a key chip is a toggle: checked and selected once held, each told
     const auto shift = AccessibleReader::find(nodes, "check box", "Shift");
     ASSERT_TRUE(shift) << AccessibleReader::dump(nodes);
@@ -500,30 +533,40 @@ TEST_F(AccessibleChangesX11, RulesKeepTheFocusAndTheUndoLineSpeaks)
     ASSERT_TRUE(shift->act("Toggle"));
     EXPECT_TRUE(heard("object:state-changed:checked", "Shift", 1)) << m_events->dump();
     EXPECT_TRUE(heard("object:state-changed:selected", "Shift", 1)) << m_events->dump();
-    m_events->clear();
-    ASSERT_TRUE(AccessibleReader::find(nodes, "push button", "Save")->act("Press"));
+    // Save by Space: one focus event, on the control the editor came from
+    ASSERT_NO_FATAL_FAILURE(spaceOn(nodes, "push button", "Save"));
     nodes = readUntil([](const std::vector<AccessibleNode> &read) {
         const auto back = AccessibleReader::find(read, "push button", "Edit rule 2");
         return !AccessibleReader::find(read, "push button", "Save") && back && back->has("focused");
     });
     EXPECT_TRUE(AccessibleReader::find(nodes, "push button", "Edit rule 2")->has("focused"))
         << AccessibleReader::dump(nodes);
-    EXPECT_TRUE(m_events->of("focus:", "General").empty()) << m_events->dump();
+    EXPECT_TRUE(heard("focus:", "Edit rule 2", 0)) << m_events->dump();
+    EXPECT_EQ(focusEvents().size(), 1U) << m_events->dump();
 
     // deleting the last rule from the keyboard: the undo line's sentence shows as a notification, which a screen
     // reader speaks, and the keys go to the same button of the rule now last
-    const auto remove = AccessibleReader::find(nodes, "push button", "Delete rule 3");
-    ASSERT_TRUE(remove) << AccessibleReader::dump(nodes);
-    ASSERT_TRUE(remove->grabFocus());
-    ASSERT_TRUE(heard("focus:", "Delete rule 3", 0)) << m_events->dump();
-    m_events->clear();
-    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("space")}));
+    ASSERT_NO_FATAL_FAILURE(spaceOn(nodes, "push button", "Delete rule 3"));
     EXPECT_TRUE(heard("object:state-changed:showing", "Rule 3 deleted.", 1)) << m_events->dump();
     EXPECT_TRUE(heard("focus:", "Delete rule 2", 0)) << m_events->dump();
     // the element shows only for a while, so it is known by its event, not looked for in the tree
     EXPECT_TRUE(shownAsNotification("Rule 3 deleted.")) << m_events->dump();
+    // Undo is where it is drawn: after the last rule and Reset Rules; it gives the keys to the rule it brings back
+    keys({QStringLiteral("Tab"), QStringLiteral("Tab")});
+    ASSERT_TRUE(heard("focus:", "Undo", 0)) << m_events->dump();
+    m_events->clear();
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("space")}));
+    EXPECT_TRUE(heard("focus:", "Rule 3 on", 0)) << m_events->dump();
+    nodes = readUntil([](const std::vector<AccessibleNode> &read) {
+        const auto back = AccessibleReader::find(read, "check box", "Rule 3 on");
+        return back && back->has("focused");
+    });
+    EXPECT_TRUE(AccessibleReader::find(nodes, "check box", "Rule 3 on")->has("focused"))
+        << AccessibleReader::dump(nodes);
 
-    // the line goes after its time, and the keys stay where they are, without a focus event
+    // deleted again: the line goes after its time, and the keys stay where they are, without a focus event
+    ASSERT_NO_FATAL_FAILURE(spaceOn(nodes, "push button", "Delete rule 3"));
+    ASSERT_TRUE(heard("focus:", "Delete rule 2", 0)) << m_events->dump();
     m_events->clear();
     nodes = readUntil([](const std::vector<AccessibleNode> &read) {
         return !AccessibleReader::find(read, "push button", "Undo") && !focusedOf(read).empty();
@@ -531,13 +574,7 @@ TEST_F(AccessibleChangesX11, RulesKeepTheFocusAndTheUndoLineSpeaks)
     ASSERT_FALSE(AccessibleReader::find(nodes, "push button", "Undo"));
     EXPECT_TRUE(AccessibleReader::find(nodes, "push button", "Delete rule 2")->has("focused"))
         << AccessibleReader::dump(nodes);
-    EXPECT_EQ(std::count_if(m_events->seen().begin(),
-                  m_events->seen().end(),
-                  [](const AccessibleEvent &event) {
-                      return event.type == "focus:";
-                  }),
-        0)
-        << m_events->dump();
+    EXPECT_EQ(focusEvents().size(), 0U) << m_events->dump();
 }
 
 TEST_F(AccessibleChangesX11, SheetsAndRecordingLeaveTheFocusWhereTheUserWas)
@@ -614,13 +651,36 @@ TEST_F(AccessibleChangesX11, TheWidgetTellsItsStateAndTakesTheKeys)
     EXPECT_TRUE(pause.has("focusable")) << pause.describe();
     EXPECT_TRUE(AccessibleReader::find(nodes, "label", "On")) << AccessibleReader::dump(nodes);
 
-    // Pause from the bus: the state line and the button say their new names
+    // the window takes the keys: the button is the one focus, and the frame never reads as focused
     m_events->clear();
-    ASSERT_TRUE(pause.act("Press"));
+    ASSERT_TRUE(focusWindow(QStringLiteral("Brantle")));
+    ASSERT_TRUE(heard("focus:", "Pause", 0)) << m_events->dump();
+    nodes = readUntil(
+        [](const std::vector<AccessibleNode> &read) {
+            const auto button = AccessibleReader::find(read, "push button", "Pause");
+            return button && button->has("focused");
+        },
+        "brantle-widget");
+    EXPECT_EQ(focusedOf(nodes).size(), 1U) << AccessibleReader::dump(nodes);
+    // Space pauses: the focused button says its new name, the state line its own
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("space")}));
     EXPECT_TRUE(heard("object:property-change:accessible-name", "Paused", 0)) << m_events->dump();
     EXPECT_TRUE(heard("object:property-change:accessible-name", "Resume", 0)) << m_events->dump();
     nodes = readUntilThere("push button", "Resume", "brantle-widget");
     EXPECT_TRUE(AccessibleReader::find(nodes, "label", "Paused")) << AccessibleReader::dump(nodes);
+    EXPECT_TRUE(AccessibleReader::find(nodes, "push button", "Resume")->has("focused"))
+        << AccessibleReader::dump(nodes);
+    std::vector<std::string> focusedOn;
+    for (const AccessibleEvent &event : m_events->seen()) {
+        if (event.type == "focus:") {
+            focusedOn.push_back(event.name);
+        }
+    }
+    EXPECT_EQ(focusedOn, std::vector<std::string>{"Pause"}) << m_events->dump();
+    // a press from the bus does what Space did
+    ASSERT_TRUE(AccessibleReader::find(nodes, "push button", "Resume")->act("Press"));
+    nodes = readUntilThere("push button", "Pause", "brantle-widget");
+    EXPECT_TRUE(AccessibleReader::find(nodes, "label", "On")) << AccessibleReader::dump(nodes);
 }
 
 TEST_F(AccessibleFirstRunX11, StepsArePlacedAndSpokenAndProfilesLeadToTheBrowsersChip)
@@ -660,8 +720,7 @@ TEST_F(AccessibleFirstRunX11, StepsArePlacedAndSpokenAndProfilesLeadToTheBrowser
     ASSERT_TRUE(AccessibleReader::find(nodes, "push button", "Set Up Profiles")->act("Press"));
     EXPECT_TRUE(heard("focus:", "Browsers", 0)) << m_events->dump();
     nodes = readUntilThere("check box", "Show Firefox in the picker");
-    EXPECT_TRUE(AccessibleReader::find(nodes, "push button", "Browsers")->has("focused"))
-        << AccessibleReader::dump(nodes);
+    EXPECT_TRUE(AccessibleReader::find(nodes, "page tab", "Browsers")->has("focused")) << AccessibleReader::dump(nodes);
 }
 
 TEST_F(AccessibleChangesX11, BrowsersTrayAndTheLostNoticeReadAsTheyShow)
@@ -687,7 +746,11 @@ TEST_F(AccessibleChangesX11, BrowsersTrayAndTheLostNoticeReadAsTheyShow)
     std::vector<AccessibleNode> nodes = settingsTab("Browsers", "check box", "Show Firefox in the picker");
     const std::vector<std::string> before = namesOf(nodes, "check box");
     ASSERT_EQ(before.size(), 2U) << AccessibleReader::dump(nodes);
-    ASSERT_TRUE(AccessibleReader::find(nodes, "push button", "Move down")->act("Press"));
+    // the move buttons name their browser
+    const std::string moved = before.front().substr(5, before.front().size() - 5 - 14);
+    const auto down = AccessibleReader::find(nodes, "push button", "Move " + moved + " down");
+    ASSERT_TRUE(down) << AccessibleReader::dump(nodes);
+    ASSERT_TRUE(down->act("Press"));
     nodes = readUntil([&before](const std::vector<AccessibleNode> &read) {
         const std::vector<std::string> now = namesOf(read, "check box");
         return now.size() == 2 && now.front() == before.back();
@@ -695,7 +758,6 @@ TEST_F(AccessibleChangesX11, BrowsersTrayAndTheLostNoticeReadAsTheyShow)
     EXPECT_EQ(namesOf(nodes, "check box"), (std::vector<std::string>{before.back(), before.front()}))
         << AccessibleReader::dump(nodes);
     // the focus stays on the button, so the new place is said
-    const std::string moved = before.front().substr(5, before.front().size() - 5 - 14);
     EXPECT_TRUE(spokenStartingWith(moved + " moved to place 2 of 2.")) << m_events->dump();
 
     // pausing from General: one checked event, and the tray item's title says so
@@ -729,6 +791,13 @@ TEST_F(AccessibleChangesX11, BrowsersTrayAndTheLostNoticeReadAsTheyShow)
         return at(read, "older.example") < static_cast<std::ptrdiff_t>(read.size());
     });
     EXPECT_LT(at(nodes, "newer.example"), at(nodes, "older.example")) << AccessibleReader::dump(nodes);
+    // its heading reads as words, not as capitals
+    EXPECT_TRUE(AccessibleReader::find(nodes, "heading", "Last links")) << AccessibleReader::dump(nodes);
+    // Clear: the keys stay in the list's place, on the line shown there now, and the clearing is said
+    ASSERT_NO_FATAL_FAILURE(spaceOn(nodes, "push button", "Clear"));
+    EXPECT_TRUE(spokenStartingWith("Last links cleared.")) << m_events->dump();
+    EXPECT_TRUE(heard("focus:", "No links yet. They show here with where they went and why.", 0)) << m_events->dump();
+    EXPECT_TRUE(m_events->of("focus:", "Quit Brantle").empty()) << m_events->dump();
 
     // another browser takes web links: the notice's message is its window's description and is spoken
     m_events->clear();

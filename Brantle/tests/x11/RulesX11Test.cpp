@@ -99,17 +99,19 @@ TEST_F(RulesX11, ARuleMadeByKeyboardOpensItsSiteInTheProfileAndTheOrderDecides)
         << readText(settingsFile());
     keys({QStringLiteral("ctrl+Next")});
 
-    // past the three later chips to the link tester, then Ctrl+N: a new rule
-    keys(repeated(QStringLiteral("Tab"), 4) << QStringLiteral("ctrl+n"));
+    // from the chip, the row's one Tab stop, to the link tester, then Ctrl+N: a new rule
+    keys({QStringLiteral("Tab"), QStringLiteral("ctrl+n")});
     ASSERT_TRUE(focusWindow(QStringLiteral("Rules")));
     // the editor starts in the sites field
     type(QStringLiteral("example.org"));
-    // past the path, contains, source and four key fields (no Fn: the desktop never reports it): "Opens in", chosen
-    keys(repeated(QStringLiteral("Tab"), 8) << QStringLiteral("space"));
-    // past the other two destination chips, the browser menu: Chromium, its Person and Work profiles, Firefox
+    // past the path, contains, source and four key fields (no Fn: the desktop never reports it) to the destination
+    // row's one stop, its chosen chip (the picker); the arrow before it chooses "Opens in"
+    keys(repeated(QStringLiteral("Tab"), 8) << QStringLiteral("Left"));
+    // from the chosen destination chip, the row's one Tab stop, the browser menu: Chromium, its Person and Work
+    // profiles, Firefox
     // keys typed before the menu is up would go to the editor: wait for the popup, one more untitled window
     const std::size_t untitled = untitledWindows();
-    keys(repeated(QStringLiteral("Tab"), 3) << QStringLiteral("Down"));
+    keys({QStringLiteral("Tab"), QStringLiteral("Down")});
     ASSERT_TRUE(waitUntil(
         [this, untitled] {
             return untitledWindows() > untitled;

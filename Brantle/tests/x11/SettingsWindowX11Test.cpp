@@ -88,8 +88,8 @@ TEST_F(SettingsWindowX11, OpensFromItsLinkAndChangesTheDefaultByKeyboard)
     ASSERT_EQ(brantle({QStringLiteral("brantle://settings")}).first, 0);
     ASSERT_TRUE(focusSettingsWindow());
 
-    // General opens with its chip focused; past the other five chips, the card's Make Default
-    keys(repeated(QStringLiteral("Tab"), 6) << QStringLiteral("space"));
+    // General opens with its chip focused, the row's one Tab stop; next, the card's Make Default
+    keys({QStringLiteral("Tab"), QStringLiteral("space")});
     EXPECT_TRUE(waitUntil(
         [this] {
             return handles("http", self) && handles("https", self);
@@ -100,8 +100,8 @@ TEST_F(SettingsWindowX11, OpensFromItsLinkAndChangesTheDefaultByKeyboard)
     // as a user waits for the card to say so
     ASSERT_TRUE(waitShownAsDefault(true)) << readText(widgetFile());
 
-    // Ctrl+Page Down three times: Other Links; past its two later chips, the mail row's Use button
-    keys(repeated(QStringLiteral("ctrl+Next"), 3) << repeated(QStringLiteral("Tab"), 3) << QStringLiteral("space"));
+    // Ctrl+Page Down three times: Other Links; from its chip, the mail row's Use button
+    keys(repeated(QStringLiteral("ctrl+Next"), 3) << QStringLiteral("Tab") << QStringLiteral("space"));
     EXPECT_TRUE(waitUntil(
         [this] {
             return handles("mailto", self);
@@ -110,7 +110,7 @@ TEST_F(SettingsWindowX11, OpensFromItsLinkAndChangesTheDefaultByKeyboard)
         << readText(mimeapps());
 
     // back to General, where the same button now gives web links back to the browser that had them
-    keys(repeated(QStringLiteral("ctrl+Prior"), 3) << repeated(QStringLiteral("Tab"), 6) << QStringLiteral("space"));
+    keys(repeated(QStringLiteral("ctrl+Prior"), 3) << QStringLiteral("Tab") << QStringLiteral("space"));
     EXPECT_TRUE(waitUntil(
         [this] {
             return handles("http", "org.example.Alpha.desktop") && handles("https", "org.example.Alpha.desktop");
