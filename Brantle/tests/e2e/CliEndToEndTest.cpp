@@ -956,9 +956,12 @@ TEST_F(CliEndToEnd, AProgramStartedThroughTheDesktopsLaunchHasDefaultSignals)
     const fs::path script = m_root / "bin/mail.sh";
     const fs::path status = m_root / "out/mail.status";
     fs::create_directories(status.parent_path());
+    // read by the shell itself before it starts anything: while it waits for a command of its own it blocks nearly
+    // every signal, which a command reading the shell's mask would see
     writeText(script,
-        "#!/bin/sh\ngrep -E '^Sig(Ign|Blk):' /proc/$$/status > '" + status.string() + ".tmp' && mv '" + status.string()
-            + ".tmp' '" + status.string() + "'\n");
+        "#!/bin/sh\nwhile IFS= read -r line; do case \"$line\" in SigBlk:*|SigIgn:*) printf '%s\\n' \"$line\";; esac; "
+        "done < /proc/$$/status > '"
+            + status.string() + ".tmp'\nmv '" + status.string() + ".tmp' '" + status.string() + "'\n");
     fs::permissions(script, fs::perms::owner_all);
     testsupport::writeDesktopEntry(m_home->applications(),
         "org.example.Mail",
