@@ -126,6 +126,16 @@ protected:
         testsupport::writeRecordingBrowser(m_home->applications(), m_root, id, name);
     }
 
+    // Mail links open the entry `id` without asking.
+    void mailGoesTo(const std::string &id)
+    {
+        Fallback mail;
+        mail.showPicker = false;
+        mail.app = Target{id, std::nullopt, false, false};
+        m_settings.fallbacks["mail"] = mail;
+        writeSettings();
+    }
+
     void writeSettings() { writeText(settingsFile(), gantrix::Json::writeStoreJson(m_settings.toJson())); }
     fs::path logOf(const std::string &id) const { return m_root / "out" / (id + ".log"); }
     fs::path settingsFile() const { return m_home->configHome() / "com.gantrix.Brantle/settings.json"; }
@@ -290,11 +300,7 @@ TEST_F(CliEndToEnd, LinksHandedByManyProcessesAtOnceEachStartTheBrowserOnce)
         "Mail",
         "x-scheme-handler/mailto;");
     ASSERT_TRUE(testsupport::updateDesktopDatabase(m_home->applications()));
-    Fallback mail;
-    mail.showPicker = false;
-    mail.app = Target{"org.example.Mail", std::nullopt, false, false};
-    m_settings.fallbacks["mail"] = mail;
-    writeSettings();
+    mailGoesTo("org.example.Mail");
     startInstance();
     struct Case {
         std::string id;
@@ -1062,11 +1068,7 @@ TEST_F(CliEndToEnd, AProgramStartedThroughTheDesktopsLaunchHasDefaultSignals)
         "%U",
         "x-scheme-handler/mailto;");
     ASSERT_TRUE(testsupport::updateDesktopDatabase(m_home->applications()));
-    Fallback mail;
-    mail.showPicker = false;
-    mail.app = Target{"org.example.Mail", std::nullopt, false, false};
-    m_settings.fallbacks["mail"] = mail;
-    writeSettings();
+    mailGoesTo("org.example.Mail");
 
     // started from a shell that ignores quit and blocks a signal, and after a save of its own
     m_instance.setChildProcessModifier([] {
