@@ -42,27 +42,29 @@ RecordingProgram writeRecorder(const fs::path &folder, const std::string &name, 
     RecordingProgram program{folder / "bin" / (name + ".sh"), folder / "out", name};
     fs::create_directories(program.out);
     const std::string base = (program.out / name).string();
-    // the process number sits outside the quotes, so concurrent runs never share a temporary file
-    writeText(program.script,
-        "#!/bin/sh\n"
-        "env > '"
-            + base + ".env.'$$'.tmp' && mv '" + base + ".env.'$$'.tmp' '" + base
-            + ".env'\n"
-              "printf '%s\\0' \"$@\" > '"
-            + base
-            + ".'$$'.tmp'\n"
-              "cp '"
-            + base + ".'$$'.tmp' '" + base + startPrefix + "'$$'.tmp' && mv '" + base + startPrefix + "'$$'.tmp' '"
-            + base + startPrefix
-            + "'$$''\n"
-              "for a in \"$@\"; do printf '%s\\n' \"$a\" >> '"
-            + base
-            + ".log'; done\n"
-              "mv '"
-            + base + ".'$$'.tmp' '" + base
-            + ".args'\n"
-              "exit "
-            + std::to_string(exitCode) + "\n");
+    const std::string q = "'" + base; // the quoted base, closed by each line after its own suffix
+    const std::string start = q + startPrefix;
+    // the process number sits outside the quotes, so concurrent runs never share a temporary file; it comes back
+    // once the numbers wrap, so each start's record takes the first free name (a hard link never replaces a file)
+    const std::vector<std::string> lines{
+        "#!/bin/sh",
+        "env > " + q + ".env.'$$'.tmp' && mv " + q + ".env.'$$'.tmp' " + q + ".env'",
+        "printf '%s\\0' \"$@\" > " + q + ".'$$'.tmp'",
+        "cp " + q + ".'$$'.tmp' " + start + "'$$'.tmp' || exit 1",
+        "n=0",
+        "until ln " + start + "'$$'.tmp' " + start + "'$$-$n 2>/dev/null; do",
+        "  n=$((n + 1)); [ $n -lt 1000 ] || exit 1",
+        "done",
+        "rm -f " + start + "'$$'.tmp'",
+        "for a in \"$@\"; do printf '%s\\n' \"$a\" >> " + q + ".log'; done",
+        "mv " + q + ".'$$'.tmp' " + q + ".args'",
+        "exit " + std::to_string(exitCode),
+    };
+    std::string text;
+    for (const std::string &line : lines) {
+        text += line + "\n";
+    }
+    writeText(program.script, text);
     fs::permissions(program.script, executable ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_write);
     return program;
 }

@@ -9,7 +9,8 @@ namespace testsupport
 {
 
 /// A shell script standing in for a program: each start records its environment, its arguments and each argument
-/// as a line of a log, under `<folder>/out`; the renames keep a reader from ever seeing half a file.
+/// as a line of a log, under `<folder>/out`; the renames and links keep a reader from ever seeing half a file, and
+/// no start's record replaces another's.
 struct RecordingProgram {
     std::filesystem::path script; ///< `<folder>/bin/<name>.sh`
     std::filesystem::path out; ///< `<folder>/out`

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -123,6 +124,16 @@ protected:
     void addBrowser(const std::string &id, const std::string &name)
     {
         testsupport::writeRecordingBrowser(m_home->applications(), m_root, id, name);
+    }
+
+    // Mail links open the entry `id` without asking.
+    void mailGoesTo(const std::string &id)
+    {
+        Fallback mail;
+        mail.showPicker = false;
+        mail.app = Target{id, std::nullopt, false, false};
+        m_settings.fallbacks["mail"] = mail;
+        writeSettings();
     }
 
     void writeSettings() { writeText(settingsFile(), gantrix::Json::writeStoreJson(m_settings.toJson())); }
@@ -287,6 +298,93 @@ TEST_F(CliEndToEnd, SecondProcessHandsLinksToTheInstance)
         },
         std::chrono::milliseconds(clientDeadlineMs)));
     EXPECT_FALSE(logged("org.example.Beta", "https://alpha.example/a"));
+}
+
+TEST_F(CliEndToEnd, LinksHandedByManyProcessesAtOnceEachStartTheBrowserOnce)
+{
+    // web links start the entry's program directly; mail links go through the desktop's own launch
+    testsupport::writeRecordingBrowser(m_home->applications(),
+        m_root,
+        "org.example.Mail",
+        "Mail",
+        "x-scheme-handler/mailto;");
+    ASSERT_TRUE(testsupport::updateDesktopDatabase(m_home->applications()));
+    mailGoesTo("org.example.Mail");
+    startInstance();
+    struct Case {
+        std::string id;
+        std::string link;
+    };
+    const std::vector<Case> cases{
+        {"org.example.Beta", "https://other.example/at-once/"},
+        {"org.example.Mail", "mailto:at-once@example.org?subject="},
+    };
+    constexpr int count = 30;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        std::vector<std::unique_ptr<QProcess>> clients;
+        std::vector<std::string> links;
+        for (int i = 0; i < count; ++i) {
+            links.push_back(c.link + std::to_string(i));
+            auto &client = clients.emplace_back(std::make_unique<QProcess>());
+            client->setProcessEnvironment(m_environment);
+            client->start(QString::fromStdString(m_program.string()), qtArguments({links.back()}));
+        }
+        for (std::size_t i = 0; i < clients.size(); ++i) {
+            SCOPED_TRACE(links[i]);
+            EXPECT_TRUE(clients[i]->waitForFinished(clientDeadlineMs));
+            EXPECT_EQ(clients[i]->exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(clients[i]->exitCode(), 0) << clients[i]->readAllStandardError().toStdString();
+        }
+        const testsupport::RecordingProgram browser{m_root / "bin" / (c.id + ".sh"), m_root / "out", c.id};
+        const auto started = [&] {
+            std::vector<std::string> found;
+            for (const std::vector<std::string> &args : browser.starts()) {
+                found.insert(found.end(), args.begin(), args.end());
+            }
+            std::sort(found.begin(), found.end());
+            return found;
+        };
+        const auto logLines = [&] {
+            std::vector<std::string> found;
+            std::istringstream in(readText(browser.logFile()));
+            for (std::string line; std::getline(in, line);) {
+                found.push_back(line);
+            }
+            std::sort(found.begin(), found.end());
+            return found;
+        };
+        // each link once, in a start of its own and in the log; none lost, none started twice
+        std::sort(links.begin(), links.end());
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                return started().size() >= links.size() && logLines().size() >= links.size();
+            },
+            std::chrono::milliseconds(clientDeadlineMs * 3)));
+        EXPECT_EQ(started(), links);
+        EXPECT_EQ(logLines(), links);
+        EXPECT_EQ(browser.starts().size(), links.size());
+    }
+}
+
+TEST_F(CliEndToEnd, AStandInBrowserRecordsEveryStartWhenProcessNumbersComeBack)
+{
+    // subshells share their shell's process number, as two starts do once the numbers wrap around
+    const testsupport::RecordingProgram browser = testsupport::writeRecorder(m_root / "again", "again");
+    const std::vector<std::string> links{"https://one.example/", "https://two.example/", "https://three.example/"};
+    std::string shell;
+    for (const std::string &link : links) {
+        shell += "(set -- '" + link + "'; . '" + browser.script.string() + "'); ";
+    }
+    ASSERT_EQ(run("/bin/sh", {"-c", shell}).status, 0);
+    std::vector<std::string> recorded;
+    for (const std::vector<std::string> &args : browser.starts()) {
+        recorded.insert(recorded.end(), args.begin(), args.end());
+    }
+    std::sort(recorded.begin(), recorded.end());
+    std::vector<std::string> expected = links;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(recorded, expected);
 }
 
 TEST_F(CliEndToEnd, FirstProcessRoutesItsOwnLinks)
@@ -1062,11 +1160,7 @@ TEST_F(CliEndToEnd, AProgramStartedThroughTheDesktopsLaunchHasDefaultSignals)
         "%U",
         "x-scheme-handler/mailto;");
     ASSERT_TRUE(testsupport::updateDesktopDatabase(m_home->applications()));
-    Fallback mail;
-    mail.showPicker = false;
-    mail.app = Target{"org.example.Mail", std::nullopt, false, false};
-    m_settings.fallbacks["mail"] = mail;
-    writeSettings();
+    mailGoesTo("org.example.Mail");
 
     // started from a shell that ignores quit and blocks a signal, and after a save of its own
     m_instance.setChildProcessModifier([] {
