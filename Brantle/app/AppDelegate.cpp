@@ -129,6 +129,10 @@ bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit) {
         m_quitting = true;
+        // the link the picker asks about goes on before the quit closes the windows: that close is no answer
+        if (m_picker) {
+            m_picker->leaveUnanswered();
+        }
     }
     return QObject::eventFilter(watched, event);
 }

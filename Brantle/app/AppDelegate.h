@@ -162,7 +162,8 @@ public:
     gantrix::GlassWindow &notice() { return m_notice; }
 
 protected:
-    /// Notes the application's quit request: windows it closes are not closed by the user.
+    /// Notes the application's quit request: windows it closes are not closed by the user; the picker's link goes on
+    /// first.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
