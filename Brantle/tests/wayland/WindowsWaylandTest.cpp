@@ -81,8 +81,11 @@ TEST_F(WindowsMutter, AReturnOrSpaceAsSettingsOpensPressesNoCloseButton)
     const std::unique_ptr<testsupport::ActivationClient> witness = settingsBesideWitness();
     ASSERT_NE(witness, nullptr);
 
-    // Return and Space stay in Settings, so mutter's close key closes it; Escape then reaches the other window
-    ASSERT_TRUE(s_compositor->keys({{28}, {57}, {56, 62}, {1}}));
+    // Return and Space stay in Settings, so mutter's close key closes it
+    ASSERT_TRUE(s_compositor->keys({{28}, {57}, {56, 62}}));
+    ASSERT_TRUE(saidTimes(*witness, "focus in", 2)) << "Settings did not close";
+    // then Escape reaches the other window
+    ASSERT_TRUE(s_compositor->keys({{1}}));
     ASSERT_TRUE(witness->waitFor("key 1", deadline)) << "the other window never got the keys back";
     // keys reach a window in the order they were typed: one Settings did not take would be listed before
     EXPECT_FALSE(witness->said("key 28")) << "Return closed Settings";
