@@ -249,6 +249,15 @@ TEST(AppDelegate, OnboardingEndsOnce)
             false,
             {},
             Next::settings},
+        {"finished, not the default: the tray's panel, which has the keys before the window goes",
+            false,
+            false,
+            false,
+            Status::off,
+            false,
+            true,
+            {},
+            Next::panel},
         {"finished toward the browsers", false, false, true, Status::on, false, true, {false}, Next::browsers},
         {"finished as the default browser: nothing more",
             false,
@@ -294,7 +303,9 @@ TEST(AppDelegate, OnboardingEndsOnce)
             delegate.finishOnboarding(c.openAtLogin, c.toBrowsers);
         }
         EXPECT_TRUE(h.model().settings().onboarded);
-        EXPECT_FALSE(delegate.onboarding().isVisible());
+        EXPECT_TRUE(waitUntil([&] {
+            return !delegate.onboarding().isVisible();
+        }));
         EXPECT_EQ(h.calls->setLogin, c.setLogin);
         // one window after the first-run window, or none when there is nothing to tell
         EXPECT_EQ(delegate.status()->panelShown(), c.next == Next::panel ? 1 : 0);
