@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QMenuBar>
 #include <QTimer>
+#include <QWindow>
 
 #include "Brantle/app/HostManifestSetup.h"
 #include "Brantle/app/HotKeys.h"
@@ -55,6 +56,8 @@ constexpr auto shellWait = std::chrono::seconds(1);
 // how long after the first picker has gone the program chosen in it may still put its first window over the
 // first-run window (a browser making its first profile in a new home)
 constexpr auto chosenProgramShows = std::chrono::seconds(8);
+// the longest the first-run window waits for the tray panel it opened to take the keys before it goes
+constexpr auto firstRunHandOver = std::chrono::seconds(1);
 
 QPointer<AppDelegate> &sharedDelegate()
 {
@@ -129,6 +132,10 @@ bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit) {
         m_quitting = true;
+        // the link the picker asks about goes on before the quit closes the windows: that close is no answer
+        if (m_picker) {
+            m_picker->leaveUnanswered();
+        }
     }
     return QObject::eventFilter(watched, event);
 }
@@ -585,6 +592,33 @@ QWidget *AppDelegate::showOnboarding()
         });
 }
 
+void AppDelegate::closeFirstRunOnceFocused(QWidget *next)
+{
+    if (next->windowHandle() == QGuiApplication::focusWindow()) {
+        m_onboarding.close();
+        return;
+    }
+    // a panel is no window a window manager hands the keys back to: it takes them before the first-run window
+    // goes (at the latest after firstRunHandOver, for one that never gives them)
+    auto *wait = new QObject(this);
+    // both ends run only while `wait` lives, and a second close finds nothing to close
+    const auto close = [self = QPointer<AppDelegate>(this), wait] {
+        wait->deleteLater();
+        if (self) {
+            self->m_onboarding.close();
+        }
+    };
+    connect(qGuiApp,
+        &QGuiApplication::focusWindowChanged,
+        wait,
+        [next = QPointer<QWidget>(next), close](QWindow *focus) {
+            if (next == nullptr || focus == next->windowHandle()) {
+                close();
+            }
+        });
+    QTimer::singleShot(firstRunHandOver, wait, close);
+}
+
 void AppDelegate::finishOnboarding(bool openAtLogin, bool toBrowsers)
 {
     BrantleModel &m = model();
@@ -609,23 +643,25 @@ void AppDelegate::finishOnboarding(bool openAtLogin, bool toBrowsers)
     const platform::Activation press{window != nullptr ? platform::ActivationToken::fresh(window->windowHandle())
                                                        : std::string(),
         {}};
-    m_onboarding.close();
+    // The next window comes before the first-run window goes, as when the user closes it: the keys pass straight
+    // from one to the other. A window manager hands the keys of a focused window that leaves to a window of its
+    // choice (never a panel), which would take them from a panel that came just before.
     if (toBrowsers) {
         showSettings(SettingsTab::browsers, press);
-        return;
+    } else if (!m.status().isBrantle()) {
+        // not the default browser: the tray panel says so and offers it (read afresh first); where no tray shows,
+        // Settings stands in for the panel
+        if (m_status && m_status->showsInTray()) {
+            m_status->showPanel();
+            bringForward(m_status->panel().panel(), press);
+            closeFirstRunOnceFocused(m_status->panel().panel());
+            return;
+        } else {
+            m.role().refreshDefaultStatus();
+            showSettings(std::nullopt, press);
+        }
     }
-    if (m.status().isBrantle()) {
-        return;
-    }
-    // not the default browser: the tray panel says so and offers it (read afresh first); where no tray shows,
-    // Settings stands in for the panel
-    if (m_status && m_status->showsInTray()) {
-        m_status->showPanel();
-        bringForward(m_status->panel().panel(), press);
-    } else {
-        m.role().refreshDefaultStatus();
-        showSettings(std::nullopt, press);
-    }
+    m_onboarding.close();
 }
 
 } // namespace brantle

@@ -138,9 +138,9 @@ public:
     void setClipboardShortcut(const std::optional<gantrix::Shortcut> &shortcut);
     /// The onboarding window's content.
     QWidget *showOnboarding();
-    /// Ends onboarding once: marks it done, applies the login choice and closes the window; then opens the settings
-    /// on the browsers tab when `toBrowsers`, else, unless this program is the default browser, the tray panel
-    /// (Settings where no tray shows).
+    /// Ends onboarding once: marks it done and applies the login choice; opens the settings on the browsers tab when
+    /// `toBrowsers`, else, unless this program is the default browser, the tray panel (Settings where no tray
+    /// shows); then closes the window, so the keys pass to the window that came.
     void finishOnboarding(bool openAtLogin, bool toBrowsers);
 
     /// The open-at-login choice last made in onboarding; off until the switch has been shown.
@@ -162,7 +162,8 @@ public:
     gantrix::GlassWindow &notice() { return m_notice; }
 
 protected:
-    /// Notes the application's quit request: windows it closes are not closed by the user.
+    /// Notes the application's quit request: windows it closes are not closed by the user; the picker's link goes on
+    /// first.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -172,6 +173,8 @@ private:
     void showFirstRun(const platform::Activation &activation);
     /// Shows the first-run window once the picker asks no more and has gone.
     void showFirstRunAfterPicker();
+    /// Closes the first-run window once `next` has the keys (at the latest after a while).
+    void closeFirstRunOnceFocused(QWidget *next);
     void subscribe();
     void bringForward(QWidget *window, const platform::Activation &activation) const;
     void setShortcutRefused(bool refused);

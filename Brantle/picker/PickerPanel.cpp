@@ -388,6 +388,19 @@ bool PickerPanel::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_panel && event->type() == QEvent::Hide) {
         Q_EMIT gone();
     }
+    if (watched == m_panel && event->type() == QEvent::Close && m_waiting) {
+        // Nothing of this program closes the panel while a link waits (its end hands the link on first): this is
+        // the desktop's close (its close key or button, a compositor's kill), which is the user's. The link is
+        // dropped as by Escape, listed with why, once the event loop is back (the request may come while the
+        // toolkit waits inside a paint), and only for the showing it was meant for.
+        event->ignore();
+        QTimer::singleShot(0, this, [self = QPointer<PickerPanel>(this), noted = m_leaving] {
+            if (self != nullptr && self->m_leaving == noted) {
+                self->cancel();
+            }
+        });
+        return true;
+    }
     return QObject::eventFilter(watched, event);
 }
 

@@ -56,9 +56,9 @@ private:
 };
 
 /// The picker at the pointer: shows a request's choices, takes the keyboard while it asks, and hands the answer to
-/// the model. It leaves only when the user says so (a choice, Escape, Copy, a click elsewhere); a request still
-/// waiting when the next one comes, or when the program ends, goes where routing paused would send it, so no link
-/// is lost. Main thread only.
+/// the model. It leaves only when the user says so (a choice, Escape or the desktop's close, Copy, a click elsewhere);
+/// a request still waiting when the next one comes, or when the program ends, goes where routing paused would send it,
+/// so no link is lost. Main thread only.
 class PickerPanel final : public QObject
 {
     Q_OBJECT

@@ -8,14 +8,17 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QEvent>
+#include <QTest>
 
 #include "Brantle/app/AppDelegate.h"
 #include "Brantle/app/HotKeys.h"
 #include "Brantle/tests/AppTestSupport.h"
 #include "Brantle/tests/ModelFixture.h"
+#include "BrantleCore/Words.h"
 #include "GantrixUI/controls/ChipPicker.h"
 #include "GantrixUI/glass/MenuBarPanel.h"
 #include "Platform/StatusNotifierItem.h"
+#include "testsupport/WidgetTesting.h"
 
 using namespace brantle;
 using brantle::apptest::AppHarness;
@@ -246,6 +249,15 @@ TEST(AppDelegate, OnboardingEndsOnce)
             false,
             {},
             Next::settings},
+        {"finished, not the default: the tray's panel, which has the keys before the window goes",
+            false,
+            false,
+            false,
+            Status::off,
+            false,
+            true,
+            {},
+            Next::panel},
         {"finished toward the browsers", false, false, true, Status::on, false, true, {false}, Next::browsers},
         {"finished as the default browser: nothing more",
             false,
@@ -291,7 +303,9 @@ TEST(AppDelegate, OnboardingEndsOnce)
             delegate.finishOnboarding(c.openAtLogin, c.toBrowsers);
         }
         EXPECT_TRUE(h.model().settings().onboarded);
-        EXPECT_FALSE(delegate.onboarding().isVisible());
+        EXPECT_TRUE(waitUntil([&] {
+            return !delegate.onboarding().isVisible();
+        }));
         EXPECT_EQ(h.calls->setLogin, c.setLogin);
         // one window after the first-run window, or none when there is nothing to tell
         EXPECT_EQ(delegate.status()->panelShown(), c.next == Next::panel ? 1 : 0);
@@ -326,15 +340,40 @@ TEST(AppDelegate, QuittingIsNoAnswerToTheOnboarding)
     EXPECT_FALSE(h.model().settings().onboarded);
 }
 
+TEST(AppDelegate, QuittingUnderAnAskingPickerSendsItsLinkOnAndQuits)
+{
+    AppHarness h;
+    h.fx.addApp("firefox", "Firefox");
+    h.model().editSettings([](BrantleSettings &settings) {
+        settings.onboarded = true;
+        settings.rules.clear();
+        settings.fallbacks["web"] = Fallback{true, std::nullopt};
+    });
+    h.intake().routeURL(url("https://a.example/quit"), Source{}, Keys{}, 10.0);
+    h.delegate().didFinishLaunching();
+    ASSERT_TRUE(waitUntil([&] {
+        return h.delegate().picker().waiting().has_value();
+    }));
+    // the quit closes every window, the picker's too: that close is no answer
+    QEvent quit(QEvent::Quit);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
+    EXPECT_FALSE(h.delegate().picker().waiting());
+    EXPECT_FALSE(h.delegate().picker().panel()->isVisible());
+    ASSERT_FALSE(h.model().history().entries.empty());
+    EXPECT_FALSE(h.model().history().entries.front().notOpened) << "the link was dropped instead of sent on";
+}
+
 TEST(AppDelegate, TheFirstRunWindowWaitsForTheFirstLinksPicker)
 {
     struct Case {
         const char *label;
         bool link; ///< the first start came for a link no rule decides
+        bool desktopCloses; ///< the desktop closes the picker (its close key) instead of the user's Escape
     };
     const std::vector<Case> cases{
-        {"a link asks first", true},
-        {"a start without links", false},
+        {"a link asks first", true, false},
+        {"a link asks first, its picker closed by the desktop", true, true},
+        {"a start without links", false, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
@@ -356,10 +395,19 @@ TEST(AppDelegate, TheFirstRunWindowWaitsForTheFirstLinksPicker)
             // the picker keeps the keyboard: no window comes over it while it asks
             QCoreApplication::processEvents();
             EXPECT_FALSE(h.delegate().onboarding().isVisible());
-            h.delegate().picker().cancel();
+            if (c.desktopCloses) {
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(h.delegate().picker().panel()));
+                testsupport::closeAsTheDesktop(*h.delegate().picker().panel());
+            } else {
+                h.delegate().picker().cancel();
+            }
             EXPECT_TRUE(waitUntil([&] {
                 return h.delegate().onboarding().isVisible();
             }));
+            // either way the link was not opened, and its row says so
+            EXPECT_FALSE(h.delegate().picker().waiting());
+            ASSERT_FALSE(h.model().history().entries.empty());
+            EXPECT_EQ(h.model().history().entries.front().notOpened, Words::notOpenedClosed());
         }
     }
 }

@@ -23,6 +23,7 @@
 #include "Brantle/picker/PickerView.h"
 #include "Brantle/tests/ModelFixture.h"
 #include "BrantleCore/Words.h"
+#include "testsupport/WidgetTesting.h"
 
 using namespace brantle;
 using brantle::test::ModelFixture;
@@ -348,6 +349,7 @@ TEST(PickerPanel, HoweverThePickerEndsItsLinkTheRowsSayWhereItWent)
     enum class End {
         keys,
         clickElsewhere,
+        desktopClose,
         quit
     };
     struct Case {
@@ -364,6 +366,7 @@ TEST(PickerPanel, HoweverThePickerEndsItsLinkTheRowsSayWhereItWent)
         {"Escape", End::keys, {escape}, std::nullopt, Words::notOpenedClosed()},
         {"Copy", End::keys, {ctrlC}, std::nullopt, Words::notOpenedCopied()},
         {"a click elsewhere", End::clickElsewhere, {}, std::nullopt, Words::notOpened()},
+        {"the desktop's close", End::desktopClose, {}, std::nullopt, Words::notOpenedClosed()},
         {"the program ends", End::quit, {}, "org.mozilla.firefox", std::nullopt},
     };
     for (const Case &c : cases) {
@@ -384,6 +387,13 @@ TEST(PickerPanel, HoweverThePickerEndsItsLinkTheRowsSayWhereItWent)
         if (c.end == End::clickElsewhere) {
             d.pressed = true;
             Q_EMIT d.picker.panel()->resignedKey();
+        } else if (c.end == End::desktopClose) {
+            // the window system's close request, as a desktop's close key sends it; answered once the loop is back
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(d.picker.panel()));
+            testsupport::closeAsTheDesktop(*d.picker.panel());
+            EXPECT_TRUE(waitUntil([&d] {
+                return !d.picker.waiting() && !d.picker.panel()->isVisible();
+            }));
         } else if (c.end == End::quit) {
             d.picker.leaveUnanswered();
         }

@@ -199,8 +199,29 @@ void EscapeWindow::mousePressEvent(QMouseEvent *event)
     QWidget::mousePressEvent(event);
 }
 
+void EscapeWindow::keepCloseButtonUnfocused()
+{
+    if (m_closeButton == nullptr || (focusWidget() != nullptr && focusWidget() != m_closeButton)) {
+        return;
+    }
+    // the first control of the content in the keys' order, as a window with a title bar would focus it; the window
+    // itself when it has none, so a Return or Space meant for the content never presses close
+    for (QWidget *next = m_closeButton->nextInFocusChain(); next != m_closeButton; next = next->nextInFocusChain()) {
+        if (next != this && isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) == Qt::TabFocus
+            && next->isEnabled() && next->isVisibleTo(this)) {
+            next->setFocus(Qt::ActiveWindowFocusReason);
+            return;
+        }
+    }
+    setFocus(Qt::ActiveWindowFocusReason);
+}
+
 bool EscapeWindow::event(QEvent *event)
 {
+    // the close button is reached by Tab, never focused as the window opens
+    if (event->type() == QEvent::Show) {
+        keepCloseButtonUnfocused();
+    }
     // the close button stays above the content added after it
     if (event->type() == QEvent::ChildAdded && m_closeButton != nullptr
         && static_cast<QChildEvent *>(event)->child() != m_closeButton) {
@@ -276,6 +297,8 @@ void GlassWindow::show(const QString &title,
     } else {
         m_hosted = true;
         QWidget *built = content(m_window);
+        // the focus the content chose for itself is lost as it moves into the window: it is given back there
+        const QPointer<QWidget> first = built != nullptr ? built->focusWidget() : nullptr;
         auto *view = new QWidget(m_window);
         view->setObjectName(QStringLiteral("glassContent"));
         auto *inner = new QVBoxLayout(view);
@@ -287,6 +310,9 @@ void GlassWindow::show(const QString &title,
             }
         }
         m_window->layout()->addWidget(view);
+        if (first != nullptr) {
+            first->setFocus(Qt::OtherFocusReason);
+        }
         m_window->setWindowTitle(title);
         if (built != nullptr && !m_resizable) {
             fitHeight(contentHeight(built, m_window->width()));

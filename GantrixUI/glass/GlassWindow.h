@@ -27,7 +27,8 @@ struct CloseGate {
 
 /// The window a `GlassWindow` shows: a top-level widget that closes on a plain Escape when told to, asks its gate
 /// before a user's close and tells its owner when it closes. Decorated, it keeps the desktop's title bar; otherwise
-/// it is frameless, painted as glass with its own close button, and moved by dragging its background.
+/// it is frameless, painted as glass with its own close button (reached by Tab, never focused as it opens), and moved
+/// by dragging its background.
 class EscapeWindow final : public QWidget
 {
     Q_OBJECT
@@ -66,6 +67,9 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    /// Moves a first focus that would land on the close button to the content's first control (or the window).
+    void keepCloseButtonUnfocused();
+
     bool m_decorated;
     bool m_forced = false;
     QToolButton *m_closeButton = nullptr;

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -218,6 +219,67 @@ TEST(GlassWindow, AFramelessWindowDrawsItsCloseButtonOnTopThenRests)
         QCoreApplication::processEvents();
     }
     EXPECT_EQ(count.paints, drawn);
+}
+
+TEST(GlassWindow, AFramelessWindowOpensWithTheContentsFocusAndReachesCloseByTab)
+{
+    // what the content holds and the control it focused itself, if any
+    struct Case {
+        const char *name;
+        int controls;
+        int chosen;
+    };
+    const Case cases[] = {
+        {"the content's own choice", 2, 1},
+        {"the content's first control", 2, -1},
+        {"no control: the window", 0, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Shown s;
+        std::vector<QPointer<QPushButton>> controls;
+        GlassWindow glass(false, false, false);
+        glass.show(
+            QStringLiteral("W"),
+            {},
+            {},
+            [&](QWidget *) {
+                auto *content = new QWidget;
+                auto *layout = new QVBoxLayout(content);
+                for (int i = 0; i < c.controls; ++i) {
+                    controls.emplace_back(new QPushButton(QStringLiteral("Control %1").arg(i), content));
+                    layout->addWidget(controls.back());
+                }
+                if (c.chosen >= 0) {
+                    controls[static_cast<std::size_t>(c.chosen)]->setFocus();
+                }
+                return content;
+            },
+            300,
+            200);
+        EscapeWindow *window = glass.window();
+        auto *close = window->findChild<QToolButton *>();
+        ASSERT_NE(close, nullptr);
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        QWidget *expected = c.chosen >= 0 ? controls[static_cast<std::size_t>(c.chosen)].data()
+            : c.controls > 0              ? controls.front().data()
+                                          : static_cast<QWidget *>(window);
+        EXPECT_EQ(QApplication::focusWidget(), expected);
+
+        // a Return or Space as the window opens presses no close
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_TRUE(glass.isVisible());
+
+        // Tab reaches the close button, and a press there closes
+        for (int i = 0; i <= c.controls && QApplication::focusWidget() != close; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        ASSERT_EQ(QApplication::focusWidget(), close);
+        QTest::keyClick(close, Qt::Key_Space);
+        EXPECT_FALSE(glass.isVisible());
+    }
 }
 
 TEST(GlassWindow, FittedFrameKeepsTopAndStaysOnScreen)

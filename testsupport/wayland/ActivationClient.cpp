@@ -6,7 +6,8 @@
 //     activation-client [TITLE [APP-ID]]
 //                                    input lines: "token" asks for a token, "activate TOKEN" activates the
 //                                    client's own window with a token
-//     output lines:                  "mapped", "focus in", "focus out", "token VALUE" ("token" alone: none came)
+//     output lines:                  "mapped", "focus in", "focus out", "key CODE" (a key pressed in the window,
+//                                    its evdev code), "token VALUE" ("token" alone: none came)
 //
 // Exit status 0 when its input ends, 2 when the compositor could not be reached or lacks what the client needs.
 #include <cerrno>
@@ -70,11 +71,12 @@ void keyboardLeave(void *, wl_keyboard *, std::uint32_t, wl_surface *)
 {
     say("focus out");
 }
-void key(void *data, wl_keyboard *, std::uint32_t serial, std::uint32_t, std::uint32_t, std::uint32_t state)
+void key(void *data, wl_keyboard *, std::uint32_t serial, std::uint32_t, std::uint32_t code, std::uint32_t state)
 {
     // a compositor may take only a press as the user's request (mutter does)
     if (state == WL_KEYBOARD_KEY_STATE_PRESSED) {
         static_cast<Client *>(data)->pressSerial = serial;
+        say("key " + std::to_string(code));
     }
 }
 void modifiers(void *, wl_keyboard *, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) { }

@@ -134,20 +134,33 @@ TEST_F(PickerWayland, AClickWithShiftHeldAsksForAPrivateWindow)
     }
 }
 
-TEST_F(PickerWayland, EscapeOpensNothing)
+TEST_F(PickerWayland, EscapeOrTheCompositorsCloseOpensNothing)
 {
-    const std::string link = "https://www.example.com/dropped";
-    open({link});
-    ASSERT_TRUE(waitForFocused(picker));
-    keys({QStringLiteral("Escape")});
-    EXPECT_TRUE(waitForGone(picker));
-    // a link chosen afterwards is opened, the dropped one never was
-    const std::string next = "https://www.example.com/next";
-    open({next});
-    ASSERT_TRUE(waitForFocused(picker));
-    keys({QStringLiteral("2")});
-    ASSERT_TRUE(waitForOpened("firefox", next));
-    EXPECT_FALSE(openedAnywhere(link));
+    struct Case {
+        const char *name;
+        bool kill; ///< the compositor closes the focused window (swaymsg kill) instead of the user's Escape
+    };
+    const Case cases[] = {{"Escape", false}, {"the compositor's close", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string way = c.kill ? "kill" : "escape";
+        const std::string link = "https://www.example.com/dropped/" + way;
+        open({link});
+        ASSERT_TRUE(waitForFocused(picker));
+        if (c.kill) {
+            ASSERT_EQ(run(QStringLiteral("swaymsg"), {QStringLiteral("kill")}).first, 0);
+        } else {
+            keys({QStringLiteral("Escape")});
+        }
+        EXPECT_TRUE(waitForGone(picker));
+        // a link chosen afterwards is opened, the dropped one never was (not even sent on when the next came)
+        const std::string next = "https://www.example.com/next/" + way;
+        open({next});
+        ASSERT_TRUE(waitForFocused(picker));
+        keys({QStringLiteral("2")});
+        ASSERT_TRUE(waitForOpened("firefox", next));
+        EXPECT_FALSE(openedAnywhere(link));
+    }
 }
 
 TEST_F(PickerWayland, OfTwoQuickLinksTheFirstGoesToItsFallbackAndTheSecondWaits)

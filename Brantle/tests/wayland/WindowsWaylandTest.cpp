@@ -39,18 +39,29 @@ protected:
             },
             deadline);
     }
+
+    /// A start of the instance that opens Settings beside the other program's window; that window once Settings has
+    /// taken the keyboard from it, else none.
+    std::unique_ptr<testsupport::ActivationClient> settingsBesideWitness()
+    {
+        BrantleSettings settings;
+        settings.onboarded = true;
+        writeSettings(settings);
+        auto witness = focusedClient(QStringLiteral("Witness"));
+        if (!startInstance(deadline) || !saidTimes(*witness, "focus out", 1)) {
+            ADD_FAILURE() << "Settings never took the keyboard";
+            return nullptr;
+        }
+        return witness;
+    }
 };
 
 } // namespace
 
 TEST_F(WindowsMutter, SettingsClosedByTheCompositorClosesAndTheProgramRuns)
 {
-    BrantleSettings settings;
-    settings.onboarded = true;
-    writeSettings(settings);
-    auto witness = focusedClient(QStringLiteral("Witness"));
-    ASSERT_TRUE(startInstance(deadline));
-    ASSERT_TRUE(saidTimes(*witness, "focus out", 1)) << "Settings never took the keyboard";
+    const std::unique_ptr<testsupport::ActivationClient> witness = settingsBesideWitness();
+    ASSERT_NE(witness, nullptr);
 
     for (std::ptrdiff_t round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round);
@@ -62,6 +73,24 @@ TEST_F(WindowsMutter, SettingsClosedByTheCompositorClosesAndTheProgramRuns)
         EXPECT_TRUE(saidTimes(*witness, "focus out", round + 1)) << "Settings did not come back";
         ASSERT_EQ(m_instance.state(), QProcess::Running) << "the program ended";
     }
+}
+
+TEST_F(WindowsMutter, AReturnOrSpaceAsSettingsOpensPressesNoCloseButton)
+{
+    // mutter draws no title bar, so Settings draws its own close button: the keys start in the content
+    const std::unique_ptr<testsupport::ActivationClient> witness = settingsBesideWitness();
+    ASSERT_NE(witness, nullptr);
+
+    // Return and Space stay in Settings, so mutter's close key closes it
+    ASSERT_TRUE(s_compositor->keys({{28}, {57}, {56, 62}}));
+    ASSERT_TRUE(saidTimes(*witness, "focus in", 2)) << "Settings did not close";
+    // then Escape reaches the other window
+    ASSERT_TRUE(s_compositor->keys({{1}}));
+    ASSERT_TRUE(witness->waitFor("key 1", deadline)) << "the other window never got the keys back";
+    // keys reach a window in the order they were typed: one Settings did not take would be listed before
+    EXPECT_FALSE(witness->said("key 28")) << "Return closed Settings";
+    EXPECT_FALSE(witness->said("key 57")) << "Space closed Settings";
+    EXPECT_EQ(witness->count("focus out"), 1);
 }
 
 TEST_F(WindowsWayland, SettingsOpensFloatingAtItsSize)
