@@ -163,14 +163,14 @@ TEST_F(SettingsWindowX11, ProfilesReadAtStartAndByFindProfilesAreOnesLinksOpenIn
     EXPECT_TRUE(chrome.program.logged("--profile-directory=Profile 1"));
 
     // a profile made since: on the Browsers tab, next to General, Chrome's Find Profiles reads the list again. Past
-    // the four later chips, Alpha's down and switch, Beta's up, down and switch, Chrome's up and switch and its two
+    // the tab row (one stop), Alpha's down and switch, Beta's up, down and switch, Chrome's up and switch and its two
     // profiles' switches
     writeText(m_home->root() / ".config/google-chrome/Local State",
         R"({"profile":{"info_cache":{"Default":{"name":"Person"},"Profile 1":{"name":"Work"},)"
         R"("Profile 2":{"name":"Play"}}}})");
     ASSERT_EQ(run(program, {QStringLiteral("brantle://settings")}).first, 0);
     ASSERT_TRUE(focusSettingsWindow());
-    keys(QStringList{QStringLiteral("ctrl+Next")} << repeated(QStringLiteral("Tab"), 14) << QStringLiteral("space"));
+    keys(QStringList{QStringLiteral("ctrl+Next")} << repeated(QStringLiteral("Tab"), 10) << QStringLiteral("space"));
     const fs::path settingsFile = this->settingsFile();
     EXPECT_TRUE(waitUntil(
         [&settingsFile] {
