@@ -13,8 +13,10 @@
 #include "BrantleCore/BrantleSettings.h"
 #include "GantrixKit/Json.h"
 #include "Platform/SessionWindows.h"
+#include "testsupport/DesktopEntries.h"
 #include "testsupport/Files.h"
 #include "testsupport/MutterSession.h"
+#include "testsupport/RecordingPrograms.h"
 
 using namespace brantle;
 
@@ -91,6 +93,29 @@ TEST_F(WindowsMutter, AReturnOrSpaceAsSettingsOpensPressesNoCloseButton)
     EXPECT_FALSE(witness->said("key 28")) << "Return closed Settings";
     EXPECT_FALSE(witness->said("key 57")) << "Space closed Settings";
     EXPECT_EQ(witness->count("focus out"), 1);
+}
+
+TEST_F(WindowsMutter, ThePickerClosedByTheCompositorOpensNothingAndTheFirstRunGoesOn)
+{
+    // two browsers, so a link without a rule asks; a fresh home, so the first run waits on that picker
+    const auto firefox =
+        testsupport::writeRecordingBrowser(m_home->applications(), m_home->root() / "firefox", "firefox", "Firefox");
+    const auto chromium =
+        testsupport::writeRecordingBrowser(m_home->applications(), m_home->root() / "chromium", "chromium", "Chromium");
+    ASSERT_TRUE(testsupport::updateDesktopDatabase(m_home->applications()));
+    const std::unique_ptr<testsupport::ActivationClient> witness = focusedClient(QStringLiteral("Witness"));
+    const std::string dropped = "https://www.example.com/dropped";
+    ASSERT_TRUE(startInstance(deadline, {QString::fromStdString(m_program.string()), QString::fromStdString(dropped)}));
+    ASSERT_TRUE(saidTimes(*witness, "focus out", 1)) << "the picker never took the keyboard";
+
+    // GNOME's close key on the picker: as Escape, nothing opens and the first-run window comes
+    ASSERT_TRUE(s_compositor->keys({{56, 62}}));
+    // the first-run window, which waited on the picker's answer, takes the keyboard next
+    EXPECT_TRUE(saidTimes(*witness, "focus out", 2)) << "the first-run window never came after the close";
+
+    EXPECT_EQ(m_instance.state(), QProcess::Running) << "the program ended";
+    EXPECT_FALSE(firefox.program.logged(dropped));
+    EXPECT_FALSE(chromium.program.logged(dropped));
 }
 
 TEST_F(WindowsWayland, SettingsOpensFloatingAtItsSize)
