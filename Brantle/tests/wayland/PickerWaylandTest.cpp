@@ -160,6 +160,9 @@ TEST_F(PickerWayland, EscapeOrTheCompositorsCloseOpensNothing)
         keys({QStringLiteral("2")});
         ASSERT_TRUE(waitForOpened("firefox", next));
         EXPECT_FALSE(openedAnywhere(link));
+        // the chosen picker may keep the keys a moment after its choice: the next round waits for it to go, so its
+        // own picker is the one it finds focused and closes
+        ASSERT_TRUE(waitForGone(picker));
     }
 }
 
