@@ -47,7 +47,8 @@ protected:
         formatter_->format(message, formatted);
         const std::string_view line(formatted.data(), formatted.size());
         int error = writeAll(line);
-        if (isTheFile() && (error == EFBIG || (error == 0 && over())) && setAside() && error != 0) {
+        // the cheap tests first: most lines are written with no file to keep or under its bound
+        if (m_file && (error == EFBIG || (error == 0 && over())) && isTheFile() && setAside() && error != 0) {
             error = writeAll(line);
         }
         failure = error;

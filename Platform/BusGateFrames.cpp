@@ -12,9 +12,11 @@ constexpr std::uint64_t maximumMessage = std::uint64_t{1} << 27;
 constexpr std::uint32_t maximumArray = std::uint32_t{1} << 26;
 constexpr std::uint8_t interfaceField = 2;
 constexpr std::uint8_t memberField = 3;
+constexpr std::uint8_t errorNameField = 4;
 constexpr std::uint8_t replySerialField = 5;
 constexpr std::uint8_t destinationField = 6;
 constexpr std::uint8_t senderField = 7;
+constexpr std::uint8_t signatureField = 8;
 
 std::uint64_t paddedTo(std::uint64_t at, std::uint64_t alignment)
 {
@@ -171,13 +173,13 @@ limitsExceeded(std::uint32_t replySerial, std::string_view destination, std::uin
         out.append(value);
         out.push_back('\0');
     };
-    field(4, 's');
+    field(errorNameField, 's');
     string(fields, "org.freedesktop.DBus.Error.LimitsExceeded");
     field(replySerialField, 'u');
     appendNumber(fields, replySerial);
     field(destinationField, 's');
     string(fields, destination);
-    field(8, 'g');
+    field(signatureField, 'g');
     fields.append("\1s", 3);
 
     std::string body;

@@ -160,6 +160,12 @@ void GateStreams::sendHeaderOn(Stream &stream)
     stream.phase = stream.left > 0 ? Stream::Phase::pass : Stream::Phase::fixed;
 }
 
+void GateStreams::dropRest(Stream &stream)
+{
+    stream.pending.clear();
+    stream.phase = stream.left > 0 ? Stream::Phase::drop : Stream::Phase::fixed;
+}
+
 void GateStreams::pass(Stream &stream, std::string_view &bytes, bool keep)
 {
     const auto passed = static_cast<std::size_t>(std::min<std::uint64_t>(stream.left, bytes.size()));
@@ -200,8 +206,7 @@ void GateStreams::lookAtBusMessage()
         return;
     }
     // not taken in: its bytes go as they come
-    m_down.phase = Stream::Phase::drop;
-    m_down.pending.clear();
+    dropRest(m_down);
 }
 
 void GateStreams::lookAtCall()
@@ -230,8 +235,7 @@ void GateStreams::lookAtCall()
             fits ? std::string("Busy: earlier calls wait for their answers; try again shortly.")
                  : fmt::format("Too much at once: at most {} bytes in one call.", limit));
     }
-    m_down.pending.clear();
-    m_down.phase = m_down.left > 0 ? Stream::Phase::drop : Stream::Phase::fixed;
+    dropRest(m_down);
 }
 
 void GateStreams::lookAtAnswer()
@@ -251,8 +255,7 @@ void GateStreams::lookAtAnswer()
         sendHeaderOn(m_up);
         return;
     }
-    m_up.pending.clear();
-    m_up.phase = m_up.left > 0 ? Stream::Phase::drop : Stream::Phase::fixed;
+    dropRest(m_up);
 }
 
 void GateStreams::answer(const std::string &caller, std::string_view text)

@@ -79,6 +79,8 @@ private:
     bool takeFixed(Stream &stream, std::string_view &bytes);
     /// Sends the message's fixed header on, then its rest as it comes.
     static void sendHeaderOn(Stream &stream);
+    /// Drops the message's bytes held so far, then its rest as it comes.
+    static void dropRest(Stream &stream);
     /// Takes the message's bytes that came, up to its end: sent on when `keep`, else dropped.
     static void pass(Stream &stream, std::string_view &bytes, bool keep);
     /// Collects the header fields after the fixed header; true once all are there.

@@ -186,15 +186,20 @@ void findNoBusOfItsOwn()
     }
 }
 
+// Says why the running instance did not take the links; the program's failing status.
+int notTaken(const std::string &error)
+{
+    std::cerr << "brantle: the running Brantle did not take the links: " << gantrix::Text::printable(error) << '\n';
+    return 1;
+}
+
 int handOver(const platform::InstanceAddress &address, const std::vector<std::string> &links)
 {
     const auto outcome = forward(address, links);
     if (outcome.result == platform::InstanceClient::Outcome::Result::handed) {
         return 0;
     }
-    std::cerr << "brantle: the running Brantle did not take the links: " << gantrix::Text::printable(outcome.error)
-              << '\n';
-    return 1;
+    return notTaken(outcome.error);
 }
 
 void sayDropped(const BrantleIntentError &dropped)
@@ -454,9 +459,7 @@ int appMain(int argc, char **argv)
             return 0;
         }
         if (outcome.result == Result::failed) {
-            std::cerr << "brantle: the running Brantle did not take the links: "
-                      << gantrix::Text::printable(outcome.error) << '\n';
-            return 1;
+            return notTaken(outcome.error);
         }
     }
     return runInstance(argc, argv, *address, *links, command.atLogin);

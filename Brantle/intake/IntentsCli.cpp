@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -23,7 +22,6 @@
 #include "Brantle/intake/IntentsBus.h"
 #include "Brantle/model/DefaultHandlerSeam.h"
 #include "BrantleCore/TypedLink.h"
-#include "GantrixKit/Bundle.h"
 #include "GantrixKit/Text.h"
 #include "Platform/Autostart.h"
 #include "Platform/ChildStart.h"

@@ -170,7 +170,6 @@ protected:
     }
 };
 
-// The fallback browser's chips: on as many lines as the page's width needs, never cut or scrolled sideways.
 // Holds the fallback browser's chips: one row at its own size, scrolled sideways when it is wider than the page, so
 // that every chip can be reached (the keyboard's chip is brought into view).
 class ChipHolder final : public QScrollArea

@@ -34,9 +34,10 @@ KindRowState KindRowState::of(const BrantleModel &model, const LinkKind &kind)
     state.held = state.handler && Router::isSelf(*state.handler, model.selfID());
     if (state.held) {
         state.who = app;
-        state.button = Words::giveBack(model.role().giveBackName(kind));
+        const std::string to = model.role().giveBackName(kind);
+        state.button = Words::giveBack(to);
         // the label is the same on every row handing back to the same app: the name says which kind goes
-        state.buttonAccessible = Words::giveBackFor(Words::kind(kind), model.role().giveBackName(kind));
+        state.buttonAccessible = Words::giveBackFor(Words::kind(kind), to);
     } else {
         state.who = state.handler ? model.choices().names().app(*state.handler) : Words::noApp();
         state.button = Words::useBrantle(app);

@@ -6,7 +6,6 @@
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QResizeEvent>
 
 #include "GantrixUI/foundation/Look.h"
 #include "GantrixUI/foundation/ViewEnv.h"
@@ -251,15 +250,6 @@ void ChipPicker::slidePill()
             at(from.height(), to.height()));
         update();
     });
-}
-
-void ChipPicker::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    layoutChips();
-    if (!m_slide) {
-        m_pill = pillTarget();
-    }
 }
 
 bool ChipPicker::event(QEvent *event)

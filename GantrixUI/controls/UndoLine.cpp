@@ -16,6 +16,7 @@
 #include "GantrixUI/foundation/Announce.h"
 #include "GantrixUI/foundation/ControlAccess.h"
 #include "GantrixUI/foundation/FlexibleGap.h"
+#include "GantrixUI/foundation/FocusReturn.h"
 #include "GantrixUI/foundation/Look.h"
 #include "GantrixUI/foundation/Symbol.h"
 #include "GantrixUI/foundation/ViewEnv.h"
@@ -282,8 +283,7 @@ void UndoLine::undoAndClear()
     if (undo) {
         undo();
     }
-    if (keysInLine && QApplication::focusWidget() == nullptr && back && back->isVisible() && back->isEnabled()
-        && back->focusPolicy() != Qt::NoFocus) {
+    if (keysInLine && QApplication::focusWidget() == nullptr && FocusReturn::takes(back)) {
         back->setFocus(Qt::OtherFocusReason);
     }
 }
@@ -298,8 +298,7 @@ void UndoLine::follow()
         // a line leaving with the keys hands them back to where they came from, before Qt would pass them on to
         // whatever comes next in the window
         QWidget *back = m_focusBefore.data();
-        if (m_line->isAncestorOf(QApplication::focusWidget()) && back != nullptr && back->isVisible()
-            && back->isEnabled() && back->focusPolicy() != Qt::NoFocus) {
+        if (m_line->isAncestorOf(QApplication::focusWidget()) && FocusReturn::takes(back)) {
             back->setFocus(Qt::OtherFocusReason);
         }
         m_line->hide();

@@ -89,11 +89,12 @@ int extra(const QFont &font, QStringView text)
 QString elided(const QFont &font, const QString &text, Qt::TextElideMode mode, double room)
 {
     const QFontMetricsF metrics(font);
-    if (width(font, text) <= room) {
+    const double full = width(font, text);
+    if (full <= room) {
         return text;
     }
     // cutting first to the room the cells leave over the font's own widths always ends short enough
-    const double extra = width(font, text) - metrics.horizontalAdvance(text);
+    const double extra = full - metrics.horizontalAdvance(text);
     return metrics.elidedText(text, mode, std::max(0.0, room - extra));
 }
 

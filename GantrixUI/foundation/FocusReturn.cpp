@@ -11,15 +11,10 @@
 namespace gantrix
 {
 
-namespace
-{
-
-bool takes(const QWidget *widget)
+bool FocusReturn::takes(const QWidget *widget)
 {
     return widget != nullptr && widget->isVisible() && widget->isEnabled() && widget->focusPolicy() != Qt::NoFocus;
 }
-
-} // namespace
 
 void FocusReturn::after(QDialog *sheet, std::function<QWidget *()> target)
 {

@@ -15,6 +15,8 @@ struct FocusReturn {
     /// When `sheet` finishes, focuses what `target` finds then (the control the sheet came from, perhaps rebuilt),
     /// or else the widget that had the focus when this was called, while it still exists and can take it.
     static void after(QDialog *sheet, std::function<QWidget *()> target = {});
+    /// True when `widget` is there and can take the keyboard focus now (shown, enabled, focusable).
+    static bool takes(const QWidget *widget);
 };
 
 } // namespace gantrix
