@@ -1,13 +1,14 @@
 // The widget program on a real X server: it asks to stay below other windows and has no frame.
 #include <filesystem>
+#include <string>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QProcess>
 #include <QStandardPaths>
 
 #include "BrantleWidget/tests/WidgetTestSupport.h"
+#include "Platform/tests/x11/XvfbSession.h"
 #include "WidgetProgram.h"
 #include "testsupport/WaitUntil.h"
 
@@ -36,33 +37,15 @@ runClient(const QString &program, const QStringList &arguments, const QProcessEn
 TEST(WidgetOnX11, SitsBelowOtherWindowsWithoutAFrame)
 {
     brantle::test::ensureApplication();
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
     const QString xprop = QStandardPaths::findExecutable(QStringLiteral("xprop"));
-    if (xvfb.isEmpty() || xdotool.isEmpty() || xprop.isEmpty()) {
-        FAIL() << "Xvfb, xdotool or xprop is not installed";
+    if (xdotool.isEmpty() || xprop.isEmpty()) {
+        FAIL() << "xdotool or xprop is not installed";
     }
-    // a display number of this process's own, so tests running side by side do not meet
-    const int display = 200 + ::getpid() % 700;
-    const QString name = QStringLiteral(":%1").arg(display);
-    QProcess server;
-    server.start(xvfb,
-        {name,
-            QStringLiteral("-nolisten"),
-            QStringLiteral("tcp"),
-            QStringLiteral("-screen"),
-            QStringLiteral("0"),
-            QStringLiteral("800x600x24")});
-    ASSERT_TRUE(server.waitForStarted(deadlineMs));
-    const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(display);
-    if (!testsupport::waitUntil(
-            [&] {
-                return fs::exists(socket) || server.state() == QProcess::NotRunning;
-            },
-            std::chrono::milliseconds(deadlineMs))
-        || server.state() == QProcess::NotRunning) {
-        FAIL() << "the X server did not start on " << name.toStdString();
-    }
+    // a server that picks a free display itself and says so once it takes clients
+    testsupport::XvfbSession server;
+    ASSERT_TRUE(server.running()) << server.failure();
+    const QString name = QString::fromStdString(server.display());
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), name);
@@ -97,12 +80,13 @@ TEST(WidgetOnX11, SitsBelowOtherWindowsWithoutAFrame)
             return properties.contains(QStringLiteral("_NET_WM_STATE(ATOM)"));
         },
         std::chrono::milliseconds(deadlineMs));
+    const bool exited = widget.state() == QProcess::NotRunning;
     widget.kill();
     widget.waitForFinished(deadlineMs);
-    server.terminate();
-    server.waitForFinished(deadlineMs);
 
-    ASSERT_FALSE(window.isEmpty()) << "the widget's window never appeared";
+    ASSERT_FALSE(window.isEmpty()) << "the widget's window never appeared"
+                                   << (exited ? "; the widget ended with " + std::to_string(widget.exitCode()) : "")
+                                   << "; it wrote: " << widget.readAllStandardError().toStdString();
     EXPECT_TRUE(properties.contains(QStringLiteral("_NET_WM_STATE_BELOW"))) << properties.toStdString();
     // no decorations: the Motif hints name the decorations field (flag 0x2) and it is 0
     const QString motif = properties.section(QStringLiteral("_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = "), 1).trimmed();
