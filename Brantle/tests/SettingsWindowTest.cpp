@@ -111,6 +111,9 @@ TEST(SettingsWindow, StepsThroughTheTabsByKeyboard)
     QTest::keyClick(window, Qt::Key_PageUp, Qt::ControlModifier);
     EXPECT_EQ(controller.nav().tab(), Tab::rules);
     EXPECT_EQ(QApplication::focusWidget(), controller.root()->chips().chip(2));
+    // a Tab typed right after the switch, before the event loop has run once, already leads into the new tab
+    QTest::keyClick(window, Qt::Key_Tab);
+    EXPECT_TRUE(controller.root()->content()->isAncestorOf(QApplication::focusWidget()));
 }
 
 TEST(SettingsWindow, ReportFieldsReadTheModel)

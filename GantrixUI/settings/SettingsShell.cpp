@@ -80,6 +80,11 @@ void TabScroll::setContent(QWidget *content)
     if (m_content) {
         m_holderLayout->addWidget(m_content);
         m_content->installEventFilter(this);
+        // a layout shows a new child only once the event loop runs: keys typed right after a switch would find no
+        // control of the new tab to go to
+        if (m_holder->isVisible()) {
+            m_content->show();
+        }
     }
     m_area->verticalScrollBar()->setValue(0);
     measure();
