@@ -89,7 +89,8 @@ void switchDesktop(std::uint32_t desktop)
         32,
         1,
         &desktop);
-    xcb_flush(other);
+    // a round trip before leaving: the server has carried the change out, whatever it does with a closed client
+    std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
     xcb_disconnect(other);
 }
 
@@ -208,16 +209,10 @@ TEST(MenuBarPanelX11, ADesktopSwitchClosesIt)
     OpenPanel open;
     ASSERT_TRUE(open.openWithKeyboard());
     QGuiApplication::sync();
-    // Xvfb has no window manager to hide the panel on a switch; the root property is all it sees. A change now and
-    // then goes unseen on a bare server, so it is sent again as a user's next switch would be.
-    std::uint32_t desktop = 0;
+    // Xvfb has no window manager to hide the panel on a switch; the root property is all it sees
+    switchDesktop(1);
     EXPECT_TRUE(testsupport::waitUntil([&] {
-        switchDesktop(++desktop % 4);
-        return testsupport::waitUntil(
-            [&] {
-                return !open.panel.isShown();
-            },
-            std::chrono::milliseconds(500));
+        return !open.panel.isShown();
     }));
     switchDesktop(0);
 }
