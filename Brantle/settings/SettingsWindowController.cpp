@@ -141,8 +141,11 @@ SettingsRoot::SettingsRoot(BrantleModel &model, Updater *updater, SettingsNav &n
     icon->setScaledContents(true);
     QIcon appIcon = QIcon::fromTheme(QString::fromStdString(model.selfID()));
     icon->setPixmap((appIcon.isNull() ? QApplication::windowIcon() : appIcon).pixmap(QSize(24, 24)));
-    // no icon to show (none installed in the theme): the name starts the header
-    icon->setVisible(!icon->pixmap().isNull());
+    // no icon to show (none installed in the theme): the name starts the header; only hidden, since showing a
+    // widget that has no parent yet makes it a window of its own
+    if (icon->pixmap().isNull()) {
+        icon->hide();
+    }
     gantrix::AccessibleMark::hide(icon);
     SettingsNav *navigation = &m_nav;
     // the row of tabs is read out by the product's name, the title bar already says Settings

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPixmap>
 #include <QTest>
 
 #include "Brantle/settings/GeneralTab.h"
@@ -63,6 +64,50 @@ TEST(SettingsWindow, OpensOnTheTabAskedForOrTheOneShownLast)
     EXPECT_EQ(controller.nav().tab(), Tab::extras);
     EXPECT_NE(controller.root(), before.data());
     EXPECT_EQ(controller.root()->chips().selectedIndex(), 4);
+}
+
+namespace
+{
+
+/// Every widget that is shown as a window of its own while it lives.
+class WindowShows final : public QObject
+{
+public:
+    WindowShows() { QApplication::instance()->installEventFilter(this); }
+    std::vector<QPointer<QWidget>> shown;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow()) {
+            shown.emplace_back(static_cast<QWidget *>(watched));
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+TEST(SettingsWindow, ShowsNoWidgetAsAWindowOfItsOwn)
+{
+    SettingsDesktop desktop;
+    // with an icon to show in the header, as an installed program has
+    QPixmap icon(24, 24);
+    icon.fill(Qt::darkCyan);
+    QApplication::setWindowIcon(QIcon(icon));
+    SettingsWindowController controller(desktop.model(), nullptr);
+    const WindowShows shows;
+    for (const Tab tab : SettingsWindowController::tabs()) {
+        controller.show(tab);
+    }
+    controller.glass().close();
+    SettingsDesktop::settle();
+    controller.show();
+    QApplication::setWindowIcon(QIcon());
+    ASSERT_FALSE(shows.shown.empty());
+    for (const QPointer<QWidget> &window : shows.shown) {
+        EXPECT_EQ(window.data(), controller.glass().window()) << (window ? window->metaObject()->className() : "gone");
+    }
 }
 
 TEST(SettingsWindow, KeepsItsUndoNoteAcrossTabsAndClosing)

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLayoutItem>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
@@ -137,9 +138,10 @@ void EscapeWindow::keyPressEvent(QKeyEvent *event)
 void EscapeWindow::closeEvent(QCloseEvent *event)
 {
     // The desktop's close (its button, its close key) comes from the window system, maybe while the toolkit waits
-    // inside a paint for the compositor to free a buffer: closing there would take the window from under that
-    // paint. It is answered as a user's close once the event loop is back.
-    if (event->spontaneous() && !m_forced) {
+    // inside a paint for the compositor to free a buffer: closing there would take the window's surface from under
+    // that paint. Under Wayland that close even arrives as the toolkit's own. Either is answered as a user's close
+    // once the event loop is back.
+    if (!m_forced && (event->spontaneous() || m_painting)) {
         event->ignore();
         QTimer::singleShot(0, this, [this] {
             if (isVisible()) {
@@ -221,6 +223,15 @@ bool EscapeWindow::event(QEvent *event)
     // the close button is reached by Tab, never focused as the window opens
     if (event->type() == QEvent::Show) {
         keepCloseButtonUnfocused();
+        // the surface's own paints (an expose, a frame) go through this window too
+        if (QWindow *surface = windowHandle(); surface != nullptr && surface != m_watchedSurface) {
+            m_watchedSurface = surface;
+            surface->installEventFilter(this);
+        }
+    }
+    if (event->type() == QEvent::UpdateRequest && !m_painting) {
+        const QScopedValueRollback painting(m_painting, true);
+        return QWidget::event(event);
     }
     // the close button stays above the content added after it
     if (event->type() == QEvent::ChildAdded && m_closeButton != nullptr
@@ -236,6 +247,23 @@ bool EscapeWindow::event(QEvent *event)
         }
     }
     return QWidget::event(event);
+}
+
+bool EscapeWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_watchedSurface && !m_painting
+        && (event->type() == QEvent::Expose || event->type() == QEvent::UpdateRequest)) {
+        return paintThrough(watched, event);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool EscapeWindow::paintThrough(QObject *receiver, QEvent *event)
+{
+    const QScopedValueRollback painting(m_painting, true);
+    // delivered again, to every filter and past this one now that the flag is up
+    QCoreApplication::sendEvent(receiver, event);
+    return true;
 }
 
 GlassWindow::GlassWindow(bool resizable, bool closesOnEscape, bool decorated, QObject *parent)

@@ -65,13 +65,19 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     /// Moves a first focus that would land on the close button to the content's first control (or the window).
     void keepCloseButtonUnfocused();
+    /// Delivers `event` to the window's surface as one paint.
+    bool paintThrough(QObject *receiver, QEvent *event);
 
     bool m_decorated;
     bool m_forced = false;
+    // while the window draws: the toolkit may wait for the compositor inside it and take its close meanwhile
+    bool m_painting = false;
+    QPointer<QWindow> m_watchedSurface;
     QToolButton *m_closeButton = nullptr;
     // the look and scale the close button's icon was drawn for
     std::optional<std::pair<ColorScheme, double>> m_closeIconFor;

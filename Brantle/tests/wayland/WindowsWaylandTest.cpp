@@ -65,16 +65,37 @@ TEST_F(WindowsMutter, SettingsClosedByTheCompositorClosesAndTheProgramRuns)
     const std::unique_ptr<testsupport::ActivationClient> witness = settingsBesideWitness();
     ASSERT_NE(witness, nullptr);
 
-    for (std::ptrdiff_t round = 1; round <= 2; ++round) {
+    // each close comes the moment Settings has the keys, when it may still be drawing its first frames: a close
+    // that came inside such a paint once took the window from under it
+    constexpr std::ptrdiff_t rounds = 100;
+    for (std::ptrdiff_t round = 1; round <= rounds; ++round) {
         SCOPED_TRACE(round);
         // GNOME's close key: mutter asks the focused window to close (xdg_toplevel.close)
         ASSERT_TRUE(s_compositor->keys({{56, 62}}));
-        EXPECT_TRUE(saidTimes(*witness, "focus in", round + 1)) << "Settings did not close";
+        ASSERT_TRUE(saidTimes(*witness, "focus in", round + 1)) << "Settings did not close";
+        ASSERT_EQ(m_instance.state(), QProcess::Running) << "the program ended";
         // still running, it opens Settings again when asked
         ASSERT_EQ(brantle({QStringLiteral("brantle://settings")}).first, 0);
-        EXPECT_TRUE(saidTimes(*witness, "focus out", round + 1)) << "Settings did not come back";
-        ASSERT_EQ(m_instance.state(), QProcess::Running) << "the program ended";
+        ASSERT_TRUE(saidTimes(*witness, "focus out", round + 1)) << "Settings did not come back";
     }
+}
+
+TEST_F(WindowsMutter, TheFirstRunClosedByTheCompositorEndsItAndTheProgramRuns)
+{
+    const std::unique_ptr<testsupport::ActivationClient> witness = focusedClient(QStringLiteral("Witness"));
+    ASSERT_TRUE(startInstance(deadline));
+    ASSERT_TRUE(saidTimes(*witness, "focus out", 1)) << "the first-run window never took the keyboard";
+
+    ASSERT_TRUE(s_compositor->keys({{56, 62}}));
+    // closing it ends the first run as its last page would
+    EXPECT_TRUE(testsupport::waitUntil(
+        [this] {
+            const auto text = testsupport::readText(settingsFile());
+            return text.find("\"onboarded\":true") != std::string::npos;
+        },
+        deadline))
+        << "the first run was not marked done";
+    EXPECT_EQ(m_instance.state(), QProcess::Running) << "the program ended";
 }
 
 TEST_F(WindowsMutter, AReturnOrSpaceAsSettingsOpensPressesNoCloseButton)
