@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include "Platform/InstanceClient.h"
+
 namespace platform
 {
 
@@ -18,6 +20,11 @@ namespace
 constexpr std::size_t longestLine = 16 * 1024;
 constexpr std::uint32_t mostFields = 64 * 1024;
 constexpr std::size_t mostAnswers = 64 * 1024;
+// the longest error answer of the bus library's own that keeps its text: a longer one repeats a long path or name
+// of the call it answers, which a caller that does not read would have the bus hold for it
+constexpr std::uint64_t mostLibraryError = 1024;
+constexpr std::string_view libraryErrors = "org.freedesktop.DBus.Error.";
+constexpr std::string_view limitsExceeded = "org.freedesktop.DBus.Error.LimitsExceeded";
 
 } // namespace
 
@@ -75,6 +82,7 @@ bool GateStreams::fromClient(std::string_view bytes)
                 lookAtAnswer();
             }
             break;
+        case Stream::Phase::scan:
         case Stream::Phase::drop:
             pass(m_up, bytes, false);
             break;
@@ -112,6 +120,15 @@ bool GateStreams::fromBus(std::string_view bytes)
                 lookAtCall();
             }
             break;
+        case Stream::Phase::scan: {
+            const std::size_t before = bytes.size();
+            const bool scanned = m_scanner->take(bytes);
+            m_down.left -= before - bytes.size();
+            if (scanned) {
+                lookAtScannedCall();
+            }
+            break;
+        }
         case Stream::Phase::drop:
             pass(m_down, bytes, false);
             break;
@@ -192,13 +209,20 @@ bool GateStreams::takeFields(Stream &stream, std::string_view &bytes)
 void GateStreams::lookAtBusMessage()
 {
     const BusFrame::Header &header = m_down.header;
-    // a call is looked at by its fields, which say who waits for its answer; no caller needs more fields than that
+    // a call is looked at by its fields, which say who waits for its answer; no caller needs more fields than that,
+    // and one with more is answered once they went by
     if (header.type == BusFrame::methodCall && header.fieldsLength <= mostFields) {
         m_down.phase = Stream::Phase::fields;
         if (header.fieldsLength == 0) {
             // no fields to wait for: no caller, so it is dropped
             lookAtCall();
         }
+        return;
+    }
+    if (header.type == BusFrame::methodCall) {
+        m_down.pending.clear();
+        m_down.phase = Stream::Phase::scan;
+        m_scanner.emplace(header);
         return;
     }
     if (header.type != BusFrame::methodCall && header.size() <= m_limits.message) {
@@ -218,38 +242,86 @@ void GateStreams::lookAtCall()
     const bool wide = fields.interface == m_limits.wideInterface && fields.member == m_limits.wideMember;
     const std::uint64_t limit = wide ? m_limits.message : std::min(m_limits.call, m_limits.message);
     const bool fits = header.size() <= limit;
-    const bool roomLeft = m_waiting + cost <= (wide ? m_limits.waiting : m_limits.callWaiting);
-    if (fits && roomLeft && fields.sender && !m_calls.contains({*fields.sender, header.serial})) {
-        if (!header.expectsReply()) {
-            // the client answers, so the gate sees the call handled; the answer goes no further
-            m_down.pending[2] = static_cast<char>(header.flags & ~BusFrame::noReplyExpected);
+    if (fits && fields.sender && !m_calls.contains({*fields.sender, header.serial})) {
+        if (const std::optional<bool> smallRoom =
+                roomFor(*fields.sender, cost, wide, header.size() <= m_limits.small)) {
+            if (!header.expectsReply()) {
+                // the client answers, so the gate sees the call handled; the answer goes no further
+                m_down.pending[2] = static_cast<char>(header.flags & ~BusFrame::noReplyExpected);
+            }
+            m_calls.emplace(std::pair{*fields.sender, header.serial}, Call{cost, header.expectsReply(), *smallRoom});
+            (*smallRoom ? m_smallWaiting : m_waiting) += cost;
+            ++m_callers[*fields.sender];
+            sendHeaderOn(m_down);
+            return;
         }
-        m_calls.emplace(std::pair{*fields.sender, header.serial}, Call{cost, header.expectsReply()});
-        m_waiting += cost;
-        sendHeaderOn(m_down);
-        return;
     }
     // only a caller waiting is told
     if (header.expectsReply() && fields.sender) {
-        answer(*fields.sender,
-            fits ? std::string("Busy: earlier calls wait for their answers; try again shortly.")
-                 : fmt::format("Too much at once: at most {} bytes in one call.", limit));
+        if (fits) {
+            answer(*fields.sender,
+                platform::InstanceClient::busyError,
+                "Busy: earlier calls wait for their answers; try again shortly.");
+        } else {
+            answer(*fields.sender,
+                limitsExceeded,
+                fmt::format("Too much at once: at most {} bytes in one call.", limit));
+        }
     }
     dropRest(m_down);
 }
 
+void GateStreams::lookAtScannedCall()
+{
+    const BusFrame::Fields &fields = m_scanner->fields();
+    if (m_down.header.expectsReply() && fields.sender) {
+        answer(*fields.sender,
+            limitsExceeded,
+            fmt::format("Too much at once: at most {} bytes of header fields in one call.", mostFields));
+    }
+    m_scanner.reset();
+    dropRest(m_down);
+}
+
+std::optional<bool> GateStreams::roomFor(const std::string &caller, std::uint64_t cost, bool wide, bool small) const
+{
+    const auto held = m_callers.find(caller);
+    if (held != m_callers.end() && held->second >= m_limits.perCaller) {
+        return std::nullopt;
+    }
+    if (m_waiting + cost <= (wide ? m_limits.waiting : m_limits.callWaiting)) {
+        return false;
+    }
+    if (small && m_smallWaiting + cost <= m_limits.smallWaiting) {
+        return true;
+    }
+    return std::nullopt;
+}
+
 void GateStreams::lookAtAnswer()
 {
+    const BusFrame::Header &header = m_up.header;
     const BusFrame::Fields fields =
-        BusFrame::fieldsOf(m_up.header, std::string_view(m_up.pending).substr(BusFrame::fixedSize));
+        BusFrame::fieldsOf(header, std::string_view(m_up.pending).substr(BusFrame::fixedSize));
     bool wanted = true;
     if (fields.destination && fields.replySerial) {
         const auto call = m_calls.find({*fields.destination, *fields.replySerial});
         if (call != m_calls.end()) {
-            m_waiting -= call->second.cost;
+            (call->second.smallRoom ? m_smallWaiting : m_waiting) -= call->second.cost;
             wanted = call->second.answerWanted;
+            const auto caller = m_callers.find(*fields.destination);
+            if (caller != m_callers.end() && --caller->second == 0) {
+                m_callers.erase(caller);
+            }
             m_calls.erase(call);
         }
+    }
+    if (wanted && header.type == BusFrame::error && header.size() > mostLibraryError && fields.errorName
+        && fields.errorName->starts_with(libraryErrors) && fields.destination && fields.replySerial) {
+        // the same error under the client's own serial, without the text that repeats the call
+        m_up.out +=
+            BusFrame::errorAnswer(*fields.errorName, *fields.replySerial, *fields.destination, header.serial, {});
+        wanted = false;
     }
     if (wanted) {
         sendHeaderOn(m_up);
@@ -258,9 +330,9 @@ void GateStreams::lookAtAnswer()
     dropRest(m_up);
 }
 
-void GateStreams::answer(const std::string &caller, std::string_view text)
+void GateStreams::answer(const std::string &caller, std::string_view error, std::string_view text)
 {
-    const std::string reply = BusFrame::limitsExceeded(m_down.header.serial, caller, m_serial, text);
+    const std::string reply = BusFrame::errorAnswer(error, m_down.header.serial, caller, m_serial, text);
     if (m_answers.size() + reply.size() > mostAnswers) {
         return;
     }
