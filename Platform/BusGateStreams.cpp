@@ -333,7 +333,9 @@ void GateStreams::lookAtAnswer()
 void GateStreams::answer(const std::string &caller, std::string_view error, std::string_view text)
 {
     const std::string reply = BusFrame::errorAnswer(error, m_down.header.serial, caller, m_serial, text);
-    if (m_answers.size() + reply.size() > mostAnswers) {
+    // counted with what still waits for the bus to take it: while the bus is slow to take the gate's bytes, the
+    // client's own answers go first
+    if (m_answers.size() + m_up.out.size() + reply.size() > mostAnswers) {
         return;
     }
     m_answers += reply;
