@@ -2,6 +2,7 @@
 #include "Platform/BusGateStreams.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -83,11 +84,13 @@ bool GateStreams::fromClient(std::string_view bytes)
             }
             break;
         case Stream::Phase::scan:
+        case Stream::Phase::hold:
         case Stream::Phase::drop:
             pass(m_up, bytes, false);
             break;
         }
     }
+    handOn();
     putAnswers();
     return true;
 }
@@ -129,11 +132,22 @@ bool GateStreams::fromBus(std::string_view bytes)
             }
             break;
         }
+        case Stream::Phase::hold: {
+            const auto taken = static_cast<std::size_t>(std::min<std::uint64_t>(m_down.left, bytes.size()));
+            m_holding.bytes.append(bytes.substr(0, taken));
+            bytes.remove_prefix(taken);
+            m_down.left -= taken;
+            if (m_down.left == 0) {
+                holdCall();
+            }
+            break;
+        }
         case Stream::Phase::drop:
             pass(m_down, bytes, false);
             break;
         }
     }
+    handOn();
     putAnswers();
     return true;
 }
@@ -251,8 +265,14 @@ void GateStreams::lookAtCall()
             }
             m_calls.emplace(std::pair{*fields.sender, header.serial}, Call{cost, header.expectsReply(), *smallRoom});
             (*smallRoom ? m_smallWaiting : m_waiting) += cost;
-            ++m_callers[*fields.sender];
-            sendHeaderOn(m_down);
+            ++m_callers[*fields.sender].waiting;
+            m_holder = *fields.sender;
+            m_holding = Held{std::move(m_down.pending), 0, fields.destination == fields.sender};
+            m_down.pending.clear();
+            m_down.phase = Stream::Phase::hold;
+            if (m_down.left == 0) {
+                holdCall();
+            }
             return;
         }
     }
@@ -283,10 +303,50 @@ void GateStreams::lookAtScannedCall()
     dropRest(m_down);
 }
 
+void GateStreams::holdCall()
+{
+    m_holding.order = ++m_order;
+    m_callers[m_holder].held.push_back(std::move(m_holding));
+    m_holding = Held{};
+    m_down.phase = Stream::Phase::fixed;
+    // at once when the client has room, before any message that came after it
+    handOn();
+}
+
+void GateStreams::handOn()
+{
+    // nothing goes between the bytes of a message passing to the client
+    while (m_handed < handing && m_down.phase != Stream::Phase::pass) {
+        Caller *next = nullptr;
+        std::uint64_t earliest = std::numeric_limits<std::uint64_t>::max();
+        for (auto &[name, caller] : m_callers) {
+            if (!caller.held.empty()) {
+                earliest = std::min(earliest, caller.held.front().order);
+            }
+        }
+        for (auto &[name, caller] : m_callers) {
+            if (caller.held.empty() || (caller.held.front().toItself && caller.held.front().order != earliest)) {
+                continue;
+            }
+            if (next == nullptr || caller.handed < next->handed
+                || (caller.handed == next->handed && caller.held.front().order < next->held.front().order)) {
+                next = &caller;
+            }
+        }
+        if (next == nullptr) {
+            return;
+        }
+        m_down.out += next->held.front().bytes;
+        next->held.pop_front();
+        ++next->handed;
+        ++m_handed;
+    }
+}
+
 std::optional<bool> GateStreams::roomFor(const std::string &caller, std::uint64_t cost, bool wide, bool small) const
 {
     const auto held = m_callers.find(caller);
-    if (held != m_callers.end() && held->second >= m_limits.perCaller) {
+    if (held != m_callers.end() && held->second.waiting >= m_limits.perCaller) {
         return std::nullopt;
     }
     if (m_waiting + cost <= (wide ? m_limits.waiting : m_limits.callWaiting)) {
@@ -309,8 +369,10 @@ void GateStreams::lookAtAnswer()
         if (call != m_calls.end()) {
             (call->second.smallRoom ? m_smallWaiting : m_waiting) -= call->second.cost;
             wanted = call->second.answerWanted;
+            // the client answers only calls handed to it
+            m_handed -= m_handed > 0 ? 1 : 0;
             const auto caller = m_callers.find(*fields.destination);
-            if (caller != m_callers.end() && --caller->second == 0) {
+            if (caller != m_callers.end() && --caller->second.waiting == 0) {
                 m_callers.erase(caller);
             }
             m_calls.erase(call);

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <optional>
 #include <string>
@@ -39,16 +40,20 @@ struct GateLimits {
 /// from the bus larger than its limit is dropped as its bytes come, and so is a call while the calls passed before
 /// and not yet answered by the client leave no room for it or its caller has as many waiting as it may; a call among
 /// them that waits for a reply gets an error reply (`InstanceClient::busyError` when it may be sent again shortly),
-/// put into the client's stream between two of its messages. The client's error answer of the bus library's own
-/// errors (an unknown object or method, which repeat what was called) goes without its text when it is long. A call
-/// that passes is answered by the client even when its caller wants no answer (that answer goes no further), so what
-/// waits is always known. Whatever a side is given comes out of the other side's buffer, which the caller writes and
-/// empties.
+/// put into the client's stream between two of its messages. The calls let in are handed to the client a few at a
+/// time, those of the caller handed the fewest first (a caller's own in order; a call of the client to itself after
+/// every call let in before it), so a click waits for no flood of other callers. The client's error answer of the bus
+/// library's own errors (an unknown object or method, which repeat what was called) goes without its text when it is
+/// long. A call that passes is answered by the client even when its caller wants no answer (that answer goes no
+/// further), so what waits is always known. Whatever a side is given comes out of the other side's buffer, which the
+/// caller writes and empties.
 class GateStreams final
 {
 public:
     /// What a call passed to the client counts for besides its bytes: the client's own bookkeeping of it.
     static constexpr std::uint64_t perCall = 4096;
+    /// The most calls handed to the client and not yet answered; the others let in wait in the gate for their turn.
+    static constexpr std::uint32_t handing = 4;
 
     /// Streams letting messages through from the bus within `limits`.
     explicit GateStreams(GateLimits limits);
@@ -70,6 +75,7 @@ private:
             pass,
             fields,
             scan,
+            hold,
             drop
         };
         Phase phase = Phase::lines;
@@ -88,6 +94,20 @@ private:
         bool smallRoom = false;
     };
 
+    // A call let in and not yet handed to the client, in the order of all such calls.
+    struct Held {
+        std::string bytes;
+        std::uint64_t order = 0;
+        bool toItself = false;
+    };
+
+    // A caller with calls let in: those waiting for their turn, how many are not answered yet, how many were handed.
+    struct Caller {
+        std::deque<Held> held;
+        std::uint32_t waiting = 0;
+        std::uint64_t handed = 0;
+    };
+
     bool takeLine(Stream &stream, std::string_view &bytes, std::string &line);
     bool takeFixed(Stream &stream, std::string_view &bytes);
     /// Sends the message's fixed header on, then its rest as it comes.
@@ -102,6 +122,10 @@ private:
     void lookAtBusMessage();
     /// Passes or drops a call of the bus once its header fields came.
     void lookAtCall();
+    /// Keeps the call let in whole, to be handed on in its turn.
+    void holdCall();
+    /// Hands held calls to the client while it has fewer than `handing` to answer, between two messages of the bus.
+    void handOn();
     /// Answers a call whose header fields are too many to look at, once they went by.
     void lookAtScannedCall();
     /// The room a call of `caller` costing `cost` takes: none when there is none, else whether it is the small one.
@@ -116,8 +140,13 @@ private:
     std::map<std::pair<std::string, std::uint32_t>, Call> m_calls;
     std::uint64_t m_waiting = 0;
     std::uint64_t m_smallWaiting = 0;
-    // how many of them each caller has
-    std::map<std::string, std::uint32_t> m_callers;
+    // the callers among them, and how many calls the client has to answer now
+    std::map<std::string, Caller> m_callers;
+    std::uint32_t m_handed = 0;
+    // the call let in whose bytes are coming, and the order of the last held
+    Held m_holding;
+    std::string m_holder;
+    std::uint64_t m_order = 0;
     // the header fields of a call too large to keep, read as they pass
     std::optional<BusFrame::FieldScanner> m_scanner;
     Stream m_up;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -233,9 +234,9 @@ GDBusMessage *parsed(const std::string &bytes)
         nullptr);
 }
 
-// What passed each way while the bus sent `messages`: how many reached the client, how many the gate answered busy.
+// What passed each way while the bus sent `messages`: what reached the client, how many the gate answered busy.
 struct Tally {
-    int passed = 0;
+    std::vector<std::string> passed;
     int busy = 0;
 };
 
@@ -253,7 +254,7 @@ Tally sendFromBus(Rig &rig, const std::vector<std::string> &messages, std::uint3
     });
     Tally tally;
     for (std::string got = readMessage(rig.client); got != mark && !got.empty(); got = readMessage(rig.client)) {
-        ++tally.passed;
+        tally.passed.push_back(got);
     }
     writer.join();
     const std::string own = message(Kind::signal, little, ++marks, 200);
@@ -481,14 +482,27 @@ TEST(BusGate, TakesOneConnectionOfThisProcessOnly)
     EXPECT_LT(connectTo(where), 0);
 }
 
-TEST(BusGate, LeavesAClickRoomWhateverOthersKeepWaiting)
+// The client's answer to the call `call` it was handed, sent as `serial`.
+std::string answerToHanded(const std::string &call, std::uint32_t serial)
+{
+    GDBusMessage *handed = parsed(call);
+    EXPECT_NE(handed, nullptr);
+    if (handed == nullptr) {
+        return {};
+    }
+    std::string answer = answerTo(g_dbus_message_get_serial(handed), serial, g_dbus_message_get_sender(handed));
+    g_object_unref(handed);
+    return answer;
+}
+
+TEST(BusGate, LeavesAClickRoomAndItsTurnWhateverOthersKeepWaiting)
 {
     struct Attack {
         const char *label;
         int callers;
         int calls;
         std::size_t size;
-        int passes;
+        int letIn;
     };
     const Attack attacks[] = {
         // their calls and what each costs the client besides fill the room but for a few hundred bytes
@@ -514,21 +528,80 @@ TEST(BusGate, LeavesAClickRoomWhateverOthersKeepWaiting)
             }
         }
         const Tally held = sendFromBus(rig, calls, marks);
-        EXPECT_EQ(held.passed, attack.passes);
-        EXPECT_EQ(held.busy, attack.callers * attack.calls - attack.passes);
+        EXPECT_EQ(held.busy, attack.callers * attack.calls - attack.letIn);
+        // a few are handed to the client; the others wait in the gate
+        EXPECT_EQ(held.passed.size(), std::min<std::size_t>(attack.letIn, GateStreams::handing));
+        std::deque<std::string> handed(held.passed.begin(), held.passed.end());
+        // the client answers as many as there are callers: the gate hands each caller's calls in turn, so every
+        // caller has had one handed on
+        const auto answerOne = [&] {
+            const std::string answer = answerToHanded(handed.front(), ++marks);
+            handed.pop_front();
+            writeAll(rig.client, answer);
+            EXPECT_EQ(readMessage(rig.bus), answer);
+        };
+        const auto handedOn = [&] {
+            for (std::string &next : sendFromBus(rig, {}, marks).passed) {
+                handed.push_back(std::move(next));
+            }
+        };
+        for (int i = 0; i < std::min(attack.callers, attack.letIn - static_cast<int>(handed.size())); ++i) {
+            answerOne();
+            handedOn();
+        }
 
-        // none of them answered yet, every click of other callers goes through
+        // none of them answered yet, every click of other callers is let in, and handed on as soon as the client
+        // answers one call, before the calls that waited longer
         int clicks = 0;
         for (int click = 0; click < 40; ++click) {
             const std::string caller = ":2." + std::to_string(click);
-            const Tally one = sendFromBus(rig, {message(Kind::call, little, 7, 300, caller)}, marks);
-            clicks += one.passed == 1 && one.busy == 0 ? 1 : 0;
+            const std::string sent = message(Kind::call, little, 7, 300, caller);
+            const Tally one = sendFromBus(rig, {sent}, marks);
+            std::string got = one.passed.empty() ? std::string() : one.passed.front();
+            if (one.passed.empty() && !handed.empty()) {
+                answerOne();
+                got = readMessage(rig.client);
+            }
+            clicks += got == sent && one.busy == 0 ? 1 : 0;
             const std::string answer = answerTo(7, ++marks, caller.c_str());
             writeAll(rig.client, answer);
             EXPECT_EQ(readMessage(rig.bus), answer);
+            // the client's room goes to the next call that waited
+            handedOn();
         }
         EXPECT_EQ(clicks, 40);
     }
+}
+
+// The client's call to itself (as when it makes sure every call that came before has reached it) is handed on only
+// after every call let in before it, though its caller was handed nothing yet.
+TEST(BusGate, HandsTheClientsCallToItselfAfterThoseLetInBefore)
+{
+    Rig rig;
+    ASSERT_NE(rig.gate, nullptr);
+    rig.authenticate();
+    std::uint32_t marks = 1000;
+    std::vector<std::string> calls;
+    for (std::uint32_t serial = 1; serial <= 8; ++serial) {
+        calls.push_back(message(Kind::call, little, serial, 300, ":1.100"));
+    }
+    GDBusMessage *ping = g_dbus_message_new_method_call(":1.5", "/", "org.freedesktop.DBus.Peer", "Ping");
+    g_dbus_message_set_serial(ping, 3);
+    g_dbus_message_set_sender(ping, ":1.5");
+    const std::string toItself = bytesOf(ping);
+    calls.push_back(toItself);
+    std::vector<std::string> order;
+    for (std::string &got : sendFromBus(rig, calls, marks).passed) {
+        order.push_back(std::move(got));
+    }
+    for (std::size_t answered = 0; answered < order.size() && answered < calls.size(); ++answered) {
+        writeAll(rig.client, answerToHanded(order[answered], ++marks));
+        readMessage(rig.bus);
+        for (std::string &got : sendFromBus(rig, {}, marks).passed) {
+            order.push_back(std::move(got));
+        }
+    }
+    EXPECT_TRUE(order == calls);
 }
 
 TEST(BusGate, AnswersACallWithTooManyHeaderFieldsOnce)
