@@ -268,6 +268,8 @@ void GateStreams::lookAtCall()
             ++m_callers[*fields.sender].waiting;
             m_holder = *fields.sender;
             m_holding = Held{std::move(m_down.pending), 0, fields.destination == fields.sender};
+            // one block of the call's size: grown piece by piece, a large call would leave the heap scattered
+            m_holding.bytes.reserve(header.size());
             m_down.pending.clear();
             m_down.phase = Stream::Phase::hold;
             if (m_down.left == 0) {
@@ -336,7 +338,13 @@ void GateStreams::handOn()
         if (next == nullptr) {
             return;
         }
-        m_down.out += next->held.front().bytes;
+        // moved when nothing else waits to be written, so a large call is not held twice
+        std::string &bytes = next->held.front().bytes;
+        if (m_down.out.empty()) {
+            m_down.out.swap(bytes);
+        } else {
+            m_down.out += bytes;
+        }
         next->held.pop_front();
         ++next->handed;
         ++m_handed;
