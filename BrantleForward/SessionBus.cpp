@@ -44,6 +44,10 @@ constexpr std::string_view busName = "org.freedesktop.DBus";
 
 // the protocol's limit for one message
 constexpr std::size_t maxMessage = 128U * 1024U * 1024U;
+// what the forwarder holds of a message it did not ask for, and of the answer it waits for: anything larger is read
+// past as it comes (the answers it asks for are a few hundred bytes)
+constexpr std::size_t mostOther = 64U * 1024U;
+constexpr std::size_t mostAnswer = 1024U * 1024U;
 
 // Marshals values little-endian, each aligned as the protocol wants relative to the start of `data`.
 class Writer
@@ -229,9 +233,13 @@ std::optional<std::string> Message::firstString() const
     return reader.string();
 }
 
-// Parses one whole message; none when it is malformed.
-std::optional<Message> parse(std::string_view data)
+// Parses a message's fixed header and header fields (`data` holds at least them, and the body when `withBody`);
+// none when they are malformed.
+std::optional<Message> parse(std::string_view data, bool withBody)
 {
+    if (data.size() < 16) {
+        return std::nullopt;
+    }
     Message message;
     message.bigEndian = data[0] == 'B';
     message.type = static_cast<std::uint8_t>(data[1]);
@@ -283,10 +291,15 @@ std::optional<Message> parse(std::string_view data)
         }
     }
     reader.position = fieldsEnd;
-    if (!reader.align(8) || data.size() - reader.position != *bodyLength) {
+    if (!reader.align(8)) {
         return std::nullopt;
     }
-    message.body = std::string(data.substr(reader.position));
+    if (withBody) {
+        if (data.size() - reader.position != *bodyLength) {
+            return std::nullopt;
+        }
+        message.body = std::string(data.substr(reader.position));
+    }
     return message;
 }
 
@@ -351,53 +364,106 @@ public:
         return ok;
     }
 
-    // The next whole message; none when the bus closed, sent something malformed or the time ran out.
-    std::optional<Message> next()
-    {
-        while (m_buffer.size() < 16) {
-            if (!fill()) {
-                return std::nullopt;
-            }
-        }
-        if (m_buffer[0] != 'l' && m_buffer[0] != 'B') {
-            return std::nullopt;
-        }
-        Reader reader(m_buffer, m_buffer[0] == 'B');
-        reader.position = 4;
-        const std::size_t body = *reader.u32();
-        reader.u32();
-        const std::size_t fields = *reader.u32();
-        const std::size_t total = (16 + fields + 7) / 8 * 8 + body;
-        if (fields > maxMessage || body > maxMessage || total > maxMessage) {
-            return std::nullopt;
-        }
-        while (m_buffer.size() < total) {
-            if (!fill()) {
-                return std::nullopt;
-            }
-        }
-        auto message = parse(std::string_view(m_buffer).substr(0, total));
-        m_buffer.erase(0, total);
-        return message;
-    }
-
     /// True once a read waited until the deadline.
     bool timedOut = false;
 
     // The reply (return or error) to the call with `serial` from one of `senders`, passing over everything else:
-    // the bus hands on a reply from any connection, asked or not.
+    // the bus hands on a reply from any connection, asked or not. What is not that reply is held only up to a small
+    // size, the reply itself up to a larger one (beyond it, its body is passed over and read as empty); none when the
+    // bus closed, sent something malformed or the time ran out.
     std::optional<Message> replyTo(std::uint32_t serial, std::initializer_list<std::string_view> senders)
     {
-        while (auto message = next()) {
-            if ((message->type == methodReturn || message->type == errorReply) && message->replySerial == serial
-                && std::find(senders.begin(), senders.end(), message->sender) != senders.end()) {
-                return message;
+        const auto isTheReply = [&](const Message &message) {
+            return (message.type == methodReturn || message.type == errorReply) && message.replySerial == serial
+                && std::find(senders.begin(), senders.end(), message.sender) != senders.end();
+        };
+        while (true) {
+            if (!hold(16) || (m_buffer[0] != 'l' && m_buffer[0] != 'B')) {
+                return std::nullopt;
             }
+            Reader reader(m_buffer, m_buffer[0] == 'B');
+            reader.position = 4;
+            const std::size_t body = *reader.u32();
+            reader.u32();
+            const std::size_t fields = *reader.u32();
+            const std::size_t head = (16 + fields + 7) / 8 * 8;
+            const std::size_t total = head + body;
+            if (fields > maxMessage || body > maxMessage || total > maxMessage) {
+                return std::nullopt;
+            }
+            if (total <= mostOther) {
+                if (!hold(total)) {
+                    return std::nullopt;
+                }
+                auto message = parse(std::string_view(m_buffer).substr(0, total), true);
+                m_buffer.erase(0, total);
+                if (!message || isTheReply(*message)) {
+                    return message;
+                }
+                continue;
+            }
+            // a large message: looked at by its header fields, and its body taken only when it is the reply
+            if (head > mostOther) {
+                if (!skip(total)) {
+                    return std::nullopt;
+                }
+                continue;
+            }
+            if (!hold(head)) {
+                return std::nullopt;
+            }
+            auto message = parse(std::string_view(m_buffer).substr(0, head), false);
+            if (!message) {
+                return std::nullopt;
+            }
+            if (!isTheReply(*message)) {
+                if (!skip(total)) {
+                    return std::nullopt;
+                }
+                continue;
+            }
+            if (total > mostAnswer) {
+                message->signature.clear();
+                return skip(total) ? message : std::nullopt;
+            }
+            if (!hold(total)) {
+                return std::nullopt;
+            }
+            message = parse(std::string_view(m_buffer).substr(0, total), true);
+            m_buffer.erase(0, total);
+            return message;
         }
-        return std::nullopt;
     }
 
 private:
+    // True once the first `size` bytes from the bus are held.
+    bool hold(std::size_t size)
+    {
+        while (m_buffer.size() < size) {
+            if (!fill()) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Reads past the next `size` bytes from the bus without holding them; false when the bus closed or the time ran
+    // out first.
+    bool skip(std::size_t size)
+    {
+        while (true) {
+            const std::size_t gone = std::min(size, m_buffer.size());
+            m_buffer.erase(0, gone);
+            size -= gone;
+            if (size == 0) {
+                return true;
+            }
+            if (!fill()) {
+                return false;
+            }
+        }
+    }
+
     bool fill()
     {
         int ready = 0;
@@ -600,10 +666,19 @@ Outcome open(const std::string &socket,
     if (!bus.send(openMessage(address, *asked, uris, activation, call))) {
         return Outcome{Outcome::Result::notRunning, "the session bus closed the connection"};
     }
+    platform::InstanceClient::BusyRetry busy(deadline);
     for (;;) {
         const auto reply = bus.replyTo(call, {*asked, busName});
         if (reply && reply->type == methodReturn) {
             return Outcome{Outcome::Result::handed, {}};
+        }
+        // an instance with no room for the call now takes it once earlier calls are answered
+        if (reply && reply->errorName == platform::InstanceClient::busyError && busy.again()) {
+            call = ++serial;
+            if (!bus.send(openMessage(address, *asked, uris, activation, call))) {
+                return Outcome{Outcome::Result::notRunning, "the session bus closed the connection"};
+            }
+            continue;
         }
         if (reply
             && (reply->errorName == "org.freedesktop.DBus.Error.ServiceUnknown"

@@ -96,6 +96,10 @@ bool writeSide(const pollfd &side, std::string &waiting)
         return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
     }
     waiting.erase(0, static_cast<std::size_t>(sent));
+    if (waiting.empty() && waiting.capacity() > chunk) {
+        // a large call handed on whole leaves no block of its size behind while the client reads it
+        std::string().swap(waiting);
+    }
     return true;
 }
 

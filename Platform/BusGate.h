@@ -12,11 +12,11 @@ namespace platform
 {
 
 /// A relay, on a thread of its own, between the session bus and one private connection of this process, which
-/// connects to `address()`. Messages pass both ways as their bytes come; one from the bus larger than its limit is
-/// read and dropped without ever being held whole, and so is a call while the calls the client has not answered yet
-/// leave no room for it; a call among them that waits for a reply is answered with
-/// org.freedesktop.DBus.Error.LimitsExceeded, so what this process has to handle stays bounded and a small call still
-/// reaches it at once. The client authenticates with the bus through the relay, without
+/// connects to `address()`. Messages pass both ways as their bytes come, except the calls let in, which wait whole in
+/// the gate until the client has room (`GateStreams`); one from the bus larger than its limit is read and dropped
+/// without ever being held whole, and so is a call while the calls the client has not answered yet leave no room for
+/// it; a call among them that waits for a reply is answered with an error, so what this process has to handle stays
+/// bounded and a small call still reaches it soon. The client authenticates with the bus through the relay, without
 /// passing file descriptors. Only a connection of this very process is taken, and the address is gone once it came.
 class BusGate final
 {

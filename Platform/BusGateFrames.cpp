@@ -1,6 +1,8 @@
 // BusFrame: how the bus gate reads the framing of D-Bus messages, and the one message it writes itself.
 #include "Platform/BusGateFrames.h"
 
+#include <algorithm>
+
 namespace platform::BusFrame
 {
 
@@ -68,6 +70,25 @@ std::optional<std::size_t> fixedWidth(char code)
     }
 }
 
+// Where `fields` keeps the string field `code`; null for a field it does not keep.
+std::optional<std::string> *kept(Fields &fields, std::uint8_t code)
+{
+    switch (code) {
+    case interfaceField:
+        return &fields.interface;
+    case memberField:
+        return &fields.member;
+    case errorNameField:
+        return &fields.errorName;
+    case senderField:
+        return &fields.sender;
+    case destinationField:
+        return &fields.destination;
+    default:
+        return nullptr;
+    }
+}
+
 } // namespace
 
 std::uint64_t Header::size() const
@@ -127,12 +148,8 @@ Fields fieldsOf(const Header &header, std::string_view fields)
             if (length >= fields.size() - at) {
                 return found;
             }
-            std::optional<std::string> *value = code == interfaceField ? &found.interface
-                : code == memberField                          ? &found.member
-                : code == senderField                          ? &found.sender
-                : code == destinationField                     ? &found.destination
-                                                               : nullptr;
-            if (type == 's' && value != nullptr) {
+            std::optional<std::string> *value = type == 's' ? kept(found, code) : nullptr;
+            if (value != nullptr) {
                 *value = std::string(fields.substr(at, length));
             }
             at += length + 1;
@@ -156,8 +173,117 @@ Fields fieldsOf(const Header &header, std::string_view fields)
     }
 }
 
-std::string
-limitsExceeded(std::uint32_t replySerial, std::string_view destination, std::uint32_t serial, std::string_view text)
+FieldScanner::FieldScanner(const Header &header)
+    : m_bigEndian(header.bigEndian)
+    , m_left(header.fieldsLength)
+{
+}
+
+bool FieldScanner::take(std::string_view &bytes)
+{
+    while (m_left > 0 && !bytes.empty()) {
+        const auto here = static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), m_left));
+        std::size_t taken = 0;
+        if (m_part == Part::stopped || m_skip > 0) {
+            taken = m_part == Part::stopped ? here : static_cast<std::size_t>(std::min<std::uint64_t>(m_skip, here));
+            if (m_keep != nullptr) {
+                const std::size_t kept = std::min(taken, m_keepLeft);
+                (*m_keep)->append(bytes.substr(0, kept));
+                m_keepLeft -= kept;
+                if (m_keepLeft == 0) {
+                    m_keep = nullptr;
+                }
+            }
+            m_skip -= m_part == Part::stopped ? 0 : taken;
+        } else {
+            taken = std::min(here, m_needs - m_bytes.size());
+            m_bytes.append(bytes.substr(0, taken));
+        }
+        bytes.remove_prefix(taken);
+        m_at += taken;
+        m_left -= taken;
+        if (m_part != Part::stopped && m_skip == 0 && m_bytes.size() == m_needs) {
+            read();
+            m_bytes.clear();
+        }
+    }
+    if (m_left == 0 && m_keep != nullptr) {
+        // the fields ended inside the value
+        m_keep->reset();
+        m_keep = nullptr;
+    }
+    return m_left == 0;
+}
+
+void FieldScanner::skipTo(std::size_t alignment)
+{
+    m_skip = paddedTo(m_at, alignment) - m_at;
+}
+
+void FieldScanner::read()
+{
+    switch (m_part) {
+    case Part::field: {
+        m_code = static_cast<std::uint8_t>(m_bytes[0]);
+        m_type = m_bytes[2];
+        const std::optional<std::size_t> width = fixedWidth(m_type);
+        // a field holds one value of a basic type; one holding anything else ends the reading
+        if (m_bytes[1] != 1) {
+            m_part = Part::stopped;
+        } else if (m_type == 's' || m_type == 'o') {
+            skipTo(4);
+            m_part = Part::length;
+            m_needs = 4;
+        } else if (m_type == 'g') {
+            m_part = Part::signatureLength;
+            m_needs = 1;
+        } else if (width) {
+            skipTo(*width);
+            m_part = Part::number;
+            m_needs = *width;
+        } else {
+            m_part = Part::stopped;
+        }
+        return;
+    }
+    case Part::length: {
+        const std::uint32_t length = number(m_bytes, 0, m_bigEndian);
+        std::optional<std::string> *value = m_type == 's' ? kept(m_fields, m_code) : nullptr;
+        // no name the gate looks at is longer
+        if (value != nullptr && length <= 255) {
+            *value = std::string();
+            m_keep = value;
+            m_keepLeft = length;
+        } else if (value != nullptr) {
+            value->reset();
+        }
+        break;
+    }
+    case Part::signatureLength:
+        m_skip = static_cast<std::uint8_t>(m_bytes[0]) + std::uint64_t{1};
+        break;
+    case Part::number:
+        if (m_code == replySerialField && m_type == 'u') {
+            m_fields.replySerial = number(m_bytes, 0, m_bigEndian);
+        }
+        break;
+    case Part::stopped:
+        return;
+    }
+    if (m_part == Part::length) {
+        m_skip = number(m_bytes, 0, m_bigEndian) + std::uint64_t{1};
+    }
+    // the value, then the padding to the next field
+    m_skip += paddedTo(m_at + m_skip, 8) - (m_at + m_skip);
+    m_part = Part::field;
+    m_needs = 4;
+}
+
+std::string errorAnswer(std::string_view name,
+    std::uint32_t replySerial,
+    std::string_view destination,
+    std::uint32_t serial,
+    std::optional<std::string_view> text)
 {
     std::string fields;
     const auto field = [&fields](std::uint8_t code, char type) {
@@ -174,16 +300,17 @@ limitsExceeded(std::uint32_t replySerial, std::string_view destination, std::uin
         out.push_back('\0');
     };
     field(errorNameField, 's');
-    string(fields, "org.freedesktop.DBus.Error.LimitsExceeded");
+    string(fields, name);
     field(replySerialField, 'u');
     appendNumber(fields, replySerial);
     field(destinationField, 's');
     string(fields, destination);
-    field(signatureField, 'g');
-    fields.append("\1s", 3);
-
     std::string body;
-    string(body, text);
+    if (text) {
+        field(signatureField, 'g');
+        fields.append("\1s", 3);
+        string(body, *text);
+    }
     std::string message{'l', static_cast<char>(error), static_cast<char>(noReplyExpected), 1};
     appendNumber(message, static_cast<std::uint32_t>(body.size()));
     appendNumber(message, serial);

@@ -42,6 +42,7 @@ std::optional<Header> parse(std::string_view fixed);
 /// What the gate looks at among a message's header fields.
 struct Fields {
     std::optional<std::string> interface;
+    std::optional<std::string> errorName;
     std::optional<std::string> member;
     std::optional<std::string> sender;
     std::optional<std::string> destination;
@@ -52,9 +53,53 @@ struct Fields {
 /// can be read: a field past one that cannot be read is missing.
 Fields fieldsOf(const Header &header, std::string_view fields);
 
-/// A whole error message (little-endian) answering the call `replySerial` of `destination` with
-/// org.freedesktop.DBus.Error.LimitsExceeded and `text`; it is sent as `serial` and expects no reply.
-std::string
-limitsExceeded(std::uint32_t replySerial, std::string_view destination, std::uint32_t serial, std::string_view text);
+/// Reads header fields as their bytes come, however many there are, holding only what `Fields` keeps (a name of at
+/// most 255 bytes; a longer one is passed over) and the few bytes of the part it is in.
+class FieldScanner final
+{
+public:
+    /// A scanner of the fields of the message whose fixed header is `header`.
+    explicit FieldScanner(const Header &header);
+
+    /// Takes the next bytes of the fields; true once all `header.fieldsLength` of them came (the bytes past them
+    /// are left in `bytes`).
+    bool take(std::string_view &bytes);
+    /// The fields read so far: a field past one that cannot be read is missing.
+    const Fields &fields() const { return m_fields; }
+
+private:
+    enum class Part {
+        field,
+        length,
+        signatureLength,
+        number,
+        stopped
+    };
+    void read();
+    void skipTo(std::size_t alignment);
+
+    bool m_bigEndian = false;
+    std::uint64_t m_left = 0;
+    std::uint64_t m_at = 0;
+    Part m_part = Part::field;
+    // the bytes the part needs, those of it that came, the bytes to pass over before it
+    std::size_t m_needs = 4;
+    std::string m_bytes;
+    std::uint64_t m_skip = 0;
+    std::uint8_t m_code = 0;
+    char m_type = 0;
+    // the value being passed over is kept here, this many bytes of it still to come
+    std::optional<std::string> *m_keep = nullptr;
+    std::size_t m_keepLeft = 0;
+    Fields m_fields;
+};
+
+/// A whole error message (little-endian) answering the call `replySerial` of `destination` with the error `name` and
+/// `text` (none: no text); it is sent as `serial` and expects no reply.
+std::string errorAnswer(std::string_view name,
+    std::uint32_t replySerial,
+    std::string_view destination,
+    std::uint32_t serial,
+    std::optional<std::string_view> text);
 
 } // namespace platform::BusFrame

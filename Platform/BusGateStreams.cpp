@@ -2,10 +2,13 @@
 #include "Platform/BusGateStreams.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <utility>
 
 #include <fmt/format.h>
+
+#include "Platform/InstanceClient.h"
 
 namespace platform
 {
@@ -18,6 +21,11 @@ namespace
 constexpr std::size_t longestLine = 16 * 1024;
 constexpr std::uint32_t mostFields = 64 * 1024;
 constexpr std::size_t mostAnswers = 64 * 1024;
+// the longest error answer of the bus library's own that keeps its text: a longer one repeats a long path or name
+// of the call it answers, which a caller that does not read would have the bus hold for it
+constexpr std::uint64_t mostLibraryError = 1024;
+constexpr std::string_view libraryErrors = "org.freedesktop.DBus.Error.";
+constexpr std::string_view limitsExceeded = "org.freedesktop.DBus.Error.LimitsExceeded";
 
 } // namespace
 
@@ -75,11 +83,14 @@ bool GateStreams::fromClient(std::string_view bytes)
                 lookAtAnswer();
             }
             break;
+        case Stream::Phase::scan:
+        case Stream::Phase::hold:
         case Stream::Phase::drop:
             pass(m_up, bytes, false);
             break;
         }
     }
+    handOn();
     putAnswers();
     return true;
 }
@@ -112,11 +123,31 @@ bool GateStreams::fromBus(std::string_view bytes)
                 lookAtCall();
             }
             break;
+        case Stream::Phase::scan: {
+            const std::size_t before = bytes.size();
+            const bool scanned = m_scanner->take(bytes);
+            m_down.left -= before - bytes.size();
+            if (scanned) {
+                lookAtScannedCall();
+            }
+            break;
+        }
+        case Stream::Phase::hold: {
+            const auto taken = static_cast<std::size_t>(std::min<std::uint64_t>(m_down.left, bytes.size()));
+            m_holding.bytes.append(bytes.substr(0, taken));
+            bytes.remove_prefix(taken);
+            m_down.left -= taken;
+            if (m_down.left == 0) {
+                holdCall();
+            }
+            break;
+        }
         case Stream::Phase::drop:
             pass(m_down, bytes, false);
             break;
         }
     }
+    handOn();
     putAnswers();
     return true;
 }
@@ -192,13 +223,20 @@ bool GateStreams::takeFields(Stream &stream, std::string_view &bytes)
 void GateStreams::lookAtBusMessage()
 {
     const BusFrame::Header &header = m_down.header;
-    // a call is looked at by its fields, which say who waits for its answer; no caller needs more fields than that
+    // a call is looked at by its fields, which say who waits for its answer; no caller needs more fields than that,
+    // and one with more is answered once they went by
     if (header.type == BusFrame::methodCall && header.fieldsLength <= mostFields) {
         m_down.phase = Stream::Phase::fields;
         if (header.fieldsLength == 0) {
             // no fields to wait for: no caller, so it is dropped
             lookAtCall();
         }
+        return;
+    }
+    if (header.type == BusFrame::methodCall) {
+        m_down.pending.clear();
+        m_down.phase = Stream::Phase::scan;
+        m_scanner.emplace(header);
         return;
     }
     if (header.type != BusFrame::methodCall && header.size() <= m_limits.message) {
@@ -218,38 +256,142 @@ void GateStreams::lookAtCall()
     const bool wide = fields.interface == m_limits.wideInterface && fields.member == m_limits.wideMember;
     const std::uint64_t limit = wide ? m_limits.message : std::min(m_limits.call, m_limits.message);
     const bool fits = header.size() <= limit;
-    const bool roomLeft = m_waiting + cost <= (wide ? m_limits.waiting : m_limits.callWaiting);
-    if (fits && roomLeft && fields.sender && !m_calls.contains({*fields.sender, header.serial})) {
-        if (!header.expectsReply()) {
-            // the client answers, so the gate sees the call handled; the answer goes no further
-            m_down.pending[2] = static_cast<char>(header.flags & ~BusFrame::noReplyExpected);
+    if (fits && fields.sender && !m_calls.contains({*fields.sender, header.serial})) {
+        if (const std::optional<bool> smallRoom =
+                roomFor(*fields.sender, cost, wide, header.size() <= m_limits.small)) {
+            if (!header.expectsReply()) {
+                // the client answers, so the gate sees the call handled; the answer goes no further
+                m_down.pending[2] = static_cast<char>(header.flags & ~BusFrame::noReplyExpected);
+            }
+            m_calls.emplace(std::pair{*fields.sender, header.serial}, Call{cost, header.expectsReply(), *smallRoom});
+            (*smallRoom ? m_smallWaiting : m_waiting) += cost;
+            ++m_callers[*fields.sender].waiting;
+            m_holder = *fields.sender;
+            m_holding = Held{std::move(m_down.pending), 0, fields.destination == fields.sender};
+            // one block of the call's size: grown piece by piece, a large call would leave the heap scattered
+            m_holding.bytes.reserve(header.size());
+            m_down.pending.clear();
+            m_down.phase = Stream::Phase::hold;
+            if (m_down.left == 0) {
+                holdCall();
+            }
+            return;
         }
-        m_calls.emplace(std::pair{*fields.sender, header.serial}, Call{cost, header.expectsReply()});
-        m_waiting += cost;
-        sendHeaderOn(m_down);
-        return;
     }
     // only a caller waiting is told
     if (header.expectsReply() && fields.sender) {
-        answer(*fields.sender,
-            fits ? std::string("Busy: earlier calls wait for their answers; try again shortly.")
-                 : fmt::format("Too much at once: at most {} bytes in one call.", limit));
+        if (fits) {
+            answer(*fields.sender,
+                platform::InstanceClient::busyError,
+                "Busy: earlier calls wait for their answers; try again shortly.");
+        } else {
+            answer(*fields.sender,
+                limitsExceeded,
+                fmt::format("Too much at once: at most {} bytes in one call.", limit));
+        }
     }
     dropRest(m_down);
 }
 
+void GateStreams::lookAtScannedCall()
+{
+    const BusFrame::Fields &fields = m_scanner->fields();
+    if (m_down.header.expectsReply() && fields.sender) {
+        answer(*fields.sender,
+            limitsExceeded,
+            fmt::format("Too much at once: at most {} bytes of header fields in one call.", mostFields));
+    }
+    m_scanner.reset();
+    dropRest(m_down);
+}
+
+void GateStreams::holdCall()
+{
+    m_holding.order = ++m_order;
+    m_callers[m_holder].held.push_back(std::move(m_holding));
+    m_holding = Held{};
+    m_down.phase = Stream::Phase::fixed;
+    // at once when the client has room, before any message that came after it
+    handOn();
+}
+
+void GateStreams::handOn()
+{
+    // nothing goes between the bytes of a message passing to the client
+    while (m_handed < handing && m_down.phase != Stream::Phase::pass) {
+        Caller *next = nullptr;
+        std::uint64_t earliest = std::numeric_limits<std::uint64_t>::max();
+        for (auto &[name, caller] : m_callers) {
+            if (!caller.held.empty()) {
+                earliest = std::min(earliest, caller.held.front().order);
+            }
+        }
+        for (auto &[name, caller] : m_callers) {
+            if (caller.held.empty() || (caller.held.front().toItself && caller.held.front().order != earliest)) {
+                continue;
+            }
+            if (next == nullptr || caller.handed < next->handed
+                || (caller.handed == next->handed && caller.held.front().order < next->held.front().order)) {
+                next = &caller;
+            }
+        }
+        if (next == nullptr) {
+            return;
+        }
+        // moved when nothing else waits to be written, so a large call is not held twice
+        std::string &bytes = next->held.front().bytes;
+        if (m_down.out.empty()) {
+            m_down.out.swap(bytes);
+        } else {
+            m_down.out += bytes;
+        }
+        next->held.pop_front();
+        ++next->handed;
+        ++m_handed;
+    }
+}
+
+std::optional<bool> GateStreams::roomFor(const std::string &caller, std::uint64_t cost, bool wide, bool small) const
+{
+    const auto held = m_callers.find(caller);
+    if (held != m_callers.end() && held->second.waiting >= m_limits.perCaller) {
+        return std::nullopt;
+    }
+    if (m_waiting + cost <= (wide ? m_limits.waiting : m_limits.callWaiting)) {
+        return false;
+    }
+    if (small && m_smallWaiting + cost <= m_limits.smallWaiting) {
+        return true;
+    }
+    return std::nullopt;
+}
+
 void GateStreams::lookAtAnswer()
 {
+    const BusFrame::Header &header = m_up.header;
     const BusFrame::Fields fields =
-        BusFrame::fieldsOf(m_up.header, std::string_view(m_up.pending).substr(BusFrame::fixedSize));
+        BusFrame::fieldsOf(header, std::string_view(m_up.pending).substr(BusFrame::fixedSize));
     bool wanted = true;
     if (fields.destination && fields.replySerial) {
         const auto call = m_calls.find({*fields.destination, *fields.replySerial});
         if (call != m_calls.end()) {
-            m_waiting -= call->second.cost;
+            (call->second.smallRoom ? m_smallWaiting : m_waiting) -= call->second.cost;
             wanted = call->second.answerWanted;
+            // the client answers only calls handed to it
+            m_handed -= m_handed > 0 ? 1 : 0;
+            const auto caller = m_callers.find(*fields.destination);
+            if (caller != m_callers.end() && --caller->second.waiting == 0) {
+                m_callers.erase(caller);
+            }
             m_calls.erase(call);
         }
+    }
+    if (wanted && header.type == BusFrame::error && header.size() > mostLibraryError && fields.errorName
+        && fields.errorName->starts_with(libraryErrors) && fields.destination && fields.replySerial) {
+        // the same error under the client's own serial, without the text that repeats the call
+        m_up.out +=
+            BusFrame::errorAnswer(*fields.errorName, *fields.replySerial, *fields.destination, header.serial, {});
+        wanted = false;
     }
     if (wanted) {
         sendHeaderOn(m_up);
@@ -258,10 +400,12 @@ void GateStreams::lookAtAnswer()
     dropRest(m_up);
 }
 
-void GateStreams::answer(const std::string &caller, std::string_view text)
+void GateStreams::answer(const std::string &caller, std::string_view error, std::string_view text)
 {
-    const std::string reply = BusFrame::limitsExceeded(m_down.header.serial, caller, m_serial, text);
-    if (m_answers.size() + reply.size() > mostAnswers) {
+    const std::string reply = BusFrame::errorAnswer(error, m_down.header.serial, caller, m_serial, text);
+    // counted with what still waits for the bus to take it: while the bus is slow to take the gate's bytes, the
+    // client's own answers go first
+    if (m_answers.size() + m_up.out.size() + reply.size() > mostAnswers) {
         return;
     }
     m_answers += reply;

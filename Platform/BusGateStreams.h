@@ -3,7 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -25,20 +27,33 @@ struct GateLimits {
     /// them; with any other call among them, `callWaiting`.
     std::uint64_t waiting = 0;
     std::uint64_t callWaiting = 0;
+    /// A call of at most `small` bytes may also take room of `smallWaiting` that no larger call takes, so a click
+    /// finds room while large calls fill the rest.
+    std::uint64_t small = 0;
+    std::uint64_t smallWaiting = 0;
+    /// The most calls of one caller that may wait at once, so that no caller fills the room alone.
+    std::uint32_t perCaller = 0;
 };
 
 /// The two streams between a client and the bus. First the authentication's lines pass both ways, except the
 /// client's request to pass file descriptors, which is refused here; after the client's BEGIN, messages. A message
 /// from the bus larger than its limit is dropped as its bytes come, and so is a call while the calls passed before
-/// and not yet answered by the client leave no room for it; a call among them that waits for a reply gets an error
-/// reply, put into the client's stream between two of its messages. A call that passes is answered by the client
-/// even when its caller wants no answer (that answer goes no further), so what waits is always known. Whatever a side
-/// is given comes out of the other side's buffer, which the caller writes and empties.
+/// and not yet answered by the client leave no room for it or its caller has as many waiting as it may; a call among
+/// them that waits for a reply gets an error reply (`InstanceClient::busyError` when it may be sent again shortly),
+/// put into the client's stream between two of its messages. The calls let in are handed to the client a few at a
+/// time, those of the caller handed the fewest first (a caller's own in order; a call of the client to itself after
+/// every call let in before it), so a click waits for no flood of other callers. The client's error answer of the bus
+/// library's own errors (an unknown object or method, which repeat what was called) goes without its text when it is
+/// long. A call that passes is answered by the client even when its caller wants no answer (that answer goes no
+/// further), so what waits is always known. Whatever a side is given comes out of the other side's buffer, which the
+/// caller writes and empties.
 class GateStreams final
 {
 public:
     /// What a call passed to the client counts for besides its bytes: the client's own bookkeeping of it.
     static constexpr std::uint64_t perCall = 4096;
+    /// The most calls handed to the client and not yet answered; the others let in wait in the gate for their turn.
+    static constexpr std::uint32_t handing = 4;
 
     /// Streams letting messages through from the bus within `limits`.
     explicit GateStreams(GateLimits limits);
@@ -59,6 +74,8 @@ private:
             fixed,
             pass,
             fields,
+            scan,
+            hold,
             drop
         };
         Phase phase = Phase::lines;
@@ -73,6 +90,22 @@ private:
     struct Call {
         std::uint64_t cost = 0;
         bool answerWanted = true;
+        // taken from the room only small calls use
+        bool smallRoom = false;
+    };
+
+    // A call let in and not yet handed to the client, in the order of all such calls.
+    struct Held {
+        std::string bytes;
+        std::uint64_t order = 0;
+        bool toItself = false;
+    };
+
+    // A caller with calls let in: those waiting for their turn, how many are not answered yet, how many were handed.
+    struct Caller {
+        std::deque<Held> held;
+        std::uint32_t waiting = 0;
+        std::uint64_t handed = 0;
     };
 
     bool takeLine(Stream &stream, std::string_view &bytes, std::string &line);
@@ -89,15 +122,33 @@ private:
     void lookAtBusMessage();
     /// Passes or drops a call of the bus once its header fields came.
     void lookAtCall();
+    /// Keeps the call let in whole, to be handed on in its turn.
+    void holdCall();
+    /// Hands held calls to the client while it has fewer than `handing` to answer, between two messages of the bus.
+    void handOn();
+    /// Answers a call whose header fields are too many to look at, once they went by.
+    void lookAtScannedCall();
+    /// The room a call of `caller` costing `cost` takes: none when there is none, else whether it is the small one.
+    std::optional<bool> roomFor(const std::string &caller, std::uint64_t cost, bool wide, bool small) const;
     /// Passes or swallows an answer of the client once its header fields came.
     void lookAtAnswer();
-    void answer(const std::string &caller, std::string_view text);
+    void answer(const std::string &caller, std::string_view error, std::string_view text);
     void putAnswers();
 
     GateLimits m_limits;
     // the calls passed to the client and not yet answered, by caller and serial, and what they count for in all
     std::map<std::pair<std::string, std::uint32_t>, Call> m_calls;
     std::uint64_t m_waiting = 0;
+    std::uint64_t m_smallWaiting = 0;
+    // the callers among them, and how many calls the client has to answer now
+    std::map<std::string, Caller> m_callers;
+    std::uint32_t m_handed = 0;
+    // the call let in whose bytes are coming, and the order of the last held
+    Held m_holding;
+    std::string m_holder;
+    std::uint64_t m_order = 0;
+    // the header fields of a call too large to keep, read as they pass
+    std::optional<BusFrame::FieldScanner> m_scanner;
     Stream m_up;
     Stream m_down;
     // error replies waiting for the end of the client's current message

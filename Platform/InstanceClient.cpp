@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <thread>
 
 #include <gio/gio.h>
@@ -88,6 +89,12 @@ std::optional<std::string> nameOwner(GDBusConnection *bus, const std::string &na
     return std::nullopt;
 }
 
+bool isBusy(const GError *error)
+{
+    std::unique_ptr<gchar, TextFree> name(g_dbus_error_get_remote_error(error));
+    return name && std::string_view(name.get()) == busyError;
+}
+
 // An instance that is leaving answers so: its object is gone, or it went without an answer. It took nothing.
 bool meansLeaving(const GError *error)
 {
@@ -110,6 +117,7 @@ Outcome forward(const InstanceAddress &address,
     if (!bus) {
         return Outcome{Outcome::Result::notRunning, error ? error->message : "no session bus"};
     }
+    BusyRetry busy(deadline);
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         raw = nullptr;
@@ -130,6 +138,9 @@ Outcome forward(const InstanceAddress &address,
         }
         if (error && meansNotRunning(error.get())) {
             return Outcome{Outcome::Result::notRunning, {}};
+        }
+        if (error && isBusy(error.get()) && busy.again()) {
+            continue;
         }
         // the instance's own words, without the bus's name for the error
         if (error) {

@@ -1,9 +1,12 @@
 // A later process handing its links and activation tokens to the running instance over the bus.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "Platform/InstanceAddress.h"
@@ -15,6 +18,51 @@ namespace platform::InstanceClient
 
 /// How long a caller waits for the instance's answer by default.
 inline constexpr std::chrono::milliseconds replyDeadline = std::chrono::seconds(25);
+
+/// The error the instance answers while the calls it has not answered yet leave no room for another: the same call
+/// may be sent again shortly.
+inline constexpr std::string_view busyError = "com.gantrix.Brantle.Error.Busy";
+
+/// How long a caller sends its call again while the instance answers `busyError`, counted from the first such
+/// answer; the waits between start short and double up to the longest.
+inline constexpr std::chrono::milliseconds busyPatience = std::chrono::seconds(10);
+inline constexpr std::chrono::milliseconds firstBusyWait{50};
+inline constexpr std::chrono::milliseconds longestBusyWait{400};
+
+/// The waits of a caller the instance answered `busyError`.
+class BusyRetry final
+{
+public:
+    using Clock = std::chrono::steady_clock;
+
+    /// Waits for a call whose caller gives up at `deadline` at the latest.
+    explicit BusyRetry(Clock::time_point deadline)
+        : m_deadline(deadline)
+    {
+    }
+
+    /// Waits before the call is sent again and returns true; false at once when the patience (or the time up to
+    /// the deadline) would run out first.
+    bool again()
+    {
+        const auto now = Clock::now();
+        if (m_end == Clock::time_point::max()) {
+            m_end = std::min(now + busyPatience, m_deadline);
+        }
+        if (now + m_wait >= m_end) {
+            return false;
+        }
+        std::this_thread::sleep_for(m_wait);
+        m_wait = std::min(m_wait * 2, longestBusyWait);
+        return true;
+    }
+
+private:
+    Clock::time_point m_deadline;
+    // when it gives up: set at the first busy answer
+    Clock::time_point m_end = Clock::time_point::max();
+    std::chrono::milliseconds m_wait = firstBusyWait;
+};
 
 /// The activation token of the user's action that started this process (the click in another program), which the
 /// instance may give to the window it brings forward. Sent in the call's platform data as "activation-token" and
@@ -58,7 +106,8 @@ struct Outcome {
 };
 
 /// Calls Open with the links, or Activate when there are none, on the instance at the address without starting
-/// anything, and waits up to `timeout` for its reply; the platform data carries the activation. Text that is not
+/// anything, and waits up to `timeout` for its reply, sending the call again while the instance is busy
+/// (`BusyRetry`); the platform data carries the activation. Text that is not
 /// UTF-8 is repaired first (bad bytes become U+FFFD), as the bus carries only UTF-8.
 Outcome forward(const InstanceAddress &address,
     const std::vector<std::string> &uris,

@@ -225,7 +225,9 @@ static_assert(SingleInstance::OpenLimits{}.uris * 8 < (1U << 19), "the links' fr
 // What the gate lets in. The connection's thread decodes each call as it comes (its text twice as large again) and
 // keeps it until the main thread has handled it, so what may wait is what a flood of calls makes the instance hold:
 // one Open call of the largest size, or two of any other call (whose links and names are far shorter), with room
-// for the small calls of other callers meanwhile.
+// for the small calls of other callers meanwhile. Calls of a click's size (a few hundred bytes; 64 KiB at most) have
+// 2 MiB more that no larger call takes, and no caller has more than four calls waiting: however many large calls
+// others send, a click finds room.
 GateLimits gateLimits()
 {
     constexpr std::uint64_t otherCalls = 4U << 20;
@@ -234,7 +236,10 @@ GateLimits gateLimits()
         SingleInstance::interfaceName,
         "Open",
         messageLimit + (1U << 20),
-        2 * otherCalls + (1U << 20)};
+        2 * otherCalls + (1U << 20),
+        64U << 10,
+        2U << 20,
+        4};
 }
 
 // Said once a run: without the gate an oversized call is read whole before it is refused. Without any session bus

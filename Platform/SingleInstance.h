@@ -53,8 +53,9 @@ public:
 /// the default limits take (their characters as ASCII, with 1 MiB for the framing and the click's platform data), or
 /// any other call over 4 MiB, is dropped as it streams in, never held whole, and so is a call while those not yet
 /// handled leave no room for it (one Open call of the largest size, or two other calls of the largest, with 1 MiB
-/// for small calls besides); a call among them is answered with org.freedesktop.DBus.Error.LimitsExceeded, and other
-/// callers are answered meanwhile.
+/// for small calls besides, and 2 MiB more for calls of a click's size only) or its caller has four waiting; a call
+/// among them is answered with org.freedesktop.DBus.Error.LimitsExceeded when too large, else with
+/// `InstanceClient::busyError`, and other callers are answered meanwhile, the caller handed the fewest calls first.
 class SingleInstance final : public QObject
 {
     Q_OBJECT

@@ -1,9 +1,11 @@
 // A stand-in for the running instance in the forwarder's tests: owns a bus name, serves org.freedesktop.Application
 // and writes down each call, its links and its platform data, before it answers. Usage:
-//   brantle_fake_instance BUS_NAME answer|refuse|vanish|leave|forge RECORD_FILE
+//   brantle_fake_instance BUS_NAME answer|refuse|vanish|leave|forge|busy|full|junk RECORD_FILE
 // "answer" replies, "refuse" replies with an error, "vanish" leaves the bus without replying, "leave" answers as an
 // instance whose object is already gone and then leaves the bus, "forge" has another connection answer the call
-// with an error first and then replies. Prints "ready" once it owns the name.
+// with an error first and then replies, "busy" answers the first three calls as an instance without room for them
+// and replies to the next, "full" answers every call so, "junk" sends the caller 8 MiB signals and an 8 MiB reply to
+// another call first and then replies. Prints "ready" once it owns the name.
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -27,7 +29,29 @@ constexpr const char *interfaceXml = R"(<node>
 struct Fake {
     std::string mode;
     std::string record;
+    int calls = 0;
 };
+
+// Sends the caller of `invocation` what it did not ask for: a signal to it alone and a reply to a call it never made,
+// each of 8 MiB.
+void sendJunk(GDBusMethodInvocation *invocation)
+{
+    GDBusConnection *bus = g_dbus_method_invocation_get_connection(invocation);
+    const gchar *caller = g_dbus_method_invocation_get_sender(invocation);
+    const std::string text(8 << 20, 'j');
+    g_dbus_connection_emit_signal(bus,
+        caller,
+        "/junk",
+        "org.example.Junk",
+        "Junk",
+        g_variant_new("(s)", text.c_str()),
+        nullptr);
+    GDBusMessage *other = g_dbus_message_new_method_reply(g_dbus_method_invocation_get_message(invocation));
+    g_dbus_message_set_reply_serial(other, g_dbus_message_get_reply_serial(other) + 1000);
+    g_dbus_message_set_body(other, g_variant_new("(s)", text.c_str()));
+    g_dbus_connection_send_message(bus, other, G_DBUS_SEND_MESSAGE_FLAGS_NONE, nullptr, nullptr);
+    g_object_unref(other);
+}
 
 void writeDown(const Fake &fake, const gchar *method, GVariant *parameters)
 {
@@ -71,8 +95,17 @@ void methodCall(GDBusConnection *,
     GDBusMethodInvocation *invocation,
     gpointer user)
 {
-    const Fake &fake = *static_cast<const Fake *>(user);
+    Fake &fake = *static_cast<Fake *>(user);
     writeDown(fake, method, parameters);
+    if ((fake.mode == "busy" && ++fake.calls <= 3) || fake.mode == "full") {
+        g_dbus_method_invocation_return_dbus_error(invocation,
+            "com.gantrix.Brantle.Error.Busy",
+            "Busy: earlier calls wait for their answers; try again shortly.");
+        return;
+    }
+    if (fake.mode == "junk") {
+        sendJunk(invocation);
+    }
     if (fake.mode == "vanish") {
         _exit(0);
     }
@@ -136,10 +169,12 @@ std::string pathFor(std::string_view name)
 int main(int argc, char **argv)
 {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: %s BUS_NAME answer|refuse|vanish|leave|forge RECORD_FILE\n", argv[0]);
+        std::fprintf(stderr,
+            "usage: %s BUS_NAME answer|refuse|vanish|leave|forge|busy|full|junk RECORD_FILE\n",
+            argv[0]);
         return 2;
     }
-    Fake fake{argv[2], argv[3]};
+    Fake fake{argv[2], argv[3], 0};
     GError *error = nullptr;
     GDBusConnection *bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
     GDBusNodeInfo *node = bus != nullptr ? g_dbus_node_info_new_for_xml(interfaceXml, &error) : nullptr;

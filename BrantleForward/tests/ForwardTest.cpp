@@ -387,6 +387,50 @@ TEST_F(Forwarder, StartsTheApplicationWhenNoInstanceTakesTheLinks)
     }
 }
 
+// An instance without room for the call now takes it a little later: both clients send it again, and give up with
+// the instance's words once it stays busy. What the caller did not ask for (a large signal to it alone, a large
+// reply to another call) is passed over.
+TEST_F(Forwarder, SendsAgainWhileTheInstanceIsBusyAndPassesOverWhatItDidNotAsk)
+{
+    using Result = platform::InstanceClient::Outcome::Result;
+    const std::string once = joined({"call Open", "uri https://a.example/"});
+    struct Case {
+        const char *mode;
+        int calls;
+    };
+    for (const Case &c : {Case{"busy", 4}, Case{"junk", 1}}) {
+        SCOPED_TRACE(c.mode);
+        std::string expected;
+        for (int i = 0; i < c.calls; ++i) {
+            expected += once;
+        }
+        fresh();
+        startInstance(c.mode);
+        const Ran ran = run({"https://a.example/"});
+        EXPECT_EQ(ran.status, 0) << ran.err;
+        EXPECT_EQ(ran.err, "");
+        EXPECT_FALSE(fs::exists(applicationLog()));
+        EXPECT_EQ(readText(record()), expected);
+
+        fresh();
+        startInstance(c.mode);
+        const auto outcome = platform::InstanceClient::forward(
+            platform::InstanceAddress{m_busName, platform::InstanceAddress::pathFor(m_busName)},
+            {"https://a.example/"});
+        EXPECT_EQ(outcome.result, Result::handed) << outcome.error;
+        EXPECT_EQ(readText(record()), expected);
+    }
+
+    fresh();
+    startInstance("full");
+    const auto outcome = platform::InstanceClient::forward(
+        platform::InstanceAddress{m_busName, platform::InstanceAddress::pathFor(m_busName)},
+        {"https://a.example/"},
+        std::chrono::seconds(2));
+    EXPECT_EQ(outcome.result, Result::failed);
+    EXPECT_TRUE(outcome.error.starts_with("Busy: ")) << outcome.error;
+}
+
 // The application's own client (GIO), which hands links over when it finds an instance after all, and the
 // plain activation of a start without links: the same platform data and the same answers.
 TEST_F(Forwarder, TheApplicationsClientSendsTheSameCall)

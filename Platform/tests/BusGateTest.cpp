@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "Platform/BusGateFrames.h"
 #include "testsupport/BusMessageBytes.h"
 
 using namespace platform;
@@ -100,24 +103,38 @@ enum class Kind {
     signal
 };
 
-// The client's answer to the call `call` of ":1.7", sent as `serial`.
-std::string answerTo(std::uint32_t call, std::uint32_t serial)
+// The client's answer to the call `call` of `caller`, sent as `serial`: a return, or the error `error` saying `text`.
+std::string answerTo(std::uint32_t call,
+    std::uint32_t serial,
+    const char *caller = ":1.7",
+    const char *error = nullptr,
+    const std::string &text = {})
 {
     GDBusMessage *built = g_dbus_message_new();
-    g_dbus_message_set_message_type(built, G_DBUS_MESSAGE_TYPE_METHOD_RETURN);
+    g_dbus_message_set_message_type(built,
+        error != nullptr ? G_DBUS_MESSAGE_TYPE_ERROR : G_DBUS_MESSAGE_TYPE_METHOD_RETURN);
     g_dbus_message_set_reply_serial(built, call);
-    g_dbus_message_set_destination(built, ":1.7");
+    g_dbus_message_set_destination(built, caller);
     g_dbus_message_set_serial(built, serial);
+    if (error != nullptr) {
+        g_dbus_message_set_error_name(built, error);
+        g_dbus_message_set_body(built, g_variant_new("(s)", text.c_str()));
+    }
     return bytesOf(built);
 }
 
-// A message from ":1.7" as the bus hands it on, `size` bytes in all: one string argument fills it up.
-std::string message(Kind kind, GDBusMessageByteOrder order, std::uint32_t serial, std::size_t size)
+// A message from `sender` as the bus hands it on, `size` bytes in all: one string argument fills it up.
+std::string message(Kind kind,
+    GDBusMessageByteOrder order,
+    std::uint32_t serial,
+    std::size_t size,
+    const std::string &sender = ":1.7",
+    const std::string &path = "/a")
 {
     const auto build = [&](std::size_t text) {
-        GDBusMessage *built = kind == Kind::signal ? g_dbus_message_new_signal("/a", "org.example.A", "Said")
+        GDBusMessage *built = kind == Kind::signal ? g_dbus_message_new_signal(path.c_str(), "org.example.A", "Said")
                                                    : g_dbus_message_new_method_call("org.example.Gated",
-                                                       "/a",
+                                                       path.c_str(),
                                                        "org.example.A",
                                                        kind == Kind::otherCall ? "Other" : "Take");
         if (kind == Kind::callWithoutReply) {
@@ -125,22 +142,26 @@ std::string message(Kind kind, GDBusMessageByteOrder order, std::uint32_t serial
         }
         g_dbus_message_set_byte_order(built, order);
         g_dbus_message_set_serial(built, serial);
-        g_dbus_message_set_sender(built, ":1.7");
+        g_dbus_message_set_sender(built, sender.c_str());
         g_dbus_message_set_body(built, g_variant_new("(s)", std::string(text, 'a').c_str()));
         return bytesOf(built);
     };
     return build(size - build(0).size());
 }
 
+// Small calls: a click's few hundred bytes, and a room of their own for a few.
+constexpr std::uint64_t small = 4096;
+constexpr std::uint64_t smallWaiting = 8 * (small + 4096);
+constexpr std::uint32_t perCaller = 4;
+
 // The gate over a bus the test plays, and the client connected to it.
 struct Rig {
-    Rig()
+    explicit Rig(GateLimits limits = {limit, limit / 4, "org.example.A", "Take", waiting, waiting, 0, 0, 100})
     {
         int pair[2] = {-1, -1};
         EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
         bus = pair[0];
-        auto opened =
-            BusGate::overSocket(pair[1], GateLimits{limit, limit / 4, "org.example.A", "Take", waiting, waiting});
+        auto opened = BusGate::overSocket(pair[1], limits);
         EXPECT_TRUE(opened.hasValue()) << opened.describe();
         if (opened.hasValue()) {
             gate = std::move(opened.value());
@@ -182,15 +203,17 @@ constexpr std::string_view otherTooLarge = "Too much at once: at most 65536 byte
 constexpr std::string_view busy = "Busy: earlier calls wait for their answers; try again shortly.";
 
 // Checks that `bytes` is the gate's answer to the call `serial` of ":1.7", saying `why`.
-void expectLimitsExceeded(const std::string &bytes, std::uint32_t serial, std::string_view why = tooLarge)
+void expectRefused(const std::string &bytes, std::uint32_t serial, std::string_view why = tooLarge)
 {
+    const bool isBusy = why == busy;
     GDBusMessage *answer = g_dbus_message_new_from_blob(reinterpret_cast<guchar *>(const_cast<char *>(bytes.data())),
         bytes.size(),
         G_DBUS_CAPABILITY_FLAGS_NONE,
         nullptr);
     ASSERT_NE(answer, nullptr);
     EXPECT_EQ(g_dbus_message_get_message_type(answer), G_DBUS_MESSAGE_TYPE_ERROR);
-    EXPECT_STREQ(g_dbus_message_get_error_name(answer), "org.freedesktop.DBus.Error.LimitsExceeded");
+    EXPECT_STREQ(g_dbus_message_get_error_name(answer),
+        isBusy ? "com.gantrix.Brantle.Error.Busy" : "org.freedesktop.DBus.Error.LimitsExceeded");
     EXPECT_EQ(g_dbus_message_get_reply_serial(answer), serial);
     EXPECT_STREQ(g_dbus_message_get_destination(answer), ":1.7");
     EXPECT_NE(g_dbus_message_get_flags(answer) & G_DBUS_MESSAGE_FLAGS_NO_REPLY_EXPECTED, 0);
@@ -202,6 +225,51 @@ void expectLimitsExceeded(const std::string &bytes, std::uint32_t serial, std::s
 
 constexpr auto little = G_DBUS_MESSAGE_BYTE_ORDER_LITTLE_ENDIAN;
 constexpr auto big = G_DBUS_MESSAGE_BYTE_ORDER_BIG_ENDIAN;
+
+GDBusMessage *parsed(const std::string &bytes)
+{
+    return g_dbus_message_new_from_blob(reinterpret_cast<guchar *>(const_cast<char *>(bytes.data())),
+        bytes.size(),
+        G_DBUS_CAPABILITY_FLAGS_NONE,
+        nullptr);
+}
+
+// What passed each way while the bus sent `messages`: what reached the client, how many the gate answered busy.
+struct Tally {
+    std::vector<std::string> passed;
+    int busy = 0;
+};
+
+// Sends `messages` from the bus while the client reads, then a mark each way, and counts what came before the marks.
+Tally sendFromBus(Rig &rig, const std::vector<std::string> &messages, std::uint32_t &marks)
+{
+    const std::string mark = message(Kind::signal, little, ++marks, 200);
+    std::string all;
+    for (const std::string &one : messages) {
+        all += one;
+    }
+    all += mark;
+    std::thread writer([&] {
+        writeAll(rig.bus, all);
+    });
+    Tally tally;
+    for (std::string got = readMessage(rig.client); got != mark && !got.empty(); got = readMessage(rig.client)) {
+        tally.passed.push_back(got);
+    }
+    writer.join();
+    const std::string own = message(Kind::signal, little, ++marks, 200);
+    writeAll(rig.client, own);
+    for (std::string got = readMessage(rig.bus); got != own && !got.empty(); got = readMessage(rig.bus)) {
+        GDBusMessage *answer = parsed(got);
+        EXPECT_NE(answer, nullptr);
+        if (answer != nullptr) {
+            EXPECT_STREQ(g_dbus_message_get_error_name(answer), "com.gantrix.Brantle.Error.Busy");
+            g_object_unref(answer);
+        }
+        ++tally.busy;
+    }
+    return tally;
+}
 
 } // namespace
 
@@ -258,9 +326,7 @@ TEST(BusGate, PassesWhatFitsAndDropsTheRestAnsweringOnlyACallerWhoWaits)
         const std::string fromClient = message(Kind::call, little, ++serial, 200);
         writeAll(rig.client, fromClient);
         if (c.answered) {
-            expectLimitsExceeded(readMessage(rig.bus),
-                serial - 2,
-                c.kind == Kind::otherCall ? otherTooLarge : tooLarge);
+            expectRefused(readMessage(rig.bus), serial - 2, c.kind == Kind::otherCall ? otherTooLarge : tooLarge);
         }
         EXPECT_EQ(readMessage(rig.bus), fromClient);
     }
@@ -331,7 +397,7 @@ TEST(BusGate, LetsCallsInOnlyWhileThoseNotYetAnsweredLeaveRoom)
         const std::string own = message(Kind::signal, little, ++marks, 200);
         writeAll(rig.client, own);
         if (step.then == Then::answeredBusy) {
-            expectLimitsExceeded(readMessage(rig.bus), step.serial, busy);
+            expectRefused(readMessage(rig.bus), step.serial, busy);
         }
         EXPECT_EQ(readMessage(rig.bus), own);
     }
@@ -355,7 +421,7 @@ TEST(BusGate, AnswersBetweenTwoMessagesOfTheClient)
     writer.join();
     writeAll(rig.client, std::string_view(own).substr(500));
     EXPECT_EQ(readMessage(rig.bus), own);
-    expectLimitsExceeded(readMessage(rig.bus), 9);
+    expectRefused(readMessage(rig.bus), 9);
 }
 
 TEST(BusGate, EndsTheRelayOnWhatBreaksTheProtocol)
@@ -414,4 +480,244 @@ TEST(BusGate, TakesOneConnectionOfThisProcessOnly)
     rig.authenticate();
     EXPECT_FALSE(std::filesystem::exists(folder));
     EXPECT_LT(connectTo(where), 0);
+}
+
+// The client's answer to the call `call` it was handed, sent as `serial`.
+std::string answerToHanded(const std::string &call, std::uint32_t serial)
+{
+    GDBusMessage *handed = parsed(call);
+    EXPECT_NE(handed, nullptr);
+    if (handed == nullptr) {
+        return {};
+    }
+    std::string answer = answerTo(g_dbus_message_get_serial(handed), serial, g_dbus_message_get_sender(handed));
+    g_object_unref(handed);
+    return answer;
+}
+
+TEST(BusGate, LeavesAClickRoomAndItsTurnWhateverOthersKeepWaiting)
+{
+    struct Attack {
+        const char *label;
+        int callers;
+        int calls;
+        std::size_t size;
+        int letIn;
+    };
+    const Attack attacks[] = {
+        // their calls and what each costs the client besides fill the room but for a few hundred bytes
+        {"three callers keep a large call each waiting", 3, 1, 105000, 3},
+        {"ten callers send twenty small calls each", 10, 20, 300, 10 * static_cast<int>(perCaller)},
+        {"one caller sends fifty small calls", 1, 50, 300, static_cast<int>(perCaller)},
+    };
+    for (const Attack &attack : attacks) {
+        SCOPED_TRACE(attack.label);
+        Rig rig(
+            GateLimits{limit, limit / 4, "org.example.A", "Take", waiting, waiting, small, smallWaiting, perCaller});
+        ASSERT_NE(rig.gate, nullptr);
+        rig.authenticate();
+        std::uint32_t marks = 100000;
+        std::vector<std::string> calls;
+        for (int call = 0; call < attack.calls; ++call) {
+            for (int caller = 0; caller < attack.callers; ++caller) {
+                calls.push_back(message(Kind::call,
+                    little,
+                    static_cast<std::uint32_t>(call + 1),
+                    attack.size,
+                    ":1." + std::to_string(100 + caller)));
+            }
+        }
+        const Tally held = sendFromBus(rig, calls, marks);
+        EXPECT_EQ(held.busy, attack.callers * attack.calls - attack.letIn);
+        // a few are handed to the client; the others wait in the gate
+        EXPECT_EQ(held.passed.size(), std::min<std::size_t>(attack.letIn, GateStreams::handing));
+        std::deque<std::string> handed(held.passed.begin(), held.passed.end());
+        // the client answers as many as there are callers: the gate hands each caller's calls in turn, so every
+        // caller has had one handed on
+        const auto answerOne = [&] {
+            const std::string answer = answerToHanded(handed.front(), ++marks);
+            handed.pop_front();
+            writeAll(rig.client, answer);
+            EXPECT_EQ(readMessage(rig.bus), answer);
+        };
+        const auto handedOn = [&] {
+            for (std::string &next : sendFromBus(rig, {}, marks).passed) {
+                handed.push_back(std::move(next));
+            }
+        };
+        for (int i = 0; i < std::min(attack.callers, attack.letIn - static_cast<int>(handed.size())); ++i) {
+            answerOne();
+            handedOn();
+        }
+
+        // none of them answered yet, every click of other callers is let in, and handed on as soon as the client
+        // answers one call, before the calls that waited longer
+        int clicks = 0;
+        for (int click = 0; click < 40; ++click) {
+            const std::string caller = ":2." + std::to_string(click);
+            const std::string sent = message(Kind::call, little, 7, 300, caller);
+            const Tally one = sendFromBus(rig, {sent}, marks);
+            std::string got = one.passed.empty() ? std::string() : one.passed.front();
+            if (one.passed.empty() && !handed.empty()) {
+                answerOne();
+                got = readMessage(rig.client);
+            }
+            clicks += got == sent && one.busy == 0 ? 1 : 0;
+            const std::string answer = answerTo(7, ++marks, caller.c_str());
+            writeAll(rig.client, answer);
+            EXPECT_EQ(readMessage(rig.bus), answer);
+            // the client's room goes to the next call that waited
+            handedOn();
+        }
+        EXPECT_EQ(clicks, 40);
+    }
+}
+
+// The client's call to itself (as when it makes sure every call that came before has reached it) is handed on only
+// after every call let in before it, though its caller was handed nothing yet.
+TEST(BusGate, HandsTheClientsCallToItselfAfterThoseLetInBefore)
+{
+    Rig rig;
+    ASSERT_NE(rig.gate, nullptr);
+    rig.authenticate();
+    std::uint32_t marks = 1000;
+    std::vector<std::string> calls;
+    for (std::uint32_t serial = 1; serial <= 8; ++serial) {
+        calls.push_back(message(Kind::call, little, serial, 300, ":1.100"));
+    }
+    GDBusMessage *ping = g_dbus_message_new_method_call(":1.5", "/", "org.freedesktop.DBus.Peer", "Ping");
+    g_dbus_message_set_serial(ping, 3);
+    g_dbus_message_set_sender(ping, ":1.5");
+    const std::string toItself = bytesOf(ping);
+    calls.push_back(toItself);
+    std::vector<std::string> order;
+    for (std::string &got : sendFromBus(rig, calls, marks).passed) {
+        order.push_back(std::move(got));
+    }
+    for (std::size_t answered = 0; answered < order.size() && answered < calls.size(); ++answered) {
+        writeAll(rig.client, answerToHanded(order[answered], ++marks));
+        readMessage(rig.bus);
+        for (std::string &got : sendFromBus(rig, {}, marks).passed) {
+            order.push_back(std::move(got));
+        }
+    }
+    EXPECT_TRUE(order == calls);
+}
+
+TEST(BusGate, AnswersACallWithTooManyHeaderFieldsOnce)
+{
+    Rig rig;
+    ASSERT_NE(rig.gate, nullptr);
+    rig.authenticate();
+    // a path of 70,000 bytes: more header fields than the gate looks at
+    std::string path;
+    for (int i = 0; i < 35000; ++i) {
+        path += "/a";
+    }
+    std::uint32_t marks = 1000;
+    for (const Kind kind : {Kind::call, Kind::callWithoutReply}) {
+        SCOPED_TRACE(kind == Kind::call ? "a caller who waits" : "a caller who does not");
+        const std::string mark = message(Kind::signal, little, ++marks, 200);
+        writeAll(rig.bus, message(kind, big, 9, 80000, ":1.7", path) + mark);
+        EXPECT_EQ(readMessage(rig.client), mark);
+        const std::string own = message(Kind::signal, little, ++marks, 200);
+        writeAll(rig.client, own);
+        if (kind == Kind::call) {
+            expectRefused(readMessage(rig.bus),
+                9,
+                "Too much at once: at most 65536 bytes of header fields in one call.");
+        }
+        EXPECT_EQ(readMessage(rig.bus), own);
+    }
+}
+
+TEST(BusGate, LongErrorsOfTheBusLibraryGoWithoutTheirText)
+{
+    Rig rig;
+    ASSERT_NE(rig.gate, nullptr);
+    rig.authenticate();
+    const std::string echo = "No such object path '" + std::string(5000, 'a') + "'";
+    struct Case {
+        const char *label;
+        const char *error;
+        std::string text;
+        bool withText;
+    };
+    const Case cases[] = {
+        {"an unknown object's long path", "org.freedesktop.DBus.Error.UnknownObject", echo, false},
+        {"an unknown object's short path",
+            "org.freedesktop.DBus.Error.UnknownObject",
+            "No such object path '/a'",
+            true},
+        {"the application's own long error", "org.example.Error.NotALink", echo, true},
+    };
+    std::uint32_t serial = 10;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string call = message(Kind::call, little, ++serial, 300);
+        writeAll(rig.bus, call);
+        EXPECT_EQ(readMessage(rig.client), call);
+        const std::string answer = answerTo(serial, serial + 1000, ":1.7", c.error, c.text);
+        writeAll(rig.client, answer);
+        const std::string got = readMessage(rig.bus);
+        if (c.withText) {
+            EXPECT_EQ(got, answer);
+            continue;
+        }
+        GDBusMessage *trimmed = parsed(got);
+        ASSERT_NE(trimmed, nullptr);
+        EXPECT_EQ(g_dbus_message_get_message_type(trimmed), G_DBUS_MESSAGE_TYPE_ERROR);
+        EXPECT_STREQ(g_dbus_message_get_error_name(trimmed), c.error);
+        EXPECT_EQ(g_dbus_message_get_reply_serial(trimmed), serial);
+        EXPECT_EQ(g_dbus_message_get_serial(trimmed), serial + 1000);
+        EXPECT_STREQ(g_dbus_message_get_destination(trimmed), ":1.7");
+        EXPECT_EQ(g_dbus_message_get_body(trimmed), nullptr);
+        g_object_unref(trimmed);
+    }
+}
+
+TEST(BusFrame, ScansHeaderFieldsAsTheyComeAsWhenAllAreThere)
+{
+    std::string longPath;
+    for (int i = 0; i < 400; ++i) {
+        longPath += "/abc";
+    }
+    struct Case {
+        const char *label;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"a call", message(Kind::call, little, 5, 500, ":1.7")},
+        {"one in big-endian order with a long path", message(Kind::call, big, 5, 4000, ":1.99", longPath)},
+        {"an error answer", answerTo(3, 4, ":1.8", "org.example.Error.No", "no")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto header = BusFrame::parse(c.bytes);
+        ASSERT_TRUE(header.has_value());
+        const std::string_view fields = std::string_view(c.bytes).substr(BusFrame::fixedSize, header->fieldsLength);
+        const BusFrame::Fields whole = BusFrame::fieldsOf(*header, fields);
+        EXPECT_TRUE(whole.sender || whole.destination);
+        for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, fields.size() + 100}) {
+            SCOPED_TRACE(piece);
+            BusFrame::FieldScanner scanner(*header);
+            std::string_view rest = std::string_view(c.bytes).substr(BusFrame::fixedSize);
+            bool done = false;
+            while (!done && !rest.empty()) {
+                std::string_view bytes = rest.substr(0, piece);
+                const std::size_t given = bytes.size();
+                done = scanner.take(bytes);
+                rest.remove_prefix(given - bytes.size());
+            }
+            EXPECT_TRUE(done);
+            EXPECT_EQ(rest.size(), c.bytes.size() - BusFrame::fixedSize - header->fieldsLength);
+            const BusFrame::Fields &scanned = scanner.fields();
+            EXPECT_EQ(scanned.interface, whole.interface);
+            EXPECT_EQ(scanned.member, whole.member);
+            EXPECT_EQ(scanned.errorName, whole.errorName);
+            EXPECT_EQ(scanned.sender, whole.sender);
+            EXPECT_EQ(scanned.destination, whole.destination);
+            EXPECT_EQ(scanned.replySerial, whole.replySerial);
+        }
+    }
 }
