@@ -6,6 +6,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -151,28 +152,36 @@ void start(const std::string &token)
     }
     // the compositor, the X server and the owner are waited for on a thread of its own, so the windows stay alive
     // meanwhile, and an owner that is this program answers from the main thread
-    std::thread([display, x11, token] {
-        std::optional<ClipboardRead> read;
-        try {
-            read = DataControlClipboard::read(display, dataControlBudget);
-            if (!read && x11) {
-                // Qt's read would wait on the main thread for an owner that may never answer
-                read = X11Clipboard::read(*x11, dataControlBudget)
-                           .value_or(unreadable("the X server took no connection to read the clipboard on"));
+    std::thread reader;
+    try {
+        reader = std::thread([display, x11, token] {
+            std::optional<ClipboardRead> read;
+            try {
+                read = DataControlClipboard::read(display, dataControlBudget);
+                if (!read && x11) {
+                    // Qt's read would wait on the main thread for an owner that may never answer
+                    read = X11Clipboard::read(*x11, dataControlBudget)
+                               .value_or(unreadable("the X server took no connection to read the clipboard on"));
+                }
+            } catch (const std::exception &error) {
+                read = unreadable(error.what());
             }
-        } catch (const std::exception &error) {
-            read = unreadable(error.what());
-        }
-        MainQueue::post([read = std::move(read), token] {
-            if (read) {
-                answerAll(*read);
-            } else if (WindowSystem::wayland()) {
-                readWithFocus(token, answerAll);
-            } else {
-                answerAll(fromQt());
-            }
+            MainQueue::post([read = std::move(read), token] {
+                if (read) {
+                    answerAll(*read);
+                } else if (WindowSystem::wayland()) {
+                    readWithFocus(token, answerAll);
+                } else {
+                    answerAll(fromQt());
+                }
+            });
         });
-    }).detach();
+    } catch (const std::system_error &error) {
+        // no thread to wait on: answered at once rather than never
+        answerAll(unreadable(std::string("no thread to read the clipboard on: ") + error.what()));
+        return;
+    }
+    reader.detach();
 }
 
 } // namespace
