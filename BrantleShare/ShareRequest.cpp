@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "BrantleShare/HandOff.h"
+#include "GantrixKit/Text.h"
 
 namespace brantle::ShareRequest
 {
@@ -28,6 +29,59 @@ Arguments arguments(const std::vector<std::string> &args)
         parsed.items.push_back(arg);
     }
     return parsed;
+}
+
+void InputLines::add(std::string_view piece)
+{
+    while (!piece.empty()) {
+        const std::size_t end = piece.find('\n');
+        const std::string_view part = piece.substr(0, end);
+        if (!m_skipping && m_line.size() + part.size() > maxLineBytes) {
+            // never kept whole: only the start that tells it by is held on to
+            m_skipping = true;
+            m_line.append(part.substr(0, startBytes - std::min(startBytes, m_line.size())));
+            m_line.resize(std::min(m_line.size(), startBytes));
+            m_line.shrink_to_fit();
+        } else if (!m_skipping) {
+            m_line.append(part);
+        }
+        m_lineBytes += part.size();
+        if (end == std::string_view::npos) {
+            return;
+        }
+        endLine();
+        piece.remove_prefix(end + 1);
+    }
+}
+
+void InputLines::finish()
+{
+    if (m_lineBytes > 0) {
+        endLine();
+    }
+}
+
+void InputLines::endLine()
+{
+    const std::size_t number = m_lines.size() + m_skipped.size() + 1;
+    if (m_skipping) {
+        m_skipped.push_back(SkippedLine{number, m_lineBytes, std::move(m_line)});
+    } else {
+        if (!m_line.empty() && m_line.back() == '\r') {
+            m_line.pop_back();
+        }
+        m_keptBytes += m_line.size();
+        m_lines.push_back(std::move(m_line));
+    }
+    m_line = std::string();
+    m_lineBytes = 0;
+    m_skipping = false;
+}
+
+std::string skippedNotice(const SkippedLine &line)
+{
+    return "line " + std::to_string(line.number) + " of the input (" + std::to_string(line.bytes)
+        + " bytes, starting \"" + gantrix::Text::printable(line.start) + "\") is longer than any link and was skipped";
 }
 
 bool isExistingFile(const std::string &item)

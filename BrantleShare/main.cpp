@@ -23,58 +23,41 @@ namespace
 
 // More than any list of links someone pipes in; the rest is not read.
 constexpr std::size_t maxInput = 1024 * 1024;
-// The longest line kept: the longest link a program can take, and a carriage return.
-constexpr std::size_t maxLine = 128 * 1024;
+// Lines too long for a link are read past, not kept, up to this much input in all.
+constexpr std::size_t maxRead = 16 * 1024 * 1024;
 
-// The lines of the standard input up to the first one that is too long to hold a link, which is never kept
-// whole; `overLong` tells whether there was one.
-struct Input {
-    std::vector<std::string> lines;
-    bool overLong = false;
-};
-
-Input inputLines()
+// The lines of the standard input; a line too long to hold a link is skipped and said so, and the lines after it
+// are read on.
+std::vector<std::string> inputLines()
 {
-    Input input;
     if (::isatty(STDIN_FILENO) != 0) {
-        return input;
+        return {};
     }
+    brantle::ShareRequest::InputLines input;
     std::vector<char> buffer(64 * 1024);
     std::size_t total = 0;
-    std::string line;
-    const auto keep = [&input](std::string text) {
-        if (!text.empty() && text.back() == '\r') {
-            text.pop_back();
-        }
-        input.lines.push_back(std::move(text));
-    };
-    while (!input.overLong && total < maxInput) {
+    bool ended = false;
+    while (input.keptBytes() < maxInput && total < maxRead) {
         const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), stdin);
         if (got == 0) {
+            ended = true;
             break;
         }
         total += got;
-        std::string_view chunk(buffer.data(), got);
-        while (!chunk.empty() && !input.overLong) {
-            const auto end = chunk.find('\n');
-            const std::string_view piece = chunk.substr(0, end);
-            if (line.size() + piece.size() > maxLine) {
-                input.overLong = true;
-                break;
-            }
-            line.append(piece);
-            if (end == std::string_view::npos) {
-                break;
-            }
-            keep(std::move(line));
-            line.clear();
-            chunk.remove_prefix(end + 1);
-        }
+        input.add(std::string_view(buffer.data(), got));
     }
-    if (!input.overLong && !line.empty()) {
-        keep(std::move(line));
+    // a line cut off by the bound may be a link cut short: only a line that ended counts
+    ended = ended || std::fread(buffer.data(), 1, 1, stdin) == 0;
+    if (ended) {
+        input.finish();
     }
-    return input;
+    for (const brantle::ShareRequest::SkippedLine &skipped : input.skipped()) {
+        std::cerr << "brantle-share: " << brantle::ShareRequest::skippedNotice(skipped) << '\n';
+    }
+    if (!ended) {
+        std::cerr << "brantle-share: the input after its first " << total << " bytes was not read\n";
+    }
+    return input.lines();
 }
 
 } // namespace
@@ -95,21 +78,12 @@ int main(int argc, char **argv)
         return 0;
     }
     std::vector<std::string> items = std::move(args.items);
-    bool overLong = false;
     if (items.empty()) {
-        Input input = inputLines();
-        items = std::move(input.lines);
-        overLong = input.overLong;
+        items = inputLines();
     }
     using brantle::ShareRequest::Refusal;
     const auto outcome = brantle::ShareRequest::handOff(items);
     const auto *refused = std::get_if<Refusal>(&outcome);
-    if (refused != nullptr && *refused == Refusal::noLink && overLong) {
-        // the line that was not read may have been the link: saying nothing would lose it
-        std::cerr << "brantle-share: a line of more than " << maxLine
-                  << " bytes was not read: a link that long cannot be handed over\n";
-        return 1;
-    }
     // whoever shared something expects a link to open: a run that sends nothing says so
     if (refused != nullptr) {
         switch (*refused) {

@@ -36,13 +36,89 @@ std::string localStamp()
     return text;
 }
 
-/// "settings.json" becomes "settings.unreadable-<stamp>.json" in the same folder.
-fs::path quarantinePath(const fs::path &url)
+constexpr std::string_view quarantineMark = ".unreadable-";
+// more copies than anyone makes by hand in one second; past them the names are someone else's doing
+constexpr int maxCopiesPerSecond = 100;
+
+/// "settings.json" becomes "settings.unreadable-<stamp>.json" in the same folder; a `number` past 1 (a later one in
+/// the same second) "settings.unreadable-<stamp>-<number>.json".
+fs::path quarantinePath(const fs::path &url, const std::string &stamp, int number = 1)
 {
     fs::path destination = url;
     destination.replace_extension();
-    destination += ".unreadable-" + localStamp() + ".json";
+    destination += std::string(quarantineMark) + stamp;
+    if (number > 1) {
+        destination += "-" + std::to_string(number);
+    }
+    destination += ".json";
     return destination;
+}
+
+/// When a copy was kept, as its name tells: the stamp, then the number within its second.
+using CopyAge = std::pair<std::string, int>;
+
+/// The age of `name` when it is a copy of the damaged file `url` named as `quarantinePath` names them.
+std::optional<CopyAge> copyAge(const fs::path &url, std::string_view name)
+{
+    fs::path stem = url.filename();
+    stem.replace_extension();
+    const std::string prefix = stem.string() + std::string(quarantineMark);
+    constexpr std::string_view suffix = ".json";
+    // "yyyyMMdd-HHmmss"
+    constexpr std::size_t stampSize = 15;
+    if (!name.starts_with(prefix) || !name.ends_with(suffix)
+        || name.size() < prefix.size() + stampSize + suffix.size()) {
+        return std::nullopt;
+    }
+    name.remove_prefix(prefix.size());
+    name.remove_suffix(suffix.size());
+    const std::string_view stamp = name.substr(0, stampSize);
+    const auto digits = [](std::string_view text) {
+        return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+            return c >= '0' && c <= '9';
+        });
+    };
+    if (!digits(stamp.substr(0, 8)) || stamp[8] != '-' || !digits(stamp.substr(9))) {
+        return std::nullopt;
+    }
+    const std::string_view rest = name.substr(stampSize);
+    if (rest.empty()) {
+        return CopyAge{std::string(stamp), 1};
+    }
+    if (rest.front() != '-' || !digits(rest.substr(1)) || rest.size() > 10) {
+        return std::nullopt;
+    }
+    return CopyAge{std::string(stamp), std::stoi(std::string(rest.substr(1)))};
+}
+
+/// Removes the copies of the damaged file `url` beyond the newest `maxDamagedCopies`, never `kept` (the one just
+/// made, whatever the clock said); a file of another kind under such a name is left alone.
+void pruneCopies(const fs::path &url, const fs::path &kept, const Log &log)
+{
+    std::vector<std::pair<CopyAge, fs::path>> copies;
+    std::error_code error;
+    for (fs::directory_iterator it(kept.parent_path(), error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        std::error_code statusError;
+        if (name == kept.filename().string() || !it->is_regular_file(statusError) || it->is_symlink(statusError)) {
+            continue;
+        }
+        if (const std::optional<CopyAge> age = copyAge(url, name)) {
+            copies.emplace_back(*age, it->path());
+        }
+    }
+    std::sort(copies.begin(), copies.end(), [](const auto &a, const auto &b) {
+        return a.first > b.first;
+    });
+    // the one just made counts among those kept
+    for (std::size_t i = maxDamagedCopies - 1; i < copies.size(); ++i) {
+        std::error_code removeError;
+        if (fs::remove(copies[i].second, removeError)) {
+            log.info("{} removed: only the newest {} copies of a damaged file are kept",
+                copies[i].second.filename().string(),
+                maxDamagedCopies);
+        }
+    }
 }
 
 std::string describe(const std::exception &error)
@@ -89,21 +165,31 @@ keepDamagedCopy(const fs::path &url, const std::string &subsystem, const std::st
 {
     const Log log(subsystem, "store");
     std::error_code error;
-    fs::path copy;
+    fs::path target;
     try {
         // a link stays the user's: the copy goes beside the file it leads to
-        copy = quarantinePath(resolveWriteTarget(url));
+        target = resolveWriteTarget(url);
     } catch (const fs::filesystem_error &failure) {
         error = failure.code();
     }
+    fs::path copy;
     if (!error) {
-        error = copyExclusively(copy, bytes);
+        // a later copy in the same second takes the next number rather than failing
+        const std::string stamp = localStamp();
+        for (int number = 1; number <= maxCopiesPerSecond; ++number) {
+            copy = quarantinePath(target, stamp, number);
+            error = copyExclusively(copy, bytes);
+            if (error != std::errc::file_exists) {
+                break;
+            }
+        }
     }
     if (error) {
         log.error("{} unreadable ({}) and not copied aside: {}", url.filename().string(), reason, error.message());
         return error;
     }
     log.error("{} unreadable, copied to {}: {}", url.filename().string(), copy.string(), reason);
+    pruneCopies(target, copy, log);
     return {};
 }
 
@@ -121,7 +207,7 @@ moveAside(const fs::path &url, const std::string &subsystem, const std::string &
         return {error ? Status::undecodable : Status::movedAside, error, bytes};
     }
     const Log log(subsystem, "store");
-    const fs::path destination = quarantinePath(url);
+    const fs::path destination = quarantinePath(url, localStamp());
     // a second damaged file in the same second must not replace the first one moved aside
     moveWithoutReplacing(url, destination, error);
     if (error) {

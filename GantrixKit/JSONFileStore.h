@@ -48,6 +48,10 @@ struct StoreLoadOutcome {
     bool operator==(const StoreLoadOutcome &) const = default;
 };
 
+/// How many copies of a damaged store file are kept beside it: copies made while the program runs (a broken hand
+/// edit saved over) would otherwise pile up without end.
+inline constexpr std::size_t maxDamagedCopies = 5;
+
 namespace detail
 {
 
@@ -58,7 +62,9 @@ StoreLoadOutcome loadStoreFile(const std::filesystem::path &url,
     const std::function<void(const nlohmann::json &)> &decode);
 
 /// Keeps `bytes`, the damaged text of the store file at `url`, in a new file beside it (beside the file a link leads
-/// to), named as a damaged file moved aside, and logs where; the error when it could not, and then nothing is written.
+/// to), named as a damaged file moved aside ("-2", "-3", ... before ".json" for later ones in the same second), and
+/// logs where; then only the newest `maxDamagedCopies` files of that name shape are kept. The error when it could
+/// not, and then nothing is written.
 std::error_code keepDamagedCopy(const std::filesystem::path &url,
     const std::string &subsystem,
     const std::string &reason,

@@ -23,7 +23,8 @@ namespace
 {
 
 // Writes each line to stderr unbuffered, and tells when that fails. When stderr is a file it was told of, the file
-// is kept under its size: past it, or refused by a file-size limit, it is set aside and a new one started.
+// is kept under its size: a line that would pass it, or that a file-size limit refuses, starts a new file after the
+// old one is set aside. Lines stay whole: none is split between the two or written twice.
 class StderrSink final : public spdlog::sinks::base_sink<std::mutex>
 {
 public:
@@ -35,7 +36,7 @@ public:
         const std::lock_guard guard(mutex_);
         m_file = path.empty() ? std::nullopt : std::optional(std::move(path));
         m_maxBytes = maxBytes;
-        if (isTheFile() && over()) {
+        if (isTheFile() && size() >= m_maxBytes) {
             setAside();
         }
     }
@@ -46,10 +47,23 @@ protected:
         spdlog::memory_buf_t formatted;
         formatter_->format(message, formatted);
         const std::string_view line(formatted.data(), formatted.size());
-        int error = writeAll(line);
-        // the cheap tests first: most lines are written with no file to keep or under its bound
-        if (m_file && (error == EFBIG || (error == 0 && over())) && isTheFile() && setAside() && error != 0) {
-            error = writeAll(line);
+        // the cheap tests first: most lines are written with no file to keep or well under its bound
+        if (m_file && wouldPass(line.size()) && isTheFile()) {
+            setAside();
+        }
+        std::size_t written = 0;
+        int error = writeAll(line, written);
+        // a file-size limit below the bound stops the line part way: the part is taken back and the line goes
+        // whole to a new file, or nowhere when even an empty file cannot take it
+        if (m_file && error == EFBIG && isTheFile()) {
+            takeBack(written);
+            if (setAside()) {
+                written = 0;
+                error = writeAll(line, written);
+                if (error != 0) {
+                    takeBack(written);
+                }
+            }
         }
         failure = error;
     }
@@ -59,18 +73,45 @@ private:
     std::optional<std::filesystem::path> m_file;
     std::uintmax_t m_maxBytes = 0;
 
-    static int writeAll(std::string_view text)
+    // Writes `text`, counting in `written` the bytes that went; 0, or errno of the write that failed.
+    static int writeAll(std::string_view text, std::size_t &written)
     {
         while (!text.empty()) {
-            const ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
-            if (written < 0 && errno != EINTR) {
+            const ssize_t wrote = ::write(STDERR_FILENO, text.data(), text.size());
+            if (wrote < 0 && errno != EINTR) {
                 return errno;
             }
-            if (written > 0) {
-                text.remove_prefix(static_cast<std::size_t>(written));
+            if (wrote > 0) {
+                text.remove_prefix(static_cast<std::size_t>(wrote));
+                written += static_cast<std::size_t>(wrote);
             }
         }
         return 0;
+    }
+
+    // The bytes stderr holds; 0 when it cannot tell.
+    static std::uintmax_t size()
+    {
+        struct stat written {
+        };
+        return ::fstat(STDERR_FILENO, &written) == 0 ? static_cast<std::uintmax_t>(written.st_size) : 0;
+    }
+
+    // True when a line of `bytes` would carry a file that holds lines already past its bound; a line longer than
+    // the bound goes into a file of its own.
+    bool wouldPass(std::size_t bytes) const
+    {
+        const std::uintmax_t now = size();
+        return now > 0 && now + bytes > m_maxBytes;
+    }
+
+    // Cuts the last `bytes` written off the file.
+    static void takeBack(std::size_t bytes)
+    {
+        const std::uintmax_t now = size();
+        if (bytes > 0 && bytes <= now) {
+            static_cast<void>(::ftruncate(STDERR_FILENO, static_cast<off_t>(now - bytes)));
+        }
     }
 
     // True when stderr is still the file told of, not one put there since.
@@ -82,13 +123,6 @@ private:
         };
         return m_file && ::fstat(STDERR_FILENO, &written) == 0 && ::lstat(m_file->c_str(), &named) == 0
             && S_ISREG(named.st_mode) && written.st_dev == named.st_dev && written.st_ino == named.st_ino;
-    }
-
-    bool over() const
-    {
-        struct stat written {
-        };
-        return ::fstat(STDERR_FILENO, &written) == 0 && static_cast<std::uintmax_t>(written.st_size) >= m_maxBytes;
     }
 
     // The file becomes "<name>.1", replacing the one set aside before, and stderr a new file of the name.

@@ -6,8 +6,10 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include <QByteArray>
 #include <QClipboard>
@@ -21,6 +23,7 @@
 #include "Platform/DataControlClipboard.h"
 #include "Platform/Launcher.h"
 #include "Platform/MainQueue.h"
+#include "Platform/PlatformError.h"
 #include "Platform/WindowSystem.h"
 #include "Platform/X11Clipboard.h"
 
@@ -107,9 +110,36 @@ void readWithFocus(const std::string &token, std::function<void(ClipboardRead)> 
     }
 }
 
-} // namespace
+// The read under way and everyone waiting for it; touched on the main thread only.
+struct Shared {
+    bool reading = false;
+    std::vector<std::function<void(ClipboardRead)>> waiting;
+};
 
-void read(const std::string &token, std::function<void(ClipboardRead)> done)
+Shared &shared()
+{
+    static Shared instance;
+    return instance;
+}
+
+// Ends the read under way: everyone who asked while it ran gets its answer, and the next call reads again.
+void answerAll(const ClipboardRead &read)
+{
+    Shared &state = shared();
+    const std::vector<std::function<void(ClipboardRead)>> waiting = std::exchange(state.waiting, {});
+    state.reading = false;
+    for (const auto &done : waiting) {
+        // one caller's failure costs the others nothing
+        try {
+            done(read);
+        } catch (const std::exception &error) {
+            platformLog().error("a clipboard read's answer failed: {}", error.what());
+        }
+    }
+}
+
+// Reads the clipboard once for everyone waiting, off the main thread where it can block.
+void start(const std::string &token)
 {
     const std::string display = qEnvironmentVariable("WAYLAND_DISPLAY").toStdString();
     // Qt's own read of the X11 clipboard takes all an owner hands over, however much and however long
@@ -117,31 +147,55 @@ void read(const std::string &token, std::function<void(ClipboardRead)> done)
         ? std::optional(qEnvironmentVariable("DISPLAY").toStdString())
         : std::nullopt;
     if (display.empty() && !WindowSystem::wayland() && !x11) {
-        done(fromQt());
+        answerAll(fromQt());
         return;
     }
     // the compositor, the X server and the owner are waited for on a thread of its own, so the windows stay alive
     // meanwhile, and an owner that is this program answers from the main thread
-    std::thread([display, x11, token, done = std::move(done)]() mutable {
-        std::optional<ClipboardRead> read;
-        try {
-            read = DataControlClipboard::read(display, dataControlBudget);
-            if (!read && x11) {
-                read = X11Clipboard::read(*x11, dataControlBudget);
+    std::thread reader;
+    try {
+        reader = std::thread([display, x11, token] {
+            std::optional<ClipboardRead> read;
+            try {
+                read = DataControlClipboard::read(display, dataControlBudget);
+                if (!read && x11) {
+                    // Qt's read would wait on the main thread for an owner that may never answer
+                    read = X11Clipboard::read(*x11, dataControlBudget)
+                               .value_or(unreadable("the X server took no connection to read the clipboard on"));
+                }
+            } catch (const std::exception &error) {
+                read = unreadable(error.what());
             }
-        } catch (const std::exception &error) {
-            read = unreadable(error.what());
-        }
-        MainQueue::post([read = std::move(read), token = std::move(token), done = std::move(done)] {
-            if (read) {
-                done(*read);
-            } else if (WindowSystem::wayland()) {
-                readWithFocus(token, done);
-            } else {
-                done(fromQt());
-            }
+            MainQueue::post([read = std::move(read), token] {
+                if (read) {
+                    answerAll(*read);
+                } else if (WindowSystem::wayland()) {
+                    readWithFocus(token, answerAll);
+                } else {
+                    answerAll(fromQt());
+                }
+            });
         });
-    }).detach();
+    } catch (const std::system_error &error) {
+        // no thread to wait on: answered at once rather than never
+        answerAll(unreadable(std::string("no thread to read the clipboard on: ") + error.what()));
+        return;
+    }
+    reader.detach();
+}
+
+} // namespace
+
+void read(const std::string &token, std::function<void(ClipboardRead)> done)
+{
+    Shared &state = shared();
+    state.waiting.push_back(std::move(done));
+    // one read at a time on one connection: a call made while it runs takes its answer, however many come
+    if (state.reading) {
+        return;
+    }
+    state.reading = true;
+    start(token);
 }
 
 } // namespace platform::ClipboardReader

@@ -373,13 +373,18 @@ TEST_F(ExtensionsEndToEnd, TheLongestLinkOfReservedCharactersArrivesAndALongerOn
         ASSERT_TRUE(waitForLink(c.browser, link)) << said;
     }
 
-    // a line longer than any link is refused unread, unless a link came before it
+    // a line longer than any link is skipped, said so, and a link before or after it still goes
     const Run huge = run(BRANTLE_SHARE_PROGRAM, {}, std::string(2 << 20, '/'));
     EXPECT_EQ(huge.status, 1);
-    EXPECT_NE(readText(m_root / "out" / "stderr.txt").find("was not read"), std::string::npos);
+    EXPECT_NE(readText(m_root / "out" / "stderr.txt").find("was skipped"), std::string::npos);
     const std::string before = "https://before.example/";
     EXPECT_EQ(run(BRANTLE_SHARE_PROGRAM, {}, before + "\n" + std::string(2 << 20, '/')).status, 0);
     EXPECT_TRUE(waitForLink("org.example.Alpha", before));
+    const std::string after = "https://after.example/";
+    EXPECT_EQ(run(BRANTLE_SHARE_PROGRAM, {}, std::string(2 << 20, '/') + "\n" + after + "\n").status, 0)
+        << readText(m_root / "out" / "stderr.txt");
+    EXPECT_NE(readText(m_root / "out" / "stderr.txt").find("line 1 of the input (2097152 bytes"), std::string::npos);
+    EXPECT_TRUE(waitForLink("org.example.Alpha", after));
     EXPECT_FALSE(fs::exists(logOf("org.example.Beta")));
 }
 

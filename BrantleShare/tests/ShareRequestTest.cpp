@@ -71,3 +71,53 @@ TEST(ShareRequest, OptionsCountOnlyBeforeTheFirstItem)
         EXPECT_EQ(ShareRequest::arguments(c.args), c.expected);
     }
 }
+
+TEST(ShareRequest, InputLinesSkipOnlyTheLinesTooLongForALink)
+{
+    using Skipped = ShareRequest::SkippedLine;
+    constexpr std::size_t most = ShareRequest::InputLines::maxLineBytes;
+    const std::string link = "https://after.example/";
+    const std::string longest(most, 'a');
+    const std::string over = "https://over.example/" + std::string(most, 'b');
+    const std::string overStart = over.substr(0, ShareRequest::InputLines::startBytes);
+    struct Case {
+        const char *name;
+        std::string input;
+        std::vector<std::string> lines;
+        std::vector<Skipped> skipped;
+    };
+    const std::vector<Case> cases{
+        {"lines, a carriage return dropped", "text\r\n" + link + "\n\nlast", {"text", link, "", "last"}, {}},
+        {"the longest line is kept", longest + "\n" + link, {longest, link}, {}},
+        {"a longer one is skipped and the next read on",
+            over + "\r\n" + link + "\n",
+            {link},
+            {{1, over.size() + 1, overStart}}},
+        {"several skipped, each counted",
+            "a\n" + over + "\n" + over + "\n" + link,
+            {"a", link},
+            {{2, over.size(), overStart}, {3, over.size(), overStart}}},
+        {"a last line without its end is skipped too", link + "\n" + over, {link}, {{2, over.size(), overStart}}},
+    };
+    // the same whatever pieces the input arrives in
+    for (const std::size_t pieceSize : {std::size_t{1} << 20, std::size_t{65536}, std::size_t{7}}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(pieceSize));
+            ShareRequest::InputLines input;
+            for (std::size_t at = 0; at < c.input.size(); at += pieceSize) {
+                input.add(std::string_view(c.input).substr(at, pieceSize));
+            }
+            input.finish();
+            EXPECT_EQ(input.lines(), c.lines);
+            EXPECT_EQ(input.skipped(), c.skipped);
+        }
+    }
+}
+
+TEST(ShareRequest, ASkippedLineIsToldWithItsStartEscaped)
+{
+    const ShareRequest::SkippedLine line{3, 200000, "https://x.example/\x1b]0;owned\x07\u202e\n"};
+    EXPECT_EQ(ShareRequest::skippedNotice(line),
+        R"(line 3 of the input (200000 bytes, starting "https://x.example/\x1b]0;owned\x07\u202e\x0a") is longer )"
+        "than any link and was skipped");
+}

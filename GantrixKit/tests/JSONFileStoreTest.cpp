@@ -300,6 +300,106 @@ TEST_F(JSONFileStoreFile, DamagedFileBehindALinkIsCopiedAsideAndTheLinkStays)
     EXPECT_EQ(seen, sampleBytes);
 }
 
+TEST_F(JSONFileStoreFile, DamagedCopiesNeverCollideAndOnlyTheNewestStay)
+{
+    const std::regex copyName(R"((settings|brantle)\.unreadable-\d{8}-\d{6}(-\d+)?\.json)");
+    const std::time_t now = std::time(nullptr);
+    const auto old = [](int second) {
+        return "20200101-00000" + std::to_string(second);
+    };
+    // the copies of `stem` made at `seconds` of a day long past
+    const auto olds = [&old](const std::string &stem, std::vector<int> seconds) {
+        std::vector<std::string> names;
+        for (const int second : seconds) {
+            names.push_back(stem + ".unreadable-" + old(second) + ".json");
+        }
+        return names;
+    };
+    struct Case {
+        const char *name;
+        /// settings.json is a link to dotfiles/brantle.json, and the copies go beside that
+        bool linked;
+        /// files there first (named in the copies' folder), each holding its own name
+        std::vector<std::string> before;
+        /// texts copied aside, one after the other
+        std::vector<std::string> texts;
+        /// of `before`, what is gone afterwards
+        std::set<std::string> gone;
+        /// the copies' second was taken: they are numbered
+        bool numbered = false;
+    };
+    const std::vector<Case> cases{
+        {"older copies beyond the newest are removed, other names stay",
+            false,
+            {"settings.unreadable-" + old(0) + ".json",
+                "settings.unreadable-" + old(1) + ".json",
+                "settings.unreadable-" + old(1) + "-2.json",
+                "settings.unreadable-" + old(2) + ".json",
+                "settings.unreadable-" + old(3) + ".json",
+                "settings.unreadable-" + old(3) + "-12.json",
+                "settings.unreadable-notes.json",
+                "other.unreadable-" + old(0) + ".json"},
+            {"broken 1"},
+            {"settings.unreadable-" + old(0) + ".json", "settings.unreadable-" + old(1) + ".json"}},
+        {"copies in one second are all kept",
+            false,
+            {quarantineAt(now).filename().string(), quarantineAt(now + 1).filename().string()},
+            {"broken 1", "broken 2"},
+            {},
+            true},
+        {"behind a link the copies beside its target are counted",
+            true,
+            olds("brantle", {0, 1, 2, 3, 4, 5}),
+            {"broken 1"},
+            {"brantle.unreadable-" + old(0) + ".json", "brantle.unreadable-" + old(1) + ".json"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(root);
+        fs::create_directories(root / "dotfiles");
+        const fs::path folder = c.linked ? root / "dotfiles" : root;
+        if (c.linked) {
+            writeText(folder / "brantle.json", "not json");
+            fs::create_symlink(folder / "brantle.json", store.url);
+            // a copy of the link's own name is no copy of the file it leads to
+            writeText(root / ("settings.unreadable-" + old(0) + ".json"), "unrelated");
+        }
+        for (const std::string &name : c.before) {
+            writeText(folder / name, name);
+        }
+        for (const std::string &text : c.texts) {
+            EXPECT_FALSE(gantrix::detail::keepDamagedCopy(store.url, subsystem, "bad", text));
+        }
+        const bool oneSecond = std::time(nullptr) <= now + 1;
+
+        std::set<std::string> copies;
+        std::multiset<std::string> texts;
+        for (const std::string &name : fileNames(folder)) {
+            if (std::regex_match(name, copyName)) {
+                copies.insert(name);
+            }
+            if (fs::is_regular_file(folder / name) && readText(folder / name).starts_with("broken")) {
+                texts.insert(readText(folder / name));
+                // a name of its own: numbered where the second's first name was taken
+                std::smatch parts;
+                EXPECT_TRUE(std::regex_match(name, parts, copyName)) << name;
+                if (c.numbered && oneSecond) {
+                    EXPECT_TRUE(parts[2].matched) << name;
+                }
+            }
+        }
+        EXPECT_EQ(texts, std::multiset<std::string>(c.texts.begin(), c.texts.end()));
+        EXPECT_LE(copies.size(), gantrix::maxDamagedCopies);
+        for (const std::string &name : c.before) {
+            EXPECT_EQ(fs::exists(folder / name), !c.gone.contains(name)) << name;
+        }
+        if (c.linked) {
+            EXPECT_TRUE(fs::is_symlink(store.url));
+            EXPECT_EQ(readText(root / ("settings.unreadable-" + old(0) + ".json")), "unrelated");
+        }
+    }
+}
+
 TEST(JSONFileStore, ReapplyKeepsWhatEachSideChanged)
 {
     using nlohmann::json;

@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -172,31 +174,66 @@ TEST(Log, WhatComesFromOutsideStaysOnItsLine)
     EXPECT_FALSE(std::getline(written, line));
 }
 
-TEST(Log, KeepsItsFileUnderItsBoundAndPastAFileSizeLimit)
+TEST(Log, KeepsItsFileUnderItsBoundAndPastAFileSizeLimitInWholeLines)
 {
     const StderrToFile out;
     const Log log("com.gantrix.Test", "links");
     const std::string text(60, 'x');
-    Log::keepFileUnder(out.file, 1000);
-    for (int i = 0; i < 40; ++i) {
-        log.info("{} {}", i, text);
-    }
-    // the lines before the bound was reached are set aside once, the newest go on in a new file
-    EXPECT_GE(fs::file_size(out.setAside), 1000U);
-    EXPECT_LT(fs::file_size(out.setAside), 1200U);
-    EXPECT_LT(fs::file_size(out.file), 1200U);
-    EXPECT_TRUE((StderrToFile::read(out.setAside) + StderrToFile::read(out.file)).ends_with("39 " + text + "\n"));
-
-    // a limit below the bound: the file is set aside when the system refuses it more, and nothing ends
-    Log::keepFileUnder(out.file, 1024 * 1024);
-    {
-        const FileSizeLimit limit(4096);
-        for (int i = 0; i < 200; ++i) {
-            log.info("limited {} {}", i, text);
+    // the numbers of the lines "<word> <number> <text>" in `written`, which must hold whole lines of the log only
+    const auto numbers = [&text](const std::string &written, const std::string &word) {
+        const std::regex line(
+            R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} info com\.gantrix\.Test/links: )" + word + R"( (\d+) )" + text);
+        EXPECT_TRUE(written.empty() || written.ends_with('\n')) << "a line cut at the end";
+        std::vector<int> found;
+        std::istringstream lines(written);
+        for (std::string each; std::getline(lines, each);) {
+            std::smatch parts;
+            EXPECT_TRUE(std::regex_match(each, parts, line)) << each;
+            found.push_back(parts.empty() ? -1 : std::stoi(parts[1].str()));
         }
+        return found;
+    };
+    // each line once, in order, none lost between the file set aside and the new one
+    const auto consecutive = [](const std::vector<int> &found, int last) {
+        std::vector<int> expected;
+        for (int i = last - static_cast<int>(found.size()) + 1; i <= last; ++i) {
+            expected.push_back(i);
+        }
+        return found == expected;
+    };
+    struct Case {
+        const char *name;
+        std::uintmax_t bound;
+        /// a file-size limit as `ulimit -f` sets one; 0 for none
+        rlim_t limit;
+        std::uintmax_t mostAside;
+    };
+    const Case cases[] = {
+        {"its own bound", 1000, 0, 1000},
+        // the system refuses the file more before the bound is reached: set aside there
+        {"a file-size limit below the bound", 1024 * 1024, 4096, 4096},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(out.setAside);
+        ASSERT_EQ(::ftruncate(STDERR_FILENO, 0), 0);
+        Log::keepFileUnder(out.file, c.bound);
+        {
+            const std::optional<FileSizeLimit> limit =
+                c.limit == 0 ? std::nullopt : std::optional<FileSizeLimit>(std::in_place, c.limit);
+            for (int i = 0; i < 200; ++i) {
+                log.info("{} {} {}", c.name[0], i, text);
+            }
+        }
+        const std::string word(1, c.name[0]);
+        std::vector<int> both = numbers(StderrToFile::read(out.setAside), word);
+        const std::vector<int> latest = numbers(StderrToFile::read(out.file), word);
+        EXPECT_FALSE(both.empty()) << "set aside";
+        EXPECT_LE(fs::file_size(out.setAside), c.mostAside);
+        EXPECT_LE(fs::file_size(out.file), c.mostAside);
+        both.insert(both.end(), latest.begin(), latest.end());
+        EXPECT_TRUE(consecutive(both, 199)) << ::testing::PrintToString(both);
     }
-    EXPECT_TRUE(StderrToFile::read(out.file).ends_with("limited 199 " + text + "\n"));
-    EXPECT_LE(fs::file_size(out.setAside), 4096U);
 
     // a file it was not told of: the lines are refused, which is said once, and the ring keeps them all
     Log::keepFileUnder({}, 0);
