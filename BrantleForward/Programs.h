@@ -15,7 +15,7 @@ inline constexpr std::string_view forwarder = "brantle";
 /// The application itself, which the forwarder becomes when it has something else to do.
 inline constexpr std::string_view application = "brantle-app";
 
-/// The variable the forwarder sets, to its own process ID, for the application it becomes after the running
+/// The variable the forwarder sets, to the application's process ID, for the application it starts after the running
 /// instance it asked for was not there: that start claims the instance itself rather than asking the bus again. The
 /// application removes it at once, so no program it starts sees it.
 inline constexpr const char *noInstance = "BRANTLE_NO_INSTANCE";

@@ -21,9 +21,8 @@ std::vector<std::string> linkArguments(const std::vector<std::string> &arguments
 /// nothing of its own then); the variable is removed from the environment either way.
 bool takeQuietStart();
 
-/// True when the forwarder this process was started as found no running instance just before it became this
-/// program (the hint names this very process); the hint is removed from the environment either way, so nothing this
-/// process starts inherits it.
+/// True when the forwarder that started this process found no running instance just before (the hint names this very
+/// process); the hint is removed from the environment either way, so nothing this process starts inherits it.
 bool takeNoInstanceHint();
 
 } // namespace brantle
