@@ -1,4 +1,4 @@
-// The link forwarder: hands plain command-line links to the running instance, else becomes the app.
+// The link forwarder: hands plain command-line links to the running instance, else starts or becomes the app.
 #include "BrantleForward/Forward.h"
 
 #include <cerrno>
@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "BrantleForward/ColdStart.h"
 #include "BrantleForward/Programs.h"
 #include "BrantleForward/SessionBus.h"
 #include "Platform/InstanceAddress.h"
@@ -22,6 +23,9 @@ namespace brantle::forward
 
 namespace
 {
+
+// How long a start may take to take the links: as long as a running instance may take to answer.
+constexpr std::chrono::milliseconds startDeadline = platform::InstanceClient::replyDeadline;
 
 struct CFree {
     void operator()(char *text) const { std::free(text); }
@@ -143,6 +147,8 @@ std::map<std::string, std::string> environment()
     std::map<std::string, std::string> values;
     for (const char *name : {"GANTRIX_TEST_DESKTOP",
              "GANTRIX_TEST_BUS_NAME",
+             "HOME",
+             "XDG_STATE_HOME",
              "XDG_ACTIVATION_TOKEN",
              "DESKTOP_STARTUP_ID",
              "DBUS_SESSION_BUS_ADDRESS",
@@ -154,24 +160,50 @@ std::map<std::string, std::string> environment()
     return values;
 }
 
-// Replaces this process with the application beside this program, same arguments and environment, so that links
-// given on its first start still come from whoever started this process.
-int becomeApplication(char **argv)
+// The application beside this program; none (said why) when this program cannot tell where it is.
+std::optional<std::string> applicationFile()
 {
     std::string self(4096, '\0');
     const ssize_t length = ::readlink("/proc/self/exe", self.data(), self.size());
     if (length <= 0 || static_cast<std::size_t>(length) >= self.size()) {
         std::fprintf(stderr, "brantle: cannot find where this program is\n");
-        return 1;
+        return std::nullopt;
     }
     self.resize(static_cast<std::size_t>(length));
-    std::string application = programs::beside(self, programs::application);
-    argv[0] = application.data();
+    return programs::beside(self, programs::application);
+}
+
+// Replaces this process with the application beside this program, same arguments and environment, so that links
+// given on its first start still come from whoever started this process.
+int becomeApplication(char **argv)
+{
+    auto application = applicationFile();
+    if (!application) {
+        return 1;
+    }
+    argv[0] = application->data();
     // the quit signals held since this program's start stay held across the exec, until the application has
     // caught them: it owns the links from its first instruction
-    ::execv(application.c_str(), argv);
-    std::fprintf(stderr, "brantle: cannot start %s: %s\n", application.c_str(), std::strerror(errno));
+    ::execv(application->c_str(), argv);
+    std::fprintf(stderr, "brantle: cannot start %s: %s\n", application->c_str(), std::strerror(errno));
     return 1;
+}
+
+// Starts the application for the links detached from whoever runs this program and ends once it took them, as a
+// hand-off to a running instance does: a terminal gets its prompt back, a script goes on. `asked`: no instance
+// answered just now.
+int startApplication(char **argv, const std::map<std::string, std::string> &values, bool asked)
+{
+    const auto application = applicationFile();
+    if (!application) {
+        return 1;
+    }
+    const auto at = [&values](const char *name) {
+        const auto found = values.find(name);
+        return found == values.end() ? nullptr : found->second.c_str();
+    };
+    const auto log = programs::backgroundLog(at("XDG_STATE_HOME"), at("HOME"), BRANTLE_APP_ID);
+    return ColdStart::startDetached(*application, argv, log.value_or(std::string()), asked, startDeadline);
 }
 
 } // namespace
@@ -232,9 +264,13 @@ int run(int argc, char **argv)
     const auto address = platform::InstanceAddress::forApp(BRANTLE_APP_ID, values);
     const auto socket = SessionBus::socketAddress(values);
     const auto activation = SessionBus::Activation::fromEnvironment(values);
-    // anything unusual is the application's, which reaches the bus through GIO
-    if (!handed || !address || !socket || !isPlainText(activation.token) || !isPlainText(activation.startupId)) {
+    // anything but links is the application's, in this process
+    if (!handed) {
         return becomeApplication(argv);
+    }
+    // links this program cannot hand over itself are the application's, which reaches the bus through GIO
+    if (!address || !socket || !isPlainText(activation.token) || !isPlainText(activation.startupId)) {
+        return startApplication(argv, values, false);
     }
     const auto outcome =
         SessionBus::open(*socket, *address, *handed, activation, platform::InstanceClient::replyDeadline);
@@ -248,10 +284,7 @@ int run(int argc, char **argv)
     case Result::notRunning:
         break;
     }
-    // the process ID survives the exec, so the hint holds only for the application this process becomes
-    const std::string self = std::to_string(::getpid());
-    ::setenv(programs::noInstance, self.c_str(), 1);
-    return becomeApplication(argv);
+    return startApplication(argv, values, true);
 }
 
 } // namespace brantle::forward

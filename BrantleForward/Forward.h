@@ -1,4 +1,4 @@
-// The link forwarder the desktop starts for every link: hands links over, else becomes the application.
+// The link forwarder the desktop starts for every link: hands links over, else starts or becomes the application.
 #pragma once
 
 #include <optional>
@@ -6,8 +6,9 @@
 #include <vector>
 
 /// The small program the desktop starts for every link. It hands the links of a plain command line to the running
-/// instance over the session bus and exits; everything else (no instance, an action, help, anything unusual)
-/// becomes the application itself, with the same arguments, in the same process.
+/// instance over the session bus and exits; without an instance it starts the application detached with the links
+/// and exits once that took them. Everything else (an action, help, anything unusual) becomes the application
+/// itself, with the same arguments, in the same process.
 namespace brantle::forward
 {
 
@@ -19,11 +20,13 @@ namespace brantle::forward
 std::optional<std::vector<std::string>> links(const std::vector<std::string> &arguments, const std::string &folder);
 
 /// Holds the quit signals (SIGTERM, SIGINT, SIGHUP) from the program's first instruction: the links it was given are
-/// either handed over or taken by the application this process becomes, which catches the signals held meanwhile.
+/// either handed over, or taken by the application this process starts (which is passed the signals that come while
+/// this process waits for it) or becomes (which catches the signals held meanwhile).
 void holdQuitSignals();
 
-/// The program's entry: hands the links over and returns the exit status (0 taken, 1 the instance refused them),
-/// or replaces this process with the application. Returns 1 only when that could not be started.
+/// The program's entry: hands the links over, or starts the application with them, and returns the exit status (0
+/// taken, 1 not taken, said why on stderr), or replaces this process with the application. Returns 1 then only when
+/// it could not be started.
 int run(int argc, char **argv);
 
 } // namespace brantle::forward

@@ -6,6 +6,7 @@
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 
+#include "BrantleForward/Programs.h"
 #include "BrantleShare/HandOff.h"
 #include "Platform/GioLaunch.h"
 #include "Platform/InstanceAddress.h"
@@ -100,7 +101,10 @@ bool start(std::chrono::milliseconds deadline, std::string *error)
         nullptr);
 
     raw = nullptr;
-    const bool launched = platform::GioLaunch::launch(G_APP_INFO(app.get()), nullptr, nullptr, &raw);
+    // a start for a share shows nothing but where the link goes
+    std::unique_ptr<GAppLaunchContext, ObjectUnref> launch(g_app_launch_context_new());
+    g_app_launch_context_setenv(launch.get(), programs::quietStart, "1");
+    const bool launched = platform::GioLaunch::launch(G_APP_INFO(app.get()), nullptr, launch.get(), &raw);
     failure.reset(raw);
     if (launched) {
         GSource *timeout = g_timeout_source_new(static_cast<guint>(deadline.count()));

@@ -429,6 +429,12 @@ gantrix::Expected<void> GioAppRegistry::forgetForScheme(const std::string &deskt
             changed = true;
             if (kept.empty()) {
                 g_key_file_remove_key(list, group, type->c_str(), nullptr);
+                // a group whose last line was this application's goes with it, not left as an empty header
+                gsize left = 0;
+                g_strfreev(g_key_file_get_keys(list, group, &left, nullptr));
+                if (left == 0) {
+                    g_key_file_remove_group(list, group, nullptr);
+                }
             } else {
                 g_key_file_set_string_list(list, group, type->c_str(), kept.data(), kept.size());
             }

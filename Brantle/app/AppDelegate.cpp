@@ -87,7 +87,7 @@ AppDelegate::Options AppDelegate::Options::live()
     Options options;
     const char *autostart = std::getenv("DESKTOP_AUTOSTART_ID");
     const std::vector<std::string> arguments = platform::ProcessEnvironment::arguments();
-    options.startedAtLogin = (autostart != nullptr && *autostart != '\0')
+    options.startedInBackground = (autostart != nullptr && *autostart != '\0')
         || (arguments.size() > 1
             && std::find(arguments.begin() + 1, arguments.end(), platform::Autostart::loginSwitch) != arguments.end());
     // left in the environment, the toolkit would spend it on the first window before the compositor shows it
@@ -257,8 +257,9 @@ void AppDelegate::didFinishLaunching()
     // an installed Brantle gives this user's browsers the host's manifests a package's install could not write
     HostManifestSetup::writeMissing(QCoreApplication::applicationFilePath().toStdString(), context().bundleId(), this);
 
-    // 12. first run; a later start with nothing to open shows the settings, except the session's own start at login
-    if (model().settings().onboarded && nothingToOpen && !m_options.startedAtLogin) {
+    // 12. first run; a later start with nothing to open shows the settings, except a start in the background (the
+    //     session's own at login, or one for an action or a share, which shows what the action shows)
+    if (model().settings().onboarded && nothingToOpen && !m_options.startedInBackground) {
         showSettings(std::nullopt, m_options.startActivation);
     }
     if (!model().settings().onboarded) {

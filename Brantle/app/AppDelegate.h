@@ -56,15 +56,16 @@ public:
         std::function<std::unique_ptr<BrantleModel>(const gantrix::AppContext &, const DesktopServices &)> makeModel;
         /// Watch the desktop's default handlers (off in tests that drive refreshes themselves).
         bool watchDesktop = true;
-        /// Started by the session at login (the autostart entry's `--login`, or DESKTOP_AUTOSTART_ID): a start
-        /// without links shows nothing.
-        bool startedAtLogin = false;
+        /// Started in the background: by the session at login (the autostart entry's `--login`, or
+        /// DESKTOP_AUTOSTART_ID), or by a program for an action, a share or links it hands over: a start without
+        /// links shows nothing.
+        bool startedInBackground = false;
         /// The token of the click that started this process, for the first window it shows (settings, first run).
         platform::Activation startActivation;
 
-        /// The options of a normal start: `startedAtLogin` from this process's arguments and environment, and the
-        /// start's token, taken out of it (XDG_ACTIVATION_TOKEN): it is this process's alone, used once the window is
-        /// on screen.
+        /// The options of a normal start: `startedInBackground` when this process's arguments or environment say
+        /// the session started it at login, and the start's token, taken out of it (XDG_ACTIVATION_TOKEN): it is
+        /// this process's alone, used once the window is on screen.
         static Options live();
     };
 

@@ -33,6 +33,7 @@
 #include "Brantle/model/BrantleModel.h"
 #include "Brantle/model/Opener.h"
 #include "BrantleCore/OwnURL.h"
+#include "BrantleForward/ColdStart.h"
 #include "BrantleForward/Programs.h"
 #include "GantrixKit/Bundle.h"
 #include "GantrixKit/Log.h"
@@ -186,10 +187,46 @@ void findNoBusOfItsOwn()
     }
 }
 
+// The forwarder that started this process detached for links and waits for its answer, and what it is told meanwhile.
+struct Caller {
+    std::optional<int> report;
+    std::string said;
+};
+
+Caller &caller()
+{
+    static Caller waiting;
+    return waiting;
+}
+
+// A line about the links of this start: on stderr, and to the forwarder's caller, who asked.
+void say(const std::string &line)
+{
+    std::cerr << line;
+    if (caller().report) {
+        caller().said += line;
+    }
+}
+
+// Answers the waiting forwarder, once: whether this process took the links (or handed them on).
+void answerCaller(bool taken)
+{
+    if (const auto report = std::exchange(caller().report, std::nullopt)) {
+        ColdStart::answer(*report, taken, caller().said);
+    }
+}
+
+// The status of a start for links, told to the forwarder that waits for it.
+int answered(int status)
+{
+    answerCaller(status == 0);
+    return status;
+}
+
 // Says why the running instance did not take the links; the program's failing status.
 int notTaken(const std::string &error)
 {
-    std::cerr << "brantle: the running Brantle did not take the links: " << gantrix::Text::printable(error) << '\n';
+    say("brantle: the running Brantle did not take the links: " + gantrix::Text::printable(error) + "\n");
     return 1;
 }
 
@@ -204,7 +241,7 @@ int handOver(const platform::InstanceAddress &address, const std::vector<std::st
 
 void sayDropped(const BrantleIntentError &dropped)
 {
-    std::cerr << "brantle: " << gantrix::Text::printable(dropped.what()) << '\n';
+    say("brantle: " + gantrix::Text::printable(dropped.what()) + "\n");
 }
 
 // The texts that can go, each judged on its own as the instance judges it (but for the widget's key, which only the
@@ -231,13 +268,14 @@ std::optional<std::vector<std::string>> takeable(const std::vector<std::string> 
     return kept;
 }
 
-// The first process: the application itself, with the links of its own command line. A start at login that finds
-// an instance leaves it alone (asking it to open would show its settings).
+// The first process: the application itself, with the links of its own command line. A start in the background (at
+// login, or for an action or a share) that finds an instance leaves it alone (asking it to open would show its
+// settings).
 int runInstance(int argc,
     char **argv,
     const platform::InstanceAddress &address,
     const std::vector<std::string> &links,
-    bool atLogin)
+    bool inBackground)
 {
     // started in the background, the instance writes to a file that must not grow without end
     BackgroundLog::bound();
@@ -256,7 +294,9 @@ int runInstance(int argc,
 
     // the one place the live desktop is chosen: everything below reaches it through the delegate and the intake
     const DesktopServices desktop = DesktopServices::live(appId);
-    AppDelegate delegate(platform::ProcessEnvironment::arguments(), desktop);
+    AppDelegate::Options options = AppDelegate::Options::live();
+    options.startedInBackground = options.startedInBackground || inBackground;
+    AppDelegate delegate(platform::ProcessEnvironment::arguments(), desktop, std::move(options));
     AppIntake intake(delegate, desktop);
     platform::SingleInstance instance(address);
     QObject::connect(&instance,
@@ -289,7 +329,7 @@ int runInstance(int argc,
     if (!reachable) {
         if (instance.connection().isConnected()) {
             // another process became the instance meanwhile
-            return atLogin && links.empty() ? 0 : handOver(address, links);
+            return answered(inBackground && links.empty() ? 0 : handOver(address, links));
         }
         gantrix::Log(appId, "links")
             .error(
@@ -326,14 +366,17 @@ int runInstance(int argc,
         });
 
     delegate.willFinishLaunching();
-    // the links this process was started with come from whoever started it; what was dropped is named
+    // the links this process was started with come from whoever started it (the forwarder waits until they are
+    // taken); what was dropped is named
     try {
         for (const BrantleIntentError &dropped :
             intake.openArrived(links, intake.senderOf(static_cast<int>(::getppid())))) {
             sayDropped(dropped);
         }
+        answerCaller(true);
     } catch (const BrantleIntentError &refused) {
         sayDropped(refused);
+        answerCaller(false);
     }
     QTimer::singleShot(0, &delegate, &AppDelegate::didFinishLaunching);
     if (!reachable) {
@@ -387,6 +430,14 @@ std::vector<std::string> linkArguments(const std::vector<std::string> &arguments
     return links;
 }
 
+bool takeQuietStart()
+{
+    const char *quiet = std::getenv(programs::quietStart);
+    const bool asked = quiet != nullptr && std::string_view(quiet) == "1";
+    ::unsetenv(programs::quietStart);
+    return asked;
+}
+
 bool takeNoInstanceHint()
 {
     const char *hint = std::getenv(programs::noInstance);
@@ -398,6 +449,8 @@ bool takeNoInstanceHint()
 int appMain(int argc, char **argv)
 {
     const bool askedJustNow = takeNoInstanceHint();
+    const bool quiet = takeQuietStart();
+    caller().report = ColdStart::takeReport();
     findNoBusOfItsOwn();
     std::vector<std::string> rest;
     for (int i = 1; i < argc; ++i) {
@@ -407,6 +460,8 @@ int appMain(int argc, char **argv)
     // only an instance owns links: every other use of the program ends on a quit signal as programs do
     if (command.kind != Cli::Command::Kind::links) {
         platform::QuitSignals::releaseEarly();
+        // only links are handed over by a waiting forwarder
+        answerCaller(false);
     }
     if (command.kind == Cli::Command::Kind::help) {
         std::cout << Cli::helpText();
@@ -430,8 +485,8 @@ int appMain(int argc, char **argv)
         gantrix::Bundle::mainIdentifier().value_or(std::string(gantrix::Bundle::fallbackIdentifier));
     const auto address = platform::InstanceAddress::forApp(appId, platform::ProcessEnvironment::current());
     if (!address) {
-        std::cerr << "brantle: no valid bus name for " << appId << '\n';
-        return 1;
+        say("brantle: no valid bus name for " + appId + "\n");
+        return answered(1);
     }
     if (command.kind != Cli::Command::Kind::links) {
         QCoreApplication app(argc, argv);
@@ -447,22 +502,25 @@ int appMain(int argc, char **argv)
     // each text on its own: what cannot go is named and the rest goes; a call left with nothing to route fails
     const auto links = takeable(linkArguments(command.links, fs::current_path(ec)));
     if (!links) {
-        return 1;
+        return answered(1);
     }
+    // a start at login, or for an action or a share, shows nothing of its own
+    const bool inBackground = command.atLogin || quiet;
     // asking again would only repeat the forwarder's answer; an instance that came since makes the claim fail, and
-    // the links go to it then; a start at login with nothing to hand over never asks a running instance to open
-    const bool quietLogin = command.atLogin && links->empty();
-    if (!askedJustNow && !quietLogin) {
+    // the links go to it then; a start in the background with nothing to hand over never asks a running instance to
+    // open
+    const bool nothingToAsk = inBackground && links->empty();
+    if (!askedJustNow && !nothingToAsk) {
         const auto outcome = forward(*address, *links);
         using Result = platform::InstanceClient::Outcome::Result;
         if (outcome.result == Result::handed) {
-            return 0;
+            return answered(0);
         }
         if (outcome.result == Result::failed) {
-            return notTaken(outcome.error);
+            return answered(notTaken(outcome.error));
         }
     }
-    return runInstance(argc, argv, *address, *links, command.atLogin);
+    return runInstance(argc, argv, *address, *links, inBackground);
 }
 
 } // namespace brantle

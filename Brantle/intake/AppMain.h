@@ -17,9 +17,12 @@ int appMain(int argc, char **argv);
 /// an existing file (relative to `folder`) becomes that file's file:// link; everything else stays as typed.
 std::vector<std::string> linkArguments(const std::vector<std::string> &arguments, const std::filesystem::path &folder);
 
-/// True when the forwarder this process was started as found no running instance just before it became this
-/// program (the hint names this very process); the hint is removed from the environment either way, so nothing this
-/// process starts inherits it.
+/// True when whoever started this process started it in the background, for an action, a share or links (it shows
+/// nothing of its own then); the variable is removed from the environment either way.
+bool takeQuietStart();
+
+/// True when the forwarder that started this process found no running instance just before (the hint names this very
+/// process); the hint is removed from the environment either way, so nothing this process starts inherits it.
 bool takeNoInstanceHint();
 
 } // namespace brantle

@@ -3,12 +3,11 @@
 
 #include <cstdlib>
 #include <string>
-#include <system_error>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include "BrantleForward/ColdStart.h"
+#include "BrantleForward/Programs.h"
 #include "GantrixKit/Bundle.h"
 #include "GantrixKit/Log.h"
 
@@ -19,16 +18,10 @@ namespace fs = std::filesystem;
 
 std::optional<fs::path> path()
 {
-    fs::path folder;
-    if (const char *state = std::getenv("XDG_STATE_HOME"); state != nullptr && fs::path(state).is_absolute()) {
-        folder = state;
-    } else if (const char *home = std::getenv("HOME"); home != nullptr && fs::path(home).is_absolute()) {
-        folder = fs::path(home) / ".local/state";
-    } else {
-        return std::nullopt;
-    }
-    folder /= gantrix::Bundle::mainIdentifier().value_or(std::string(gantrix::Bundle::fallbackIdentifier));
-    return folder / "brantle.log";
+    const auto file = programs::backgroundLog(std::getenv("XDG_STATE_HOME"),
+        std::getenv("HOME"),
+        gantrix::Bundle::mainIdentifier().value_or(std::string(gantrix::Bundle::fallbackIdentifier)));
+    return file ? std::optional<fs::path>(*file) : std::nullopt;
 }
 
 std::optional<fs::path> open()
@@ -37,13 +30,10 @@ std::optional<fs::path> open()
     if (!file) {
         return std::nullopt;
     }
-    std::error_code ec;
-    fs::create_directories(file->parent_path(), ec);
-    const int fd = ::open(file->c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd = ColdStart::openLog(file->string());
     if (fd < 0) {
         return std::nullopt;
     }
-    ::fchmod(fd, 0600);
     ::close(fd);
     return file;
 }

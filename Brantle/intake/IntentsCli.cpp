@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusServiceWatcher>
@@ -22,6 +23,7 @@
 #include "Brantle/intake/IntentsBus.h"
 #include "Brantle/model/DefaultHandlerSeam.h"
 #include "BrantleCore/TypedLink.h"
+#include "BrantleForward/Programs.h"
 #include "GantrixKit/Text.h"
 #include "Platform/Autostart.h"
 #include "Platform/ChildStart.h"
@@ -126,7 +128,8 @@ Command checked(Command command, std::string_view word)
         }
         // asked where a link would go, typed text is read as the rule tester reads it (a bare host is https)
         if (command.kind == Kind::where) {
-            const auto link = TypedLink::read(command.link);
+            // no host name starts with "-": such a text (after "--") is no bare host either
+            const auto link = command.link.starts_with('-') ? std::nullopt : TypedLink::read(command.link);
             if (!link) {
                 return usage(std::string(word) + ": not a link: " + command.link);
             }
@@ -151,9 +154,6 @@ Command parseAction(Kind kind, std::string_view word, const std::vector<std::str
         if (arg == "--" && !optionsEnded) {
             optionsEnded = true;
             continue;
-        }
-        if (optionsEnded && isOption(arg)) {
-            return usage(std::string(word) + ": an option after --: " + arg);
         }
         if (optionsEnded || !isOption(arg)) {
             if (++positional > options.positional) {
@@ -224,6 +224,10 @@ std::string ensureRunning(QDBusConnection &bus, const platform::InstanceAddress 
     // left alive on purpose: its destructor would end the instance, which runs on after this client
     auto *starter = new QProcess;
     starter->setProgram(QCoreApplication::applicationFilePath());
+    // a start for an action shows nothing but what the action shows
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(programs::quietStart), QStringLiteral("1"));
+    starter->setProcessEnvironment(environment);
     starter->setStandardInputFile(QProcess::nullDevice());
     const auto log = BackgroundLog::open();
     std::error_code ec;
@@ -290,6 +294,17 @@ std::string printable(const QString &text, bool keepLines = false)
     return gantrix::Text::printable(text.toStdString(), keepLines);
 }
 
+// Why a call failed, as the terminal shows it: the instance's own words, but in place of the bus library's sentence
+// for a call that got no answer (a frozen instance), this program's own.
+std::string failure(const QDBusMessage &reply)
+{
+    const QDBusError::ErrorType type = QDBusError(reply).type();
+    if (type == QDBusError::NoReply || type == QDBusError::Timeout || type == QDBusError::TimedOut) {
+        return "brantle: the running Brantle did not answer in time";
+    }
+    return printable(reply.errorMessage(), true);
+}
+
 QString text(const std::optional<std::string> &value)
 {
     return QString::fromStdString(value.value_or(std::string()));
@@ -338,19 +353,20 @@ Command parse(const std::vector<std::string> &arguments)
             optionsEnded = true;
             continue;
         }
-        if (isOption(arg)) {
+        if (isOption(arg) && !optionsEnded) {
             // the switches of render and check launches are not links
             const std::string_view name = std::string_view(arg).substr(0, arg.find('='));
-            if (!optionsEnded && DefaultHandlerSeam::checkSwitches().contains(name)) {
+            if (DefaultHandlerSeam::checkSwitches().contains(name)) {
                 continue;
             }
-            if (!optionsEnded && arg == platform::Autostart::loginSwitch) {
+            if (arg == platform::Autostart::loginSwitch) {
                 command.atLogin = true;
                 continue;
             }
-            return usage(optionsEnded ? "an option after --: " + arg : "unknown option " + arg);
+            return usage("unknown option " + arg);
         }
-        // each text stands on its own: one that is no link or file is named as it is dropped, the others go
+        // each text stands on its own (after "--" too, where nothing is an option): one that is no link or file is
+        // named as it is dropped, the others go
         command.links.push_back(arg);
     }
     return command;
@@ -425,7 +441,12 @@ int run(const Command &command, const platform::InstanceAddress &address, std::o
     Command resolved = command;
     if (command.browser) {
         // a desktop-file ID or a name stands for the identifier; an unknown one is refused by the instance
-        const auto id = browserId(*command.browser, browserList(callAction(bus, address, "Browsers", {})));
+        const QDBusMessage browsers = callAction(bus, address, "Browsers", {});
+        if (browsers.type() == QDBusMessage::ErrorMessage) {
+            err << failure(browsers) << '\n';
+            return 1;
+        }
+        const auto id = browserId(*command.browser, browserList(browsers));
         resolved.browser = id.value_or(*command.browser);
     }
     switch (command.kind) {
@@ -461,7 +482,7 @@ int run(const Command &command, const platform::InstanceAddress &address, std::o
         return 1;
     }
     if (reply.type() != QDBusMessage::ReplyMessage) {
-        err << printable(reply.errorMessage(), true) << '\n';
+        err << failure(reply) << '\n';
         // the instance's text can't know what was typed: say which name matched no browser
         if (command.browser && reply.errorName().endsWith(QStringLiteral(".Error.NoBrowser"))) {
             err << "No browser here is called \"" << gantrix::Text::printable(*command.browser)

@@ -56,8 +56,9 @@ struct Command {
 /// Reads the arguments after the program path. A first word naming an action makes an action; "--help", "-h" or
 /// "help" asks for the help, "--version" for the version; anything else is texts to hand over, where the launch
 /// switches the program knows are left out: each text is judged on its own when it is handed over (a link with a
-/// scheme or an existing file goes, any other is dropped and named). Any other option is a usage error, and so is an
-/// option after "--". Options take their value as the next argument or after "=".
+/// scheme or an existing file goes, any other is dropped and named). Any other option is a usage error; after "--"
+/// nothing is an option (an action's text there is its link, judged as any other). Options take their value as the
+/// next argument or after "=".
 Command parse(const std::vector<std::string> &arguments);
 
 /// Whether the text is a link with a scheme ("https://a.example", "mailto:a@b.c").

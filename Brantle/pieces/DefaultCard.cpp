@@ -8,7 +8,10 @@
 #include <QVBoxLayout>
 
 #include "Brantle/model/BrantleModel.h"
+#include "BrantleCore/Router.h"
 #include "BrantleCore/Words.h"
+#include "BrantleCore/WordsSentences.h"
+#include "BrantleCore/WordsSettings.h"
 #include "GantrixKit/AppContext.h"
 #include "GantrixKit/MotionSpec.h"
 #include "GantrixUI/foundation/ControlAccess.h"
@@ -155,6 +158,17 @@ DefaultCard::DefaultCard(BrantleModel &model, bool compact, QWidget *parent)
     model.subscribe(&BrantleModel::statusChanged, this, [this](const DefaultStatus &status) {
         follow(status);
     });
+    // how a give-back went is known after the status it left: the role tells of it as a change
+    connect(
+        &model,
+        &BrantleModel::willChange,
+        this,
+        [this] {
+            if (stayLine() != m_stays) {
+                apply();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 DefaultCard::~DefaultCard() = default;
@@ -191,15 +205,32 @@ void DefaultCard::apply()
         m_model->role().previousBrowserName());
     m_symbol->setSymbol(m_face.symbol, m_face.isDefault);
     m_title->setText(qs(m_face.title));
-    // a refused change says why in place of the usual line, until the status moves
-    const std::optional<std::string> detail = m_failure.empty() ? m_face.detail : std::optional(m_failure);
+    // a refused change says why in place of the usual line, until the status moves; so do web links the desktop kept
+    // here when they were given back
+    m_stays = stayLine();
+    const std::string &refused = m_failure.empty() ? m_stays : m_failure;
+    const std::optional<std::string> detail = refused.empty() ? m_face.detail : std::optional(refused);
     m_detail->setText(detail ? qs(*detail) : QString());
     m_detail->setVisible(detail.has_value());
-    m_detail->setInk(m_failure.empty() ? gantrix::Ink::secondary() : gantrix::Ink::danger());
+    m_detail->setInk(refused.empty() ? gantrix::Ink::secondary() : gantrix::Ink::danger());
     m_button->setVisible(m_face.action != DefaultCardFace::Action::none);
     m_button->setText(qs(m_face.actionTitle));
     m_button->setProminent(m_face.prominent);
     updateGeometry();
+}
+
+std::string DefaultCard::stayLine() const
+{
+    if (!m_model || m_status.isBrantle()) {
+        return {};
+    }
+    const bool held = (m_status.http && Router::isSelf(*m_status.http, m_status.selfID))
+        || (m_status.https && Router::isSelf(*m_status.https, m_status.selfID));
+    const std::optional<GiveBackResult> &gave = m_model->role().lastGiveBack();
+    if (!held || !gave || !(gave->kind == LinkKind::web()) || gave->failure.empty()) {
+        return {};
+    }
+    return Words::stayWith(Words::kind(LinkKind::web()), m_model->context().product().name, gave->failure);
 }
 
 void DefaultCard::act()

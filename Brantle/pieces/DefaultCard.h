@@ -110,12 +110,17 @@ private:
     void follow(const DefaultStatus &status);
     void apply();
     void act();
+    /// Which web links stay with this program after the desktop refused to give them back, as the Stop Using sheet
+    /// says it; empty when none do.
+    std::string stayLine() const;
 
     QPointer<BrantleModel> m_model;
     bool m_compact;
     DefaultStatus m_status;
     DefaultCardFace m_face;
     std::string m_failure;
+    // the stay line shown
+    std::string m_stays;
     DefaultCardSymbol *m_symbol;
     gantrix::InkLabel *m_title;
     gantrix::InkLabel *m_detail;

@@ -427,17 +427,17 @@ TEST(AppDelegate, AStartWithNothingToOpenShowsTheSettings)
     struct Case {
         const char *label;
         bool link; ///< a link came with the start
-        bool atLogin; ///< the session started the program at login
+        bool inBackground; ///< started at login, or for an action or a share
         bool settingsShown;
     };
     const std::vector<Case> cases{
         {"nothing to open", false, false, true},
         {"a link to open", true, false, false},
-        {"started at login", false, true, false},
+        {"started at login or for an action", false, true, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
-        AppHarness h(false, c.atLogin);
+        AppHarness h(false, c.inBackground);
         h.model().editSettings([](BrantleSettings &settings) {
             settings.onboarded = true;
         });

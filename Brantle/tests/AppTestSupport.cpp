@@ -69,10 +69,10 @@ DesktopServices recordingCalls(const std::shared_ptr<Calls> &calls, test::ModelF
     return system;
 }
 
-AppHarness::AppHarness(bool liveSenders, bool startedAtLogin)
+AppHarness::AppHarness(bool liveSenders, bool startedInBackground)
 {
     AppDelegate::Options options;
-    options.startedAtLogin = startedAtLogin;
+    options.startedInBackground = startedInBackground;
     options.watchDesktop = false;
     options.makeModel = [this](const gantrix::AppContext &context, const DesktopServices &desktop) {
         return std::make_unique<BrantleModel>(context, debug, desktop);

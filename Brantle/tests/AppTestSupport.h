@@ -43,8 +43,8 @@ class AppHarness
 {
 public:
     /// A delegate whose senders come from `senders` (or, with `liveSenders`, from the processes themselves);
-    /// `startedAtLogin` as the session's start at login.
-    explicit AppHarness(bool liveSenders = false, bool startedAtLogin = false);
+    /// `startedInBackground` as the session's start at login (or one for an action).
+    explicit AppHarness(bool liveSenders = false, bool startedInBackground = false);
     ~AppHarness();
     AppHarness(const AppHarness &) = delete;
     AppHarness &operator=(const AppHarness &) = delete;

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLabel>
 
+#include "Brantle/settings/StopUsingSheet.h"
 #include "Brantle/tests/AppTestSupport.h"
 #include "Brantle/tests/ModelFixture.h"
 #include "GantrixUI/foundation/ViewEnv.h"
@@ -181,6 +183,34 @@ TEST_F(DefaultCardOnModel, ARefusedChangeSaysWhyUntilTheStatusMoves)
     card.button()->click();
     EXPECT_TRUE(m.status().isBrantle());
     EXPECT_EQ(shown(card), "Brantle is your default browser");
+}
+
+// Web links the desktop keeps here after a give-back (http pinned by a desktop's own list, https gone) are said as
+// the Stop Using sheet says them, while any stay.
+TEST_F(DefaultCardOnModel, WebLinksTheDesktopKeptAfterAGiveBackAreSaidAsStopUsingSaysThem)
+{
+    BrantleModel &m = fx.model();
+    DefaultCard card(m, false);
+    hand(std::string(self) + ".desktop");
+    calls->refuseWith = "the desktop still opens {scheme} links with Brantle";
+    ASSERT_EQ(card.face().action, DefaultCardFace::Action::giveBack);
+    card.button()->click();
+    calls->refuseWith.reset();
+    // the desktop let https go, not http
+    fx.registry.defaults["https"] = "org.example.Fast.desktop";
+    m.role().refreshDefaultStatus();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(m.role().lastGiveBack());
+    const std::vector<std::string> sheet = StopUsingSheet::resultLines(m, {*m.role().lastGiveBack()});
+    ASSERT_EQ(sheet.size(), 1U);
+    EXPECT_EQ(sheet.front().rfind("Web links stay with Brantle: ", 0), 0U) << sheet.front();
+    EXPECT_EQ(shown(card), "Fast Browser is your default browser | " + sheet.front() + " | [Make Default]");
+
+    // once no web link stays, the card says what it says for that status
+    hand("org.example.Fast.desktop");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown(card),
+        "Fast Browser is your default browser | Links skip Brantle until it's the default browser. | [Make Default]");
 }
 
 TEST_F(DefaultCardOnModel, TheSymbolCrossFadesUnlessMotionIsReduced)

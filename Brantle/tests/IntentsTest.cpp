@@ -561,15 +561,23 @@ TEST(Cli, ReadsTheCommandLine)
         {{"--x\x1b[2J"}, usage("unknown option --x\\x1b[2J")},
         {{"--version", "x"}, usage("unknown option --version")},
         {{"--renderer-cmd-prefix=/tmp/x"}, usage("unknown option --renderer-cmd-prefix=/tmp/x")},
-        {{"--", "-P"}, usage("an option after --: -P")},
+        // after "--" nothing is an option: each text is judged as it is handed over (a file may be named so)
+        {{"--", "-P"},
+            command(Kind::links,
+                [](auto &c) {
+                    c.links = {"-P"};
+                })},
         // the autostart entry's start: no link, and no reason to show anything
         {{"--login"},
             command(Kind::links,
                 [](auto &c) {
                     c.atLogin = true;
                 })},
-        {{"--", "--login"}, usage("an option after --: --login")},
-        {{"--", "--render"}, usage("an option after --: --render")},
+        {{"--", "--login", "--render"},
+            command(Kind::links,
+                [](auto &c) {
+                    c.links = {"--login", "--render"};
+                })},
         {{"--", "b.html", "mailto:a@b.c"},
             command(Kind::links,
                 [](auto &c) {
@@ -589,7 +597,8 @@ TEST(Cli, ReadsTheCommandLine)
                 })},
         {{"open", "b.html"}, usage("open: not a link: b.html (a link starts with its scheme, like https://)")},
         {{"open", "-P", "https://a.example"}, usage("open: unknown option -P")},
-        {{"where", "--", "-x"}, usage("where: an option after --: -x")},
+        {{"where", "--", "-x"}, usage("where: not a link: -x")},
+        {{"open", "--", "-P"}, usage("open: not a link: -P (a link starts with its scheme, like https://)")},
         {{"where", "--", "https://a.example"},
             command(Kind::where,
                 [](auto &c) {

@@ -2,6 +2,7 @@
 // application that writes down how it was started, handing links to a stand-in instance on the session bus.
 #include "BrantleForward/Forward.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <string_view>
 
 #include <elf.h>
+#include <fcntl.h>
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -20,6 +22,7 @@
 #include <unistd.h>
 
 #include "Brantle/intake/AppMain.h"
+#include "BrantleForward/ColdStart.h"
 #include "BrantleForward/SessionBus.h"
 #include "Platform/InstanceClient.h"
 #include "testsupport/Files.h"
@@ -77,12 +80,26 @@ protected:
         fs::create_directories(m_root / "work" / "docs");
         fs::copy_file(built, m_root / "bin" / "brantle");
         // the application beside it writes down its arguments, the token it was given and the forwarder's hint
-        // ("own" when it names this process, which the exec kept)
+        // ("own" when it names this process); started detached, whether it runs in a session of its own with no
+        // input, says something on its output, and answers on the descriptor it was given (what FAKE_ANSWER says,
+        // "0" unless set; nothing for "none") before it ends
         writeText(m_root / "bin" / "brantle-app",
             "#!/bin/sh\nhint=\"$BRANTLE_NO_INSTANCE\"\n[ \"$hint\" = \"$$\" ] && hint=own\n"
+            "report=\"$BRANTLE_START_REPORT\"\n[ \"$report\" = \"$$:3\" ] && report=own\n"
             "{ for a in \"$@\"; do printf '%s\\n' \"$a\"; done; printf 'token=%s\\nhint=%s\\n' "
-            "\"$XDG_ACTIVATION_TOKEN\" \"$hint\"; } > '"
-                + applicationLog().string() + "'\nexit " + std::to_string(applicationStatus) + "\n");
+            "\"$XDG_ACTIVATION_TOKEN\" \"$hint\"\n"
+            "  if [ \"$report\" = own ]; then\n"
+            "    read -r pid comm state ppid group session rest < /proc/$$/stat\n"
+            "    printf 'quiet=%s\\nsession=%s\\ninput=%s\\n' \"$BRANTLE_QUIET_START\" \"$([ \"$session\" = $$ ] && "
+            "echo own)\" "
+            "\"$(readlink /proc/$$/fd/0)\"\n"
+            "  fi; } > '"
+                + applicationLog().string()
+                + "'\necho 'the application says something'\necho 'and complains' >&2\n"
+                  "if [ \"$report\" = own ] && [ \"${FAKE_ANSWER:-0}\" != none ]; then printf '%b' "
+                  "\"${FAKE_ANSWER:-0}\" >&3; fi\n"
+                  "exit ${FAKE_STATUS:-"
+                + std::to_string(applicationStatus) + "}\n");
         fs::permissions(m_root / "bin" / "brantle-app", fs::perms::owner_all);
         static int counter = 0;
         m_busName = "org.gantrix.Test.Forward" + std::to_string(::getpid()) + "N" + std::to_string(counter++);
@@ -110,6 +127,7 @@ protected:
     }
 
     fs::path applicationLog() const { return m_root / "app.log"; }
+    fs::path backgroundLog() const { return m_root / "state" / "com.gantrix.Brantle" / "brantle.log"; }
     fs::path record() const { return m_root / "instance.log"; }
 
     // Starts the stand-in instance and waits until it owns the name.
@@ -172,6 +190,7 @@ protected:
         environment.erase("DESKTOP_STARTUP_ID");
         environment["GANTRIX_TEST_DESKTOP"] = "1";
         environment["GANTRIX_TEST_BUS_NAME"] = m_busName;
+        environment["XDG_STATE_HOME"] = (m_root / "state").string();
         for (const auto &[name, value] : extra) {
             environment[name] = value;
         }
@@ -280,7 +299,7 @@ TEST_F(Forwarder, BecomesTheApplicationForEverythingElse)
         EXPECT_EQ(readText(applicationLog()), joined(expected));
     }
     // links with what this program does not send itself: a token the bus could not carry as it is, a bus it
-    // does not speak to
+    // does not speak to; the application, started detached as for any links, hands them over itself
     const std::vector<std::map<std::string, std::string>> environments{
         {{"XDG_ACTIVATION_TOKEN", "t\xc3\xa9"}},
         {{"DESKTOP_STARTUP_ID", "line\nbreak"}},
@@ -290,8 +309,11 @@ TEST_F(Forwarder, BecomesTheApplicationForEverythingElse)
         SCOPED_TRACE(environment.begin()->second);
         std::error_code ignored;
         fs::remove(applicationLog(), ignored);
-        EXPECT_EQ(run({"https://a.example/"}, environment).status, applicationStatus);
-        EXPECT_TRUE(readText(applicationLog()).starts_with("https://a.example/\n"));
+        EXPECT_EQ(run({"https://a.example/"}, environment).status, 0);
+        // nobody was asked: the application asks itself
+        const std::string started = readText(applicationLog());
+        EXPECT_TRUE(started.starts_with("https://a.example/\n")) << started;
+        EXPECT_NE(started.find("\nhint=\nquiet=1\n"), std::string::npos) << started;
     }
     EXPECT_FALSE(fs::exists(record()));
 }
@@ -356,10 +378,10 @@ TEST_F(Forwarder, StartsTheApplicationWhenNoInstanceTakesTheLinks)
         bool called;
     };
     const Case cases[] = {
-        {"no instance", nullptr, applicationStatus, true, false},
+        {"no instance", nullptr, 0, true, false},
         // it may have taken the links or not; they are not lost
-        {"the instance quits during the call", "vanish", applicationStatus, true, true},
-        {"the instance answers that it is leaving, then goes", "leave", applicationStatus, true, true},
+        {"the instance quits during the call", "vanish", 0, true, true},
+        {"the instance answers that it is leaving, then goes", "leave", 0, true, true},
         {"the instance refuses", "refuse", 1, false, true},
         // the bus hands on an error from any connection: only the instance's answer counts
         {"another connection answers first with an error", "forge", 0, false, true},
@@ -374,9 +396,14 @@ TEST_F(Forwarder, StartsTheApplicationWhenNoInstanceTakesTheLinks)
         EXPECT_EQ(ran.status, c.status);
         EXPECT_EQ(fs::exists(applicationLog()), c.started);
         if (c.started) {
-            // the application is told that no instance answered, so it does not ask again
-            EXPECT_EQ(readText(applicationLog()), joined({"https://a.example/", "token=", "hint=own"}));
+            // started detached: a session of its own, no input, told to show nothing of its own and that no
+            // instance answered, so it does not ask again; the command's own output holds nothing of it
+            EXPECT_EQ(readText(applicationLog()),
+                joined({"https://a.example/", "token=", "hint=own", "quiet=1", "session=own", "input=/dev/null"}));
+            EXPECT_EQ(ran.out, "");
             EXPECT_EQ(ran.err, "");
+            // it spoke before it answered
+            EXPECT_EQ(readText(backgroundLog()), "the application says something\nand complains\n");
         } else if (c.status != 0) {
             EXPECT_TRUE(ran.err.starts_with("brantle: the running Brantle did not take the links: ")) << ran.err;
             EXPECT_NE(ran.err.find("refused"), std::string::npos) << ran.err;
@@ -429,6 +456,41 @@ TEST_F(Forwarder, SendsAgainWhileTheInstanceIsBusyAndPassesOverWhatItDidNotAsk)
         std::chrono::seconds(2));
     EXPECT_EQ(outcome.result, Result::failed);
     EXPECT_TRUE(outcome.error.starts_with("Busy: ")) << outcome.error;
+}
+
+// The command ends with what the application it started answers, and says what it says; an application that ends
+// without a word took nothing, unless it ended well (it handed the links to an instance that came meanwhile).
+TEST_F(Forwarder, EndsWithTheStartedApplicationsAnswer)
+{
+    struct Case {
+        const char *name;
+        std::map<std::string, std::string> application;
+        int status;
+        std::string err;
+    };
+    const std::string log = backgroundLog().string();
+    const Case cases[] = {
+        {"taken, one text dropped", {{"FAKE_ANSWER", "0brantle: not a link\\n"}}, 0, "brantle: not a link\n"},
+        {"not taken", {{"FAKE_ANSWER", "1brantle: too many links\\n"}}, 1, "brantle: too many links\n"},
+        {"ended without a word",
+            {{"FAKE_ANSWER", "none"}},
+            1,
+            "brantle: Brantle could not start (its output is in " + log + ")\n"},
+        {"ended well without a word", {{"FAKE_ANSWER", "none"}, {"FAKE_STATUS", "0"}}, 0, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Ran ran = run({"https://a.example/"}, c.application);
+        EXPECT_EQ(ran.status, c.status);
+        EXPECT_EQ(ran.err, c.err);
+        EXPECT_EQ(ran.out, "");
+    }
+    // an application that is not there is named
+    fs::remove(m_root / "bin" / "brantle-app");
+    const Ran missing = run({"https://a.example/"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err,
+        "brantle: cannot start " + (m_root / "bin" / "brantle-app").string() + ": No such file or directory\n");
 }
 
 // The application's own client (GIO), which hands links over when it finds an instance after all, and the
@@ -515,6 +577,49 @@ TEST(NoInstanceHint, NamesOnlyThisProcessAndIsTakenOnce)
         EXPECT_EQ(std::getenv("BRANTLE_NO_INSTANCE"), nullptr);
         EXPECT_FALSE(brantle::takeNoInstanceHint());
     }
+}
+
+TEST(StartReport, IsTakenOnlyForThisProcessAndASocket)
+{
+    int ends[2] = {-1, -1};
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+    const int file = ::open("/dev/null", O_RDONLY);
+    const std::string self = std::to_string(::getpid());
+    struct Case {
+        const char *name;
+        std::optional<std::string> value;
+        std::optional<int> taken;
+    };
+    const Case cases[] = {
+        {"this process's socket", self + ":" + std::to_string(ends[1]), ends[1]},
+        // inherited from a forwarder further up, it names another process
+        {"another process", std::to_string(::getppid()) + ":" + std::to_string(ends[1]), std::nullopt},
+        {"no socket", self + ":" + std::to_string(file), std::nullopt},
+        {"no descriptor", self + ":", std::nullopt},
+        {"not a number", self + ":3x", std::nullopt},
+        {"none", std::nullopt, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.value) {
+            ::setenv("BRANTLE_START_REPORT", c.value->c_str(), 1);
+        }
+        EXPECT_EQ(brantle::ColdStart::takeReport(), c.taken);
+        // gone either way, and what is taken is closed for the programs this process starts
+        EXPECT_EQ(std::getenv("BRANTLE_START_REPORT"), nullptr);
+        if (c.taken) {
+            EXPECT_EQ(::fcntl(*c.taken, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+        }
+    }
+    // the answer is the status, then the words, and the end
+    brantle::ColdStart::answer(ends[1], true, "brantle: said\n");
+    std::string heard(64, '\0');
+    heard.resize(static_cast<std::size_t>(std::max<ssize_t>(::read(ends[0], heard.data(), heard.size()), 0)));
+    EXPECT_EQ(heard, "0brantle: said\n");
+    char more = 0;
+    EXPECT_EQ(::read(ends[0], &more, 1), 0);
+    ::close(ends[0]);
+    ::close(file);
 }
 
 TEST_F(Forwarder, SaysWhenTheApplicationIsMissing)

@@ -157,6 +157,49 @@ TEST_F(GioAppRegistryTest, TheListKeepsTheModeItsOwnerGaveIt)
     EXPECT_EQ(TempDesktop::readText(list).find("x-scheme-handler/https=beta-browser.desktop"), std::string::npos);
 }
 
+TEST_F(GioAppRegistryTest, ForgettingLeavesNoEmptyGroupAndOthersLinesAsTheyWere)
+{
+    ASSERT_TRUE(TempDesktop::waitUntil([&] {
+        return registry.appsForScheme("https").size() == 2;
+    }));
+    const fs::path list = TempDesktop::configHome() / "mimeapps.list";
+    struct Case {
+        const char *label;
+        std::string before;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"its lines were the groups' last: the groups go",
+            "[Default Applications]\nx-scheme-handler/https=beta-browser.desktop\n\n"
+            "[Added Associations]\nx-scheme-handler/https=beta-browser.desktop;\n",
+            ""},
+        {"another's lines stay, and their groups",
+            "[Default Applications]\nx-scheme-handler/https=beta-browser.desktop\n"
+            "x-scheme-handler/mailto=firefox-esr.desktop\n\n"
+            "[Added Associations]\nx-scheme-handler/https=alpha-browser.desktop;beta-browser.desktop;\n",
+            "[Default Applications]\nx-scheme-handler/mailto=firefox-esr.desktop\n\n"
+            "[Added Associations]\nx-scheme-handler/https=alpha-browser.desktop;\n"},
+        // a group that was empty before is the user's own
+        {"an empty group it did not empty stays",
+            "[Added Associations]\n\n[Default Applications]\nx-scheme-handler/https=beta-browser.desktop\n",
+            "[Added Associations]\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        std::ofstream(list) << c.before;
+        ASSERT_TRUE(registry.forgetForScheme(s_beta.desktopFile.string(), "https"));
+        // the blank lines at the end are the writer's
+        const auto ended = [](std::string text) {
+            while (!text.empty() && text.back() == '\n') {
+                text.pop_back();
+            }
+            return text;
+        };
+        EXPECT_EQ(ended(TempDesktop::readText(list)), ended(c.after));
+    }
+    fs::remove(list);
+}
+
 TEST_F(GioAppRegistryTest, AnEntryWrittenJustBeforeIsTheDefaultItBecomes)
 {
     // GIO has read the folder: an entry written now is one it learns of only when its folder monitor fires

@@ -26,6 +26,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusReply>
 #include <QProcess>
 
 #include "Brantle/model/BrantleIntentError.h"
@@ -118,6 +119,65 @@ protected:
                 m_instance.waitForFinished(clientDeadlineMs);
             }
         }
+        // an instance a cold start left running on its own, gone before its home is
+        if (const auto pid = instancePid()) {
+            ::kill(*pid, SIGTERM);
+            waitGone({*pid});
+        }
+    }
+
+    // The live processes started with `argument` among their arguments.
+    static std::vector<pid_t> processesWith(const std::string &argument)
+    {
+        std::vector<pid_t> found;
+        for (const auto &entry : fs::directory_iterator("/proc")) {
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos) {
+                continue;
+            }
+            const std::string stat = readText(entry.path() / "stat");
+            const std::size_t state = stat.rfind(") ");
+            const std::string arguments = readText(entry.path() / "cmdline");
+            if (state != std::string::npos && stat[state + 2] != 'Z'
+                && ('\0' + arguments).find('\0' + argument + '\0') != std::string::npos) {
+                found.push_back(static_cast<pid_t>(std::stoi(name)));
+            }
+        }
+        return found;
+    }
+
+    // Waits until the processes have ended (a zombie has); true when they did in time.
+    static bool waitGone(const std::vector<pid_t> &pids)
+    {
+        return waitUntil(
+            [&] {
+                return std::all_of(pids.begin(), pids.end(), [](pid_t pid) {
+                    const std::string stat = readText("/proc/" + std::to_string(pid) + "/stat");
+                    const std::size_t state = stat.rfind(") ");
+                    return state == std::string::npos || stat[state + 2] == 'Z';
+                });
+            },
+            std::chrono::milliseconds(clientDeadlineMs));
+    }
+
+    // The process that owns the instance's name; none while nobody does.
+    std::optional<pid_t> instancePid() const
+    {
+        QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
+        const QDBusReply<uint> pid =
+            bus != nullptr ? bus->servicePid(QString::fromStdString(m_busName)) : QDBusReply<uint>();
+        return pid.isValid() && pid.value() > 0 ? std::optional(static_cast<pid_t>(pid.value())) : std::nullopt;
+    }
+
+    // How many times the browser `id` was given `link`.
+    std::size_t timesLogged(const std::string &id, const std::string &link) const
+    {
+        const std::string text = readText(logOf(id));
+        std::size_t count = 0;
+        for (std::size_t at = text.find(link + "\n"); at != std::string::npos; at = text.find(link + "\n", at + 1)) {
+            count += at == 0 || text[at - 1] == '\n' ? 1 : 0;
+        }
+        return count;
     }
 
     // A desktop entry whose program writes each link it is given as one line of its log.
@@ -185,12 +245,12 @@ protected:
     // Runs the program as a second process and waits for it to end.
     Run run(const std::vector<std::string> &arguments) { return run(m_program, arguments); }
 
-    Run run(const fs::path &program, const std::vector<std::string> &arguments)
+    Run run(const fs::path &program, const std::vector<std::string> &arguments, int deadlineMs = clientDeadlineMs)
     {
         QProcess client;
         client.setProcessEnvironment(m_environment);
         client.start(QString::fromStdString(program.string()), qtArguments(arguments));
-        client.waitForFinished(clientDeadlineMs);
+        client.waitForFinished(deadlineMs);
         Run result;
         result.ended = client.state() == QProcess::NotRunning;
         result.status = client.exitStatus() == QProcess::NormalExit ? client.exitCode() : -1;
@@ -397,6 +457,83 @@ TEST_F(CliEndToEnd, FirstProcessRoutesItsOwnLinks)
         std::chrono::milliseconds(clientDeadlineMs)));
 }
 
+TEST_F(CliEndToEnd, AColdLinkGivesThePromptBackAndLeavesTheInstanceRunning)
+{
+    ASSERT_FALSE(instanceAnswers());
+    const std::string link = "https://alpha.example/cold";
+    const Run click = run({link});
+    EXPECT_TRUE(click.ended) << "the command never returned";
+    EXPECT_EQ(click.status, 0) << click.err;
+    // the command says nothing; what the instance says goes to its background log
+    EXPECT_EQ(click.out, "");
+    EXPECT_EQ(click.err, "");
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return logged("org.example.Alpha", link);
+        },
+        std::chrono::milliseconds(clientDeadlineMs)));
+    // the instance it started runs on, in a session of its own, and opened the link once
+    const auto pid = instancePid();
+    ASSERT_TRUE(pid);
+    EXPECT_EQ(::getsid(*pid), *pid);
+    const Run again = run({"https://alpha.example/warm"});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return logged("org.example.Alpha", "https://alpha.example/warm");
+        },
+        std::chrono::milliseconds(clientDeadlineMs)));
+    EXPECT_EQ(timesLogged("org.example.Alpha", link), 1U);
+    EXPECT_EQ(instancePid(), pid);
+}
+
+// A quit sent to the command while the instance it started takes the links is passed on: the instance takes them,
+// hands them on as it does when it quits, and gives up the name.
+TEST_F(CliEndToEnd, AQuitToAColdLinkIsPassedOnAndTheLinkStillGoes)
+{
+    ASSERT_FALSE(instanceAnswers());
+    const std::string link = "https://alpha.example/quit";
+    QProcess click;
+    click.setProcessEnvironment(m_environment);
+    click.start(QString::fromStdString(m_program.string()), {QString::fromStdString(link)});
+    ASSERT_TRUE(click.waitForStarted(clientDeadlineMs));
+    // as soon as it holds the quit signals (its first instruction), as early as a quit can be anything but fatal
+    const std::string status = "/proc/" + std::to_string(click.processId()) + "/status";
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const std::string text = readText(status);
+            const std::size_t at = text.find("SigBlk:\t");
+            return at != std::string::npos
+                && (std::stoull(text.substr(at + 8, 16), nullptr, 16) & (1U << (SIGTERM - 1))) != 0;
+        },
+        std::chrono::milliseconds(clientDeadlineMs)));
+    ::kill(static_cast<pid_t>(click.processId()), SIGTERM);
+    ASSERT_TRUE(click.waitForFinished(clientDeadlineMs));
+    EXPECT_EQ(click.exitStatus(), QProcess::NormalExit) << "the signal ended it before the links were taken";
+    EXPECT_EQ(click.exitCode(), 0) << click.readAllStandardError().toStdString();
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return !instanceAnswers() && (logged("org.example.Alpha", link) || logged("org.example.Beta", link));
+        },
+        std::chrono::milliseconds(clientDeadlineMs)));
+    EXPECT_TRUE(waitGone(processesWith(link))) << "the instance did not quit";
+    EXPECT_EQ(timesLogged("org.example.Alpha", link) + timesLogged("org.example.Beta", link), 1U);
+}
+
+// A frozen instance (stopped) is said to be one, in this program's words, not the bus library's.
+TEST_F(CliEndToEnd, AnActionToAFrozenInstanceSaysItDidNotAnswer)
+{
+    startInstance();
+    const auto pid = instancePid();
+    ASSERT_TRUE(pid);
+    ASSERT_EQ(::kill(*pid, SIGSTOP), 0);
+    // the action waits as long as any call to the instance does, then says so
+    const Run answer = run(m_program, {"where", "https://alpha.example/"}, 3 * clientDeadlineMs);
+    ::kill(*pid, SIGCONT);
+    EXPECT_EQ(answer.status, 1);
+    EXPECT_EQ(answer.err, "brantle: the running Brantle did not answer in time\n");
+}
+
 TEST_F(CliEndToEnd, AnActionStartsTheApplicationWhenNoneRuns)
 {
     ASSERT_FALSE(instanceAnswers());
@@ -434,6 +571,8 @@ TEST_F(CliEndToEnd, WithoutASessionBusEachClickRoutesItsLinkAndLeaves)
                 return logged("org.example.Alpha", link);
             },
             std::chrono::milliseconds(clientDeadlineMs)));
+        // the instance the click started leaves once nothing waits
+        EXPECT_TRUE(waitGone(processesWith(link))) << "the instance stayed";
     }
     EXPECT_FALSE(instanceAnswers());
 }
@@ -650,9 +789,14 @@ TEST_F(CliEndToEnd, MistypedCommandsAreUsageErrorsThatStartNothing)
             << refused.err;
         EXPECT_TRUE(refused.out.empty());
     }
+    // nothing after "--" is an option: such a text is no link either
+    const Run afterEnd = run(application, {"--", "--renderer-cmd-prefix=/tmp/x"});
+    EXPECT_EQ(afterEnd.status, 1);
+    EXPECT_NE(afterEnd.err.find(Words::notALinkOrFile("\u201C--renderer-cmd-prefix=/tmp/x\u201D")), std::string::npos)
+        << afterEnd.err;
     for (const std::vector<std::string> &arguments : std::vector<std::vector<std::string>>{{"-v"},
              {"--renderer-cmd-prefix=/tmp/x"},
-             {"--", "--renderer-cmd-prefix=/tmp/x"},
+             {"where", "--", "-P"},
              {"where", "not a link"},
              {"open", "relative/path"}}) {
         SCOPED_TRACE(arguments.back());
@@ -733,20 +877,23 @@ TEST_F(CliEndToEnd, TheSenderIsTheAppThatRanTheForwarder)
     fromSender.destination.value = Destination::Open{Target{"org.example.Alpha", std::nullopt, false, false}};
     m_settings.rules.push_back(fromSender);
     writeSettings();
-    startInstance();
 
-    QProcess click;
-    click.setProcessEnvironment(m_environment);
-    click.start(QString::fromStdString(sender.string()),
-        {QStringLiteral("20"), QString::fromStdString(m_program.string()), QStringLiteral("https://sent.example/")});
-    ASSERT_TRUE(click.waitForFinished(clientDeadlineMs));
-    EXPECT_EQ(click.exitCode(), 0) << click.readAllStandardError().toStdString();
-    EXPECT_TRUE(waitUntil(
-        [this] {
-            return logged("org.example.Alpha", "https://sent.example/");
-        },
-        std::chrono::milliseconds(clientDeadlineMs)));
-    EXPECT_FALSE(logged("org.example.Beta", "https://sent.example/"));
+    // the first click starts the instance, the second finds it
+    for (const std::string link : {"https://sent.example/cold", "https://sent.example/warm"}) {
+        SCOPED_TRACE(link);
+        QProcess click;
+        click.setProcessEnvironment(m_environment);
+        click.start(QString::fromStdString(sender.string()),
+            {QStringLiteral("20"), QString::fromStdString(m_program.string()), QString::fromStdString(link)});
+        ASSERT_TRUE(click.waitForFinished(clientDeadlineMs));
+        EXPECT_EQ(click.exitCode(), 0) << click.readAllStandardError().toStdString();
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                return logged("org.example.Alpha", link);
+            },
+            std::chrono::milliseconds(clientDeadlineMs)));
+        EXPECT_FALSE(logged("org.example.Beta", link));
+    }
 }
 
 TEST_F(CliEndToEnd, OptionsAndOtherNonLinksNeverReachABrowser)

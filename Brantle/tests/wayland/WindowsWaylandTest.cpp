@@ -134,7 +134,8 @@ TEST_F(WindowsMutter, ThePickerClosedByTheCompositorOpensNothingAndTheFirstRunGo
     // the first-run window, which waited on the picker's answer, takes the keyboard next
     EXPECT_TRUE(saidTimes(*witness, "focus out", 2)) << "the first-run window never came after the close";
 
-    EXPECT_EQ(m_instance.state(), QProcess::Running) << "the program ended";
+    // started for a link, the program runs on its own
+    EXPECT_TRUE(m_bus->owned(m_name)) << "the program ended";
     EXPECT_FALSE(firefox.program.logged(dropped));
     EXPECT_FALSE(chromium.program.logged(dropped));
 }

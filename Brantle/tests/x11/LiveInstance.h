@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -16,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusReply>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
@@ -171,6 +173,19 @@ protected:
             if (!m_instance.waitForFinished(5000)) {
                 m_instance.kill();
                 m_instance.waitForFinished(5000);
+            }
+        }
+        // one started for links runs on its own, once the command that started it has ended
+        QDBusConnection bus = m_bus ? m_bus->connection() : QDBusConnection(QString());
+        if (bus.isConnected()) {
+            const QDBusReply<uint> pid = bus.interface()->servicePid(m_name);
+            if (pid.isValid() && pid.value() > 0) {
+                ::kill(static_cast<pid_t>(pid.value()), SIGTERM);
+                waitUntil(
+                    [this] {
+                        return !m_bus->owned(m_name);
+                    },
+                    std::chrono::milliseconds(5000));
             }
         }
     }

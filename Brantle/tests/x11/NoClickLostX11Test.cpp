@@ -4,6 +4,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -112,28 +113,40 @@ bool holdsQuitSignal(qint64 pid)
     return false;
 }
 
-// Runs `process` to its end, sending it SIGTERM `after` its own code began to run; how it ended.
+// Runs `process` (a cold start for links) to its end and, `after` its own code began to run, quits it as a session
+// that ends does: SIGTERM to the process while it waits for the instance it started (which it passes the quit on
+// to), else to that instance, which `instance` finds; how the process ended.
 struct Ended {
     QProcess::ExitStatus status = QProcess::CrashExit;
     int code = -1;
     qint64 signalledAtMs = -1;
+    bool toInstance = false;
 };
-Ended runAndTerminate(QProcess &process, std::chrono::milliseconds after, std::chrono::milliseconds deadline)
+Ended runAndTerminate(QProcess &process,
+    std::chrono::milliseconds after,
+    std::chrono::milliseconds deadline,
+    const std::function<std::optional<uint>()> &instance)
 {
     QElapsedTimer clock;
     Ended ended;
     QTimer signal;
     signal.setSingleShot(true);
+    qint64 started = 0;
     QObject::connect(&signal, &QTimer::timeout, &process, [&] {
         ended.signalledAtMs = clock.elapsed();
-        ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+        if (process.state() != QProcess::NotRunning) {
+            ::kill(static_cast<pid_t>(started), SIGTERM);
+        } else if (const auto pid = instance()) {
+            ended.toInstance = true;
+            ::kill(static_cast<pid_t>(*pid), SIGTERM);
+        }
     });
     process.start();
     if (process.waitForStarted(static_cast<int>(deadline.count()))) {
-        const qint64 pid = process.processId();
+        started = process.processId();
         waitUntil(
-            [pid] {
-                return holdsQuitSignal(pid);
+            [started] {
+                return holdsQuitSignal(started);
             },
             deadline);
         clock.start();
@@ -141,7 +154,7 @@ Ended runAndTerminate(QProcess &process, std::chrono::milliseconds after, std::c
     }
     waitUntil(
         [&] {
-            return process.state() == QProcess::NotRunning;
+            return process.state() == QProcess::NotRunning && ended.signalledAtMs >= 0;
         },
         deadline);
     if (process.state() != QProcess::NotRunning) {
@@ -227,16 +240,19 @@ TEST_F(NoClickLostX11, AQuitEarlyInAColdStartSendsEveryLinkOnce)
             links.push_back("https://cold.example/" + std::to_string(ms) + "ms/" + std::to_string(i));
             arguments.append(QString::fromStdString(links.back()));
         }
-        // started as the desktop starts it for a click: the forwarder, which becomes the application
+        // started as the desktop starts it for a click: the forwarder, which starts the application and waits
+        // until it took the links
         QProcess start;
         start.setProcessEnvironment(m_environment);
         start.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         start.setProgram(QString::fromStdString(m_program.string()));
         start.setArguments(arguments);
-        const Ended ended = runAndTerminate(start, std::chrono::milliseconds(ms), deadline);
-        std::cout << "[ cold start ] SIGTERM at " << ended.signalledAtMs
-                  << " ms: " << (ended.status == QProcess::NormalExit ? "exit " + std::to_string(ended.code) : "killed")
-                  << '\n';
+        const Ended ended = runAndTerminate(start, std::chrono::milliseconds(ms), deadline, [this] {
+            return owner();
+        });
+        std::cout << "[ cold start ] SIGTERM at " << ended.signalledAtMs << " ms to the "
+                  << (ended.toInstance ? "instance" : "command") << ": command "
+                  << (ended.status == QProcess::NormalExit ? "exit " + std::to_string(ended.code) : "killed") << '\n';
         EXPECT_EQ(ended.status, QProcess::NormalExit) << "it ended by the signal, not by its own quit";
         EXPECT_EQ(ended.code, 0);
         expectEachOpenedOnce(links);
@@ -244,7 +260,12 @@ TEST_F(NoClickLostX11, AQuitEarlyInAColdStartSendsEveryLinkOnce)
         for (const std::string &link : links) {
             EXPECT_TRUE(opened("brave-browser", link)) << link;
         }
-        EXPECT_FALSE(owner()) << "the name was given up";
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                return !owner();
+            },
+            deadline))
+            << "the name was not given up";
         all.insert(all.end(), links.begin(), links.end());
     }
     expectEachOpenedOnce(all);
@@ -295,10 +316,17 @@ TEST_F(NoClickLostX11, LinksSentAcrossAQuitEachReachTheNextInstanceOnce)
         }
     }
     expectEachOpenedOnce(links);
+    // a sender through the forwarder that found no instance started one detached and ended
+    if (!next) {
+        next = owner();
+    }
     EXPECT_TRUE(next) << "no instance came after the one that quit";
     for (auto &process : running) {
         process->terminate();
         process->waitForFinished(static_cast<int>(deadline.count()));
+    }
+    if (const auto left = owner()) {
+        ::kill(static_cast<pid_t>(*left), SIGTERM);
     }
 }
 

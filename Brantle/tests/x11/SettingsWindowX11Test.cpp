@@ -2,6 +2,7 @@
 // driven by the keyboard as a user would, its default-handler changes read back from mimeapps.list.
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -196,4 +197,47 @@ TEST_F(SettingsWindowX11, ProfilesReadAtStartAndByFindProfilesAreOnesLinksOpenIn
         },
         deadline));
     EXPECT_TRUE(chrome.program.logged("--profile-directory=Profile 2"));
+}
+
+// An action, a share or a link that starts the program shows what it is for and nothing else: no settings window.
+TEST_F(SettingsWindowX11, AStartForAnActionAShareOrALinkShowsNoSettings)
+{
+    // the desktop entry the share program starts the program through
+    testsupport::writeDesktopEntry(m_home->applications(),
+        "com.gantrix.Brantle",
+        "Brantle",
+        m_program,
+        "%U",
+        "x-scheme-handler/brantle;");
+    ASSERT_TRUE(testsupport::updateDesktopDatabase(m_home->applications()));
+    const QString program = QString::fromStdString(m_program.string());
+    const QString share =
+        QString::fromStdString((m_program.parent_path().parent_path() / "BrantleShare/brantle-share").string());
+    struct Case {
+        const char *label;
+        QString program;
+        QStringList arguments;
+    };
+    const Case cases[] = {
+        {"where", program, {QStringLiteral("where"), QStringLiteral("https://example.com/")}},
+        {"browsers", program, {QStringLiteral("browsers")}},
+        {"pause", program, {QStringLiteral("pause")}},
+        {"open-clipboard", program, {QStringLiteral("open-clipboard")}},
+        {"a share", share, {QStringLiteral("https://alpha.example/shared")}},
+        {"a link", program, {QStringLiteral("https://alpha.example/clicked")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_FALSE(m_bus->owned(m_name));
+        const int status = run(c.program, c.arguments).first;
+        // the clipboard is empty: that action has nothing to open
+        if (std::string_view(c.label) != "open-clipboard") {
+            EXPECT_EQ(status, 0);
+        }
+        ASSERT_TRUE(m_bus->owned(m_name)) << "no instance runs";
+        // it answers a question asked after its start, so what its start shows is on screen by now
+        EXPECT_EQ(brantle({QStringLiteral("browsers")}).first, 0);
+        EXPECT_FALSE(visibleWindow(QStringLiteral("Settings"))) << "the settings window showed";
+        stopInstance();
+    }
 }
