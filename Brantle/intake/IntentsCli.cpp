@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -29,6 +30,7 @@
 #include "Platform/ChildStart.h"
 #include "Platform/DesktopIds.h"
 #include "Platform/InstanceAddress.h"
+#include "Platform/InstanceClient.h"
 
 namespace brantle::Cli
 {
@@ -268,7 +270,15 @@ QDBusMessage callAction(QDBusConnection &bus,
         QString::fromLatin1(IntentsBus::interfaceName),
         QString::fromLatin1(method));
     call.setArguments(arguments);
-    return bus.call(call, QDBus::Block, busTimeoutMs);
+    // an instance busy with other callers' calls takes this one a little later
+    platform::InstanceClient::BusyRetry busy(
+        platform::InstanceClient::BusyRetry::Clock::now() + std::chrono::milliseconds(busTimeoutMs));
+    QDBusMessage reply = bus.call(call, QDBus::Block, busTimeoutMs);
+    while (reply.type() == QDBusMessage::ErrorMessage
+        && reply.errorName().toStdString() == platform::InstanceClient::busyError && busy.again()) {
+        reply = bus.call(call, QDBus::Block, busTimeoutMs);
+    }
+    return reply;
 }
 
 // The identifier and name of every browser the instance knows.
