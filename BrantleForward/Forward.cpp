@@ -16,6 +16,7 @@
 #include "BrantleForward/ColdStart.h"
 #include "BrantleForward/Programs.h"
 #include "BrantleForward/SessionBus.h"
+#include "GantrixKit/Printable.h"
 #include "Platform/InstanceAddress.h"
 
 namespace brantle::forward
@@ -279,7 +280,10 @@ int run(int argc, char **argv)
     case Result::handed:
         return 0;
     case Result::failed:
-        std::fprintf(stderr, "brantle: the running Brantle did not take the links: %s\n", outcome.error.c_str());
+        // the bus's words, which whoever answered wrote, as a terminal may show them
+        std::fprintf(stderr,
+            "brantle: the running Brantle did not take the links: %s\n",
+            gantrix::Text::printable(outcome.error).c_str());
         return 1;
     case Result::notRunning:
         break;

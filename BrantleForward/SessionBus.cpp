@@ -5,13 +5,11 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 #include <thread>
 
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include "Platform/InstanceAddress.h"
@@ -320,19 +318,12 @@ public:
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
 
+    // Connects to the bus at the address, taking it only when its daemon runs as this user: another user's socket
+    // (reached through a name swapped in a folder that user can write) hears nothing of this process.
     bool connect(const std::string &socketAddress)
     {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        if (socketAddress.empty() || socketAddress.size() >= sizeof(address.sun_path)) {
-            return false;
-        }
-        std::memcpy(address.sun_path, socketAddress.data(), socketAddress.size());
-        const bool abstract = socketAddress.front() == '\0';
-        const auto length =
-            static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + socketAddress.size() + (abstract ? 0 : 1));
-        m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        return m_fd >= 0 && ::connect(m_fd, reinterpret_cast<const sockaddr *>(&address), length) == 0;
+        m_fd = platform::connectOwnBus(socketAddress);
+        return m_fd >= 0;
     }
 
     bool send(std::string_view data)
@@ -623,7 +614,8 @@ Outcome open(const std::string &socket,
     const auto deadline = Clock::now() + timeout;
     Connection bus(deadline);
     if (!bus.connect(socket)) {
-        return Outcome{Outcome::Result::notRunning, "no session bus"};
+        return Outcome{Outcome::Result::notRunning,
+            errno == EACCES ? "the session bus is another user's" : "no session bus"};
     }
     // the question for the name's owner, sent as `asked`
     const auto ownerQuestion = [&address](std::uint32_t asked) {

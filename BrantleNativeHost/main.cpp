@@ -20,6 +20,7 @@
 #include "BrantleShare/HandOff.h"
 #include "GantrixKit/Bundle.h"
 #include "GantrixKit/StoreFolders.h"
+#include "GantrixKit/Text.h"
 
 // BrantleNativeHost/Resources/Info.json, compiled in.
 extern const char *const hostInfoJson;
@@ -59,7 +60,7 @@ int serve()
     NativeMessaging::FrameReader reader(readInput);
     int status = 0;
     const auto passOver = [&status](std::string_view why) {
-        std::cerr << "brantle-native-host: a message was passed over: " << why << '\n';
+        std::cerr << "brantle-native-host: a message was passed over: " << gantrix::Text::printable(why) << '\n';
         status = 1;
     };
     while (const auto frame = reader.next()) {
@@ -79,7 +80,9 @@ int serve()
         }
         std::string error;
         if (!AppHandOff::open(*url, &error)) {
-            std::cerr << "brantle-native-host: the link didn't reach Brantle: " << error << '\n';
+            // the bus's words may carry a terminal's control sequences
+            std::cerr << "brantle-native-host: the link didn't reach Brantle: " << gantrix::Text::printable(error)
+                      << '\n';
             status = 1;
         }
     }
@@ -184,5 +187,6 @@ int main(int argc, char **argv)
         std::cout << usage;
         return 0;
     }
+    brantle::AppHandOff::settleSessionBus();
     return serve();
 }

@@ -66,6 +66,11 @@ std::optional<platform::InstanceAddress> address()
 
 } // namespace
 
+void settleSessionBus()
+{
+    platform::ProcessEnvironment::settleSessionBus();
+}
+
 bool start(std::chrono::milliseconds deadline, std::string *error)
 {
     const auto where = address();

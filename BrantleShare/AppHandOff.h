@@ -14,6 +14,11 @@ namespace brantle::AppHandOff
 /// the call; false when it could not be reached or started in time (the reason is written to `error`).
 bool open(const std::string &url, std::string *error = nullptr);
 
+/// Names the session bus this program's bus libraries use: only this user's own bus daemon, never a name another
+/// user may swap nor a bus started for this program (`platform::ProcessEnvironment::settleSessionBus`). Called at
+/// the program's start, before any thread.
+void settleSessionBus();
+
 /// Starts the application from its desktop entry and waits up to `deadline` for its bus name to be owned; true when
 /// it answers.
 bool start(std::chrono::milliseconds deadline, std::string *error = nullptr);

@@ -14,6 +14,7 @@
 #include "BrantleShare/AppHandOff.h"
 #include "BrantleShare/ShareRequest.h"
 #include "GantrixKit/Bundle.h"
+#include "GantrixKit/Text.h"
 
 // BrantleShare/Resources/Info.json, compiled in.
 extern const char *const shareInfoJson;
@@ -102,9 +103,11 @@ int main(int argc, char **argv)
         return 1;
     }
     const std::string &url = std::get<std::string>(outcome);
+    brantle::AppHandOff::settleSessionBus();
     std::string error;
     if (!brantle::AppHandOff::open(url, &error)) {
-        std::cerr << "brantle-share: the link didn't reach Brantle: " << error << '\n';
+        // the bus's words may carry a terminal's control sequences
+        std::cerr << "brantle-share: the link didn't reach Brantle: " << gantrix::Text::printable(error) << '\n';
         return 1;
     }
     return 0;

@@ -40,6 +40,7 @@ int main(int argc, char **argv)
         }
     }
 
+    AppHandOff::settleSessionBus();
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("com.gantrix.Brantle.widget"));
     BrantleWidgetView view(family);

@@ -13,6 +13,7 @@
 #include "GantrixKit/Copy.h"
 #include "GantrixKit/FileIO.h"
 #include "GantrixKit/Regex.h"
+#include "GantrixKit/Text.h"
 
 namespace gantrix::DiagnosticReport
 {
@@ -229,8 +230,9 @@ std::string build(std::string_view app,
     }
     std::string report = std::string(app) + " report";
     for (const auto &[key, value] : fields) {
-        // a host's field may hold a path too; it stays, its home folder does not
-        report += "\n" + key + ": " + redactor.homesShortened(value);
+        // a host's field may hold a path too; it stays, its home folder does not; a value from outside (a desktop
+        // ID, a name) is written as the log lines are, so it cannot add a line or turn round what follows
+        report += "\n" + key + ": " + Text::printable(redactor.homesShortened(value));
     }
     report += "\n";
     for (const std::string &line : kept) {

@@ -37,7 +37,8 @@ struct Identity {
 /// in any letter case (or when that cannot be told).
 [[nodiscard]] std::optional<std::string> redact(std::string_view line, const Identity &identity);
 
-/// The report: "<app> report", a "<key>: <value>" line per field (each home folder in a value written "~"), an
+/// The report: "<app> report", a "<key>: <value>" line per field (each home folder in a value written "~", the
+/// value as a terminal may show it, `Text::printable`), an
 /// empty line, the last `cap` log lines that `redact` keeps, an empty line when any was kept, and the footer; lines
 /// joined by "\n", none at the end.
 [[nodiscard]] std::string build(std::string_view app,

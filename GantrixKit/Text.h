@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "GantrixKit/Printable.h"
+
 namespace gantrix
 {
 
@@ -75,11 +77,6 @@ bool isValidUtf8(std::string_view text);
 [[nodiscard]] std::optional<std::u32string> toCodePoints(std::string_view text);
 /// The UTF-8 text of code points (unpaired surrogates and values past U+10FFFF become U+FFFD).
 std::string fromCodePoints(std::u32string_view codePoints);
-
-/// `text` as a terminal may show it: control characters (C0, DEL, C1) as "\x1b", the bidirectional formatting
-/// characters and the line and paragraph separators as "\u202e", and a byte of malformed UTF-8 as "\xff", so that
-/// a name from outside cannot add a line, move the cursor or turn round what follows. With `keepLines`, "\n" stays.
-std::string printable(std::string_view text, bool keepLines = false);
 
 /// Canonical composition (NFC).
 std::string nfc(std::string_view text);

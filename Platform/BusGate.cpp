@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "Platform/BusGateStreams.h"
+#include "Platform/InstanceAddress.h"
 #include "Platform/PlatformError.h"
 
 namespace platform
@@ -50,12 +51,14 @@ gantrix::Error gioError(std::string_view what, GError *error)
     return platformError(why);
 }
 
-// A fresh folder only this user may enter, for the socket: in the runtime folder, else the temporary one. Never an
-// abstract socket: any user could reach it.
+// A fresh folder only this user may enter, for the socket: in the runtime folder when no one else may rename what is
+// in it, else the temporary one (whose sticky bit keeps others from renaming this user's folder). Never an abstract
+// socket: any user could reach it.
 std::string privateFolder()
 {
     std::vector<std::string> bases;
-    if (const char *runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && runtime[0] == '/') {
+    if (const char *runtime = std::getenv("XDG_RUNTIME_DIR");
+        runtime != nullptr && runtime[0] == '/' && isPrivateFolder(runtime)) {
         bases.emplace_back(runtime);
     }
     bases.emplace_back(g_get_tmp_dir());
@@ -271,6 +274,10 @@ gantrix::Expected<std::unique_ptr<BusGate>> BusGate::open(const GateLimits &limi
     g_object_unref(stream);
     if (bus < 0) {
         return platformError("the session bus is not reached through a socket");
+    }
+    if (!peerIsThisUser(bus)) {
+        ::close(bus);
+        return platformError("the session bus is another user's");
     }
     return overSocket(bus, limits);
 }

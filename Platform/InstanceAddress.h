@@ -33,9 +33,27 @@ struct InstanceAddress {
     bool operator==(const InstanceAddress &) const = default;
 };
 
-/// The session bus's socket a process finds without DBUS_SESSION_BUS_ADDRESS: $XDG_RUNTIME_DIR/bus, when it is a
-/// socket this user owns itself (not through a symbolic link), as the bus libraries hold; none otherwise, as that
-/// folder may name anyone's.
+/// True for a folder that is this user's and closed to everyone else (no permission for the group or others), below
+/// folders that only this user or root may change (or sticky ones, where others cannot rename this user's names):
+/// no other user can put, rename or swap a name in it or on the way to it.
+bool isPrivateFolder(const std::string &path);
+
+/// The session bus's socket a process finds without DBUS_SESSION_BUS_ADDRESS: $XDG_RUNTIME_DIR/bus (the folder's path
+/// without links), when that folder is private to this user (`isPrivateFolder`) and the socket is this user's own
+/// (not through a symbolic link); none otherwise, as that folder may name anyone's.
 std::optional<std::string> ownRuntimeBus(const std::map<std::string, std::string> &environment);
+
+/// True when the peer of the connected unix socket `fd` runs as this user, or as root (who may act as anyone): a bus
+/// daemon of any other user is never this user's session bus.
+bool peerIsThisUser(int fd);
+
+/// A socket (close-on-exec) connected to the bus at `socketAddress` (a path, or an abstract name after a NUL byte)
+/// whose peer is this user's (`peerIsThisUser`); -1 otherwise, with errno set (EACCES for another user's).
+int connectOwnBus(std::string_view socketAddress);
+
+/// The session bus address for this process's own bus libraries when the environment names none: the runtime bus
+/// (`ownRuntimeBus`, a path no other user can change) once a connection found this user's bus daemon behind it;
+/// "disabled:" otherwise, so that no bus library looks one up by a name another user may swap, or starts one.
+std::string runtimeBusForThisProcess(const std::map<std::string, std::string> &environment);
 
 } // namespace platform

@@ -95,6 +95,18 @@ bool isBusy(const GError *error)
     return name && std::string_view(name.get()) == busyError;
 }
 
+// True when the connection's bus daemon runs as this user. One not over a local socket cannot be asked, and counts:
+// its address is the user's own choice.
+bool ownDaemon(GDBusConnection *bus)
+{
+    GIOStream *stream = g_dbus_connection_get_stream(bus);
+    if (!G_IS_SOCKET_CONNECTION(stream)) {
+        return true;
+    }
+    GSocket *socket = g_socket_connection_get_socket(G_SOCKET_CONNECTION(stream));
+    return g_socket_get_family(socket) != G_SOCKET_FAMILY_UNIX || peerIsThisUser(g_socket_get_fd(socket));
+}
+
 // An instance that is leaving answers so: its object is gone, or it went without an answer. It took nothing.
 bool meansLeaving(const GError *error)
 {
@@ -116,6 +128,9 @@ Outcome forward(const InstanceAddress &address,
     ErrorPtr error(raw);
     if (!bus) {
         return Outcome{Outcome::Result::notRunning, error ? error->message : "no session bus"};
+    }
+    if (!ownDaemon(bus.get())) {
+        return Outcome{Outcome::Result::notRunning, "the session bus is another user's"};
     }
     BusyRetry busy(deadline);
     for (;;) {

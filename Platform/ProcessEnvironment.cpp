@@ -6,6 +6,7 @@
 #include <deque>
 
 #include "GantrixKit/FileIO.h"
+#include "Platform/InstanceAddress.h"
 
 extern char **environ;
 
@@ -88,6 +89,13 @@ void setForThisProcess(std::string_view name, std::string_view value)
     ::setenv(key.c_str(), std::string(value).c_str(), 1);
     owned.push_back(key);
     variablesKeptFromChildren().push_back(owned.back());
+}
+
+void settleSessionBus()
+{
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) {
+        setForThisProcess("DBUS_SESSION_BUS_ADDRESS", runtimeBusForThisProcess(current()));
+    }
 }
 
 std::vector<std::string> forChild(const std::vector<std::string> &environment)

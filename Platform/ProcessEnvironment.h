@@ -24,6 +24,12 @@ const std::vector<std::string_view> &launcherVariables();
 /// variables from then on. Call before any thread starts.
 void setForThisProcess(std::string_view name, std::string_view value);
 
+/// Names the session bus for this process's own bus libraries when the environment names none: the user's own
+/// runtime bus as checked (`runtimeBusForThisProcess`), else "disabled:", so that they reach only this user's bus
+/// daemon and never start one. What this process starts gets the environment as it was. Call before any thread
+/// starts.
+void settleSessionBus();
+
 /// The environment ("NAME=value" entries) with the launcher variables removed, order kept.
 std::vector<std::string> forChild(const std::vector<std::string> &environment);
 

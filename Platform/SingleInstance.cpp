@@ -9,6 +9,7 @@
 #include <utility>
 
 #include <dbus/dbus.h>
+#include <sys/socket.h>
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnectionInterface>
@@ -208,6 +209,20 @@ namespace
 // in the thread that handled them, and Qt cannot resume reading from there ("Socket notifiers cannot be enabled or
 // disabled from another thread"): a few large calls would leave the instance deaf for good. So reading never pauses;
 // the gate bounds each message and the calls that wait to be handled.
+// True when the connection's bus daemon runs as this user (or it cannot be asked: no local socket); the gate checks
+// its own, the session bus is checked here.
+bool ownDaemon(const QDBusConnection &bus)
+{
+    auto *raw = static_cast<DBusConnection *>(bus.internalPointer());
+    int fd = -1;
+    if (raw == nullptr || dbus_connection_get_socket(raw, &fd) == FALSE) {
+        return true;
+    }
+    int domain = AF_UNIX;
+    socklen_t size = sizeof domain;
+    return (::getsockopt(fd, SOL_SOCKET, SO_DOMAIN, &domain, &size) == 0 && domain != AF_UNIX) || peerIsThisUser(fd);
+}
+
 void neverPauseReading(const QDBusConnection &bus)
 {
     auto *raw = static_cast<DBusConnection *>(bus.internalPointer());
@@ -290,7 +305,7 @@ bool SingleInstance::claim()
     }
     openGate();
     QDBusConnection bus = connection();
-    if (!bus.isConnected()) {
+    if (!bus.isConnected() || (m_gate == nullptr && !ownDaemon(bus))) {
         return false;
     }
     neverPauseReading(bus);

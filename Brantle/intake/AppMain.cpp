@@ -177,14 +177,12 @@ void leaveOnceNothingWaits(QCoreApplication &app)
     look->start();
 }
 
-// Without a session bus to find, the bus libraries would start one of their own on the display, which no other
-// program knows: this process and what it starts use none then (the setting stays out of its children).
+// Without a session bus named, the bus libraries would look one up by a name another user may swap, or start one of
+// their own on the display, which no other program knows: this process takes only the user's own runtime bus as
+// checked, else none (the setting stays out of its children).
 void findNoBusOfItsOwn()
 {
-    const auto environment = platform::ProcessEnvironment::current();
-    if (!environment.contains("DBUS_SESSION_BUS_ADDRESS") && !platform::ownRuntimeBus(environment)) {
-        platform::ProcessEnvironment::setForThisProcess("DBUS_SESSION_BUS_ADDRESS", "disabled:");
-    }
+    platform::ProcessEnvironment::settleSessionBus();
 }
 
 // The forwarder that started this process detached for links and waits for its answer, and what it is told meanwhile.

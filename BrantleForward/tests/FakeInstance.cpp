@@ -1,7 +1,8 @@
 // A stand-in for the running instance in the forwarder's tests: owns a bus name, serves org.freedesktop.Application
 // and writes down each call, its links and its platform data, before it answers. Usage:
 //   brantle_fake_instance BUS_NAME answer|refuse|vanish|leave|forge|busy|full|junk RECORD_FILE
-// "answer" replies, "refuse" replies with an error, "vanish" leaves the bus without replying, "leave" answers as an
+// "answer" replies, "refuse" replies with an error whose words hold a terminal's title sequence and a right-to-left
+// override, "vanish" leaves the bus without replying, "leave" answers as an
 // instance whose object is already gone and then leaves the bus, "forge" has another connection answer the call
 // with an error first and then replies, "busy" answers the first three calls as an instance without room for them
 // and replies to the next, "full" answers every call so, "junk" sends the caller 8 MiB signals and an 8 MiB reply to
@@ -149,7 +150,9 @@ void methodCall(GDBusConnection *,
         }
     }
     if (fake.mode == "refuse") {
-        g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.Failed", "refused");
+        g_dbus_method_invocation_return_dbus_error(invocation,
+            "org.freedesktop.DBus.Error.Failed",
+            "refused\x1b]0;owned\x07\xe2\x80\xae");
         return;
     }
     g_dbus_method_invocation_return_value(invocation, nullptr);

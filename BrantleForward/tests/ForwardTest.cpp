@@ -26,6 +26,7 @@
 #include "BrantleForward/SessionBus.h"
 #include "Platform/InstanceClient.h"
 #include "testsupport/Files.h"
+#include "testsupport/ForeignListener.h"
 
 namespace fs = std::filesystem;
 using testsupport::readText;
@@ -321,11 +322,13 @@ TEST_F(Forwarder, BecomesTheApplicationForEverythingElse)
 TEST(SessionBusAddress, TakesTheFirstUnixSocketOrThisUsersOwnRuntimeBus)
 {
     using brantle::forward::SessionBus::socketAddress;
-    // runtime folders: one with this user's bus socket, one with a plain file, one with a link to the socket
+    // runtime folders: one with this user's bus socket, one with a plain file, one with a link to the socket, one
+    // where others may swap names
     const fs::path root = makeFolder();
     ASSERT_FALSE(root.empty());
-    for (const char *folder : {"own", "file", "link", "none"}) {
+    for (const char *folder : {"own", "file", "link", "none", "open"}) {
         fs::create_directory(root / folder);
+        fs::permissions(root / folder, fs::perms::owner_all);
     }
     const std::string own = (root / "own" / "bus").string();
     const int listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -336,6 +339,11 @@ TEST(SessionBusAddress, TakesTheFirstUnixSocketOrThisUsersOwnRuntimeBus)
     ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr *>(&where), sizeof where), 0);
     std::ofstream(root / "file" / "bus") << "not a socket";
     fs::create_symlink(own, root / "link" / "bus");
+    const std::string open = (root / "open" / "bus").string();
+    const int listeningOpen = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    std::memcpy(where.sun_path, open.c_str(), open.size() + 1);
+    ASSERT_EQ(::bind(listeningOpen, reinterpret_cast<const sockaddr *>(&where), sizeof where), 0);
+    fs::permissions(root / "open", fs::perms::all);
     const auto runtime = [&root](const char *folder) {
         return (root / folder).string();
     };
@@ -353,9 +361,11 @@ TEST(SessionBusAddress, TakesTheFirstUnixSocketOrThisUsersOwnRuntimeBus)
         {{{"DBUS_SESSION_BUS_ADDRESS", "unix:tmpdir=/tmp"}}, std::nullopt},
         {{{"DBUS_SESSION_BUS_ADDRESS", ""}, {"XDG_RUNTIME_DIR", runtime("own")}}, std::nullopt},
         {{{"XDG_RUNTIME_DIR", runtime("own")}}, own},
-        // what is not this user's own socket is no bus of this user's (another user's is refused the same way)
+        // what is not this user's own socket, in a folder no one else may write in, is no bus of this user's
+        // (another user's socket or folder is refused the same way)
         {{{"XDG_RUNTIME_DIR", runtime("file")}}, std::nullopt},
         {{{"XDG_RUNTIME_DIR", runtime("link")}}, std::nullopt},
+        {{{"XDG_RUNTIME_DIR", runtime("open")}}, std::nullopt},
         {{{"XDG_RUNTIME_DIR", runtime("none")}}, std::nullopt},
         {{}, std::nullopt},
     };
@@ -364,8 +374,27 @@ TEST(SessionBusAddress, TakesTheFirstUnixSocketOrThisUsersOwnRuntimeBus)
         EXPECT_EQ(socketAddress(c.environment), c.expected);
     }
     ::close(listening);
+    ::close(listeningOpen);
     std::error_code ignored;
     fs::remove_all(root, ignored);
+}
+
+// A bus whose daemon runs as another user hears nothing of the links: they are the application's, as without a bus.
+TEST(SessionBusOpen, RefusesABusOfAnotherUser)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can listen as another user";
+    }
+    const std::string abstract = std::string(1, '\0') + "forward-test-" + std::to_string(::getpid());
+    const testsupport::ForeignListener stranger(abstract);
+    ASSERT_TRUE(stranger.started());
+    using Outcome = platform::InstanceClient::Outcome;
+    EXPECT_EQ(brantle::forward::SessionBus::open(abstract,
+                  platform::InstanceAddress{"org.example.Test", "/org/example/Test"},
+                  {"https://a.example/"},
+                  {},
+                  std::chrono::seconds(5)),
+        (Outcome{Outcome::Result::notRunning, "the session bus is another user's"}));
 }
 
 TEST_F(Forwarder, StartsTheApplicationWhenNoInstanceTakesTheLinks)
@@ -406,7 +435,8 @@ TEST_F(Forwarder, StartsTheApplicationWhenNoInstanceTakesTheLinks)
             EXPECT_EQ(readText(backgroundLog()), "the application says something\nand complains\n");
         } else if (c.status != 0) {
             EXPECT_TRUE(ran.err.starts_with("brantle: the running Brantle did not take the links: ")) << ran.err;
-            EXPECT_NE(ran.err.find("refused"), std::string::npos) << ran.err;
+            // the instance's words as a terminal may show them: no sequence of theirs reaches it
+            EXPECT_NE(ran.err.find("refused\\x1b]0;owned\\x07\\u202e\n"), std::string::npos) << ran.err;
         } else {
             EXPECT_EQ(ran.err, "");
         }

@@ -93,6 +93,9 @@ TEST(DiagnosticReport, LayoutOfTitleFieldsLogAndFooter)
     const Identity withHome{{"J.R. Mac"}, "jdoe", {"/home/jdoe"}};
     EXPECT_EQ(Report::build("X", {{"Settings", "/home/jdoe/.config/x/settings.json"}}, {}, withHome),
         "X report\nSettings: ~/.config/x/settings.json\n\n" + footer);
+    // a value from outside (a desktop ID the desktop took as it came) adds no line and turns nothing round
+    EXPECT_EQ(Report::build("X", {{"Default browser", "evil\x1b]0;t\x07\nRules: 0\xE2\x80\xAE"}}, {}, jdoe),
+        "X report\nDefault browser: evil\\x1b]0;t\\x07\\x0aRules: 0\\u202e\n\n" + footer);
 }
 
 TEST(DiagnosticReport, KeepsTheNewestLinesAfterDropping)

@@ -37,8 +37,8 @@ struct Machine {
 Machine machine(std::string_view subsystem);
 
 /// The report of `app` at `version` (`build`): the version, system and computer fields, then `fields`; the log
-/// lines and every field value with the home folder written "~", and without the lines naming the user or the
-/// computer.
+/// lines and every field value with the home folder written "~" and as a terminal may show it, and without the lines
+/// naming the user or the computer.
 [[nodiscard]] std::string report(std::string_view app,
     std::string_view version,
     std::string_view build,
