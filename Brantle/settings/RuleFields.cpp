@@ -62,7 +62,8 @@ SourcesField::SourcesField(BrantleModel &model, gantrix::Binding<std::vector<Sou
     m_note = neverSeenNote();
     column->addWidget(m_note);
     m_button = new gantrix::PillButton(QString(), false, false);
-    gantrix::AccessibleMark mark{QAccessible::Button};
+    // read as a menu button ("button menu")
+    gantrix::AccessibleMark mark{QAccessible::ButtonMenu};
     mark.opensMenu = true;
     gantrix::AccessibleMark::set(m_button, mark);
     column->addWidget(m_button, 0, Qt::AlignRight);

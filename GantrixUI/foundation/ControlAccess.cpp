@@ -501,7 +501,16 @@ void AccessibleControl::adopt(QObject *widget)
 
 void AccessibleControl::changed(QObject *widget, Change what)
 {
-    if (!QAccessible::isActive() || widget == nullptr) {
+    if (widget == nullptr) {
+        return;
+    }
+    if (!QAccessible::isActive()) {
+        // the bridge may come up later: its first change must take out the text shown by then, not an older one
+        if (what == Change::value && widget->property(toldProperty).isValid()) {
+            if (QAccessibleInterface *element = QAccessible::queryAccessibleInterface(widget)) {
+                settle(widget, element->text(QAccessible::Value));
+            }
+        }
         return;
     }
     QAccessibleInterface *element = QAccessible::queryAccessibleInterface(widget);

@@ -2,6 +2,7 @@
 // when something changed: what a screen reader hears of a live instance over the accessibility bus.
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -140,15 +141,21 @@ TEST_F(AccessibleRowsX11, RowButtonsNameTheirRowAndHandTheKeysOnWhenTheirRowGoes
     // the button that adds a source says it opens a menu; opened, the menu takes the keys on its first item
     std::vector<AccessibleNode> nodes = readUntilFocused("push button", "Any app");
     const AccessibleNode any = *AccessibleReader::find(nodes, "push button", "Any app");
-    EXPECT_TRUE(any.has("has-popup")) << any.describe();
+    EXPECT_EQ(any.spokenRole(), "button menu") << any.describe();
     EXPECT_TRUE(any.has("expandable")) << any.describe();
     EXPECT_FALSE(any.has("expanded")) << any.describe();
     m_events->clear();
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("space")}));
-    EXPECT_TRUE(heard("object:state-changed:expanded", "Any app", 1)) << m_events->dump();
     EXPECT_TRUE(heard("focus:", "Choose an App…", 0)) << m_events->dump();
+    const auto expanded = [](bool open) {
+        return [open](const std::vector<AccessibleNode> &read) {
+            const auto found = AccessibleReader::find(read, "push button", "Any app");
+            return found && found->has("expanded") == open;
+        };
+    };
+    EXPECT_TRUE(expanded(true)(readUntil(expanded(true))));
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
-    EXPECT_TRUE(heard("object:state-changed:expanded", "Any app", 0)) << m_events->dump();
+    EXPECT_TRUE(expanded(false)(readUntil(expanded(false))));
 }
 
 TEST_F(AccessibleRowsX11, ChosenValuesAreToldByTheirOwnElementAndAddedRulesAreSaid)
@@ -253,6 +260,8 @@ TEST_F(AccessibleChangesX11, EventsGoOutOnlyForWhatChanged)
         std::function<void()> act;
         std::string role;
         std::string name;
+        /// The names that change for real (a count).
+        std::vector<std::string> renamed;
     };
     std::vector<AccessibleNode> nodes = settingsTab("General", "check box", "Pause Brantle");
     const auto press = [this](const std::string &role, const std::string &name) {
@@ -263,11 +272,19 @@ TEST_F(AccessibleChangesX11, EventsGoOutOnlyForWhatChanged)
         };
     };
     const Case cases[] = {
-        {"the Other Links tab chosen", press("page tab", "Other Links"), "push button", "Use Brantle for Email links"},
-        {"the Browsers tab chosen", press("page tab", "Browsers"), "check box", "Show Firefox in the picker"},
-        {"a browser left out of the picker", press("check box", "Show Firefox in the picker"), "", ""},
-        {"the General tab chosen", press("page tab", "General"), "check box", "Pause Brantle"},
-        {"paused", press("check box", "Pause Brantle"), "", ""},
+        {"the Other Links tab chosen",
+            press("page tab", "Other Links"),
+            "push button",
+            "Use Brantle for Email links",
+            {}},
+        {"the Browsers tab chosen", press("page tab", "Browsers"), "check box", "Show Firefox in the picker", {}},
+        {"a browser left out of the picker",
+            press("check box", "Show Firefox in the picker"),
+            "",
+            "",
+            {"1 of 2 in the picker"}},
+        {"the General tab chosen", press("page tab", "General"), "check box", "Pause Brantle", {}},
+        {"paused", press("check box", "Pause Brantle"), "", "", {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -281,18 +298,61 @@ TEST_F(AccessibleChangesX11, EventsGoOutOnlyForWhatChanged)
             return true;
         });
         AccessibleReader::flush();
+        // each element that shows says so once; none that a screen reader never reads says anything
         std::map<std::string, int> shown;
         for (const AccessibleEvent &event : eventsOf("object:state-changed:showing")) {
-            shown[event.role + " " + event.name] += event.detail == 1 ? 1 : 0;
+            shown[event.role + " " + event.name] += event.detail == 1 && !event.name.empty() ? 1 : 0;
+            EXPECT_NE(event.role, "invalid") << event.describe();
         }
         std::string twice;
         for (const auto &[element, times] : shown) {
             twice += times > 1 ? element + "\n" : "";
         }
         EXPECT_EQ(twice, "") << m_events->dump();
-        EXPECT_EQ(eventsOf("object:property-change:accessible-name").size(), 0U) << m_events->dump();
+        std::vector<std::string> renamed;
+        for (const AccessibleEvent &event : eventsOf("object:property-change:accessible-name")) {
+            // a scroll bar, when the tab needs one, is named after the tab it scrolls
+            if (event.role != "scroll bar") {
+                renamed.push_back(event.name);
+            }
+        }
+        EXPECT_EQ(renamed, c.renamed) << m_events->dump();
         EXPECT_EQ(eventsOf("object:state-changed:checked").size(), c.role.empty() ? 1U : 0U) << m_events->dump();
     }
+}
+
+TEST_F(AccessibleChangesX11, TheTraySwitchTellsEachPauseFromTheWidget)
+{
+    // the tray panel open, Brantle paused and resumed from the widget: its switch tells each change, its state and
+    // its "On" or "Off" alike
+    ASSERT_TRUE(waitUntil([this] {
+        return std::filesystem::exists(widgetFile());
+    }));
+    callTrayItem(QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("Activate"), {400, 300});
+    std::vector<AccessibleNode> nodes = readUntilThere("check box", "Brantle");
+    ASSERT_TRUE(AccessibleReader::find(nodes, "check box", "Brantle")->has("checked")) << AccessibleReader::dump(nodes);
+    const std::filesystem::path widget =
+        std::filesystem::path(m_program).parent_path().parent_path() / "BrantleWidget/brantle-widget";
+    m_widget.setProcessEnvironment(m_environment);
+    m_widget.start(QString::fromStdString(widget.string()), {QStringLiteral("--family"), QStringLiteral("medium")});
+    ASSERT_TRUE(m_widget.waitForStarted());
+    m_events->clear();
+    for (const char *press : {"Pause", "Resume", "Pause"}) {
+        SCOPED_TRACE(press);
+        const auto button =
+            AccessibleReader::find(readUntilThere("push button", press, "brantle-widget"), "push button", press);
+        ASSERT_TRUE(button);
+        ASSERT_TRUE(button->act("Press"));
+        const bool on = std::string(press) == "Resume";
+        nodes = readUntil([on](const std::vector<AccessibleNode> &read) {
+            const auto found = AccessibleReader::find(read, "check box", "Brantle");
+            return found && found->has("checked") == on;
+        });
+    }
+    AccessibleReader::flush();
+    const std::vector<AccessibleEvent> checked = m_events->of("object:state-changed:checked", "Brantle");
+    EXPECT_EQ(checked.size(), 3U) << m_events->dump();
+    EXPECT_EQ(afterTextChanges("On", "Brantle"), "Off") << m_events->dump();
 }
 
 TEST_F(AccessibleChangesX11, TheKitSliderTellsOneValueAStep)

@@ -221,6 +221,11 @@ bool AccessibleNode::grabFocus() const
     return granted;
 }
 
+std::string AccessibleNode::spokenRole() const
+{
+    return taken(atspi_accessible_get_localized_role_name(handle.get(), nullptr), nullptr);
+}
+
 std::vector<std::string> AccessibleNode::labels() const
 {
     return labelsOf(handle.get());

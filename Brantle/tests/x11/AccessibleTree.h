@@ -56,6 +56,8 @@ struct AccessibleNode {
     bool act(const std::string &action) const;
     /// Asks for the keyboard focus as a screen reader's focus command does; false when refused.
     bool grabFocus() const;
+    /// The role as a screen reader speaks it ("button menu"), read now.
+    std::string spokenRole() const;
     /// The names of the elements that label it (its labelled-by relation), read now.
     std::vector<std::string> labels() const;
     /// One line: role, name, value, states and actions.
