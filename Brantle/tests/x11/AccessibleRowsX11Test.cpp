@@ -17,10 +17,8 @@
 #include "BrantleCore/BrantleSettings.h"
 #include "testsupport/EndsWithProgram.h"
 
-using testsupport::AccessibilityX11;
 using testsupport::AccessibleChangesX11;
 using testsupport::AccessibleEvent;
-using testsupport::AccessibleEvents;
 using testsupport::AccessibleNode;
 using testsupport::AccessibleReader;
 using testsupport::waitUntil;
@@ -62,34 +60,32 @@ protected:
 
 // The picker opened again and again with no other window of the program: the highlighted tile is the one focus, and
 // what it opens is said once each time.
-TEST_F(AccessibilityX11, ThePickerFrameIsNeverFocusedAndItsSubjectIsSaidOnce)
+TEST_F(AccessibleChangesX11, ThePickerFrameIsNeverFocusedAndItsSubjectIsSaidOnce)
 {
-    AccessibleEvents events({"focus:", "object:state-changed:showing"});
     for (int round = 0; round < 4; ++round) {
         SCOPED_TRACE(round);
-        events.clear();
-        open({"https://www.example.com/read"});
-        std::vector<AccessibleNode> nodes = readUntil([](const std::vector<AccessibleNode> &read) {
-            return focusedTile(read, "Chrome");
-        });
-        ASSERT_TRUE(focusedTile(nodes, "Chrome")) << AccessibleReader::dump(nodes);
-        ASSERT_TRUE(waitUntil([&events] {
-            return !events.of("focus:", "Chrome").empty();
-        })) << events.dump();
+        m_events->clear();
+        // a link no rule takes: the picker asks, on its first tile
+        ASSERT_EQ(brantle({QStringLiteral("https://www.example.com/read")}).first, 0);
+        ASSERT_TRUE(waitUntil([this] {
+            const std::vector<AccessibleEvent> focus = eventsOf("focus:");
+            return !focus.empty() && focus.back().role == "push button";
+        })) << m_events->dump();
         // the way out, and the events of the picker before it, all heard once it is gone
         ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
         ASSERT_TRUE(waitUntil([this] {
             return !visibleWindow(QStringLiteral("Brantle Picker"));
         }));
-        EXPECT_TRUE(events.of("focus:", "Brantle Picker").empty()) << events.dump();
-        const std::vector<AccessibleEvent> said = events.of("object:state-changed:showing", "Opening www.example.com");
+        EXPECT_TRUE(m_events->of("focus:", "Brantle Picker").empty()) << m_events->dump();
+        const std::vector<AccessibleEvent> said =
+            m_events->of("object:state-changed:showing", "Opening www.example.com");
         EXPECT_EQ(std::count_if(said.begin(),
                       said.end(),
                       [](const AccessibleEvent &event) {
                           return event.role == "notification" && event.detail == 1;
                       }),
             1)
-            << events.dump();
+            << m_events->dump();
     }
 }
 
@@ -285,6 +281,17 @@ TEST_F(AccessibleChangesX11, EventsGoOutOnlyForWhatChanged)
             {"1 of 2 in the picker"}},
         {"the General tab chosen", press("page tab", "General"), "check box", "Pause Brantle", {}},
         {"paused", press("check box", "Pause Brantle"), "", "", {}},
+        // links that went while paused are rows of the tray's closed panel, hidden: they tell nothing
+        {"resumed after two links",
+            [this, press] {
+                for (const char *link : {"https://older.example/", "https://newer.example/"}) {
+                    ASSERT_EQ(brantle({QString::fromLatin1(link)}).first, 0);
+                }
+                press("check box", "Pause Brantle")();
+            },
+            "",
+            "",
+            {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
