@@ -62,7 +62,9 @@ protected:
 // what it opens is said once each time.
 TEST_F(AccessibleChangesX11, ThePickerFrameIsNeverFocusedAndItsSubjectIsSaidOnce)
 {
-    for (int round = 0; round < 4; ++round) {
+    // the first showing of the picker's window may reach the bus before the bridge knows the window: the rounds
+    // counted come after one
+    for (int round = -1; round < 4; ++round) {
         SCOPED_TRACE(round);
         m_events->clear();
         // a link no rule takes: the picker asks, on its first tile
@@ -76,7 +78,15 @@ TEST_F(AccessibleChangesX11, ThePickerFrameIsNeverFocusedAndItsSubjectIsSaidOnce
         ASSERT_TRUE(waitUntil([this] {
             return !visibleWindow(QStringLiteral("Brantle Picker"));
         }));
+        // an answer of the program comes after every event it sent before
+        readUntil([](const std::vector<AccessibleNode> &) {
+            return true;
+        });
+        AccessibleReader::flush();
         EXPECT_TRUE(m_events->of("focus:", "Brantle Picker").empty()) << m_events->dump();
+        if (round < 0) {
+            continue;
+        }
         const std::vector<AccessibleEvent> said =
             m_events->of("object:state-changed:showing", "Opening www.example.com");
         EXPECT_EQ(std::count_if(said.begin(),
