@@ -2,6 +2,8 @@
 #include "Brantle/settings/BrowserRow.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -17,6 +19,7 @@
 #include "BrantleCore/WordsSettings.h"
 #include "GantrixUI/foundation/Announce.h"
 #include "GantrixUI/foundation/ControlAccess.h"
+#include "GantrixUI/foundation/FocusReturn.h"
 #include "GantrixUI/foundation/InkLabel.h"
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/GlassBasics.h"
@@ -173,35 +176,36 @@ void BrowserRow::refresh(const AppInfo &app,
     m_down->setEnabled(index + 1 < ordered.size());
     const bool inPicker = !Browsers::isHidden(app, prefs);
     m_switch->setChecked(inPicker);
-    m_switch->setAccessibleName(qs(Words::showInPickerOf(app.name)));
+    gantrix::nameAccessible(m_switch, qs(Words::showInPickerOf(app.name)));
     // every row has the same buttons: their names say which browser they act on
-    m_up->setAccessibleName(qs(Words::moveUpOf(app.name)));
-    m_down->setAccessibleName(qs(Words::moveDownOf(app.name)));
-    m_chooseFolder->setAccessibleName(qs(Words::chooseFolderOf(app.name)));
+    gantrix::nameAccessible(m_up, qs(Words::moveUpOf(app.name)));
+    gantrix::nameAccessible(m_down, qs(Words::moveDownOf(app.name)));
+    gantrix::nameAccessible(m_chooseFolder, qs(Words::chooseFolderOf(app.name)));
 
     const BrowserEdits::ProfileArea area = BrowserEdits::profileArea(app.id, prefs, problem.has_value(), inPicker);
     m_profileArea->setVisible(area.shown);
     if (!area.shown) {
         return;
     }
-    const auto stored = prefs.profiles.find(app.id);
-    refreshProfiles(stored == prefs.profiles.end() ? std::vector<Profile>() : stored->second, area.profilesEnabled);
     m_find->setVisible(area.findProfiles);
-    m_find->setAccessibleName(qs(Words::findProfilesOf(app.name)));
+    gantrix::nameAccessible(m_find, qs(Words::findProfilesOf(app.name)));
     m_add->setVisible(area.addInButtons);
     m_showAll->setVisible(area.showHideAll);
     m_hideAll->setVisible(area.showHideAll);
     m_showAll->setEnabled(area.showAllEnabled);
     m_hideAll->setEnabled(area.hideAllEnabled);
-    m_showAll->setAccessibleName(qs(Words::showAllProfiles(app.name)));
-    m_hideAll->setAccessibleName(qs(Words::hideAllProfiles(app.name)));
+    gantrix::nameAccessible(m_showAll, qs(Words::showAllProfiles(app.name)));
+    gantrix::nameAccessible(m_hideAll, qs(Words::hideAllProfiles(app.name)));
     m_find->parentWidget()->setVisible(area.findProfiles || area.addInButtons);
     for (gantrix::PillButton *add : {m_add, m_problemAdd}) {
-        add->setAccessibleName(qs(Words::addProfileTitle(app.name)));
+        gantrix::nameAccessible(add, qs(Words::addProfileTitle(app.name)));
     }
     m_problem->setVisible(area.problemLine);
     m_problemText->setText(qs(problem.value_or(std::string())));
     m_chooseFolder->setToolTip(qs(Words::chooseFolderHelp(app.name)));
+    // last: the keys on a removed profile may go on to the Add button, shown or not by now
+    const auto stored = prefs.profiles.find(app.id);
+    refreshProfiles(stored == prefs.profiles.end() ? std::vector<Profile>() : stored->second, area.profilesEnabled);
 }
 
 void BrowserRow::refreshProfiles(const std::vector<Profile> &profiles, bool live)
@@ -213,11 +217,19 @@ void BrowserRow::refreshProfiles(const std::vector<Profile> &profiles, bool live
         [](const Profile &profile, const ProfileRow *row) {
             return profile.id == row->profile().id && profile.found == row->profile().found;
         });
+    // the keys on a remove button go on to the next row's, else the one before, else Add; the row they were on
+    // stays until then, so nothing passes them on to the window's first control
+    std::optional<std::size_t> removedAt;
+    std::vector<ProfileRow *> leaving;
     if (!sameIds) {
-        for (ProfileRow *row : m_profiles) {
-            delete row;
+        std::size_t at = 0;
+        for (const ProfileRow *row : m_profiles) {
+            if (row->removeButton() != nullptr && row->removeButton()->hasFocus()) {
+                removedAt = at;
+            }
+            at += row->removeButton() != nullptr ? 1 : 0;
         }
-        m_profiles.clear();
+        leaving = std::exchange(m_profiles, {});
         for (const Profile &profile : profiles) {
             auto *row = new ProfileRow(m_model, m_app.id, m_app.name, profile);
             m_profileList->addWidget(row);
@@ -230,6 +242,27 @@ void BrowserRow::refreshProfiles(const std::vector<Profile> &profiles, bool live
     }
     for (std::size_t i = 0; i < profiles.size(); ++i) {
         m_profiles[i]->refresh(profiles[i], m_app.name, live);
+    }
+    if (removedAt) {
+        std::vector<QWidget *> removes;
+        for (ProfileRow *row : m_profiles) {
+            // laid out just now, a row shows once the event loop runs: too late for the keys
+            row->show();
+            if (row->removeButton() != nullptr) {
+                removes.push_back(row->removeButton());
+            }
+        }
+        QWidget *next = !removes.empty() ? removes[std::min(*removedAt, removes.size() - 1)]
+            : m_add->isVisibleTo(this)   ? static_cast<QWidget *>(m_add)
+                                         : m_problemAdd;
+        if (gantrix::FocusReturn::takes(next)) {
+            next->setFocus(Qt::OtherFocusReason);
+        }
+    }
+    // a row may go from inside its own button's click
+    for (ProfileRow *row : leaving) {
+        row->hide();
+        row->deleteLater();
     }
 }
 

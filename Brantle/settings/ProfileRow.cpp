@@ -9,6 +9,7 @@
 #include "Brantle/settings/BrowserEdits.h"
 #include "BrantleCore/WordsSentences.h"
 #include "BrantleCore/WordsSettings.h"
+#include "GantrixUI/foundation/ControlAccess.h"
 #include "GantrixUI/foundation/InkLabel.h"
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/GlassBasics.h"
@@ -73,7 +74,11 @@ void ProfileRow::refresh(Profile profile, const std::string &appName, bool live)
     m_idLine->setText(qs(m_profile.id));
     m_idLine->setVisible(m_profile.name != m_profile.id);
     m_switch->setChecked(!m_profile.hidden);
-    m_switch->setAccessibleName(qs(Words::showInPickerOf(Words::profileOf(m_profile.name, appName))));
+    gantrix::nameAccessible(m_switch, qs(Words::showInPickerOf(Words::profileOf(m_profile.name, appName))));
+    if (m_remove != nullptr) {
+        // every typed profile has one: its name says which profile goes
+        gantrix::nameAccessible(m_remove, qs(Words::removeProfileOf(m_profile.name)));
+    }
     setEnabled(live);
     m_dim->setOpacity(live ? 1.0 : 0.4);
     m_dim->setEnabled(!live);

@@ -379,8 +379,12 @@ void RuleEditor::buildThenChips()
 void RuleEditor::buildThen()
 {
     const std::optional<std::size_t> focused = focusedStop(m_then);
-    m_then->clearRows(m_thenChips != nullptr ? 1 : 0);
-    m_targetMenu = nullptr;
+    // the chip of where it opens stays while the rule opens an app, so that a new choice is told as its new value
+    const bool keepsTarget = m_targetMenu != nullptr && m_fields.destKind == DestKind::open;
+    m_then->clearRows(m_thenChips != nullptr ? (keepsTarget ? 2 : 1) : 0);
+    if (!keepsTarget) {
+        m_targetMenu = nullptr;
+    }
     m_private = nullptr;
     m_background = nullptr;
     m_scriptName = nullptr;
@@ -395,21 +399,27 @@ void RuleEditor::buildThen()
         const std::vector<Browsers::Choice> offered = targets();
         const Target current = currentTarget();
         const Words::Names names = m_model ? m_model->choices().names() : Words::Names{};
-        m_targetMenu = new gantrix::MenuChip(qs(Words::openIn()),
-            Binding<Target>{[this] {
-                                return RuleEditing::reduced(currentTarget());
-                            },
-                [this](const Target &option) {
-                    later([this, option] {
-                        chooseTarget(option);
-                    });
-                }},
-            RuleEditing::targetOptions(current, offered),
-            std::function<QString(const Target &)>([offered, names](const Target &option) {
-                return qs(RuleEditing::optionLabel(option, offered, names));
-            }));
-        m_targetMenu->setMaximumWidth(260);
-        m_then->addRow(new gantrix::SettingsRow(qs(Words::openIn()), std::nullopt, m_targetMenu));
+        Binding<Target> selection{[this] {
+                                      return RuleEditing::reduced(currentTarget());
+                                  },
+            [this](const Target &option) {
+                later([this, option] {
+                    chooseTarget(option);
+                });
+            }};
+        const std::function<QString(const Target &)> label([offered, names](const Target &option) {
+            return qs(RuleEditing::optionLabel(option, offered, names));
+        });
+        if (keepsTarget) {
+            m_targetMenu->setOptions(std::move(selection), RuleEditing::targetOptions(current, offered), label);
+        } else {
+            m_targetMenu = new gantrix::MenuChip(qs(Words::openIn()),
+                std::move(selection),
+                RuleEditing::targetOptions(current, offered),
+                label);
+            m_targetMenu->setMaximumWidth(260);
+            m_then->addRow(new gantrix::SettingsRow(qs(Words::openIn()), std::nullopt, m_targetMenu));
+        }
         if (Browsers::family(current.app) != BrowserFamily::other) {
             std::optional<QString> note;
             if (RuleEditing::safariNoteApplies(current)) {
@@ -457,6 +467,9 @@ void RuleEditor::buildThen()
         connect(choose, &QAbstractButton::clicked, this, &RuleEditor::chooseScript);
         row->addWidget(choose);
         m_scriptRow = new gantrix::SettingsRow(qs(Words::script()), qs(Words::scriptDetail()), trailing);
+        // the button's own word does not say what it chooses: the row's title does
+        gantrix::AccessibleMark::set(choose, {QAccessible::Button});
+        gantrix::AccessibleMark::setLabel(choose, &m_scriptRow->rowTitle());
         m_then->addRow(m_scriptRow);
     }
     refocus(m_then, focused);

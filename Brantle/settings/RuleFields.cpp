@@ -2,9 +2,11 @@
 #include "Brantle/settings/RuleFields.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <utility>
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
@@ -33,17 +35,6 @@ namespace
 
 using platform::qs;
 
-void clearLayout(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->deleteLater();
-            widget->hide();
-        }
-        delete item;
-    }
-}
-
 // The line under a row that says why a stored condition never matches here.
 gantrix::InkLabel *neverSeenNote()
 {
@@ -71,11 +62,16 @@ SourcesField::SourcesField(BrantleModel &model, gantrix::Binding<std::vector<Sou
     m_note = neverSeenNote();
     column->addWidget(m_note);
     m_button = new gantrix::PillButton(QString(), false, false);
+    // read as a menu button ("button menu")
+    gantrix::AccessibleMark mark{QAccessible::ButtonMenu};
+    mark.opensMenu = true;
+    gantrix::AccessibleMark::set(m_button, mark);
     column->addWidget(m_button, 0, Qt::AlignRight);
     connect(m_button, &QAbstractButton::clicked, this, [this] {
         QMenu *menu = makeMenu();
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(m_button->mapToGlobal(QPoint(0, m_button->height())));
+        gantrix::AccessibleMark::menuOpened(m_button, menu);
     });
     refresh();
 }
@@ -186,24 +182,41 @@ QMenu *SourcesField::makeMenu()
 
 void SourcesField::refresh()
 {
-    clearLayout(m_lines);
+    // the keys on a delete button go on to the next source's, else the one before, else the add button; the line
+    // they were on stays until then, so nothing passes them on to the sheet's first control
+    std::optional<std::size_t> deletedAt;
+    std::vector<QWidget *> leaving;
+    while (QLayoutItem *item = m_lines->takeAt(0)) {
+        if (QWidget *line = item->widget()) {
+            if (line->isAncestorOf(QApplication::focusWidget())) {
+                deletedAt = leaving.size();
+            }
+            leaving.push_back(line);
+        }
+        delete item;
+    }
     const std::vector<Source> sources = m_sources.get();
     const Words::Names names = m_model ? m_model->choices().names() : Words::Names{};
+    std::vector<QWidget *> deletes;
     for (const Source &source : sources) {
         auto *line = new QWidget;
         auto *row = new QHBoxLayout(line);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(8);
         row->addStretch(1);
-        row->addWidget(
-            new gantrix::InkLabel(qs(Words::source(source, names)), gantrix::Font::plain13(), gantrix::Ink::primary()));
+        const QString name = qs(Words::source(source, names));
+        row->addWidget(new gantrix::InkLabel(name, gantrix::Font::plain13(), gantrix::Ink::primary()));
         QPointer<SourcesField> self(this);
-        row->addWidget(new gantrix::RowIconButton("minus", qs(Words::deleteTitle()), true, [self, source] {
+        auto *remove = new gantrix::RowIconButton("minus", qs(Words::deleteTitle()), true, [self, source] {
             if (self) {
                 self->remove(source);
             }
-        }));
+        });
+        // every source has one: its name says which source goes
+        remove->setAccessibleName(qs(Words::deleteSourceOf(name.toStdString())));
+        row->addWidget(remove);
         m_lines->addWidget(line);
+        deletes.push_back(remove);
     }
     // a stored source this desktop never reports stays listed, and says why it never matches
     const auto unseen = std::find_if(sources.begin(), sources.end(), [](const Source &source) {
@@ -215,6 +228,19 @@ void SourcesField::refresh()
     }
     m_button->setText(qs(sources.empty() ? Words::anyApp() : Words::addSource()));
     m_button->updateGeometry();
+    if (deletedAt) {
+        QWidget *next = deletes.empty() ? m_button : deletes[std::min(*deletedAt, deletes.size() - 1)];
+        if (next != m_button) {
+            // laid out just now, a line shows once the event loop runs: too late for the keys
+            next->parentWidget()->show();
+        }
+        next->setFocus(Qt::OtherFocusReason);
+    }
+    // a line may go from inside its own button's click
+    for (QWidget *line : leaving) {
+        line->hide();
+        line->deleteLater();
+    }
 }
 
 // ---- Keys ----

@@ -565,9 +565,26 @@ void RulesTab::duplicate(const Rule &rule, std::size_t index)
 
 void RulesTab::save(const Rule &rule, const Editing &editing)
 {
-    if (m_model) {
-        setRules(*m_model, RuleList::saved(m_model->settings().rules, rule, editing.at));
+    if (!m_model) {
+        return;
     }
+    const auto sameId = [&rule](const Rule &each) {
+        return each.id == rule.id;
+    };
+    const std::vector<Rule> &before = m_model->settings().rules;
+    const bool added = std::none_of(before.begin(), before.end(), sameId);
+    const std::vector<Rule> after = RuleList::saved(before, rule, editing.at);
+    setRules(*m_model, after);
+    const auto place = std::find_if(after.begin(), after.end(), sameId);
+    if (!added || place == after.end()) {
+        return;
+    }
+    // the keys go back to the button that opened the sheet, which does not tell what it added: this window says
+    // it once the sheet has gone
+    const std::string said = Words::ruleAdded(static_cast<long long>(place - after.begin()) + 1);
+    QTimer::singleShot(0, this, [this, said] {
+        gantrix::Announce::postIn(window(), said);
+    });
 }
 
 void RulesTab::resetRules()

@@ -176,7 +176,8 @@ void HistoryRow::refresh()
     const QIcon icon = open ? m_model->catalog().icon(open->target.app) : AppCatalog::placeholderIcon();
     m_icon->setPixmap(icon.pixmap(QSize(iconSide, iconSide), devicePixelRatioF()));
     // the row reads as one element: site, time and why
-    setAccessibleName(m_title->text() + QStringLiteral(", ") + m_time->text() + QStringLiteral(", ") + m_why->text());
+    gantrix::nameAccessible(this,
+        m_title->text() + QStringLiteral(", ") + m_time->text() + QStringLiteral(", ") + m_why->text());
 }
 
 void HistoryRow::closePanel() const

@@ -190,6 +190,8 @@ PanelView::PanelView(BrantleModel &model,
 
     auto *footer = new QHBoxLayout;
     footer->addWidget(m_settings);
+    // the word alone does not say what it clears
+    m_clear->setAccessibleName(qs(Words::clearLastLinks()));
     footer->addWidget(m_clear);
     footer->addStretch(1);
     footer->addWidget(m_quit);

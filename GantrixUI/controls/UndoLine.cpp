@@ -240,10 +240,17 @@ UndoLine::UndoLine(QWidget *content, UndoNoteSlot *slot, bool commandZ, bool res
     if (slot != nullptr) {
         connect(slot, &UndoNoteSlot::changed, this, &UndoLine::follow);
     }
-    // where the keys were before they came into the line, to go back to once it goes
+    // where the keys were before they came into the line, to go back to once it goes; the line stays while it
+    // has them and goes its whole time after they leave
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
         if (m_line && m_line->isAncestorOf(now) && !m_line->isAncestorOf(old)) {
-            m_focusBefore = old;
+            // back from another window, the keys came from nowhere: the way back stays what it was
+            if (old != nullptr) {
+                m_focusBefore = old;
+            }
+            m_clock->cancel();
+        } else if (m_line && m_line->isAncestorOf(old) && !m_line->isAncestorOf(now) && m_shown) {
+            expireAfter(*m_shown);
         }
     });
     follow();
@@ -269,23 +276,42 @@ void UndoLine::undoAndClear()
     if (!m_slot || !m_slot->note()) {
         return;
     }
-    // keys in the line leave it without landing anywhere yet: what the undo brings back may take them (one move,
-    // one focus told), else they go back to where they came from
+    // keys in the line stay there while the undo runs: what it brings back may take them (one move, one focus
+    // told), else they go back to where they came from; the line goes once they left it
     const QPointer<QWidget> back = m_focusBefore;
-    QWidget *const keys = QApplication::focusWidget();
-    const bool keysInLine = m_line && m_line->isAncestorOf(keys);
-    if (keysInLine) {
-        keys->clearFocus();
-    }
+    const QPointer<UndoLineView> line = m_line;
+    const bool keysInLine = m_line && m_line->isAncestorOf(QApplication::focusWidget());
+    m_keepLeaving = keysInLine;
     // cleared first, so the undo may show a note of its own
     const std::function<void()> undo = m_slot->note()->undo;
     m_slot->set(std::nullopt);
+    m_keepLeaving = false;
     if (undo) {
         undo();
     }
-    if (keysInLine && QApplication::focusWidget() == nullptr && FocusReturn::takes(back)) {
+    if (keysInLine && line && line->isAncestorOf(QApplication::focusWidget()) && FocusReturn::takes(back)) {
         back->setFocus(Qt::OtherFocusReason);
     }
+    if (keysInLine && line) {
+        line->hide();
+        line->deleteLater();
+    }
+}
+
+void UndoLine::expireAfter(const Uuid &id)
+{
+    m_clock->start(m_lifetime, [slot = m_slot, id, self = QPointer<UndoLine>(this)] {
+        // a note that replaced this one keeps its own time
+        if (!slot || !slot->note() || slot->note()->id != id) {
+            return;
+        }
+        // a line that holds the keys of its window stays until they leave it
+        QWidget *const keys = self && self->m_line ? self->window()->focusWidget() : nullptr;
+        if (keys != nullptr && self->m_line->isAncestorOf(keys)) {
+            return;
+        }
+        slot->set(std::nullopt);
+    });
 }
 
 void UndoLine::follow()
@@ -294,7 +320,10 @@ void UndoLine::follow()
     if (showing && m_shown == m_slot->note()->id) {
         return;
     }
-    if (m_line) {
+    if (m_line && m_keepLeaving) {
+        // an undo from the line's own button: the line goes once the undo placed the keys
+        m_line = nullptr;
+    } else if (m_line) {
         // a line leaving with the keys hands them back to where they came from, before Qt would pass them on to
         // whatever comes next in the window
         QWidget *back = m_focusBefore.data();
@@ -335,14 +364,7 @@ void UndoLine::follow()
     if (!ViewEnv::of(this).offscreen) {
         Announce::post(announcement(note));
     }
-    QPointer<UndoNoteSlot> slot = m_slot;
-    const Uuid id = note.id;
-    m_clock->start(m_lifetime, [slot, id] {
-        // a note that replaced this one keeps its own time
-        if (slot && slot->note() && slot->note()->id == id) {
-            slot->set(std::nullopt);
-        }
-    });
+    expireAfter(note.id);
 }
 
 void UndoLine::place()

@@ -124,6 +124,8 @@ private:
     void follow();
     void undoAndClear();
     void place();
+    /// Clears the note `id` after the lifetime, unless the line has the keys of its window then.
+    void expireAfter(const Uuid &id);
 
     QPointer<UndoNoteSlot> m_slot;
     bool m_commandZ;
@@ -135,6 +137,8 @@ private:
     std::optional<Uuid> m_shown;
     OneShot *m_clock;
     bool m_takesZ = false;
+    /// True while an undo from the line's button clears its note: the line stays until the keys left it.
+    bool m_keepLeaving = false;
     std::chrono::milliseconds m_lifetime = UndoNote::lifetime;
 };
 

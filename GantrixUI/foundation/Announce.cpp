@@ -3,6 +3,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QEvent>
 #include <QTimer>
 #include <QWidget>
 
@@ -35,11 +36,10 @@ public:
         AccessibleMark::set(this, {QAccessible::Notification, false, false, false});
         m_clear->setSingleShot(true);
         m_clear->setInterval(heardFor);
-        connect(m_clear, &QTimer::timeout, this, [this] {
-            hide();
-            setAccessibleName(QString());
-        });
+        connect(m_clear, &QTimer::timeout, this, &Announcer::clear);
         hide();
+        // a window shown again would show an old sentence with it
+        window->installEventFilter(this);
     }
 
     void say(const QString &text)
@@ -52,7 +52,23 @@ public:
         m_clear->start();
     }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parent() && event->type() == QEvent::Hide) {
+            m_clear->stop();
+            clear();
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
 private:
+    void clear()
+    {
+        hide();
+        setAccessibleName(QString());
+    }
+
     QTimer *m_clear;
 };
 

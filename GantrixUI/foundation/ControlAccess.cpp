@@ -8,6 +8,8 @@
 #include <QAccessibleWidget>
 #include <QLabel>
 #include <QLayout>
+#include <QMenu>
+#include <QPointer>
 #include <QVariant>
 #include <QWidget>
 
@@ -136,10 +138,12 @@ constexpr const char *labelForProperty = "gantrixAccessibleLabelFor";
 constexpr const char *focusInsideProperty = "gantrixAccessibleFocusInside";
 /// The text value last sent to assistive technology, so that a change sends the old text out and the new one in.
 constexpr const char *toldProperty = "gantrixAccessibleTold";
+/// The menu a button opened, while it shows.
+constexpr const char *menuProperty = "gantrixAccessibleMenu";
 
 QVariantList encode(const AccessibleMark &mark)
 {
-    return {static_cast<int>(mark.role), mark.hidden, mark.modal, mark.focusable, mark.clicks};
+    return {static_cast<int>(mark.role), mark.hidden, mark.modal, mark.focusable, mark.clicks, mark.opensMenu};
 }
 
 AccessibleMark decode(const QVariantList &list)
@@ -148,7 +152,14 @@ AccessibleMark decode(const QVariantList &list)
         list.value(1).toBool(),
         list.value(2).toBool(),
         list.value(3).toBool(),
-        list.value(4).toBool()};
+        list.value(4).toBool(),
+        list.value(5).toBool()};
+}
+
+bool menuShowing(const QWidget *button)
+{
+    const auto *menu = qobject_cast<const QMenu *>(button->property(menuProperty).value<QObject *>());
+    return menu != nullptr && menu->isVisible();
 }
 
 class MarkedInterface final : public QAccessibleWidget
@@ -165,9 +176,12 @@ public:
         if (kind == QAccessible::Name && !widget()->accessibleName().isEmpty()) {
             return widget()->accessibleName();
         }
-        // a marked label (a heading) reads its text
+        // a marked label (a heading) reads its text, a marked button its title
         if (const auto *label = qobject_cast<const QLabel *>(widget()); kind == QAccessible::Name && label) {
             return label->text();
+        }
+        if (const QAbstractButton *pressed = button(); kind == QAccessible::Name && pressed != nullptr) {
+            return pressed->text();
         }
         return QAccessibleWidget::text(kind);
     }
@@ -177,6 +191,11 @@ public:
         state.invisible = state.invisible || m_mark.hidden;
         state.modal = m_mark.modal;
         state.focusable = state.focusable && m_mark.focusable;
+        if (m_mark.opensMenu) {
+            state.hasPopup = true;
+            state.expandable = true;
+            state.expanded = menuShowing(widget());
+        }
         if (const QAbstractButton *choice = clicked()) {
             state.checkable = true;
             state.checked = choice->isChecked();
@@ -191,6 +210,9 @@ public:
         if (clicked() != nullptr) {
             return withFocusAction({pressAction(), toggleAction()}, widget());
         }
+        if (button() != nullptr) {
+            return withFocusAction({pressAction()}, widget());
+        }
         return QAccessibleWidget::actionNames();
     }
     void doAction(const QString &name) override
@@ -198,12 +220,12 @@ public:
         if (runFocusAction(name, widget())) {
             return;
         }
-        QAbstractButton *choice = clicked();
-        if (choice == nullptr) {
+        QAbstractButton *pressed = button();
+        if (pressed == nullptr) {
             QAccessibleWidget::doAction(name);
-        } else if (choice->isEnabled() && (name == pressAction() || name == toggleAction())) {
+        } else if (pressed->isEnabled() && (name == pressAction() || (name == toggleAction() && clicked()))) {
             // the host makes the choice on the click; the shown state follows from what it stored
-            choice->click();
+            pressed->click();
         }
     }
     int childCount() const override { return m_mark.hidden ? 0 : QAccessibleWidget::childCount(); }
@@ -226,7 +248,12 @@ public:
     }
 
 private:
-    QAbstractButton *clicked() const { return m_mark.clicks ? qobject_cast<QAbstractButton *>(widget()) : nullptr; }
+    QAbstractButton *clicked() const { return m_mark.clicks ? button() : nullptr; }
+    /// The button a press clicks: a marked button keeps the press Qt's own description gives it.
+    QAbstractButton *button() const
+    {
+        return pressable(m_mark.role) ? qobject_cast<QAbstractButton *>(widget()) : nullptr;
+    }
 
     AccessibleMark m_mark;
 };
@@ -367,6 +394,59 @@ void told(QObject *widget, QAccessibleInterface *element)
     }
 }
 
+/// True when `widget` or a widget holding it in its window is hidden from assistive technology.
+bool hiddenFromReaders(const QWidget *widget)
+{
+    for (const QWidget *each = widget; each != nullptr; each = each->isWindow() ? nullptr : each->parentWidget()) {
+        if (AccessibleMark::isHidden(each)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+/// Whether an event tells a screen reader of a change it can meet: nothing of what a widget hidden from it shows,
+/// and nothing but its showing and hiding of a widget that is not on screen (a page being built, a closed panel's
+/// rows): it reads such a widget afresh once it shows.
+bool worthTelling(QAccessibleEvent *event)
+{
+    QObject *const object = event->object();
+    if (object == nullptr || !object->isWidgetType()) {
+        return true;
+    }
+    const auto *widget = static_cast<const QWidget *>(object);
+    switch (event->type()) {
+    case QAccessible::ObjectCreated:
+    case QAccessible::ObjectDestroyed:
+    case QAccessible::ObjectReorder:
+    case QAccessible::ParentChanged:
+    case QAccessible::Focus:
+        return true;
+    case QAccessible::ObjectShow:
+    case QAccessible::ObjectHide:
+        return !hiddenFromReaders(widget);
+    default:
+        return widget->isVisible() && !hiddenFromReaders(widget);
+    }
+}
+
+QAccessible::UpdateHandler passedOn = nullptr;
+
+void sendOn(QAccessibleEvent *event)
+{
+    if (!worthTelling(event)) {
+        return;
+    }
+    if (passedOn != nullptr) {
+        passedOn(event);
+        return;
+    }
+    // Qt hands an event to the bridge only while no handler is installed: this one steps aside for it
+    const QAccessible::UpdateHandler top = QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(top);
+}
+
 } // namespace
 
 QStringList withFocusAction(QStringList names, const QWidget *widget)
@@ -376,6 +456,13 @@ QStringList withFocusAction(QStringList names, const QWidget *widget)
         names << focus;
     }
     return names;
+}
+
+void nameAccessible(QWidget *widget, const QString &name)
+{
+    if (widget->accessibleName() != name) {
+        widget->setAccessibleName(name);
+    }
 }
 
 bool runFocusAction(const QString &name, QWidget *widget)
@@ -391,7 +478,8 @@ bool runFocusAction(const QString &name, QWidget *widget)
 
 void AccessibleControl::install()
 {
-    static const bool installed = (QAccessible::installFactory(&controlInterface), true);
+    static const bool installed =
+        (QAccessible::installFactory(&controlInterface), passedOn = QAccessible::installUpdateHandler(&sendOn), true);
     (void)installed;
 }
 
@@ -413,7 +501,16 @@ void AccessibleControl::adopt(QObject *widget)
 
 void AccessibleControl::changed(QObject *widget, Change what)
 {
-    if (!QAccessible::isActive() || widget == nullptr) {
+    if (widget == nullptr) {
+        return;
+    }
+    if (!QAccessible::isActive()) {
+        // the bridge may come up later: its first change must take out the text shown by then, not an older one
+        if (what == Change::value && widget->property(toldProperty).isValid()) {
+            if (QAccessibleInterface *element = QAccessible::queryAccessibleInterface(widget)) {
+                settle(widget, element->text(QAccessible::Value));
+            }
+        }
         return;
     }
     QAccessibleInterface *element = QAccessible::queryAccessibleInterface(widget);
@@ -481,6 +578,29 @@ void AccessibleMark::setFocusDrawnInside(QWidget *window)
 {
     AccessibleControl::install();
     window->setProperty(focusInsideProperty, true);
+    // activated with no focus of its own, the window would take it and be read as focused before the drawn one
+    window->setFocusPolicy(Qt::NoFocus);
+}
+
+void AccessibleMark::menuOpened(QWidget *button, QMenu *menu)
+{
+    button->setProperty(menuProperty, QVariant::fromValue(static_cast<QObject *>(menu)));
+    AccessibleControl::changed(button, AccessibleControl::Change::expanded);
+    QObject::connect(menu, &QMenu::aboutToHide, button, [button] {
+        button->setProperty(menuProperty, QVariant());
+        AccessibleControl::changed(button, AccessibleControl::Change::expanded);
+    });
+    QObject::connect(menu, &QObject::destroyed, button, [button] {
+        button->setProperty(menuProperty, QVariant());
+    });
+    // the list takes the keys on its first item, as a menu opened from the keyboard does, and says so
+    const QList<QAction *> items = menu->actions();
+    const auto first = std::find_if(items.begin(), items.end(), [](const QAction *item) {
+        return !item->isSeparator() && item->isEnabled() && item->isVisible();
+    });
+    if (first != items.end()) {
+        menu->setActiveAction(*first);
+    }
 }
 
 void AccessibleMark::setLabel(QWidget *widget, QWidget *label)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+class QMenu;
 class QWidget;
 
 namespace gantrix
@@ -45,7 +46,8 @@ public:
     virtual void performNamed(const QString &) { }
 
     /// Makes Qt describe such widgets by their `AccessibleControl`, and plain top-level windows as frames or dialogs
-    /// (once per process, before the first window).
+    /// (once per process, before the first window); from then on a widget that is not on screen, or is hidden from
+    /// assistive technology, tells no change but its showing.
     static void install();
     /// Installs, and drops a plain description Qt may have made for `widget` while it was still being built; called
     /// from the constructor of the widget's final class.
@@ -71,6 +73,9 @@ public:
 /// `names` with the focus command of assistive technology (the bus's grab-focus request runs it) where `widget`
 /// takes the keyboard.
 QStringList withFocusAction(QStringList names, const QWidget *widget);
+/// Names `widget` for assistive technology, telling it only when the name is new: Qt tells every setting, and a
+/// screen reader speaks every name change of the focused element.
+void nameAccessible(QWidget *widget, const QString &name);
 /// Gives `widget` the keyboard, in its window brought forward, when `name` is the focus command and the widget takes
 /// the keyboard; false otherwise.
 bool runFocusAction(const QString &name, QWidget *widget);
@@ -86,6 +91,8 @@ struct AccessibleMark {
     /// A button whose host makes the choice on a click and then sets its checked state: read as checked and selected
     /// while checked, and its press and toggle actions click it.
     bool clicks = false;
+    /// A button that opens a menu: read as one with a pop-up, expandable, and expanded while its menu shows.
+    bool opensMenu = false;
 
     /// Marks `widget`, dropping a description Qt may already have made for it.
     static void set(QWidget *widget, AccessibleMark mark);
@@ -97,8 +104,12 @@ struct AccessibleMark {
     /// labelled-by relation on the widget and the label-for relation on a marked label, for as long as both live.
     static void setLabel(QWidget *widget, QWidget *label);
     /// Marks `window` as one that keeps the keys for a focus it draws inside (a highlighted tile that reads as
-    /// focused): the window itself never reads as focused beside it.
+    /// focused): the window itself never reads as focused beside it, nor takes the focus when it is activated (its
+    /// keys still reach it).
     static void setFocusDrawnInside(QWidget *window);
+    /// Tells that `button` (marked `opensMenu`) shows `menu` now: expanded until the menu hides, and the menu's first
+    /// item takes the keys, with its focus event.
+    static void menuOpened(QWidget *button, QMenu *menu);
 };
 
 } // namespace gantrix

@@ -100,13 +100,24 @@ void GlassSlider::setValueText(const QString &text)
     m_valueText = text;
     updateGeometry();
     update();
-    AccessibleControl::changed(this, AccessibleControl::Change::value);
+    tell();
 }
 
 void GlassSlider::refresh()
 {
     update();
     CastShadow::changed(this);
+    tell();
+}
+
+void GlassSlider::tell()
+{
+    // a step sets the value and the host then sets its text, or the other way round; a step past an end sets nothing
+    std::pair<double, QString> now{value(), m_valueText};
+    if (m_told == now) {
+        return;
+    }
+    m_told = std::move(now);
     AccessibleControl::changed(this, AccessibleControl::Change::value);
 }
 

@@ -70,6 +70,8 @@ protected:
 private:
     void write(double v);
     double valueTextWidth() const;
+    /// Tells assistive technology the value and its text once per change, however many ways it was set.
+    void tell();
 
     QString m_title;
     Binding<double> m_value;
@@ -77,6 +79,8 @@ private:
     double m_step;
     QString m_valueText;
     bool m_showsValue;
+    /// What assistive technology was last told: the value and its text.
+    std::optional<std::pair<double, QString>> m_told;
 };
 
 } // namespace gantrix

@@ -120,7 +120,7 @@ void RowTitle::apply()
     if (showsDetail()) {
         spoken << *m_detail;
     }
-    setAccessibleName(spoken.join(QStringLiteral(", ")));
+    nameAccessible(this, spoken.join(QStringLiteral(", ")));
 }
 
 SettingsRow::SettingsRow(std::optional<QString> title,

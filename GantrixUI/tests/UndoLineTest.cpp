@@ -1,6 +1,9 @@
 // Tests of UndoLine: showing, announcing and expiry, undo, replaced notes, placement and Ctrl+Z.
 #include "GantrixUI/controls/UndoLine.h"
 
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -88,14 +91,78 @@ TEST(UndoLine, ALineLeavingWithTheKeysGivesThemBackToWhereTheyCameFrom)
     ASSERT_NE(host.line(), nullptr);
     host.line()->undoButton()->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(host.line()->undoButton()->hasFocus());
-    ASSERT_TRUE(SeamTestSupport::waitUntil([&] {
-        return host.line() == nullptr;
-    }));
+    // the note goes while the line has the keys (its host cleared it)
+    slot.set(std::nullopt);
+    EXPECT_EQ(host.line(), nullptr);
     // not on to whatever follows the line in the window
     EXPECT_TRUE(field->hasFocus()) << (QApplication::focusWidget()
             ? qPrintable(QApplication::focusWidget()->objectName())
             : "none");
     EXPECT_FALSE(first->hasFocus());
+}
+
+TEST(UndoLine, ALineStaysWhileItHasTheKeysAndGoesItsTimeAfterTheyLeft)
+{
+    SeamTestSupport::ensureApplication();
+    Announcements said;
+    UndoNoteSlot slot;
+    auto *content = new QWidget;
+    auto *field = new QPushButton(QStringLiteral("Before"), content);
+    UndoLine host(content, &slot, true, false);
+    host.resize(600, 400);
+    host.setLifetime(1ms);
+    host.show();
+    QApplication::setActiveWindow(&host);
+    field->setFocus();
+    slot.set(UndoNote("Rule removed", [] {}));
+    ASSERT_NE(host.line(), nullptr);
+    host.line()->undoButton()->setFocus(Qt::TabFocusReason);
+    // no time runs out under the keys
+    EXPECT_FALSE(host.clock().isRunning());
+    field->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(host.clock().isRunning());
+    EXPECT_TRUE(SeamTestSupport::waitUntil([&] {
+        return host.line() == nullptr;
+    }));
+    EXPECT_FALSE(slot.note().has_value());
+    EXPECT_TRUE(field->hasFocus());
+}
+
+TEST(UndoLine, UndoFromTheLineMovesTheKeysOnceToWhatItBringsBack)
+{
+    SeamTestSupport::ensureApplication();
+    Announcements said;
+    UndoNoteSlot slot;
+    auto *content = new QWidget;
+    auto *before = new QPushButton(QStringLiteral("Before"), content);
+    auto *restored = new QPushButton(QStringLiteral("Restored"), content);
+    restored->move(0, 40);
+    UndoLine host(content, &slot, true, false);
+    host.resize(600, 400);
+    host.show();
+    QApplication::setActiveWindow(&host);
+    for (const bool takes : {true, false}) {
+        SCOPED_TRACE(takes);
+        before->setFocus();
+        slot.set(UndoNote("Rule removed", [&] {
+            if (takes) {
+                restored->setFocus(Qt::OtherFocusReason);
+            }
+        }));
+        QAbstractButton *undo = host.line()->undoButton();
+        undo->setFocus(Qt::TabFocusReason);
+        std::vector<std::pair<QWidget *, QWidget *>> moves;
+        const QMetaObject::Connection watch =
+            QObject::connect(qApp, &QApplication::focusChanged, [&moves](QWidget *old, QWidget *now) {
+                moves.emplace_back(old, now);
+            });
+        undo->click();
+        QObject::disconnect(watch);
+        // straight from the button to what the undo gave the keys, else back where they came from: never nowhere
+        const std::vector<std::pair<QWidget *, QWidget *>> once{{undo, takes ? restored : before}};
+        EXPECT_EQ(moves, once);
+        EXPECT_EQ(host.line(), nullptr);
+    }
 }
 
 TEST(UndoLine, UndoClearsFirstAndANoteSetByTheUndoStays)

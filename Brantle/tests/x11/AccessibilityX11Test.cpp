@@ -16,6 +16,7 @@
 #include <QDBusVariant>
 #include <QVariant>
 
+#include "Brantle/tests/x11/AccessibleInstance.h"
 #include "Brantle/tests/x11/AccessibleTree.h"
 #include "Brantle/tests/x11/LiveInstance.h"
 #include "Brantle/tests/x11/PickerInstance.h"
@@ -24,107 +25,17 @@
 #include "testsupport/Files.h"
 #include "testsupport/RecordingPrograms.h"
 
+using testsupport::AccessibilityX11;
+using testsupport::AccessibleChangesX11;
 using testsupport::AccessibleEvent;
 using testsupport::AccessibleEvents;
+using testsupport::AccessibleFirstRunX11;
 using testsupport::AccessibleNode;
 using testsupport::AccessibleReader;
 using testsupport::waitUntil;
 
 namespace
 {
-
-// A live instance whose accessibility bus runs on the test's private session bus, started before the instance.
-class AccessibleInstance : public testsupport::LiveInstanceTest
-{
-protected:
-    void SetUp() override
-    {
-        LiveInstanceTest::SetUp();
-        if (HasFatalFailure()) {
-            return;
-        }
-        const std::string missing = testsupport::AccessibilityBus::missing();
-        ASSERT_TRUE(missing.empty()) << missing;
-        m_a11y.emplace(m_environment);
-        m_address = m_a11y->waitForAddress(m_bus->connection());
-        ASSERT_FALSE(m_address.isEmpty()) << "the accessibility bus launcher never answered on the session bus";
-        // the instance finds the bus through the session bus, as on a desktop; no screen reader runs here to switch
-        // its bridge on
-        m_environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-    }
-
-    // The elements of the application `name` once `done` holds of them; the last ones read when it never does.
-    std::vector<AccessibleNode> readUntil(const std::function<bool(const std::vector<AccessibleNode> &)> &done,
-        const std::string &name = "brantle-app")
-    {
-        std::shared_ptr<AtspiAccessible> &app = m_apps[name];
-        std::vector<AccessibleNode> nodes;
-        waitUntil(
-            [&] {
-                if (!app) {
-                    app = m_reader->application(name);
-                }
-                nodes = AccessibleReader::read(app);
-                return done(nodes);
-            },
-            std::chrono::seconds(60));
-        return nodes;
-    }
-
-    // The elements once one with `role` and `name` is there.
-    std::vector<AccessibleNode>
-    readUntilThere(const std::string &role, const std::string &name, const std::string &app = "brantle-app")
-    {
-        return readUntil(
-            [&](const std::vector<AccessibleNode> &read) {
-                return AccessibleReader::find(read, role, name).has_value();
-            },
-            app);
-    }
-
-    std::optional<AccessibleReader> m_reader;
-    std::map<std::string, std::shared_ptr<AtspiAccessible>> m_apps;
-
-    void TearDown() override
-    {
-        LiveInstanceTest::TearDown();
-        m_a11y.reset();
-    }
-
-    std::optional<testsupport::AccessibilityBus> m_a11y;
-    QString m_address;
-};
-
-class AccessibilityX11 : public testsupport::PickerInstance<AccessibleInstance>
-{
-protected:
-    void SetUp() override
-    {
-        PickerInstance::SetUp();
-        if (HasFatalFailure()) {
-            return;
-        }
-        m_reader.emplace(m_address);
-    }
-
-    static bool focusedTile(const std::vector<AccessibleNode> &nodes, const std::string &name)
-    {
-        const auto tile = AccessibleReader::find(nodes, "push button", name);
-        return tile && tile->has("focused") && tile->has("selected");
-    }
-};
-
-// The elements a user can reach by keyboard that have nothing to be read out by.
-std::string unnamedStops(const std::vector<AccessibleNode> &nodes)
-{
-    std::string found;
-    for (const AccessibleNode &node : nodes) {
-        if (node.depth > 1 && node.has("focusable") && node.name.empty()) {
-            found += node.describe() + "\n";
-        }
-    }
-    return found;
-}
 
 TEST_F(AccessibilityX11, PickerAndSettingsReadAsAScreenReaderReadsThem)
 {
@@ -179,7 +90,7 @@ TEST_F(AccessibilityX11, PickerAndSettingsReadAsAScreenReaderReadsThem)
     });
     const auto settings = AccessibleReader::find(nodes, "frame", "Settings");
     ASSERT_TRUE(settings) << AccessibleReader::dump(nodes);
-    EXPECT_EQ(unnamedStops(nodes), "");
+    EXPECT_EQ(testsupport::unnamedStops(nodes), "");
     ASSERT_TRUE(AccessibleReader::find(nodes, "page tab", "Browsers")->act("Press"));
     nodes = readUntil([](const std::vector<AccessibleNode> &read) {
         return AccessibleReader::find(read, "check box", "Show Chrome in the picker").has_value();
@@ -187,7 +98,7 @@ TEST_F(AccessibilityX11, PickerAndSettingsReadAsAScreenReaderReadsThem)
     const auto chrome = AccessibleReader::find(nodes, "check box", "Show Chrome in the picker");
     ASSERT_TRUE(chrome) << AccessibleReader::dump(nodes);
     EXPECT_TRUE(chrome->has("checked"));
-    EXPECT_EQ(unnamedStops(nodes), "");
+    EXPECT_EQ(testsupport::unnamedStops(nodes), "");
     ASSERT_TRUE(chrome->act("Toggle"));
     EXPECT_TRUE(waitUntil(
         [this] {
@@ -197,196 +108,6 @@ TEST_F(AccessibilityX11, PickerAndSettingsReadAsAScreenReaderReadsThem)
         deadline))
         << testsupport::readText(settingsFile());
 }
-
-// An instance with three rules to Firefox, Chrome beside it, and a listener on the bus from before it starts: what
-// a screen reader hears as the user changes things.
-class AccessibleChangesX11 : public AccessibleInstance
-{
-protected:
-    void SetUp() override
-    {
-        AccessibleInstance::SetUp();
-        if (IsSkipped() || HasFatalFailure()) {
-            return;
-        }
-        const std::filesystem::path applications = m_home->applications();
-        std::filesystem::create_directories(applications);
-        for (const auto &[id, name] : {std::pair{"firefox", "Firefox"}, std::pair{"google-chrome", "Chrome"}}) {
-            testsupport::writeRecordingBrowser(applications, m_home->root(), id, name);
-        }
-        ASSERT_TRUE(testsupport::updateDesktopDatabase(applications));
-        brantle::BrantleSettings settings;
-        settings.onboarded = !m_firstRun;
-        settings.rules.clear();
-        for (const char *part : {"/a/", "/b/", "/c/"}) {
-            brantle::Rule rule;
-            rule.contains = part;
-            rule.destination = brantle::Destination{
-                brantle::Destination::Open{brantle::Target{"org.mozilla.firefox", std::nullopt, false, false}}};
-            settings.rules.push_back(rule);
-        }
-        writeSettings(settings);
-        m_reader.emplace(m_address);
-        // as a screen reader listens: the bridge sends a value's change only to a listener of value changes
-        m_events.emplace(std::vector<std::string>{"object:state-changed:",
-            "object:property-change:accessible-name",
-            "object:property-change:accessible-value",
-            "object:selection-changed",
-            "object:text-changed",
-            "focus:"});
-        ASSERT_TRUE(startInstance());
-    }
-
-    void TearDown() override
-    {
-        if (m_widget.state() != QProcess::NotRunning) {
-            m_widget.kill();
-            m_widget.waitForFinished();
-        }
-        m_events.reset();
-        AccessibleInstance::TearDown();
-    }
-
-    // True once an event of `type` with `detail` came from the element `name`.
-    bool heard(const std::string &type, const std::string &name, int detail = 1)
-    {
-        return waitUntil(
-            [&] {
-                for (const AccessibleEvent &event : m_events->of(type, name)) {
-                    if (event.detail == detail) {
-                        return true;
-                    }
-                }
-                return false;
-            },
-            std::chrono::seconds(60));
-    }
-
-    // The text of the element `name` after the text changes heard from it, starting from `text`; a delete of text
-    // that is not there says so instead.
-    std::string afterTextChanges(std::string text, const std::string &name) const
-    {
-        for (const AccessibleEvent &event : m_events->seen()) {
-            const auto at = std::min(static_cast<std::size_t>(std::max(event.detail, 0)), text.size());
-            if (event.name != name) {
-                continue;
-            }
-            if (event.type == "object:text-changed:delete") {
-                if (text.compare(at, event.text.size(), event.text) != 0) {
-                    return "(\"" + event.text + "\" deleted from \"" + text + "\")";
-                }
-                text.erase(at, event.text.size());
-            } else if (event.type == "object:text-changed:insert") {
-                text.insert(at, event.text);
-            }
-        }
-        return text;
-    }
-
-    // Gives the keys to the element `role` `name` of `nodes` as a screen reader's focus command does, waits for its
-    // focus event, forgets the events heard so far, and presses Space there.
-    void spaceOn(const std::vector<AccessibleNode> &nodes, const std::string &role, const std::string &name)
-    {
-        const auto element = AccessibleReader::find(nodes, role, name);
-        ASSERT_TRUE(element) << name << "\n" << AccessibleReader::dump(nodes);
-        ASSERT_TRUE(element->grabFocus()) << element->describe();
-        ASSERT_TRUE(heard("focus:", name, 0)) << m_events->dump();
-        m_events->clear();
-        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("space")}));
-    }
-
-    // Whether a notification that showed was named `prefix` followed by anything.
-    bool spokenStartingWith(const std::string &prefix)
-    {
-        return waitUntil([&] {
-            return std::any_of(m_events->seen().begin(), m_events->seen().end(), [&prefix](const AccessibleEvent &e) {
-                return e.type == "object:state-changed:showing" && e.role == "notification" && e.detail == 1
-                    && e.name.rfind(prefix, 0) == 0;
-            });
-        });
-    }
-
-    // The elements read as focused.
-    static std::vector<std::string> focusedOf(const std::vector<AccessibleNode> &nodes)
-    {
-        std::vector<std::string> found;
-        for (const AccessibleNode &node : nodes) {
-            if (node.has("focused")) {
-                found.push_back(node.describe());
-            }
-        }
-        return found;
-    }
-
-    // Whether an element named `name` that showed was a notification, which a screen reader speaks.
-    bool shownAsNotification(const std::string &name)
-    {
-        const std::vector<AccessibleEvent> shown = m_events->of("object:state-changed:showing", name);
-        return std::any_of(shown.begin(), shown.end(), [](const AccessibleEvent &event) {
-            return event.role == "notification" && event.detail == 1;
-        });
-    }
-
-    // The Settings window open on the tab `tab`, read once the element `role` `name` of that tab is there.
-    std::vector<AccessibleNode> settingsTab(const std::string &tab, const std::string &role, const std::string &name)
-    {
-        EXPECT_EQ(brantle({QStringLiteral("brantle://settings")}).first, 0);
-        std::vector<AccessibleNode> nodes = readUntilThere("page tab", tab);
-        EXPECT_TRUE(AccessibleReader::find(nodes, "page tab", tab)->act("Press")) << AccessibleReader::dump(nodes);
-        return readUntilThere(role, name);
-    }
-
-    // A call to the instance's tray item, as a tray host makes it: the method `method` of `interface` with
-    // `arguments`; the answer's first value, none without an item.
-    QVariant callTrayItem(const QString &interface, const QString &method, const QVariantList &arguments) const
-    {
-        QDBusConnection bus = m_bus->connection();
-        for (const QString &service : bus.interface()->registeredServiceNames().value()) {
-            if (service.startsWith(QStringLiteral("org.kde.StatusNotifierItem-"))) {
-                QDBusMessage call =
-                    QDBusMessage::createMethodCall(service, QStringLiteral("/StatusNotifierItem"), interface, method);
-                call.setArguments(arguments);
-                return bus.call(call).arguments().value(0);
-            }
-        }
-        return {};
-    }
-
-    // The value of the property `name` of the tray item, as a tray host reads it; empty while there is none.
-    QString trayProperty(const QString &name) const
-    {
-        return callTrayItem(QStringLiteral("org.freedesktop.DBus.Properties"),
-            QStringLiteral("Get"),
-            {QStringLiteral("org.kde.StatusNotifierItem"), name})
-            .value<QDBusVariant>()
-            .variant()
-            .toString();
-    }
-
-    // The names of `nodes` with `role`, in reading order.
-    static std::vector<std::string> namesOf(const std::vector<AccessibleNode> &nodes, const std::string &role)
-    {
-        std::vector<std::string> names;
-        for (const AccessibleNode &node : nodes) {
-            if (node.role == role) {
-                names.push_back(node.name);
-            }
-        }
-        return names;
-    }
-
-    std::optional<AccessibleEvents> m_events;
-    QProcess m_widget;
-    /// The instance starts on its first-run window.
-    bool m_firstRun = false;
-};
-
-// The same instance on its first day.
-class AccessibleFirstRunX11 : public AccessibleChangesX11
-{
-protected:
-    AccessibleFirstRunX11() { m_firstRun = true; }
-};
 
 TEST_F(AccessibleChangesX11, ChipsMenuChipsAndTickBoxesTellTheirChanges)
 {
@@ -504,7 +225,7 @@ TEST_F(AccessibleChangesX11, RulesKeepTheFocusAndTheUndoLineSpeaks)
     EXPECT_TRUE(AccessibleReader::find(nodes, "dialog", "Rule 2")) << AccessibleReader::dump(nodes);
     // the sheet: every stop named, every label too, its first field the one focus, its scroll bar named by the rule
     // it scrolls
-    EXPECT_EQ(unnamedStops(nodes), "");
+    EXPECT_EQ(testsupport::unnamedStops(nodes), "");
     std::string emptyLabels;
     for (const AccessibleNode &node : nodes) {
         emptyLabels += node.role == "label" && node.name.empty() ? node.describe() + "\n" : "";
@@ -793,8 +514,9 @@ TEST_F(AccessibleChangesX11, BrowsersTrayAndTheLostNoticeReadAsTheyShow)
     EXPECT_LT(at(nodes, "newer.example"), at(nodes, "older.example")) << AccessibleReader::dump(nodes);
     // its heading reads as words, not as capitals
     EXPECT_TRUE(AccessibleReader::find(nodes, "heading", "Last links")) << AccessibleReader::dump(nodes);
-    // Clear: the keys stay in the list's place, on the line shown there now, and the clearing is said
-    ASSERT_NO_FATAL_FAILURE(spaceOn(nodes, "push button", "Clear"));
+    // Clear, named by what it clears: the keys stay in the list's place, on the line shown there now, and the
+    // clearing is said
+    ASSERT_NO_FATAL_FAILURE(spaceOn(nodes, "push button", "Clear last links"));
     EXPECT_TRUE(spokenStartingWith("Last links cleared.")) << m_events->dump();
     EXPECT_TRUE(heard("focus:", "No links yet. They show here with where they went and why.", 0)) << m_events->dump();
     EXPECT_TRUE(m_events->of("focus:", "Quit Brantle").empty()) << m_events->dump();

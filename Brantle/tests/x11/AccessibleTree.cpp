@@ -76,6 +76,29 @@ std::vector<std::string> actionsOf(AtspiAccessible *accessible)
     return names;
 }
 
+std::vector<std::string> labelsOf(AtspiAccessible *accessible)
+{
+    std::vector<std::string> names;
+    GArray *relations = atspi_accessible_get_relation_set(accessible, nullptr);
+    if (relations == nullptr) {
+        return names;
+    }
+    for (guint i = 0; i < relations->len; ++i) {
+        AtspiRelation *relation = g_array_index(relations, AtspiRelation *, i);
+        if (atspi_relation_get_relation_type(relation) == ATSPI_RELATION_LABELLED_BY) {
+            for (gint t = 0; t < atspi_relation_get_n_targets(relation); ++t) {
+                if (AtspiAccessible *target = atspi_relation_get_target(relation, t)) {
+                    names.push_back(taken(atspi_accessible_get_name(target, nullptr), nullptr));
+                    g_object_unref(target);
+                }
+            }
+        }
+        g_object_unref(relation);
+    }
+    g_array_free(relations, TRUE);
+    return names;
+}
+
 std::string valueOf(AtspiAccessible *accessible)
 {
     if (AtspiText *text = atspi_accessible_get_text_iface(accessible)) {
@@ -196,6 +219,16 @@ bool AccessibleNode::grabFocus() const
     const bool granted = atspi_component_grab_focus(component, nullptr);
     g_object_unref(component);
     return granted;
+}
+
+std::string AccessibleNode::spokenRole() const
+{
+    return taken(atspi_accessible_get_localized_role_name(handle.get(), nullptr), nullptr);
+}
+
+std::vector<std::string> AccessibleNode::labels() const
+{
+    return labelsOf(handle.get());
 }
 
 std::string AccessibleNode::describe() const
@@ -334,6 +367,14 @@ AccessibleReader::inside(const std::vector<AccessibleNode> &nodes, const std::st
         found.push_back(*at);
     }
     return found;
+}
+
+void AccessibleReader::flush()
+{
+    // the bus's messages wait in the main context, one dispatched at a time
+    while (g_main_context_pending(nullptr)) {
+        g_main_context_iteration(nullptr, FALSE);
+    }
 }
 
 std::string AccessibleReader::dump(const std::vector<AccessibleNode> &nodes)

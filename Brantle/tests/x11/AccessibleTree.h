@@ -56,6 +56,10 @@ struct AccessibleNode {
     bool act(const std::string &action) const;
     /// Asks for the keyboard focus as a screen reader's focus command does; false when refused.
     bool grabFocus() const;
+    /// The role as a screen reader speaks it ("button menu"), read now.
+    std::string spokenRole() const;
+    /// The names of the elements that label it (its labelled-by relation), read now.
+    std::vector<std::string> labels() const;
     /// One line: role, name, value, states and actions.
     std::string describe() const;
 };
@@ -113,6 +117,8 @@ public:
     /// The elements inside the first element with `role` and `name` (those read after it, deeper than it).
     static std::vector<AccessibleNode>
     inside(const std::vector<AccessibleNode> &nodes, const std::string &role, const std::string &name);
+    /// Hands every event that came before the last read's answer to its listeners: the program sent them first.
+    static void flush();
     /// The whole list, one element a line, indented by depth (failure messages).
     static std::string dump(const std::vector<AccessibleNode> &nodes);
 };

@@ -1,0 +1,342 @@
+// Live instances read as a screen reader reads them: over the accessibility bus of the test's own session, with the
+// keys from a second X client (xdotool), and the events of the bus heard as they come.
+#pragma once
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QVariant>
+
+#include "Brantle/tests/x11/AccessibleTree.h"
+#include "Brantle/tests/x11/LiveInstance.h"
+#include "Brantle/tests/x11/PickerInstance.h"
+#include "BrantleCore/BrantleSettings.h"
+#include "testsupport/DesktopEntries.h"
+#include "testsupport/Files.h"
+#include "testsupport/RecordingPrograms.h"
+
+namespace testsupport
+{
+
+// A live instance whose accessibility bus runs on the test's private session bus, started before the instance.
+class AccessibleInstance : public testsupport::LiveInstanceTest
+{
+protected:
+    void SetUp() override
+    {
+        LiveInstanceTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        const std::string missing = testsupport::AccessibilityBus::missing();
+        ASSERT_TRUE(missing.empty()) << missing;
+        m_a11y.emplace(m_environment);
+        m_address = m_a11y->waitForAddress(m_bus->connection());
+        ASSERT_FALSE(m_address.isEmpty()) << "the accessibility bus launcher never answered on the session bus";
+        // the instance finds the bus through the session bus, as on a desktop; no screen reader runs here to switch
+        // its bridge on
+        m_environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    }
+
+    // The elements of the application `name` once `done` holds of them; the last ones read when it never does.
+    std::vector<AccessibleNode> readUntil(const std::function<bool(const std::vector<AccessibleNode> &)> &done,
+        const std::string &name = "brantle-app")
+    {
+        std::shared_ptr<AtspiAccessible> &app = m_apps[name];
+        std::vector<AccessibleNode> nodes;
+        waitUntil(
+            [&] {
+                if (!app) {
+                    app = m_reader->application(name);
+                }
+                nodes = AccessibleReader::read(app);
+                return done(nodes);
+            },
+            std::chrono::seconds(60));
+        return nodes;
+    }
+
+    // The elements once one with `role` and `name` is there.
+    std::vector<AccessibleNode>
+    readUntilThere(const std::string &role, const std::string &name, const std::string &app = "brantle-app")
+    {
+        return readUntil(
+            [&](const std::vector<AccessibleNode> &read) {
+                return AccessibleReader::find(read, role, name).has_value();
+            },
+            app);
+    }
+
+    std::optional<AccessibleReader> m_reader;
+    std::map<std::string, std::shared_ptr<AtspiAccessible>> m_apps;
+
+    void TearDown() override
+    {
+        LiveInstanceTest::TearDown();
+        m_a11y.reset();
+    }
+
+    std::optional<testsupport::AccessibilityBus> m_a11y;
+    QString m_address;
+};
+
+class AccessibilityX11 : public testsupport::PickerInstance<AccessibleInstance>
+{
+protected:
+    void SetUp() override
+    {
+        PickerInstance::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        m_reader.emplace(m_address);
+    }
+
+    static bool focusedTile(const std::vector<AccessibleNode> &nodes, const std::string &name)
+    {
+        const auto tile = AccessibleReader::find(nodes, "push button", name);
+        return tile && tile->has("focused") && tile->has("selected");
+    }
+};
+
+// The elements a user can reach by keyboard that have nothing to be read out by.
+inline std::string unnamedStops(const std::vector<AccessibleNode> &nodes)
+{
+    std::string found;
+    for (const AccessibleNode &node : nodes) {
+        if (node.depth > 1 && node.has("focusable") && node.name.empty()) {
+            found += node.describe() + "\n";
+        }
+    }
+    return found;
+}
+
+// An instance with three rules to Firefox, Chrome beside it, and a listener on the bus from before it starts: what
+// a screen reader hears as the user changes things.
+class AccessibleChangesX11 : public AccessibleInstance
+{
+protected:
+    void SetUp() override
+    {
+        AccessibleInstance::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        const std::filesystem::path applications = m_home->applications();
+        std::filesystem::create_directories(applications);
+        for (const auto &[id, name] : {std::pair{"firefox", "Firefox"}, std::pair{"google-chrome", "Chrome"}}) {
+            testsupport::writeRecordingBrowser(applications, m_home->root(), id, name);
+        }
+        ASSERT_TRUE(testsupport::updateDesktopDatabase(applications));
+        brantle::BrantleSettings settings;
+        settings.onboarded = !m_firstRun;
+        settings.rules.clear();
+        for (const char *part : {"/a/", "/b/", "/c/"}) {
+            brantle::Rule rule;
+            rule.contains = part;
+            rule.destination = brantle::Destination{
+                brantle::Destination::Open{brantle::Target{"org.mozilla.firefox", std::nullopt, false, false}}};
+            settings.rules.push_back(rule);
+        }
+        adjust(settings);
+        writeSettings(settings);
+        m_reader.emplace(m_address);
+        // as a screen reader listens: the bridge sends a value's change only to a listener of value changes
+        m_events.emplace(std::vector<std::string>{"object:state-changed:",
+            "object:property-change:accessible-name",
+            "object:property-change:accessible-value",
+            "object:selection-changed",
+            "object:text-changed",
+            "focus:"});
+        ASSERT_TRUE(startInstance());
+    }
+
+    // Changes the settings the instance starts with (a fixture of its own).
+    virtual void adjust(brantle::BrantleSettings &) const { }
+
+    void TearDown() override
+    {
+        if (m_widget.state() != QProcess::NotRunning) {
+            m_widget.kill();
+            m_widget.waitForFinished();
+        }
+        m_events.reset();
+        AccessibleInstance::TearDown();
+    }
+
+    // True once an event of `type` with `detail` came from the element `name`.
+    bool heard(const std::string &type, const std::string &name, int detail = 1)
+    {
+        return waitUntil(
+            [&] {
+                for (const AccessibleEvent &event : m_events->of(type, name)) {
+                    if (event.detail == detail) {
+                        return true;
+                    }
+                }
+                return false;
+            },
+            std::chrono::seconds(60));
+    }
+
+    // The text of the element `name` after the text changes heard from it, starting from `text`; a delete of text
+    // that is not there says so instead.
+    std::string afterTextChanges(std::string text, const std::string &name) const
+    {
+        for (const AccessibleEvent &event : m_events->seen()) {
+            const auto at = std::min(static_cast<std::size_t>(std::max(event.detail, 0)), text.size());
+            if (event.name != name) {
+                continue;
+            }
+            if (event.type == "object:text-changed:delete") {
+                if (text.compare(at, event.text.size(), event.text) != 0) {
+                    return "(\"" + event.text + "\" deleted from \"" + text + "\")";
+                }
+                text.erase(at, event.text.size());
+            } else if (event.type == "object:text-changed:insert") {
+                text.insert(at, event.text);
+            }
+        }
+        return text;
+    }
+
+    // Gives the keys to the element `role` `name` of `nodes` as a screen reader's focus command does, waits for its
+    // focus event, forgets the events heard so far, and presses Space there.
+    void spaceOn(const std::vector<AccessibleNode> &nodes, const std::string &role, const std::string &name)
+    {
+        const auto element = AccessibleReader::find(nodes, role, name);
+        ASSERT_TRUE(element) << name << "\n" << AccessibleReader::dump(nodes);
+        ASSERT_TRUE(element->grabFocus()) << element->describe();
+        ASSERT_TRUE(heard("focus:", name, 0)) << m_events->dump();
+        m_events->clear();
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("space")}));
+    }
+
+    // The events of `type` heard so far, from any element.
+    std::vector<AccessibleEvent> eventsOf(const std::string &type) const
+    {
+        std::vector<AccessibleEvent> found;
+        for (const AccessibleEvent &event : m_events->seen()) {
+            if (event.type == type) {
+                found.push_back(event);
+            }
+        }
+        return found;
+    }
+
+    // Waits until every event sent before now has arrived: the focus command on the element `role` `name` of
+    // `nodes` (one not focused yet), whose focus event comes after them on the bus. False when it never comes.
+    bool settled(const std::vector<AccessibleNode> &nodes, const std::string &role, const std::string &name)
+    {
+        const auto marker = AccessibleReader::find(nodes, role, name);
+        const std::size_t before = m_events->of("focus:", name).size();
+        return marker && marker->grabFocus() && waitUntil([&] {
+            return m_events->of("focus:", name).size() > before;
+        });
+    }
+
+    // Whether a notification that showed was named `prefix` followed by anything.
+    bool spokenStartingWith(const std::string &prefix)
+    {
+        return waitUntil([&] {
+            return std::any_of(m_events->seen().begin(), m_events->seen().end(), [&prefix](const AccessibleEvent &e) {
+                return e.type == "object:state-changed:showing" && e.role == "notification" && e.detail == 1
+                    && e.name.rfind(prefix, 0) == 0;
+            });
+        });
+    }
+
+    // The elements read as focused.
+    static std::vector<std::string> focusedOf(const std::vector<AccessibleNode> &nodes)
+    {
+        std::vector<std::string> found;
+        for (const AccessibleNode &node : nodes) {
+            if (node.has("focused")) {
+                found.push_back(node.describe());
+            }
+        }
+        return found;
+    }
+
+    // Whether an element named `name` that showed was a notification, which a screen reader speaks.
+    bool shownAsNotification(const std::string &name)
+    {
+        const std::vector<AccessibleEvent> shown = m_events->of("object:state-changed:showing", name);
+        return std::any_of(shown.begin(), shown.end(), [](const AccessibleEvent &event) {
+            return event.role == "notification" && event.detail == 1;
+        });
+    }
+
+    // The Settings window open on the tab `tab`, read once the element `role` `name` of that tab is there.
+    std::vector<AccessibleNode> settingsTab(const std::string &tab, const std::string &role, const std::string &name)
+    {
+        EXPECT_EQ(brantle({QStringLiteral("brantle://settings")}).first, 0);
+        std::vector<AccessibleNode> nodes = readUntilThere("page tab", tab);
+        EXPECT_TRUE(AccessibleReader::find(nodes, "page tab", tab)->act("Press")) << AccessibleReader::dump(nodes);
+        return readUntilThere(role, name);
+    }
+
+    // A call to the instance's tray item, as a tray host makes it: the method `method` of `interface` with
+    // `arguments`; the answer's first value, none without an item.
+    QVariant callTrayItem(const QString &interface, const QString &method, const QVariantList &arguments) const
+    {
+        QDBusConnection bus = m_bus->connection();
+        for (const QString &service : bus.interface()->registeredServiceNames().value()) {
+            if (service.startsWith(QStringLiteral("org.kde.StatusNotifierItem-"))) {
+                QDBusMessage call =
+                    QDBusMessage::createMethodCall(service, QStringLiteral("/StatusNotifierItem"), interface, method);
+                call.setArguments(arguments);
+                return bus.call(call).arguments().value(0);
+            }
+        }
+        return {};
+    }
+
+    // The value of the property `name` of the tray item, as a tray host reads it; empty while there is none.
+    QString trayProperty(const QString &name) const
+    {
+        return callTrayItem(QStringLiteral("org.freedesktop.DBus.Properties"),
+            QStringLiteral("Get"),
+            {QStringLiteral("org.kde.StatusNotifierItem"), name})
+            .value<QDBusVariant>()
+            .variant()
+            .toString();
+    }
+
+    // The names of `nodes` with `role`, in reading order.
+    static std::vector<std::string> namesOf(const std::vector<AccessibleNode> &nodes, const std::string &role)
+    {
+        std::vector<std::string> names;
+        for (const AccessibleNode &node : nodes) {
+            if (node.role == role) {
+                names.push_back(node.name);
+            }
+        }
+        return names;
+    }
+
+    std::optional<AccessibleEvents> m_events;
+    QProcess m_widget;
+    /// The instance starts on its first-run window.
+    bool m_firstRun = false;
+};
+
+// The same instance on its first day.
+class AccessibleFirstRunX11 : public AccessibleChangesX11
+{
+protected:
+    AccessibleFirstRunX11() { m_firstRun = true; }
+};
+
+} // namespace testsupport

@@ -1,0 +1,406 @@
+// Rows whose buttons go with them, chips that change in place, lines that stay under the keys, and changes sent only
+// when something changed: what a screen reader hears of a live instance over the accessibility bus.
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+
+#include "Brantle/tests/x11/AccessibleInstance.h"
+#include "Brantle/tests/x11/AccessibleTree.h"
+#include "BrantleCore/BrantleSettings.h"
+#include "testsupport/EndsWithProgram.h"
+
+using testsupport::AccessibleChangesX11;
+using testsupport::AccessibleEvent;
+using testsupport::AccessibleNode;
+using testsupport::AccessibleReader;
+using testsupport::waitUntil;
+
+namespace
+{
+
+// Two profiles typed by hand under Firefox, and a first rule that comes from Firefox or Chrome.
+class AccessibleRowsX11 : public AccessibleChangesX11
+{
+protected:
+    void adjust(brantle::BrantleSettings &settings) const override
+    {
+        settings.browsers.profiles["org.mozilla.firefox"] = {brantle::Profile{"work", "Work", false, false},
+            brantle::Profile{"home", "Home", false, false}};
+        settings.rules.front().sources = {brantle::Source{brantle::Source::App{"org.mozilla.firefox"}},
+            brantle::Source{brantle::Source::App{"com.google.Chrome"}}};
+    }
+
+    // The focus events heard so far, one name each.
+    std::vector<std::string> focusedNames() const
+    {
+        std::vector<std::string> names;
+        for (const AccessibleEvent &event : eventsOf("focus:")) {
+            names.push_back(event.name);
+        }
+        return names;
+    }
+
+    // The elements once the one `role` `name` is there and focused.
+    std::vector<AccessibleNode> readUntilFocused(const std::string &role, const std::string &name)
+    {
+        return readUntil([&](const std::vector<AccessibleNode> &read) {
+            const auto found = AccessibleReader::find(read, role, name);
+            return found && found->has("focused");
+        });
+    }
+};
+
+// The picker opened again and again with no other window of the program: the highlighted tile is the one focus, and
+// what it opens is said once each time.
+TEST_F(AccessibleChangesX11, ThePickerFrameIsNeverFocusedAndItsSubjectIsSaidOnce)
+{
+    // the first showing of the picker's window may reach the bus before the bridge knows the window: the rounds
+    // counted come after one
+    for (int round = -1; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        m_events->clear();
+        // a link no rule takes: the picker asks, on its first tile
+        ASSERT_EQ(brantle({QStringLiteral("https://www.example.com/read")}).first, 0);
+        ASSERT_TRUE(waitUntil([this] {
+            const std::vector<AccessibleEvent> focus = eventsOf("focus:");
+            return !focus.empty() && focus.back().role == "push button";
+        })) << m_events->dump();
+        // the way out, and the events of the picker before it, all heard once it is gone
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+        ASSERT_TRUE(waitUntil([this] {
+            return !visibleWindow(QStringLiteral("Brantle Picker"));
+        }));
+        // an answer of the program comes after every event it sent before
+        readUntil([](const std::vector<AccessibleNode> &) {
+            return true;
+        });
+        AccessibleReader::flush();
+        EXPECT_TRUE(m_events->of("focus:", "Brantle Picker").empty()) << m_events->dump();
+        if (round < 0) {
+            continue;
+        }
+        const std::vector<AccessibleEvent> said =
+            m_events->of("object:state-changed:showing", "Opening www.example.com");
+        EXPECT_EQ(std::count_if(said.begin(),
+                      said.end(),
+                      [](const AccessibleEvent &event) {
+                          return event.role == "notification" && event.detail == 1;
+                      }),
+            1)
+            << m_events->dump();
+    }
+}
+
+TEST_F(AccessibleRowsX11, RowButtonsNameTheirRowAndHandTheKeysOnWhenTheirRowGoes)
+{
+    // a remove or delete button, pressed from the keyboard, names its row and leaves the keys on
+    // the same button of the next row, else the one before, else the button that adds: one focus event, no other
+    struct Case {
+        const char *where;
+        std::string from;
+        const char *key;
+        std::string to;
+    };
+    const Case cases[] = {
+        {"Browsers", "Remove profile Work", "Return", "Remove profile Home"},
+        {"Browsers", "Remove profile Home", "space", "Add a Firefox profile"},
+        // in the rule's sheet Return saves, from anywhere
+        {"Rule 1", "Delete Firefox", "space", "Delete Chrome"},
+        {"Rule 1", "Delete Chrome", "space", "Any app"},
+    };
+    std::string open;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.from);
+        if (open != c.where) {
+            open = c.where;
+            if (open == "Browsers") {
+                settingsTab("Browsers", "push button", c.from);
+            } else {
+                const std::vector<AccessibleNode> rules = settingsTab("Rules", "push button", "Edit rule 1");
+                ASSERT_TRUE(AccessibleReader::find(rules, "push button", "Edit rule 1")->act("Press"));
+            }
+        }
+        std::vector<AccessibleNode> nodes = readUntilThere("push button", c.from);
+        const auto button = AccessibleReader::find(nodes, "push button", c.from);
+        ASSERT_TRUE(button) << AccessibleReader::dump(nodes);
+        ASSERT_TRUE(button->grabFocus()) << button->describe();
+        ASSERT_TRUE(heard("focus:", c.from, 0)) << m_events->dump();
+        m_events->clear();
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QString::fromLatin1(c.key)}));
+        nodes = readUntil([&c](const std::vector<AccessibleNode> &read) {
+            const auto to = AccessibleReader::find(read, "push button", c.to);
+            return to && to->has("focused") && !AccessibleReader::find(read, "push button", c.from);
+        });
+        EXPECT_TRUE(AccessibleReader::find(nodes, "push button", c.to)) << AccessibleReader::dump(nodes);
+        EXPECT_FALSE(AccessibleReader::find(nodes, "push button", c.from)) << AccessibleReader::dump(nodes);
+        EXPECT_EQ(focusedNames(), std::vector<std::string>{c.to}) << m_events->dump();
+    }
+
+    // the button that adds a source says it opens a menu; opened, the menu takes the keys on its first item
+    std::vector<AccessibleNode> nodes = readUntilFocused("push button", "Any app");
+    const AccessibleNode any = *AccessibleReader::find(nodes, "push button", "Any app");
+    EXPECT_EQ(any.spokenRole(), "button menu") << any.describe();
+    EXPECT_TRUE(any.has("expandable")) << any.describe();
+    EXPECT_FALSE(any.has("expanded")) << any.describe();
+    m_events->clear();
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("space")}));
+    EXPECT_TRUE(heard("focus:", "Choose an App…", 0)) << m_events->dump();
+    const auto expanded = [](bool open) {
+        return [open](const std::vector<AccessibleNode> &read) {
+            const auto found = AccessibleReader::find(read, "push button", "Any app");
+            return found && found->has("expanded") == open;
+        };
+    };
+    EXPECT_TRUE(expanded(true)(readUntil(expanded(true))));
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    EXPECT_TRUE(expanded(false)(readUntil(expanded(false))));
+}
+
+TEST_F(AccessibleRowsX11, ChosenValuesAreToldByTheirOwnElementAndAddedRulesAreSaid)
+{
+    std::vector<AccessibleNode> nodes = settingsTab("Rules", "push button", "Edit rule 2");
+    ASSERT_TRUE(AccessibleReader::find(nodes, "push button", "Edit rule 2")->act("Press"));
+    nodes = readUntilThere("combo box", "Open in");
+    // another browser in "Open in": the chip keeps its element and tells its new value, with no other focus
+    const AccessibleNode chip = *AccessibleReader::find(nodes, "combo box", "Open in");
+    ASSERT_TRUE(chip.grabFocus()) << chip.describe();
+    ASSERT_TRUE(heard("focus:", "Open in", 0)) << m_events->dump();
+    m_events->clear();
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Down")}));
+    ASSERT_TRUE(waitUntil([this] {
+        return run(QStringLiteral("xdotool"),
+                   {QStringLiteral("search"),
+                       QStringLiteral("--onlyvisible"),
+                       QStringLiteral("--name"),
+                       QStringLiteral("^$")})
+                   .first
+            == 0;
+    }));
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")}));
+    EXPECT_TRUE(heard("object:selection-changed", "Open in", 0)) << m_events->dump();
+    nodes = readUntil([&chip](const std::vector<AccessibleNode> &read) {
+        const auto found = AccessibleReader::find(read, "combo box", "Open in");
+        return found && found->value != chip.value && found->has("focused");
+    });
+    EXPECT_NE(AccessibleReader::find(nodes, "combo box", "Open in")->value, chip.value);
+    // the list's rows take the keys while it is open (a pop-up, read under no application); then the chip has
+    // them back, once
+    std::vector<std::string> focused;
+    for (const AccessibleEvent &event : eventsOf("focus:")) {
+        if (event.role != "invalid" && event.role != "menu item") {
+            focused.push_back(event.name);
+        }
+    }
+    EXPECT_EQ(focused, std::vector<std::string>{"Open in"}) << m_events->dump();
+
+    // a script: its Choose button is read with the row it chooses for
+    ASSERT_TRUE(AccessibleReader::find(nodes, "radio button", "Runs a script")->act("Press"));
+    nodes = readUntilThere("push button", "Choose…");
+    const std::vector<std::string> labels = AccessibleReader::find(nodes, "push button", "Choose…")->labels();
+    EXPECT_EQ(labels.size(), 1U);
+    EXPECT_EQ(labels.empty() ? "" : labels.front().substr(0, 6), "Script") << AccessibleReader::dump(nodes);
+    ASSERT_TRUE(AccessibleReader::find(nodes, "push button", "Cancel")->act("Press"));
+
+    // Add Rule and Save: the keys go back to the button, and the new rule is said
+    nodes = readUntil([](const std::vector<AccessibleNode> &read) {
+        return !AccessibleReader::find(read, "push button", "Cancel")
+            && AccessibleReader::find(read, "push button", "Add Rule…");
+    });
+    ASSERT_NO_FATAL_FAILURE(spaceOn(nodes, "push button", "Add Rule…"));
+    nodes = readUntilThere("push button", "Save");
+    ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("new.example")}));
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    EXPECT_TRUE(spokenStartingWith("Rule 4 added.")) << m_events->dump();
+    EXPECT_TRUE(heard("focus:", "Add Rule…", 0)) << m_events->dump();
+}
+
+TEST_F(AccessibleChangesX11, TheUndoLineStaysUnderTheKeysAndUndoMovesThemOnce)
+{
+    std::vector<AccessibleNode> nodes = settingsTab("Rules", "push button", "Delete rule 3");
+    ASSERT_NO_FATAL_FAILURE(spaceOn(nodes, "push button", "Delete rule 3"));
+    const auto deleted = std::chrono::steady_clock::now();
+    ASSERT_TRUE(heard("object:state-changed:showing", "Rule 3 deleted.", 1)) << m_events->dump();
+    keys({QStringLiteral("Tab"), QStringLiteral("Tab")});
+    ASSERT_TRUE(heard("focus:", "Undo", 0)) << m_events->dump();
+    // past the line's time, it is still there with the keys
+    const auto gone = [this] {
+        return !AccessibleReader::find(AccessibleReader::read(m_apps["brantle-app"]), "push button", "Undo");
+    };
+    EXPECT_FALSE(waitUntil(gone,
+        std::chrono::duration_cast<std::chrono::milliseconds>(
+            deleted + std::chrono::seconds(8) - std::chrono::steady_clock::now())));
+    // Undo: the keys go straight to the rule it brings back, with no focus event on the button that goes
+    m_events->clear();
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("space")}));
+    ASSERT_TRUE(heard("focus:", "Rule 3 on", 0)) << m_events->dump();
+    EXPECT_TRUE(m_events->of("focus:", "Undo").empty()) << m_events->dump();
+
+    // deleted again, the keys taken to the line and away from it: it goes its time after they left
+    nodes = readUntilThere("push button", "Delete rule 3");
+    ASSERT_NO_FATAL_FAILURE(spaceOn(nodes, "push button", "Delete rule 3"));
+    keys({QStringLiteral("Tab"), QStringLiteral("Tab")});
+    ASSERT_TRUE(heard("focus:", "Undo", 0)) << m_events->dump();
+    m_events->clear();
+    keys({QStringLiteral("shift+Tab")});
+    ASSERT_TRUE(waitUntil([this] {
+        return !eventsOf("focus:").empty();
+    })) << m_events->dump();
+    const std::string left = eventsOf("focus:").front().name;
+    EXPECT_TRUE(waitUntil(gone, std::chrono::seconds(30)));
+    EXPECT_EQ(eventsOf("focus:").size(), 1U) << left << "\n" << m_events->dump();
+}
+
+TEST_F(AccessibleChangesX11, EventsGoOutOnlyForWhatChanged)
+{
+    // each case: something done, then the element that shows it is done; the events it sent are all in by then
+    struct Case {
+        const char *what;
+        std::function<void()> act;
+        std::string role;
+        std::string name;
+        /// The names that change for real (a count).
+        std::vector<std::string> renamed;
+    };
+    std::vector<AccessibleNode> nodes = settingsTab("General", "check box", "Pause Brantle");
+    const auto press = [this](const std::string &role, const std::string &name) {
+        return [this, role, name] {
+            const auto found = AccessibleReader::find(readUntilThere(role, name), role, name);
+            ASSERT_TRUE(found) << name;
+            ASSERT_TRUE(found->act(role == "check box" ? "Toggle" : "Press")) << found->describe();
+        };
+    };
+    const Case cases[] = {
+        {"the Other Links tab chosen",
+            press("page tab", "Other Links"),
+            "push button",
+            "Use Brantle for Email links",
+            {}},
+        {"the Browsers tab chosen", press("page tab", "Browsers"), "check box", "Show Firefox in the picker", {}},
+        {"a browser left out of the picker",
+            press("check box", "Show Firefox in the picker"),
+            "",
+            "",
+            {"1 of 2 in the picker"}},
+        {"the General tab chosen", press("page tab", "General"), "check box", "Pause Brantle", {}},
+        {"paused", press("check box", "Pause Brantle"), "", "", {}},
+        // links that went while paused are rows of the tray's closed panel, hidden: they tell nothing
+        {"resumed after two links",
+            [this, press] {
+                for (const char *link : {"https://older.example/", "https://newer.example/"}) {
+                    ASSERT_EQ(brantle({QString::fromLatin1(link)}).first, 0);
+                }
+                press("check box", "Pause Brantle")();
+            },
+            "",
+            "",
+            {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        AccessibleReader::flush();
+        m_events->clear();
+        ASSERT_NO_FATAL_FAILURE(c.act());
+        if (!c.role.empty()) {
+            readUntilThere(c.role, c.name);
+        }
+        readUntil([](const std::vector<AccessibleNode> &) {
+            return true;
+        });
+        AccessibleReader::flush();
+        // each element that shows says so once; none that a screen reader never reads says anything
+        std::map<std::string, int> shown;
+        for (const AccessibleEvent &event : eventsOf("object:state-changed:showing")) {
+            shown[event.role + " " + event.name] += event.detail == 1 && !event.name.empty() ? 1 : 0;
+            EXPECT_NE(event.role, "invalid") << event.describe();
+        }
+        std::string twice;
+        for (const auto &[element, times] : shown) {
+            twice += times > 1 ? element + "\n" : "";
+        }
+        EXPECT_EQ(twice, "") << m_events->dump();
+        std::vector<std::string> renamed;
+        for (const AccessibleEvent &event : eventsOf("object:property-change:accessible-name")) {
+            // a scroll bar, when the tab needs one, is named after the tab it scrolls
+            if (event.role != "scroll bar") {
+                renamed.push_back(event.name);
+            }
+        }
+        EXPECT_EQ(renamed, c.renamed) << m_events->dump();
+        EXPECT_EQ(eventsOf("object:state-changed:checked").size(), c.role.empty() ? 1U : 0U) << m_events->dump();
+    }
+}
+
+TEST_F(AccessibleChangesX11, TheTraySwitchTellsEachPauseFromTheWidget)
+{
+    // the tray panel open, Brantle paused and resumed from the widget: its switch tells each change, its state and
+    // its "On" or "Off" alike
+    ASSERT_TRUE(waitUntil([this] {
+        return std::filesystem::exists(widgetFile());
+    }));
+    callTrayItem(QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("Activate"), {400, 300});
+    std::vector<AccessibleNode> nodes = readUntilThere("check box", "Brantle");
+    ASSERT_TRUE(AccessibleReader::find(nodes, "check box", "Brantle")->has("checked")) << AccessibleReader::dump(nodes);
+    const std::filesystem::path widget =
+        std::filesystem::path(m_program).parent_path().parent_path() / "BrantleWidget/brantle-widget";
+    m_widget.setProcessEnvironment(m_environment);
+    m_widget.start(QString::fromStdString(widget.string()), {QStringLiteral("--family"), QStringLiteral("medium")});
+    ASSERT_TRUE(m_widget.waitForStarted());
+    m_events->clear();
+    for (const char *press : {"Pause", "Resume", "Pause"}) {
+        SCOPED_TRACE(press);
+        const auto button =
+            AccessibleReader::find(readUntilThere("push button", press, "brantle-widget"), "push button", press);
+        ASSERT_TRUE(button);
+        ASSERT_TRUE(button->act("Press"));
+        const bool on = std::string(press) == "Resume";
+        nodes = readUntil([on](const std::vector<AccessibleNode> &read) {
+            const auto found = AccessibleReader::find(read, "check box", "Brantle");
+            return found && found->has("checked") == on;
+        });
+    }
+    AccessibleReader::flush();
+    const std::vector<AccessibleEvent> checked = m_events->of("object:state-changed:checked", "Brantle");
+    EXPECT_EQ(checked.size(), 3U) << m_events->dump();
+    EXPECT_EQ(afterTextChanges("On", "Brantle"), "Off") << m_events->dump();
+}
+
+TEST_F(AccessibleChangesX11, TheKitSliderTellsOneValueAStep)
+{
+    QProcess slider;
+    slider.setProcessEnvironment(m_environment);
+    testsupport::endWithTestProgram(slider);
+    slider.start(QString::fromStdString((m_program.parent_path().parent_path() / "GantrixUI/kit-slider").string()), {});
+    ASSERT_TRUE(slider.waitForStarted());
+    const auto valueIs = [](const std::string &value) {
+        return [value](const std::vector<AccessibleNode> &read) {
+            const auto found = AccessibleReader::find(read, "slider", "Volume");
+            return found && found->has("focused") && found->value == value;
+        };
+    };
+    readUntil(valueIs("0.5"), "kit-slider");
+    ASSERT_TRUE(focusWindow(QStringLiteral("Kit Slider")));
+    m_events->clear();
+    // two steps up, one past the end that changes nothing, and three down: five values told, one each
+    keys({QStringLiteral("Right"),
+        QStringLiteral("Right"),
+        QStringLiteral("Right"),
+        QStringLiteral("Left"),
+        QStringLiteral("Left"),
+        QStringLiteral("Left")});
+    const std::vector<AccessibleNode> nodes = readUntil(valueIs("0.25"), "kit-slider");
+    EXPECT_TRUE(valueIs("0.25")(nodes)) << AccessibleReader::dump(nodes);
+    AccessibleReader::flush();
+    EXPECT_EQ(m_events->of("object:property-change:accessible-value", "Volume").size(), 5U) << m_events->dump();
+    slider.kill();
+    slider.waitForFinished();
+}
+
+} // namespace

@@ -1,0 +1,40 @@
+// kit-slider: a window holding the kit's slider, for the tests that read it as a screen reader does. It steps by a
+// quarter from 0 to 1 and shows its value as a percentage, as a host sets it.
+#include <QApplication>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "GantrixUI/foundation/Binding.h"
+#include "GantrixUI/foundation/ControlAccess.h"
+#include "GantrixUI/glass/GlassSlider.h"
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    gantrix::AccessibleControl::install();
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Kit Slider"));
+    auto *column = new QVBoxLayout(&window);
+    double volume = 0.5;
+    gantrix::GlassSlider *slider = nullptr;
+    const auto percent = [](double value) {
+        return QStringLiteral("%1%").arg(qRound(value * 100));
+    };
+    slider = new gantrix::GlassSlider(QStringLiteral("Volume"),
+        gantrix::Binding<double>{[&volume] {
+                                     return volume;
+                                 },
+            [&volume, &slider, percent](const double &value) {
+                volume = value;
+                slider->setValueText(percent(value));
+            }},
+        {0, 1},
+        0.25,
+        percent(volume),
+        true);
+    column->addWidget(slider);
+    window.resize(320, 80);
+    window.show();
+    slider->setFocus();
+    return QApplication::exec();
+}
