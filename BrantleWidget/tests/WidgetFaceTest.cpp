@@ -81,7 +81,7 @@ TEST(WidgetFace, TitleIsBoldInTheKitsRoundedFace)
     EXPECT_EQ(title.weight(), QFont::Bold);
     // the rounded face the kit draws its rounded texts in, where one is installed; else the face's own font
     const QString rounded = platform::DesktopLook::roundedFamily();
-    EXPECT_EQ(title.family(), rounded.isEmpty() ? face.font().family() : rounded);
+    EXPECT_EQ(title.family(), rounded.isEmpty() ? static_cast<const QWidget &>(face).font().family() : rounded);
 }
 
 TEST(BrantleWidgetView, MediumShowsTheLinkAndClicksOpenOwnURLs)
