@@ -40,12 +40,4 @@ std::string rulesReset(long long count)
     return format(entry::rulesReset, {count});
 }
 
-std::string rulesCleared(long long count)
-{
-    if (count == 1) {
-        return text(entry::ruleCleared);
-    }
-    return format(entry::rulesCleared, {count});
-}
-
 } // namespace brantle::Words

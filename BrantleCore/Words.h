@@ -48,7 +48,5 @@ inline std::string ruleReset(long long count)
 {
     return rulesReset(count);
 }
-/// The reset's note where the starter rule was left out: "1 rule removed. ..." or "<count> rules removed. ...".
-std::string rulesCleared(long long count);
 
 } // namespace brantle::Words

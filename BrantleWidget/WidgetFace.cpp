@@ -147,6 +147,15 @@ QFont WidgetFace::font(qreal pixels, QFont::Weight weight) const
     return f;
 }
 
+QFont WidgetFace::titleFont(qreal pixels) const
+{
+    QFont f = font(pixels, QFont::Bold);
+    if (const QString &rounded = platform::DesktopLook::roundedFamily(); !rounded.isEmpty()) {
+        f.setFamily(rounded);
+    }
+    return f;
+}
+
 QRect WidgetFace::linkRect() const
 {
     if (!m_showsButtons || !actionURL(m_scheme, m_state)) {
@@ -219,17 +228,17 @@ void WidgetFace::paintEvent(QPaintEvent *)
     // title
     // a long browser name ("Chromium Web Browser") shrinks to fit before it is cut
     const QString title = qs(t.title);
-    QFont titleFont = font(titleSize, QFont::Bold);
-    const qreal natural = QFontMetricsF(titleFont).horizontalAdvance(title);
+    QFont shownTitle = titleFont(titleSize);
+    const qreal natural = QFontMetricsF(shownTitle).horizontalAdvance(title);
     if (natural > w) {
-        titleFont = font(titleSize * std::max(smallestTitleScale, (w - 1) / natural), QFont::Bold);
+        shownTitle = titleFont(titleSize * std::max(smallestTitleScale, (w - 1) / natural));
     }
-    const QFontMetrics titleMetrics(font(titleSize, QFont::Bold));
-    painter.setFont(titleFont);
+    const QFontMetrics titleMetrics(titleFont(titleSize));
+    painter.setFont(shownTitle);
     painter.setPen(text);
     painter.drawText(QRect(0, y, w, titleMetrics.height()),
         Qt::AlignLeft | Qt::AlignVCenter,
-        QFontMetrics(titleFont).elidedText(title, Qt::ElideRight, w));
+        QFontMetrics(shownTitle).elidedText(title, Qt::ElideRight, w));
     y += titleMetrics.height() + spacing;
 
     // detail: wrapped, at most two lines, the last one cut with an ellipsis

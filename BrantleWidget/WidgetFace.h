@@ -54,6 +54,8 @@ public:
 
     /// Where the pause/resume link is drawn; empty when there is none.
     QRect linkRect() const;
+    /// The title's font at `pixels`: bold, in the rounded face where one is installed, else the UI font.
+    QFont titleFont(qreal pixels) const;
 
     QSize sizeHint() const override;
 

@@ -17,6 +17,7 @@
 #include <QDBusVariant>
 #include <QEvent>
 #include <QFileSystemWatcher>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPalette>
 
@@ -122,6 +123,23 @@ std::optional<ColorScheme> DesktopLook::schemeFromPortal(std::uint32_t value)
 ColorScheme DesktopLook::schemeFromWindowLightness(int lightness)
 {
     return lightness < 128 ? ColorScheme::dark : ColorScheme::light;
+}
+
+QString DesktopLook::roundedFamily(const QStringList &installed)
+{
+    for (const char *name : {"SF Pro Rounded", "Nunito", "Varela Round", "M PLUS Rounded 1c", "Comfortaa"}) {
+        const QString candidate = QString::fromLatin1(name);
+        if (installed.contains(candidate)) {
+            return candidate;
+        }
+    }
+    return {};
+}
+
+const QString &DesktopLook::roundedFamily()
+{
+    static const QString family = roundedFamily(QFontDatabase::families());
+    return family;
 }
 
 std::optional<double> DesktopLook::kdeAnimationFactor(std::string_view kdeglobals)

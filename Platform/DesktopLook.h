@@ -1,4 +1,4 @@
-// DesktopLook and DesktopAppearance: light or dark, and whether motion is to be reduced.
+// DesktopLook and DesktopAppearance: light or dark, whether motion is to be reduced, and the rounded face.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,8 @@
 #include <string_view>
 
 #include <QObject>
+#include <QString>
+#include <QStringList>
 
 class QDBusMessage;
 // only the generated meta-object code needs the whole type of the portal slot's argument
@@ -22,7 +24,8 @@ enum class ColorScheme {
     dark,
 };
 
-/// How the desktop wants the application to look: light or dark, and whether motion is to be reduced.
+/// How the desktop wants the application to look: light or dark, whether motion is to be reduced, and the face the
+/// rounded design is drawn in.
 namespace DesktopLook
 {
 
@@ -42,6 +45,12 @@ std::optional<bool> gsettingsBool(const char *schemaId, const char *key);
 
 /// True when either desktop asks for less motion: GNOME's `enable-animations` off, or KDE's animation factor 0.
 bool reduceMotionFrom(std::optional<bool> gnomeAnimations, std::optional<double> kdeFactor);
+
+/// The face with rounded letterforms the rounded design is drawn in: the first of the known rounded families that
+/// `installed` holds; empty when it holds none (the UI font is used then).
+QString roundedFamily(const QStringList &installed);
+/// The same among the families installed when first asked (a Gui application must exist).
+const QString &roundedFamily();
 
 } // namespace DesktopLook
 

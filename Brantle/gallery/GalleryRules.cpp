@@ -231,6 +231,12 @@ std::vector<gallery::Render> gallery::rulesRenders()
                                    });
                            });
                        }});
+    // the starter list where held keys cannot be read: its rule says it cannot fire, and there is nothing to reset
+    renders.push_back({"rules-tab", "starter-keys-unreadable", [](ColorScheme scheme) {
+                           return withoutHeldKeys([scheme] {
+                               return tabPicture(scheme, BrantleSettings::starterRules());
+                           });
+                       }});
     renders.push_back({"rule-editor", "keys-unreadable", [](ColorScheme scheme) {
                            return withoutHeldKeys([scheme] {
                                Rule rule = site("docs.example", target("org.mozilla.firefox"));

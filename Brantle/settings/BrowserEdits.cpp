@@ -72,19 +72,6 @@ ProfileArea profileArea(const std::string &id, const BrowserPrefs &prefs, bool h
     return area;
 }
 
-std::optional<std::vector<std::string>>
-movedOrder(const std::vector<AppInfo> &ordered, std::size_t from, std::size_t to)
-{
-    if (from >= ordered.size() || to >= ordered.size() || from == to) {
-        return std::nullopt;
-    }
-    std::vector<std::string> ids = idsOf(ordered);
-    std::string moving = std::move(ids[from]);
-    ids.erase(ids.begin() + static_cast<std::ptrdiff_t>(from));
-    ids.insert(ids.begin() + static_cast<std::ptrdiff_t>(to), std::move(moving));
-    return ids;
-}
-
 void setShownInPicker(BrantleModel &model, const AppInfo &app, bool on)
 {
     // each set is its own write of the whole record, as the setter then stores the last one
@@ -117,13 +104,6 @@ bool move(BrantleModel &model, const std::vector<AppInfo> &ordered, std::size_t 
     std::swap(ids[index], ids[static_cast<std::size_t>(target)]);
     writeOrder(model, std::move(ids));
     return true;
-}
-
-void moveTo(BrantleModel &model, const std::vector<AppInfo> &ordered, std::size_t from, std::size_t to)
-{
-    if (auto ids = movedOrder(ordered, from, to)) {
-        writeOrder(model, std::move(*ids));
-    }
 }
 
 void setAllProfiles(BrantleModel &model, const std::string &app, bool shown)

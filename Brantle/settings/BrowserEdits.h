@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,17 +45,10 @@ struct ProfileArea {
 /// The profile area of browser `id` with `problem` (none when its list was read or never tried).
 ProfileArea profileArea(const std::string &id, const BrowserPrefs &prefs, bool hasProblem, bool inPicker);
 
-/// The identifiers of `ordered` with the one at `from` taken out and put at `to` (both from 0); none when either
-/// is outside the list or they are equal.
-std::optional<std::vector<std::string>>
-movedOrder(const std::vector<AppInfo> &ordered, std::size_t from, std::size_t to);
-
 /// Switches a browser into (true) or out of the picker: one write for each set it changes, as the tab's switch does.
 void setShownInPicker(BrantleModel &model, const AppInfo &app, bool on);
 /// Writes the whole order with the browser at `index` moved by `step` places; nothing past either end (false).
 bool move(BrantleModel &model, const std::vector<AppInfo> &ordered, std::size_t index, int step);
-/// Writes the whole order with the browser at `from` put at `to` (a drag).
-void moveTo(BrantleModel &model, const std::vector<AppInfo> &ordered, std::size_t from, std::size_t to);
 /// Sets every stored profile of the browser shown or hidden; nothing without a stored list.
 void setAllProfiles(BrantleModel &model, const std::string &app, bool shown);
 /// Shows or hides the first stored profile with this id; nothing when it is not stored.

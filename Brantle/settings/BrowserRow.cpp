@@ -62,26 +62,25 @@ BrowserRow::BrowserRow(BrantleModel &model, AppInfo app, std::function<void()> a
     column->setContentsMargins(0, 12, 0, 12);
     column->setSpacing(8);
 
-    // the main line: icon and names (the handle a drag starts on), the moves and the switch
+    // the main line: icon and names, the moves and the switch
     auto *main = new QHBoxLayout;
     main->setSpacing(12);
-    m_handle = new QWidget;
-    m_handle->setCursor(Qt::OpenHandCursor);
-    auto *handleLine = new QHBoxLayout(m_handle);
-    handleLine->setContentsMargins(0, 0, 0, 0);
-    handleLine->setSpacing(12);
+    m_identity = new QWidget;
+    auto *identityLine = new QHBoxLayout(m_identity);
+    identityLine->setContentsMargins(0, 0, 0, 0);
+    identityLine->setSpacing(12);
     m_icon = new QLabel;
     m_icon->setFixedSize(28, 28);
     gantrix::AccessibleMark::hide(m_icon);
-    handleLine->addWidget(m_icon);
+    identityLine->addWidget(m_icon);
     auto *names = new QVBoxLayout;
     names->setSpacing(1);
     m_name = new gantrix::InkLabel(QString(), gantrix::Font::system13Semibold(), gantrix::Ink::primary());
     names->addWidget(m_name);
     m_path = elidedLine(QString(), gantrix::Font::plain11_5(), gantrix::Ink::tertiary());
     names->addWidget(m_path);
-    handleLine->addLayout(names, 1);
-    main->addWidget(m_handle, 1);
+    identityLine->addLayout(names, 1);
+    main->addWidget(m_identity, 1);
     m_up = new gantrix::RowIconButton("chevron.up", qs(Words::moveUp()), false, [this] {
         move(-1);
     });
@@ -171,7 +170,7 @@ void BrowserRow::refresh(const AppInfo &app,
     m_icon->setPixmap(icon);
     m_name->setText(name);
     m_path->setText(qs(Browsers::isStrayCopy(app.path) ? Words::strayCopy() : app.path));
-    m_handle->setToolTip(qs(app.path));
+    m_identity->setToolTip(qs(app.path));
     m_up->setEnabled(index > 0);
     m_down->setEnabled(index + 1 < ordered.size());
     const bool inPicker = !Browsers::isHidden(app, prefs);

@@ -56,8 +56,6 @@ public:
 
     /// The row's controls in the order Tab visits them.
     std::vector<QWidget *> focusOrder() const;
-    /// What a user presses to drag the row: its icon and names.
-    QWidget &handle() const { return *m_handle; }
     gantrix::InkLabel &pathLine() const { return *m_path; }
     gantrix::RowIconButton &upButton() const { return *m_up; }
     gantrix::RowIconButton &downButton() const { return *m_down; }
@@ -87,7 +85,7 @@ private:
     std::size_t m_index = 0;
     std::vector<AppInfo> m_ordered;
     QLabel *m_icon;
-    QWidget *m_handle;
+    QWidget *m_identity;
     gantrix::InkLabel *m_name;
     gantrix::InkLabel *m_path;
     gantrix::RowIconButton *m_up;

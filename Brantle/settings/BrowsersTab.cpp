@@ -1,11 +1,9 @@
-// The browsers tab: the ordered list of browsers and profiles, dragging rows and the notes above it.
+// The browsers tab: the ordered list of browsers and profiles and the notes beside it.
 #include "Brantle/settings/BrowsersTab.h"
 
 #include <algorithm>
 
-#include <QApplication>
 #include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -34,12 +32,11 @@ namespace
 
 using platform::qs;
 
-/// The card's list: a hairline between rows, and while a row is dragged, an accent line where it would land.
+/// The card's list: a hairline between rows.
 class RowList final : public QWidget
 {
 public:
     std::vector<QPointer<QWidget>> rows;
-    std::optional<int> drop;
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -56,12 +53,6 @@ protected:
                     gantrix::Surface::hairline().resolve(env.colorScheme));
             }
             first = false;
-        }
-        if (drop) {
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(env.accent.ink.resolve(env.colorScheme));
-            painter.drawRoundedRect(QRectF(0, *drop - 1, width(), 2), 1, 1);
         }
     }
 };
@@ -192,7 +183,6 @@ void BrowsersTab::refresh()
                     openAddProfile(owner->app());
                 }
             });
-            browser->handle().installEventFilter(this);
             m_rows.emplace(app.id, browser);
         }
         if (m_rowsLayout->indexOf(browser) != static_cast<int>(i)) {
@@ -260,88 +250,6 @@ void BrowsersTab::openAddProfile(const AppInfo &app)
         }
     });
     sheet->open();
-}
-
-BrowserRow *BrowsersTab::rowAt(QObject *handle) const
-{
-    for (const auto &[id, browser] : m_rows) {
-        if (&browser->handle() == handle) {
-            return browser;
-        }
-    }
-    return nullptr;
-}
-
-std::size_t BrowsersTab::dropIndex(std::size_t from, int y) const
-{
-    std::size_t index = 0;
-    const std::vector<BrowserRow *> shown = rows();
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-        if (i == from) {
-            continue;
-        }
-        const QRect box = shown[i]->geometry();
-        if (box.center().y() < y) {
-            ++index;
-        }
-    }
-    return index;
-}
-
-bool BrowsersTab::eventFilter(QObject *watched, QEvent *event)
-{
-    const QEvent::Type type = event->type();
-    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease) {
-        return false;
-    }
-    const auto *mouse = static_cast<QMouseEvent *>(event);
-    auto *list = static_cast<RowList *>(m_list);
-    if (type == QEvent::MouseButtonPress) {
-        if (mouse->button() == Qt::LeftButton) {
-            m_pressed = rowAt(watched);
-            m_pressAt = mouse->globalPosition().toPoint();
-            m_dragging = false;
-        }
-        return false;
-    }
-    if (!m_pressed) {
-        return false;
-    }
-    const int y = m_list->mapFromGlobal(mouse->globalPosition().toPoint()).y();
-    const std::size_t from = m_pressed->index();
-    if (type == QEvent::MouseMove) {
-        if (!m_dragging
-            && (mouse->globalPosition().toPoint() - m_pressAt).manhattanLength() >= QApplication::startDragDistance()) {
-            m_dragging = true;
-            m_pressed->handle().setCursor(Qt::ClosedHandCursor);
-        }
-        if (m_dragging) {
-            // the line goes between the rows the dragged one would land between
-            const std::vector<BrowserRow *> shown = rows();
-            std::vector<BrowserRow *> others;
-            std::copy_if(shown.begin(), shown.end(), std::back_inserter(others), [this](BrowserRow *browser) {
-                return browser != m_pressed;
-            });
-            const std::size_t to = dropIndex(from, y);
-            if (!others.empty()) {
-                list->drop = to == 0 ? others.front()->geometry().top() : others[to - 1]->geometry().bottom() + 1;
-            }
-            list->update();
-        }
-        return m_dragging;
-    }
-    // release
-    const bool dragged = m_dragging;
-    m_pressed->handle().setCursor(Qt::OpenHandCursor);
-    const std::vector<AppInfo> ordered = m_ordered;
-    m_pressed = nullptr;
-    m_dragging = false;
-    list->drop.reset();
-    list->update();
-    if (dragged) {
-        BrowserEdits::moveTo(m_model, ordered, from, dropIndex(from, y));
-    }
-    return dragged;
 }
 
 } // namespace brantle

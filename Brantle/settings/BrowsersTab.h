@@ -1,7 +1,6 @@
 // BrowsersTab: every browser and profile the picker offers, in order, to move, switch, find or hide.
 #pragma once
 
-#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -26,11 +25,10 @@ class AddProfileSheet;
 class BrantleModel;
 class BrowserRow;
 
-/// The browsers tab: every browser and profile the picker offers, in order. Each browser can be moved by its buttons
-/// or dragged by its icon and name, switched into or out of the picker, and its profiles found, added, shown or
-/// hidden. Follows the model's applications, settings and profile problems; writes through the settings setter.
-/// Each time it comes on screen (not when drawn offscreen) it lists the applications again; profile lists are read
-/// when the user asks (Find Profiles).
+/// The browsers tab: every browser and profile the picker offers, in order. Each browser can be moved by its buttons,
+/// switched into or out of the picker, and its profiles found, added, shown or hidden. Follows the model's
+/// applications, settings and profile problems; writes through the settings setter. Each time it comes on screen (not
+/// when drawn offscreen) it lists the applications again; profile lists are read when the user asks (Find Profiles).
 class BrowsersTab final : public QWidget
 {
     Q_OBJECT
@@ -55,16 +53,9 @@ public:
     /// The open add-profile sheet, none while closed.
     AddProfileSheet *sheet() const;
 
-    /// Where a row dragged from `from` lands when dropped at `y` (list coordinates): its index once it is taken out.
-    std::size_t dropIndex(std::size_t from, int y) const;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void refresh();
     void chainFocus();
-    BrowserRow *rowAt(QObject *handle) const;
 
     BrantleModel &m_model;
     std::vector<AppInfo> m_ordered;
@@ -74,10 +65,6 @@ private:
     gantrix::InkLabel *m_count;
     std::optional<AppInfo> m_adding;
     QPointer<AddProfileSheet> m_sheet;
-    // a drag by a row's handle: the row and where the press was, then whether it moved far enough to be a drag
-    QPointer<BrowserRow> m_pressed;
-    QPoint m_pressAt;
-    bool m_dragging = false;
 };
 
 } // namespace brantle

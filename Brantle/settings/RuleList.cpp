@@ -101,16 +101,6 @@ std::size_t moveOffset(std::size_t index, std::size_t count, bool up, bool toEnd
     return toEnd ? count : index + 2;
 }
 
-std::size_t dropOffset(const std::vector<std::pair<int, std::size_t>> &rows, int y, std::size_t count)
-{
-    for (const auto &[middle, index] : rows) {
-        if (y < middle) {
-            return index;
-        }
-    }
-    return count;
-}
-
 std::optional<std::vector<Rule>> undoDelete(std::vector<Rule> rules, const Rule &deleted, std::size_t index)
 {
     const bool back = std::any_of(rules.begin(), rules.end(), [&](const Rule &rule) {

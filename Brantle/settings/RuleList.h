@@ -51,11 +51,6 @@ std::vector<Rule> withPreset(std::vector<Rule> rules, const Presets::Preset &pre
 /// The list-move offset of a row's move: one place up or down, or to the top or bottom when `toEnd`.
 std::size_t moveOffset(std::size_t index, std::size_t count, bool up, bool toEnd);
 
-/// Where a rule dropped at height `y` goes, as a list-move offset: before the first shown row whose middle lies
-/// below `y` (rows given as their middle's height and their place in the full list, top to bottom), else after the
-/// last rule.
-std::size_t dropOffset(const std::vector<std::pair<int, std::size_t>> &rows, int y, std::size_t count);
-
 /// The rules with a deleted rule back at `index` (the end when the list got shorter); none when a rule with its id
 /// is in the list again.
 std::optional<std::vector<Rule>> undoDelete(std::vector<Rule> rules, const Rule &deleted, std::size_t index);

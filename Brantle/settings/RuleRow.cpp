@@ -7,13 +7,9 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QDrag>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QMimeData>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QVBoxLayout>
 
 #include "Brantle/model/BrantleModel.h"
@@ -26,7 +22,6 @@
 #include "GantrixUI/foundation/Announce.h"
 #include "GantrixUI/foundation/InkLabel.h"
 #include "GantrixUI/foundation/Tokens.h"
-#include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/glass/WindowPieces.h"
 #include "Platform/QtText.h"
@@ -332,60 +327,6 @@ QString RuleRow::summary() const
 QString RuleRow::note() const
 {
     return m_note != nullptr ? m_note->text() : QString();
-}
-
-void RuleRow::setMarked(bool marked)
-{
-    if (m_marked != marked) {
-        m_marked = marked;
-        update();
-    }
-}
-
-void RuleRow::paintEvent(QPaintEvent *)
-{
-    if (!m_marked) {
-        return;
-    }
-    const gantrix::ViewEnv env = gantrix::ViewEnv::of(this);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QColor tint = env.accent.ink.resolve(env.colorScheme);
-    tint.setAlphaF(0.12F);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(tint);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(-6, 2, 6, -2), 8, 8);
-}
-
-QString RuleRow::dragType()
-{
-    return QStringLiteral("application/x-brantle-rule-place");
-}
-
-void RuleRow::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton) {
-        m_pressedAt = event->position().toPoint();
-    }
-    QWidget::mousePressEvent(event);
-}
-
-void RuleRow::mouseMoveEvent(QMouseEvent *event)
-{
-    // a filtered list has no order to drop into
-    if (m_searching || !m_pressedAt || !(event->buttons() & Qt::LeftButton)
-        || (event->position().toPoint() - *m_pressedAt).manhattanLength() < QApplication::startDragDistance()) {
-        QWidget::mouseMoveEvent(event);
-        return;
-    }
-    m_pressedAt.reset();
-    auto *data = new QMimeData;
-    data->setData(dragType(), QByteArray::number(static_cast<qulonglong>(m_index)));
-    auto *drag = new QDrag(this);
-    drag->setMimeData(data);
-    drag->setPixmap(grab());
-    drag->setHotSpot(event->position().toPoint());
-    drag->exec(Qt::MoveAction);
 }
 
 void RuleRow::contextMenuEvent(QContextMenuEvent *event)

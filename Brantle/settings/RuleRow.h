@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <functional>
-#include <optional>
 #include <utility>
 
 #include <QPointer>
@@ -78,9 +77,6 @@ public:
     QWidget *part(const QString &name) const;
     /// Gives the focus to `part(name)`.
     void focusPart(const QString &name);
-    /// Marks the row as the one that decides the tested link.
-    void setMarked(bool marked);
-    bool marked() const { return m_marked; }
     /// The summary text shown.
     QString summary() const;
     /// The note under it saying the rule cannot fire in this session; empty when none.
@@ -89,9 +85,6 @@ public:
     gantrix::TickBox *tick() const { return m_tick; }
     gantrix::RowIconButton *upButton() const { return m_up; }
     gantrix::RowIconButton *downButton() const { return m_down; }
-
-    /// The kind of drag data a row carries: its place in the full list.
-    static QString dragType();
 
     // One element holding its controls, named "Rule n", with Move to Top and Move to Bottom as named actions
     // (they do nothing while searching).
@@ -103,9 +96,6 @@ public:
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     std::size_t count() const;
@@ -123,8 +113,6 @@ private:
     QLabel *m_note = nullptr;
     gantrix::RowIconButton *m_up = nullptr;
     gantrix::RowIconButton *m_down = nullptr;
-    bool m_marked = false;
-    std::optional<QPoint> m_pressedAt;
 };
 
 } // namespace brantle

@@ -1,4 +1,4 @@
-// The rules tab: the link tester, the rule list with dragging and undo, and the meeting-link presets.
+// The rules tab: the link tester, the rule list with its moves and undo, and the meeting-link presets.
 #include "Brantle/settings/RulesTab.h"
 
 #include <algorithm>
@@ -19,7 +19,6 @@
 #include "Brantle/settings/RuleRow.h"
 #include "Brantle/settings/RulesTabPieces.h"
 #include "BrantleCore/BrantleSettings.h"
-#include "BrantleCore/RuleBook.h"
 #include "BrantleCore/WordsRules.h"
 #include "BrantleCore/WordsSentences.h"
 #include "GantrixKit/AppContext.h"
@@ -152,14 +151,7 @@ RulesTab::RulesTab(BrantleModel &model, gantrix::UndoNoteSlot &undo, QWidget *pa
     });
     headerRow->addWidget(add);
     rulesCard->addRow(header);
-    auto *body = new DropBody;
-    body->place = [this](int y) {
-        return dropPlace(y);
-    };
-    body->dropped = [this](std::size_t from, std::size_t offset) {
-        dropRule(from, offset);
-    };
-    m_body = body;
+    m_body = new QWidget;
     // the rows are the items of one list
     m_body->setAccessibleName(qs(Words::rulesHeader()));
     gantrix::AccessibleMark::set(m_body, {QAccessible::List, false, false, false});
@@ -295,16 +287,6 @@ void RulesTab::drawTest()
         layout->addWidget(block);
         m_testResult->setVisible(true);
     }
-    // the row of the rule that decides is marked
-    std::optional<gantrix::Uuid> deciding;
-    if (result) {
-        if (const auto *rule = std::get_if<Why::Rule>(&result->first.why.value)) {
-            deciding = rule->id;
-        }
-    }
-    for (RuleRow *row : rows()) {
-        row->setMarked(deciding && row->rule().id == *deciding);
-    }
 }
 
 void RulesTab::drawRules()
@@ -326,7 +308,7 @@ void RulesTab::drawRules()
     const bool searching = !query.empty();
     const std::vector<std::size_t> shown = RuleList::shown(rules, query, names);
     const bool heldKeysKnown = platform::HeldKeys::readable();
-    if (switchedInPlace(rules, shown, names, searching, heldKeysKnown)) {
+    if (switchedInPlace(rules, shown, names, searching)) {
         return;
     }
     // the row holding the focus stays shown until its new self has it: hiding it first would walk the focus
@@ -418,7 +400,7 @@ void RulesTab::drawRules()
         holder->hide();
     }
     m_reset = nullptr;
-    if (!searching && rules != BrantleSettings::sessionStarterRules(heldKeysKnown)) {
+    if (!searching && rules != BrantleSettings::starterRules()) {
         auto *resetRow = new QWidget;
         auto *resetLayout = new QHBoxLayout(resetRow);
         resetLayout->setContentsMargins(0, 12, 0, 12);
@@ -431,18 +413,15 @@ void RulesTab::drawRules()
         }
         body->addWidget(resetRow);
     }
-    // the decision's row mark follows the new rows
-    drawTest();
 }
 
 bool RulesTab::switchedInPlace(const std::vector<Rule> &rules,
     const std::vector<std::size_t> &shown,
     const Words::Names &names,
-    bool searching,
-    bool heldKeysKnown)
+    bool searching)
 {
     const std::vector<RuleRow *> drawn = rows();
-    const bool resets = !searching && rules != BrantleSettings::sessionStarterRules(heldKeysKnown);
+    const bool resets = !searching && rules != BrantleSettings::starterRules();
     if (drawn.empty() || drawn.size() != shown.size() || resets != (m_reset != nullptr)) {
         return false;
     }
@@ -593,13 +572,10 @@ void RulesTab::resetRules()
         return;
     }
     const std::vector<Rule> before = m_model->settings().rules;
-    const std::vector<Rule> starter = BrantleSettings::sessionStarterRules(platform::HeldKeys::readable());
-    setRules(*m_model, starter);
+    // the starter rule as it is everywhere: where held keys cannot be read, its row and the tester say it cannot fire
+    setRules(*m_model, BrantleSettings::starterRules());
     QPointer<BrantleModel> model = m_model;
-    // the note says what became of the list: with no starter rule this session can use, it was emptied
-    const auto count = static_cast<long long>(before.size());
-    const std::string note = starter.empty() ? Words::rulesCleared(count) : Words::ruleReset(count);
-    m_undo.set(gantrix::UndoNote(note, [model, before] {
+    m_undo.set(gantrix::UndoNote(Words::ruleReset(static_cast<long long>(before.size())), [model, before] {
         if (model) {
             setRules(*model, before);
         }
@@ -626,36 +602,6 @@ void RulesTab::setPreset(const Presets::Preset &preset, const std::string &app, 
     if (m_model) {
         setRules(*m_model, RuleList::withPreset(m_model->settings().rules, preset, app, on));
     }
-}
-
-std::optional<std::pair<std::size_t, int>> RulesTab::dropPlace(int y) const
-{
-    if (!m_model || !RuleList::query(m_search.toStdString()).empty()) {
-        return std::nullopt;
-    }
-    const std::vector<RuleRow *> shown = rows();
-    if (shown.empty()) {
-        return std::nullopt;
-    }
-    std::vector<std::pair<int, std::size_t>> middles;
-    for (const RuleRow *row : shown) {
-        middles.emplace_back(row->geometry().center().y(), row->index());
-    }
-    const std::size_t offset = RuleList::dropOffset(middles, y, m_model->settings().rules.size());
-    for (const RuleRow *row : shown) {
-        if (row->index() == offset) {
-            return std::pair{offset, row->geometry().top()};
-        }
-    }
-    return std::pair{offset, shown.back()->geometry().bottom() + 1};
-}
-
-void RulesTab::dropRule(std::size_t from, std::size_t offset)
-{
-    if (!m_model || !RuleList::query(m_search.toStdString()).empty()) {
-        return;
-    }
-    setRules(*m_model, RuleBook::move(m_model->settings().rules, {from}, offset));
 }
 
 void RulesTab::setSearch(const QString &search)

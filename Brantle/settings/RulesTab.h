@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <QPointer>
@@ -85,11 +84,6 @@ public:
     /// True when the empty list's line, or the nothing-matches state, is shown.
     bool showsNoRules() const { return m_noRules; }
     bool showsNothingMatches() const { return m_nothingMatches; }
-    /// Where a row dropped at height `y` of the list lands (its list-move offset and the height of the line that
-    /// shows it); none while searching.
-    std::optional<std::pair<std::size_t, int>> dropPlace(int y) const;
-    /// Moves the rule at `from` before the one at `offset`, as a drop does; nothing while searching.
-    void dropRule(std::size_t from, std::size_t offset);
     /// Draws the list again now rather than after the event that changed it.
     void redrawNow();
 
@@ -105,8 +99,7 @@ private:
     bool switchedInPlace(const std::vector<Rule> &rules,
         const std::vector<std::size_t> &shown,
         const Words::Names &names,
-        bool searching,
-        bool heldKeysKnown);
+        bool searching);
     void drawPresets();
     void open(Editing editing);
 

@@ -1,10 +1,5 @@
-// The rules tab's small drawn pieces: the line between rows, the decision's branch mark and the list's drop body.
+// The rules tab's small drawn pieces: the line between rows and the decision's branch mark.
 #pragma once
-
-#include <cstddef>
-#include <functional>
-#include <optional>
-#include <utility>
 
 #include <QWidget>
 
@@ -29,27 +24,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-};
-
-/// The list's body: takes rows dropped onto it and shows where one would land.
-class DropBody final : public QWidget
-{
-public:
-    /// Where a rule dropped at a height lands: its list-move offset and the height of the line that shows it.
-    std::function<std::optional<std::pair<std::size_t, int>>(int y)> place;
-    std::function<void(std::size_t from, std::size_t offset)> dropped;
-
-    DropBody();
-
-protected:
-    void dragEnterEvent(QDragEnterEvent *event) override;
-    void dragMoveEvent(QDragMoveEvent *event) override;
-    void dragLeaveEvent(QDragLeaveEvent *event) override;
-    void dropEvent(QDropEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    std::optional<int> m_line;
 };
 
 } // namespace brantle

@@ -78,14 +78,6 @@ TEST(BrowserEdits, MovesWriteTheWholeOrder)
     EXPECT_FALSE(BrowserEdits::move(model, ordered, 0, -1));
     EXPECT_FALSE(BrowserEdits::move(model, ordered, 3, +1));
     EXPECT_EQ(past.count, 0) << "a move past either end writes nothing";
-
-    // a drag puts the browser where it is dropped and moves the others along
-    BrowserEdits::moveTo(model, ordered, 3, 1);
-    EXPECT_EQ(model.settings().browsers.order, (std::vector<std::string>{chrome, strayApp.id, firefox, "lynx"}));
-    BrowserEdits::moveTo(model, ordered, 0, 2);
-    EXPECT_EQ(model.settings().browsers.order, (std::vector<std::string>{firefox, "lynx", chrome, strayApp.id}));
-    EXPECT_FALSE(BrowserEdits::movedOrder(ordered, 1, 1));
-    EXPECT_FALSE(BrowserEdits::movedOrder(ordered, 1, 4));
 }
 
 TEST(BrowserEdits, FooterCountsShownChoicesOfAllEntries)

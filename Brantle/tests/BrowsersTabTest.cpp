@@ -1,4 +1,4 @@
-// Tests of BrowsersTab: the rows shown, switches, moves and drags, the add-profile sheet and render runs.
+// Tests of BrowsersTab: the rows shown, switches and moves, the add-profile sheet and render runs.
 #include "Brantle/settings/BrowsersTab.h"
 
 #include <algorithm>
@@ -126,7 +126,7 @@ TEST(BrowsersTab, ShowsEveryBrowserWithItsProfilesProblemsAndCount)
     EXPECT_EQ(tab->countLine().text().toStdString(), "5 of 6 in the picker") << "Firefox's only profile counts";
 }
 
-TEST(BrowsersTab, SwitchesMovesAndDragsWriteTheRecord)
+TEST(BrowsersTab, SwitchesAndMovesWriteTheRecord)
 {
     Desktop d;
     const auto tab = shownTab(d);
@@ -162,18 +162,6 @@ TEST(BrowsersTab, SwitchesMovesAndDragsWriteTheRecord)
     EXPECT_EQ(d.model.settings().browsers.order, (std::vector<std::string>{firefox, chrome, otter}));
     QTest::keyClick(&fox->toggle(), Qt::Key_Down, Qt::AltModifier);
     EXPECT_EQ(d.model.settings().browsers.order, (std::vector<std::string>{chrome, firefox, otter}));
-
-    // by drag: the first row dropped below the last
-    BrowserRow *first = tab->rows().front();
-    QWidget &handle = first->handle();
-    const QPoint start = handle.rect().center();
-    BrowserRow *last = tab->rows().back();
-    const QPoint end = handle.mapFromGlobal(last->mapToGlobal(QPoint(10, last->height() - 2)));
-    QTest::mousePress(&handle, Qt::LeftButton, {}, start);
-    QTest::mouseMove(&handle, start + QPoint(0, 20));
-    QTest::mouseMove(&handle, end);
-    QTest::mouseRelease(&handle, Qt::LeftButton, {}, end);
-    EXPECT_EQ(d.model.settings().browsers.order, (std::vector<std::string>{firefox, otter, chrome}));
 }
 
 TEST(BrowsersTab, AddProfileSheetAddsByFamilyAndCancelsWithoutWriting)

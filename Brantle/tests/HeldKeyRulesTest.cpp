@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QLabel>
-#include <QLayout>
 #include <QLineEdit>
 
 #include "Brantle/settings/RuleFields.h"
@@ -17,8 +15,6 @@
 #include "BrantleCore/WordsRules.h"
 #include "BrantleCore/WordsSentences.h"
 #include "BrantleCore/WordsSettings.h"
-#include "GantrixUI/controls/UndoLine.h"
-#include "GantrixUI/foundation/Look.h"
 #include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/glass/GlassField.h"
 #include "GantrixUI/settings/SettingsCard.h"
@@ -33,23 +29,18 @@ using brantle::test::sites;
 using brantle::test::Tab;
 namespace Words = brantle::Words;
 
-TEST(RulesTab, RestoreGivesTheStarterRulesThisSessionCanUse)
+TEST(RulesTab, ResetGivesTheStarterRuleWhichSaysWhereItCannotFire)
 {
     struct Case {
         const char *label;
         bool readable;
-        std::vector<Rule> restored;
-        std::string note;
+        QString rowNote;
     };
     const std::vector<Case> cases{
-        {"held keys known: the Alt rule comes back",
-            true,
-            BrantleSettings::starterRules(),
-            "2 rules replaced by the starter rule."},
-        {"held keys unknown (Wayland without keyboard access): no Alt rule",
+        {"held keys known", true, QString()},
+        {"held keys unknown (Wayland without keyboard access): the rule says it cannot fire",
             false,
-            {},
-            "2 rules removed. The starter rule needs held keys: X11 only."},
+            QString::fromStdString(Words::keyRuleCantFire())},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
@@ -59,32 +50,20 @@ TEST(RulesTab, RestoreGivesTheStarterRulesThisSessionCanUse)
         ASSERT_NE(t.tab->resetButton(), nullptr);
         const std::vector<Rule> before = t.rules();
         t.tab->resetRules();
-        EXPECT_EQ(t.rules(), c.restored);
-        // the undo note says what became of the list, and brings it back
+        EXPECT_EQ(t.rules(), BrantleSettings::starterRules());
         ASSERT_TRUE(t.undo.note());
-        EXPECT_EQ(t.undo.note()->text, c.note);
-        // the undo line shows it whole, on at most two lines, also for a long list
-        for (const long long count : {1LL, static_cast<long long>(before.size()), 1000LL}) {
-            const std::string note = c.readable ? Words::rulesReset(count) : Words::rulesCleared(count);
-            gantrix::UndoLineView line(note, {});
-            line.resize(line.sizeHint().width(), line.heightForWidth(line.sizeHint().width()));
-            line.layout()->activate();
-            const QLabel *text = line.findChild<QLabel *>();
-            ASSERT_NE(text, nullptr);
-            const QStringList lines =
-                gantrix::Look::ElidedText::lines(QString::fromStdString(note), text->font(), text->width(), 2);
-            EXPECT_EQ(lines.join(QLatin1Char(' ')).simplified().toStdString(), note) << text->width();
-        }
+        EXPECT_EQ(t.undo.note()->text, "2 rules replaced by the starter rule.");
+        t.settle();
+        // the list is the starter list: nothing left to reset; its row says what it can do here
+        EXPECT_EQ(t.tab->resetButton(), nullptr);
+        ASSERT_EQ(t.tab->rows().size(), 1u);
+        EXPECT_EQ(t.tab->rows()[0]->note(), c.rowNote);
         t.undo.note()->undo();
         EXPECT_EQ(t.rules(), before);
-        t.tab->resetRules();
-        // the list is what a restore gives: nothing left to restore
-        t.settle();
-        EXPECT_EQ(t.tab->resetButton(), nullptr);
 
-        // the starter list of the other kind of session is one this session can restore from
-        t.model.editSettings([&](BrantleSettings &s) {
-            s.rules = BrantleSettings::sessionStarterRules(!c.readable);
+        // an empty list differs from the starter list
+        t.model.editSettings([](BrantleSettings &s) {
+            s.rules.clear();
         });
         t.settle();
         EXPECT_NE(t.tab->resetButton(), nullptr);
@@ -158,7 +137,6 @@ TEST(RulesTab, SaysWhichRulesCannotFireWhereHeldKeysCannotBeRead)
         ASSERT_GE(lines.size(), 2);
         EXPECT_EQ(lines[0], expected[0]);
         EXPECT_EQ(lines.mid(2), c.tested);
-        EXPECT_TRUE(t.tab->rows()[1]->marked());
         // a link the Alt rule would not take says nothing of it
         t.tab->setTestText(QStringLiteral("https://other.example/"));
         EXPECT_FALSE(t.tab->testResult().contains(wouldDecide));

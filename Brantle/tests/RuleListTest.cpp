@@ -1,4 +1,4 @@
-// Tests of RuleList: search, placing saved rules, presets, moves, undo and drop positions.
+// Tests of RuleList: search, placing saved rules, presets, moves and undo.
 #include "Brantle/settings/RuleList.h"
 
 #include <string>
@@ -122,16 +122,6 @@ TEST(RuleList, OpensAsOnlyWhenTheLinkChanged)
     EXPECT_FALSE(RL::showsOpensAs("https://example.com", "example.com"));
     EXPECT_FALSE(RL::showsOpensAs("https://example.com/a", " https://example.com/a "));
     EXPECT_TRUE(RL::showsOpensAs("https://example.com/a", "https://example.com/a?utm_source=x"));
-}
-
-TEST(RuleList, DropLandsBeforeTheFirstRowBelowThePointer)
-{
-    // three shown rows, the middle one filtered out of a list of four
-    const std::vector<std::pair<int, std::size_t>> rows{{20, 0}, {60, 1}, {100, 3}};
-    EXPECT_EQ(RL::dropOffset(rows, 5, 4), 0u);
-    EXPECT_EQ(RL::dropOffset(rows, 30, 4), 1u);
-    EXPECT_EQ(RL::dropOffset(rows, 80, 4), 3u);
-    EXPECT_EQ(RL::dropOffset(rows, 130, 4), 4u);
 }
 
 TEST(RuleList, NamesTheRuleThatWouldDecideWithKeysThisSessionCannotRead)

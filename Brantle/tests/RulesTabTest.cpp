@@ -302,7 +302,7 @@ TEST(RulesTab, DraftOpensOnceWhenTheTabAppears)
     EXPECT_EQ(t.tab->editor(), nullptr);
 }
 
-TEST(RulesTab, LinkTesterShowsTheDecisionAndMarksTheRow)
+TEST(RulesTab, LinkTesterShowsTheDecision)
 {
     Rule rewrite = site("old.example");
     rewrite.rewrite = brantle::Rewrite{"old\\.example", "new.example"};
@@ -312,14 +312,11 @@ TEST(RulesTab, LinkTesterShowsTheDecisionAndMarksTheRow)
     QStringList lines = t.tab->testResult();
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0], QString::fromStdString(Words::wouldGo("Chromium")));
-    EXPECT_TRUE(t.tab->rows()[0]->marked());
-    EXPECT_FALSE(t.tab->rows()[1]->marked());
 
     t.tab->setTestText(QStringLiteral("https://old.example/a"));
     lines = t.tab->testResult();
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines[2], QString::fromStdString(Words::opensAs("https://new.example/a")));
-    EXPECT_TRUE(t.tab->rows()[1]->marked());
 
     t.tab->setTestText(QStringLiteral(":no scheme"));
     EXPECT_EQ(t.tab->testResult(), QStringList{QString::fromStdString(Words::notALink())});
@@ -558,7 +555,7 @@ TEST(RuleEditor, StoredSourcesAndKeysThisDesktopNeverReportsSayWhy)
     }
 }
 
-TEST(RulesTab, KeyboardAndDropReorder)
+TEST(RulesTab, KeyboardReorder)
 {
     Tab t(sites(3));
     t.tab->show();
@@ -583,13 +580,4 @@ TEST(RulesTab, KeyboardAndDropReorder)
     ASSERT_TRUE(waitUntil([&] {
         return t.tab->rows()[2]->upButton()->hasFocus();
     }));
-
-    // a row dropped above the first row's middle goes first
-    const auto place = t.tab->dropPlace(t.tab->rows()[0]->geometry().top() + 2);
-    ASSERT_TRUE(place);
-    EXPECT_EQ(place->first, 0u);
-    t.tab->dropRule(2, place->first);
-    EXPECT_EQ(hostsOf(t.rules()), (std::vector<std::string>{"site1.example", "site2.example", "site3.example"}));
-    t.tab->setSearch(QStringLiteral("site"));
-    EXPECT_FALSE(t.tab->dropPlace(0));
 }

@@ -73,6 +73,17 @@ TEST(WidgetFace, TintDependsOnlyOnTheAppearance)
     EXPECT_TRUE(face.isDark());
 }
 
+TEST(WidgetFace, TitleIsBoldInTheKitsRoundedFace)
+{
+    test::ensureApplication();
+    WidgetFace face;
+    const QFont title = face.titleFont(22);
+    EXPECT_EQ(title.weight(), QFont::Bold);
+    // the rounded face the kit draws its rounded texts in, where one is installed; else the face's own font
+    const QString rounded = platform::DesktopLook::roundedFamily();
+    EXPECT_EQ(title.family(), rounded.isEmpty() ? static_cast<const QWidget &>(face).font().family() : rounded);
+}
+
 TEST(BrantleWidgetView, MediumShowsTheLinkAndClicksOpenOwnURLs)
 {
     test::ensureApplication();

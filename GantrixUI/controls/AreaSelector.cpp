@@ -14,6 +14,7 @@
 
 #include "GantrixUI/controls/AreaSelectorX11.h"
 #include "GantrixUI/foundation/Coordinates.h"
+#include "GantrixUI/foundation/EvenDigits.h"
 #include "GantrixUI/foundation/Look.h"
 #include "Platform/KeyAdapter.h"
 
@@ -58,7 +59,6 @@ QFont badgeFont()
     QFont font = QApplication::font();
     font.setPixelSize(12);
     font.setWeight(QFont::DemiBold);
-    font.setStyleHint(QFont::TypeWriter, QFont::PreferDefault);
     return font;
 }
 
@@ -323,6 +323,12 @@ QRectF SelectionView::badgeFrame(const QRectF &selection, QSizeF text, const QRe
     return keptInside(frame, bounds);
 }
 
+QSizeF SelectionView::badgeText(const QString &label)
+{
+    const QFont font = badgeFont();
+    return {EvenDigits::width(font, label), QFontMetricsF(font).height()};
+}
+
 QRectF SelectionView::hintFrame(QSizeF text, const QRectF &bounds)
 {
     const QRectF frame(bounds.center().x() - text.width() / 2 - 16,
@@ -396,12 +402,11 @@ void SelectionView::paintEvent(QPaintEvent *)
         painter.setPen(QPen(Qt::white, 1));
         painter.drawRect(outline);
         const QString label = QString::fromStdString(ScreenArea::label(toArea(*selection)));
-        const QFontMetricsF metrics(badgeFont());
-        const QRectF badge = badgeFrame(*selection, {metrics.horizontalAdvance(label), metrics.height()}, bounds);
+        const QRectF badge = badgeFrame(*selection, badgeText(label), bounds);
         paintPill(painter, badge);
         painter.setFont(badgeFont());
         painter.setPen(Qt::white);
-        painter.drawText(badge.adjusted(8, 4, -8, -4), Qt::AlignLeft | Qt::AlignVCenter, label);
+        EvenDigits::draw(painter, badge.adjusted(8, 4, -8, -4), Qt::AlignLeft | Qt::AlignVCenter, label);
     }
     if (showsHint && !look.hint.empty()) {
         const QString hint = QString::fromStdString(look.hint);

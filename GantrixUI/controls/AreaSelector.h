@@ -97,6 +97,9 @@ public:
     /// The badge's frame for a selection and a text size within `bounds`: right edges aligned, 8 below the
     /// selection, kept 8 inside the bounds (the right and top margins win).
     static QRectF badgeFrame(const QRectF &selection, QSizeF text, const QRectF &bounds);
+    /// The size the badge's text takes, its digits in cells of one width so that the badge keeps its width while
+    /// the numbers change.
+    static QSizeF badgeText(const QString &label);
     /// The hint pill's frame: centred, kept 8 inside the bounds like the badge.
     static QRectF hintFrame(QSizeF text, const QRectF &bounds);
 

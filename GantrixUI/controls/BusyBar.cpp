@@ -5,12 +5,12 @@
 #include <cmath>
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 
 #include "GantrixKit/Copy.h"
 #include "GantrixUI/foundation/ControlAccess.h"
+#include "GantrixUI/foundation/InkLabel.h"
 #include "GantrixUI/foundation/Look.h"
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/GlassBasics.h"
@@ -86,11 +86,10 @@ BusyBar::BusyBar(const std::string &sentence, std::optional<double> value, std::
     auto *const column = new QVBoxLayout;
     column->setSpacing(4);
     column->addStretch(1);
-    auto *const label = new QLabel(QString::fromStdString(sentence), this);
-    label->setFont(Font::plain13());
+    // one line, cut at its end with an ellipsis where it does not fit
+    auto *const label = new InkLabel(QString::fromStdString(sentence), Font::plain13(), Ink::primary(), this);
     label->setTextFormat(Qt::PlainText);
-    m_label = label;
-    label->setMinimumWidth(0);
+    label->setElided(true);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     column->addWidget(label);
     if (value) {
@@ -109,16 +108,6 @@ BusyBar::BusyBar(const std::string &sentence, std::optional<double> value, std::
         });
         row->addWidget(m_stop, 0, Qt::AlignVCenter);
     }
-}
-
-bool BusyBar::event(QEvent *event)
-{
-    if (event->type() == QEvent::Polish || event->type() == ViewEnv::changeType()) {
-        QPalette palette = m_label->palette();
-        palette.setColor(QPalette::WindowText, Ink::primary().resolve(ViewEnv::of(this).colorScheme));
-        m_label->setPalette(palette);
-    }
-    return QWidget::event(event);
 }
 
 } // namespace gantrix

@@ -8,7 +8,6 @@
 #include <QWidget>
 
 class QAbstractButton;
-class QLabel;
 class QVariantAnimation;
 
 namespace gantrix
@@ -35,12 +34,8 @@ public:
     /// The Stop button, none without a stop action.
     QAbstractButton *stopButton() const { return m_stop; }
 
-protected:
-    bool event(QEvent *event) override;
-
 private:
     std::optional<double> m_value;
-    QLabel *m_label = nullptr;
     QWidget *m_bar = nullptr;
     QAbstractButton *m_stop = nullptr;
 };

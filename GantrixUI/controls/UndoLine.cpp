@@ -32,6 +32,10 @@ constexpr int stripHeight = 60;
 constexpr int maxWidth = 420;
 constexpr int margin = 16;
 constexpr int maxLines = 2;
+// the arrow: 16 from the leading edge, 14 square, 12 before the sentence
+constexpr int glyphLeading = 16;
+constexpr int glyphSize = 14;
+constexpr int glyphGap = 12;
 
 /// A label that wraps into at most two lines and ends the second with an ellipsis; assistive technology still
 /// reads the whole sentence.
@@ -161,7 +165,7 @@ UndoLineView::UndoLineView(const std::string &text, std::function<void()> undo, 
 {
     setMaximumWidth(maxWidth);
     auto *const row = new QHBoxLayout(this);
-    row->setContentsMargins(16 + 12 + 12, 8, 8, 8);
+    row->setContentsMargins(glyphLeading + glyphSize + glyphGap, 8, 8, 8);
     row->setSpacing(12);
     m_text = new TwoLineLabel(QString::fromStdString(text), this);
     row->addWidget(m_text, 1);
@@ -182,6 +186,11 @@ UndoLineView::UndoLineView(const std::string &text, std::function<void()> undo, 
 QString UndoLineView::text() const
 {
     return m_text->text();
+}
+
+QRectF UndoLineView::glyphRect() const
+{
+    return {glyphLeading, (height() - glyphSize) / 2.0, glyphSize, glyphSize};
 }
 
 QSize UndoLineView::sizeHint() const
@@ -216,8 +225,7 @@ void UndoLineView::paintEvent(QPaintEvent *)
     fill.setColorAt(1, Surface::windowBottom().resolve(env.colorScheme));
     painter.fillPath(Look::continuousRoundedRect(bounds, Radius::r18), fill);
     Look::strokeInside(painter, bounds, Radius::r18, 1, Surface::cardStroke().resolve(env.colorScheme));
-    const QRectF glyph(16, height() / 2.0 - 7, 14, 14);
-    Symbol::paint(painter, glyph, "arrow.uturn.backward", env.accent.ink.resolve(env.colorScheme));
+    Symbol::paint(painter, glyphRect(), "arrow.uturn.backward", env.accent.ink.resolve(env.colorScheme));
 }
 
 UndoLine::UndoLine(QWidget *content, UndoNoteSlot *slot, bool commandZ, bool reserves, QWidget *parent)

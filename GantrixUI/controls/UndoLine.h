@@ -81,6 +81,8 @@ public:
 
     QAbstractButton *undoButton() const { return m_button; }
     QString text() const;
+    /// Where the back-arrow is drawn, in the capsule's coordinates.
+    QRectF glyphRect() const;
     QSize sizeHint() const override;
 
 protected:

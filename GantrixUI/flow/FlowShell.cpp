@@ -81,6 +81,9 @@ ActionBar::ActionBar(Content content, QWidget *parent)
     auto *line = new InkLabel(qs(m_content.line), Font::plain13(), Ink::secondary());
     line->setObjectName(QStringLiteral("line"));
     line->setEvenDigits(true);
+    // one line cut at its end when long: it takes its own width where there is room, never more than the bar has
+    line->setElided(true);
+    line->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     column->addWidget(line);
     if (m_content.note) {
         const Note &note = *m_content.note;

@@ -8,6 +8,8 @@
 #include <QRectF>
 #include <QScreen>
 
+#include "Platform/DesktopLook.h"
+
 namespace gantrix
 {
 
@@ -38,22 +40,6 @@ double logicalDpi()
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
     return screen ? screen->logicalDotsPerInchY() : 96.0;
-}
-
-// Faces with rounded letterforms, tried in order for the rounded design.
-const QString &roundedFamily()
-{
-    static const QString family = [] {
-        const QStringList installed = QFontDatabase::families();
-        for (const char *name : {"SF Pro Rounded", "Nunito", "Varela Round", "M PLUS Rounded 1c", "Comfortaa"}) {
-            const QString candidate = QString::fromLatin1(name);
-            if (installed.contains(candidate)) {
-                return candidate;
-            }
-        }
-        return QString();
-    }();
-    return family;
 }
 
 } // namespace
@@ -129,8 +115,8 @@ GANTRIX_FIXED_TOKEN(Surface, dangerLabel, 0x000000, 0.8, 0xFFFFFF, 1.0)
 QFont FontSpec::font() const
 {
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    if (rounded && !roundedFamily().isEmpty()) {
-        font.setFamily(roundedFamily());
+    if (const QString &family = platform::DesktopLook::roundedFamily(); rounded && !family.isEmpty()) {
+        font.setFamily(family);
     }
     // sizes are logical pixels; a fractional one goes through points at the screen's resolution
     if (pixelSize == std::floor(pixelSize)) {

@@ -67,6 +67,10 @@ struct Render {
 QColor pixelAt(const QWidget &root, const QImage &image, const QWidget &widget, QPointF point);
 /// How far apart two colours are: the sum of the channels' differences.
 int colorDistance(const QColor &a, const QColor &b);
+/// What is wrong with a one-line `text` too long for its room (empty when nothing is): it and the pieces holding it
+/// must stay inside the stage, and it must end inside its room, cut before its last column (an ellipsis), never
+/// through a letter at the edge.
+std::string cutInsideItsRoom(const QWidget &stage, const QImage &image, const QWidget &text);
 
 /// Draws every render light and dark to <argv[1] or <build>/gallery>/<piece>-<state>-<light|dark>.png and fails
 /// when a picture is empty or has the wrong size. `renders` runs once the application exists.

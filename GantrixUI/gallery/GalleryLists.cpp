@@ -2,6 +2,7 @@
 #include <string>
 
 #include <QApplication>
+#include <QLabel>
 #include <QVBoxLayout>
 
 #include "GantrixUI/controls/DateColorFields.h"
@@ -362,6 +363,22 @@ std::vector<Render> listRenders()
                 ActionBar::Note{"Tick the items to move", "", {}},
                 [] {}}));
     });
+    add("action-bar", "long-line", [](ColorScheme scheme) {
+        return onStage({560, 104},
+            scheme,
+            new ActionBar({"18 items in 4 folders, 4.3 GB, of which 12 were opened this year and 6 not since they "
+                           "were made",
+                "Move to Bin",
+                true,
+                true,
+                std::nullopt,
+                std::nullopt,
+                [] {}}));
+    });
+    renders.back().probe = [](QWidget &stage, const QImage &image, ColorScheme) -> std::string {
+        const auto *line = stage.findChild<QLabel *>(QStringLiteral("line"));
+        return line != nullptr ? cutInsideItsRoom(stage, image, *line) : "no summary line";
+    };
     add("action-bar", "busy", [](ColorScheme scheme) {
         return onStage({560, 104},
             scheme,

@@ -44,6 +44,36 @@ int gallery::colorDistance(const QColor &a, const QColor &b)
     return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
 }
 
+std::string gallery::cutInsideItsRoom(const QWidget &stage, const QImage &image, const QWidget &text)
+{
+    for (const QWidget *piece = &text; piece != nullptr && piece != &stage; piece = piece->parentWidget()) {
+        const QRect box(piece->mapTo(&stage, QPoint(0, 0)), piece->size());
+        if (!stage.rect().contains(box)) {
+            return std::string(piece->metaObject()->className())
+                + " reaches past the stage: " + std::to_string(box.width()) + " wide at " + std::to_string(box.x());
+        }
+    }
+    if (text.sizeHint().width() <= text.width()) {
+        return "the text fits its room: nothing is cut";
+    }
+    // the label's own background, just left of it, at each height
+    const auto inkIn = [&](int from, int to) {
+        for (int x = from; x < to; ++x) {
+            for (int y = 0; y < text.height(); ++y) {
+                const QColor ground = pixelAt(stage, image, text, QPointF(-1, y));
+                if (colorDistance(pixelAt(stage, image, text, QPointF(x, y)), ground) > 60) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    if (!inkIn(0, text.width() / 2)) {
+        return "no text drawn";
+    }
+    return inkIn(text.width() - 1, text.width()) ? "the text is cut at the edge of its room, through a letter" : "";
+}
+
 int gallery::run(int argc, char **argv, const std::function<std::vector<Render>()> &renders)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -114,13 +115,13 @@ std::unique_ptr<QWidget> undoLine(ColorScheme scheme, const std::string &text, b
     return stage;
 }
 
-std::unique_ptr<QWidget> busyBar(ColorScheme scheme, std::optional<double> value, bool stop, bool enabled)
+std::unique_ptr<QWidget>
+busyBar(ColorScheme scheme, std::optional<double> value, bool stop, bool enabled, const std::string &sentence = {})
 {
+    const std::string said = !sentence.empty() ? sentence : value ? "Copying 12 of 40 files" : "Looking for browsers";
     auto stage = stageWith({420, 84}, scheme, [&](QWidget *parent) {
-        auto *const bar = new BusyBar(value ? "Copying 12 of 40 files" : "Looking for browsers",
-            value,
-            stop ? std::function<void()>([] {}) : std::function<void()>(),
-            parent);
+        auto *const bar =
+            new BusyBar(said, value, stop ? std::function<void()>([] {}) : std::function<void()>(), parent);
         bar->setEnabled(enabled);
         return bar;
     });
@@ -297,6 +298,19 @@ std::vector<Render> taskFlowRenders()
     list.push_back({"busy-bar", "disabled", [](ColorScheme s) {
                         return busyBar(s, 0.6, true, false);
                     }});
+    list.push_back({"busy-bar", "long", [](ColorScheme s) {
+                        return busyBar(s,
+                            0.45,
+                            true,
+                            true,
+                            "Copying 12 of 40 files from the old folder to the new one, keeping their dates");
+                    }});
+    list.back().probe = [](QWidget &stage, const QImage &image, ColorScheme) -> std::string {
+        const auto *busy = stage.findChild<BusyBar *>();
+        const auto *sentence =
+            busy != nullptr ? busy->findChild<QLabel *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+        return sentence != nullptr ? cutInsideItsRoom(stage, image, *sentence) : "no sentence";
+    };
     const std::vector<std::string> dropStates = {"idle", "targeted", "refused"};
     for (std::size_t i = 0; i < dropStates.size(); ++i) {
         list.push_back({"file-drop", dropStates[i], [i](ColorScheme s) {

@@ -75,6 +75,28 @@ TEST(ActionBar, BusyReplacesEverything)
     EXPECT_TRUE(note->accessibleDescription().isEmpty());
 }
 
+TEST(ActionBar, ALongLineIsCutAndTheBarKeepsToItsFrame)
+{
+    SeamTestSupport::ensureApplication();
+    const std::string line = "18 items in 4 folders, 4.3 GB, of which 12 were opened this year and 6 have not been "
+                             "opened since they were made";
+    ActionBar bar({line, "Move to Bin", true, true, std::nullopt, std::nullopt, [] {}});
+    EXPECT_LE(bar.minimumSizeHint().width(), 560);
+    bar.resize(560, 72);
+    showActive(bar);
+    EXPECT_EQ(bar.width(), 560);
+    // the main button keeps its size and its place at the end, 18 in from the edge
+    EXPECT_EQ(bar.mainButton()->width(), bar.mainButton()->sizeHint().width());
+    EXPECT_EQ(bar.mainButton()->geometry().right() + 1, 560 - 18);
+    // a short line keeps its whole width
+    ActionBar shortLine({"3 items", "Run", true, true, std::nullopt, std::nullopt, [] {}});
+    shortLine.resize(560, 72);
+    showActive(shortLine);
+    const auto *text = shortLine.findChild<QLabel *>(QStringLiteral("line"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_GE(text->width(), text->sizeHint().width());
+}
+
 TEST(DoneCard, CopyTextAndHeaderCount)
 {
     const std::vector<DoneCard::Skipped> two{{"a", "r1"}, {"b", "r2"}};

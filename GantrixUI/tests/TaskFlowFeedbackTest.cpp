@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
@@ -14,6 +15,7 @@
 #include "GantrixUI/controls/FileDrop.h"
 #include "GantrixUI/controls/FindField.h"
 #include "GantrixUI/foundation/Announce.h"
+#include "GantrixUI/foundation/EvenDigits.h"
 #include "GantrixUI/glass/GlassField.h"
 #include "SeamTestSupport.h"
 
@@ -366,6 +368,25 @@ TEST(SelectionView, BadgeAndHintStayEightInsideTheScreen)
     EXPECT_EQ(hint, QRectF(960 - 116, 540 - 18, 232, 36));
     // too big: the right and top margins win
     EXPECT_EQ(SelectionView::hintFrame({3000, 2000}, screen).topLeft(), QPointF(1920 - 3032 - 8, 8));
+}
+
+TEST(SelectionView, BadgeKeepsItsWidthAsItsDigitsChange)
+{
+    SeamTestSupport::ensureApplication();
+    const QFont saved = QApplication::font();
+    // a UI font whose digits differ in width, where one is installed: the cells must even them out
+    for (const QString &family : QFontDatabase::families()) {
+        QFont font(family);
+        font.setPixelSize(12);
+        if (!EvenDigits::even(font)) {
+            QApplication::setFont(QFont(family));
+            break;
+        }
+    }
+    const double narrow = SelectionView::badgeText(QStringLiteral("111 × 111")).width();
+    const double wide = SelectionView::badgeText(QStringLiteral("888 × 888")).width();
+    QApplication::setFont(saved);
+    EXPECT_DOUBLE_EQ(narrow, wide);
 }
 
 TEST(BusyBar, TellsAssistiveTechnologyTheProgressAndHidesTheDashes)

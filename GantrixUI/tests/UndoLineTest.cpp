@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QLabel>
 #include <QLayout>
 #include <QPushButton>
 #include <QTest>
@@ -60,6 +61,11 @@ TEST(UndoLine, ShowsAnnouncesAndExpires)
     EXPECT_EQ(said.posted, std::vector<std::string>{"Rule removed"});
     EXPECT_EQ(said.observed, said.posted);
     EXPECT_LE(host.line()->width(), 420);
+    // the sentence starts 12 after the arrow's box
+    host.line()->layout()->activate();
+    const QLabel *const sentence = host.line()->findChild<QLabel *>();
+    ASSERT_NE(sentence, nullptr);
+    EXPECT_DOUBLE_EQ(sentence->x() - host.line()->glyphRect().right(), 12);
     QAccessibleInterface *const capsule = QAccessible::queryAccessibleInterface(host.line());
     ASSERT_NE(capsule, nullptr);
     EXPECT_EQ(capsule->role(), QAccessible::Grouping);

@@ -89,6 +89,25 @@ TEST(DesktopLook, EitherDesktopCanAskForLessMotion)
     EXPECT_FALSE(DesktopLook::reduceMotionFrom(std::nullopt, 0.25));
 }
 
+TEST(DesktopLook, RoundedFaceIsTheFirstKnownOneInstalled)
+{
+    struct Case {
+        QStringList installed;
+        QString expected;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("DejaVu Sans"), QStringLiteral("Comfortaa"), QStringLiteral("Nunito")},
+            QStringLiteral("Nunito")},
+        {{QStringLiteral("Comfortaa")}, QStringLiteral("Comfortaa")},
+        {{QStringLiteral("DejaVu Sans"), QStringLiteral("nunito")}, QString()},
+        {{}, QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.installed.join(QLatin1Char(',')).toStdString());
+        EXPECT_EQ(DesktopLook::roundedFamily(c.installed), c.expected);
+    }
+}
+
 TEST(DesktopLook, ReadsGnomeSettingsOnlyFromInstalledSchemas)
 {
     if (const std::string &problem = TempDesktop::settingsSchemasProblem(); !problem.empty()) {
