@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include <fmt/format.h>
+#include "BrantleCore/WordsActions.h"
 
 namespace platform
 {
@@ -231,9 +231,7 @@ void GateStreams::lookAtCall()
     }
     // only a caller waiting is told
     if (header.expectsReply() && fields.sender) {
-        answer(*fields.sender,
-            fits ? std::string("Busy: earlier calls wait for their answers; try again shortly.")
-                 : fmt::format("Too much at once: at most {} bytes in one call.", limit));
+        answer(*fields.sender, fits ? brantle::Words::busBusy() : brantle::Words::busTooMuch(std::to_string(limit)));
     }
     dropRest(m_down);
 }
