@@ -2,12 +2,14 @@
 // then shows the status the desktop really has.
 #include "Brantle/pieces/DefaultCard.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLayout>
 
 #include "Brantle/tests/AppTestSupport.h"
 #include "Brantle/tests/ModelFixture.h"
@@ -150,6 +152,16 @@ TEST_F(DefaultCardOnModel, MakeDefaultAndGiveBackShowTheNewTruth)
     EXPECT_FALSE(m.status().isBrantle());
     EXPECT_EQ(shown(full), fastHolds);
     EXPECT_EQ(shown(compact), fastHolds);
+}
+
+TEST_F(DefaultCardOnModel, KeepsTheRowsSpacingOnBothSidesOfTheGapBeforeItsButton)
+{
+    DefaultCard card(fx.model(), true);
+    card.resize(400, std::max(card.heightForWidth(400), card.sizeHint().height()));
+    card.layout()->activate();
+    ASSERT_FALSE(card.button()->isHidden());
+    // spacing 12, the gap at its least 8, spacing 12
+    EXPECT_EQ(card.button()->x() - (card.titleLabel()->geometry().right() + 1), 12 + 8 + 12);
 }
 
 TEST_F(DefaultCardOnModel, FollowsAChangeMadeElsewhere)
