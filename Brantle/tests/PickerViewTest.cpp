@@ -219,14 +219,21 @@ TEST(PickerView, TheRememberSwitchFollowsTheStateBothWays)
 
 TEST(PickerView, TheScreenAloneLimitsTheCardsWidth)
 {
+    // a host of about 200 characters, within what a host name may be
     std::string host;
-    for (int i = 0; i < 24; ++i) {
+    for (int i = 0; i < 12; ++i) {
         host += "a-long-label-" + std::to_string(i) + ".";
     }
     Card card("https://" + host + "example/", apps(2));
     const QSize whole = card.root.fit(4000);
     card.root.resize(whole);
-    auto *subject = card.view().findChild<SubjectLine *>();
+    // the subject line, known by what it reads
+    const QWidget *subject = nullptr;
+    for (const QWidget *child : card.view().findChildren<QWidget *>()) {
+        if (child->accessibleName().startsWith(QStringLiteral("Opening "))) {
+            subject = child;
+        }
+    }
     ASSERT_NE(subject, nullptr);
     // the whole subject shows where the screen has room for it
     EXPECT_GE(subject->width(), subject->sizeHint().width());
@@ -239,7 +246,13 @@ TEST(PickerView, TheCopyButtonIsAWholePill)
 {
     Card card("https://example.com/", apps(2));
     card.root.resize(card.root.fit(4000));
-    auto *copy = card.view().findChild<CopyButton *>();
+    // the copy button, known by its tooltip (it is no QObject class of its own)
+    QWidget *copy = nullptr;
+    for (QWidget *child : card.view().findChildren<QWidget *>()) {
+        if (child->toolTip().toStdString() == Words::copyLinkHelp()) {
+            copy = child;
+        }
+    }
     ASSERT_NE(copy, nullptr);
     const gantrix::PillButton pill(QStringLiteral("Copy Link"), false, false);
     EXPECT_EQ(copy->height(), pill.sizeHint().height());
