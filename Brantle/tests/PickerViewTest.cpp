@@ -219,12 +219,12 @@ TEST(PickerView, TheRememberSwitchFollowsTheStateBothWays)
 
 TEST(PickerView, TheScreenAloneLimitsTheCardsWidth)
 {
-    // a host of about 200 characters, within what a host name may be
-    std::string host;
+    // a long mail address: its subject can be cut, and a mail link has no remember switch that cannot
+    std::string address;
     for (int i = 0; i < 12; ++i) {
-        host += "a-long-label-" + std::to_string(i) + ".";
+        address += "a-long-part-" + std::to_string(i) + ".";
     }
-    Card card("https://" + host + "example/", apps(2));
+    Card card("mailto:" + address + "name@example.com", apps(2));
     const QSize whole = card.root.fit(4000);
     card.root.resize(whole);
     // the subject line, known by what it reads
