@@ -105,7 +105,7 @@ std::string privacy(const Product &product)
 
 std::string seller()
 {
-    return "Made by an independent developer.";
+    return "Made by Gantrix.";
 }
 
 std::string siteLink(const Product &product)

@@ -6,8 +6,7 @@
 #include <optional>
 #include <utility>
 
-#include <fmt/format.h>
-
+#include "BrantleCore/WordsActions.h"
 #include "Platform/InstanceClient.h"
 
 namespace platform
@@ -281,13 +280,9 @@ void GateStreams::lookAtCall()
     // only a caller waiting is told
     if (header.expectsReply() && fields.sender) {
         if (fits) {
-            answer(*fields.sender,
-                platform::InstanceClient::busyError,
-                "Busy: earlier calls wait for their answers; try again shortly.");
+            answer(*fields.sender, platform::InstanceClient::busyError, brantle::Words::busBusy());
         } else {
-            answer(*fields.sender,
-                limitsExceeded,
-                fmt::format("Too much at once: at most {} bytes in one call.", limit));
+            answer(*fields.sender, limitsExceeded, brantle::Words::busTooMuch(std::to_string(limit)));
         }
     }
     dropRest(m_down);
@@ -297,9 +292,7 @@ void GateStreams::lookAtScannedCall()
 {
     const BusFrame::Fields &fields = m_scanner->fields();
     if (m_down.header.expectsReply() && fields.sender) {
-        answer(*fields.sender,
-            limitsExceeded,
-            fmt::format("Too much at once: at most {} bytes of header fields in one call.", mostFields));
+        answer(*fields.sender, limitsExceeded, brantle::Words::busTooManyFields(std::to_string(mostFields)));
     }
     m_scanner.reset();
     dropRest(m_down);

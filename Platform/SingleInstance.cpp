@@ -5,6 +5,7 @@
 #include <chrono>
 #include <climits>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -17,6 +18,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include "BrantleCore/WordsActions.h"
 #include "Platform/BusGate.h"
 #include "Platform/PlatformError.h"
 
@@ -69,9 +71,8 @@ public Q_SLOTS:
         if (static_cast<std::size_t>(uris.size()) > limits.uris
             || static_cast<std::size_t>(characters) > limits.characters) {
             m_node->sendErrorReply(QDBusError::LimitsExceeded,
-                QStringLiteral("Too much at once: at most %1 links of %2 characters in all.")
-                    .arg(limits.uris)
-                    .arg(limits.characters));
+                QString::fromStdString(
+                    brantle::Words::busTooManyLinks(std::to_string(limits.uris), std::to_string(limits.characters))));
             return;
         }
         InstanceCall call;

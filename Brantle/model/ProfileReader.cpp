@@ -86,7 +86,7 @@ std::vector<fs::path> sqliteFiles(const fs::path &folder, std::string &left)
             files.push_back(it->path());
         }
     }
-    std::sort(files.begin(), files.end());
+    // in the order the folder lists them
     return files;
 }
 

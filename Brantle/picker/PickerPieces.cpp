@@ -110,7 +110,7 @@ void SubjectLine::setText(QString text)
 QSize SubjectLine::sizeHint() const
 {
     const double width = QFontMetricsF(gantrix::Font::system13Semibold()).horizontalAdvance(m_text);
-    return QSize(static_cast<int>(std::clamp(std::ceil(width), 40.0, 320.0)), minimumSizeHint().height());
+    return QSize(static_cast<int>(std::max(std::ceil(width), 40.0)), minimumSizeHint().height());
 }
 
 QSize SubjectLine::minimumSizeHint() const
@@ -162,7 +162,8 @@ void CopyButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(look.opacity);
-    const QRectF shape = QRectF(rect()).adjusted(1, 1, -1, -1);
+    // the capsule is the whole button, 26 high as every pill
+    const QRectF shape(rect());
     painter.fillPath(gantrix::Look::capsule(shape), look.fill.resolve(env.colorScheme));
     gantrix::Look::strokeInside(painter, shape, shape.height() / 2, 1, look.border);
 

@@ -39,7 +39,7 @@ public:
     SubjectLine(QString text, QWidget *parent);
     /// Shows `text` from now on.
     void setText(QString text);
-    /// The whole subject where the card has room for it, within a limit so a long one does not widen it much.
+    /// The whole subject; where the screen leaves the card too little room, it is cut in its middle.
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

@@ -161,8 +161,6 @@ void PickerView::showRequest()
             row->setSpacing(6);
             m_remember = new gantrix::TickToggle(label, m_state.remember(), m_rememberRow);
             m_remember->setFocusPolicy(Qt::NoFocus);
-            // only its key reaches it from the keyboard: its description says which
-            m_remember->setToolTip(qs(Words::rememberHelp()));
             row->addWidget(m_remember, 0, Qt::AlignVCenter);
             auto *key = new gantrix::KeyCap(commandKey('R'), m_rememberRow);
             gantrix::AccessibleMark::hide(key);
@@ -430,17 +428,25 @@ QSize PickerRoot::fit(int maxWidth)
     }
     m_view->setFooterStacked(false);
     const QSize oneLine = gantrix::HostedPanel::fittingSize(this);
-    if (oneLine.width() <= std::min(maxWidth, comfortableWidth)) {
+    if (oneLine.width() <= maxWidth) {
         return oneLine;
     }
+    // too wide for the screen: the subject may be cut, the rest keeps its width
+    const auto least = [this] {
+        return std::max(minimumWidth, minimumSizeHint().width());
+    };
+    const int oneLineLeast = least();
     m_view->setFooterStacked(true);
-    const QSize stacked = gantrix::HostedPanel::fittingSize(this);
-    // a footer that does not make the card wider (a wide grid) stays on one line
-    if (oneLine.width() <= stacked.width()) {
+    QSize fitted = gantrix::HostedPanel::fittingSize(this);
+    int fittedLeast = least();
+    // a footer that fits beside a cut subject, or that does not make the card wider (a wide grid), stays on one line
+    if (oneLineLeast <= maxWidth || oneLineLeast <= fittedLeast) {
         m_view->setFooterStacked(false);
-        return gantrix::HostedPanel::fittingSize(this);
+        fitted = gantrix::HostedPanel::fittingSize(this);
+        fittedLeast = oneLineLeast;
     }
-    return stacked;
+    fitted.setWidth(std::min(fitted.width(), std::max(maxWidth, fittedLeast)));
+    return fitted;
 }
 
 void PickerRoot::paintEvent(QPaintEvent *)

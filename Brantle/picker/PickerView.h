@@ -123,11 +123,8 @@ public:
     PickerRoot(PickerState &state, PickerActions actions, QWidget *parent = nullptr);
     ~PickerRoot() override;
 
-    /// The widest the card grows to keep its footer on one line.
-    static constexpr int comfortableWidth = 720;
-
-    /// The size the card needs: the footer on one line unless that alone makes it wider than `maxWidth` (the
-    /// screen's room) or than `comfortableWidth`, then the switch above the key help.
+    /// The size the card needs: the footer on one line unless that makes it wider than `maxWidth` (the screen's
+    /// room), then the switch above the key help; never wider than `maxWidth` for a subject that can be cut.
     QSize fit(int maxWidth);
     /// The view of the current request; none before the first.
     PickerView *view() const { return m_view; }

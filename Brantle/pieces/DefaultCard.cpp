@@ -15,6 +15,7 @@
 #include "GantrixKit/AppContext.h"
 #include "GantrixKit/MotionSpec.h"
 #include "GantrixUI/foundation/ControlAccess.h"
+#include "GantrixUI/foundation/FlexibleGap.h"
 #include "GantrixUI/foundation/InkLabel.h"
 #include "GantrixUI/foundation/Symbol.h"
 #include "GantrixUI/foundation/ViewEnv.h"
@@ -151,7 +152,7 @@ DefaultCard::DefaultCard(BrantleModel &model, bool compact, QWidget *parent)
         texts->addWidget(label);
     }
     row->addLayout(texts, 1);
-    row->addSpacing(8);
+    gantrix::addFlexibleGap(row, 8, 0);
     row->addWidget(m_button, 0, Qt::AlignVCenter);
     connect(m_button, &QAbstractButton::clicked, this, &DefaultCard::act);
     gantrix::GlassCard::castShadow(this, gantrix::Radius::r14);

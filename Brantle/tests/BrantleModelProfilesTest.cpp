@@ -139,6 +139,26 @@ TEST(BrantleModelProfiles, ReadsFirefoxIniThenItsProfileGroups)
     }
 }
 
+TEST(BrantleModelProfiles, ReadsFirefoxGroupDatabasesInTheOrderTheFolderListsThem)
+{
+    Browsers b;
+    const fs::path groups = b.firefoxData / "Profile Groups";
+    for (const std::string store : {"b", "c", "a"}) {
+        writeGroupDatabase(groups / (store + ".sqlite"), {{store, (b.firefoxData / store).string()}});
+    }
+    // the folder's own order, whatever its file system makes it (not by name)
+    std::vector<std::string> listed;
+    for (const fs::directory_entry &entry : fs::directory_iterator(groups)) {
+        listed.push_back(entry.path().stem().string());
+    }
+    b.model.profiles().refreshProfiles(firefox);
+    std::vector<std::string> names;
+    for (const Profile &profile : b.model.settings().browsers.profiles.at(firefox)) {
+        names.push_back(profile.name);
+    }
+    EXPECT_EQ(names, listed);
+}
+
 TEST(BrantleModelProfiles, ProblemTextsWhenNoListCanBeRead)
 {
     struct Case {

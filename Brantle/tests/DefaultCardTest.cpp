@@ -2,6 +2,7 @@
 // then shows the status the desktop really has.
 #include "Brantle/pieces/DefaultCard.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -9,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLayout>
 
 #include "Brantle/settings/StopUsingSheet.h"
 #include "Brantle/tests/AppTestSupport.h"
@@ -152,6 +154,16 @@ TEST_F(DefaultCardOnModel, MakeDefaultAndGiveBackShowTheNewTruth)
     EXPECT_FALSE(m.status().isBrantle());
     EXPECT_EQ(shown(full), fastHolds);
     EXPECT_EQ(shown(compact), fastHolds);
+}
+
+TEST_F(DefaultCardOnModel, KeepsTheRowsSpacingOnBothSidesOfTheGapBeforeItsButton)
+{
+    DefaultCard card(fx.model(), true);
+    card.resize(400, std::max(card.heightForWidth(400), card.sizeHint().height()));
+    card.layout()->activate();
+    ASSERT_FALSE(card.button()->isHidden());
+    // spacing 12, the gap at its least 8, spacing 12
+    EXPECT_EQ(card.button()->x() - (card.titleLabel()->geometry().right() + 1), 12 + 8 + 12);
 }
 
 TEST_F(DefaultCardOnModel, FollowsAChangeMadeElsewhere)

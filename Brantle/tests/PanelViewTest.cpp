@@ -339,6 +339,13 @@ TEST_F(PanelOnModel, TheSwitchPausesAndTheBannerNamesWherePausedLinksGo)
     });
     EXPECT_TRUE(panel->routingSwitch().isChecked());
     EXPECT_TRUE(panel->banner().isHidden());
+
+    // the text wraps short of the trailing gap, with the row's spacing before it: the width less 56
+    Banner banner("pause.circle.fill");
+    banner.setText(QStringLiteral("Paused"));
+    banner.resize(344, 60);
+    banner.layout()->activate();
+    EXPECT_EQ(banner.textLabel()->width(), 344 - 12 - 16 - 8 - 8 - 12);
 }
 
 TEST_F(PanelOnModel, FooterOpensSettingsAndQuits)

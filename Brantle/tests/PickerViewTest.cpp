@@ -20,6 +20,7 @@
 #include "BrantleCore/Words.h"
 #include "GantrixUI/controls/TickBox.h"
 #include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/glass/GlassBasics.h"
 #include "testsupport/QtApplication.h"
 
 using namespace brantle;
@@ -209,8 +210,59 @@ TEST(PickerView, TheRememberSwitchFollowsTheStateBothWays)
     toggle->click();
     EXPECT_FALSE(card.state.remember());
 
+    // its label and key say it all: no tooltip of its own
+    EXPECT_TRUE(toggle->toolTip().isEmpty());
+
     Card mail("mailto:someone@example.com", apps(1));
     EXPECT_EQ(mail.view().rememberSwitch(), nullptr);
+}
+
+TEST(PickerView, TheScreenAloneLimitsTheCardsWidth)
+{
+    // a long mail address: its subject can be cut, and a mail link has no remember switch that cannot
+    std::string address;
+    for (int i = 0; i < 12; ++i) {
+        address += "a-long-part-" + std::to_string(i) + ".";
+    }
+    Card card("mailto:" + address + "name@example.com", apps(2));
+    const QSize whole = card.root.fit(4000);
+    card.root.resize(whole);
+    // the subject line, known by what it reads
+    const QWidget *subject = nullptr;
+    for (const QWidget *child : card.view().findChildren<QWidget *>()) {
+        if (child->accessibleName().startsWith(QStringLiteral("Opening "))) {
+            subject = child;
+        }
+    }
+    ASSERT_NE(subject, nullptr);
+    // the whole subject shows where the screen has room for it
+    EXPECT_GE(subject->width(), subject->sizeHint().width());
+    EXPECT_GT(whole.width(), 720);
+    // a narrower screen cuts the subject, not the card's other parts
+    EXPECT_EQ(card.root.fit(600).width(), 600);
+}
+
+TEST(PickerView, TheCopyButtonIsAWholePill)
+{
+    Card card("https://example.com/", apps(2));
+    card.root.resize(card.root.fit(4000));
+    // the copy button, known by its tooltip (it is no QObject class of its own)
+    QWidget *copy = nullptr;
+    for (QWidget *child : card.view().findChildren<QWidget *>()) {
+        if (child->toolTip().toStdString() == Words::copyLinkHelp()) {
+            copy = child;
+        }
+    }
+    ASSERT_NE(copy, nullptr);
+    const gantrix::PillButton pill(QStringLiteral("Copy Link"), false, false);
+    EXPECT_EQ(copy->height(), pill.sizeHint().height());
+    // its capsule fills it, top to bottom
+    QImage face(copy->size(), QImage::Format_ARGB32_Premultiplied);
+    face.fill(Qt::transparent);
+    copy->render(&face, QPoint(), QRegion(), QWidget::RenderFlags());
+    for (const int y : {0, copy->height() - 1}) {
+        EXPECT_GT(qAlpha(face.pixel(copy->width() / 2, y)), 0) << y;
+    }
 }
 
 TEST(PickerView, TheFooterStacksOnlyWhenOneLineDoesNotFit)

@@ -22,6 +22,7 @@
 #include "GantrixKit/Copy.h"
 #include "GantrixUI/foundation/Announce.h"
 #include "GantrixUI/foundation/ControlAccess.h"
+#include "GantrixUI/foundation/FlexibleGap.h"
 #include "GantrixUI/foundation/InkLabel.h"
 #include "GantrixUI/foundation/Symbol.h"
 #include "GantrixUI/foundation/ViewEnv.h"
@@ -101,6 +102,8 @@ Banner::Banner(std::string symbol, QWidget *parent)
     m_text->setWordWrap(true);
     m_text->setTextFormat(Qt::PlainText);
     row->addWidget(m_text, 1);
+    // the text wraps short of a trailing gap that may shrink to 0, the row's spacing before it
+    gantrix::addFlexibleGap(row, 0, 0);
     gantrix::GlassCard::castShadow(this, 10);
 }
 

@@ -130,6 +130,9 @@ TEST_F(WordsEnglish, TextsFillTheirValues)
             "| new-rule | open-clipboard. Run brantle --help to see what each asks of B."},
         {"pickerNothing", Words::pickerNothing(), "No other app on this computer opens this."},
         {"copyLinkHelp", Words::copyLinkHelp(), "Copy the link and open nothing (Ctrl+C)"},
+        {"widgetDetail",
+            Words::widgetDetail("B"),
+            "A small window shows whether B is on or paused and switches it. Open B Widget from your app launcher."},
         // a window's title, not a command that opens one
         {"settings", Words::settings(), "Settings"},
         // the actions' errors
@@ -144,6 +147,13 @@ TEST_F(WordsEnglish, TextsFillTheirValues)
             Words::cannotReadSite("example.com"),
             "Brantle can't read that site. Type it like example.com."},
         {"browserNotHere", Words::browserNotHere(), "That browser isn't on this computer."},
+        {"busTooMuch", Words::busTooMuch("65536"), "Too much at once: at most 65536 bytes in one call."},
+        {"busTooManyLinks",
+            Words::busTooManyLinks("100", "131071"),
+            "Too much at once: at most 100 links of 131071 characters in all."},
+        {"busTooManyFields",
+            Words::busTooManyFields("65536"),
+            "Too much at once: at most 65536 bytes of header fields in one call."},
         // texts that name nothing only macOS has read as written
         {"honestLimit", Words::honestLimit("B"), "With 1 browser and 1 profile, B has nothing to do."},
         {"pointProfiles",
@@ -196,13 +206,14 @@ TEST(Words, KeysAreUniqueAndUsePlainPlaceholders)
     }
 }
 
-TEST(Words, OnlyTheirOwnInterfaceTextsWriteTheProductsName)
+TEST_F(WordsEnglish, OnlyTheirOwnInterfaceTextsWriteTheProductsName)
 {
-    // every other interface text takes the application's display name as a value
+    // every other interface text takes the application's display name as a value, in English and as Linux words it
     std::set<std::string_view> naming;
     for (const Words::Entry *entry : everyEntry()) {
         if ((entry->key.starts_with("ui.") || entry->key.starts_with("why."))
-            && entry->english.find("Brantle") != std::string_view::npos) {
+            && (entry->english.find("Brantle") != std::string_view::npos
+                || Words::text(*entry).find("Brantle") != std::string::npos)) {
             naming.insert(entry->key);
         }
     }

@@ -374,7 +374,7 @@ TEST_F(CopyTable, UnlocalizedTextsAreFixed)
 {
     EXPECT_EQ(Copy::Diagnostics::subject("X", "1.2", "45"), "X report 1.2 (45)");
     EXPECT_EQ(Copy::Settings::supportSubject(product), "Brantle support");
-    EXPECT_FALSE(Copy::Settings::seller().empty());
+    EXPECT_EQ(Copy::Settings::seller(), "Made by Gantrix.");
 
     struct Case {
         Permission permission;

@@ -9,6 +9,7 @@
 
 #include "GantrixUI/foundation/Look.h"
 #include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/glass/CastShadow.h"
 #include "GantrixUI/glass/ControlPaint.h"
 #include "GantrixUI/motion/Motion.h"
 
@@ -22,6 +23,12 @@ constexpr double outerPadding = 2;
 constexpr double spacing = 2;
 constexpr double chipPadding = 10;
 constexpr double chipHeight = 24;
+
+/// The accent shadow under the chosen chip's pill.
+ShadowSpec pillShadow(const ViewEnv &env)
+{
+    return colorShadow(env.accent.top.resolve(env.colorScheme), 0.3, 5, 1);
+}
 
 QFont chipFont(bool chosen)
 {
@@ -137,6 +144,13 @@ ChipPicker::ChipPicker(QString title,
     m_shown = m_selected();
     m_pill = pillTarget();
     rovingStops();
+    // the pill's shadow falls past the row's capsule too
+    CastShadow::cast(this, CastShadow::reach(pillShadow(ViewEnv::of(this))), [this] {
+        if (!m_pill) {
+            return std::vector<CastShadow::Shape>();
+        }
+        return std::vector<CastShadow::Shape>{{*m_pill, m_pill->height() / 2, pillShadow(ViewEnv::of(this))}};
+    });
 }
 
 ChipPicker::~ChipPicker() = default;
@@ -236,6 +250,7 @@ void ChipPicker::slidePill()
     if (!m_pill || !target) {
         m_pill = target;
         update();
+        CastShadow::changed(this);
         return;
     }
     const QRectF from = *m_pill;
@@ -249,6 +264,7 @@ void ChipPicker::slidePill()
             at(from.width(), to.width()),
             at(from.height(), to.height()));
         update();
+        CastShadow::changed(this);
     });
 }
 
@@ -271,7 +287,7 @@ void ChipPicker::paintEvent(QPaintEvent *)
     painter.fillPath(Look::capsule(bounds), Surface::subtle().resolve(scheme));
     if (m_pill) {
         const QRectF pill = *m_pill;
-        Look::paintShadow(painter, pill, pill.height() / 2, colorShadow(env.accent.top.resolve(scheme), 0.3, 5, 1));
+        Look::paintShadow(painter, pill, pill.height() / 2, pillShadow(env));
         Look::fillAccent(painter, Look::capsule(pill), env.accent, scheme);
         Look::strokeInside(painter, pill, pill.height() / 2, 1, QColor::fromRgbF(1, 1, 1, 0.25F));
     }

@@ -173,7 +173,8 @@ NoticeCard::Badge NoticeCard::badge(NoticeOutcome outcome, bool hasSymbol)
 
 double NoticeCard::textWidth() const
 {
-    return std::max(0.0, m_width - 2 * padX - badgeSize - gap);
+    // the top row's trailing gap may shrink to 0, and the row's spacing still stands before it
+    return std::max(0.0, m_width - 2 * padX - badgeSize - 2 * gap);
 }
 
 QRectF NoticeCard::cardRect() const

@@ -185,7 +185,6 @@ ShortcutField::ShortcutField(std::string title,
     m_clear->setToolTip(qs(Copy::Shortcuts::clear()));
     m_clear->setAccessibleName(qs(Copy::Shortcuts::clear()));
     connect(m_clear, &QAbstractButton::clicked, this, &ShortcutField::clear);
-    layoutClear();
     labelChanged();
 }
 
@@ -415,7 +414,12 @@ bool ShortcutField::event(QEvent *event)
 
 void ShortcutField::layoutClear()
 {
+    // wide enough for the whole label ("Add Ctrl, Alt or Super" among them), with room for the clear button only
+    // while it shows: the recording texts keep the field's own width
     const bool shown = showsClear();
+    const double natural = QFontMetricsF(labelFont()).horizontalAdvance(qs(labelText()));
+    const double needed = natural + 2 * padding + (shown ? clearSize + spacing : 0) + 1;
+    setFixedWidth(std::max(fieldWidth, static_cast<int>(std::ceil(needed))));
     m_clear->setVisible(shown);
     m_clear->move(static_cast<int>(width() - padding - clearSize), (height() - clearSize) / 2);
 }
@@ -461,10 +465,6 @@ QFont ShortcutField::labelFont() const
 
 void ShortcutField::labelChanged()
 {
-    // wide enough for the whole label ("Add Ctrl, Alt or Super" among them), with room for the clear button
-    const double natural = QFontMetricsF(labelFont()).horizontalAdvance(qs(labelText()));
-    const double needed = natural + 2 * padding + (m_shortcut ? clearSize + spacing : 0) + 1;
-    setFixedWidth(std::max(fieldWidth, static_cast<int>(std::ceil(needed))));
     layoutClear();
     refreshAccessibility();
 }

@@ -120,6 +120,7 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    /// Fits the width to the label, with the clear button's room while it shows, and places the button.
     void layoutClear();
     void animateRecording();
     void refreshAccessibility();

@@ -176,6 +176,8 @@ std::vector<Render> glassWindowRenders()
     renders.push_back(staged("pill-button", "pressed", buttons, pills(true, false, true, true, false)));
     renders.push_back(staged("pill-button", "disabled", buttons, pills(true, false, false, false, false)));
     renders.push_back(staged("pill-button", "focused", buttons, pills(true, false, true, false, true), true));
+    // a pressed quiet pill shrinks with its focus ring
+    renders.push_back(staged("pill-button", "pressed-focused", buttons, pills(false, false, true, true, true), true));
 
     const auto glow = [](bool on, bool enabled, bool hidden, bool focus) {
         return [=](QWidget *stage) {

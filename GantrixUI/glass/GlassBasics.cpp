@@ -196,12 +196,16 @@ PillButton::PillButton(const QString &title, bool prominent, bool large, QWidget
     if (prominent) {
         addGlow();
     }
-    // the capsule fills the button: a quiet button's focus ring falls outside it
+    // the capsule fills the button: a quiet button's focus ring falls outside it, and shrinks with the press
     CastShadow::cast(this, QMarginsF(ringReach, ringReach, ringReach, ringReach), [this] {
         if (!hasFocus() || m_prominent) {
             return std::vector<CastShadow::Shape>();
         }
-        return std::vector<CastShadow::Shape>{castRing(QRectF(rect()), ViewEnv::of(this))};
+        const double scale = pressScale();
+        const QRectF shape(rect());
+        QRectF pressed(QPointF(), shape.size() * scale);
+        pressed.moveCenter(shape.center());
+        return std::vector<CastShadow::Shape>{castRing(pressed, ViewEnv::of(this))};
     });
 }
 
@@ -257,12 +261,23 @@ QSize PillButton::sizeHint() const
     return {static_cast<int>(std::ceil(width)), static_cast<int>(height)};
 }
 
+double PillButton::pressScale() const
+{
+    const ViewEnv env = ViewEnv::of(this);
+    const double up = look(m_prominent, false, isEnabled(), env.reduceMotion(), env.colorScheme).scale;
+    const double down = look(m_prominent, true, isEnabled(), env.reduceMotion(), env.colorScheme).scale;
+    return up + (down - up) * (isEnabled() ? m_press : 0);
+}
+
 void PillButton::animatePress(bool down)
 {
     // the press animates under reduced motion too
     animate(m_pressAnimation, this, Motion::animation(MotionSpec::press), m_press, down ? 1 : 0, [this](double v) {
         m_press = v;
         update();
+        if (hasFocus() && !m_prominent) {
+            CastShadow::changed(this);
+        }
     });
 }
 
@@ -304,7 +319,7 @@ void PillButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(up.opacity + (down.opacity - up.opacity) * p);
-    const double scale = up.scale + (down.scale - up.scale) * p;
+    const double scale = pressScale();
     const QPointF centre = QRectF(rect()).center();
     painter.translate(centre);
     painter.scale(scale, scale);

@@ -62,6 +62,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    /// The capsule's scale now: 0.97 when fully pressed, unless motion is reduced.
+    double pressScale() const;
     void animatePress(bool down);
     void addGlow();
 

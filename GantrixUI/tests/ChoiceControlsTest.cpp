@@ -3,6 +3,8 @@
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>
+#include <QApplication>
+#include <QImage>
 #include <QTest>
 
 #include "GantrixKit/Copy.h"
@@ -94,6 +96,24 @@ TEST(ChipPicker, ChoosingMovesThePillAndKeepsEveryChipsWidth)
     EXPECT_EQ(p.picker->chip(0)->x(), 2);
     EXPECT_EQ(p.picker->chip(1)->x(), p.picker->chip(0)->geometry().right() + 1 + 2);
     EXPECT_GE(p.picker->chip(0)->height(), 24);
+}
+
+TEST(ChipPicker, TheChosenPillsShadowFallsPastTheRow)
+{
+    Picker p(Tab::rules);
+    QWidget host;
+    host.resize(p.picker->width() + 40, p.picker->height() + 40);
+    p.picker->setParent(&host);
+    p.picker->move(20, 20);
+    host.show();
+    QApplication::processEvents();
+    const QImage picture = host.grab().toImage();
+    // one point below the row's capsule, under the chosen chip and under one not chosen
+    const int below = p.picker->geometry().bottom() + 1;
+    const QColor under = picture.pixelColor(p.picker->chip(1)->geometry().center().x() + 20, below);
+    const QColor ground = picture.pixelColor(p.picker->geometry().center().x(), 5);
+    EXPECT_NE(under, ground);
+    p.picker->setParent(nullptr);
 }
 
 TEST(ChipPicker, PlacedByHandTakesOneLineAtItsOwnSize)

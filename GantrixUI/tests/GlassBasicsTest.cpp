@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QSignalSpy>
+#include <QTest>
 
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/Backdrop.h"
@@ -165,6 +166,31 @@ TEST(GlowSwitch, RingAndGlowShowPastItsEdges)
             EXPECT_EQ(picture.pixelColor(point) != background, drawn) << point.x() << "," << point.y();
         }
     }
+}
+
+// A quiet pill's focus ring falls outside it; pressed, the pill shrinks to 0.97 and its ring with it.
+TEST(PillButton, TheFocusRingFollowsThePress)
+{
+    SeamTestSupport::ensureApplication();
+    QWidget host;
+    host.resize(240, 60);
+    ViewEnv::setReduceMotionOverride(&host, false);
+    auto *pill = new PillButton(QStringLiteral("Open"), false, false, &host);
+    pill->setGeometry(20, 17, 200, 26);
+    host.show();
+    QApplication::processEvents();
+    pill->setFocus();
+    QApplication::processEvents();
+    // the ring's outer half at the middle of the left end; pressed, that end moves 3 points in
+    const QPoint ring(19, 30);
+    const auto drawn = [&host, ring] {
+        const QImage picture = host.grab().toImage();
+        return picture.pixelColor(ring) != picture.pixelColor(5, 5);
+    };
+    EXPECT_TRUE(drawn());
+    QTest::mousePress(pill, Qt::LeftButton, {}, QPoint(100, 13));
+    ASSERT_EQ(pill->pressProgress(), 1);
+    EXPECT_FALSE(drawn());
 }
 
 TEST(SectionLabel, UpperCasedHeading)

@@ -122,6 +122,15 @@ TEST(NoticeCard, CutsLongTextAfterTwoLinesAndLinksTheFolder)
         ASSERT_EQ(lines.size(), 2);
         EXPECT_TRUE(lines.last().endsWith(QChar(0x2026)));
     }
+    // the text column: the card less its padding, the badge, and the row's spacing on both sides of the trailing gap
+    int columns = 0;
+    for (const QWidget *line : card.findChildren<QWidget *>()) {
+        if (line->accessibleName() == longText) {
+            EXPECT_EQ(line->width(), 260 - 88);
+            ++columns;
+        }
+    }
+    EXPECT_EQ(columns, 2);
     ASSERT_NE(card.folderLink(), nullptr);
     EXPECT_EQ(card.folderLink()->accessibleName().toStdString(), Copy::Doing::showFolder("Exports"));
     EXPECT_EQ(card.folderLink()->toolTip(), card.folderLink()->accessibleName());

@@ -109,6 +109,17 @@ TEST(ShortcutField, ShowsShortcutsInLinuxWords)
     EXPECT_EQ(set.labelText(), "Ctrl+Alt+B");
     EXPECT_EQ(set.accessibleValue(), "Ctrl+Alt+B");
     EXPECT_EQ(set.size(), QSize(128, 26));
+
+    // a label wider than the field widens it, by the clear button's room too while the button shows
+    ShortcutField wide("Hot key",
+        Shortcut{121, Mods::control | Mods::option | Mods::shift | Mods::command},
+        false,
+        {},
+        false);
+    const int idle = wide.width();
+    EXPECT_GT(idle, 128);
+    wide.setHovered(true);
+    EXPECT_EQ(wide.width(), idle + 16);
 }
 
 TEST(ShortcutField, JudgesEachKeyWhileRecording)
@@ -155,6 +166,8 @@ TEST(ShortcutField, JudgesEachKeyWhileRecording)
         auto *other = new QPushButton(&window);
         window.show();
         field->record();
+        // "Type the keys" fits the field's own width: no room is kept for the hidden clear button
+        EXPECT_EQ(field->width(), 128);
         for (const Step &step : c.steps) {
             // keys go to whatever has focus; the recording field takes them all
             press(other, step.key, step.modifiers);
