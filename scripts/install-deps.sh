@@ -24,6 +24,7 @@ packages=(
     xvfb xauth xdotool x11-utils                          # X11 tests: a real server, a second client sending keys
     libxcb-keysyms1-dev libxcb-xtest0-dev                 # key grabs by key symbol; synthetic keys in tests
     libxkbcommon-x11-dev                                  # key names in the user's keyboard layout
+    libxcb-xinput-dev                                     # the pointer's presses anywhere: a quick click outside the picker
     qt6-wayland                                           # Qt's Wayland platform: native windows in Wayland sessions
     sway                                                  # Wayland tests: a headless tiling compositor (swaymsg reads its windows)
     kwin-wayland                                          # Wayland tests: a headless compositor that refuses focus without a click's token

@@ -37,6 +37,7 @@
 #include "Platform/DesktopLook.h"
 #include "Platform/KeyAdapter.h"
 #include "Platform/Launcher.h"
+#include "Platform/PointerPresses.h"
 #include "Platform/WindowSystem.h"
 
 namespace brantle
@@ -171,6 +172,8 @@ PickerPanel::PickerPanel(std::function<bool()> reduceMotion, QObject *parent)
     , m_reduceMotion(std::move(reduceMotion))
     , m_state(std::make_unique<PickerState>())
     , m_panel(new KeyPanel)
+    , m_presses(new platform::PointerPresses(this))
+    , m_takeBack(new QTimer(this))
 {
     m_panel->resize(420, 180);
     m_root = new PickerRoot(*m_state, actions(), m_panel);
@@ -199,6 +202,14 @@ PickerPanel::PickerPanel(std::function<bool()> reduceMotion, QObject *parent)
         return panel != nullptr && panel->isVisible() && panel->frameGeometry().contains(QCursor::pos());
     };
     connect(m_panel, &KeyPanel::resignedKey, this, &PickerPanel::keysLost);
+    connect(m_presses, &platform::PointerPresses::pressed, this, &PickerPanel::pointerWentDown);
+    m_takeBack->setSingleShot(true);
+    m_takeBack->setInterval(graceMs);
+    connect(m_takeBack, &QTimer::timeout, this, [this] {
+        if (m_waiting) {
+            takeKeysBack();
+        }
+    });
     connect(m_panel, &KeyPanel::backgroundPressed, this, [this] {
         if (m_waiting) {
             takeKeysBack();
@@ -327,6 +338,8 @@ void PickerPanel::show(const PickerRequest &request, QPoint pointer)
         m_monitor = std::make_unique<KeyWatch>(this);
         qApp->installEventFilter(m_monitor.get());
     }
+    // a click elsewhere ends the question however quickly its button comes up again
+    m_presses->watch();
     Q_EMIT shown();
 }
 
@@ -430,12 +443,7 @@ void PickerPanel::keysLost()
     // Only the user ends the question. A click elsewhere is their answer; a window that took the keyboard without
     // one (a browser starting for the link before, a dialog, a notice) has it only until the panel takes it back.
     if (pointerPressed && pointerPressed() && !(pointerOverPanel && pointerOverPanel())) {
-        const PickerRequest request = *m_waiting;
-        dismiss();
-        hide(m_reduceMotion());
-        if (const QPointer<BrantleModel> held = model) {
-            held->road().notOpened(request);
-        }
+        clickedElsewhere();
         return;
     }
     // the user went to another window of this program (Settings, by Ctrl+,): the picker stays up for a click
@@ -443,7 +451,30 @@ void PickerPanel::keysLost()
     if (QWindow *focus = QGuiApplication::focusWindow(); focus != nullptr && focus != m_panel->windowHandle()) {
         return;
     }
+    if (m_presses->watching()) {
+        // the press of the click that took the keyboard may be told just after its loss
+        m_takeBack->start();
+        return;
+    }
     takeKeysBack();
+}
+
+void PickerPanel::pointerWentDown()
+{
+    if (!m_waiting || (pointerOverPanel && pointerOverPanel())) {
+        return;
+    }
+    clickedElsewhere();
+}
+
+void PickerPanel::clickedElsewhere()
+{
+    const PickerRequest request = *m_waiting;
+    dismiss();
+    hide(m_reduceMotion());
+    if (const QPointer<BrantleModel> held = model) {
+        held->road().notOpened(request);
+    }
 }
 
 void PickerPanel::leaveUnanswered(bool hidePanel)
@@ -513,6 +544,8 @@ void PickerPanel::cancel()
 void PickerPanel::dismiss()
 {
     m_waiting.reset();
+    m_presses->stop();
+    m_takeBack->stop();
     if (m_monitor != nullptr) {
         qApp->removeEventFilter(m_monitor.get());
         m_monitor.reset();

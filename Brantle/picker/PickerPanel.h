@@ -21,7 +21,13 @@
 #include "GantrixUI/motion/PanelMotion.h"
 
 class QKeyEvent;
+class QTimer;
 class QWindow;
+
+namespace platform
+{
+class PointerPresses;
+} // namespace platform
 
 namespace brantle
 {
@@ -72,6 +78,9 @@ public:
     static constexpr int handOffMs = 2000;
     /// The scale the panel grows from.
     static constexpr double growFrom = 0.92;
+    /// How long after losing the keyboard the panel waits for the press of a click that caused it before taking the
+    /// keyboard back (the press comes first where the display orders them; this covers any that does not).
+    static constexpr int graceMs = 150;
 
     /// The desktop's reduce-motion setting, read afresh.
     static bool liveReduceMotion();
@@ -93,7 +102,8 @@ public:
     /// unless replaced, for tests): where it never does, the panel leaves at once instead of holding the keyboard.
     std::function<bool()> activationTakesKeys;
     /// Whether a pointer button is down at this moment, so a loss of the keyboard is a click elsewhere (the
-    /// pointer's state on X11 unless replaced, for tests).
+    /// pointer's state on X11 unless replaced, for tests); where the display tells each press as it happens, a quick
+    /// click is seen by `pointerWentDown` instead.
     std::function<bool()> pointerPressed;
     /// Whether the pointer is over the panel at this moment: a press there is no click elsewhere (the pointer's
     /// place unless replaced, for tests).
@@ -110,8 +120,11 @@ public:
     void cancel();
     /// The panel lost the keyboard while a link waits: after a click elsewhere the link is dropped and listed with
     /// why it was not opened; to any other window, or with a press on the panel itself, the panel stays, taking the
-    /// keyboard back where it can.
+    /// keyboard back where it can once `graceMs` have passed with no click elsewhere.
     void keysLost();
+    /// A pointer button went down somewhere on the display (X11) while a link waits: unless the pointer is on the
+    /// panel, it is the user's click elsewhere, however short, and the link is dropped as `keysLost` drops it.
+    void pointerWentDown();
     /// The program ends while a link waits: it goes where it would go with routing paused, listed with why; the
     /// panel is hidden unless `hidePanel` is false (the display is gone).
     void leaveUnanswered(bool hidePanel = true);
@@ -171,6 +184,7 @@ private:
     void hide(bool immediately);
     void focusMoved(QWindow *focus);
     void takeKeysBack();
+    void clickedElsewhere();
     PickerActions actions();
 
     std::function<bool()> m_reduceMotion;
@@ -179,6 +193,10 @@ private:
     PickerRoot *m_root;
     gantrix::PanelMotion m_motion;
     std::unique_ptr<QObject> m_monitor;
+    // every press on the display while a link waits, where the display tells them
+    platform::PointerPresses *m_presses;
+    // takes the keyboard back once a loss of it came with no click elsewhere
+    QTimer *m_takeBack;
     std::optional<PickerRequest> m_waiting;
     std::int64_t m_leaving = 0;
     bool m_handedToken = false;

@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QWidget>
 
 #include "Brantle/model/BrantleModel.h"
 #include "Brantle/model/LinkRoad.h"
@@ -116,12 +117,13 @@ struct Desk {
 
     void show(const std::string &link = "https://www.example.com/a") { picker.show(request(link), QPoint(300, 200)); }
 
-    // Sends the key to the panel's window as the application delivers it; true when the picker swallowed it.
-    bool press(const Press &p)
+    // Sends the key to the panel's window (or `to`) as the application delivers it; true when the picker
+    // swallowed it.
+    bool press(const Press &p, QObject *to = nullptr)
     {
         QKeyEvent event(QEvent::KeyPress, p.key, p.modifiers, p.scanCode, 0, 0, p.text);
         // the key watch sees every key press of the application before the window, which ignores it
-        QCoreApplication::sendEvent(picker.panel(), &event);
+        QCoreApplication::sendEvent(to != nullptr ? to : picker.panel(), &event);
         return event.isAccepted();
     }
 
@@ -242,18 +244,28 @@ TEST(PickerPanel, EscapeDropsTheLinkWithoutATrace)
 
 TEST(PickerPanel, OnlyAClickElsewhereEndsTheQuestionWhenTheKeyboardGoes)
 {
+    enum class Told {
+        never,
+        before, ///< the display tells the click's press before the keyboard goes
+        after, ///< just after
+    };
     struct Case {
         const char *name;
         int losses; ///< how often another window takes the keyboard
-        bool pressed;
+        bool pressed; ///< a button is still down as the keyboard goes
         bool overPanel; ///< the pointer is on the picker itself
+        Told told;
         bool keeps;
     };
     const Case cases[] = {
-        {"another program's new window", 1, false, false, true},
-        {"one window after another, a browser starting then a notice", 3, false, false, true},
-        {"a click elsewhere", 1, true, false, false},
-        {"a press on the picker's own header or background", 1, true, true, true},
+        {"another program's new window", 1, false, false, Told::never, true},
+        {"one window after another, a browser starting then a notice", 3, false, false, Told::never, true},
+        {"a click elsewhere, its button still down", 1, true, false, Told::never, false},
+        {"a press on the picker's own header or background", 1, true, true, Told::before, true},
+        {"a quick click elsewhere", 1, false, false, Told::before, false},
+        {"a quick click elsewhere told late", 1, false, false, Told::after, false},
+        {"a quick click on the picker itself", 1, false, true, Told::before, true},
+        {"a click on the desktop, which takes no keyboard", 0, false, false, Told::before, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -261,8 +273,14 @@ TEST(PickerPanel, OnlyAClickElsewhereEndsTheQuestionWhenTheKeyboardGoes)
         d.pressed = c.pressed;
         d.overPanel = c.overPanel;
         d.show("https://www.example.com/lost");
+        if (c.told == Told::before) {
+            d.picker.pointerWentDown();
+        }
         for (int i = 0; i < c.losses; ++i) {
             Q_EMIT d.picker.panel()->resignedKey();
+        }
+        if (c.told == Told::after) {
+            d.picker.pointerWentDown();
         }
         EXPECT_TRUE(d.f.launcher.calls.empty());
         if (c.keeps) {

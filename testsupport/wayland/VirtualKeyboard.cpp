@@ -10,10 +10,14 @@
 //                                               clicks the left button at X,Y of a WIDTH x HEIGHT layout through a
 //                                               virtual pointer (wlroots' interface), the modifiers (shift, ctrl,
 //                                               alt, super) held meanwhile
+//     virtual-keyboard --stay                   keeps a keyboard (and a pointer) plugged into the seat until its
+//                                               input closes, as a machine's are from the start: prints "ready" once
+//                                               the seat has them
 //
 // Exit status 0 when every key was sent, 1 when a key has no code in the keymap, 2 when the compositor could not be
 // reached or offers no virtual keyboard (or pointer, for a click).
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -26,6 +30,7 @@
 #include <vector>
 
 #include <linux/input-event-codes.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
@@ -343,6 +348,7 @@ bool click(wl_display *display, const Globals &globals, const Click &at, int del
 int main(int argc, char **argv)
 {
     int delayMs = 40;
+    bool stay = false;
     std::vector<std::string_view> specs;
     std::vector<std::uint32_t> held;
     std::optional<Click> at;
@@ -366,6 +372,8 @@ int main(int argc, char **argv)
                 static_cast<std::uint32_t>(std::atoi(argv[i + 3])),
                 static_cast<std::uint32_t>(std::atoi(argv[i + 4]))};
             i += 4;
+        } else if (argument == "--stay") {
+            stay = true;
         } else {
             specs.push_back(argument);
         }
@@ -435,6 +443,47 @@ int main(int argc, char **argv)
     // the new keyboard is announced to the focused window before its first key
     if (wl_display_roundtrip(display) < 0) {
         return 2;
+    }
+    if (stay) {
+        // Programs bind the seat's keyboard and pointer when the seat gains them; a program busy at that moment
+        // misses the keys of a keyboard plugged in just before them. A keyboard that stays, as a machine's does,
+        // leaves the later ones nothing to wait for.
+        if (globals.pointers != nullptr) {
+            wl_proxy_marshal_flags(globals.pointers,
+                PointerOpcode::create,
+                &pointerInterface,
+                wl_proxy_get_version(globals.pointers),
+                0,
+                globals.seat,
+                nullptr);
+        }
+        if (wl_display_roundtrip(display) < 0) {
+            return 2;
+        }
+        std::puts("ready");
+        std::fflush(stdout);
+        pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {wl_display_get_fd(display), POLLIN, 0}};
+        char byte = 0;
+        while (wl_display_flush(display) >= 0) {
+            watched[0].revents = 0;
+            watched[1].revents = 0;
+            if (poll(watched, 2, -1) < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                break;
+            }
+            if (watched[0].revents != 0 && read(STDIN_FILENO, &byte, 1) <= 0) {
+                break;
+            }
+            if (watched[1].revents != 0 && wl_display_dispatch(display) < 0) {
+                return 2;
+            }
+        }
+        wl_display_disconnect(display);
+        xkb_keymap_unref(keymap);
+        xkb_context_unref(context);
+        return 0;
     }
     {
         Keyboard keyboard(device, globals.fakeInput, keymap);

@@ -11,10 +11,12 @@
 #include <nlohmann/json.hpp>
 
 #include <QPoint>
+#include <QProcess>
 #include <QRect>
 #include <QStringList>
 
 #include "Brantle/tests/x11/LiveInstance.h"
+#include "testsupport/EndsWithProgram.h"
 #include "testsupport/SwaySession.h"
 
 namespace testsupport
@@ -48,6 +50,30 @@ protected:
         m_keyboard = m_program.parent_path().parent_path() / "testsupport/virtual-keyboard";
         ASSERT_TRUE(std::filesystem::exists(m_keyboard)) << "the test keyboard is not built at " << m_keyboard;
         m_environment.remove(QStringLiteral("DISPLAY"));
+        // A keyboard and a pointer plugged in before the instance starts, as a machine's are: the instance binds them
+        // at its start. Without them each typing would plug a keyboard in just before its keys, which a busy instance
+        // may not have bound yet when they come, and loses.
+        m_plugged.setProcessEnvironment(m_environment);
+        m_plugged.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        endWithTestProgram(m_plugged);
+        m_plugged.start(QString::fromStdString(m_keyboard.string()), {QStringLiteral("--stay")});
+        ASSERT_TRUE(waitUntil(
+                        [this] {
+                            return m_plugged.canReadLine() || m_plugged.state() == QProcess::NotRunning;
+                        },
+                        deadline)
+            && m_plugged.readLine().trimmed() == "ready")
+            << "the test keyboard could not be plugged in";
+    }
+
+    void TearDown() override
+    {
+        LiveInstanceTest::TearDown();
+        m_plugged.closeWriteChannel();
+        if (!m_plugged.waitForFinished(5000)) {
+            m_plugged.kill();
+            m_plugged.waitForFinished(5000);
+        }
     }
 
     /// Types keys (`1`, `shift+1`, `Escape`, `ctrl+Next`) into the focused window, a little apart.
@@ -137,6 +163,7 @@ protected:
     static QRect output() { return {0, 0, 1280, 800}; }
 
     std::filesystem::path m_keyboard;
+    QProcess m_plugged;
 };
 
 } // namespace testsupport

@@ -86,14 +86,15 @@ protected:
         return pid.isValid() && pid.value() != 0 ? std::optional(pid.value()) : std::nullopt;
     }
 
-    // A press and, a moment later, the release of the first button at `at` (as a person clicks).
-    bool clickAt(QPoint at) const
+    // A press and, a moment later, the release of the first button at `at` (as a person clicks); with `instant`,
+    // the release at once (as a touchpad's tap).
+    bool clickAt(QPoint at, bool instant = false) const
     {
-        return xdotool({QStringLiteral("mousemove"),
-                   QString::number(at.x()),
-                   QString::number(at.y()),
-                   QStringLiteral("mousedown"),
-                   QStringLiteral("1")})
+        const QStringList move{QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())};
+        if (instant) {
+            return xdotool(move + QStringList{QStringLiteral("click"), QStringLiteral("1")});
+        }
+        return xdotool(move + QStringList{QStringLiteral("mousedown"), QStringLiteral("1")})
             && xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
     }
 };
@@ -191,16 +192,18 @@ TEST_F(NoClickLostX11, AClickOnThePickerItselfKeepsItAskingWithTheKeys)
     struct Case {
         const char *name;
         QPoint (*spot)(const QRect &frame);
+        bool instant = false;
+    };
+    const auto header = [](const QRect &frame) {
+        return QPoint(frame.center().x(), frame.top() + 28);
     };
     const Case cases[] = {
-        {"its header",
-            [](const QRect &frame) {
-                return QPoint(frame.center().x(), frame.top() + 28);
-            }},
+        {"its header", header},
         {"the blank area beside the tiles",
             [](const QRect &frame) {
                 return QPoint(frame.left() + 7, frame.center().y());
             }},
+        {"its header, an instant click", header, true},
     };
     int run = 0;
     std::vector<std::string> links;
@@ -211,7 +214,7 @@ TEST_F(NoClickLostX11, AClickOnThePickerItselfKeepsItAskingWithTheKeys)
         open({link});
         const std::optional<QRect> frame = waitForPicker();
         ASSERT_TRUE(frame);
-        ASSERT_TRUE(clickAt(c.spot(*frame)));
+        ASSERT_TRUE(clickAt(c.spot(*frame), c.instant));
         // the picker still asks, with the keys: the next key is its
         const std::optional<QRect> after = waitForPicker();
         ASSERT_TRUE(after) << "the click closed the picker or left it without the keys";

@@ -1,5 +1,5 @@
 // The picker of a real instance when another window takes the keyboard: a program's new window (a browser starting
-// for the link before) or a window given the keys does not end it; a click elsewhere does.
+// for the link before) or a window given the keys does not end it; a click elsewhere does, however short.
 #include <optional>
 #include <string>
 
@@ -127,28 +127,74 @@ TEST_F(PickerX11, TheWindowOfTheFirstLinksBrowserDoesNotTakeTheSecondLinksPicker
     EXPECT_FALSE(opened("google-chrome", first));
 }
 
-TEST_F(PickerX11, AClickElsewhereDropsTheLink)
+TEST_F(PickerX11, AClickElsewhereDropsTheLinkHoweverShort)
 {
-    const std::string link = "https://www.example.com/elsewhere";
-    open({link});
-    ASSERT_TRUE(waitForPicker());
-    OtherWindow other;
-    other.window().show();
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            return visibleWindow(QStringLiteral("Another Program")).has_value();
-        },
-        deadline));
-    // the button is down on the other window as it takes the keyboard: the user clicked there
-    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"),
-        QStringLiteral("60"),
-        QStringLiteral("60"),
-        QStringLiteral("mousedown"),
-        QStringLiteral("1")}));
-    other.window().requestActivate();
-    waitForPickerGone();
-    ASSERT_TRUE(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
-    EXPECT_FALSE(openedAnywhere(link));
+    struct Case {
+        const char *name;
+        QPoint at; ///< on the other window, or on the desktop beside everything
+        QStringList press; ///< what xdotool does there
+        bool takesKeys; ///< the window clicked takes the keyboard, as a window manager gives it
+        bool keysFirst; ///< the keyboard goes before the press comes
+        bool upAfter = false; ///< the button stays down until the picker has gone
+    };
+    const QPoint window(60, 60);
+    const QPoint desktop(1100, 700);
+    const QStringList instant{QStringLiteral("click"), QStringLiteral("1")};
+    const Case cases[] = {
+        {"the button held until the picker goes",
+            window,
+            {QStringLiteral("mousedown"), QStringLiteral("1")},
+            true,
+            false,
+            true},
+        {"an instant click (a touchpad's tap)", window, instant, true, false},
+        {"a press of 50 ms",
+            window,
+            {QStringLiteral("mousedown"),
+                QStringLiteral("1"),
+                QStringLiteral("sleep"),
+                QStringLiteral("0.05"),
+                QStringLiteral("mouseup"),
+                QStringLiteral("1")},
+            true,
+            false},
+        {"an instant click told after the keyboard went", window, instant, true, true},
+        {"an instant click on the desktop, which takes no keyboard", desktop, instant, false, false},
+    };
+    int run = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string link = "https://www.example.com/elsewhere" + std::to_string(run++);
+        ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(pointer.x()), QString::number(pointer.y())}));
+        open({link});
+        ASSERT_TRUE(waitForPicker());
+        OtherWindow other;
+        other.window().show();
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return visibleWindow(QStringLiteral("Another Program")).has_value();
+            },
+            deadline));
+        if (c.keysFirst) {
+            other.window().requestActivate();
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    return other.hadKeys();
+                },
+                deadline));
+        }
+        QStringList arguments{QStringLiteral("mousemove"), QString::number(c.at.x()), QString::number(c.at.y())};
+        arguments.append(c.press);
+        ASSERT_TRUE(xdotool(arguments));
+        if (c.takesKeys && !c.keysFirst) {
+            other.window().requestActivate();
+        }
+        waitForPickerGone();
+        if (c.upAfter) {
+            ASSERT_TRUE(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
+        }
+        EXPECT_FALSE(openedAnywhere(link));
+    }
 }
 
 TEST_F(PickerX11, QuittingWhileThePickerAsksSendsTheLinkWherePausedWould)
