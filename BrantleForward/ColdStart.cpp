@@ -139,6 +139,12 @@ int startDetached(const std::string &application,
     // links now, and a quit hands them on as it does for its own
     const sigset_t quit = quitSignals();
     const int signals = ::signalfd(-1, &quit, SFD_CLOEXEC | SFD_NONBLOCK);
+    const auto passOn = [signals, child] {
+        signalfd_siginfo received{};
+        while (signals >= 0 && ::read(signals, &received, sizeof received) == static_cast<ssize_t>(sizeof received)) {
+            ::kill(child, static_cast<int>(received.ssi_signo));
+        }
+    };
     std::string answered;
     bool ended = false;
     while (!ended) {
@@ -152,10 +158,7 @@ int startDetached(const std::string &application,
             break;
         }
         if (signals >= 0 && (waits[1].revents & POLLIN) != 0) {
-            signalfd_siginfo received{};
-            while (::read(signals, &received, sizeof received) == static_cast<ssize_t>(sizeof received)) {
-                ::kill(child, static_cast<int>(received.ssi_signo));
-            }
+            passOn();
         }
         if ((waits[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
             char chunk[4096];
@@ -167,6 +170,8 @@ int startDetached(const std::string &application,
         }
     }
     ::close(heard);
+    // a quit that came as the answer did is the application's too: this program ends without reading it
+    passOn();
     if (signals >= 0) {
         ::close(signals);
     }

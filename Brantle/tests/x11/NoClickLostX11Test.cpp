@@ -4,6 +4,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -123,6 +124,18 @@ struct Ended {
     qint64 signalledAtMs = -1;
     bool toInstance = false;
 };
+// True while `pid` runs: not yet ended, nor ended and waiting to be reaped.
+bool running(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) {
+        return false;
+    }
+    const auto close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
 Ended runAndTerminate(QProcess &process,
     std::chrono::milliseconds after,
     std::chrono::milliseconds deadline,
@@ -135,7 +148,8 @@ Ended runAndTerminate(QProcess &process,
     qint64 started = 0;
     QObject::connect(&signal, &QTimer::timeout, &process, [&] {
         ended.signalledAtMs = clock.elapsed();
-        if (process.state() != QProcess::NotRunning) {
+        // the command may have ended before this process heard of it: only a live one is signalled
+        if (process.state() != QProcess::NotRunning && running(static_cast<pid_t>(started))) {
             ::kill(static_cast<pid_t>(started), SIGTERM);
         } else if (const auto pid = instance()) {
             ended.toInstance = true;
