@@ -130,19 +130,8 @@ TEST_F(AccessibleChangesX11, ChipsMenuChipsAndTickBoxesTellTheirChanges)
     });
     EXPECT_TRUE(AccessibleReader::find(nodes, "combo box", "Fallback browser")->has("focused"));
     m_events->clear();
-    // the keys open its list on the current choice (a pop-up, which the bus lists under no application), go one down
-    // and take it
-    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Down")}));
-    ASSERT_TRUE(waitUntil([this] {
-        return run(QStringLiteral("xdotool"),
-                   {QStringLiteral("search"),
-                       QStringLiteral("--onlyvisible"),
-                       QStringLiteral("--name"),
-                       QStringLiteral("^$")})
-                   .first
-            == 0;
-    }));
-    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")}));
+    // the keys open its list, go one down and take it
+    ASSERT_TRUE(takeNextInList());
     EXPECT_TRUE(heard("object:selection-changed", "Fallback browser", 0)) << m_events->dump();
     nodes = readUntil([&before](const std::vector<AccessibleNode> &read) {
         const auto found = AccessibleReader::find(read, "combo box", "Fallback browser");

@@ -78,6 +78,21 @@ protected:
             app);
     }
 
+    // Opens the focused menu chip's list by keys on its current choice (a pop-up, which the bus lists under no
+    // application), goes one down and takes it; false when the list never showed or the keys were not sent.
+    bool takeNextInList()
+    {
+        return xdotool({QStringLiteral("key"), QStringLiteral("Down")}) && waitUntil([this] {
+            return run(QStringLiteral("xdotool"),
+                       {QStringLiteral("search"),
+                           QStringLiteral("--onlyvisible"),
+                           QStringLiteral("--name"),
+                           QStringLiteral("^$")})
+                       .first
+                == 0;
+        }) && xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")});
+    }
+
     std::optional<AccessibleReader> m_reader;
     std::map<std::string, std::shared_ptr<AtspiAccessible>> m_apps;
 

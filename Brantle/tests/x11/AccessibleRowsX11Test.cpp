@@ -174,17 +174,7 @@ TEST_F(AccessibleRowsX11, ChosenValuesAreToldByTheirOwnElementAndAddedRulesAreSa
     ASSERT_TRUE(chip.grabFocus()) << chip.describe();
     ASSERT_TRUE(heard("focus:", "Open in", 0)) << m_events->dump();
     m_events->clear();
-    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Down")}));
-    ASSERT_TRUE(waitUntil([this] {
-        return run(QStringLiteral("xdotool"),
-                   {QStringLiteral("search"),
-                       QStringLiteral("--onlyvisible"),
-                       QStringLiteral("--name"),
-                       QStringLiteral("^$")})
-                   .first
-            == 0;
-    }));
-    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")}));
+    ASSERT_TRUE(takeNextInList());
     EXPECT_TRUE(heard("object:selection-changed", "Open in", 0)) << m_events->dump();
     nodes = readUntil([&chip](const std::vector<AccessibleNode> &read) {
         const auto found = AccessibleReader::find(read, "combo box", "Open in");
