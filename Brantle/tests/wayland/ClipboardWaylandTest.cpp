@@ -69,6 +69,8 @@ TEST_F(ClipboardMutter, ALinkCopiedInAnotherWindowIsRead)
     const Run run = openClipboard();
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
+    // asked once, by the instance: mutter keeps no copy of a link list
+    EXPECT_TRUE(owner->waitFor("asked", deadline));
     EXPECT_EQ(owner->count("asked"), 1);
 }
 

@@ -200,10 +200,11 @@ TEST_F(ClipboardX11, ClicksAreAnsweredWhileManyCallersWaitForASilentOwner)
 {
     ASSERT_TRUE(own({QStringLiteral("--silent"), QStringLiteral("https://www.example.com/stuck")}));
     // the clicks go straight to a browser, with no picker to answer
-    const QDBusReply<QString> rule = callAction(m_bus->connection(),
+    QDBusPendingCall newRule = callAction(m_bus->connection(),
         "NewRule",
-        {QStringLiteral("www.example.com"), QString(), QStringLiteral("com.brave.Browser"), QString()})
-                                         .reply();
+        {QStringLiteral("www.example.com"), QString(), QStringLiteral("com.brave.Browser"), QString()});
+    newRule.waitForFinished();
+    const QDBusReply<QString> rule(newRule.reply());
     ASSERT_TRUE(rule.isValid()) << rule.error().message().toStdString();
     const ClipboardFlood flood(m_bus->address(), 100, [this](QDBusConnection bus) {
         return callAction(bus, "OpenClipboard", {QString()});
