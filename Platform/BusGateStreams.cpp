@@ -253,20 +253,24 @@ void GateStreams::lookAtCall()
         BusFrame::fieldsOf(header, std::string_view(m_down.pending).substr(BusFrame::fixedSize));
     const std::uint64_t cost = header.size() + perCall;
     const bool wide = fields.interface == m_limits.wideInterface && fields.member == m_limits.wideMember;
-    const std::uint64_t limit = wide ? m_limits.message : std::min(m_limits.call, m_limits.message);
+    const bool shared = !m_limits.sharedMember.empty() && fields.interface == m_limits.sharedInterface
+        && fields.member == m_limits.sharedMember;
+    const std::uint64_t limit = wide ? m_limits.message
+        : shared                     ? std::min({m_limits.call, m_limits.message, m_limits.small})
+                                     : std::min(m_limits.call, m_limits.message);
     const bool fits = header.size() <= limit;
     if (fits && fields.sender && !m_calls.contains({*fields.sender, header.serial})) {
-        if (const std::optional<bool> smallRoom =
-                roomFor(*fields.sender, cost, wide, header.size() <= m_limits.small)) {
+        if (const std::optional<Room> room =
+                roomFor(*fields.sender, cost, wide, header.size() <= m_limits.small, shared)) {
             if (!header.expectsReply()) {
                 // the client answers, so the gate sees the call handled; the answer goes no further
                 m_down.pending[2] = static_cast<char>(header.flags & ~BusFrame::noReplyExpected);
             }
-            m_calls.emplace(std::pair{*fields.sender, header.serial}, Call{cost, header.expectsReply(), *smallRoom});
-            (*smallRoom ? m_smallWaiting : m_waiting) += cost;
+            m_calls.emplace(std::pair{*fields.sender, header.serial}, Call{cost, header.expectsReply(), *room});
+            taken(*room) += cost;
             ++m_callers[*fields.sender].waiting;
             m_holder = *fields.sender;
-            m_holding = Held{std::move(m_down.pending), 0, fields.destination == fields.sender};
+            m_holding = Held{std::move(m_down.pending), 0, fields.destination == fields.sender, shared};
             // one block of the call's size: grown piece by piece, a large call would leave the heap scattered
             m_holding.bytes.reserve(header.size());
             m_down.pending.clear();
@@ -311,7 +315,7 @@ void GateStreams::holdCall()
 void GateStreams::handOn()
 {
     // nothing goes between the bytes of a message passing to the client
-    while (m_handed < handing && m_down.phase != Stream::Phase::pass) {
+    while (m_down.phase != Stream::Phase::pass) {
         Caller *next = nullptr;
         std::uint64_t earliest = std::numeric_limits<std::uint64_t>::max();
         for (auto &[name, caller] : m_callers) {
@@ -320,7 +324,8 @@ void GateStreams::handOn()
             }
         }
         for (auto &[name, caller] : m_callers) {
-            if (caller.held.empty() || (caller.held.front().toItself && caller.held.front().order != earliest)) {
+            if (caller.held.empty() || (caller.held.front().toItself && caller.held.front().order != earliest)
+                || (!caller.held.front().shared && m_handed >= handing)) {
                 continue;
             }
             if (next == nullptr || caller.handed < next->handed
@@ -338,25 +343,44 @@ void GateStreams::handOn()
         } else {
             m_down.out += bytes;
         }
+        // a shared call waits for a job all of them wait for, and takes no turn from the others
+        m_handed += next->held.front().shared ? 0 : 1;
         next->held.pop_front();
         ++next->handed;
-        ++m_handed;
     }
 }
 
-std::optional<bool> GateStreams::roomFor(const std::string &caller, std::uint64_t cost, bool wide, bool small) const
+std::optional<GateStreams::Room>
+GateStreams::roomFor(const std::string &caller, std::uint64_t cost, bool wide, bool small, bool shared) const
 {
     const auto held = m_callers.find(caller);
     if (held != m_callers.end() && held->second.waiting >= m_limits.perCaller) {
         return std::nullopt;
     }
+    if (shared) {
+        // never any other room: however many wait for the shared job, the room of other calls stays theirs
+        return m_sharedWaiting + cost <= m_limits.sharedWaiting ? std::optional(Room::shared) : std::nullopt;
+    }
     if (m_waiting + cost <= (wide ? m_limits.waiting : m_limits.callWaiting)) {
-        return false;
+        return Room::main;
     }
     if (small && m_smallWaiting + cost <= m_limits.smallWaiting) {
-        return true;
+        return Room::small;
     }
     return std::nullopt;
+}
+
+std::uint64_t &GateStreams::taken(Room room)
+{
+    switch (room) {
+    case Room::small:
+        return m_smallWaiting;
+    case Room::shared:
+        return m_sharedWaiting;
+    case Room::main:
+        break;
+    }
+    return m_waiting;
 }
 
 void GateStreams::lookAtAnswer()
@@ -368,10 +392,12 @@ void GateStreams::lookAtAnswer()
     if (fields.destination && fields.replySerial) {
         const auto call = m_calls.find({*fields.destination, *fields.replySerial});
         if (call != m_calls.end()) {
-            (call->second.smallRoom ? m_smallWaiting : m_waiting) -= call->second.cost;
+            taken(call->second.room) -= call->second.cost;
             wanted = call->second.answerWanted;
             // the client answers only calls handed to it
-            m_handed -= m_handed > 0 ? 1 : 0;
+            if (call->second.room != Room::shared) {
+                m_handed -= m_handed > 0 ? 1 : 0;
+            }
             const auto caller = m_callers.find(*fields.destination);
             if (caller != m_callers.end() && --caller->second.waiting == 0) {
                 m_callers.erase(caller);

@@ -33,6 +33,12 @@ struct GateLimits {
     std::uint64_t smallWaiting = 0;
     /// The most calls of one caller that may wait at once, so that no caller fills the room alone.
     std::uint32_t perCaller = 0;
+    /// Calls of `sharedMember` of `sharedInterface` all wait for one slow job and are answered together when it
+    /// ends: of at most `small` bytes each, they take room of `sharedWaiting` of their own and nothing else, and are
+    /// handed on at once without waiting for their turn, so however many wait a click finds room and its turn.
+    std::string sharedInterface;
+    std::string sharedMember;
+    std::uint64_t sharedWaiting = 0;
 };
 
 /// The two streams between a client and the bus. First the authentication's lines pass both ways, except the
@@ -41,18 +47,19 @@ struct GateLimits {
 /// and not yet answered by the client leave no room for it or its caller has as many waiting as it may; a call among
 /// them that waits for a reply gets an error reply (`InstanceClient::busyError` when it may be sent again shortly),
 /// put into the client's stream between two of its messages. The calls let in are handed to the client a few at a
-/// time, those of the caller handed the fewest first (a caller's own in order; a call of the client to itself after
-/// every call let in before it), so a click waits for no flood of other callers. The client's error answer of the bus
-/// library's own errors (an unknown object or method, which repeat what was called) goes without its text when it is
-/// long. A call that passes is answered by the client even when its caller wants no answer (that answer goes no
-/// further), so what waits is always known. Whatever a side is given comes out of the other side's buffer, which the
-/// caller writes and empties.
+/// time (the shared calls at once, beside them), those of the caller handed the fewest first (a caller's own in order;
+/// a call of the client to itself after every call let in before it), so a click waits for no flood of other callers.
+/// The client's error answer of the bus library's own errors (an unknown object or method, which repeat what was
+/// called) goes without its text when it is long. A call that passes is answered by the client even when its caller
+/// wants no answer (that answer goes no further), so what waits is always known. Whatever a side is given comes out of
+/// the other side's buffer, which the caller writes and empties.
 class GateStreams final
 {
 public:
     /// What a call passed to the client counts for besides its bytes: the client's own bookkeeping of it.
     static constexpr std::uint64_t perCall = 4096;
-    /// The most calls handed to the client and not yet answered; the others let in wait in the gate for their turn.
+    /// The most calls handed to the client and not yet answered, the shared ones aside; the others let in wait in the
+    /// gate for their turn.
     static constexpr std::uint32_t handing = 4;
 
     /// Streams letting messages through from the bus within `limits`.
@@ -87,11 +94,17 @@ private:
         std::string out;
     };
 
+    // The room a call takes: the one all calls share, the one only small calls use, or the shared calls' own.
+    enum class Room {
+        main,
+        small,
+        shared
+    };
+
     struct Call {
         std::uint64_t cost = 0;
         bool answerWanted = true;
-        // taken from the room only small calls use
-        bool smallRoom = false;
+        Room room = Room::main;
     };
 
     // A call let in and not yet handed to the client, in the order of all such calls.
@@ -99,6 +112,8 @@ private:
         std::string bytes;
         std::uint64_t order = 0;
         bool toItself = false;
+        // handed on without waiting for a turn
+        bool shared = false;
     };
 
     // A caller with calls let in: those waiting for their turn, how many are not answered yet, how many were handed.
@@ -128,8 +143,10 @@ private:
     void handOn();
     /// Answers a call whose header fields are too many to look at, once they went by.
     void lookAtScannedCall();
-    /// The room a call of `caller` costing `cost` takes: none when there is none, else whether it is the small one.
-    std::optional<bool> roomFor(const std::string &caller, std::uint64_t cost, bool wide, bool small) const;
+    /// The room a call of `caller` costing `cost` takes; none when there is none.
+    std::optional<Room>
+    roomFor(const std::string &caller, std::uint64_t cost, bool wide, bool small, bool shared) const;
+    std::uint64_t &taken(Room room);
     /// Passes or swallows an answer of the client once its header fields came.
     void lookAtAnswer();
     void answer(const std::string &caller, std::string_view error, std::string_view text);
@@ -140,7 +157,8 @@ private:
     std::map<std::pair<std::string, std::uint32_t>, Call> m_calls;
     std::uint64_t m_waiting = 0;
     std::uint64_t m_smallWaiting = 0;
-    // the callers among them, and how many calls the client has to answer now
+    std::uint64_t m_sharedWaiting = 0;
+    // the callers among them, and how many calls the client has to answer now, the shared ones aside
     std::map<std::string, Caller> m_callers;
     std::uint32_t m_handed = 0;
     // the call let in whose bytes are coming, and the order of the last held

@@ -1,10 +1,9 @@
-// The clipboard read once: data control on Wayland, a window that takes the focus where there is none, a bounded
-// read of its own on X11, else Qt's.
+// The clipboard read once, off the main thread: data control on Wayland, a window of its own that takes the focus
+// where there is none, a bounded read of its own on X11; Qt's own clipboard only where there is no display server.
 #include "Platform/ClipboardReader.h"
 
 #include <chrono>
 #include <exception>
-#include <memory>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -15,13 +14,10 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QRasterWindow>
-#include <QTimer>
 #include <QUrl>
 
-#include "Platform/ActivationToken.h"
 #include "Platform/DataControlClipboard.h"
-#include "Platform/Launcher.h"
+#include "Platform/FocusedClipboard.h"
 #include "Platform/MainQueue.h"
 #include "Platform/PlatformError.h"
 #include "Platform/WindowSystem.h"
@@ -35,7 +31,7 @@ namespace
 
 // a clipboard owner answers in milliseconds; one that takes longer is stuck
 constexpr std::chrono::milliseconds dataControlBudget{2000};
-// showing a window and getting the focus takes a compositor a few frames, a loaded one longer
+// showing a window and giving it the focus takes a compositor a few frames, a loaded one longer
 constexpr std::chrono::milliseconds focusBudget{3000};
 
 using Outcome = ClipboardRead::Outcome;
@@ -45,7 +41,7 @@ ClipboardRead unreadable(std::string why)
     return ClipboardRead{Outcome::unreadable, {}, std::move(why)};
 }
 
-// What Qt's clipboard holds now: on X11 anyone's, on Wayland only while one of our windows has the focus.
+// What Qt's clipboard holds now, where no display server holds one (Qt's own, in this process).
 ClipboardRead fromQt()
 {
     const QClipboard *board = QGuiApplication::clipboard();
@@ -63,51 +59,6 @@ ClipboardRead fromQt()
         return ClipboardRead{Outcome::text, data->urls().front().toString().toStdString(), {}};
     }
     return ClipboardRead{Outcome::noText, {}, {}};
-}
-
-// Where the compositor hands the clipboard only to the focused client: a small window takes the focus with the
-// click's token, reads Qt's clipboard once it has it, and goes. Without the focus in time the clipboard is
-// unreadable.
-void readWithFocus(const std::string &token, std::function<void(ClipboardRead)> done)
-{
-    auto *window = new QRasterWindow;
-    window->setFlags(Qt::Window | Qt::FramelessWindowHint);
-    window->setTitle(QStringLiteral("Brantle Clipboard"));
-    window->resize(1, 1);
-    auto pending = std::make_shared<std::function<void(ClipboardRead)>>(std::move(done));
-    const auto answer = [window, pending](ClipboardRead read) {
-        if (!*pending) {
-            return;
-        }
-        const std::function<void(ClipboardRead)> done = std::exchange(*pending, {});
-        window->hide();
-        window->deleteLater();
-        done(std::move(read));
-    };
-    QObject::connect(window, &QWindow::activeChanged, window, [window, answer] {
-        if (window->isActive()) {
-            // the selection arrives with the keyboard focus: Qt has taken it once its events of this turn are done
-            QTimer::singleShot(0, window, [answer] {
-                ClipboardRead read = fromQt();
-                // Qt gives up on an owner that keeps its text to itself and hands on nothing
-                if (read.outcome == Outcome::text && read.text.empty()) {
-                    read = ClipboardRead{Outcome::ownerSilent, {}, "the clipboard's owner handed no text over"};
-                }
-                answer(std::move(read));
-            });
-        }
-    });
-    QTimer::singleShot(focusBudget, window, [answer] {
-        answer(unreadable("no window of this program got the focus the compositor wants before it hands over the "
-                          "clipboard"));
-    });
-    window->show();
-    if (token.empty()) {
-        window->requestActivate();
-    } else {
-        // activated with the click's token once the compositor has drawn it
-        ActivationToken::bringForward(window, Activation{token, {}});
-    }
 }
 
 // The read under way and everyone waiting for it; touched on the main thread only.
@@ -150,11 +101,12 @@ void start(const std::string &token)
         answerAll(fromQt());
         return;
     }
+    const bool wayland = WindowSystem::wayland();
     // the compositor, the X server and the owner are waited for on a thread of its own, so the windows stay alive
     // meanwhile, and an owner that is this program answers from the main thread
     std::thread reader;
     try {
-        reader = std::thread([display, x11, token] {
+        reader = std::thread([display, x11, wayland, token] {
             std::optional<ClipboardRead> read;
             try {
                 read = DataControlClipboard::read(display, dataControlBudget);
@@ -162,18 +114,15 @@ void start(const std::string &token)
                     // Qt's read would wait on the main thread for an owner that may never answer
                     read = X11Clipboard::read(*x11, dataControlBudget)
                                .value_or(unreadable("the X server took no connection to read the clipboard on"));
+                } else if (!read && wayland) {
+                    // so would Qt's read with the focus: a window of its own takes it here instead
+                    read = FocusedClipboard::read(display, token, focusBudget, dataControlBudget);
                 }
             } catch (const std::exception &error) {
                 read = unreadable(error.what());
             }
-            MainQueue::post([read = std::move(read), token] {
-                if (read) {
-                    answerAll(*read);
-                } else if (WindowSystem::wayland()) {
-                    readWithFocus(token, answerAll);
-                } else {
-                    answerAll(fromQt());
-                }
+            MainQueue::post([read = std::move(read)] {
+                answerAll(read ? *read : fromQt());
             });
         });
     } catch (const std::system_error &error) {

@@ -1,17 +1,13 @@
 // The clipboard read through the compositor's data-control interface, on a connection of its own.
 #include "Platform/DataControlClipboard.h"
 
-#include <cerrno>
 #include <cstring>
 #include <map>
 #include <vector>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
 #include <wayland-client.h>
 
-#include "Platform/WaitReadable.h"
+#include "Platform/WaylandOffer.h"
 #include "wlr-data-control-unstable-v1-client-protocol.h"
 
 namespace platform::DataControlClipboard
@@ -20,7 +16,8 @@ namespace platform::DataControlClipboard
 namespace
 {
 
-using Clock = std::chrono::steady_clock;
+using Clock = WaylandOffer::Clock;
+using WaylandOffer::roundTrip;
 
 // Some compositors look a client up before they answer it (KWin reads the whole program file, hundreds of
 // megabytes with debug information): seconds that are no owner's.
@@ -110,70 +107,6 @@ void primarySelection(void *, zwlr_data_control_device_v1 *, zwlr_data_control_o
 
 const zwlr_data_control_device_v1_listener deviceListener{dataOffer, selection, finished, primarySelection};
 
-void synced(void *data, wl_callback *callback, std::uint32_t)
-{
-    *static_cast<bool *>(data) = true;
-    wl_callback_destroy(callback);
-}
-
-const wl_callback_listener syncListener{synced};
-
-// Sends what is queued and waits, at most until `deadline`, for the compositor to answer everything asked so far;
-// false when it does not answer in time or the connection fails.
-bool roundTrip(wl_display *display, Clock::time_point deadline)
-{
-    bool done = false;
-    wl_callback *callback = wl_display_sync(display);
-    wl_callback_add_listener(callback, &syncListener, &done);
-    while (!done) {
-        while (wl_display_prepare_read(display) != 0) {
-            if (wl_display_dispatch_pending(display) < 0) {
-                return false;
-            }
-        }
-        if (done) {
-            wl_display_cancel_read(display);
-            break;
-        }
-        if (wl_display_flush(display) < 0 && errno != EAGAIN) {
-            wl_display_cancel_read(display);
-            return false;
-        }
-        pollfd ready{wl_display_get_fd(display), POLLIN, 0};
-        if (::poll(&ready, 1, millisecondsLeft(deadline)) <= 0) {
-            // the callback stays with the connection, which is closed next
-            wl_display_cancel_read(display);
-            return false;
-        }
-        if (wl_display_read_events(display) < 0 || wl_display_dispatch_pending(display) < 0) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// Reads the pipe to its end, at most `ClipboardText::maxBytes` and until `deadline`; nothing when the owner did
-// not finish writing in time.
-std::optional<std::string> drain(int fd, Clock::time_point deadline)
-{
-    std::string data;
-    char buffer[4096];
-    while (data.size() < ClipboardText::maxBytes) {
-        if (!waitReadable(fd, deadline)) {
-            return std::nullopt;
-        }
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
-            continue;
-        }
-        if (got <= 0) {
-            break;
-        }
-        data.append(buffer, static_cast<std::size_t>(got));
-    }
-    return data;
-}
-
 ClipboardRead unreadable(std::string why)
 {
     return ClipboardRead{ClipboardRead::Outcome::unreadable, {}, std::move(why)};
@@ -216,26 +149,13 @@ std::optional<ClipboardRead> read(const std::string &display, std::chrono::milli
     if (session.selection == nullptr) {
         return ClipboardRead{ClipboardRead::Outcome::empty, {}, {}};
     }
-    const std::optional<std::string> type = ClipboardText::preferredType(session.offers[session.selection]);
-    if (!type) {
-        return ClipboardRead{ClipboardRead::Outcome::noText, {}, {}};
-    }
-    int pipe[2];
-    if (::pipe2(pipe, O_CLOEXEC) != 0) {
-        return unreadable(std::string("no pipe: ") + std::strerror(errno));
-    }
-    zwlr_data_control_offer_v1_receive(session.selection, type->c_str(), pipe[1]);
-    // the request took a copy of the writing end: ours must be closed for the end of the data to show
-    ::close(pipe[1]);
-    const bool sent = roundTrip(session.display, deadline);
-    std::optional<std::string> data = sent ? drain(pipe[0], deadline) : std::nullopt;
-    ::close(pipe[0]);
-    if (!data) {
-        return ClipboardRead{ClipboardRead::Outcome::ownerSilent,
-            {},
-            "the clipboard's owner did not hand its text over in time"};
-    }
-    return ClipboardRead{ClipboardRead::Outcome::text, ClipboardText::textOf(*type, *data), {}};
+    return WaylandOffer::read(
+        session.display,
+        session.offers[session.selection],
+        [offer = session.selection](const char *type, int fd) {
+            zwlr_data_control_offer_v1_receive(offer, type, fd);
+        },
+        deadline);
 }
 
 } // namespace platform::DataControlClipboard

@@ -243,7 +243,8 @@ static_assert(SingleInstance::OpenLimits{}.uris * 8 < (1U << 19), "the links' fr
 // one Open call of the largest size, or two of any other call (whose links and names are far shorter), with room
 // for the small calls of other callers meanwhile. Calls of a click's size (a few hundred bytes; 64 KiB at most) have
 // 2 MiB more that no larger call takes, and no caller has more than four calls waiting: however many large calls
-// others send, a click finds room.
+// others send, a click finds room. The calls waiting for the clipboard's read (a few KiB each as the instance holds
+// them, some 250 at once) have 1 MiB of their own, so a silent clipboard owner keeps no click waiting.
 GateLimits gateLimits()
 {
     constexpr std::uint64_t otherCalls = 4U << 20;
@@ -255,7 +256,10 @@ GateLimits gateLimits()
         2 * otherCalls + (1U << 20),
         64U << 10,
         2U << 20,
-        4};
+        4,
+        SingleInstance::sharedCallInterface,
+        SingleInstance::sharedCallMember,
+        1U << 20};
 }
 
 // Said once a run: without the gate an oversized call is read whole before it is refused. Without any session bus

@@ -56,6 +56,8 @@ public:
 /// for small calls besides, and 2 MiB more for calls of a click's size only) or its caller has four waiting; a call
 /// among them is answered with org.freedesktop.DBus.Error.LimitsExceeded when too large, else with
 /// `InstanceClient::busyError`, and other callers are answered meanwhile, the caller handed the fewest calls first.
+/// Calls of `sharedCallMember`, which all wait for one read of the clipboard, have 1 MiB of their own instead and are
+/// handed on at once.
 class SingleInstance final : public QObject
 {
     Q_OBJECT
@@ -64,6 +66,9 @@ class SingleInstance final : public QObject
 public:
     /// The interface served: "org.freedesktop.Application".
     static constexpr const char *interfaceName = "org.freedesktop.Application";
+    /// The call of the adaptors that waits for the clipboard's read, shared by all made while it runs.
+    static constexpr const char *sharedCallInterface = "com.gantrix.Brantle.Actions";
+    static constexpr const char *sharedCallMember = "OpenClipboard";
     /// The most links one Open call may carry, and the most characters they may have together; a larger call is
     /// answered with org.freedesktop.DBus.Error.LimitsExceeded before anything else is made of it.
     struct OpenLimits {

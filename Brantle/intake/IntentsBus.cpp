@@ -24,6 +24,9 @@ namespace brantle
 namespace
 {
 
+// the bus gate hands the clipboard's callers on by this name, without waiting for their turn
+static_assert(std::string_view(IntentsBus::interfaceName) == platform::SingleInstance::sharedCallInterface);
+
 // The most characters a name or site handed to an action may have; far more than any has.
 constexpr qsizetype maxNameLength = 4096;
 

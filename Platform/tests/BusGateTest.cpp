@@ -154,9 +154,27 @@ constexpr std::uint64_t small = 4096;
 constexpr std::uint64_t smallWaiting = 8 * (small + 4096);
 constexpr std::uint32_t perCaller = 4;
 
+// Limits with room for clicks, and `shared` bytes for the calls of "Other", which all wait for one job of the client.
+GateLimits clickLimits(std::uint64_t shared = 0)
+{
+    return GateLimits{limit,
+        limit / 4,
+        "org.example.A",
+        "Take",
+        waiting,
+        waiting,
+        small,
+        smallWaiting,
+        perCaller,
+        "org.example.A",
+        shared > 0 ? "Other" : "",
+        shared};
+}
+
 // The gate over a bus the test plays, and the client connected to it.
 struct Rig {
-    explicit Rig(GateLimits limits = {limit, limit / 4, "org.example.A", "Take", waiting, waiting, 0, 0, 100})
+    explicit Rig(
+        GateLimits limits = {limit, limit / 4, "org.example.A", "Take", waiting, waiting, 0, 0, 100, {}, {}, 0})
     {
         int pair[2] = {-1, -1};
         EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
@@ -512,8 +530,7 @@ TEST(BusGate, LeavesAClickRoomAndItsTurnWhateverOthersKeepWaiting)
     };
     for (const Attack &attack : attacks) {
         SCOPED_TRACE(attack.label);
-        Rig rig(
-            GateLimits{limit, limit / 4, "org.example.A", "Take", waiting, waiting, small, smallWaiting, perCaller});
+        Rig rig(clickLimits());
         ASSERT_NE(rig.gate, nullptr);
         rig.authenticate();
         std::uint32_t marks = 100000;
@@ -570,6 +587,76 @@ TEST(BusGate, LeavesAClickRoomAndItsTurnWhateverOthersKeepWaiting)
             handedOn();
         }
         EXPECT_EQ(clicks, 40);
+    }
+}
+
+// Calls that all wait for one slow job of the client (as many callers asking for the clipboard while its owner is
+// silent) are handed on at once and bounded by a room of their own, past which their callers hear Busy: a click of
+// another caller is handed on at once however many of them wait, and their room is free again once answered.
+TEST(BusGate, CallsSharingOneJobNeverTakeAClicksRoomOrTurn)
+{
+    constexpr std::size_t sharedSize = 300;
+    constexpr int room = 20;
+    struct Flood {
+        const char *label;
+        int callers;
+        int calls;
+        int letIn;
+    };
+    const Flood floods[] = {
+        {"many callers with one call each", 40, 1, room},
+        {"one caller with many calls", 1, 12, static_cast<int>(perCaller)},
+        {"a few callers with many calls", 3, 6, 3 * static_cast<int>(perCaller)},
+    };
+    for (const Flood &flood : floods) {
+        SCOPED_TRACE(flood.label);
+        Rig rig(clickLimits(room * (sharedSize + GateStreams::perCall)));
+        ASSERT_NE(rig.gate, nullptr);
+        rig.authenticate();
+        std::uint32_t marks = 100000;
+        const auto flooding = [&] {
+            std::vector<std::string> calls;
+            for (int call = 0; call < flood.calls; ++call) {
+                for (int caller = 0; caller < flood.callers; ++caller) {
+                    calls.push_back(message(Kind::otherCall,
+                        little,
+                        static_cast<std::uint32_t>(call + 1),
+                        sharedSize,
+                        ":1." + std::to_string(100 + caller)));
+                }
+            }
+            return sendFromBus(rig, calls, marks);
+        };
+        const Tally held = flooding();
+        EXPECT_EQ(held.busy, flood.callers * flood.calls - flood.letIn);
+        // all handed on at once, not a few at a time
+        EXPECT_EQ(held.passed.size(), static_cast<std::size_t>(flood.letIn));
+
+        // none of them answered, each click of another caller is let in and handed on at once, the first few of them
+        // left waiting too (as many as the client is handed of other calls at a time, but one)
+        int clicks = 0;
+        for (int click = 0; click < 40; ++click) {
+            const std::string caller = ":2." + std::to_string(click);
+            const std::string sent = message(Kind::call, little, 7, 300, caller);
+            const Tally one = sendFromBus(rig, {sent}, marks);
+            clicks += one.passed.size() == 1 && one.passed.front() == sent && one.busy == 0 ? 1 : 0;
+            if (click >= static_cast<int>(GateStreams::handing) - 1) {
+                const std::string answer = answerTo(7, ++marks, caller.c_str());
+                writeAll(rig.client, answer);
+                EXPECT_EQ(readMessage(rig.bus), answer);
+            }
+        }
+        EXPECT_EQ(clicks, 40);
+
+        // the job ends: every waiting call is answered, and as many are let in again
+        for (const std::string &call : held.passed) {
+            const std::string answer = answerToHanded(call, ++marks);
+            writeAll(rig.client, answer);
+            EXPECT_EQ(readMessage(rig.bus), answer);
+        }
+        const Tally again = flooding();
+        EXPECT_EQ(again.busy, held.busy);
+        EXPECT_EQ(again.passed.size(), held.passed.size());
     }
 }
 

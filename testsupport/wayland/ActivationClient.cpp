@@ -1,13 +1,17 @@
 // A plain Wayland client for the activation tests: it maps one small window of its own on the compositor named by
 // WAYLAND_DISPLAY, reports on its output when that window gets and loses the keyboard, and, asked on its input,
 // gets an activation token (xdg-activation) for its window and the serial of its last key or button press (its
-// focus before any), as toolkits do for the click that starts another program.
+// focus before any), as toolkits do for the click that starts another program. It also copies a link as an
+// application does, with the keyboard (wl_data_device, the only clipboard a compositor without data control has).
 //
 //     activation-client [TITLE [APP-ID]]
 //                                    input lines: "token" asks for a token, "activate TOKEN" activates the
-//                                    client's own window with a token
+//                                    client's own window with a token, "copy LINK" puts LINK on the clipboard as
+//                                    a link list (while the window has the keyboard), "copy-silent LINK" offers it
+//                                    and never hands it over, as a stuck application
 //     output lines:                  "mapped", "focus in", "focus out", "key CODE" (a key pressed in the window,
-//                                    its evdev code), "token VALUE" ("token" alone: none came)
+//                                    its evdev code), "token VALUE" ("token" alone: none came), "copied" once
+//                                    the compositor has the selection, "asked" for each request for it
 //
 // Exit status 0 when its input ends, 2 when the compositor could not be reached or lacks what the client needs.
 #include <cerrno>
@@ -16,6 +20,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <poll.h>
 #include <sys/mman.h>
@@ -38,6 +43,13 @@ struct Client {
     wl_seat *seat = nullptr;
     xdg_wm_base *shell = nullptr;
     xdg_activation_v1 *activation = nullptr;
+    wl_data_device_manager *dataManager = nullptr;
+    wl_data_device *dataDevice = nullptr;
+    wl_data_source *source = nullptr;
+    std::string copied;
+    bool silent = false;
+    // the silent owner's requests, held open
+    std::vector<int> held;
     wl_surface *surface = nullptr;
     wl_keyboard *keyboard = nullptr;
     wl_pointer *pointer = nullptr;
@@ -147,6 +159,9 @@ void global(void *data, wl_registry *registry, std::uint32_t name, const char *i
     } else if (wanted == xdg_wm_base_interface.name) {
         client->shell = static_cast<xdg_wm_base *>(wl_registry_bind(registry, name, &xdg_wm_base_interface, 1));
         xdg_wm_base_add_listener(client->shell, &shellListener, client);
+    } else if (wanted == wl_data_device_manager_interface.name) {
+        client->dataManager = static_cast<wl_data_device_manager *>(
+            wl_registry_bind(registry, name, &wl_data_device_manager_interface, 1));
     } else if (wanted == xdg_activation_v1_interface.name) {
         client->activation =
             static_cast<xdg_activation_v1 *>(wl_registry_bind(registry, name, &xdg_activation_v1_interface, 1));
@@ -205,6 +220,52 @@ void requestToken(Client &client)
     say(client.token.empty() ? "token" : "token " + client.token);
 }
 
+// ---- the clipboard ----
+
+void sourceTarget(void *, wl_data_source *, const char *) { }
+void sourceSend(void *data, wl_data_source *, const char *, std::int32_t fd)
+{
+    auto *client = static_cast<Client *>(data);
+    say("asked");
+    if (client->silent) {
+        client->held.push_back(fd);
+        return;
+    }
+    const char *at = client->copied.data();
+    std::size_t left = client->copied.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, at, left);
+        if (written <= 0 && errno != EINTR) {
+            break;
+        }
+        at += written > 0 ? written : 0;
+        left -= written > 0 ? static_cast<std::size_t>(written) : 0;
+    }
+    ::close(fd);
+}
+void sourceCancelled(void *, wl_data_source *source)
+{
+    wl_data_source_destroy(source);
+}
+// bound at version 1: the drag-and-drop events never come
+const wl_data_source_listener sourceListener{sourceTarget, sourceSend, sourceCancelled, nullptr, nullptr, nullptr};
+
+void copy(Client &client, const std::string &text, bool silent)
+{
+    if (client.dataDevice == nullptr) {
+        client.dataDevice = wl_data_device_manager_get_data_device(client.dataManager, client.seat);
+    }
+    client.copied = text;
+    client.silent = silent;
+    client.source = wl_data_device_manager_create_data_source(client.dataManager);
+    wl_data_source_add_listener(client.source, &sourceListener, &client);
+    // as a link list only: mutter keeps a copy of plain text the moment it is copied, asking its owner first
+    wl_data_source_offer(client.source, "text/uri-list");
+    wl_data_device_set_selection(client.dataDevice, client.source, client.focusSerial);
+    wl_display_roundtrip(client.display);
+    say("copied");
+}
+
 // Handles one line of the client's input; false when the input ended.
 bool command(Client &client)
 {
@@ -220,6 +281,10 @@ bool command(Client &client)
         pending.erase(0, end + 1);
         if (line == "token") {
             requestToken(client);
+        } else if (line.rfind("copy ", 0) == 0) {
+            copy(client, line.substr(5), false);
+        } else if (line.rfind("copy-silent ", 0) == 0) {
+            copy(client, line.substr(12), true);
         } else if (line.rfind("activate ", 0) == 0) {
             xdg_activation_v1_activate(client.activation, line.substr(9).c_str(), client.surface);
         }
@@ -241,8 +306,9 @@ int main(int argc, char **argv)
     wl_registry_add_listener(registry, &registryListener, &client);
     wl_display_roundtrip(client.display);
     if (client.compositor == nullptr || client.shm == nullptr || client.shell == nullptr || client.seat == nullptr
-        || client.activation == nullptr) {
-        std::fprintf(stderr, "activation-client: the compositor lacks a window shell, a seat or xdg-activation\n");
+        || client.activation == nullptr || client.dataManager == nullptr) {
+        std::fprintf(stderr,
+            "activation-client: the compositor lacks a window shell, a seat, xdg-activation or a clipboard\n");
         return 2;
     }
     client.surface = wl_compositor_create_surface(client.compositor);

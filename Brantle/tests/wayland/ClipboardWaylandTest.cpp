@@ -1,11 +1,14 @@
 // The command `brantle open-clipboard` of a real instance under a Wayland compositor (sway, KWin): the link on the
 // clipboard is owned by another client (the tests' clipboard owner), which Wayland hands to no window without the
 // focus, so the instance must read it through the compositor's data control. Where the clipboard gives no link the
-// command fails and says why.
+// command fails and says why. Under mutter, which has no data control, a window takes the focus to read it, and an
+// owner that never hands its text over holds no other call up meanwhile.
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include <QDBusPendingCallWatcher>
 #include <QProcess>
 
 #include "Brantle/model/BrantleIntentError.h"
@@ -14,6 +17,7 @@
 #include "Brantle/tests/x11/ClipboardInstance.h"
 #include "Brantle/tests/x11/PickerInstance.h"
 #include "BrantleCore/Words.h"
+#include "testsupport/MutterSession.h"
 
 using namespace brantle;
 using testsupport::waitUntil;
@@ -48,7 +52,69 @@ protected:
     bool own(const QStringList &arguments) { return ClipboardInstance::own("clipboard-owner", arguments); }
 };
 
+// The same under mutter, which has no data control: the owner is a window of another program that copied.
+class ClipboardMutter
+    : public testsupport::ClipboardInstance<
+          testsupport::PickerInstance<testsupport::CompositorInstanceTest<testsupport::MutterSession>>>
+{
+};
+
 } // namespace
+
+TEST_F(ClipboardMutter, WhatAnotherWindowCopiedIsReadOrSaysWhy)
+{
+    struct Case {
+        const char *name;
+        bool silent;
+        int status;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"a link", false, 0, ""},
+        // an owner that never hands its text over holds the command up only for a moment
+        {"a stuck owner", true, 1, Words::clipboardOwnerSilent() + "\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto owner = focusedClient();
+        ASSERT_TRUE(owner->copy("https://www.example.com/copied", c.silent, deadline));
+        const Run run = openClipboard();
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.err, c.said);
+        // asked once, by the instance: mutter keeps no copy of a link list
+        EXPECT_TRUE(owner->waitFor("asked", deadline));
+        EXPECT_EQ(owner->count("asked"), 1);
+    }
+}
+
+TEST_F(ClipboardMutter, AStuckOwnerHoldsNoOtherCallUp)
+{
+    const auto owner = focusedClient();
+    ASSERT_TRUE(owner->copy("https://www.example.com/stuck", true, deadline));
+
+    std::vector<std::string> answered;
+    QObject context;
+    const auto record = [&](QDBusPendingCall call, std::string name) {
+        auto *watcher = new QDBusPendingCallWatcher(call, &context);
+        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &context, [&answered, name] {
+            answered.push_back(name);
+        });
+    };
+    record(callAction(m_bus->connection(), "OpenClipboard", {QString()}), "clipboard");
+    // the read waits for the owner now
+    ASSERT_TRUE(owner->waitFor("asked", deadline));
+    record(callAction(m_bus->connection(), "WhereWillItOpen", {QStringLiteral("https://www.example.com/click")}),
+        "click");
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return answered.size() == 2;
+        },
+        deadline));
+    // the click was answered while the owner kept the read waiting
+    EXPECT_EQ(answered, (std::vector<std::string>{"click", "clipboard"}));
+    EXPECT_FALSE(openedAnywhere("https://www.example.com/stuck"));
+    EXPECT_EQ(m_instance.state(), QProcess::Running);
+}
 
 TEST_F(ClipboardKWin, ALinkAnotherClientCopiedIsRouted)
 {

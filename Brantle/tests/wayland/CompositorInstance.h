@@ -75,6 +75,18 @@ public:
     }
     /// Activates the client's own window with `token`, as a running program does with the token it was started with.
     void activate(const std::string &token) { m_process.write(QByteArray::fromStdString("activate " + token + "\n")); }
+    /// Copies `text` while the window has the keyboard, handing it over when asked unless `silent`; true once the
+    /// compositor has the selection.
+    bool copy(const std::string &text, bool silent, std::chrono::milliseconds within)
+    {
+        const std::ptrdiff_t before = count("copied");
+        m_process.write(QByteArray::fromStdString((silent ? "copy-silent " : "copy ") + text + "\n"));
+        return waitUntil(
+            [&] {
+                return count("copied") > before;
+            },
+            within);
+    }
     /// A token for the client's window and its last press; empty when the compositor gave none.
     std::string token(std::chrono::milliseconds within)
     {

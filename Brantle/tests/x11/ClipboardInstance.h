@@ -5,9 +5,14 @@
 #include <filesystem>
 #include <string>
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QProcess>
 #include <QStringList>
 
+#include "Platform/InstanceAddress.h"
+#include "Platform/InstanceClient.h"
 #include "testsupport/EndsWithProgram.h"
 #include "testsupport/WaitUntil.h"
 
@@ -73,6 +78,18 @@ protected:
             return {};
         }
         return {command.exitCode(), command.readAllStandardError().toStdString()};
+    }
+
+    /// Calls the instance's scripting action `method` with `arguments` on `bus` without waiting for its answer, which
+    /// comes within the time a forwarder waits or not at all.
+    QDBusPendingCall callAction(QDBusConnection bus, const char *method, const QVariantList &arguments) const
+    {
+        QDBusMessage call = QDBusMessage::createMethodCall(QString::fromStdString(this->m_busName),
+            QString::fromStdString(platform::InstanceAddress::pathFor(this->m_busName)),
+            QStringLiteral("com.gantrix.Brantle.Actions"),
+            QString::fromLatin1(method));
+        call.setArguments(arguments);
+        return bus.asyncCall(call, static_cast<int>(platform::InstanceClient::replyDeadline.count()));
     }
 
     QProcess m_owner;

@@ -2,10 +2,15 @@
 // client (the tests' X11 clipboard owner). A link up to the limit is routed, whether handed over at once or in
 // pieces; an owner handing over more is refused as too long without the instance taking the rest.
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include <QDBusPendingCallWatcher>
+#include <QDBusReply>
 #include <QProcess>
 
 #include "Brantle/model/BrantleIntentError.h"
@@ -46,6 +51,55 @@ protected:
         clear.flush();
         return clear.good();
     }
+};
+
+/// Callers that each ask the instance for the clipboard from a connection of their own, and ask again as soon as
+/// they are answered, until the flood is destroyed.
+class ClipboardFlood final
+{
+public:
+    using Call = std::function<QDBusPendingCall(QDBusConnection)>;
+
+    ClipboardFlood(const QString &address, int callers, Call call)
+        : m_call(std::move(call))
+    {
+        for (int i = 0; i < callers; ++i) {
+            const QString name = QStringLiteral("clipboard-flood-%1").arg(i);
+            m_names.append(name);
+            ask(QDBusConnection::connectToBus(address, name));
+        }
+    }
+    ~ClipboardFlood()
+    {
+        m_context.reset();
+        for (const QString &name : m_names) {
+            QDBusConnection::disconnectFromBus(name);
+        }
+    }
+    ClipboardFlood(const ClipboardFlood &) = delete;
+    ClipboardFlood &operator=(const ClipboardFlood &) = delete;
+
+    /// How many of the calls were answered so far.
+    int answered() const { return m_answered; }
+
+private:
+    void ask(QDBusConnection bus)
+    {
+        auto *watcher = new QDBusPendingCallWatcher(m_call(bus), m_context.get());
+        QObject::connect(watcher,
+            &QDBusPendingCallWatcher::finished,
+            m_context.get(),
+            [this, bus](QDBusPendingCallWatcher *done) {
+                done->deleteLater();
+                ++m_answered;
+                ask(bus);
+            });
+    }
+
+    Call m_call;
+    std::unique_ptr<QObject> m_context = std::make_unique<QObject>();
+    QStringList m_names;
+    int m_answered = 0;
 };
 
 } // namespace
@@ -138,4 +192,61 @@ TEST_F(ClipboardX11, ALinkTheInstanceCopiedItselfIsRead)
     EXPECT_EQ(run.status, 0) << run.err;
     ASSERT_TRUE(waitForPicker());
     openWithFirstChoice(link);
+}
+
+// A hundred callers keep asking for the clipboard of an owner that never hands it over: every click meanwhile is
+// answered and opened within the time its forwarder waits.
+TEST_F(ClipboardX11, ClicksAreAnsweredWhileManyCallersWaitForASilentOwner)
+{
+    ASSERT_TRUE(own({QStringLiteral("--silent"), QStringLiteral("https://www.example.com/stuck")}));
+    // the clicks go straight to a browser, with no picker to answer
+    QDBusPendingCall newRule = callAction(m_bus->connection(),
+        "NewRule",
+        {QStringLiteral("www.example.com"), QString(), QStringLiteral("com.brave.Browser"), QString()});
+    newRule.waitForFinished();
+    const QDBusReply<QString> rule(newRule.reply());
+    ASSERT_TRUE(rule.isValid()) << rule.error().message().toStdString();
+    const ClipboardFlood flood(m_bus->address(), 100, [this](QDBusConnection bus) {
+        return callAction(bus, "OpenClipboard", {QString()});
+    });
+    // the first read ended: every caller has asked by then, and asks again
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return flood.answered() > 0;
+        },
+        deadline));
+
+    constexpr int clicks = 10;
+    int answered = 0;
+    int opened = 0;
+    for (int click = 0; click < clicks; ++click) {
+        const std::string link = "https://www.example.com/click-" + std::to_string(click);
+        QDBusMessage call = QDBusMessage::createMethodCall(QString::fromStdString(m_busName),
+            QString::fromStdString(platform::InstanceAddress::pathFor(m_busName)),
+            QStringLiteral("org.freedesktop.Application"),
+            QStringLiteral("Open"));
+        call.setArguments({QStringList{QString::fromStdString(link)}, QVariantMap()});
+        QDBusPendingCall pending =
+            m_bus->connection().asyncCall(call, static_cast<int>(platform::InstanceClient::replyDeadline.count()));
+        waitUntil(
+            [&] {
+                return pending.isFinished();
+            },
+            deadline);
+        if (!pending.isFinished() || pending.isError()) {
+            // its forwarder gave up: the user was told it failed
+            break;
+        }
+        ++answered;
+        opened += waitUntil(
+                      [&] {
+                          return this->opened("brave-browser", link);
+                      },
+                      deadline)
+            ? 1
+            : 0;
+    }
+    EXPECT_EQ(answered, clicks);
+    EXPECT_EQ(opened, clicks);
+    EXPECT_EQ(m_instance.state(), QProcess::Running);
 }
