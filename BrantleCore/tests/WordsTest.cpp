@@ -130,6 +130,11 @@ TEST_F(WordsEnglish, TextsFillTheirValues)
             "| new-rule | open-clipboard. Run brantle --help to see what each asks of B."},
         {"pickerNothing", Words::pickerNothing(), "No other app on this computer opens this."},
         {"copyLinkHelp", Words::copyLinkHelp(), "Copy the link and open nothing (Ctrl+C)"},
+        {"accessWhy",
+            Words::accessWhy("B"),
+            "Some browsers can't be asked for a profile or a private window. So B picks it from the browser's File "
+            "menu, which needs control of other apps. B uses it for that menu only, and only when a rule or a pick "
+            "asks for it."},
         {"widgetDetail",
             Words::widgetDetail("B"),
             "A small window shows whether B is on or paused and switches it. Open B Widget from your app launcher."},
