@@ -231,8 +231,9 @@ TEST(BrantleModelProfiles, AListTooLargeIsRefusedUnreadAsEveryUnreadableList)
         std::function<void(Browsers &)> write;
         std::string problem;
     };
-    const std::string firefoxRefusedText = "The system didn't let Brantle read Firefox's profile list. Choose its folder "
-                                           "to allow it, or add a profile by hand.";
+    const std::string firefoxRefusedText =
+        "The system didn't let Brantle read Firefox's profile list. Choose its folder "
+        "to allow it, or add a profile by hand.";
     const Case cases[] = {
         {"Local State",
             chrome,
