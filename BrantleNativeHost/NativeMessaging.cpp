@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "BrantleCore/WordsCommands.h"
 #include "BrantleShare/HandOff.h"
 #include "GantrixKit/Json.h"
 #include "GantrixKit/Text.h"
@@ -85,29 +86,29 @@ std::optional<FrameReader::Frame> FrameReader::next()
     return frame;
 }
 
-std::string_view describe(Dropped why)
+std::string describe(Dropped why)
 {
     switch (why) {
     case Dropped::tooDeep:
-        return "its values nest too deep";
+        return Words::hostTooDeep();
     case Dropped::notUtf8:
-        return "it is not UTF-8 text";
+        return Words::hostNotUtf8();
     case Dropped::notJson:
-        return "it is not JSON";
+        return Words::hostNotJson();
     case Dropped::notObject:
-        return "it is not a JSON object";
+        return Words::hostNotObject();
     case Dropped::noUrl:
-        return "it has no \"url\"";
+        return Words::hostNoUrl();
     case Dropped::urlNotText:
-        return "its \"url\" is not text";
+        return Words::hostUrlNotText();
     case Dropped::nulInUrl:
-        return "its \"url\" holds a NUL character";
+        return Words::hostNulInUrl();
     case Dropped::notUrl:
-        return "its \"url\" is not a URL";
+        return Words::hostNotUrl();
     case Dropped::otherScheme:
-        return "its \"url\" is neither a web nor a mail link";
+        return Words::hostOtherScheme();
     }
-    return "it was not understood";
+    return Words::hostNotUnderstood();
 }
 
 std::variant<std::string, Dropped> readLink(std::string_view message)

@@ -62,7 +62,7 @@ enum class Dropped {
 };
 
 /// Why, in a few words, for the error output.
-std::string_view describe(Dropped why);
+std::string describe(Dropped why);
 
 /// The link a message names when it is a web or mail link (the text under "url" of a JSON object; other entries
 /// are ignored), or why it names none.

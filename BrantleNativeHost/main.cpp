@@ -13,6 +13,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include "BrantleCore/WordsCommands.h"
 #include "BrantleNativeHost/HostDefaults.h"
 #include "BrantleNativeHost/HostManifest.h"
 #include "BrantleNativeHost/NativeMessaging.h"
@@ -30,13 +31,6 @@ namespace
 
 namespace fs = std::filesystem;
 using namespace brantle;
-
-constexpr std::string_view usage = "Usage: brantle-native-host --install-manifests [--keep-existing] "
-                                   "[--chromium-origin ORIGIN]... [--firefox-extension ID]...\n"
-                                   "Writes the host's manifest into the folder of each browser installed for you,\n"
-                                   "allowing the extension Brantle ships and any other extension named here.\n"
-                                   "--keep-existing writes only where no manifest is there yet.\n"
-                                   "Browsers start the host themselves; it reads their messages from its input.\n";
 
 std::size_t readInput(char *buffer, std::size_t size)
 {
@@ -60,12 +54,12 @@ int serve()
     NativeMessaging::FrameReader reader(readInput);
     int status = 0;
     const auto passOver = [&status](std::string_view why) {
-        std::cerr << "brantle-native-host: a message was passed over: " << gantrix::Text::printable(why) << '\n';
+        std::cerr << "brantle-native-host: " << Words::hostPassedOver(gantrix::Text::printable(why)) << '\n';
         status = 1;
     };
     while (const auto frame = reader.next()) {
         if (frame->refused) {
-            passOver("it is longer than " + std::to_string(NativeMessaging::maxMessage) + " bytes");
+            passOver(Words::hostMessageTooLong(static_cast<long long>(NativeMessaging::maxMessage)));
             continue;
         }
         const auto link = NativeMessaging::readLink(frame->bytes);
@@ -75,19 +69,18 @@ int serve()
         }
         const auto url = HandOff::makeOpenURL(std::get<std::string>(link), "extension");
         if (!url) {
-            passOver("its link cannot be handed over");
+            passOver(Words::hostCannotHandOver());
             continue;
         }
         std::string error;
         if (!AppHandOff::open(*url, &error)) {
             // the bus's words may carry a terminal's control sequences
-            std::cerr << "brantle-native-host: the link didn't reach Brantle: " << gantrix::Text::printable(error)
-                      << '\n';
+            std::cerr << "brantle-native-host: " << Words::linkNotReached(gantrix::Text::printable(error)) << '\n';
             status = 1;
         }
     }
     if (reader.truncated()) {
-        std::cerr << "brantle-native-host: the input ended inside a message\n";
+        std::cerr << "brantle-native-host: " << Words::hostInputEnded() << '\n';
         status = 1;
     }
     return status;
@@ -128,19 +121,18 @@ int installManifests(const std::vector<std::string_view> &options)
             (option == "--chromium-origin" ? allowed.chromiumOrigins : allowed.firefoxExtensions).push_back(value);
             continue;
         }
-        std::cerr << "brantle-native-host: unknown option " << option << "\n" << usage;
+        std::cerr << "brantle-native-host: " << Words::hostUnknownOption(option) << '\n' << Words::hostUsage();
         return 2;
     }
     for (const auto &origin : allowed.chromiumOrigins) {
         if (!HostManifest::isChromiumOrigin(origin)) {
-            std::cerr << "brantle-native-host: not an extension origin: " << origin
-                      << " (expected chrome-extension://<id>/)\n";
+            std::cerr << "brantle-native-host: " << Words::hostNotAnOrigin(origin) << '\n';
             return 2;
         }
     }
     for (const auto &id : allowed.firefoxExtensions) {
         if (!HostManifest::isFirefoxExtension(id)) {
-            std::cerr << "brantle-native-host: not a Firefox extension ID: " << id << '\n';
+            std::cerr << "brantle-native-host: " << Words::hostNotAFirefoxExtension(id) << '\n';
             return 2;
         }
     }
@@ -152,23 +144,23 @@ int installManifests(const std::vector<std::string_view> &options)
     std::error_code ec;
     const fs::path self = fs::canonical("/proc/self/exe", ec);
     if (ec) {
-        std::cerr << "brantle-native-host: cannot tell where this program is: " << ec.message() << '\n';
+        std::cerr << "brantle-native-host: " << Words::hostWhereUnknown(ec.message()) << '\n';
         return 1;
     }
     const auto targets = HostManifest::folders(homeFolder(), gantrix::StoreFolders::applicationSupport(), hasEntry);
     const auto outcome = HostManifest::install(targets, self, allowed, keepExisting);
     for (const auto &file : outcome.written) {
-        std::cout << "Wrote " << file.string() << '\n';
+        std::cout << Words::hostWrote(file.string()) << '\n';
     }
     for (const auto &failure : outcome.failures) {
-        std::cerr << "brantle-native-host: could not write " << failure << '\n';
+        std::cerr << "brantle-native-host: " << Words::hostCouldNotWrite(failure) << '\n';
     }
     // the application's start asks for what is missing: nothing missing, or no browser yet, is no failure
     if (keepExisting) {
         return outcome.failures.empty() ? 0 : 1;
     }
     if (outcome.written.empty() && outcome.failures.empty()) {
-        std::cerr << "brantle-native-host: no browser is set up for you; nothing written\n";
+        std::cerr << "brantle-native-host: " << Words::hostNoBrowser() << '\n';
         return 1;
     }
     return outcome.failures.empty() ? 0 : 1;
@@ -184,7 +176,7 @@ int main(int argc, char **argv)
         return installManifests(std::vector<std::string_view>(argv + 2, argv + argc));
     }
     if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
-        std::cout << usage;
+        std::cout << Words::hostUsage();
         return 0;
     }
     brantle::AppHandOff::settleSessionBus();

@@ -6,6 +6,7 @@
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 
+#include "BrantleCore/WordsCommands.h"
 #include "BrantleForward/Programs.h"
 #include "BrantleShare/HandOff.h"
 #include "Platform/GioLaunch.h"
@@ -75,20 +76,20 @@ bool start(std::chrono::milliseconds deadline, std::string *error)
 {
     const auto where = address();
     if (!where) {
-        setError(error, "no valid bus name");
+        setError(error, Words::handOffNoBusName());
         return false;
     }
     const std::string entry = std::string(HandOff::appIdentifier) + ".desktop";
     std::unique_ptr<GDesktopAppInfo, ObjectUnref> app(g_desktop_app_info_new(entry.c_str()));
     if (!app) {
-        setError(error, "Brantle isn't installed: no desktop entry " + entry);
+        setError(error, Words::handOffNotInstalled(entry));
         return false;
     }
     GError *raw = nullptr;
     std::unique_ptr<GDBusConnection, ObjectUnref> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
     std::unique_ptr<GError, ErrorFree> failure(raw);
     if (!bus) {
-        setError(error, failure ? failure->message : "no session bus");
+        setError(error, failure ? failure->message : Words::handOffNoSessionBus());
         return false;
     }
 
@@ -124,11 +125,11 @@ bool start(std::chrono::milliseconds deadline, std::string *error)
     g_bus_unwatch_name(watchId);
     g_main_context_pop_thread_default(context.get());
     if (!launched) {
-        setError(error, failure ? failure->message : "Brantle could not be started");
+        setError(error, failure ? failure->message : Words::handOffNotStarted());
         return false;
     }
     if (!watch.appeared) {
-        setError(error, "Brantle didn't answer after it was started");
+        setError(error, Words::handOffNoAnswer());
     }
     return watch.appeared;
 }
@@ -137,7 +138,7 @@ bool open(const std::string &url, std::string *error)
 {
     const auto where = address();
     if (!where) {
-        setError(error, "no valid bus name");
+        setError(error, Words::handOffNoBusName());
         return false;
     }
     Outcome outcome = platform::InstanceClient::forward(*where, {url});
@@ -148,7 +149,7 @@ bool open(const std::string &url, std::string *error)
         outcome = platform::InstanceClient::forward(*where, {url});
     }
     if (outcome.result != Outcome::Result::handed) {
-        setError(error, outcome.error.empty() ? "Brantle isn't running" : outcome.error);
+        setError(error, outcome.error.empty() ? Words::handOffNotRunning() : outcome.error);
         return false;
     }
     return true;

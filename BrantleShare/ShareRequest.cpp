@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "BrantleCore/WordsCommands.h"
 #include "BrantleShare/HandOff.h"
 #include "GantrixKit/Text.h"
 
@@ -80,8 +81,9 @@ void InputLines::endLine()
 
 std::string skippedNotice(const SkippedLine &line)
 {
-    return "line " + std::to_string(line.number) + " of the input (" + std::to_string(line.bytes)
-        + " bytes, starting \"" + gantrix::Text::printable(line.start) + "\") is longer than any link and was skipped";
+    return Words::shareLineSkipped(static_cast<long long>(line.number),
+        static_cast<long long>(line.bytes),
+        gantrix::Text::printable(line.start));
 }
 
 bool isExistingFile(const std::string &item)

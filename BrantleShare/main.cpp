@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
+#include "BrantleCore/WordsCommands.h"
 #include "BrantleShare/AppHandOff.h"
 #include "BrantleShare/ShareRequest.h"
 #include "GantrixKit/Bundle.h"
@@ -56,7 +57,7 @@ std::vector<std::string> inputLines()
         std::cerr << "brantle-share: " << brantle::ShareRequest::skippedNotice(skipped) << '\n';
     }
     if (!ended) {
-        std::cerr << "brantle-share: the input after its first " << total << " bytes was not read\n";
+        std::cerr << "brantle-share: " << brantle::Words::shareInputNotRead(static_cast<long long>(total)) << '\n';
     }
     return input.lines();
 }
@@ -69,13 +70,7 @@ int main(int argc, char **argv)
     brantle::ShareRequest::Arguments args =
         brantle::ShareRequest::arguments(std::vector<std::string>(argv + 1, argv + argc));
     if (args.help) {
-        std::cout << "Usage: brantle-share [--] ITEM...\n"
-                     "Sends the first link among the items to Brantle, which routes it as a shared link, when it\n"
-                     "is a web or mail link. Text before it is passed over; nothing after it is sent.\n"
-                     "Ends with status 1, saying why, when nothing was sent.\n"
-                     "Without items the lines of the standard input are the items.\n"
-                     "-h and --help count only before the first item; after it, and after --, every argument\n"
-                     "is an item.\n";
+        std::cout << brantle::Words::shareHelp();
         return 0;
     }
     std::vector<std::string> items = std::move(args.items);
@@ -89,15 +84,13 @@ int main(int argc, char **argv)
     if (refused != nullptr) {
         switch (*refused) {
         case Refusal::noLink:
-            std::cerr << "brantle-share: no link among the items; nothing was sent to Brantle\n";
+            std::cerr << "brantle-share: " << brantle::Words::shareNoLink() << '\n';
             break;
         case Refusal::notWebOrMail:
-            std::cerr << "brantle-share: the first link is not a web or mail link (a file, say); nothing was sent to "
-                         "Brantle\n";
+            std::cerr << "brantle-share: " << brantle::Words::shareNotWebOrMail() << '\n';
             break;
         case Refusal::notWritable:
-            std::cerr << "brantle-share: the first link cannot be handed over as it is written "
-                         "(it is not valid UTF-8); nothing was sent\n";
+            std::cerr << "brantle-share: " << brantle::Words::shareNotWritable() << '\n';
             break;
         }
         return 1;
@@ -107,7 +100,7 @@ int main(int argc, char **argv)
     std::string error;
     if (!brantle::AppHandOff::open(url, &error)) {
         // the bus's words may carry a terminal's control sequences
-        std::cerr << "brantle-share: the link didn't reach Brantle: " << gantrix::Text::printable(error) << '\n';
+        std::cerr << "brantle-share: " << brantle::Words::linkNotReached(gantrix::Text::printable(error)) << '\n';
         return 1;
     }
     return 0;

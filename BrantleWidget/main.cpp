@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QThread>
 
+#include "BrantleCore/WordsCommands.h"
 #include "BrantleShare/AppHandOff.h"
 #include "BrantleWidget/BrantleWidget.h"
 #include "BrantleWidget/BrantleWidgetView.h"
@@ -30,12 +31,11 @@ int main(int argc, char **argv)
             family = BrantleWidget::Family::medium;
             ++i;
         } else if (arg == "--help" || arg == "-h") {
-            std::cout << "Usage: brantle-widget [--family small|medium]\n"
-                         "Shows whether Brantle routes links or is paused; the medium size adds a Pause/Resume "
-                         "button.\n";
+            std::cout << Words::widgetHelp();
             return 0;
         } else {
-            std::cerr << "brantle-widget: unknown argument " << arg << "\nTry `brantle-widget --help`.\n";
+            std::cerr << "brantle-widget: " << Words::widgetUnknownArgument(arg) << '\n'
+                      << Words::widgetTryHelp() << '\n';
             return 2;
         }
     }

@@ -315,6 +315,25 @@ std::string systemField();
 std::string computerField();
 } // namespace Diagnostics
 
+/// Why the desktop did not take a default application: the desktop layer's own reasons, in the user's words.
+namespace Desktop
+{
+/// "the desktop still opens <scheme> links with <app>", with the list file that overrides the choice when known.
+std::string stillOpens(std::string_view scheme, std::string_view app, std::optional<std::string_view> overridingList);
+/// "no application": who opens the links when nobody does.
+std::string noApplication();
+/// "not a URL scheme: <scheme>".
+std::string notAScheme(std::string_view scheme);
+/// "no application at <desktop file>".
+std::string noApplicationAt(std::string_view desktopFile);
+/// "cannot read <file>: <why>".
+std::string cannotRead(std::string_view file, std::string_view why);
+/// "cannot write <file>: <why>".
+std::string cannotWrite(std::string_view file, std::string_view why);
+/// "unknown error": a failure the desktop gave no reason for.
+std::string unknownError();
+} // namespace Desktop
+
 } // namespace Copy
 
 } // namespace gantrix

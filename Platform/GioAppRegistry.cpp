@@ -10,6 +10,7 @@
 #include <gio/gio.h>
 #include <sys/stat.h>
 
+#include "GantrixKit/Copy.h"
 #include "Platform/DesktopIds.h"
 #include "Platform/PlatformError.h"
 
@@ -342,16 +343,16 @@ gantrix::Expected<void> GioAppRegistry::setDefaultForScheme(const std::string &d
 {
     const auto type = schemeType(scheme);
     if (!type) {
-        return platformError("not a URL scheme: " + std::string(scheme));
+        return platformError(gantrix::Copy::Desktop::notAScheme(scheme));
     }
     GObjectPtr<GDesktopAppInfo> info(g_desktop_app_info_new_from_filename(desktopFile.c_str()));
     if (!info) {
-        return platformError("no application at " + desktopFile);
+        return platformError(gantrix::Copy::Desktop::noApplicationAt(desktopFile));
     }
     GError *error = nullptr;
     const KeptListMode keptMode;
     if (!g_app_info_set_as_default_for_type(G_APP_INFO(info.get()), type->c_str(), &error)) {
-        const std::string message = error ? text(error->message) : std::string("unknown error");
+        const std::string message = error ? text(error->message) : gantrix::Copy::Desktop::unknownError();
         g_clear_error(&error);
         return platformError(message);
     }
@@ -377,10 +378,11 @@ gantrix::Expected<void> GioAppRegistry::setDefaultForScheme(const std::string &d
         current = defaultOf(*type);
     }
     if (!holds(current)) {
-        const std::string who = current ? current->name : std::string("no application");
+        const std::string who = current ? current->name : gantrix::Copy::Desktop::noApplication();
         const auto file = overridingList(*type);
-        return platformError("the desktop still opens " + std::string(scheme) + " links with " + who
-            + (file ? ": " + *file + " overrides the choice" : std::string()));
+        return platformError(gantrix::Copy::Desktop::stillOpens(scheme,
+            who,
+            file ? std::optional<std::string_view>(*file) : std::nullopt));
     }
     return {};
 }
@@ -389,12 +391,12 @@ gantrix::Expected<void> GioAppRegistry::forgetForScheme(const std::string &deskt
 {
     const auto type = schemeType(scheme);
     if (!type) {
-        return platformError("not a URL scheme: " + std::string(scheme));
+        return platformError(gantrix::Copy::Desktop::notAScheme(scheme));
     }
     GObjectPtr<GDesktopAppInfo> info(g_desktop_app_info_new_from_filename(desktopFile.c_str()));
     const auto app = fromAppInfo(G_APP_INFO(info.get()));
     if (!app) {
-        return platformError("no application at " + desktopFile);
+        return platformError(gantrix::Copy::Desktop::noApplicationAt(desktopFile));
     }
     // GIO has no call for this: removing a type from an app leaves its default line and adds a removed association
     const std::string path = text(g_get_user_config_dir()) + "/mimeapps.list";
@@ -404,13 +406,13 @@ gantrix::Expected<void> GioAppRegistry::forgetForScheme(const std::string &deskt
     const int flags = G_KEY_FILE_KEEP_COMMENTS | G_KEY_FILE_KEEP_TRANSLATIONS;
     if (!g_key_file_load_from_file(list, path.c_str(), static_cast<GKeyFileFlags>(flags), &error)) {
         const bool missing = g_error_matches(error, G_FILE_ERROR, G_FILE_ERROR_NOENT);
-        const std::string why = error ? text(error->message) : std::string("unknown error");
+        const std::string why = error ? text(error->message) : gantrix::Copy::Desktop::unknownError();
         g_clear_error(&error);
         g_key_file_unref(list);
         if (missing) {
             return {};
         }
-        return platformError("cannot read " + path + ": " + why);
+        return platformError(gantrix::Copy::Desktop::cannotRead(path, why));
     }
     bool changed = false;
     for (const char *group : {"Default Applications", "Added Associations"}) {
@@ -444,9 +446,9 @@ gantrix::Expected<void> GioAppRegistry::forgetForScheme(const std::string &deskt
     const bool saved = !changed || g_key_file_save_to_file(list, path.c_str(), &error);
     g_key_file_unref(list);
     if (!saved) {
-        const std::string why = error ? text(error->message) : std::string("unknown error");
+        const std::string why = error ? text(error->message) : gantrix::Copy::Desktop::unknownError();
         g_clear_error(&error);
-        return platformError("cannot write " + path + ": " + why);
+        return platformError(gantrix::Copy::Desktop::cannotWrite(path, why));
     }
     if (changed) {
         // GIO rereads the user's list only after a change of its own: one that touches no real type

@@ -33,6 +33,7 @@
 #include "Brantle/model/BrantleModel.h"
 #include "Brantle/model/Opener.h"
 #include "BrantleCore/OwnURL.h"
+#include "BrantleCore/WordsCommands.h"
 #include "BrantleForward/ColdStart.h"
 #include "BrantleForward/Programs.h"
 #include "GantrixKit/Bundle.h"
@@ -224,7 +225,7 @@ int answered(int status)
 // Says why the running instance did not take the links; the program's failing status.
 int notTaken(const std::string &error)
 {
-    say("brantle: the running Brantle did not take the links: " + gantrix::Text::printable(error) + "\n");
+    say("brantle: " + Words::cliLinksNotTaken(gantrix::Text::printable(error)) + "\n");
     return 1;
 }
 
@@ -469,21 +470,21 @@ int appMain(int argc, char **argv)
         const nlohmann::json info = gantrix::Bundle::mainInfo();
         const auto version = info.find("CFBundleShortVersionString");
         if (version == info.end() || !version->is_string()) {
-            std::cerr << "brantle: the version is not known (no Info.json beside the program)\n";
+            std::cerr << "brantle: " << Words::cliVersionUnknown() << '\n';
             return 1;
         }
-        std::cout << "Brantle " << version->get<std::string>() << '\n';
+        std::cout << Words::cliVersion(version->get<std::string>()) << '\n';
         return 0;
     }
     if (command.kind == Cli::Command::Kind::usageError) {
-        std::cerr << "brantle: " << command.error << "\nTry `brantle --help`.\n";
+        std::cerr << "brantle: " << command.error << '\n' << Words::cliTryHelp() << '\n';
         return 2;
     }
     const std::string appId =
         gantrix::Bundle::mainIdentifier().value_or(std::string(gantrix::Bundle::fallbackIdentifier));
     const auto address = platform::InstanceAddress::forApp(appId, platform::ProcessEnvironment::current());
     if (!address) {
-        say("brantle: no valid bus name for " + appId + "\n");
+        say("brantle: " + Words::cliNoBusName(appId) + "\n");
         return answered(1);
     }
     if (command.kind != Cli::Command::Kind::links) {

@@ -11,13 +11,11 @@
 #include "Brantle/model/BrantleModel.h"
 #include "Brantle/settings/RuleList.h"
 #include "BrantleCore/Browsers.h"
-#include "BrantleCore/LaunchPlan.h"
 #include "BrantleCore/LinkKind.h"
 #include "BrantleCore/WordsSentences.h"
 #include "GantrixKit/Date.h"
 #include "GantrixKit/JSONFileStore.h"
 #include "GantrixKit/Log.h"
-#include "GantrixKit/Text.h"
 
 namespace brantle
 {
@@ -136,40 +134,6 @@ void OpenLinkIntent::perform() const
         return;
     }
     model.road().handle(shortcutRequest(link), false, gantrix::uptimeSeconds());
-}
-
-void OpenInBrowserIntent::perform() const
-{
-    requireWebOrMail(link);
-    BrantleModel &model = readyModel();
-    const auto app = std::find_if(model.apps().begin(), model.apps().end(), [this](const AppInfo &info) {
-        return info.id == browser;
-    });
-    if (app == model.apps().end()) {
-        throw BrantleIntentError::noBrowser();
-    }
-    Target target{app->id, std::nullopt, privateWindow, false};
-    if (profile && !profile->empty()) {
-        const auto &lists = model.settings().browsers.profiles;
-        const auto list = lists.find(app->id);
-        const std::string folded = gantrix::Text::caseFolded(*profile);
-        if (list != lists.end()) {
-            for (const Profile &known : list->second) {
-                if (gantrix::Text::caseFolded(known.name) == folded || known.id == *profile) {
-                    target.profile = known.id;
-                    break;
-                }
-            }
-        }
-        if (!target.profile) {
-            throw BrantleIntentError::noProfile(app->name, *profile);
-        }
-        // said here, instead of the launch refusing it and the link going elsewhere
-        if (const auto refusal = Launch::profileRefusal(*target.profile, Browsers::family(app->id))) {
-            throw BrantleIntentError::profileRefused(app->name, *target.profile, *refusal);
-        }
-    }
-    model.choices().choose(target, PickerRequest{shortcutRequest(link), link, model.choices().choices(link)}, false);
 }
 
 std::string WhereWillItOpenIntent::perform() const

@@ -51,19 +51,6 @@ struct OpenLinkIntent {
     void perform() const;
 };
 
-/// Opens a web or mail link in a named browser, profile or private window, as if it was picked.
-struct OpenInBrowserIntent {
-    gantrix::Url link;
-    /// The browser's bundle identifier.
-    std::string browser;
-    /// A profile's name or identifier.
-    std::optional<std::string> profile;
-    bool privateWindow = false;
-
-    /// Throws notALink, notReady, noBrowser (not among the installed browsers) or noProfile.
-    void perform() const;
-};
-
 /// "Where Will This Link Open": the one-sentence answer, nothing opened.
 struct WhereWillItOpenIntent {
     gantrix::Url link;

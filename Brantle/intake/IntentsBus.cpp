@@ -16,6 +16,7 @@
 
 #include "Brantle/intake/Intents.h"
 #include "Brantle/model/BrantleIntentError.h"
+#include "BrantleCore/WordsActions.h"
 #include "Platform/SingleInstance.h"
 
 namespace brantle
@@ -54,8 +55,7 @@ bool namesFit(platform::BusNode &node, std::initializer_list<const QString *> te
     for (const QString *text : texts) {
         if (text->size() > maxNameLength) {
             node.sendErrorReply(QDBusError::LimitsExceeded,
-                QString::fromStdString("a name of " + std::to_string(text->size()) + " characters is longer than "
-                    + std::to_string(maxNameLength)));
+                QString::fromStdString(Words::busNameTooLong(text->size(), maxNameLength)));
             return false;
         }
     }
@@ -137,16 +137,6 @@ void IntentsBus::OpenLink(const QString &link, bool showPicker)
 {
     guarded([&] {
         OpenLinkIntent{linkOf(link), showPicker}.perform();
-    });
-}
-
-void IntentsBus::OpenIn(const QString &link, const QString &browser, const QString &profile, bool privateWindow)
-{
-    guarded([&] {
-        gantrix::Url url = linkOf(link);
-        if (namesFit(*m_node, {&browser, &profile})) {
-            OpenInBrowserIntent{std::move(url), nameOf(browser), given(profile), privateWindow}.perform();
-        }
     });
 }
 

@@ -44,8 +44,6 @@ public:
 public Q_SLOTS:
     /// Routes a web or mail link, or shows the picker for it.
     void OpenLink(const QString &link, bool showPicker);
-    /// Opens a web or mail link with a browser ("" profile: none), as if picked.
-    void OpenIn(const QString &link, const QString &browser, const QString &profile, bool privateWindow);
     /// Where a link would open and why.
     QString WhereWillItOpen(const QString &link);
     /// Pauses (true) or resumes (false) routing.

@@ -24,6 +24,7 @@
 #include "Brantle/intake/IntentsBus.h"
 #include "Brantle/model/DefaultHandlerSeam.h"
 #include "BrantleCore/TypedLink.h"
+#include "BrantleCore/WordsCommands.h"
 #include "BrantleForward/Programs.h"
 #include "GantrixKit/Text.h"
 #include "Platform/Autostart.h"
@@ -84,7 +85,7 @@ Options optionsOf(Kind kind)
 {
     switch (kind) {
     case Kind::open:
-        return {{"--browser", "--profile"}, {"--private", "--picker"}, 1};
+        return {{}, {"--picker"}, 1};
     case Kind::where:
         return {{}, {}, 1};
     case Kind::newRule:
@@ -104,8 +105,6 @@ void store(Command &command, std::string_view option, std::string value)
         command.site = std::move(value);
     } else if (option == "--from-app") {
         command.fromApp = std::move(value);
-    } else if (option == "--private") {
-        command.privateWindow = true;
     } else if (option == "--picker") {
         command.picker = true;
     }
@@ -113,32 +112,23 @@ void store(Command &command, std::string_view option, std::string value)
 
 Command checked(Command command, std::string_view word)
 {
-    if (command.kind == Kind::open) {
-        if (command.picker && command.browser) {
-            return usage("open: --picker and --browser don't go together");
-        }
-        if ((command.profile || command.privateWindow) && !command.browser) {
-            return usage("open: --profile and --private need --browser");
-        }
-    }
     if (command.kind == Kind::newRule && !command.browser) {
-        return usage("new-rule needs --browser ID (see `brantle browsers`)");
+        return usage(Words::cliNewRuleNeedsBrowser());
     }
     if (command.kind == Kind::open || command.kind == Kind::where) {
         if (command.link.empty()) {
-            return usage(std::string(word) + " needs a link");
+            return usage(Words::cliNeedsLink(word));
         }
         // asked where a link would go, typed text is read as the rule tester reads it (a bare host is https)
         if (command.kind == Kind::where) {
             // no host name starts with "-": such a text (after "--") is no bare host either
             const auto link = command.link.starts_with('-') ? std::nullopt : TypedLink::read(command.link);
             if (!link) {
-                return usage(std::string(word) + ": not a link: " + command.link);
+                return usage(Words::cliNotALink(word, command.link));
             }
             command.link = link->absoluteString();
         } else if (!isLink(command.link)) {
-            return usage(std::string(word) + ": not a link: " + command.link
-                + " (a link starts with its scheme, like https://)");
+            return usage(Words::cliNotALinkNoScheme(word, command.link));
         }
     }
     return command;
@@ -159,7 +149,7 @@ Command parseAction(Kind kind, std::string_view word, const std::vector<std::str
         }
         if (optionsEnded || !isOption(arg)) {
             if (++positional > options.positional) {
-                return usage(std::string(word) + ": unexpected argument " + arg);
+                return usage(Words::cliUnexpectedArgument(word, arg));
             }
             command.link = arg;
             continue;
@@ -167,7 +157,7 @@ Command parseAction(Kind kind, std::string_view word, const std::vector<std::str
         const auto equals = arg.find('=');
         const std::string_view name = std::string_view(arg).substr(0, equals);
         if (!arg.starts_with("--")) {
-            return usage(std::string(word) + ": unknown option " + arg);
+            return usage(Words::cliActionUnknownOption(word, arg));
         }
         if (std::find(options.flags.begin(), options.flags.end(), name) != options.flags.end()
             && equals == std::string::npos) {
@@ -175,14 +165,14 @@ Command parseAction(Kind kind, std::string_view word, const std::vector<std::str
             continue;
         }
         if (std::find(options.values.begin(), options.values.end(), name) == options.values.end()) {
-            return usage(std::string(word) + ": unknown option " + arg);
+            return usage(Words::cliActionUnknownOption(word, arg));
         }
         if (equals != std::string::npos) {
             store(command, name, arg.substr(equals + 1));
         } else if (i + 1 < arguments.size()) {
             store(command, name, arguments[++i]);
         } else {
-            return usage(std::string(name) + " needs a value");
+            return usage(Words::cliNeedsValue(name));
         }
     }
     return checked(std::move(command), word);
@@ -209,7 +199,7 @@ std::string firstLines(const std::filesystem::path &log, std::uintmax_t offset)
 // else why not.
 std::string ensureRunning(QDBusConnection &bus, const platform::InstanceAddress &address)
 {
-    const std::string didNotStart = "Brantle isn't running and didn't start.";
+    const std::string didNotStart = Words::cliDidNotStart();
     const QString name = QString::fromStdString(address.busName);
     QDBusConnectionInterface *daemon = bus.interface();
     if (daemon == nullptr) {
@@ -254,7 +244,7 @@ std::string ensureRunning(QDBusConnection &bus, const platform::InstanceAddress 
     if (starter->state() == QProcess::NotRunning && log) {
         const std::string first = firstLines(*log, ec ? 0 : offset);
         if (!first.empty()) {
-            return "Brantle could not start:\n" + first + "\n(its output is in " + log->string() + ")";
+            return Words::cliCouldNotStart(first, log->string());
         }
     }
     return didNotStart;
@@ -310,7 +300,7 @@ std::string failure(const QDBusMessage &reply)
 {
     const QDBusError::ErrorType type = QDBusError(reply).type();
     if (type == QDBusError::NoReply || type == QDBusError::Timeout || type == QDBusError::TimedOut) {
-        return "brantle: the running Brantle did not answer in time";
+        return "brantle: " + Words::cliNoAnswer();
     }
     return printable(reply.errorMessage(), true);
 }
@@ -373,7 +363,7 @@ Command parse(const std::vector<std::string> &arguments)
                 command.atLogin = true;
                 continue;
             }
-            return usage("unknown option " + arg);
+            return usage(Words::cliUnknownOption(arg));
         }
         // each text stands on its own (after "--" too, where nothing is an option): one that is no link or file is
         // named as it is dropped, the others go
@@ -408,37 +398,14 @@ std::optional<std::string> browserId(std::string_view typed,
 
 std::string helpText()
 {
-    return "Usage: brantle [LINK | FILE]...\n"
-           "       brantle COMMAND [OPTIONS]\n"
-           "\n"
-           "Hands each link or file to the running Brantle, which opens it where your rules say.\n"
-           "Starts Brantle when it isn't running; with nothing to open, shows its settings.\n"
-           "\n"
-           "Commands:\n"
-           "  open LINK [--picker]     Open a web or email link with Brantle (through the rules,\n"
-           "                           or always with the picker)\n"
-           "  open LINK --browser ID [--profile NAME] [--private]\n"
-           "                           Open it in that browser, profile or private window\n"
-           "  where LINK               Where will this link open, and why\n"
-           "  pause                    Pause Brantle: every link goes straight to the fallback browser\n"
-           "  resume                   Resume Brantle\n"
-           "  open-clipboard           Open the link on the clipboard (a command to bind to keys in\n"
-           "                           your desktop's keyboard settings)\n"
-           "  new-rule [--site SITE] [--from-app APP] --browser ID [--profile NAME]\n"
-           "                           New rule: links from the site, the app or both open in the\n"
-           "                           browser (a site like *.example.com takes every subdomain too)\n"
-           "  browsers                 The browsers a command can name: ID, a tab, then the name\n"
-           "  --help                   Show this help\n"
-           "  --version                Show the version\n"
-           "\n"
-           "A browser ID is one `brantle browsers` prints, its desktop-file ID (firefox-esr) or its name.\n";
+    return Words::cliHelp();
 }
 
 int run(const Command &command, const platform::InstanceAddress &address, std::ostream &out, std::ostream &err)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        err << "There is no session bus to reach Brantle on.\n";
+        err << Words::cliNoSessionBus() << '\n';
         return 1;
     }
     if (const std::string notRunning = ensureRunning(bus, address); !notRunning.empty()) {
@@ -461,11 +428,7 @@ int run(const Command &command, const platform::InstanceAddress &address, std::o
     }
     switch (command.kind) {
     case Kind::open:
-        reply = command.browser ? callAction(bus,
-                    address,
-                    "OpenIn",
-                    {link, text(resolved.browser), text(command.profile), command.privateWindow})
-                                : callAction(bus, address, "OpenLink", {link, command.picker});
+        reply = callAction(bus, address, "OpenLink", {link, command.picker});
         break;
     case Kind::where:
         reply = callAction(bus, address, "WhereWillItOpen", {link});
@@ -488,15 +451,14 @@ int run(const Command &command, const platform::InstanceAddress &address, std::o
         reply = callAction(bus, address, "Browsers", {});
         break;
     default:
-        err << "Not an action.\n";
+        err << Words::cliNotAnAction() << '\n';
         return 1;
     }
     if (reply.type() != QDBusMessage::ReplyMessage) {
         err << failure(reply) << '\n';
         // the instance's text can't know what was typed: say which name matched no browser
         if (command.browser && reply.errorName().endsWith(QStringLiteral(".Error.NoBrowser"))) {
-            err << "No browser here is called \"" << gantrix::Text::printable(*command.browser)
-                << "\". `brantle browsers` lists them.\n";
+            err << Words::cliNoBrowserCalled(gantrix::Text::printable(*command.browser)) << '\n';
         }
         return 1;
     }

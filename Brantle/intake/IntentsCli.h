@@ -44,7 +44,6 @@ struct Command {
     std::optional<std::string> profile;
     std::optional<std::string> site;
     std::optional<std::string> fromApp;
-    bool privateWindow = false;
     bool picker = false;
     /// The session's start at login (the autostart entry's switch): a start without links shows nothing.
     bool atLogin = false;

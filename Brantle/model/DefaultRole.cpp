@@ -16,6 +16,7 @@
 #include "BrantleCore/DefaultStatus.h"
 #include "BrantleCore/Router.h"
 #include "BrantleCore/Words.h"
+#include "BrantleCore/WordsDesktop.h"
 #include "BrantleCore/WordsSettings.h"
 #include "GantrixKit/Bundle.h"
 #include "Platform/AppRegistry.h"
@@ -153,7 +154,7 @@ void DefaultRole::makeDefaultNow(std::function<void(const std::string &reason)> 
             return;
         }
         if (failed && !role->m_model.status().isBrantle()) {
-            failed(role->m_lastFailure.empty() ? std::string("the desktop kept another browser") : role->m_lastFailure);
+            failed(role->m_lastFailure.empty() ? Words::defaultKeptOther() : role->m_lastFailure);
         }
         // the window that heard of a failure may have closed the model's last user
         if (model) {
@@ -388,7 +389,7 @@ void DefaultRole::giveBackDone(const LinkKind &kind,
     }
     GiveBackResult result{kind, handlerID(schemes.back()), {}};
     if (heldNow()) {
-        result.failure = m_lastFailure.empty() ? std::string("no other app opens these links") : m_lastFailure;
+        result.failure = m_lastFailure.empty() ? Words::defaultNoOtherApp() : m_lastFailure;
         m_model.log().error("{} links stay with this app: {}", kind.rawValue, result.failure);
     } else {
         m_model.log().info("{} links went back to {}", kind.rawValue, result.handler.value_or("the desktop's choice"));
@@ -555,8 +556,7 @@ gantrix::Expected<std::string> DefaultRole::installUserEntry() const
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
     const std::filesystem::path forwarder = self.parent_path() / "brantle";
     if (error || !std::filesystem::is_regular_file(forwarder, error)) {
-        return gantrix::Error{gantrix::ErrorKind::missing,
-            "Brantle is not installed, and no brantle program lies beside " + self.string()};
+        return gantrix::Error{gantrix::ErrorKind::missing, Words::defaultNotInstalled(self.string())};
     }
     const std::string entry = platform::UserDesktopEntry::pointedAt(brantleDesktopEntry, "brantle", forwarder.string());
     if (const auto &install = m_desktop.installEntry) {

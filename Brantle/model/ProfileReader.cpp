@@ -91,43 +91,42 @@ std::vector<fs::path> sqliteFiles(const fs::path &folder, std::string &left)
 }
 
 // The profiles a browser's list names, or why not: of kind refused when the system's access control refused the
-// read, as opposed to a file that is missing or damaged; a file too large to read is named in `tooLargeFile`.
+// read, as opposed to a file that is missing, damaged or too large to read.
 using Found = gantrix::Expected<std::vector<Profile>>;
 
-gantrix::Error listTooLarge(const std::string &file, std::string &tooLargeFile)
+gantrix::Error listTooLarge(const std::string &file)
 {
-    tooLargeFile = file;
     const std::error_code code = std::make_error_code(std::errc::file_too_large);
     return gantrix::Error{gantrix::ErrorKind::io, file + ": " + code.message(), file, code};
 }
 
-Found readFirefox(const fs::path &folder, std::string &tooLargeFile)
+Found readFirefox(const fs::path &folder)
 {
     int failure = 0;
     // a profiles.ini that cannot be read adds nothing; the group databases may
     // still list profiles
     const auto ini = readWhole(folder / "profiles.ini", failure);
     if (failure == EFBIG) {
-        return listTooLarge("profiles.ini", tooLargeFile);
+        return listTooLarge("profiles.ini");
     }
     std::string leftOut;
     std::vector<Profile> found =
         FirefoxProfiles::read(ini.value_or(std::string()), sqliteFiles(folder / "Profile Groups", leftOut), folder);
     if (found.empty()) {
         if (!leftOut.empty()) {
-            return listTooLarge(leftOut, tooLargeFile);
+            return listTooLarge(leftOut);
         }
         return gantrix::Error{gantrix::ErrorKind::io, std::string(toString(ProfileError::unreadable))};
     }
     return found;
 }
 
-Found readChromium(const fs::path &folder, std::string &tooLargeFile)
+Found readChromium(const fs::path &folder)
 {
     int failure = 0;
     const auto bytes = readWhole(folder / "Local State", failure);
     if (failure == EFBIG) {
-        return listTooLarge("Local State", tooLargeFile);
+        return listTooLarge("Local State");
     }
     if (!bytes) {
         const std::error_code code(failure, std::generic_category());
@@ -222,30 +221,28 @@ ProfileReader::readProfiles(const std::string &id, const KnownBrowser &browser, 
             struct stat info {
             };
             if (::lstat((folder / listName).c_str(), &info) != 0 && isRefusal(errno)) {
-                return ProfileRead{ProfileRead::Kind::refused, {}, {}};
+                return ProfileRead{ProfileRead::Kind::refused, {}};
             }
         }
-        return ProfileRead{ProfileRead::Kind::missing, {}, {}};
+        return ProfileRead{ProfileRead::Kind::missing, {}};
     }
     if (!firefox && browser.family != BrowserFamily::chromium) {
-        return ProfileRead{ProfileRead::Kind::unreadable, {}, {}};
+        return ProfileRead{ProfileRead::Kind::unreadable, {}};
     }
 
-    std::string tooLargeFile;
-    const Found found = firefox ? readFirefox(*listFolder, tooLargeFile) : readChromium(*listFolder, tooLargeFile);
+    const Found found = firefox ? readFirefox(*listFolder) : readChromium(*listFolder);
     if (!found) {
         m_model.log().info("profiles for {}: {}", id, found.error().describe());
         return ProfileRead{found.error().is(gantrix::ErrorKind::refused) ? ProfileRead::Kind::refused
                                                                          : ProfileRead::Kind::unreadable,
-            {},
-            tooLargeFile};
+            {}};
     }
     m_model.editSettings([&](BrantleSettings &settings) {
         auto &known = settings.browsers.profiles[id];
         known = Profiles::merge(known, *found);
     });
     setProblem(id, std::nullopt);
-    return ProfileRead{ProfileRead::Kind::found, *listFolder, {}};
+    return ProfileRead{ProfileRead::Kind::found, *listFolder};
 }
 
 void ProfileReader::refreshProfiles(const std::string &id, bool askOnRefusal)
@@ -277,20 +274,15 @@ void ProfileReader::refreshProfiles(const std::string &id, bool askOnRefusal)
         [[fallthrough]];
     case ProfileRead::Kind::unreadable:
     case ProfileRead::Kind::found:
-        setUnreadable(id, first);
+        setUnreadable(id);
         break;
     }
 }
 
-void ProfileReader::setUnreadable(const std::string &id, const ProfileRead &read)
+void ProfileReader::setUnreadable(const std::string &id)
 {
-    const std::string name = m_catalog.appName(id);
-    if (!read.tooLarge.empty()) {
-        setProblem(id,
-            Words::profileListTooLarge(name, read.tooLarge, std::to_string(maxProfileListBytes / 1024 / 1024) + " MB"));
-        return;
-    }
-    setProblem(id, Words::profilesRefused(name, productName()));
+    // a list too large to read is one more list that could not be read
+    setProblem(id, Words::profilesRefused(m_catalog.appName(id), productName()));
 }
 
 void ProfileReader::readInstalledOnce()
@@ -381,7 +373,7 @@ void ProfileReader::chooseProfileFolder(const std::string &id)
     }
     case ProfileRead::Kind::refused:
     case ProfileRead::Kind::unreadable:
-        setUnreadable(id, read);
+        setUnreadable(id);
         break;
     }
 }

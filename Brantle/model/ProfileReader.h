@@ -33,8 +33,6 @@ struct ProfileRead {
     Kind kind = Kind::missing;
     /// The folder the list was read in (found only).
     std::filesystem::path folder;
-    /// The list file left unread for its size (unreadable only), as the browser's folder names it; else empty.
-    std::string tooLarge;
 
     bool operator==(const ProfileRead &) const = default;
 };
@@ -71,7 +69,7 @@ private:
     std::filesystem::path dataFolderOf(const std::string &id, const KnownBrowser &browser) const;
     void setProblem(const std::string &id, std::optional<std::string> text);
     /// Tells why a reading found no list it could use.
-    void setUnreadable(const std::string &id, const ProfileRead &read);
+    void setUnreadable(const std::string &id);
     std::string productName() const;
 
     ModelState &m_model;

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -147,9 +146,6 @@ BrowserRow::BrowserRow(BrantleModel &model, AppInfo app, std::function<void()> a
     problemLine->addLayout(problemColumn, 1);
     area->addWidget(m_problem);
     column->addWidget(m_profileArea);
-    for (QWidget *control : focusOrder()) {
-        control->installEventFilter(this);
-    }
 }
 
 void BrowserRow::refresh(const AppInfo &app,
@@ -233,10 +229,6 @@ void BrowserRow::refreshProfiles(const std::vector<Profile> &profiles, bool live
             auto *row = new ProfileRow(m_model, m_app.id, m_app.name, profile);
             m_profileList->addWidget(row);
             m_profiles.push_back(row);
-            row->toggle().installEventFilter(this);
-            if (row->removeButton() != nullptr) {
-                row->removeButton()->installEventFilter(this);
-            }
         }
     }
     for (std::size_t i = 0; i < profiles.size(); ++i) {
@@ -289,19 +281,6 @@ void BrowserRow::move(int step)
     }
     // the focus stays on the button that moved the row, so nothing else would tell where it went
     gantrix::Announce::post(Words::browserMoved(name, place, count));
-}
-
-bool BrowserRow::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        const bool up = key->key() == Qt::Key_Up;
-        if ((up || key->key() == Qt::Key_Down) && key->modifiers() == Qt::AltModifier) {
-            move(up ? -1 : +1);
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace brantle

@@ -31,8 +31,7 @@ class ProfileRow;
 
 /// One browser of the browsers tab: its icon, name and place, buttons to move it up or down, its switch into or out
 /// of the picker and, for a browser with profiles, its profiles with the buttons to find, add, show or hide them and
-/// the line of a problem reading them. Alt+Up and Alt+Down move it from any of its controls. Kept for the browser's
-/// identifier while the tab lives; redrawn in place.
+/// the line of a problem reading them. Kept for the browser's identifier while the tab lives; redrawn in place.
 class BrowserRow final : public QWidget
 {
     Q_OBJECT
@@ -72,10 +71,6 @@ public:
     gantrix::InkLabel &problemText() const { return *m_problemText; }
     gantrix::PillButton &chooseFolderButton() const { return *m_chooseFolder; }
     gantrix::PillButton &problemAddButton() const { return *m_problemAdd; }
-
-protected:
-    /// Alt+Up and Alt+Down move the browser from any of its controls, before the control's own use of the arrows.
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void refreshProfiles(const std::vector<Profile> &profiles, bool live);

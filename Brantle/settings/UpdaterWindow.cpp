@@ -1,42 +1,35 @@
 // The update windows: the notice of a check, offering the release page in the user's browser.
-#include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
 #include "Brantle/model/Updater.h"
+#include "BrantleCore/WordsDesktop.h"
 #include "GantrixKit/OwnerConfig.h"
+#include "Platform/QtText.h"
 #include "Platform/Workspace.h"
 
 namespace brantle
 {
 
-namespace
-{
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("Updater", text);
-}
-
-} // namespace
+using platform::qs;
 
 void showUpdateNotice(const UpdateNotice &notice)
 {
-    const QString product = QString::fromStdString(gantrix::OwnerConfig::main().product().name);
+    const std::string product = gantrix::OwnerConfig::main().product().name;
     auto *box = new QMessageBox;
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowTitle(tr("Software Update"));
+    box->setWindowTitle(qs(Words::updateTitle()));
     switch (notice.kind) {
     case UpdateNotice::Kind::offer: {
         box->setIcon(QMessageBox::Information);
-        box->setText(tr("%1 %2 is available.").arg(product, QString::fromStdString(notice.displayVersion)));
+        box->setText(qs(Words::updateAvailable(product, notice.displayVersion)));
         if (notice.releasePage) {
             // the page opens in the browser; nothing is downloaded or run here
-            QPushButton *open = box->addButton(tr("Open Release Page"), QMessageBox::AcceptRole);
+            QPushButton *open = box->addButton(qs(Words::updateOpenReleasePage()), QMessageBox::AcceptRole);
             QObject::connect(open, &QPushButton::clicked, box, [page = *notice.releasePage] {
                 platform::Workspace::open(page);
             });
-            box->addButton(tr("Later"), QMessageBox::RejectRole);
+            box->addButton(qs(Words::updateLater()), QMessageBox::RejectRole);
         } else {
             box->addButton(QMessageBox::Ok);
         }
@@ -44,13 +37,13 @@ void showUpdateNotice(const UpdateNotice &notice)
     }
     case UpdateNotice::Kind::upToDate:
         box->setIcon(QMessageBox::Information);
-        box->setText(tr("You're up to date."));
-        box->setInformativeText(tr("%1 is the newest version.").arg(product));
+        box->setText(qs(Words::updateUpToDate()));
+        box->setInformativeText(qs(Words::updateNewest(product)));
         box->addButton(QMessageBox::Ok);
         break;
     case UpdateNotice::Kind::failed:
         box->setIcon(QMessageBox::Warning);
-        box->setText(tr("The update check failed."));
+        box->setText(qs(Words::updateFailed()));
         box->setInformativeText(QString::fromStdString(notice.error));
         box->addButton(QMessageBox::Ok);
         break;

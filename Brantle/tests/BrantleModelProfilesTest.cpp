@@ -215,7 +215,7 @@ TEST(BrantleModelProfiles, APipeInPlaceOfAListIsUnreadableAndNeverWaitedOn)
     EXPECT_FALSE(b.model.settings().browsers.profiles.contains(firefox));
 }
 
-TEST(BrantleModelProfiles, AListTooLargeIsRefusedUnreadAndSaysWhy)
+TEST(BrantleModelProfiles, AListTooLargeIsRefusedUnreadAsEveryUnreadableList)
 {
     // sparse files far past the limit: read, each would take seconds and gigabytes
     const auto oversize = [](const fs::path &file, char first) {
@@ -231,28 +231,30 @@ TEST(BrantleModelProfiles, AListTooLargeIsRefusedUnreadAndSaysWhy)
         std::function<void(Browsers &)> write;
         std::string problem;
     };
+    const std::string firefoxRefusedText =
+        "The system didn't let Brantle read Firefox's profile list. Choose its folder "
+        "to allow it, or add a profile by hand.";
     const Case cases[] = {
         {"Local State",
             chrome,
             [&](Browsers &b) {
                 oversize(b.chromeData / "Local State", '{');
             },
-            "Google Chrome's profile list (Local State) is larger than 8 MB and was not read. Add a profile by hand."},
+            refusedText},
         {"profiles.ini",
             firefox,
             [&](Browsers &b) {
                 oversize(b.firefoxData / "profiles.ini", '[');
                 writeGroupDatabase(b.firefoxData / "Profile Groups/store.sqlite", {{"Work", "Profiles/work"}});
             },
-            "Firefox's profile list (profiles.ini) is larger than 8 MB and was not read. Add a profile by hand."},
+            firefoxRefusedText},
         {"a group database's journal",
             firefox,
             [&](Browsers &b) {
                 writeGroupDatabase(b.firefoxData / "Profile Groups/store.sqlite", {{"Work", "Profiles/work"}});
                 oversize(b.firefoxData / "Profile Groups/store.sqlite-wal", '\0');
             },
-            "Firefox's profile list (Profile Groups/store.sqlite) is larger than 8 MB and was not read. Add a profile "
-            "by hand."},
+            firefoxRefusedText},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

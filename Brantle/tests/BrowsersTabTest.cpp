@@ -157,11 +157,6 @@ TEST(BrowsersTab, SwitchesAndMovesWriteTheRecord)
     EXPECT_EQ(idsOf(tab->rows()), (std::vector<std::string>{chrome, firefox, otter}));
     EXPECT_EQ(tab->row(firefox), fox) << "the same row, moved";
     EXPECT_TRUE(fox->downButton().isEnabled());
-    // Alt+Up from any control of the row moves it back
-    QTest::keyClick(&fox->toggle(), Qt::Key_Up, Qt::AltModifier);
-    EXPECT_EQ(d.model.settings().browsers.order, (std::vector<std::string>{firefox, chrome, otter}));
-    QTest::keyClick(&fox->toggle(), Qt::Key_Down, Qt::AltModifier);
-    EXPECT_EQ(d.model.settings().browsers.order, (std::vector<std::string>{chrome, firefox, otter}));
 }
 
 TEST(BrowsersTab, AddProfileSheetAddsByFamilyAndCancelsWithoutWriting)

@@ -126,38 +126,6 @@ TEST(Intents, OpenLinkRoutesAtOnceOrShowsThePicker)
     EXPECT_EQ(h.fx.launcher.calls.size(), 1U);
 }
 
-TEST(Intents, OpenInANamedBrowserAndProfile)
-{
-    AppHarness h;
-    h.fx.addApp("org.example.Fast", "Fast Browser");
-    h.model().editSettings([](BrantleSettings &settings) {
-        settings.browsers.profiles["org.example.Fast"] = {Profile{"p1", "Work", true, false}};
-    });
-    struct Case {
-        const char *label;
-        std::string browser;
-        std::optional<std::string> profile;
-        std::optional<BrantleIntentError> error;
-    };
-    const std::vector<Case> cases{
-        {"unknown browser", "org.example.Nope", std::nullopt, BrantleIntentError::noBrowser()},
-        {"unknown profile", "org.example.Fast", "Home", BrantleIntentError::noProfile("Fast Browser", "Home")},
-        {"profile by name, any case", "org.example.Fast", "work", std::nullopt},
-        {"no profile", "org.example.Fast", std::nullopt, std::nullopt},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.label);
-        const std::size_t before = h.model().history().entries.size();
-        EXPECT_EQ(errorOf([&] {
-            OpenInBrowserIntent{url("https://a.example/"), c.browser, c.profile, false}.perform();
-        }),
-            c.error);
-        EXPECT_EQ(h.model().history().entries.size(), before + (c.error ? 0 : 1));
-    }
-    const auto &newest = h.model().history().entries.front();
-    EXPECT_EQ(newest.decision.destination.target()->app, "org.example.Fast");
-}
-
 TEST(Intents, WhereWillItOpenAnswersWithASentence)
 {
     AppHarness h;
@@ -405,14 +373,6 @@ TEST(Intents, ProfilesALaunchWouldRefuseAreRefusedWhereTheyAreEntered)
         SCOPED_TRACE(c.browser + " " + c.profile);
         const auto expected =
             c.refused ? std::optional(BrantleIntentError::profileRefused(c.name, c.profile, *c.refused)) : std::nullopt;
-        const std::size_t launches = h.fx.launcher.calls.size();
-        EXPECT_EQ(errorOf([&] {
-            OpenInBrowserIntent{url("https://a.example/"), c.browser, c.profile, false}.perform();
-        }),
-            expected);
-        // a refused profile starts nothing, in no other browser either
-        EXPECT_EQ(h.fx.launcher.calls.size(), launches + (c.refused ? 0 : 1));
-
         const std::size_t rules = h.model().settings().rules.size();
         EXPECT_EQ(errorOf([&] {
             (void)NewRuleIntent{"a.example", std::nullopt, BrowserEntity{c.browser, c.name}, c.profile}.perform();
@@ -424,7 +384,8 @@ TEST(Intents, ProfilesALaunchWouldRefuseAreRefusedWhereTheyAreEntered)
         EXPECT_EQ(ProfileReader::typedProfile(c.browser, c.profile, c.name).has_value(), !c.refused);
     }
     if (const auto error = errorOf([&] {
-            OpenInBrowserIntent{url("https://a.example/"), "org.mozilla.firefox", "-evil", false}.perform();
+            (void)NewRuleIntent{"a.example", std::nullopt, BrowserEntity{"org.mozilla.firefox", "Firefox"}, "-evil"}
+                .perform();
         })) {
         EXPECT_NE(std::string(error->what()).find("would be read as an option"), std::string::npos) << error->what();
     }
@@ -510,19 +471,13 @@ TEST(Cli, ReadsTheCommandLine)
                     c.link = "https://a.example";
                     c.picker = true;
                 })},
-        {{"open", "https://a.example", "--browser", "org.example.Fast", "--profile=Work", "--private"},
-            command(Kind::open,
-                [](auto &c) {
-                    c.link = "https://a.example";
-                    c.browser = "org.example.Fast";
-                    c.profile = "Work";
-                    c.privateWindow = true;
-                })},
         {{"open"}, usage("open needs a link")},
         {{"open", "a", "b"}, usage("open: unexpected argument b")},
-        {{"open", "a", "--profile", "Work"}, usage("open: --profile and --private need --browser")},
-        {{"open", "a", "--picker", "--browser", "x"}, usage("open: --picker and --browser don't go together")},
-        {{"open", "a", "--browser"}, usage("--browser needs a value")},
+        // open takes a link and the picker, nothing that names a browser
+        {{"open", "https://a.example", "--browser", "org.example.Fast"}, usage("open: unknown option --browser")},
+        {{"open", "a", "--profile", "Work"}, usage("open: unknown option --profile")},
+        {{"open", "a", "--private"}, usage("open: unknown option --private")},
+        {{"new-rule", "--site", "a.example", "--browser"}, usage("--browser needs a value")},
         {{"open", "a", "--site", "x"}, usage("open: unknown option --site")},
         {{"where", "mailto:a@b.c"},
             command(Kind::where,
@@ -614,6 +569,9 @@ TEST(Cli, ReadsTheCommandLine)
         EXPECT_EQ(Cli::parse(c.args), c.expected);
     }
     EXPECT_NE(Cli::helpText().find("new-rule"), std::string::npos);
+    // open takes its link and the picker, nothing that names a browser
+    EXPECT_NE(Cli::helpText().find("  open LINK [--picker] "), std::string::npos);
+    EXPECT_EQ(Cli::helpText().find("--private"), std::string::npos);
 }
 
 TEST(Cli, ABrowserIsNamedByItsIdentifierDesktopFileIdOrName)

@@ -14,6 +14,8 @@
 #include <nlohmann/json.hpp>
 
 #include "BrantleCore/WordsActions.h"
+#include "BrantleCore/WordsCommands.h"
+#include "BrantleCore/WordsDesktop.h"
 #include "BrantleCore/WordsOnboarding.h"
 #include "BrantleCore/WordsRules.h"
 #include "BrantleCore/WordsSentences.h"
@@ -81,7 +83,9 @@ std::vector<const Words::Entry *> everyEntry()
              Words::settingsEntries(),
              Words::rulesEntries(),
              Words::onboardingEntries(),
-             Words::settingsFileEntries()}) {
+             Words::settingsFileEntries(),
+             Words::commandEntries(),
+             Words::desktopEntries()}) {
         all.insert(all.end(), entries.begin(), entries.end());
     }
     return all;
@@ -130,6 +134,11 @@ TEST_F(WordsEnglish, TextsFillTheirValues)
             "| new-rule | open-clipboard. Run brantle --help to see what each asks of B."},
         {"pickerNothing", Words::pickerNothing(), "No other app on this computer opens this."},
         {"copyLinkHelp", Words::copyLinkHelp(), "Copy the link and open nothing (Ctrl+C)"},
+        {"accessWhy",
+            Words::accessWhy("B"),
+            "Some browsers can't be asked for a profile or a private window. So B picks it from the browser's File "
+            "menu, which needs control of other apps. B uses it for that menu only, and only when a rule or a pick "
+            "asks for it."},
         {"widgetDetail",
             Words::widgetDetail("B"),
             "A small window shows whether B is on or paused and switches it. Open B Widget from your app launcher."},
@@ -154,6 +163,22 @@ TEST_F(WordsEnglish, TextsFillTheirValues)
         {"busTooManyFields",
             Words::busTooManyFields("65536"),
             "Too much at once: at most 65536 bytes of header fields in one call."},
+        // the command-line programs' and the desktop's own texts, which only Linux has
+        {"cliNotALinkNoScheme",
+            Words::cliNotALinkNoScheme("open", "x"),
+            "open: not a link: x (a link starts with its scheme, like https://)"},
+        {"cliCouldNotStart",
+            Words::cliCouldNotStart("one\ntwo", "/tmp/log"),
+            "Brantle could not start:\none\ntwo\n(its output is in /tmp/log)"},
+        {"shareLineSkipped",
+            Words::shareLineSkipped(3, 70000, "https://a"),
+            "line 3 of the input (70000 bytes, starting \"https://a\") is longer than any link and was skipped"},
+        {"hostMessageTooLong", Words::hostMessageTooLong(1048576), "it is longer than 1048576 bytes"},
+        {"updateAvailable", Words::updateAvailable("B", "2.1"), "B 2.1 is available."},
+        {"defaultNotInstalled",
+            Words::defaultNotInstalled("/opt/b/brantle-app"),
+            "Brantle is not installed, and no brantle program lies beside /opt/b/brantle-app"},
+        {"busNameTooLong", Words::busNameTooLong(5000, 4096), "a name of 5000 characters is longer than 4096"},
         // texts that name nothing only macOS has read as written
         {"honestLimit", Words::honestLimit("B"), "With 1 browser and 1 profile, B has nothing to do."},
         {"pointProfiles",
@@ -202,7 +227,9 @@ TEST(Words, KeysAreUniqueAndUsePlainPlaceholders)
         EXPECT_TRUE(keys.insert(entry->key).second);
         // defaults take their values in order, never by position ("$1" in a sentence is plain text)
         EXPECT_FALSE(std::regex_search(std::string(entry->english), std::regex(R"(%[0-9]+\$)")));
-        EXPECT_EQ(entry->english.find("..."), std::string_view::npos);
+        // a program's usage writes "ITEM..." for "one or more" as every command line does; that is no ellipsis
+        const bool usage = entry->key.ends_with(".help") || entry->key.ends_with(".usage");
+        EXPECT_TRUE(usage || entry->english.find("...") == std::string_view::npos);
     }
 }
 

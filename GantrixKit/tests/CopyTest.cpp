@@ -267,6 +267,23 @@ std::vector<Keyed> keyedTexts()
         {gantrix::Formatting::sizeChange(10, 10).value_or(""), "size.same", "About the same size", {}},
         {gantrix::Formatting::sizeChange(10, 5).value_or(""), "size.smaller", "%@ smaller", {"50%"}},
         {gantrix::Formatting::sizeChange(10, 15).value_or(""), "size.larger", "%@ larger", {"50%"}},
+        {Copy::Desktop::stillOpens("https", "Beta", std::nullopt),
+            "desktop.stillOpens",
+            "the desktop still opens %@ links with %@",
+            {"https", "Beta"}},
+        {Copy::Desktop::stillOpens("https", "Beta", "/etc/xdg/gnome-mimeapps.list"),
+            "desktop.stillOpensOverridden",
+            "the desktop still opens %@ links with %@: %@ overrides the choice",
+            {"https", "Beta", "/etc/xdg/gnome-mimeapps.list"}},
+        {Copy::Desktop::noApplication(), "desktop.noApplication", "no application", {}},
+        {Copy::Desktop::notAScheme("a b"), "desktop.notAScheme", "not a URL scheme: %@", {"a b"}},
+        {Copy::Desktop::noApplicationAt("/x.desktop"),
+            "desktop.noApplicationAt",
+            "no application at %@",
+            {"/x.desktop"}},
+        {Copy::Desktop::cannotRead("/m", "gone"), "desktop.cannotRead", "cannot read %@: %@", {"/m", "gone"}},
+        {Copy::Desktop::cannotWrite("/m", "full"), "desktop.cannotWrite", "cannot write %@: %@", {"/m", "full"}},
+        {Copy::Desktop::unknownError(), "desktop.unknownError", "unknown error", {}},
     };
 }
 

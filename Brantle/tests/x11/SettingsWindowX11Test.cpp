@@ -143,22 +143,24 @@ TEST_F(SettingsWindowX11, ProfilesReadAtStartAndByFindProfilesAreOnesLinksOpenIn
 
     ASSERT_TRUE(startInstance());
     const QString program = QString::fromStdString(m_program.string());
-    // the command line opens a link in Chrome's profile named Work; its exit status
-    const auto openInWork = [this, &program](const char *link) {
-        return run(program,
-            {QStringLiteral("open"),
-                QString::fromLatin1(link),
+    // a rule sends a site to Chrome's profile of the given name, and a link of that site opens; both exit statuses
+    const auto openInProfile = [this, &program](const char *site, const char *profile, const char *link) {
+        const int ruled = run(program,
+            {QStringLiteral("new-rule"),
+                QStringLiteral("--site"),
+                QString::fromLatin1(site),
                 QStringLiteral("--browser"),
                 QStringLiteral("google-chrome"),
                 QStringLiteral("--profile"),
-                QStringLiteral("Work")})
-            .first;
+                QString::fromLatin1(profile)})
+                              .first;
+        return std::pair(ruled, run(program, {QStringLiteral("open"), QString::fromLatin1(link)}).first);
     };
     // the start read Chrome's profiles, so a link opens in one before any window was shown
-    EXPECT_EQ(openInWork("https://example.com/early"), 0);
+    EXPECT_EQ(openInProfile("early.example", "Work", "https://early.example/"), std::pair(0, 0));
     EXPECT_TRUE(waitUntil(
         [&chrome] {
-            return chrome.program.logged("https://example.com/early");
+            return chrome.program.logged("https://early.example/");
         },
         deadline));
     EXPECT_TRUE(chrome.program.logged("--profile-directory=Profile 1"));
@@ -182,18 +184,10 @@ TEST_F(SettingsWindowX11, ProfilesReadAtStartAndByFindProfilesAreOnesLinksOpenIn
         << readText(settingsFile);
 
     // and the found profile is one a link opens in
-    EXPECT_EQ(run(program,
-                  {QStringLiteral("open"),
-                      QStringLiteral("https://example.com/play"),
-                      QStringLiteral("--browser"),
-                      QStringLiteral("google-chrome"),
-                      QStringLiteral("--profile"),
-                      QStringLiteral("Play")})
-                  .first,
-        0);
+    EXPECT_EQ(openInProfile("play.example", "Play", "https://play.example/"), std::pair(0, 0));
     EXPECT_TRUE(waitUntil(
         [&chrome] {
-            return chrome.program.logged("https://example.com/play");
+            return chrome.program.logged("https://play.example/");
         },
         deadline));
     EXPECT_TRUE(chrome.program.logged("--profile-directory=Profile 2"));
