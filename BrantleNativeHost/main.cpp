@@ -128,19 +128,19 @@ int installManifests(const std::vector<std::string_view> &options)
             (option == "--chromium-origin" ? allowed.chromiumOrigins : allowed.firefoxExtensions).push_back(value);
             continue;
         }
-        std::cerr << "brantle-native-host: unknown option " << option << "\n" << usage;
+        std::cerr << "brantle-native-host: unknown option " << gantrix::Text::printable(option) << "\n" << usage;
         return 2;
     }
     for (const auto &origin : allowed.chromiumOrigins) {
         if (!HostManifest::isChromiumOrigin(origin)) {
-            std::cerr << "brantle-native-host: not an extension origin: " << origin
+            std::cerr << "brantle-native-host: not an extension origin: " << gantrix::Text::printable(origin)
                       << " (expected chrome-extension://<id>/)\n";
             return 2;
         }
     }
     for (const auto &id : allowed.firefoxExtensions) {
         if (!HostManifest::isFirefoxExtension(id)) {
-            std::cerr << "brantle-native-host: not a Firefox extension ID: " << id << '\n';
+            std::cerr << "brantle-native-host: not a Firefox extension ID: " << gantrix::Text::printable(id) << '\n';
             return 2;
         }
     }
@@ -158,10 +158,10 @@ int installManifests(const std::vector<std::string_view> &options)
     const auto targets = HostManifest::folders(homeFolder(), gantrix::StoreFolders::applicationSupport(), hasEntry);
     const auto outcome = HostManifest::install(targets, self, allowed, keepExisting);
     for (const auto &file : outcome.written) {
-        std::cout << "Wrote " << file.string() << '\n';
+        std::cout << "Wrote " << gantrix::Text::printable(file.string()) << '\n';
     }
     for (const auto &failure : outcome.failures) {
-        std::cerr << "brantle-native-host: could not write " << failure << '\n';
+        std::cerr << "brantle-native-host: could not write " << gantrix::Text::printable(failure) << '\n';
     }
     // the application's start asks for what is missing: nothing missing, or no browser yet, is no failure
     if (keepExisting) {
