@@ -24,6 +24,7 @@
 #include "Platform/HeldKeys.h"
 #include "Platform/InstanceAddress.h"
 #include "testsupport/Files.h"
+#include "testsupport/QtApplication.h"
 
 using namespace brantle;
 using brantle::apptest::AppHarness;
@@ -701,11 +702,9 @@ public:
 
 TEST(Cli, AnErrorAnsweredIsOneLine)
 {
+    testsupport::ensureApplication();
     // served on a connection of its own, answered from a thread of its own while the command waits
-    QThread serving;
-    serving.start();
     auto *refuser = new Refuser;
-    refuser->moveToThread(&serving);
     const QString connection = QStringLiteral("cli-refuser");
     QDBusConnection other = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connection);
     ASSERT_TRUE(other.isConnected());
@@ -714,6 +713,9 @@ TEST(Cli, AnErrorAnsweredIsOneLine)
     const QString path = QString::fromStdString(address.objectPath);
     EXPECT_TRUE(other.registerVirtualObject(path, refuser, QDBusConnection::SubPath));
     EXPECT_TRUE(other.registerService(QString::fromStdString(name)));
+    QThread serving;
+    refuser->moveToThread(&serving);
+    serving.start();
     for (const std::vector<std::string> &command :
         {std::vector<std::string>{"where", "https://a.example/"}, std::vector<std::string>{"pause"}}) {
         SCOPED_TRACE(command.front());

@@ -248,7 +248,7 @@ TEST_F(HostManifestTest, TheHostsOwnCommandInstallsManifestsNamingItself)
         posix_spawn_file_actions_addopen(&actions,
             STDERR_FILENO,
             errorFile.c_str(),
-            O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
+            O_WRONLY | O_CREAT | O_TRUNC,
             0600);
         pid_t pid = 0;
         int status = -1;
