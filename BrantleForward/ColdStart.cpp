@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "BrantleForward/Programs.h"
+#include "GantrixKit/Printable.h"
 
 namespace brantle::ColdStart
 {
@@ -51,6 +52,12 @@ int above(int fd)
     return moved;
 }
 
+// The line that says the application could not be started, and why (`error`, an errno).
+std::string cannotStart(const std::string &application, int error)
+{
+    return "brantle: cannot start " + gantrix::Text::printable(application) + ": " + std::strerror(error) + "\n";
+}
+
 // In the child: the application, in a session of its own, with nothing of its caller's but the environment. The quit
 // signals stay held, as they were from this program's first instruction: the application takes them over.
 [[noreturn]] void runDetached(const std::string &application, char **argv, int report, int log, bool asked)
@@ -75,7 +82,7 @@ int above(int fd)
         ::setenv(programs::noInstance, self.c_str(), 1);
     }
     ::execv(application.c_str(), argv);
-    answer(kept, false, "brantle: cannot start " + application + ": " + std::strerror(errno) + "\n");
+    answer(kept, false, cannotStart(application, errno));
     ::_exit(1);
 }
 
@@ -84,10 +91,15 @@ void say(const std::string &text)
     std::fputs(text.c_str(), stderr);
 }
 
+// Where the application's output is, named on one line of the caller's terminal.
+std::string outputIn(const std::string &log)
+{
+    return log.empty() ? std::string() : " (its output is in " + gantrix::Text::printable(log) + ")";
+}
+
 std::string couldNotStart(const std::string &log)
 {
-    return log.empty() ? std::string("brantle: Brantle could not start\n")
-                       : "brantle: Brantle could not start (its output is in " + log + ")\n";
+    return "brantle: Brantle could not start" + outputIn(log) + "\n";
 }
 
 } // namespace
@@ -96,10 +108,22 @@ int openLog(const std::string &file)
 {
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ignored);
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd >= 0) {
-        ::fchmod(fd, 0600);
+    // opened without waiting: a pipe or a device put at the name would hold the open (a pipe until someone reads it)
+    const int fd =
+        ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
+    if (fd < 0) {
+        return -1;
     }
+    struct stat status {
+    };
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || flags < 0
+        || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    ::fchmod(fd, 0600);
     return fd;
 }
 
@@ -113,7 +137,7 @@ int startDetached(const std::string &application,
     // a socket, not a pipe: an answer to a forwarder that is gone fails without a signal
     int ends[2] = {-1, -1};
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
-        say("brantle: cannot start " + application + ": " + std::strerror(errno) + "\n");
+        say(cannotStart(application, errno));
         return 1;
     }
     const int heard = above(ends[0]);
@@ -132,7 +156,7 @@ int startDetached(const std::string &application,
     }
     if (child < 0) {
         ::close(heard);
-        say("brantle: cannot start " + application + ": " + std::strerror(forked) + "\n");
+        say(cannotStart(application, forked));
         return 1;
     }
     // the quit signals held since the first instruction are read here and passed on: the application holds the
@@ -176,12 +200,12 @@ int startDetached(const std::string &application,
         ::close(signals);
     }
     if (!ended) {
-        say("brantle: Brantle did not take the links in time"
-            + (log.empty() ? std::string() : " (its output is in " + log + ")") + "\n");
+        say("brantle: Brantle did not take the links in time" + outputIn(log) + "\n");
         return 1;
     }
     if (!answered.empty()) {
-        say(answered.substr(1));
+        // the application's lines, each as a terminal may show it whatever wrote them
+        say(gantrix::Text::printable(std::string_view(answered).substr(1), true));
         return answered.front() == '0' ? 0 : 1;
     }
     // it ended without a word: either it handed the links to an instance that came meanwhile, or it failed

@@ -12,8 +12,8 @@
 namespace brantle::ColdStart
 {
 
-/// Opens `file` to append to, creating its folders, readable by this user alone (a link is no symbolic link); -1
-/// when it cannot.
+/// Opens `file` to append to, creating its folders, readable by this user alone; -1 when it cannot or when the name
+/// is no regular file (a symbolic link, a pipe, a device), which it never waits for.
 int openLog(const std::string &file);
 
 /// Starts `application` with the arguments `argv` (`argv[0]` is replaced) detached, its input the null device and its

@@ -186,7 +186,11 @@ int becomeApplication(char **argv)
     // the quit signals held since this program's start stay held across the exec, until the application has
     // caught them: it owns the links from its first instruction
     ::execv(application->c_str(), argv);
-    std::fprintf(stderr, "brantle: cannot start %s: %s\n", application->c_str(), std::strerror(errno));
+    const int why = errno;
+    std::fprintf(stderr,
+        "brantle: cannot start %s: %s\n",
+        gantrix::Text::printable(*application).c_str(),
+        std::strerror(why));
     return 1;
 }
 

@@ -672,11 +672,6 @@ Outcome open(const std::string &socket,
             }
             continue;
         }
-        if (reply
-            && (reply->errorName == "org.freedesktop.DBus.Error.ServiceUnknown"
-                || reply->errorName == "org.freedesktop.DBus.Error.NameHasNoOwner")) {
-            return Outcome{Outcome::Result::notRunning, {}};
-        }
         if (!reply) {
             // the instance that keeps the call unanswered has failed; a bus that closed the connection is left to
             // the application
@@ -686,23 +681,26 @@ Outcome open(const std::string &socket,
         // the instance's own words; the bus's name for the error only when it says nothing more
         const auto said = reply->firstString();
         const std::string why = said && !said->empty() ? *said : reply->errorName;
-        // an instance that is leaving (its object gone, or gone without an answer) took nothing: the links go to
-        // the next instance, or to one this process starts once the name is free
-        const bool leaving = reply->errorName == "org.freedesktop.DBus.Error.UnknownObject"
+        // an instance that was gone before the call reached it, or is leaving (its object gone, or gone without an
+        // answer), took nothing: the links go to the next instance, or to one this process starts once the name is
+        // free
+        const bool gone = reply->errorName == "org.freedesktop.DBus.Error.ServiceUnknown"
+            || reply->errorName == "org.freedesktop.DBus.Error.NameHasNoOwner";
+        const bool leaving = gone || reply->errorName == "org.freedesktop.DBus.Error.UnknownObject"
             || reply->errorName == "org.freedesktop.DBus.Error.NoReply";
-        const std::optional<std::string> before = owner();
-        if (before && before->empty()) {
+        std::optional<std::string> now = owner();
+        if ((now && now->empty()) || (gone && !now)) {
             return Outcome{Outcome::Result::notRunning, {}};
         }
-        if (!leaving || !before) {
+        if (!leaving || !now) {
             return Outcome{Outcome::Result::failed, why};
         }
-        std::optional<std::string> now = before;
-        while (now == before && Clock::now() < deadline) {
+        // only the owner that was asked is leaving: one that already took the name over is asked at once
+        while (now == asked && Clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             now = owner();
         }
-        if (!now || now == before) {
+        if (!now || now == asked) {
             return Outcome{Outcome::Result::failed, why};
         }
         if (now->empty()) {

@@ -121,18 +121,20 @@ int installManifests(const std::vector<std::string_view> &options)
             (option == "--chromium-origin" ? allowed.chromiumOrigins : allowed.firefoxExtensions).push_back(value);
             continue;
         }
-        std::cerr << "brantle-native-host: " << Words::hostUnknownOption(option) << '\n' << Words::hostUsage();
+        std::cerr << "brantle-native-host: " << Words::hostUnknownOption(gantrix::Text::printable(option)) << '\n'
+                  << Words::hostUsage();
         return 2;
     }
     for (const auto &origin : allowed.chromiumOrigins) {
         if (!HostManifest::isChromiumOrigin(origin)) {
-            std::cerr << "brantle-native-host: " << Words::hostNotAnOrigin(origin) << '\n';
+            std::cerr << "brantle-native-host: " << Words::hostNotAnOrigin(gantrix::Text::printable(origin)) << '\n';
             return 2;
         }
     }
     for (const auto &id : allowed.firefoxExtensions) {
         if (!HostManifest::isFirefoxExtension(id)) {
-            std::cerr << "brantle-native-host: " << Words::hostNotAFirefoxExtension(id) << '\n';
+            std::cerr << "brantle-native-host: " << Words::hostNotAFirefoxExtension(gantrix::Text::printable(id))
+                      << '\n';
             return 2;
         }
     }
@@ -150,10 +152,10 @@ int installManifests(const std::vector<std::string_view> &options)
     const auto targets = HostManifest::folders(homeFolder(), gantrix::StoreFolders::applicationSupport(), hasEntry);
     const auto outcome = HostManifest::install(targets, self, allowed, keepExisting);
     for (const auto &file : outcome.written) {
-        std::cout << Words::hostWrote(file.string()) << '\n';
+        std::cout << Words::hostWrote(gantrix::Text::printable(file.string())) << '\n';
     }
     for (const auto &failure : outcome.failures) {
-        std::cerr << "brantle-native-host: " << Words::hostCouldNotWrite(failure) << '\n';
+        std::cerr << "brantle-native-host: " << Words::hostCouldNotWrite(gantrix::Text::printable(failure)) << '\n';
     }
     // the application's start asks for what is missing: nothing missing, or no browser yet, is no failure
     if (keepExisting) {

@@ -134,10 +134,15 @@ Outcome forward(const InstanceAddress &address,
     }
     BusyRetry busy(deadline);
     for (;;) {
+        // the call goes to the owner's own connection, so that a leaving owner is told from the next one
+        const std::optional<std::string> asked = nameOwner(bus.get(), address.busName);
+        if (asked && asked->empty()) {
+            return Outcome{Outcome::Result::notRunning, {}};
+        }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         raw = nullptr;
         std::unique_ptr<GVariant, VariantUnref> reply(g_dbus_connection_call_sync(bus.get(),
-            address.busName.c_str(),
+            asked ? asked->c_str() : address.busName.c_str(),
             address.objectPath.c_str(),
             "org.freedesktop.Application",
             uris.empty() ? "Activate" : "Open",
@@ -152,6 +157,10 @@ Outcome forward(const InstanceAddress &address,
             return Outcome{Outcome::Result::handed, {}};
         }
         if (error && meansNotRunning(error.get())) {
+            // the owner asked left before the call reached it: whoever owns the name now is asked
+            if (asked && Clock::now() < deadline) {
+                continue;
+            }
             return Outcome{Outcome::Result::notRunning, {}};
         }
         if (error && isBusy(error.get()) && busy.again()) {
@@ -163,20 +172,20 @@ Outcome forward(const InstanceAddress &address,
         }
         const std::string why = error ? error->message : "no reply";
         // an instance that quit during the call left nobody to take the links: the caller starts one
-        const std::optional<std::string> before = nameOwner(bus.get(), address.busName);
-        if (before && before->empty()) {
+        std::optional<std::string> now = nameOwner(bus.get(), address.busName);
+        if (now && now->empty()) {
             return Outcome{Outcome::Result::notRunning, {}};
         }
-        if (!error || !meansLeaving(error.get()) || !before) {
+        if (!error || !meansLeaving(error.get()) || !now || !asked) {
             return Outcome{Outcome::Result::failed, why};
         }
-        // one that is leaving took nothing: the links go to the next instance once the name has moved on
-        std::optional<std::string> now = before;
-        while (now == before && Clock::now() < deadline) {
+        // the owner asked is leaving and took nothing: the links go to the next instance, at once when one already
+        // took the name over
+        while (now == asked && Clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             now = nameOwner(bus.get(), address.busName);
         }
-        if (!now || now == before) {
+        if (!now || now == asked) {
             return Outcome{Outcome::Result::failed, why};
         }
         if (now->empty()) {

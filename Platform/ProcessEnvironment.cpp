@@ -91,10 +91,25 @@ void setForThisProcess(std::string_view name, std::string_view value)
     variablesKeptFromChildren().push_back(owned.back());
 }
 
+std::map<std::string, std::string> settledFor(const std::map<std::string, std::string> &environment)
+{
+    std::map<std::string, std::string> settled;
+    if (!environment.contains("DBUS_SESSION_BUS_ADDRESS")) {
+        settled.emplace("DBUS_SESSION_BUS_ADDRESS", runtimeBusForThisProcess(environment));
+    }
+    // the desktop's settings library keeps its shared file in the runtime folder, creating it there: a folder that
+    // others may change is used for nothing, and the settings read are the defaults
+    const auto runtime = environment.find("XDG_RUNTIME_DIR");
+    if (runtime != environment.end() && !runtime->second.empty() && !isPrivateFolder(runtime->second)) {
+        settled.emplace("GSETTINGS_BACKEND", "memory");
+    }
+    return settled;
+}
+
 void settleSessionBus()
 {
-    if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) {
-        setForThisProcess("DBUS_SESSION_BUS_ADDRESS", runtimeBusForThisProcess(current()));
+    for (const auto &[name, value] : settledFor(current())) {
+        setForThisProcess(name, value);
     }
 }
 

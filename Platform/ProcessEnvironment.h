@@ -24,10 +24,16 @@ const std::vector<std::string_view> &launcherVariables();
 /// variables from then on. Call before any thread starts.
 void setForThisProcess(std::string_view name, std::string_view value);
 
+/// What `settleSessionBus` sets for this process, given its `environment`: DBUS_SESSION_BUS_ADDRESS when none is
+/// named (`runtimeBusForThisProcess`), and GSETTINGS_BACKEND "memory" when XDG_RUNTIME_DIR names a folder that is not
+/// private to this user (`isPrivateFolder`), where the desktop settings library would read and create its files.
+std::map<std::string, std::string> settledFor(const std::map<std::string, std::string> &environment);
+
 /// Names the session bus for this process's own bus libraries when the environment names none: the user's own
 /// runtime bus as checked (`runtimeBusForThisProcess`), else "disabled:", so that they reach only this user's bus
-/// daemon and never start one. What this process starts gets the environment as it was. Call before any thread
-/// starts.
+/// daemon and never start one; and keeps the desktop settings library out of a runtime folder that fails that check
+/// (`settledFor`). A variable the user set stays as set. What this process starts gets the environment as it was.
+/// Call before any thread starts.
 void settleSessionBus();
 
 /// The environment ("NAME=value" entries) with the launcher variables removed, order kept.

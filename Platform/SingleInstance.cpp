@@ -138,15 +138,21 @@ SingleInstance::~SingleInstance()
         }
     }
     if (!m_connectionName.isEmpty()) {
-        // the connection's thread sends in order: the answers given so far have left once a question that follows
-        // them is answered; then the connection closes, and after it the relay
-        connection().call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
-            QStringLiteral("/org/freedesktop/DBus"),
-            QStringLiteral("org.freedesktop.DBus.Peer"),
-            QStringLiteral("Ping")));
+        // the answers leave first; then the connection closes, and after it the relay
+        sendAnswers();
         QDBusConnection::disconnectFromBus(m_connectionName);
     }
     m_gate.reset();
+}
+
+void SingleInstance::sendAnswers() const
+{
+    // the connection's thread sends in order: the answers given so far have left once a question that follows them
+    // is answered
+    connection().call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+        QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus.Peer"),
+        QStringLiteral("Ping")));
 }
 
 namespace

@@ -87,6 +87,9 @@ public:
     /// exported, so each is still answered once the loop (or `QCoreApplication::sendPostedEvents` of `node()`) hands
     /// it on. Nothing when the name is not owned.
     void release();
+    /// Returns once the answers to every call handled so far have reached the bus, so that a caller told nothing
+    /// (its instance gone) knows its call was never taken.
+    void sendAnswers() const;
     /// True while this process owns the name.
     bool owned() const { return m_owned; }
     /// The address served.

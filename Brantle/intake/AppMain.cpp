@@ -112,6 +112,9 @@ void endInstance(bool windowsGone)
     if (now.delegate != nullptr) {
         now.instance->release();
         QCoreApplication::sendPostedEvents(now.instance->node());
+        // the program may end before its objects do (the display gone): a link whose caller heard nothing is one
+        // this instance never took, which the caller hands to the next
+        now.instance->sendAnswers();
         now.delegate->willTerminate(windowsGone);
     }
     {

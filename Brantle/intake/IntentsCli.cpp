@@ -188,7 +188,8 @@ std::string firstLines(const std::filesystem::path &log, std::uintmax_t offset)
     std::string line;
     for (int count = 0; count < wanted && std::getline(in, line);) {
         if (!line.empty()) {
-            lines += (lines.empty() ? "" : "\n") + line;
+            // whatever wrote to the log, each line reaches the terminal as one line it may show
+            lines += (lines.empty() ? "" : "\n") + gantrix::Text::printable(line);
             ++count;
         }
     }
@@ -244,7 +245,7 @@ std::string ensureRunning(QDBusConnection &bus, const platform::InstanceAddress 
     if (starter->state() == QProcess::NotRunning && log) {
         const std::string first = firstLines(*log, ec ? 0 : offset);
         if (!first.empty()) {
-            return Words::cliCouldNotStart(first, log->string());
+            return Words::cliCouldNotStart(first, gantrix::Text::printable(log->string()));
         }
     }
     return didNotStart;
@@ -294,15 +295,16 @@ std::string printable(const QString &text, bool keepLines = false)
     return gantrix::Text::printable(text.toStdString(), keepLines);
 }
 
-// Why a call failed, as the terminal shows it: the instance's own words, but in place of the bus library's sentence
-// for a call that got no answer (a frozen instance), this program's own.
+// Why a call failed, as the terminal shows it: the instance's own words on one line (whoever owns the name answers,
+// and a line break of theirs would start a line that reads as this program's), but in place of the bus library's
+// sentence for a call that got no answer (a frozen instance), this program's own.
 std::string failure(const QDBusMessage &reply)
 {
     const QDBusError::ErrorType type = QDBusError(reply).type();
     if (type == QDBusError::NoReply || type == QDBusError::Timeout || type == QDBusError::TimedOut) {
         return "brantle: " + Words::cliNoAnswer();
     }
-    return printable(reply.errorMessage(), true);
+    return printable(reply.errorMessage());
 }
 
 QString text(const std::optional<std::string> &value)

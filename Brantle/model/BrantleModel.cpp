@@ -151,6 +151,10 @@ void BrantleModel::saveNow(const BrantleSettings &settings)
 void BrantleModel::saveSettingsNow()
 {
     // a broken file whose text could not be kept aside is not written over
+    if (m_settingsFileBroken && m_brokenTextNotKept) {
+        throw std::runtime_error("the settings file does not decode and its text could not be copied beside it: "
+            + m_brokenTextNotKept.message());
+    }
     if (m_settingsFileBroken || !writeSettings(m_settings)) {
         throw std::runtime_error("the settings file was changed by something else and cannot be decoded");
     }
@@ -197,6 +201,7 @@ void BrantleModel::reloadSettingsFile()
             return;
         }
         m_settingsFileBroken = true;
+        m_brokenTextNotKept.clear();
         // a waiting save would write over the file the user is still fixing
         dropPendingSave();
         std::string notice;
@@ -223,6 +228,7 @@ void BrantleModel::reloadSettingsFile()
         m_log.info("settings file {} can be read again", m_store->url.string());
     }
     m_settingsFileBroken = false;
+    m_brokenTextNotKept.clear();
     m_settingsFileError.clear();
     // our own save, or a file that says what the model holds already
     if (settings == m_settings || (m_settingsOnDisk && settings == *m_settingsOnDisk)) {
@@ -268,6 +274,7 @@ void BrantleModel::setSettings(BrantleSettings settings)
             m_store->subsystem,
             "a setting changed",
             m_settingsFileBytes.value_or(std::string()));
+        m_brokenTextNotKept = notKept;
         if (!notKept) {
             m_settingsFileBroken = false;
             m_log.info("a setting changed; saving over the settings file {} again", m_store->url.string());

@@ -272,6 +272,8 @@ private:
     std::filesystem::path m_browserData;
     std::error_code m_settingsFileError;
     bool m_settingsFileBroken = false;
+    // why the broken file's text could not be copied beside it when a setting changed; clear otherwise
+    std::error_code m_brokenTextNotKept;
     // what the file holds as far as the model knows: read at start or by a reload, or written by a save
     std::optional<BrantleSettings> m_settingsOnDisk;
     // the file's bytes at that moment (nothing: no file), so that a save can tell a change made since

@@ -1,10 +1,18 @@
 // The scripting actions, their bus errors and the command line that asks for them.
 #include "Brantle/intake/Intents.h"
 
+#include <ctime>
 #include <filesystem>
+#include <sstream>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <unistd.h>
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+#include <QThread>
 
 #include "Brantle/intake/IntentsBus.h"
 #include "Brantle/intake/IntentsCli.h"
@@ -14,7 +22,9 @@
 #include "GantrixKit/Json.h"
 #include "GantrixKit/Log.h"
 #include "Platform/HeldKeys.h"
+#include "Platform/InstanceAddress.h"
 #include "testsupport/Files.h"
+#include "testsupport/QtApplication.h"
 
 using namespace brantle;
 using brantle::apptest::AppHarness;
@@ -286,6 +296,39 @@ TEST(Intents, AChangeThatCannotBeSavedFailsAndIsUndone)
         EXPECT_TRUE(logged);
     }
     EXPECT_EQ(IntentsBus::errorName(BrantleIntentError::notSaved("x")), "com.gantrix.Brantle.Error.NotSaved");
+}
+
+// A hand edit that does not decode is written over only once its text is kept in a copy beside it; when no copy can
+// be made (every name for it taken), the action fails with that cause, and the edit stays.
+TEST(Intents, AChangeOverABrokenFileThatCannotBeCopiedSaysWhy)
+{
+    AppHarness h;
+    h.delegate().didFinishLaunching();
+    testsupport::writeText(h.fx.settingsFile(), "{\"rules\": [");
+    h.model().reloadSettingsFile();
+    ASSERT_TRUE(h.model().settingsFileBroken());
+    // the names a copy takes, for this minute from now on
+    const std::time_t now = std::time(nullptr);
+    for (std::time_t second = now; second < now + 60; ++second) {
+        std::tm local{};
+        ::localtime_r(&second, &local);
+        char stamp[32] = {};
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+        for (int number = 1; number <= 100; ++number) {
+            const std::string name = std::string("settings.unreadable-") + stamp
+                + (number > 1 ? "-" + std::to_string(number) : std::string()) + ".json";
+            std::filesystem::create_symlink("taken", h.fx.appFolder() / name);
+        }
+    }
+    const auto error = errorOf([] {
+        PauseIntent{true}.perform();
+    });
+    ASSERT_TRUE(error);
+    ASSERT_TRUE(std::holds_alternative<BrantleIntentError::NotSaved>(error->value()));
+    const std::string said = error->what();
+    EXPECT_NE(said.find("could not be copied beside it: File exists"), std::string::npos) << said;
+    EXPECT_EQ(said.find("changed by something else"), std::string::npos) << said;
+    EXPECT_EQ(testsupport::readText(h.fx.settingsFile()), "{\"rules\": [");
 }
 
 TEST(Intents, ASymlinkedSettingsFileStaysALink)
@@ -595,4 +638,54 @@ TEST(Cli, ABrowserIsNamedByItsIdentifierDesktopFileIdOrName)
         SCOPED_TRACE(typed);
         EXPECT_EQ(Cli::browserId(typed, browsers), expected);
     }
+}
+
+namespace
+{
+
+// Answers every call at its path with an error whose words hold a line break, a line that reads as the command's own
+// and a colour: whoever owns the instance's name answers the command line.
+class Refuser final : public QDBusVirtualObject
+{
+public:
+    QString introspect(const QString &) const override { return {}; }
+    bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
+    {
+        return connection.send(message.createErrorReply(QStringLiteral("org.example.Error.Refused"),
+            QStringLiteral("refused\nbrantle: forged\x1b[31m")));
+    }
+};
+
+} // namespace
+
+TEST(Cli, AnErrorAnsweredIsOneLine)
+{
+    testsupport::ensureApplication();
+    // served on a connection of its own, answered from a thread of its own while the command waits
+    auto *refuser = new Refuser;
+    const QString connection = QStringLiteral("cli-refuser");
+    QDBusConnection other = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connection);
+    ASSERT_TRUE(other.isConnected());
+    const std::string name = "org.gantrix.Test.Refuser" + std::to_string(::getpid());
+    const platform::InstanceAddress address{name, platform::InstanceAddress::pathFor(name)};
+    const QString path = QString::fromStdString(address.objectPath);
+    EXPECT_TRUE(other.registerVirtualObject(path, refuser, QDBusConnection::SubPath));
+    EXPECT_TRUE(other.registerService(QString::fromStdString(name)));
+    QThread serving;
+    refuser->moveToThread(&serving);
+    serving.start();
+    for (const std::vector<std::string> &command :
+        {std::vector<std::string>{"where", "https://a.example/"}, std::vector<std::string>{"pause"}}) {
+        SCOPED_TRACE(command.front());
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(Cli::run(Cli::parse(command), address, out, err), 1);
+        EXPECT_EQ(err.str(), "refused\\x0abrantle: forged\\x1b[31m\n");
+    }
+    other.unregisterService(QString::fromStdString(name));
+    other.unregisterObject(path);
+    QDBusConnection::disconnectFromBus(connection);
+    serving.quit();
+    serving.wait();
+    delete refuser;
 }

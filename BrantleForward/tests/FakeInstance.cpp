@@ -1,12 +1,13 @@
 // A stand-in for the running instance in the forwarder's tests: owns a bus name, serves org.freedesktop.Application
 // and writes down each call, its links and its platform data, before it answers. Usage:
-//   brantle_fake_instance BUS_NAME answer|refuse|vanish|leave|forge|busy|full|junk RECORD_FILE
-// "answer" replies, "refuse" replies with an error whose words hold a terminal's title sequence and a right-to-left
+//   brantle_fake_instance BUS_NAME answer|next|refuse|vanish|leave|forge|busy|full|junk RECORD_FILE
+// "answer" replies, "next" waits in line for the name (taking it once its owner leaves) and then replies, "refuse"
+// replies with an error whose words hold a terminal's title sequence and a right-to-left
 // override, "vanish" leaves the bus without replying, "leave" answers as an
 // instance whose object is already gone and then leaves the bus, "forge" has another connection answer the call
 // with an error first and then replies, "busy" answers the first three calls as an instance without room for them
 // and replies to the next, "full" answers every call so, "junk" sends the caller 8 MiB signals and an 8 MiB reply to
-// another call first and then replies. Prints "ready" once it owns the name.
+// another call first and then replies. Prints "ready" once it owns the name, or waits in line for it.
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -173,7 +174,7 @@ int main(int argc, char **argv)
 {
     if (argc != 4) {
         std::fprintf(stderr,
-            "usage: %s BUS_NAME answer|refuse|vanish|leave|forge|busy|full|junk RECORD_FILE\n",
+            "usage: %s BUS_NAME answer|next|refuse|vanish|leave|forge|busy|full|junk RECORD_FILE\n",
             argv[0]);
         return 2;
     }
@@ -197,12 +198,14 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "fake instance: %s\n", error->message);
         return 1;
     }
+    // 4: not in line for the name, unless it is the next owner
+    const guint32 flags = fake.mode == "next" ? 0U : 4U;
     GVariant *reply = g_dbus_connection_call_sync(bus,
         "org.freedesktop.DBus",
         "/org/freedesktop/DBus",
         "org.freedesktop.DBus",
         "RequestName",
-        g_variant_new("(su)", argv[1], 4U),
+        g_variant_new("(su)", argv[1], flags),
         G_VARIANT_TYPE("(u)"),
         G_DBUS_CALL_FLAGS_NONE,
         -1,
@@ -213,8 +216,8 @@ int main(int argc, char **argv)
         g_variant_get(reply, "(u)", &answer);
         g_variant_unref(reply);
     }
-    // 1: the primary owner
-    if (answer != 1) {
+    // 1: the primary owner; 2: in line
+    if (answer != 1 && (answer != 2 || flags != 0U)) {
         std::fprintf(stderr, "fake instance: the name %s is taken\n", argv[1]);
         return 1;
     }

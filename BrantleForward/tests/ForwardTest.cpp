@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -108,10 +109,11 @@ protected:
 
     void TearDown() override
     {
-        if (m_instance > 0) {
-            ::kill(m_instance, SIGTERM);
-            ::waitpid(m_instance, nullptr, 0);
+        for (const GPid instance : m_instances) {
+            ::kill(instance, SIGTERM);
+            ::waitpid(instance, nullptr, 0);
         }
+        m_instances.clear();
         if (!m_root.empty()) {
             std::error_code ignored;
             fs::remove_all(m_root, ignored);
@@ -122,7 +124,6 @@ protected:
     void fresh()
     {
         TearDown();
-        m_instance = 0;
         m_root.clear();
         SetUp();
     }
@@ -131,9 +132,10 @@ protected:
     fs::path backgroundLog() const { return m_root / "state" / "com.gantrix.Brantle" / "brantle.log"; }
     fs::path record() const { return m_root / "instance.log"; }
 
-    // Starts the stand-in instance and waits until it owns the name.
+    // Starts a stand-in instance and waits until it owns the name (or, in "next" mode, waits in line for it).
     void startInstance(const std::string &mode)
     {
+        GPid started = 0;
         const std::string name = m_busName;
         const std::string file = record().string();
         const std::string fake = m_fake.string();
@@ -146,7 +148,7 @@ protected:
             G_SPAWN_DO_NOT_REAP_CHILD,
             nullptr,
             nullptr,
-            &m_instance,
+            &started,
             nullptr,
             &out,
             nullptr,
@@ -159,6 +161,7 @@ protected:
             line.push_back(c);
         }
         ::close(out);
+        m_instances.push_back(started);
         ASSERT_EQ(line, "ready");
     }
 
@@ -236,7 +239,7 @@ protected:
     fs::path m_root;
     fs::path m_fake;
     std::string m_busName;
-    GPid m_instance = 0;
+    std::vector<GPid> m_instances;
 };
 
 } // namespace
@@ -444,6 +447,35 @@ TEST_F(Forwarder, StartsTheApplicationWhenNoInstanceTakesTheLinks)
     }
 }
 
+// An instance that leaves during the call took nothing: the links go to the one that took the name over, at once,
+// whether it did so before or after the call failed; both clients hand them over once each.
+TEST_F(Forwarder, HandsTheLinksToTheNextOwnerWhenTheOneAskedLeaves)
+{
+    using Result = platform::InstanceClient::Outcome::Result;
+    const std::string once = joined({"call Open", "uri https://a.example/"});
+    for (const char *leaving : {"vanish", "leave"}) {
+        for (const bool forwarder : {true, false}) {
+            SCOPED_TRACE(std::string(leaving) + (forwarder ? ", the forwarder" : ", the application's client"));
+            fresh();
+            startInstance(leaving);
+            startInstance("next");
+            if (forwarder) {
+                const Ran ran = run({"https://a.example/"});
+                EXPECT_EQ(ran.status, 0) << ran.err;
+                EXPECT_EQ(ran.err, "");
+                EXPECT_FALSE(fs::exists(applicationLog()));
+            } else {
+                const auto outcome = platform::InstanceClient::forward(
+                    platform::InstanceAddress{m_busName, platform::InstanceAddress::pathFor(m_busName)},
+                    {"https://a.example/"});
+                EXPECT_EQ(outcome.result, Result::handed) << outcome.error;
+            }
+            // asked once each: the one that left, then the next
+            EXPECT_EQ(readText(record()), once + once);
+        }
+    }
+}
+
 // An instance without room for the call now takes it a little later: both clients send it again, and give up with
 // the instance's words once it stays busy. What the caller did not ask for (a large signal to it alone, a large
 // reply to another call) is passed over.
@@ -581,6 +613,65 @@ TEST_F(Forwarder, TheApplicationHandsLinksToAnInstanceThatCameMeanwhile)
         environment);
     EXPECT_EQ(ran.status, 0) << ran.err;
     EXPECT_EQ(readText(record()), joined({"call Open", "uri https://a.example/"}));
+}
+
+// A cold start goes on without its log when something other than a file is in the log's place: a pipe, read or not,
+// never holds it and never gets the application's output.
+TEST_F(Forwarder, StartsTheApplicationWithoutALogThatIsNoFile)
+{
+    for (const bool read : {false, true}) {
+        SCOPED_TRACE(read ? "a pipe that is read" : "a pipe nobody reads");
+        fresh();
+        fs::create_directories(backgroundLog().parent_path());
+        ASSERT_EQ(::mkfifo(backgroundLog().c_str(), 0600), 0);
+        const int reader = read ? ::open(backgroundLog().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+        const Ran ran = run({"https://a.example/"});
+        EXPECT_EQ(ran.status, 0) << ran.err;
+        EXPECT_EQ(ran.err, "");
+        EXPECT_TRUE(readText(applicationLog()).starts_with("https://a.example/\n")) << readText(applicationLog());
+        EXPECT_EQ(fs::symlink_status(backgroundLog()).type(), fs::file_type::fifo);
+        if (reader >= 0) {
+            char byte = 0;
+            EXPECT_LE(::read(reader, &byte, 1), 0) << "the application wrote into the pipe";
+            ::close(reader);
+        }
+    }
+}
+
+TEST(ColdStartLog, OpensOnlyARegularFileAndNeverWaits)
+{
+    const fs::path root = makeFolder();
+    ASSERT_FALSE(root.empty());
+    writeText(root / "file", "kept\n");
+    ASSERT_EQ(::mkfifo((root / "pipe").c_str(), 0600), 0);
+    fs::create_symlink(root / "file", root / "link");
+    fs::create_directory(root / "folder");
+    struct Case {
+        const char *name;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"file", true},
+        {"missing/in/new/folders", true},
+        {"pipe", false},
+        {"link", false},
+        {"folder", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = root / c.name;
+        const int fd = brantle::ColdStart::openLog(path.string());
+        EXPECT_EQ(fd >= 0, c.opened);
+        if (fd >= 0) {
+            // appended to, blocking as any file, readable by this user alone
+            EXPECT_EQ(::fcntl(fd, F_GETFL) & (O_APPEND | O_NONBLOCK), O_APPEND);
+            EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+            ::close(fd);
+        }
+    }
+    EXPECT_EQ(readText(root / "file"), "kept\n");
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
 }
 
 TEST(NoInstanceHint, NamesOnlyThisProcessAndIsTakenOnce)

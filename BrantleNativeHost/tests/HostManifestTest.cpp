@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include <fcntl.h>
 #include <glib.h>
@@ -222,6 +223,9 @@ TEST(HostManifest, ShippedExtensionIdsFollowFromItsManifest)
 TEST_F(HostManifestTest, TheHostsOwnCommandInstallsManifestsNamingItself)
 {
     installBrowsers({".config/google-chrome", ".mozilla"});
+    // what the last run said on its error output
+    std::string errors;
+    const fs::path errorFile = m_home / "errors";
     auto run = [&](std::vector<std::string> args) {
         // the browsers of this machine are not seen: their desktop entries are elsewhere
         std::vector<std::string> env{"HOME=" + m_home.string(),
@@ -241,17 +245,45 @@ TEST_F(HostManifestTest, TheHostsOwnCommandInstallsManifestsNamingItself)
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions,
+            STDERR_FILENO,
+            errorFile.c_str(),
+            O_WRONLY | O_CREAT | O_TRUNC,
+            0600);
         pid_t pid = 0;
         int status = -1;
         if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
             waitpid(pid, &status, 0);
         }
         posix_spawn_file_actions_destroy(&actions);
+        errors = readText(errorFile);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     };
-    EXPECT_EQ(run({"--install-manifests", "--chromium-origin", "chrome-extension://nope/"}), 2);
-    EXPECT_EQ(run({"--install-manifests", "--unknown"}), 2);
+    // what is refused is named on one line, as a terminal may show it: no title change, colour, C1 control, line of
+    // its own or right-to-left override of the caller's reaches it
+    struct Refused {
+        std::vector<std::string> args;
+        std::string said;
+    };
+    const Refused refused[] = {
+        {{"--install-manifests", "--chromium-origin", "chrome-extension://nope/"},
+            "not an extension origin: chrome-extension://nope/ ("},
+        {{"--install-manifests", "--unknown"}, "unknown option --unknown\n"},
+        {{"--install-manifests", "--un\x1b]0;owned\x07known\xc2\x9b\nbrantle-native-host: forged\xe2\x80\xae"},
+            "unknown option --un\\x1b]0;owned\\x07known\\x9b\\x0abrantle-native-host: forged\\u202e\n"},
+        {{"--install-manifests", "--chromium-origin", "chrome-extension://\x1b[31mred\xc2\x9b\n\xe2\x80\xae/"},
+            "not an extension origin: chrome-extension://\\x1b[31mred\\x9b\\x0a\\u202e/ ("},
+        {{"--install-manifests", "--firefox-extension", "links\xe2\x80\xae@\x1b]0;t\x07x\n"},
+            "not a Firefox extension ID: links\\u202e@\\x1b]0;t\\x07x\\x0a\n"},
+    };
+    for (const Refused &r : refused) {
+        SCOPED_TRACE(r.said);
+        EXPECT_EQ(run(r.args), 2);
+        EXPECT_NE(errors.find("brantle-native-host: " + r.said), std::string::npos) << errors;
+        for (const std::string_view raw : {"\x1b", "\xc2\x9b", "\xe2\x80\xae", "\nbrantle-native-host: forged"}) {
+            EXPECT_EQ(errors.find(raw), std::string::npos) << errors;
+        }
+    }
     EXPECT_FALSE(fs::exists(m_home / ".config/google-chrome/NativeMessagingHosts"));
 
     // with nothing named, exactly the shipped extension may start the host

@@ -594,6 +594,37 @@ TEST_F(CliEndToEnd, AnInstanceThatCannotStartSaysWhyAtOnce)
     EXPECT_FALSE(instanceAnswers());
 }
 
+// Only a regular file is the background log: a pipe put in its place (which nobody reads) holds neither a start for
+// an action nor one for a link, and the start goes on without a log.
+TEST_F(CliEndToEnd, APipeInThePlaceOfTheLogNeverHoldsAStart)
+{
+    const fs::path state = m_root / "state";
+    m_environment.insert(QStringLiteral("XDG_STATE_HOME"), QString::fromStdString(state.string()));
+    const fs::path log = state / "com.gantrix.Brantle/brantle.log";
+    fs::create_directories(log.parent_path());
+    ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0);
+    const std::string link = "https://alpha.example/piped";
+    const std::vector<std::vector<std::string>> commands{{"pause"}, {link}};
+    for (const auto &command : commands) {
+        SCOPED_TRACE(command.front());
+        ASSERT_FALSE(instanceAnswers());
+        const Run ran = run(command);
+        EXPECT_TRUE(ran.ended) << "the start waited for the pipe";
+        EXPECT_EQ(ran.status, 0) << ran.err;
+        EXPECT_TRUE(instanceAnswers());
+        EXPECT_EQ(fs::symlink_status(log).type(), fs::file_type::fifo);
+        if (const auto pid = instancePid()) {
+            ::kill(*pid, SIGTERM);
+            waitGone({*pid});
+        }
+    }
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return logged("org.example.Alpha", link) || logged("org.example.Beta", link);
+        },
+        std::chrono::milliseconds(clientDeadlineMs)));
+}
+
 TEST_F(CliEndToEnd, WhereTellsTheRuleThatDecides)
 {
     startInstance();

@@ -1,6 +1,7 @@
 // No click is lost at the edges of a real instance's life: the same link sent back at once, a click on the picker
 // itself, a quit early in a cold start or while links keep coming, and the display going away under an open picker.
 // Every link reaches one of the recording browsers exactly once.
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -68,15 +69,28 @@ protected:
 
     QString application() const { return QString::fromStdString((m_program.parent_path() / "brantle-app").string()); }
 
-    // Settings in which every web link goes straight to Brave, with no picker to answer.
-    void routeStraightToBrave()
+    // The instance started again with settings in which every web link goes straight to Brave, with no picker to
+    // answer; true once it owns its name.
+    bool restartRoutingStraightToBrave()
     {
+        stopInstance();
         brantle::BrantleSettings settings;
         settings.rules.clear();
         settings.onboarded = true;
         settings.fallbacks["web"] =
             brantle::Fallback{false, brantle::Target{"com.brave.Browser", std::nullopt, false, false}};
         writeSettings(settings);
+        return startInstance(deadline);
+    }
+
+    // Starts `program` with `link`, as the desktop does for a click, its errors on the test's own.
+    std::unique_ptr<QProcess> send(const QString &program, const std::string &link) const
+    {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(m_environment);
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->start(program, {QString::fromStdString(link)});
+        return process;
     }
 
     // The process that owns the instance's name now; none when nobody does.
@@ -290,9 +304,7 @@ TEST_F(NoClickLostX11, AQuitEarlyInAColdStartSendsEveryLinkOnce)
 
 TEST_F(NoClickLostX11, LinksSentAcrossAQuitEachReachTheNextInstanceOnce)
 {
-    stopInstance();
-    routeStraightToBrave();
-    ASSERT_TRUE(startInstance(deadline));
+    ASSERT_TRUE(restartRoutingStraightToBrave());
     constexpr int senders = 4;
     constexpr int rounds = 12;
     constexpr int quitAt = 4;
@@ -303,13 +315,9 @@ TEST_F(NoClickLostX11, LinksSentAcrossAQuitEachReachTheNextInstanceOnce)
         std::vector<std::unique_ptr<QProcess>> batch;
         for (int sender = 0; sender < senders; ++sender) {
             links.push_back("https://loop.example/" + std::to_string(round) + "/" + std::to_string(sender));
-            auto process = std::make_unique<QProcess>();
-            process->setProcessEnvironment(m_environment);
-            process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
             // half through the forwarder, half through the application's own client
-            const QString program = sender % 2 == 0 ? QString::fromStdString(m_program.string()) : application();
-            process->start(program, {QString::fromStdString(links.back())});
-            batch.push_back(std::move(process));
+            batch.push_back(
+                send(sender % 2 == 0 ? QString::fromStdString(m_program.string()) : application(), links.back()));
         }
         if (round == quitAt) {
             // as the session ends it, while the round's links are on their way
@@ -345,6 +353,54 @@ TEST_F(NoClickLostX11, LinksSentAcrossAQuitEachReachTheNextInstanceOnce)
     if (const auto left = owner()) {
         ::kill(static_cast<pid_t>(*left), SIGTERM);
     }
+}
+
+// Clicks keep coming from several programs at once while the instance quits: the forwarders that asked it as it
+// left hand their links to the next instance, one of them started by a forwarder that found none.
+TEST_F(NoClickLostX11, LinksFromSeveralClientsAcrossAQuitEachReachABrowserOnce)
+{
+    ASSERT_TRUE(restartRoutingStraightToBrave());
+    constexpr int clients = 3;
+    constexpr int starts = 25;
+    constexpr std::chrono::milliseconds apart{20};
+    constexpr std::chrono::milliseconds quitAt{250};
+    std::vector<std::string> links;
+    std::vector<std::unique_ptr<QProcess>> senders;
+    // each client starts the forwarder for its next link every 20 ms, without waiting for the last
+    QTimer pace;
+    pace.setInterval(apart);
+    QObject::connect(&pace, &QTimer::timeout, [&] {
+        const int start = static_cast<int>(senders.size()) / clients + 1;
+        for (int client = 1; client <= clients; ++client) {
+            links.push_back("https://q.example/c" + std::to_string(client) + "-" + std::to_string(start));
+            senders.push_back(send(QString::fromStdString(m_program.string()), links.back()));
+        }
+        if (start == starts) {
+            pace.stop();
+        }
+    });
+    // as the session ends it, while the links keep coming
+    QTimer::singleShot(quitAt, &m_instance, [this] {
+        m_instance.terminate();
+    });
+    pace.start();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return senders.size() == static_cast<std::size_t>(clients * starts)
+                && std::all_of(senders.begin(), senders.end(), [](const std::unique_ptr<QProcess> &process) {
+                       return process->state() == QProcess::NotRunning;
+                   });
+        },
+        deadline));
+    int told = 0;
+    for (std::size_t i = 0; i < senders.size(); ++i) {
+        const bool taken = senders[i]->exitStatus() == QProcess::NormalExit && senders[i]->exitCode() == 0;
+        told += taken ? 0 : 1;
+        EXPECT_TRUE(taken) << links[i] << " was said not taken";
+    }
+    std::cout << "[ across a quit ] senders told their link was not taken: " << told << '\n';
+    expectEachOpenedOnce(links);
+    EXPECT_TRUE(owner()) << "no instance came after the one that quit";
 }
 
 TEST_F(NoClickLostX11, TheDisplayEndingUnderAnOpenPickerSendsItsLinkOn)
