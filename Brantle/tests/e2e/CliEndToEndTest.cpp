@@ -1393,7 +1393,7 @@ TEST_F(CliEndToEnd, ACallWhoseCallerGaveUpOnAStoppedInstanceIsNeverCarriedOut)
     // the user tries again; a link sent after it opens once the instance has answered the calls before it
     const Run again = run({told});
     EXPECT_EQ(again.status, 0) << again.err;
-    EXPECT_EQ(where("https://alpha.example/"), where("https://alpha.example/"));
+    where("https://alpha.example/");
     const std::string later = "https://alpha.example/later";
     ASSERT_EQ(run({later}).status, 0);
     ASSERT_TRUE(waitUntil(
