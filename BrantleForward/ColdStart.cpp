@@ -31,6 +31,13 @@ using Clock = std::chrono::steady_clock;
 // the most of the application's answer that is read: a few lines, each naming a link it dropped
 constexpr std::size_t maxAnswer = 64 * 1024;
 
+// Before it takes the links, the application asks whether the forwarder still waits, and the forwarder says yes
+// only before its deadline: links are never taken after their command said they were not.
+constexpr char stillThere = '?';
+constexpr char yes = '!';
+// once it said yes, how much longer than its deadline the forwarder waits for the answer that follows
+constexpr std::chrono::seconds answerGrace{5};
+
 sigset_t quitSignals()
 {
     sigset_t quit;
@@ -133,7 +140,7 @@ int startDetached(const std::string &application,
     bool asked,
     std::chrono::milliseconds deadline)
 {
-    const auto until = Clock::now() + deadline;
+    auto until = Clock::now() + deadline;
     // a socket, not a pipe: an answer to a forwarder that is gone fails without a signal
     int ends[2] = {-1, -1};
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
@@ -187,8 +194,15 @@ int startDetached(const std::string &application,
         if ((waits[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
             char chunk[4096];
             const ssize_t got = ::read(heard, chunk, sizeof chunk);
-            if (got > 0 && answered.size() < maxAnswer) {
-                answered.append(chunk, static_cast<std::size_t>(got));
+            std::string_view came(chunk, got > 0 ? static_cast<std::size_t>(got) : 0);
+            if (answered.empty() && came.starts_with(stillThere)) {
+                // still before the deadline: the links are the application's now, and so is the time it needs
+                (void)::send(heard, &yes, 1, MSG_NOSIGNAL);
+                until = Clock::now() + deadline + answerGrace;
+                came.remove_prefix(1);
+            }
+            if (!came.empty() && answered.size() < maxAnswer) {
+                answered.append(came);
             }
             ended = got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN);
         }
@@ -246,6 +260,30 @@ std::optional<int> takeReport()
     }
     ::unsetenv(programs::startReport);
     return fd;
+}
+
+bool stillWaited(int report, std::chrono::milliseconds patience)
+{
+    bool said = false;
+    if (::send(report, &stillThere, 1, MSG_NOSIGNAL) == 1) {
+        const auto until = Clock::now() + patience;
+        for (;;) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
+            pollfd wait{report, POLLIN, 0};
+            const int ready = left > 0 ? ::poll(&wait, 1, static_cast<int>(left)) : 0;
+            if (ready < 0 && errno == EINTR) {
+                continue;
+            }
+            char heard = 0;
+            said = ready > 0 && ::recv(report, &heard, 1, 0) == 1 && heard == yes;
+            break;
+        }
+    }
+    if (!said) {
+        // a forwarder that was only slow hears it, and tells its caller the truth
+        answer(report, false, "brantle: the links were not taken: this command did not answer Brantle in time\n");
+    }
+    return said;
 }
 
 void answer(int report, bool taken, std::string_view said)

@@ -32,6 +32,12 @@ int startDetached(const std::string &application,
 /// process starts.
 std::optional<int> takeReport();
 
+/// Asks the forwarder waiting on `report` whether it still waits, right before the links are taken: true once it
+/// said so, and from then on it waits for the answer (`answer`) however near its deadline was. False when it has
+/// given up (it has told its caller the links were not taken, so they must not be) or says nothing within
+/// `patience`; `report` is closed then, after a word saying so to a forwarder that may still read.
+bool stillWaited(int report, std::chrono::milliseconds patience);
+
 /// Answers the forwarder once on `report` and closes it: whether the links were taken, and what to tell its caller.
 void answer(int report, bool taken, std::string_view said);
 

@@ -18,8 +18,14 @@ namespace
 struct ErrorFree {
     void operator()(GError *error) const { g_error_free(error); }
 };
-struct ObjectUnref {
-    void operator()(gpointer object) const { g_object_unref(object); }
+// Closing the connection takes the caller off the bus: an instance that reads the call only after the caller gave
+// up (stopped, or slow) sees its caller gone and carries nothing out.
+struct ConnectionClose {
+    void operator()(GDBusConnection *bus) const
+    {
+        g_dbus_connection_close_sync(bus, nullptr, nullptr);
+        g_object_unref(bus);
+    }
 };
 struct VariantUnref {
     void operator()(GVariant *value) const { g_variant_unref(value); }
@@ -124,7 +130,17 @@ Outcome forward(const InstanceAddress &address,
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + timeout;
     GError *raw = nullptr;
-    std::unique_ptr<GDBusConnection, ObjectUnref> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
+    // a connection of this call's own, never the process's shared one: it ends when the caller stops waiting
+    std::unique_ptr<gchar, TextFree> where(g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
+    std::unique_ptr<GDBusConnection, ConnectionClose> bus;
+    if (where) {
+        bus.reset(g_dbus_connection_new_for_address_sync(where.get(),
+            static_cast<GDBusConnectionFlags>(
+                G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            nullptr,
+            nullptr,
+            &raw));
+    }
     ErrorPtr error(raw);
     if (!bus) {
         return Outcome{Outcome::Result::notRunning, error ? error->message : "no session bus"};

@@ -25,18 +25,53 @@
 namespace platform
 {
 
-std::optional<int> callerPid(const QDBusConnection &connection, const QString &sender)
+CallerLookup lookUpCaller(const QDBusConnection &connection, const QString &sender)
 {
     QDBusConnectionInterface *bus = connection.interface();
     if (bus == nullptr || sender.isEmpty()) {
-        return std::nullopt;
+        return {};
     }
     const QDBusReply<uint> pid = bus->servicePid(sender);
-    if (!pid.isValid() || pid.value() == 0) {
-        return std::nullopt;
+    if (!pid.isValid()) {
+        // a unique name is never taken again: nobody owning it means its caller is gone for good
+        return CallerLookup{pid.error().name() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"),
+            std::nullopt};
     }
-    return static_cast<int>(pid.value());
+    return CallerLookup{false, pid.value() == 0 ? std::nullopt : std::optional(static_cast<int>(pid.value()))};
 }
+
+std::optional<int> callerPid(const QDBusConnection &connection, const QString &sender)
+{
+    return lookUpCaller(connection, sender).pid;
+}
+
+bool BusNode::callerLeft() const
+{
+    if (!calledFromDBus()) {
+        return false;
+    }
+    QDBusConnectionInterface *bus = connection().interface();
+    const QString sender = message().service();
+    if (bus == nullptr || sender.isEmpty()) {
+        return false;
+    }
+    const QDBusReply<bool> there = bus->isServiceRegistered(sender);
+    return there.isValid() && !there.value();
+}
+
+namespace
+{
+
+// Answers a call whose caller has left; nobody hears it, but the call has its answer and the log says why.
+void answerLeftCaller(BusNode &node, std::size_t links)
+{
+    platformLog().info("a call with {} link(s) came from a caller that has left the bus (it gave up waiting): it is "
+                       "not carried out",
+        links);
+    node.sendErrorReply(QDBusError::Disconnected, QStringLiteral("The caller left before it was answered."));
+}
+
+} // namespace
 
 /// The org.freedesktop.Application interface of the exported node; each call is passed to the owning
 /// `SingleInstance`.
@@ -56,8 +91,13 @@ public:
 public Q_SLOTS:
     void Activate(const QVariantMap &platformData)
     {
+        const CallerLookup caller = lookUpCalling();
+        if (caller.left) {
+            answerLeftCaller(*m_node, 0);
+            return;
+        }
         // the click's tokens bring the window forward; what the caller says about itself never names it
-        Q_EMIT m_owner->activated(InstanceCall{{}, callingPid(), activationOf(platformData)});
+        Q_EMIT m_owner->activated(InstanceCall{{}, caller.pid, activationOf(platformData), {}});
     }
 
     void Open(const QStringList &uris, const QVariantMap &platformData)
@@ -75,6 +115,13 @@ public Q_SLOTS:
                     brantle::Words::busTooManyLinks(std::to_string(limits.uris), std::to_string(limits.characters))));
             return;
         }
+        // a caller that gave up waiting (this process was stopped, or slow) was told its links were not taken:
+        // opening them now would make that untrue, and a caller who tried again would get them twice
+        const CallerLookup caller = lookUpCalling();
+        if (caller.left) {
+            answerLeftCaller(*m_node, static_cast<std::size_t>(uris.size()));
+            return;
+        }
         InstanceCall call;
         // tokens only bring a window forward; they never name the caller
         call.activation = activationOf(platformData);
@@ -82,7 +129,8 @@ public Q_SLOTS:
         for (const QString &uri : uris) {
             call.uris.push_back(uri.toStdString());
         }
-        call.senderPid = callingPid();
+        call.senderPid = caller.pid;
+        call.sender = m_node->calledFromDBus() ? m_node->message().service().toStdString() : std::string();
         Q_EMIT m_owner->opened(call);
     }
 
@@ -109,9 +157,10 @@ private:
                                                     : std::string();
     }
 
-    std::optional<int> callingPid() const
+    CallerLookup lookUpCalling() const
     {
-        return m_node->calledFromDBus() ? callerPid(m_node->connection(), m_node->message().service()) : std::nullopt;
+        return m_node->calledFromDBus() ? lookUpCaller(m_node->connection(), m_node->message().service())
+                                        : CallerLookup{};
     }
 
     BusNode *m_node;

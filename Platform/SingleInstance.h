@@ -27,6 +27,8 @@ struct InstanceCall {
     /// The click's activation tokens from the platform data ("activation-token", "desktop-startup-id"); only a
     /// token of a plausible form is kept.
     Activation activation;
+    /// The caller's unique name on the bus (":1.42"), one per connection; empty when not called over the bus.
+    std::string sender;
 
     bool operator==(const InstanceCall &) const = default;
 };
@@ -44,6 +46,11 @@ public:
         : QObject(parent)
     {
     }
+
+    /// True when the caller of the call being handled has left the bus: it gave up waiting (a caller that is
+    /// stopped, or slow, answered late, has its answer told nowhere), so the call must change nothing. False while
+    /// it is there, outside a call, or when the bus cannot say.
+    bool callerLeft() const;
 };
 
 /// The first process of an application on the session bus: it serves org.freedesktop.Application (Activate, Open,
@@ -126,5 +133,19 @@ private:
 
 /// The process ID of the peer that sent the message being handled (as the bus daemon knows it); none when unknown.
 std::optional<int> callerPid(const QDBusConnection &connection, const QString &sender);
+
+/// What the bus daemon says of a caller: whether it is still connected, and its process ID.
+struct CallerLookup {
+    /// True when nobody owns the caller's unique name any more: it has left the bus.
+    bool left = false;
+    /// Its process ID; none when gone or unknown.
+    std::optional<int> pid;
+
+    bool operator==(const CallerLookup &) const = default;
+};
+
+/// Asks the bus daemon about the peer `sender` in one round trip (its process ID, which it gives only for a peer
+/// still connected).
+CallerLookup lookUpCaller(const QDBusConnection &connection, const QString &sender);
 
 } // namespace platform

@@ -1,6 +1,7 @@
 // AppIntake: links from other processes and the command line, own-scheme commands, continued web pages and files.
 #include "Brantle/intake/AppIntake.h"
 
+#include <utility>
 #include <variant>
 
 #include <nlohmann/json.hpp>
@@ -16,6 +17,10 @@
 
 namespace brantle
 {
+
+// a caller with nothing waiting always has room for a whole call
+static_assert(HandOffQueue::Limits{}.perCaller >= BrantleIntentError::maxLinksAtOnce);
+static_assert(HandOffQueue::Limits{}.all >= HandOffQueue::Limits{}.perCaller);
 
 AppIntake::AppIntake(AppDelegate &delegate, const DesktopServices &desktop)
     : m_delegate(delegate)
@@ -33,15 +38,20 @@ Keys AppIntake::heldKeys() const
     return Keys::fromEventFlags(m_desktop.modifierFlags());
 }
 
-AppIntake::Sender AppIntake::senderOf(std::optional<int> pid) const
+AppIntake::Sender AppIntake::senderOf(std::optional<int> pid, std::string caller) const
 {
     // the link arrived now: looking at its sender's processes takes time that is not the link's
     const double arrival = m_desktop.uptime();
     if (!pid || *pid <= 0) {
-        return Sender{std::nullopt, std::nullopt, arrival};
+        return Sender{std::nullopt, std::nullopt, arrival, std::move(caller)};
     }
     // only what the kernel says about the process counts, never what the caller says about itself
-    return Sender{pid, m_desktop.senderApp(*pid), arrival};
+    return Sender{pid, m_desktop.senderApp(*pid), arrival, std::move(caller)};
+}
+
+bool AppIntake::hasRoomFor(const std::string &caller, std::size_t count)
+{
+    return model().road().queue().hasRoom(caller, count);
 }
 
 std::vector<BrantleIntentError> AppIntake::openArrived(const std::vector<std::string> &uris,
@@ -65,6 +75,7 @@ std::vector<BrantleIntentError> AppIntake::openArrived(const std::vector<std::st
     }
     // the click's tokens go with its links, each of which waits for its turn on the road
     m_arriving = std::make_shared<HandOffQueue::Click>(HandOffQueue::Click{activation});
+    m_arrivingCaller = sender.caller;
     Source source;
     if (sender.app) {
         source.value = Source::App{*sender.app};
@@ -95,6 +106,7 @@ std::vector<BrantleIntentError> AppIntake::openArrived(const std::vector<std::st
         completeStartup(m_desktop, activation);
     }
     m_arriving.reset();
+    m_arrivingCaller.clear();
     return dropped;
 }
 
@@ -131,7 +143,8 @@ void AppIntake::queue(const Request &request, double arrivalUptime)
     if (m_arriving) {
         ++m_arriving->waiting;
     }
-    model().road().queue().push(HandOffQueue::Item{request, m_arriving, !m_delegate.launched(), arrivalUptime});
+    model().road().queue().push(
+        HandOffQueue::Item{request, m_arriving, !m_delegate.launched(), arrivalUptime, m_arrivingCaller});
 }
 
 bool AppIntake::continueUserActivity(const std::optional<gantrix::Url> &webpageURL)

@@ -1,6 +1,7 @@
 // AppIntake: links from other processes and the command line, own-scheme commands, continued web pages and files.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +38,9 @@ public:
         std::optional<std::string> app;
         /// When the hand-over arrived (system uptime), taken before the sender was looked up; none: when handled.
         std::optional<double> arrivalUptime;
+        /// The connection it called on (its unique name on the bus), whose links take turns with other callers';
+        /// empty for this process's own command line.
+        std::string caller;
 
         /// The same process and application (whenever it arrived).
         bool operator==(const Sender &other) const { return pid == other.pid && app == other.app; }
@@ -48,8 +52,11 @@ public:
     AppIntake(const AppIntake &) = delete;
     AppIntake &operator=(const AppIntake &) = delete;
 
-    /// The sender of a process ID.
-    Sender senderOf(std::optional<int> pid) const;
+    /// The sender of a process ID, calling on the connection `caller` (empty: none).
+    Sender senderOf(std::optional<int> pid, std::string caller = {}) const;
+    /// True when `count` more links of the connection `caller` may wait for their road; past it the caller is told
+    /// to try again shortly, so what a flood of links makes this process hold stays bounded.
+    bool hasRoomFor(const std::string &caller, std::size_t count);
     /// Links handed over by another process or given on the first process's command line: file links take the
     /// open-files road, every other text the link road; the sender is named once for all of them. Each text stands
     /// on its own: one that is no link (see `LinkIntake::accepted`), or a link of the own scheme that carries no
@@ -78,8 +85,9 @@ private:
 
     AppDelegate &m_delegate;
     const DesktopServices &m_desktop;
-    // the click whose links arrive now; none outside a hand-over
+    // the click whose links arrive now, and who sent it; none outside a hand-over
     std::shared_ptr<HandOffQueue::Click> m_arriving;
+    std::string m_arrivingCaller;
 };
 
 } // namespace brantle

@@ -33,6 +33,7 @@
 #include "Brantle/model/BrantleModel.h"
 #include "Brantle/model/Opener.h"
 #include "BrantleCore/OwnURL.h"
+#include "BrantleCore/WordsActions.h"
 #include "BrantleCore/WordsCommands.h"
 #include "BrantleForward/ColdStart.h"
 #include "BrantleForward/Programs.h"
@@ -218,6 +219,23 @@ void answerCaller(bool taken)
     }
 }
 
+// How long the forwarder that waits for this start may take to say it still does.
+constexpr std::chrono::seconds forwarderPatience{5};
+
+// True when nobody waits for this start's answer, or the forwarder that does still waits: asked right before the
+// links are taken, as a forwarder that gave up has told its caller they were not. Its answer is given then.
+bool callerStillWaits()
+{
+    const auto report = caller().report;
+    if (!report || ColdStart::stillWaited(*report, forwarderPatience)) {
+        return true;
+    }
+    caller().report.reset();
+    std::cerr << "brantle: the command that started this process for its links stopped waiting before they were "
+                 "taken; they are not opened\n";
+    return false;
+}
+
 // The status of a start for links, told to the forwarder that waits for it.
 int answered(int status)
 {
@@ -305,9 +323,16 @@ int runInstance(int argc,
         &platform::SingleInstance::opened,
         &delegate,
         [&intake, &instance](const platform::InstanceCall &call) {
+            // measured before the sender is looked up: a caller past its room costs as little as can be
+            if (!intake.hasRoomFor(call.sender, call.uris.size())) {
+                instance.node()->sendErrorReply(QString::fromLatin1(platform::InstanceClient::busyError.data(),
+                                                    platform::InstanceClient::busyError.size()),
+                    QString::fromStdString(Words::busBusy()));
+                return;
+            }
             // the caller waits for the reply, so its process is still there to be looked at
             try {
-                intake.openArrived(call.uris, intake.senderOf(call.senderPid), call.activation);
+                intake.openArrived(call.uris, intake.senderOf(call.senderPid, call.sender), call.activation);
             } catch (const BrantleIntentError &refused) {
                 IntentsBus::refuse(*instance.node(), refused);
             }
@@ -331,7 +356,10 @@ int runInstance(int argc,
     if (!reachable) {
         if (instance.connection().isConnected()) {
             // another process became the instance meanwhile
-            return answered(inBackground && links.empty() ? 0 : handOver(address, links));
+            if (inBackground && links.empty()) {
+                return answered(0);
+            }
+            return callerStillWaits() ? answered(handOver(address, links)) : 1;
         }
         gantrix::Log(appId, "links")
             .error(
@@ -371,8 +399,9 @@ int runInstance(int argc,
     // the links this process was started with come from whoever started it (the forwarder waits until they are
     // taken); what was dropped is named
     try {
+        const std::vector<std::string> taken = callerStillWaits() ? links : std::vector<std::string>{};
         for (const BrantleIntentError &dropped :
-            intake.openArrived(links, intake.senderOf(static_cast<int>(::getppid())))) {
+            intake.openArrived(taken, intake.senderOf(static_cast<int>(::getppid())))) {
             sayDropped(dropped);
         }
         answerCaller(true);
@@ -513,6 +542,9 @@ int appMain(int argc, char **argv)
     // open
     const bool nothingToAsk = inBackground && links->empty();
     if (!askedJustNow && !nothingToAsk) {
+        if (!callerStillWaits()) {
+            return 1;
+        }
         const auto outcome = forward(*address, *links);
         using Result = platform::InstanceClient::Outcome::Result;
         if (outcome.result == Result::handed) {

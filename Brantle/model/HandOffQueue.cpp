@@ -1,6 +1,7 @@
 // HandOffQueue: accepted links, each with its click's tokens, waiting for their turn on the model's road.
 #include "Brantle/model/HandOffQueue.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <QTimer>
@@ -21,8 +22,14 @@ platform::Activation HandOffQueue::Click::take()
 }
 
 HandOffQueue::HandOffQueue(Road road, QObject *parent)
+    : HandOffQueue(std::move(road), Limits{}, parent)
+{
+}
+
+HandOffQueue::HandOffQueue(Road road, Limits limits, QObject *parent)
     : QObject(parent)
     , m_road(std::move(road))
+    , m_limits(limits)
     , m_timer(new QTimer(this))
 {
     // a zero timer fires once per turn, after the events that came meanwhile (other callers among them)
@@ -30,9 +37,31 @@ HandOffQueue::HandOffQueue(Road road, QObject *parent)
     connect(m_timer, &QTimer::timeout, this, &HandOffQueue::takeFirst);
 }
 
+bool HandOffQueue::hasRoom(const std::string &caller, std::size_t count) const
+{
+    return m_size + count <= m_limits.all && waitingFrom(caller) + count <= m_limits.perCaller;
+}
+
+std::size_t HandOffQueue::waitingFrom(const std::string &caller) const
+{
+    const auto line = std::find_if(m_lines.begin(), m_lines.end(), [&caller](const Line &each) {
+        return each.caller == caller;
+    });
+    return line == m_lines.end() ? 0 : line->items.size();
+}
+
 void HandOffQueue::push(Item item)
 {
-    m_items.push_back(std::move(item));
+    auto line = std::find_if(m_lines.begin(), m_lines.end(), [&item](const Line &each) {
+        return each.caller == item.caller;
+    });
+    if (line == m_lines.end()) {
+        // a caller with nothing waiting takes its turn after the other newcomers, before those already served
+        line = m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(m_unserved), Line{item.caller, {}});
+        ++m_unserved;
+    }
+    line->items.push_back(std::move(item));
+    ++m_size;
     if (!m_held) {
         m_timer->start();
     }
@@ -41,30 +70,54 @@ void HandOffQueue::push(Item item)
 void HandOffQueue::release()
 {
     m_held = false;
-    if (!m_items.empty()) {
+    if (m_size > 0) {
         m_timer->start();
     }
 }
 
 void HandOffQueue::drain()
 {
-    while (!m_items.empty()) {
+    while (m_size > 0) {
         takeFirst();
     }
 }
 
 void HandOffQueue::takeFirst()
 {
-    if (m_items.empty()) {
+    if (m_lines.empty()) {
         m_timer->stop();
         return;
     }
-    const Item item = std::move(m_items.front());
-    m_items.pop_front();
-    if (m_items.empty()) {
+    Line line = std::move(m_lines.front());
+    m_lines.pop_front();
+    if (m_unserved > 0) {
+        --m_unserved;
+    }
+    const Item item = std::move(line.items.front());
+    line.items.pop_front();
+    --m_size;
+    // the caller's next link waits for every other caller's turn
+    if (!line.items.empty()) {
+        m_lines.push_back(std::move(line));
+    }
+    if (m_size == 0) {
         m_timer->stop();
     }
     m_road(item);
+}
+
+std::vector<HandOffQueue::Item> HandOffQueue::items() const
+{
+    std::vector<Item> order;
+    order.reserve(m_size);
+    for (std::size_t round = 0; order.size() < m_size; ++round) {
+        for (const Line &line : m_lines) {
+            if (round < line.items.size()) {
+                order.push_back(line.items[round]);
+            }
+        }
+    }
+    return order;
 }
 
 void completeStartup(const DesktopServices &desktop, const platform::Activation &activation)

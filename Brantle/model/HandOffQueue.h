@@ -5,6 +5,8 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <QObject>
 
@@ -20,7 +22,11 @@ struct DesktopServices;
 
 /// Links accepted and waiting for their road (decision and hand-off), taken one per turn of the event loop once the
 /// queue is released: a hand-over of many links is answered at once and never holds up other callers for more than
-/// one hand-off. Links that come before the program has finished its launch wait, held, until then.
+/// one hand-off. Links that come before the program has finished its launch wait, held, until then. Callers take
+/// turns: one link of each caller that has links waiting, a caller that had none waiting before those that had a
+/// turn already, each caller's own in the order it sent them, so one caller's many links never put another's click
+/// behind them. How many may wait, in all
+/// and from one caller, is bounded (`hasRoom`): whoever answers a caller says it is busy past it.
 class HandOffQueue final : public QObject
 {
     Q_OBJECT
@@ -49,32 +55,56 @@ public:
         bool cold = false;
         /// When it arrived (system uptime).
         double arrivalUptime = 0;
+        /// Who handed it over (its connection's name on the bus); empty for this process's own links.
+        std::string caller;
+    };
+    /// How many links may wait: in all, and from one caller. Each holds at least the most links one call may carry.
+    struct Limits {
+        std::size_t all = 1000;
+        std::size_t perCaller = 200;
     };
     /// Takes one link to the end of its road.
     using Road = std::function<void(const Item &)>;
 
-    /// A held queue whose links go to `road`.
+    /// A held queue whose links go to `road`, bounded by the default limits.
     explicit HandOffQueue(Road road, QObject *parent = nullptr);
+    /// A held queue whose links go to `road`, bounded by `limits`.
+    HandOffQueue(Road road, Limits limits, QObject *parent = nullptr);
 
-    /// Adds a link behind those waiting; its road starts at a later turn of the event loop, once released.
+    /// True when `count` more links of `caller` stay within the limits (in all and for the caller).
+    bool hasRoom(const std::string &caller, std::size_t count) const;
+    /// Adds a link behind those of its caller; its road starts at a later turn of the event loop, once released.
+    /// Whoever accepts links asks `hasRoom` first: a link pushed past the limits is still kept.
     void push(Item item);
     /// Ends the hold: the links held until now take their road one per turn, the first at the next turn or through
     /// `takeFirst`; later links follow as they come.
     void release();
     /// True until `release`.
     bool held() const { return m_held; }
-    /// Takes the first waiting link now, in this turn (the link a start came for); nothing when none waits.
+    /// Takes the next waiting link now, in this turn (the link a start came for); nothing when none waits.
     void takeFirst();
-    /// Takes every waiting link now, in order (quitting).
+    /// Takes every waiting link now, in turn order (quitting).
     void drain();
     /// How many links wait.
-    std::size_t size() const { return m_items.size(); }
-    /// The links waiting, in order.
-    const std::deque<Item> &items() const { return m_items; }
+    std::size_t size() const { return m_size; }
+    /// How many links of `caller` wait.
+    std::size_t waitingFrom(const std::string &caller) const;
+    /// The links waiting, in the order they will be taken.
+    std::vector<Item> items() const;
 
 private:
+    // the links of one caller, in the order it sent them
+    struct Line {
+        std::string caller;
+        std::deque<Item> items;
+    };
+
     Road m_road;
-    std::deque<Item> m_items;
+    Limits m_limits;
+    // the callers with links waiting, the next to take a turn first; the first `m_unserved` have had none yet
+    std::deque<Line> m_lines;
+    std::size_t m_unserved = 0;
+    std::size_t m_size = 0;
     QTimer *m_timer;
     bool m_held = true;
 };

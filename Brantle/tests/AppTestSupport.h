@@ -73,7 +73,7 @@ public:
     /// The intake beside the delegate, as a normal start builds it.
     AppIntake &intake() { return *m_intake; }
     /// The links accepted and waiting on the model's road (held until launch, or queued).
-    const std::deque<HandOffQueue::Item> &waiting() { return model().road().queue().items(); }
+    std::vector<HandOffQueue::Item> waiting() { return model().road().queue().items(); }
     /// The widget state file of the model's context.
     std::filesystem::path widgetFile() const;
 

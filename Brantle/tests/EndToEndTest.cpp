@@ -163,7 +163,7 @@ struct Road {
             return;
         }
         auto click = std::make_shared<HandOffQueue::Click>(HandOffQueue::Click{activation, 1});
-        model->road().queue().push(HandOffQueue::Item{request, click, false, gantrix::uptimeSeconds()});
+        model->road().queue().push(HandOffQueue::Item{request, click, false, gantrix::uptimeSeconds(), {}});
         model->road().queue().takeFirst();
     }
 

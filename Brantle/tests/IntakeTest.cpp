@@ -72,7 +72,7 @@ TEST(Intake, TheSenderNamesTheSource)
         h.flags = 0x20000 | 0x100000;
         h.intake().openArrived({"https://a.example/x"}, h.intake().senderOf(c.pid));
         ASSERT_EQ(h.waiting().size(), 1U);
-        const Request &request = h.waiting().front().request;
+        const Request request = h.waiting().front().request;
         EXPECT_EQ(request.source, c.expected);
         EXPECT_EQ(request.keys, Keys::shift | Keys::command);
         const auto arrived = linkLogEvents(*h.debug.logFile, "arrived");
@@ -400,6 +400,58 @@ TEST(Intake, ManyLinksAreAnsweredAtOnceAndHandedOffOnePerTurn)
     }));
     for (std::size_t i = 0; i < links.size(); ++i) {
         EXPECT_EQ(h.fx.launcher.calls[i].arguments.back(), links[i]);
+    }
+}
+
+// Two callers that send as many links as they may, and a third with one click: the click is handed off within a turn
+// of each, and a caller whose links fill its room has none for more while another still has.
+TEST(Intake, AFloodOfLinksNeitherOutgrowsItsRoomNorHoldsUpAnotherCallersClick)
+{
+    AppHarness h;
+    openWebLinksWithABrowser(h);
+    h.delegate().didFinishLaunching();
+    const auto call = [&h](const std::string &caller, std::size_t count) {
+        std::vector<std::string> links;
+        for (std::size_t i = 0; i < count; ++i) {
+            links.push_back("https://" + caller + ".example/" + std::to_string(i));
+        }
+        h.intake().openArrived(links, h.intake().senderOf(std::nullopt, caller));
+    };
+    const std::size_t most = BrantleIntentError::maxLinksAtOnce;
+    for (const char *flooder : {"one", "two"}) {
+        while (h.intake().hasRoomFor(flooder, most)) {
+            call(flooder, most);
+        }
+    }
+    EXPECT_GE(h.delegate().handOffsWaiting(), 2 * most) << "each flooder had room for a whole call";
+    EXPECT_FALSE(h.intake().hasRoomFor("one", 1));
+    ASSERT_TRUE(h.intake().hasRoomFor("click", 1));
+    call("click", 1);
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return h.fx.launcher.calls.size() >= 3;
+    }));
+    std::vector<std::string> first;
+    for (std::size_t i = 0; i < 3; ++i) {
+        first.push_back(h.fx.launcher.calls[i].arguments.back());
+    }
+    EXPECT_EQ(first,
+        (std::vector<std::string>{"https://one.example/0", "https://two.example/0", "https://click.example/0"}));
+    // every link of each caller still goes, in its order
+    const std::size_t all = h.delegate().handOffsWaiting() + h.fx.launcher.calls.size();
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            return h.fx.launcher.calls.size() == all;
+        },
+        std::chrono::seconds(30)));
+    std::vector<std::string> ones;
+    for (const auto &launched : h.fx.launcher.calls) {
+        if (launched.arguments.back().starts_with("https://one.example/")) {
+            ones.push_back(launched.arguments.back());
+        }
+    }
+    ASSERT_FALSE(ones.empty());
+    for (std::size_t i = 0; i < ones.size(); ++i) {
+        EXPECT_EQ(ones[i], "https://one.example/" + std::to_string(i % most));
     }
 }
 

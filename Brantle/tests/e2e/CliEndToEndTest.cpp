@@ -33,11 +33,13 @@
 #include "BrantleCore/BrantleSettings.h"
 #include "BrantleCore/Decision.h"
 #include "BrantleCore/Rule.h"
+#include "BrantleCore/WordsActions.h"
 #include "BrantleCore/WordsSentences.h"
 #include "BuildPaths.h"
 #include "GantrixKit/Json.h"
 #include "GantrixKit/Url.h"
 #include "Platform/InstanceAddress.h"
+#include "Platform/InstanceClient.h"
 #include "Platform/UserDesktopEntry.h"
 #include "testsupport/DesktopEntries.h"
 #include "testsupport/EndsWithProgram.h"
@@ -257,6 +259,13 @@ protected:
         result.out = client.readAllStandardOutput().toStdString();
         result.err = client.readAllStandardError().toStdString();
         return result;
+    }
+
+    // How many links the browser `id` was given in all.
+    std::size_t timesLoggedIn(const std::string &id) const
+    {
+        const std::string text = readText(logOf(id));
+        return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
     }
 
     bool logged(const std::string &id, const std::string &link) const
@@ -1362,4 +1371,138 @@ TEST_F(CliEndToEnd, AProgramStartedThroughTheDesktopsLaunchHasDefaultSignals)
         EXPECT_TRUE(target == "/dev/null" || target.starts_with("socket:")) << target;
     }
     EXPECT_EQ(count, 2);
+}
+
+// Callers that gave up while the instance was stopped were told their links were not taken: once it runs again
+// nothing of theirs is carried out, and a user who tries again gets each link once.
+TEST_F(CliEndToEnd, ACallWhoseCallerGaveUpOnAStoppedInstanceIsNeverCarriedOut)
+{
+    startInstance();
+    const auto pid = instancePid();
+    ASSERT_TRUE(pid);
+    const platform::InstanceAddress address{m_busName, platform::InstanceAddress::pathFor(m_busName)};
+    ASSERT_EQ(::kill(*pid, SIGSTOP), 0);
+    struct Case {
+        const char *interface;
+        const char *method;
+        std::string link;
+    };
+    // each sent on a connection of its own, which closes once the call has reached the bus: the caller gave up
+    const Case cases[] = {
+        {"org.freedesktop.Application", "Open", "https://alpha.example/open"},
+        {"com.gantrix.Brantle.Actions", "OpenLink", "https://alpha.example/action"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.method);
+        const QString name = QStringLiteral("gave-up-%1").arg(QString::fromLatin1(c.method));
+        {
+            QDBusConnection caller = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
+            ASSERT_TRUE(caller.isConnected());
+            QDBusMessage call = QDBusMessage::createMethodCall(QString::fromStdString(m_busName),
+                QString::fromStdString(address.objectPath),
+                QString::fromLatin1(c.interface),
+                QString::fromLatin1(c.method));
+            const QString link = QString::fromStdString(c.link);
+            call.setArguments(std::string_view(c.method) == "Open" ? QList<QVariant>{QStringList{link}, QVariantMap()}
+                                                                   : QList<QVariant>{link, false});
+            ASSERT_TRUE(caller.send(call));
+            // the bus answers in order: once it answered this, it has the call above
+            ASSERT_TRUE(caller.interface()->isServiceRegistered(QString::fromStdString(m_busName)).value());
+        }
+        QDBusConnection::disconnectFromBus(name);
+    }
+    // the application's own client, as the extensions use it, is told the instance did not take the link
+    const std::string told = "https://alpha.example/told";
+    const auto outcome = platform::InstanceClient::forward(address, {told}, std::chrono::milliseconds(300));
+    EXPECT_EQ(outcome.result, platform::InstanceClient::Outcome::Result::failed);
+    ASSERT_EQ(::kill(*pid, SIGCONT), 0);
+
+    // the user tries again; a link sent after it opens once the instance has answered the calls before it
+    const Run again = run({told});
+    EXPECT_EQ(again.status, 0) << again.err;
+    where("https://alpha.example/");
+    const std::string later = "https://alpha.example/later";
+    ASSERT_EQ(run({later}).status, 0);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return logged("org.example.Alpha", later) && logged("org.example.Alpha", told);
+        },
+        std::chrono::milliseconds(clientDeadlineMs)));
+    EXPECT_EQ(timesLogged("org.example.Alpha", told), 1U);
+    for (const Case &c : cases) {
+        EXPECT_FALSE(logged("org.example.Alpha", c.link)) << c.method;
+    }
+    EXPECT_FALSE(fs::exists(logOf("org.example.Beta")));
+}
+
+// Two callers that send a hundred links a call as fast as they are answered, and a third that clicks one link: the
+// flooders are told to try again once their room is full, and the click is opened long before the links that were
+// waiting ahead of it. None of the links taken is lost.
+TEST_F(CliEndToEnd, TwoFloodingCallersGetBusyAndNeverHoldUpAnothersClick)
+{
+    startInstance();
+    const platform::InstanceAddress address{m_busName, platform::InstanceAddress::pathFor(m_busName)};
+    const auto openOn = [&](QDBusConnection bus, const std::vector<std::string> &links) {
+        QDBusMessage call = QDBusMessage::createMethodCall(QString::fromStdString(m_busName),
+            QString::fromStdString(address.objectPath),
+            QStringLiteral("org.freedesktop.Application"),
+            QStringLiteral("Open"));
+        call.setArguments({qtArguments(links), QVariantMap()});
+        return bus.call(call, QDBus::Block, clientDeadlineMs);
+    };
+    struct Flooder {
+        QString name;
+        std::size_t taken = 0;
+        bool busy = false;
+    };
+    std::vector<Flooder> flooders{{QStringLiteral("flood-one")}, {QStringLiteral("flood-two")}};
+    std::vector<std::string> accepted;
+    // each sends its next call once the last was answered, as a client does, until it is told it is busy
+    for (int round = 0; round < 8; ++round) {
+        for (Flooder &flooder : flooders) {
+            if (flooder.busy) {
+                continue;
+            }
+            std::vector<std::string> links;
+            for (int i = 0; i < 100; ++i) {
+                links.push_back("https://other.example/" + flooder.name.toStdString() + "/" + std::to_string(round)
+                    + "/" + std::to_string(i));
+            }
+            const QDBusMessage reply =
+                openOn(QDBusConnection::connectToBus(QDBusConnection::SessionBus, flooder.name), links);
+            if (reply.type() == QDBusMessage::ErrorMessage) {
+                EXPECT_EQ(reply.errorName().toStdString(), "com.gantrix.Brantle.Error.Busy");
+                EXPECT_EQ(reply.errorMessage().toStdString(), Words::busBusy());
+                flooder.busy = true;
+                continue;
+            }
+            accepted.insert(accepted.end(), links.begin(), links.end());
+        }
+    }
+    for (const Flooder &flooder : flooders) {
+        EXPECT_TRUE(flooder.busy) << flooder.name.toStdString() << " was never told to try again";
+    }
+    const std::string click = "https://alpha.example/click";
+    const QDBusMessage clicked = openCall({click});
+    EXPECT_EQ(clicked.type(), QDBusMessage::ReplyMessage) << clicked.errorMessage().toStdString();
+    std::size_t floodBefore = 0;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            floodBefore = timesLoggedIn("org.example.Beta");
+            return logged("org.example.Alpha", click);
+        },
+        std::chrono::milliseconds(clientDeadlineMs)));
+    // a flood that went first would all be opened before it
+    EXPECT_LT(floodBefore + 100, accepted.size()) << "the click waited behind the flood";
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return timesLoggedIn("org.example.Beta") >= accepted.size();
+        },
+        std::chrono::milliseconds(clientDeadlineMs * 6)));
+    for (const std::string &link : accepted) {
+        EXPECT_EQ(timesLogged("org.example.Beta", link), 1U) << link;
+    }
+    for (const Flooder &flooder : flooders) {
+        QDBusConnection::disconnectFromBus(flooder.name);
+    }
 }
