@@ -176,15 +176,36 @@ void RuleEditor::reveal(QWidget *piece)
     }
 }
 
+namespace
+{
+
+bool isReturn(const QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && modifiers == Qt::NoModifier;
+}
+
+} // namespace
+
 void RuleEditor::keyPressEvent(QKeyEvent *event)
 {
     // Save is the sheet's default button; Escape (the dialog's own) cancels
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && modifiers == Qt::NoModifier) {
+    if (isReturn(event)) {
         trySave();
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+bool RuleEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    // a menu chip is a combo box, no button: Return there is the sheet's, as in a dialog (its list opens with Space
+    // or the arrows)
+    if (event->type() == QEvent::KeyPress && isReturn(static_cast<QKeyEvent *>(event))) {
+        trySave();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 bool RuleEditor::focusNextPrevChild(bool next)
@@ -280,6 +301,7 @@ void RuleEditor::buildKindMenu()
             return qs(Words::kind(kind));
         }));
     kindMenu->setMaximumWidth(220);
+    kindMenu->installEventFilter(this);
     m_when->addRow(new gantrix::SettingsRow(qs(Words::kindOfLink()), std::nullopt, kindMenu));
     m_kindMenu = kindMenu;
 }
@@ -415,6 +437,7 @@ void RuleEditor::buildThen()
                 RuleEditing::targetOptions(current, offered),
                 label);
             m_targetMenu->setMaximumWidth(260);
+            m_targetMenu->installEventFilter(this);
             m_then->addRow(new gantrix::SettingsRow(qs(Words::openIn()), std::nullopt, m_targetMenu));
         }
         if (Browsers::family(current.app) != BrowserFamily::other) {

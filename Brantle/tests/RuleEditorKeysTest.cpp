@@ -162,14 +162,14 @@ TEST(RuleEditorKeys, ReturnPressesTheFocusedButtonElseSaves)
                 return editor.sourcesField()->menuButton();
             },
             Then::menuOpened},
-        {"Return on the Open in box",
+        {"Return on the Open in box, a combo box",
             Qt::Key_Return,
             Qt::NoModifier,
             [](RuleEditor &editor) -> QWidget * {
                 editor.setDestKind(RuleEditing::DestKind::open);
                 return editor.targetMenu();
             },
-            Then::menuOpened},
+            Then::saved},
     };
     Desk d;
     for (const Case &c : cases) {

@@ -455,30 +455,44 @@ bool isNotification(const QWidget *widget)
     return mark.isValid() && decode(mark.toList()).role == QAccessible::Notification;
 }
 
-/// Tells a bridge that has just come up what it missed: each window on screen shows, with the notifications shown
-/// in it, and the keys are where they are.
-void tellWhatShows()
+/// What showed before the bridge came up: the windows on screen, the notifications shown in them, and the widget
+/// with the keys.
+struct Missed {
+    QList<QPointer<QWidget>> shown;
+    QPointer<QWidget> focused;
+};
+
+Missed missedSoFar()
 {
-    if (!QAccessible::isActive()) {
-        return;
-    }
+    Missed missed;
     for (QWidget *const top : QApplication::topLevelWidgets()) {
         if (!top->isVisible() || top->windowType() == Qt::Popup || top->windowType() == Qt::ToolTip
             || hiddenFromReaders(top)) {
             continue;
         }
-        QAccessibleEvent shown(top, QAccessible::ObjectShow);
-        QAccessible::updateAccessibility(&shown);
+        missed.shown << top;
         for (QWidget *const inside : top->findChildren<QWidget *>()) {
             if (inside->isVisible() && isNotification(inside)) {
-                QAccessibleEvent said(inside, QAccessible::ObjectShow);
-                QAccessible::updateAccessibility(&said);
+                missed.shown << inside;
             }
         }
     }
-    QWidget *const focused = QApplication::focusWidget();
-    if (focused != nullptr && focused->isActiveWindow()) {
-        QAccessibleEvent focus(focused, QAccessible::Focus);
+    missed.focused = QApplication::focusWidget();
+    return missed;
+}
+
+/// Tells the bridge what it missed and still shows; what changed since it came up it has heard of.
+void tellMissed(const Missed &missed)
+{
+    for (const QPointer<QWidget> &widget : missed.shown) {
+        if (widget != nullptr && widget->isVisible()) {
+            QAccessibleEvent shown(widget, QAccessible::ObjectShow);
+            QAccessible::updateAccessibility(&shown);
+        }
+    }
+    if (missed.focused != nullptr && missed.focused == QApplication::focusWidget()
+        && missed.focused->isActiveWindow()) {
+        QAccessibleEvent focus(missed.focused, QAccessible::Focus);
         QAccessible::updateAccessibility(&focus);
     }
 }
@@ -490,10 +504,18 @@ class BridgeWatch final : public QAccessible::ActivationObserver
 public:
     void accessibilityActiveChanged(bool active) override
     {
-        // the bridge sets itself up after it says it is active: what it missed goes out once it has
-        if (active && QCoreApplication::instance() != nullptr) {
-            QMetaObject::invokeMethod(QCoreApplication::instance(), &tellWhatShows, Qt::QueuedConnection);
+        if (!active || QCoreApplication::instance() == nullptr) {
+            return;
         }
+        // the bridge sets itself up after it says it is active: what it missed goes out once it has
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [missed = missedSoFar()] {
+                if (QAccessible::isActive()) {
+                    tellMissed(missed);
+                }
+            },
+            Qt::QueuedConnection);
     }
 };
 
