@@ -8,13 +8,12 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QKeySequence>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QPainter>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "Brantle/model/BrantleModel.h"
@@ -156,19 +155,6 @@ RuleEditor::RuleEditor(BrantleModel &model, Rule rule, std::function<void(const 
     buttons->addWidget(m_save);
     sheet->addWidget(bar);
 
-    // Return, Ctrl+Return and Ctrl+S save from anywhere in the sheet (a menu chip opens its list with Space or the
-    // arrows); Escape (the dialog's own) cancels. The sheet is a window of its own: its shortcuts hold while it is
-    // the active one, whether or not a control has the keyboard yet.
-    for (const QKeySequence &key : {QKeySequence(Qt::Key_Return),
-             QKeySequence(Qt::Key_Enter),
-             QKeySequence(Qt::CTRL | Qt::Key_Return),
-             QKeySequence(Qt::CTRL | Qt::Key_Enter),
-             QKeySequence(Qt::CTRL | Qt::Key_S)}) {
-        auto *shortcut = new QShortcut(key, this);
-        shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this, &RuleEditor::trySave);
-    }
-
     m_builtKind = m_rule.kind;
     buildWhen();
     buildThen();
@@ -188,6 +174,38 @@ void RuleEditor::reveal(QWidget *piece)
     if (auto *area = findChild<QScrollArea *>(); area != nullptr && piece != nullptr) {
         area->ensureWidgetVisible(piece, 0, 18);
     }
+}
+
+namespace
+{
+
+bool isReturn(const QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && modifiers == Qt::NoModifier;
+}
+
+} // namespace
+
+void RuleEditor::keyPressEvent(QKeyEvent *event)
+{
+    // Save is the sheet's default button; Escape (the dialog's own) cancels
+    if (isReturn(event)) {
+        trySave();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool RuleEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    // a menu chip is a combo box, no button: Return there is the sheet's, as in a dialog (its list opens with Space
+    // or the arrows)
+    if (event->type() == QEvent::KeyPress && isReturn(static_cast<QKeyEvent *>(event))) {
+        trySave();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 bool RuleEditor::focusNextPrevChild(bool next)
@@ -283,6 +301,7 @@ void RuleEditor::buildKindMenu()
             return qs(Words::kind(kind));
         }));
     kindMenu->setMaximumWidth(220);
+    kindMenu->installEventFilter(this);
     m_when->addRow(new gantrix::SettingsRow(qs(Words::kindOfLink()), std::nullopt, kindMenu));
     m_kindMenu = kindMenu;
 }
@@ -418,6 +437,7 @@ void RuleEditor::buildThen()
                 RuleEditing::targetOptions(current, offered),
                 label);
             m_targetMenu->setMaximumWidth(260);
+            m_targetMenu->installEventFilter(this);
             m_then->addRow(new gantrix::SettingsRow(qs(Words::openIn()), std::nullopt, m_targetMenu));
         }
         if (Browsers::family(current.app) != BrowserFamily::other) {

@@ -102,6 +102,10 @@ protected:
     void showEvent(QShowEvent *event) override;
     /// Tab goes down the sheet as it is laid out, whatever was rebuilt last.
     bool focusNextPrevChild(bool next) override;
+    /// Return saves where the keys are on no button (a field, a choice, a menu chip, the sheet itself); a focused
+    /// button takes its own Return first.
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void later(std::function<void()> action);

@@ -1,4 +1,6 @@
-// The rule editor by keyboard alone: where the keyboard starts, the keys that save, and the "Open in" list.
+// The rule editor by keyboard alone: where the keyboard starts, what Return does where the keys are, and the "Open
+// in" list.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,15 +10,21 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 
 #include "Brantle/model/BrantleModel.h"
 #include "Brantle/settings/RuleEditor.h"
+#include "Brantle/settings/RuleFields.h"
+#include "Brantle/settings/RuleList.h"
 #include "Brantle/settings/RulesTab.h"
 #include "Brantle/tests/ModelFixture.h"
 #include "GantrixUI/controls/MenuChip.h"
 #include "GantrixUI/controls/UndoLine.h"
+#include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/glass/GlassField.h"
+#include "GantrixUI/glass/WindowPieces.h"
 
 using brantle::BrantleSettings;
 using brantle::Destination;
@@ -101,40 +109,104 @@ TEST(RuleEditorKeys, TheKeyboardStartsInTheFirstField)
     EXPECT_EQ(mail.focusWidget(), mail.containsField()->entry());
 }
 
-TEST(RuleEditorKeys, ReturnCtrlReturnAndCtrlSSaveFromAnywhereInTheSheet)
+TEST(RuleEditorKeys, ReturnPressesTheFocusedButtonElseSaves)
 {
+    // where the keys are, and what Return does there: Save is the sheet's default button, a button takes its own
+    enum class Then {
+        saved,
+        closed,
+        menuOpened,
+        sourceDeleted
+    };
     struct Case {
         const char *label;
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
-        bool fromOpenIn; ///< pressed with the "Open in" box holding the keyboard
+        std::function<QWidget *(RuleEditor &)> focus;
+        Then then;
+    };
+    const auto sites = [](RuleEditor &editor) -> QWidget * {
+        return editor.hostsField()->entry();
+    };
+    const auto deleteFirstSource = [](RuleEditor &editor) -> QWidget * {
+        const QList<gantrix::RowIconButton *> deletes = editor.sourcesField()->findChildren<gantrix::RowIconButton *>();
+        return deletes.isEmpty() ? nullptr : deletes.front();
     };
     const Case cases[] = {
-        {"Return in the sites field", Qt::Key_Return, Qt::NoModifier, false},
-        {"Enter of the keypad", Qt::Key_Enter, Qt::KeypadModifier, false},
-        {"Ctrl+Return", Qt::Key_Return, Qt::ControlModifier, false},
-        {"Ctrl+S", Qt::Key_S, Qt::ControlModifier, false},
-        {"Return on the Open in box saves instead of opening its list", Qt::Key_Return, Qt::NoModifier, true},
+        {"Return in the sites field", Qt::Key_Return, Qt::NoModifier, sites, Then::saved},
+        {"Enter of the keypad", Qt::Key_Enter, Qt::KeypadModifier, sites, Then::saved},
+        {"Return on the sheet itself",
+            Qt::Key_Return,
+            Qt::NoModifier,
+            [](RuleEditor &editor) -> QWidget * {
+                return &editor;
+            },
+            Then::saved},
+        {"Return on Cancel",
+            Qt::Key_Return,
+            Qt::NoModifier,
+            [](RuleEditor &editor) -> QWidget * {
+                for (gantrix::PillButton *button : editor.findChildren<gantrix::PillButton *>()) {
+                    if (button->text() == QStringLiteral("Cancel")) {
+                        return button;
+                    }
+                }
+                return nullptr;
+            },
+            Then::closed},
+        {"Return on a source's Delete", Qt::Key_Return, Qt::NoModifier, deleteFirstSource, Then::sourceDeleted},
+        {"Return on the button that adds a source",
+            Qt::Key_Return,
+            Qt::NoModifier,
+            [](RuleEditor &editor) -> QWidget * {
+                return editor.sourcesField()->menuButton();
+            },
+            Then::menuOpened},
+        {"Return on the Open in box, a combo box",
+            Qt::Key_Return,
+            Qt::NoModifier,
+            [](RuleEditor &editor) -> QWidget * {
+                editor.setDestKind(RuleEditing::DestKind::open);
+                return editor.targetMenu();
+            },
+            Then::saved},
     };
     Desk d;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         const std::size_t before = d.rules().size();
-        RuleEditor &editor = d.open();
+        Rule fromTwoApps = brantle::RuleList::blankRule();
+        fromTwoApps.sources = {brantle::Source{brantle::Source::App{"org.mozilla.firefox"}},
+            brantle::Source{brantle::Source::App{"org.chromium.Chromium"}}};
+        RuleEditor &editor = d.open(fromTwoApps);
         const QString host = QStringLiteral("keys%1.example").arg(before);
         QTest::keyClicks(editor.hostsField()->entry(), host);
-        QWidget *target = editor.hostsField()->entry();
-        if (c.fromOpenIn) {
-            editor.setDestKind(RuleEditing::DestKind::open);
-            ASSERT_NE(editor.targetMenu(), nullptr);
-            editor.targetMenu()->setFocus();
-            target = editor.targetMenu();
-        }
+        QWidget *target = c.focus(editor);
+        ASSERT_NE(target, nullptr);
+        target->setFocus();
+        // a list opened by the key shows in a loop of its own: it is looked at and closed from inside it
+        bool listShown = false;
+        QTimer::singleShot(0, &editor, [&listShown] {
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                listShown = true;
+                menu->close();
+            }
+        });
         QTest::keyClick(target, c.key, c.modifiers);
-        ASSERT_EQ(d.rules().size(), before + 1);
-        ASSERT_EQ(d.rules().back().hosts.size(), 1U);
-        EXPECT_EQ(d.rules().back().hosts.front().host, host.toStdString());
-        EXPECT_EQ(d.tab->editor(), nullptr) << "the sheet closes once saved";
+        QApplication::processEvents();
+        EXPECT_EQ(listShown, c.then == Then::menuOpened);
+        const bool saved = c.then == Then::saved;
+        ASSERT_EQ(d.rules().size(), before + (saved ? 1 : 0));
+        if (saved) {
+            ASSERT_EQ(d.rules().back().hosts.size(), 1U);
+            EXPECT_EQ(d.rules().back().hosts.front().host, host.toStdString());
+        }
+        EXPECT_EQ(editor.rule().sources.size(), c.then == Then::sourceDeleted ? 1U : 2U);
+        const bool open = c.then == Then::menuOpened || c.then == Then::sourceDeleted;
+        EXPECT_EQ(d.tab->editor() != nullptr, open) << "the sheet closes once saved or cancelled";
+        if (open) {
+            editor.reject();
+        }
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }

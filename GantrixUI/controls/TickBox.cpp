@@ -148,10 +148,8 @@ void TickBox::setState(TickState state)
     m_previous = m_state;
     m_state = state;
     runFade(this, m_fade, m_progress);
-    // the state is read three ways ("Ticked", checked, selected), each told by its own event
+    // one change, one event: a screen reader speaks the checked state, and would speak any other word told with it
     AccessibleControl::changed(this, Change::checked);
-    AccessibleControl::changed(this, Change::value);
-    AccessibleControl::changed(this, Change::selected);
 }
 
 QString TickBox::accessName() const
@@ -169,8 +167,6 @@ void TickBox::addAccessStates(QAccessible::State &state) const
     state.checkable = true;
     state.checked = m_state == TickState::on;
     state.checkStateMixed = m_state == TickState::mixed;
-    state.selectable = true;
-    state.selected = m_state == TickState::on;
 }
 
 void TickBox::paintEvent(QPaintEvent *)
@@ -187,13 +183,12 @@ TickToggle::TickToggle(const QString &label, bool isOn, QWidget *parent)
     setText(label);
     setCheckable(true);
     setChecked(isOn);
-    AccessibleControl::settle(this, accessValue());
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::toggled, this, [this](bool on) {
-        // the button tells assistive technology of its checked state itself, not of its "On" or "Off"
+        // the button tells assistive technology of its checked state itself, and nothing more: its "On" or "Off" is
+        // read with it
         animate(!on);
-        AccessibleControl::changed(this, Change::value);
     });
 }
 

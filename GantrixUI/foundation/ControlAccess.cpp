@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
@@ -140,6 +141,8 @@ constexpr const char *focusInsideProperty = "gantrixAccessibleFocusInside";
 constexpr const char *toldProperty = "gantrixAccessibleTold";
 /// The menu a button opened, while it shows.
 constexpr const char *menuProperty = "gantrixAccessibleMenu";
+/// Set once a widget has shown: a screen reader may have read its name since.
+constexpr const char *shownProperty = "gantrixAccessibleShown";
 
 QVariantList encode(const AccessibleMark &mark)
 {
@@ -405,9 +408,19 @@ bool hiddenFromReaders(const QWidget *widget)
     return false;
 }
 
-/// Whether an event tells a screen reader of a change it can meet: nothing of what a widget hidden from it shows,
-/// and nothing but its showing and hiding of a widget that is not on screen (a page being built, a closed panel's
-/// rows): it reads such a widget afresh once it shows.
+/// The widget being shown by `showWhole`, while it is.
+QPointer<QWidget> shownWhole;
+
+bool insideShownWhole(const QWidget *widget)
+{
+    return shownWhole != nullptr && widget != shownWhole && shownWhole->isAncestorOf(widget);
+}
+
+/// Whether an event tells a screen reader of a change it can meet: nothing of what a widget hidden from it shows;
+/// of a widget that is not on screen, its showing and hiding, and the new name or description of one that has
+/// shown before (a screen reader keeps the names it has read, and would speak the old one when it shows again);
+/// nothing else (a page being built, a closed panel's new rows): it reads such a widget afresh once it shows.
+/// Not the showing of a widget inside one shown whole (`showWhole`): the holder's own event says it.
 bool worthTelling(QAccessibleEvent *event)
 {
     QObject *const object = event->object();
@@ -423,8 +436,12 @@ bool worthTelling(QAccessibleEvent *event)
     case QAccessible::Focus:
         return true;
     case QAccessible::ObjectShow:
+        return !hiddenFromReaders(widget) && !insideShownWhole(widget);
     case QAccessible::ObjectHide:
         return !hiddenFromReaders(widget);
+    case QAccessible::NameChanged:
+    case QAccessible::DescriptionChanged:
+        return (widget->isVisible() || widget->property(shownProperty).toBool()) && !hiddenFromReaders(widget);
     default:
         return widget->isVisible() && !hiddenFromReaders(widget);
     }
@@ -432,8 +449,82 @@ bool worthTelling(QAccessibleEvent *event)
 
 QAccessible::UpdateHandler passedOn = nullptr;
 
+bool isNotification(const QWidget *widget)
+{
+    const QVariant mark = widget->property(markProperty);
+    return mark.isValid() && decode(mark.toList()).role == QAccessible::Notification;
+}
+
+/// What showed before the bridge came up: the windows on screen, the notifications shown in them, and the widget
+/// with the keys.
+struct Missed {
+    QList<QPointer<QWidget>> shown;
+    QPointer<QWidget> focused;
+};
+
+Missed missedSoFar()
+{
+    Missed missed;
+    for (QWidget *const top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible() || top->windowType() == Qt::Popup || top->windowType() == Qt::ToolTip
+            || hiddenFromReaders(top)) {
+            continue;
+        }
+        missed.shown << top;
+        for (QWidget *const inside : top->findChildren<QWidget *>()) {
+            if (inside->isVisible() && isNotification(inside)) {
+                missed.shown << inside;
+            }
+        }
+    }
+    missed.focused = QApplication::focusWidget();
+    return missed;
+}
+
+/// Tells the bridge what it missed and still shows; what changed since it came up it has heard of.
+void tellMissed(const Missed &missed)
+{
+    for (const QPointer<QWidget> &widget : missed.shown) {
+        if (widget != nullptr && widget->isVisible()) {
+            QAccessibleEvent shown(widget, QAccessible::ObjectShow);
+            QAccessible::updateAccessibility(&shown);
+        }
+    }
+    if (missed.focused != nullptr && missed.focused == QApplication::focusWidget()
+        && missed.focused->isActiveWindow()) {
+        QAccessibleEvent focus(missed.focused, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
+    }
+}
+
+/// Waits for the bridge: it finds the accessibility bus after the program starts, and a window shown before then
+/// was told to nobody.
+class BridgeWatch final : public QAccessible::ActivationObserver
+{
+public:
+    void accessibilityActiveChanged(bool active) override
+    {
+        if (!active || QCoreApplication::instance() == nullptr) {
+            return;
+        }
+        // the bridge sets itself up after it says it is active: what it missed goes out once it has
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [missed = missedSoFar()] {
+                if (QAccessible::isActive()) {
+                    tellMissed(missed);
+                }
+            },
+            Qt::QueuedConnection);
+    }
+};
+
 void sendOn(QAccessibleEvent *event)
 {
+    QObject *const object = event->object();
+    if (event->type() == QAccessible::ObjectShow && object != nullptr && !object->property(shownProperty).toBool()) {
+        object->setProperty(shownProperty, true);
+    }
     if (!worthTelling(event)) {
         return;
     }
@@ -478,9 +569,21 @@ bool runFocusAction(const QString &name, QWidget *widget)
 
 void AccessibleControl::install()
 {
-    static const bool installed =
-        (QAccessible::installFactory(&controlInterface), passedOn = QAccessible::installUpdateHandler(&sendOn), true);
+    static BridgeWatch watch;
+    static const bool installed = (QAccessible::installFactory(&controlInterface),
+        passedOn = QAccessible::installUpdateHandler(&sendOn),
+        QAccessible::installActivationObserver(&watch),
+        true);
     (void)installed;
+}
+
+void AccessibleControl::showWhole(QWidget *widget)
+{
+    install();
+    const QPointer<QWidget> outer = shownWhole;
+    shownWhole = widget;
+    widget->show();
+    shownWhole = outer;
 }
 
 void AccessibleControl::adopt(QObject *widget)

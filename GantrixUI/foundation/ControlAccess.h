@@ -47,7 +47,8 @@ public:
 
     /// Makes Qt describe such widgets by their `AccessibleControl`, and plain top-level windows as frames or dialogs
     /// (once per process, before the first window); from then on a widget that is not on screen, or is hidden from
-    /// assistive technology, tells no change but its showing.
+    /// assistive technology, tells no change but its showing (and its new name once it has shown), and the windows
+    /// shown before the accessibility bridge came up are told once it has.
     static void install();
     /// Installs, and drops a plain description Qt may have made for `widget` while it was still being built; called
     /// from the constructor of the widget's final class.
@@ -65,6 +66,9 @@ public:
     /// checked-state event, a selection event (the bus reads the selected state afresh), a name event or an
     /// expanded-state event.
     static void changed(QObject *widget, Change what);
+    /// Shows `widget` with what it holds, telling assistive technology of `widget` alone (a tab's new page): what it
+    /// holds shows with it.
+    static void showWhole(QWidget *widget);
     /// Takes `value` as the text assistive technology already knows for `widget` (a new control's first value, which
     /// `adopt` takes by itself), so that its first change sends that text out before the new one goes in.
     static void settle(QObject *widget, const QString &value);

@@ -388,9 +388,7 @@ GlowSwitch::GlowSwitch(const QString &label, QWidget *parent)
     setCheckable(true);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
-    // the button tells its checked state itself; its "On" or "Off" is told as the state is set (`checkStateSet`),
-    // which a host setting it with its signals blocked does too
-    AccessibleControl::settle(this, valueText(false));
+    // the button tells its checked state itself, and nothing more: its "On" or "Off" is read with it
     // the switch is as tall as its track: the glow and the focus ring around it fall outside
     CastShadow::cast(this, CastShadow::reach(trackGlow(ViewEnv::of(this), true)), [this] {
         const ViewEnv env = ViewEnv::of(this);
@@ -433,8 +431,6 @@ QRectF GlowSwitch::trackRect() const
 
 void GlowSwitch::checkStateSet()
 {
-    // called for every setting, changed or not: only a new value goes out
-    AccessibleControl::changed(this, AccessibleControl::Change::value);
     CastShadow::changed(this);
     moveKnob();
 }

@@ -67,7 +67,8 @@ TabScroll::TabScroll(QWidget *parent)
 
 void TabScroll::setTitle(const QString &title)
 {
-    m_area->verticalScrollBar()->setAccessibleName(title);
+    // told only when it changes: every tab switch sets it
+    nameAccessible(m_area->verticalScrollBar(), title);
 }
 
 void TabScroll::setContent(QWidget *content)
@@ -82,8 +83,9 @@ void TabScroll::setContent(QWidget *content)
         m_content->installEventFilter(this);
         // a layout shows a new child only once the event loop runs: keys typed right after a switch would find no
         // control of the new tab to go to
+        // the page shows as one: each of its controls telling its own showing is noise to a screen reader
         if (m_holder->isVisible()) {
-            m_content->show();
+            AccessibleControl::showWhole(m_content);
         }
     }
     m_area->verticalScrollBar()->setValue(0);

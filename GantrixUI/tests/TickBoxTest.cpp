@@ -76,19 +76,24 @@ TEST(TickBox, TellsItsStateToAssistiveTechnology)
     struct Case {
         TickState state;
         const char *value;
-        bool selected;
+        bool checked;
+        bool mixed;
     };
     const Case cases[] = {
-        {TickState::on, "Ticked", true},
-        {TickState::off, "Not ticked", false},
-        {TickState::mixed, "Some ticked", false},
+        {TickState::on, "Ticked", true, false},
+        {TickState::off, "Not ticked", false, false},
+        {TickState::mixed, "Some ticked", false, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.value);
         box.setState(c.state);
         EXPECT_EQ(element->text(QAccessible::Value).toStdString(), Copy::Ticks::state(c.state));
         EXPECT_EQ(Copy::Ticks::state(c.state), c.value);
-        EXPECT_EQ(element->state().selected, c.selected);
+        EXPECT_EQ(element->state().checked, c.checked);
+        EXPECT_EQ(element->state().checkStateMixed, c.mixed);
+        // a check box is checked or not, never selected: a screen reader would speak both
+        EXPECT_FALSE(element->state().selectable);
+        EXPECT_FALSE(element->state().selected);
     }
     TickBox named(QStringLiteral("Work rule"), TickState::off, true, {});
     EXPECT_EQ(QAccessible::queryAccessibleInterface(&named)->text(QAccessible::Name), QStringLiteral("Work rule"));

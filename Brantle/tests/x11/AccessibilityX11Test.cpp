@@ -27,6 +27,7 @@
 
 using testsupport::AccessibilityX11;
 using testsupport::AccessibleChangesX11;
+using testsupport::AccessibleColdStartX11;
 using testsupport::AccessibleEvent;
 using testsupport::AccessibleEvents;
 using testsupport::AccessibleFirstRunX11;
@@ -108,7 +109,18 @@ TEST_F(AccessibilityX11, PickerAndSettingsReadAsAScreenReaderReadsThem)
         << testsupport::readText(settingsFile());
 }
 
-TEST_F(AccessibleChangesX11, ChipsMenuChipsAndTickBoxesTellTheirChanges)
+TEST_F(AccessibleColdStartX11, TheFirstPickerOfAColdStartIsToldOnceTheBridgeIsUp)
+{
+    // no instance runs: the link starts one, which shows its picker before its accessibility bridge is up
+    ASSERT_EQ(brantle({QStringLiteral("https://cold1.example.org/x")}).first, 0);
+    EXPECT_TRUE(heardFrom("object:state-changed:showing", "frame", 1, std::chrono::seconds(60))) << m_heard->dump();
+    EXPECT_TRUE(m_heard->of("object:state-changed:showing", "Brantle Picker").size() == 1) << m_heard->dump();
+    EXPECT_TRUE(spokenStartingWith("Opening cold1.example.org")) << m_heard->dump();
+    // the keys are on a tile
+    EXPECT_TRUE(heardFrom("focus:", "push button", 0, std::chrono::seconds(20))) << m_heard->dump();
+}
+
+TEST_F(AccessibleChangesX11, ChipsAndMenuChipsTellTheirChanges)
 {
     // the tab chips: the chosen one turns selected and the one left turns unselected, each with its own event
     std::vector<AccessibleNode> nodes = settingsTab("General", "combo box", "Fallback browser");
@@ -138,26 +150,43 @@ TEST_F(AccessibleChangesX11, ChipsMenuChipsAndTickBoxesTellTheirChanges)
         return found && found->value != before;
     });
     EXPECT_NE(AccessibleReader::find(nodes, "combo box", "Fallback browser")->value, before);
+}
 
-    // a rule's tick box is a check box: its state turns and says so, from the same element
-    nodes = settingsTab("Rules", "check box", "Rule 2 on");
-    const AccessibleNode tick = *AccessibleReader::find(nodes, "check box", "Rule 2 on");
-    ASSERT_TRUE(tick.has("checked")) << tick.describe();
-    m_events->clear();
-    ASSERT_TRUE(tick.act("Toggle"));
-    EXPECT_TRUE(heard("object:state-changed:checked", "Rule 2 on", 0)) << m_events->dump();
-    EXPECT_EQ(m_events->of("object:state-changed:checked", "Rule 2 on").size(), 1U) << m_events->dump();
-    // its value and its selected state turn with it, each told
-    EXPECT_TRUE(heard("object:state-changed:selected", "Rule 2 on", 0)) << m_events->dump();
-    nodes = readUntil([](const std::vector<AccessibleNode> &read) {
-        const auto found = AccessibleReader::find(read, "check box", "Rule 2 on");
-        return found && !found->has("checked");
-    });
-    const std::string now = AccessibleReader::find(nodes, "check box", "Rule 2 on")->value;
-    EXPECT_NE(now, tick.value);
-    EXPECT_TRUE(waitUntil([&] {
-        return afterTextChanges(tick.value, "Rule 2 on") == now;
-    })) << m_events->dump();
+TEST_F(AccessibleChangesX11, TickBoxesAndSwitchesSendTheirCheckedStateAlone)
+{
+    // Space on a rule's tick box, a browser's tick box and a switch: one change, one event, its checked state; no
+    // selected state or text besides, which a screen reader would speak after it
+    struct Case {
+        const char *tab;
+        const char *name;
+    };
+    const Case cases[] = {
+        {"Rules", "Rule 2 on"},
+        {"Browsers", "Show Chrome in the picker"},
+        {"General", "Pause Brantle"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<AccessibleNode> nodes = settingsTab(c.tab, "check box", c.name);
+        const bool was = AccessibleReader::find(nodes, "check box", c.name)->has("checked");
+        ASSERT_NO_FATAL_FAILURE(spaceOn(nodes, "check box", c.name));
+        EXPECT_TRUE(heard("object:state-changed:checked", c.name, was ? 0 : 1)) << m_events->dump();
+        // every event the change sent is in once a later one is
+        ASSERT_TRUE(settled(nodes, "page tab", "About")) << m_events->dump();
+        std::vector<std::string> told;
+        for (const AccessibleEvent &event : m_events->seen()) {
+            // the keys leaving it for the later one are no part of the change
+            if (event.name == c.name && event.type != "object:state-changed:focused") {
+                told.push_back(event.type);
+            }
+        }
+        EXPECT_EQ(told, std::vector<std::string>{"object:state-changed:checked"}) << m_events->dump();
+        nodes = readUntil([&c, was](const std::vector<AccessibleNode> &read) {
+            const auto found = AccessibleReader::find(read, "check box", c.name);
+            return found && found->has("checked") != was;
+        });
+        EXPECT_NE(AccessibleReader::find(nodes, "check box", c.name)->has("checked"), was);
+    }
 }
 
 TEST_F(AccessibleChangesX11, RulesKeepTheFocusAndTheUndoLineSpeaks)
@@ -178,7 +207,7 @@ TEST_F(AccessibleChangesX11, RulesKeepTheFocusAndTheUndoLineSpeaks)
     ASSERT_TRUE(tester->grabFocus());
     ASSERT_TRUE(heard("focus:", "Link", 0)) << m_events->dump();
     ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("https://x.example/a/")}));
-    EXPECT_TRUE(spokenStartingWith("Would open in Firefox")) << m_events->dump();
+    EXPECT_TRUE(spokenStartingWith("Would open in Firefox")) << m_heard->dump();
 
     // a rule moved by its button, named after its rule: one focus event, on the button of the moved rule, and the
     // new place is said
@@ -192,7 +221,7 @@ TEST_F(AccessibleChangesX11, RulesKeepTheFocusAndTheUndoLineSpeaks)
         const auto moved = AccessibleReader::find(read, "push button", "Move rule 2 down");
         return moved && moved->has("focused");
     });
-    EXPECT_TRUE(spokenStartingWith("Rule 1 moved to place 2 of 3.")) << m_events->dump();
+    EXPECT_TRUE(spokenStartingWith("Rule 1 moved to place 2 of 3.")) << m_heard->dump();
     const auto focusEvents = [this] {
         std::vector<AccessibleEvent> found;
         for (const AccessibleEvent &event : m_events->seen()) {
@@ -259,7 +288,7 @@ TEST_F(AccessibleChangesX11, RulesKeepTheFocusAndTheUndoLineSpeaks)
     EXPECT_TRUE(heard("object:state-changed:showing", "Rule 3 deleted.", 1)) << m_events->dump();
     EXPECT_TRUE(heard("focus:", "Delete rule 2", 0)) << m_events->dump();
     // the element shows only for a while, so it is known by its event, not looked for in the tree
-    EXPECT_TRUE(shownAsNotification("Rule 3 deleted.")) << m_events->dump();
+    EXPECT_TRUE(shownAsNotification("Rule 3 deleted.")) << m_heard->dump();
     // Undo is where it is drawn: after the last rule and Reset Rules; it gives the keys to the rule it brings back
     keys({QStringLiteral("Tab"), QStringLiteral("Tab")});
     ASSERT_TRUE(heard("focus:", "Undo", 0)) << m_events->dump();
@@ -402,6 +431,7 @@ TEST_F(AccessibleFirstRunX11, StepsArePlacedAndSpokenAndProfilesLeadToTheBrowser
     EXPECT_TRUE(heard("object:property-change:accessible-name", "Step 2 of 4", 0)) << m_events->dump();
     const std::string spoken = "Make Brantle your default browser. Step 2 of 4";
     EXPECT_TRUE(heard("object:state-changed:showing", spoken, 1)) << m_events->dump();
+    EXPECT_TRUE(shownAsNotification(spoken)) << m_heard->dump();
     // each of the page's steps reads its number first
     nodes = readUntilThere("label", "3");
     for (const char *number : {"1", "2", "3"}) {
@@ -409,11 +439,15 @@ TEST_F(AccessibleFirstRunX11, StepsArePlacedAndSpokenAndProfilesLeadToTheBrowser
     }
 
     // on to the last page: its switch reads its detail line and flips with one event
-    for (const char *next : {"Later", "Next"}) {
+    // each page said in its own words to a screen reader that keeps the names it has read
+    for (const auto &[next, step] : {std::pair{"Later", "Step 3 of 4"}, std::pair{"Next", "Step 4 of 4"}}) {
         ASSERT_TRUE(AccessibleReader::find(nodes, "push button", next)->act("Press")) << next;
-        nodes = readUntil([next](const std::vector<AccessibleNode> &read) {
+        nodes = readUntil([next = next](const std::vector<AccessibleNode> &read) {
             return !AccessibleReader::find(read, "push button", next).has_value();
         });
+        EXPECT_TRUE(spokenWhere([step = std::string(step)](const std::string &said) {
+            return said.ends_with(". " + step);
+        })) << m_heard->dump();
     }
     nodes = readUntilThere("check box", "Open at login");
     const AccessibleNode login = *AccessibleReader::find(nodes, "check box", "Open at login");
@@ -467,20 +501,22 @@ TEST_F(AccessibleChangesX11, BrowsersTrayAndTheLostNoticeReadAsTheyShow)
     EXPECT_EQ(namesOf(nodes, "check box"), (std::vector<std::string>{before.back(), before.front()}))
         << AccessibleReader::dump(nodes);
     // the focus stays on the button, so the new place is said
-    EXPECT_TRUE(spokenStartingWith(moved + " moved to place 2 of 2.")) << m_events->dump();
+    EXPECT_TRUE(spokenStartingWith(moved + " moved to place 2 of 2.")) << m_heard->dump();
 
     // pausing from General: one checked event, and the tray item's title says so
     nodes = settingsTab("General", "check box", "Pause Brantle");
     EXPECT_EQ(trayProperty(QStringLiteral("Title")), QStringLiteral("Brantle"));
     const AccessibleNode pause = *AccessibleReader::find(nodes, "check box", "Pause Brantle");
-    // a switch reads "On" or "Off", and says the new one as it flips
+    // a switch reads "On" or "Off", the new one once it flips
     EXPECT_EQ(pause.value, "Off") << pause.describe();
     m_events->clear();
     ASSERT_TRUE(pause.act("Toggle"));
     EXPECT_TRUE(heard("object:state-changed:checked", "Pause Brantle", 1)) << m_events->dump();
-    EXPECT_TRUE(waitUntil([this] {
-        return afterTextChanges("Off", "Pause Brantle") == "On";
-    })) << m_events->dump();
+    nodes = readUntil([](const std::vector<AccessibleNode> &read) {
+        const auto found = AccessibleReader::find(read, "check box", "Pause Brantle");
+        return found && found->value == "On";
+    });
+    EXPECT_EQ(AccessibleReader::find(nodes, "check box", "Pause Brantle")->value, "On");
     EXPECT_TRUE(waitUntil([this] {
         return trayProperty(QStringLiteral("Title")) == QStringLiteral("Brantle, paused");
     })) << trayProperty(QStringLiteral("Title")).toStdString();
@@ -505,7 +541,7 @@ TEST_F(AccessibleChangesX11, BrowsersTrayAndTheLostNoticeReadAsTheyShow)
     // Clear, named by what it clears: the keys stay in the list's place, on the line shown there now, and the
     // clearing is said
     ASSERT_NO_FATAL_FAILURE(spaceOn(nodes, "push button", "Clear last links"));
-    EXPECT_TRUE(spokenStartingWith("Last links cleared.")) << m_events->dump();
+    EXPECT_TRUE(spokenStartingWith("Last links cleared.")) << m_heard->dump();
     EXPECT_TRUE(heard("focus:", "No links yet. They show here with where they went and why.", 0)) << m_events->dump();
     EXPECT_TRUE(m_events->of("focus:", "Quit Brantle").empty()) << m_events->dump();
 
@@ -523,7 +559,7 @@ TEST_F(AccessibleChangesX11, BrowsersTrayAndTheLostNoticeReadAsTheyShow)
     EXPECT_TRUE(std::any_of(nodes.begin(), nodes.end(), [&message](const AccessibleNode &node) {
         return node.role == "frame" && node.description == message;
     })) << AccessibleReader::dump(nodes);
-    EXPECT_TRUE(shownAsNotification(message)) << m_events->dump();
+    EXPECT_TRUE(shownAsNotification(message)) << m_heard->dump();
 }
 
 } // namespace

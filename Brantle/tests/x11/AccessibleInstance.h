@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -168,13 +169,23 @@ protected:
         writeSettings(settings);
         m_reader.emplace(m_address);
         // as a screen reader listens: the bridge sends a value's change only to a listener of value changes
-        m_events.emplace(std::vector<std::string>{"object:state-changed:",
+        const std::vector<std::string> types{"object:state-changed:",
             "object:property-change:accessible-name",
+            "object:property-change:accessible-description",
             "object:property-change:accessible-value",
             "object:selection-changed",
             "object:text-changed",
-            "focus:"});
-        ASSERT_TRUE(startInstance());
+            "focus:"};
+        m_events.emplace(types);
+        // and as a screen reader hears them, with the names it keeps
+        m_heard.emplace(QString::fromStdString((m_program.parent_path() / "reader-loop").string()),
+            m_address,
+            m_environment,
+            types);
+        ASSERT_TRUE(m_heard->listening()) << "reader-loop did not start";
+        if (m_startNow) {
+            ASSERT_TRUE(startInstance());
+        }
     }
 
     // Changes the settings the instance starts with (a fixture of its own).
@@ -187,6 +198,7 @@ protected:
             m_widget.waitForFinished();
         }
         m_events.reset();
+        m_heard.reset();
         AccessibleInstance::TearDown();
     }
 
@@ -261,13 +273,22 @@ protected:
         });
     }
 
-    // Whether a notification that showed was named `prefix` followed by anything.
+    // Whether a screen reader that keeps the names it read heard a notification show, named `prefix` followed by
+    // anything.
     bool spokenStartingWith(const std::string &prefix)
     {
+        return spokenWhere([&prefix](const std::string &said) {
+            return said.rfind(prefix, 0) == 0;
+        });
+    }
+
+    // Whether a screen reader that keeps the names it read heard a notification show, named as `said` accepts.
+    bool spokenWhere(const std::function<bool(const std::string &)> &said)
+    {
         return waitUntil([&] {
-            return std::any_of(m_events->seen().begin(), m_events->seen().end(), [&prefix](const AccessibleEvent &e) {
+            return std::any_of(m_heard->seen().begin(), m_heard->seen().end(), [&said](const AccessibleEvent &e) {
                 return e.type == "object:state-changed:showing" && e.role == "notification" && e.detail == 1
-                    && e.name.rfind(prefix, 0) == 0;
+                    && said(e.name);
             });
         });
     }
@@ -284,12 +305,12 @@ protected:
         return found;
     }
 
-    // Whether an element named `name` that showed was a notification, which a screen reader speaks.
+    // Whether an element named `name` that showed was a notification, which a screen reader speaks, heard by that
+    // name with the names a screen reader keeps.
     bool shownAsNotification(const std::string &name)
     {
-        const std::vector<AccessibleEvent> shown = m_events->of("object:state-changed:showing", name);
-        return std::any_of(shown.begin(), shown.end(), [](const AccessibleEvent &event) {
-            return event.role == "notification" && event.detail == 1;
+        return spokenWhere([&name](const std::string &said) {
+            return said == name;
         });
     }
 
@@ -342,9 +363,13 @@ protected:
     }
 
     std::optional<AccessibleEvents> m_events;
+    /// What a screen reader hears, with the names it keeps.
+    std::optional<ReaderLoop> m_heard;
     QProcess m_widget;
     /// The instance starts on its first-run window.
     bool m_firstRun = false;
+    /// The instance starts with the test; else the first link starts it.
+    bool m_startNow = true;
 };
 
 // The same instance on its first day.
@@ -352,6 +377,25 @@ class AccessibleFirstRunX11 : public AccessibleChangesX11
 {
 protected:
     AccessibleFirstRunX11() { m_firstRun = true; }
+};
+
+// The same home with no instance running: the first link starts one.
+class AccessibleColdStartX11 : public AccessibleChangesX11
+{
+protected:
+    AccessibleColdStartX11() { m_startNow = false; }
+
+    // Whether an event of `type` with `detail` came from an element `role`, as the screen reader's loop heard it.
+    bool heardFrom(const std::string &type, const std::string &role, int detail, std::chrono::seconds within)
+    {
+        return waitUntil(
+            [&] {
+                return std::any_of(m_heard->seen().begin(), m_heard->seen().end(), [&](const AccessibleEvent &e) {
+                    return e.type == type && e.role == role && e.detail == detail;
+                });
+            },
+            within);
+    }
 };
 
 } // namespace testsupport

@@ -58,17 +58,18 @@ protected:
     }
 };
 
-// The picker opened again and again with no other window of the program: the highlighted tile is the one focus, and
-// what it opens is said once each time.
+// The picker opened again and again with no other window of the program, from its first showing on: the highlighted
+// tile is the one focus, and what it opens is said once each time, in its own words to a screen reader that keeps
+// the names it has read, as is its remember box.
 TEST_F(AccessibleChangesX11, ThePickerFrameIsNeverFocusedAndItsSubjectIsSaidOnce)
 {
-    // the first showing of the picker's window may reach the bus before the bridge knows the window: the rounds
-    // counted come after one
-    for (int round = -1; round < 4; ++round) {
+    for (int round = 0; round < 4; ++round) {
         SCOPED_TRACE(round);
         m_events->clear();
+        m_heard->clear();
         // a link no rule takes: the picker asks, on its first tile
-        ASSERT_EQ(brantle({QStringLiteral("https://www.example.com/read")}).first, 0);
+        const std::string host = "pick" + std::to_string(round) + ".example.com";
+        ASSERT_EQ(brantle({QString::fromStdString("https://" + host + "/read")}).first, 0);
         ASSERT_TRUE(waitUntil([this] {
             const std::vector<AccessibleEvent> focus = eventsOf("focus:");
             return !focus.empty() && focus.back().role == "push button";
@@ -84,11 +85,7 @@ TEST_F(AccessibleChangesX11, ThePickerFrameIsNeverFocusedAndItsSubjectIsSaidOnce
         });
         AccessibleReader::flush();
         EXPECT_TRUE(m_events->of("focus:", "Brantle Picker").empty()) << m_events->dump();
-        if (round < 0) {
-            continue;
-        }
-        const std::vector<AccessibleEvent> said =
-            m_events->of("object:state-changed:showing", "Opening www.example.com");
+        const std::vector<AccessibleEvent> said = m_events->of("object:state-changed:showing", "Opening " + host);
         EXPECT_EQ(std::count_if(said.begin(),
                       said.end(),
                       [](const AccessibleEvent &event) {
@@ -96,6 +93,22 @@ TEST_F(AccessibleChangesX11, ThePickerFrameIsNeverFocusedAndItsSubjectIsSaidOnce
                       }),
             1)
             << m_events->dump();
+
+        // the screen reader's loop hears the window go last
+        EXPECT_TRUE(waitUntil([this] {
+            const std::vector<AccessibleEvent> gone = m_heard->of("object:state-changed:showing", "Brantle Picker");
+            return std::any_of(gone.begin(), gone.end(), [](const AccessibleEvent &event) {
+                return event.detail == 0;
+            });
+        })) << m_heard->dump();
+        EXPECT_TRUE(shownAsNotification("Opening " + host)) << m_heard->dump();
+        std::string remembered;
+        for (const AccessibleEvent &event : m_heard->seen()) {
+            if (event.role == "check box" && event.name.rfind("Remember for ", 0) == 0) {
+                remembered += event.name == "Remember for " + host ? "" : event.describe() + "\n";
+            }
+        }
+        EXPECT_EQ(remembered, "") << m_heard->dump();
     }
 }
 
@@ -112,9 +125,9 @@ TEST_F(AccessibleRowsX11, RowButtonsNameTheirRowAndHandTheKeysOnWhenTheirRowGoes
     const Case cases[] = {
         {"Browsers", "Remove profile Work", "Return", "Remove profile Home"},
         {"Browsers", "Remove profile Home", "space", "Add a Firefox profile"},
-        // in the rule's sheet Return saves, from anywhere
+        // in the rule's sheet too Return presses the focused button, and Save only where the keys are on none
         {"Rule 1", "Delete Firefox", "space", "Delete Chrome"},
-        {"Rule 1", "Delete Chrome", "space", "Any app"},
+        {"Rule 1", "Delete Chrome", "Return", "Any app"},
     };
     std::string open;
     for (const Case &c : cases) {
@@ -144,14 +157,15 @@ TEST_F(AccessibleRowsX11, RowButtonsNameTheirRowAndHandTheKeysOnWhenTheirRowGoes
         EXPECT_EQ(focusedNames(), std::vector<std::string>{c.to}) << m_events->dump();
     }
 
-    // the button that adds a source says it opens a menu; opened, the menu takes the keys on its first item
+    // the button that adds a source says it opens a menu; opened by Return, the menu takes the keys on its first
+    // item
     std::vector<AccessibleNode> nodes = readUntilFocused("push button", "Any app");
     const AccessibleNode any = *AccessibleReader::find(nodes, "push button", "Any app");
     EXPECT_EQ(any.spokenRole(), "button menu") << any.describe();
     EXPECT_TRUE(any.has("expandable")) << any.describe();
     EXPECT_FALSE(any.has("expanded")) << any.describe();
     m_events->clear();
-    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("space")}));
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
     EXPECT_TRUE(heard("focus:", "Choose an App…", 0)) << m_events->dump();
     const auto expanded = [](bool open) {
         return [open](const std::vector<AccessibleNode> &read) {
@@ -199,17 +213,20 @@ TEST_F(AccessibleRowsX11, ChosenValuesAreToldByTheirOwnElementAndAddedRulesAreSa
     EXPECT_EQ(labels.empty() ? "" : labels.front().substr(0, 6), "Script") << AccessibleReader::dump(nodes);
     ASSERT_TRUE(AccessibleReader::find(nodes, "push button", "Cancel")->act("Press"));
 
-    // Add Rule and Save: the keys go back to the button, and the new rule is said
-    nodes = readUntil([](const std::vector<AccessibleNode> &read) {
-        return !AccessibleReader::find(read, "push button", "Cancel")
-            && AccessibleReader::find(read, "push button", "Add Rule…");
-    });
-    ASSERT_NO_FATAL_FAILURE(spaceOn(nodes, "push button", "Add Rule…"));
-    nodes = readUntilThere("push button", "Save");
-    ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("new.example")}));
-    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
-    EXPECT_TRUE(spokenStartingWith("Rule 4 added.")) << m_events->dump();
-    EXPECT_TRUE(heard("focus:", "Add Rule…", 0)) << m_events->dump();
+    // Add Rule and Save, twice: the keys go back to the button, and each new rule is said in its own words
+    for (const std::string rule : {"4", "5"}) {
+        SCOPED_TRACE(rule);
+        nodes = readUntil([](const std::vector<AccessibleNode> &read) {
+            return !AccessibleReader::find(read, "push button", "Cancel")
+                && AccessibleReader::find(read, "push button", "Add Rule…");
+        });
+        ASSERT_NO_FATAL_FAILURE(spaceOn(nodes, "push button", "Add Rule…"));
+        nodes = readUntilThere("push button", "Save");
+        ASSERT_TRUE(xdotool({QStringLiteral("type"), QString::fromStdString("new" + rule + ".example")}));
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+        EXPECT_TRUE(spokenStartingWith("Rule " + rule + " added.")) << m_heard->dump();
+        EXPECT_TRUE(heard("focus:", "Add Rule…", 0)) << m_events->dump();
+    }
 }
 
 TEST_F(AccessibleChangesX11, TheUndoLineStaysUnderTheKeysAndUndoMovesThemOnce)
@@ -328,10 +345,53 @@ TEST_F(AccessibleChangesX11, EventsGoOutOnlyForWhatChanged)
     }
 }
 
+TEST_F(AccessibleChangesX11, ATabSwitchByKeysTellsOnlyWhatChanged)
+{
+    // Ctrl+Page Down through every tab and Ctrl+Page Up back: the new page shows as one (with the scroll bar and its
+    // holder where it comes to need one), and no name is told but the scroll bar's, named after the tab it scrolls
+    const std::vector<std::string> tabs{"General", "Browsers", "Rules", "Other Links", "Extras", "About"};
+    std::vector<AccessibleNode> nodes = settingsTab("General", "check box", "Pause Brantle");
+    ASSERT_TRUE(heard("focus:", "General", 0)) << m_events->dump();
+    std::vector<std::size_t> steps;
+    for (std::size_t i = 1; i < tabs.size(); ++i) {
+        steps.push_back(i);
+    }
+    for (std::size_t i = tabs.size() - 1; i-- > 0;) {
+        steps.push_back(i);
+    }
+    std::size_t shown = 0;
+    for (std::size_t step = 0, at = 0; step < steps.size(); at = steps[step++]) {
+        const std::size_t to = steps[step];
+        SCOPED_TRACE(tabs[to]);
+        AccessibleReader::flush();
+        m_events->clear();
+        ASSERT_TRUE(
+            xdotool({QStringLiteral("key"), to > at ? QStringLiteral("ctrl+Next") : QStringLiteral("ctrl+Prior")}));
+        ASSERT_TRUE(heard("focus:", tabs[to], 0)) << m_events->dump();
+        // the marker: a chip that neither has the keys now nor takes them at the next switch
+        const std::size_t next = step + 1 < steps.size() ? steps[step + 1] : to;
+        std::size_t marker = 0;
+        while (marker == to || marker == next) {
+            ++marker;
+        }
+        ASSERT_TRUE(settled(nodes, "page tab", tabs[marker])) << m_events->dump();
+        std::string renamed;
+        for (const AccessibleEvent &event : m_events->seen()) {
+            shown += event.type == "object:state-changed:showing" && event.detail == 1 ? 1 : 0;
+            // a scroll bar is named after the tab it scrolls
+            const bool ownName = event.role == "scroll bar" && event.name == tabs[to];
+            renamed +=
+                event.type == "object:property-change:accessible-name" && !ownName ? event.describe() + "\n" : "";
+        }
+        EXPECT_EQ(renamed, "") << m_events->dump();
+    }
+    EXPECT_LE(shown, 3 * steps.size()) << m_events->dump();
+}
+
 TEST_F(AccessibleChangesX11, TheTraySwitchTellsEachPauseFromTheWidget)
 {
-    // the tray panel open, Brantle paused and resumed from the widget: its switch tells each change, its state and
-    // its "On" or "Off" alike
+    // the tray panel open, Brantle paused and resumed from the widget: its switch tells each change by its state
+    // alone
     ASSERT_TRUE(waitUntil([this] {
         return std::filesystem::exists(widgetFile());
     }));
@@ -359,7 +419,8 @@ TEST_F(AccessibleChangesX11, TheTraySwitchTellsEachPauseFromTheWidget)
     AccessibleReader::flush();
     const std::vector<AccessibleEvent> checked = m_events->of("object:state-changed:checked", "Brantle");
     EXPECT_EQ(checked.size(), 3U) << m_events->dump();
-    EXPECT_EQ(afterTextChanges("On", "Brantle"), "Off") << m_events->dump();
+    EXPECT_EQ(afterTextChanges("On", "Brantle"), "On") << m_events->dump();
+    EXPECT_EQ(AccessibleReader::find(nodes, "check box", "Brantle")->value, "Off") << AccessibleReader::dump(nodes);
 }
 
 TEST_F(AccessibleChangesX11, TheKitSliderTellsOneValueAStep)

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -289,7 +290,7 @@ AccessibleEvents::~AccessibleEvents()
     g_object_unref(m_listener);
 }
 
-std::vector<AccessibleEvent> AccessibleEvents::of(const std::string &type, const std::string &name) const
+std::vector<AccessibleEvent> HeardEvents::of(const std::string &type, const std::string &name) const
 {
     std::vector<AccessibleEvent> found;
     for (const AccessibleEvent &event : m_seen) {
@@ -300,13 +301,70 @@ std::vector<AccessibleEvent> AccessibleEvents::of(const std::string &type, const
     return found;
 }
 
-std::string AccessibleEvents::dump() const
+std::string HeardEvents::dump() const
 {
     std::string text;
     for (const AccessibleEvent &event : m_seen) {
         text += event.describe() + "\n";
     }
     return text;
+}
+
+ReaderLoop::ReaderLoop(const QString &program,
+    const QString &address,
+    QProcessEnvironment environment,
+    const std::vector<std::string> &types)
+{
+    environment.insert(QStringLiteral("AT_SPI_BUS_ADDRESS"), address);
+    m_process.setProcessEnvironment(environment);
+    m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    m_process.setReadChannel(QProcess::StandardOutput);
+    testsupport::endWithTestProgram(m_process);
+    QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] {
+        take();
+    });
+    QStringList arguments;
+    for (const std::string &type : types) {
+        arguments << QString::fromStdString(type);
+    }
+    m_process.start(program, arguments);
+    waitUntil(
+        [this] {
+            return m_listening || m_process.state() == QProcess::NotRunning;
+        },
+        std::chrono::seconds(30));
+}
+
+ReaderLoop::~ReaderLoop()
+{
+    QObject::disconnect(&m_process, nullptr, nullptr, nullptr);
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+void ReaderLoop::take()
+{
+    m_pending += m_process.readAllStandardOutput().toStdString();
+    for (std::size_t end = m_pending.find('\n'); end != std::string::npos; end = m_pending.find('\n')) {
+        const std::string line = m_pending.substr(0, end);
+        m_pending.erase(0, end + 1);
+        if (line == "ready") {
+            m_listening = true;
+            continue;
+        }
+        std::vector<std::string> fields;
+        std::size_t from = 0;
+        for (std::size_t tab = line.find('\t'); tab != std::string::npos; tab = line.find('\t', from)) {
+            fields.push_back(line.substr(from, tab - from));
+            from = tab + 1;
+        }
+        fields.push_back(line.substr(from));
+        if (fields.size() == 5) {
+            m_seen.push_back(AccessibleEvent{fields[0], std::atoi(fields[1].c_str()), fields[2], fields[3], fields[4]});
+        }
+    }
 }
 
 AccessibleReader::AccessibleReader(const QString &address)

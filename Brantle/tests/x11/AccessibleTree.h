@@ -77,16 +77,10 @@ struct AccessibleEvent {
     std::string describe() const;
 };
 
-/// Listens to the events of the bus whose types start with the given prefixes while it lives, in arrival order.
-/// Events arrive while the test's event loop runs (`waitUntil`).
-class AccessibleEvents
+/// Events of the bus heard so far, in arrival order.
+class HeardEvents
 {
 public:
-    explicit AccessibleEvents(const std::vector<std::string> &types);
-    ~AccessibleEvents();
-    AccessibleEvents(const AccessibleEvents &) = delete;
-    AccessibleEvents &operator=(const AccessibleEvents &) = delete;
-
     const std::vector<AccessibleEvent> &seen() const { return m_seen; }
     void clear() { m_seen.clear(); }
     /// The events seen of `type` from an element named `name`.
@@ -94,10 +88,49 @@ public:
     /// Every event seen, one a line (failure messages).
     std::string dump() const;
 
+protected:
+    std::vector<AccessibleEvent> m_seen;
+};
+
+/// Listens to the events of the bus whose types start with the given prefixes while it lives, in arrival order, with
+/// each element read afresh as its event comes. Events arrive while the test's event loop runs (`waitUntil`).
+class AccessibleEvents : public HeardEvents
+{
+public:
+    explicit AccessibleEvents(const std::vector<std::string> &types);
+    ~AccessibleEvents();
+    AccessibleEvents(const AccessibleEvents &) = delete;
+    AccessibleEvents &operator=(const AccessibleEvents &) = delete;
+
 private:
     std::vector<std::string> m_types;
-    std::vector<AccessibleEvent> m_seen;
     AtspiEventListener *m_listener = nullptr;
+};
+
+/// A screen reader's event loop in a process of its own (`reader-loop`), listening to the events whose types start
+/// with the given prefixes: it keeps the names it has read and changes them only as name-change events say, so an
+/// element whose new name was never told is heard by its old one. Events arrive while the test's event loop runs.
+class ReaderLoop : public HeardEvents
+{
+public:
+    /// Starts `program` on the bus at `address` with `environment`, and waits until it listens.
+    ReaderLoop(const QString &program,
+        const QString &address,
+        QProcessEnvironment environment,
+        const std::vector<std::string> &types);
+    ~ReaderLoop();
+    ReaderLoop(const ReaderLoop &) = delete;
+    ReaderLoop &operator=(const ReaderLoop &) = delete;
+
+    /// Whether it listens; the events of programs that started before it may be missing when it never did.
+    bool listening() const { return m_listening; }
+
+private:
+    void take();
+
+    QProcess m_process;
+    std::string m_pending;
+    bool m_listening = false;
 };
 
 /// Reads the elements of the application `name` (its program name) on the bus at `address`.
