@@ -185,7 +185,6 @@ PillButton::PillButton(const QString &title, bool prominent, bool large, QWidget
 {
     setText(title);
     setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     connect(this, &QAbstractButton::pressed, this, [this] {
         animatePress(true);
@@ -387,7 +386,6 @@ GlowSwitch::GlowSwitch(const QString &label, QWidget *parent)
     setText(label);
     setCheckable(true);
     setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
     // the button tells its checked state itself; its "On" or "Off" is told as the state is set (`checkStateSet`),
     // which a host setting it with its signals blocked does too
     AccessibleControl::settle(this, valueText(false));
