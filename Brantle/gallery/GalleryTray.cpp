@@ -169,12 +169,13 @@ Render render(std::string piece, std::string state, QSize size, Build build)
                   }};
 }
 
-/// The card in one form, with web links held by `holder`, on a stage of the panel's width.
+/// The card in one form, with web links held by `holder`, on a stage as wide as its place: the tray panel's for the
+/// compact form, the first-run page's (528 between its margins) for the full one.
 Render defaultCard(std::string state, bool compact, std::optional<std::string> holder)
 {
     return render("default-card",
         std::move(state),
-        QSize(compact ? 380 : 520, 100),
+        QSize(compact ? 380 : 528 + 2 * 18, 100),
         [compact, holder](QWidget &stage, TrayDesktop &desktop) {
             desktop.setDefault(holder);
             auto *column = new QVBoxLayout(&stage);

@@ -234,7 +234,6 @@ ChoiceCard::ChoiceCard(std::string symbol,
 {
     setCheckable(true);
     setChosen(chosen);
-    setCursor(Qt::PointingHandCursor);
     // one element for assistive technology: both texts, checked while chosen; its actions choose, as a click does
     setAccessibleName(title + QStringLiteral(", ") + detail);
     gantrix::AccessibleMark::set(this, {QAccessible::RadioButton, false, false, true, true});

@@ -118,7 +118,6 @@ PickerPlacement::Point bottomUp(QPoint point)
 KeyPanel::KeyPanel(QWidget *parent)
     : gantrix::FloatingPanel(parent)
 {
-    setWindowTitle(QStringLiteral("Brantle Picker"));
     // the keys move the highlighted tile, which reads as focused; the panel only holds them
     gantrix::AccessibleMark::setFocusDrawnInside(this);
 }
@@ -305,6 +304,11 @@ void PickerPanel::show(const PickerRequest &request, QPoint pointer)
     m_state->setFocus(0);
     m_state->setRemember(false);
     m_state->setAccent(gantrix::Accent::forPair(held->context().accent()));
+    // window lists and assistive technology name the panel after the program, from the text table
+    const QString title = QString::fromStdString(Words::pickerTitle(held->context().product().name));
+    if (m_panel->windowTitle() != title) {
+        m_panel->setWindowTitle(title);
+    }
 
     std::vector<std::pair<QRect, QRect>> screens;
     for (const QScreen *screen : QGuiApplication::screens()) {

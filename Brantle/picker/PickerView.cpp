@@ -11,7 +11,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
-#include <QVariantAnimation>
 
 #include "Brantle/picker/PickerPieces.h"
 #include "Brantle/picker/PickerTile.h"
@@ -29,6 +28,7 @@
 #include "GantrixUI/glass/Backdrop.h"
 #include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/glass/GlassWindow.h"
+#include "GantrixUI/motion/Motion.h"
 #include "GantrixUI/motion/PanelMotion.h"
 #include "Platform/QtText.h"
 
@@ -38,7 +38,8 @@ namespace brantle
 namespace
 {
 
-constexpr int chosenMs = 160;
+// as long as the panel waits before it hides after a choice
+constexpr double chosenSeconds = 0.16;
 
 using platform::qs;
 
@@ -95,19 +96,22 @@ PickerView::PickerView(PickerState &state, PickerActions actions, QWidget *paren
     m_hints = new KeyHints(this);
     m_column->addLayout(m_footer);
 
-    m_chosenAnimation = new QVariantAnimation(this);
-    m_chosenAnimation->setDuration(chosenMs);
-    m_chosenAnimation->setEasingCurve(QEasingCurve::OutCubic);
-    m_chosenAnimation->setStartValue(0.0);
-    m_chosenAnimation->setEndValue(1.0);
+    // the picked tile grows and the others fade on the kit's own ease-out, in the time the panel waits to hide
+    m_chosenAnimation = new gantrix::MotionAnimation(
+        gantrix::Anim{gantrix::Anim::Timed{chosenSeconds, gantrix::MotionSpec::Curve::easeOut()}},
+        this);
     connect(m_chosenAnimation, &QVariantAnimation::valueChanged, this, &PickerView::showChosen);
     connect(&state, &PickerState::focusChanged, this, [this] {
         showFocus(true);
     });
     connect(&state, &PickerState::chosenChanged, this, [this] {
         m_chosenAnimation->stop();
-        if (m_state.chosen() && !gantrix::ViewEnv::of(this).offscreen) {
-            m_chosenAnimation->start();
+        if (m_state.chosen()) {
+            m_chosenAnimation->run();
+            // a card drawn offscreen shows the mark at its end at once
+            if (gantrix::ViewEnv::of(this).offscreen) {
+                m_chosenAnimation->setCurrentTime(m_chosenAnimation->duration());
+            }
         }
         showChosen();
     });
@@ -143,12 +147,10 @@ void PickerView::showRequest()
         m_scroll->verticalScrollBar()->setValue(0);
     }
 
-    // a private window is a web page's: a browser offered for a mail link opens none
-    const bool web = LinkKind::of(request.url) == LinkKind::web();
-    m_hints->showPrivate(
-        web && std::any_of(request.choices.begin(), request.choices.end(), [](const Browsers::Choice &c) {
-            return Browsers::supportsPrivate(c.target.app);
-        }));
+    // Shift opens a private window of any browser that has one, whatever the link
+    m_hints->showPrivate(std::any_of(request.choices.begin(), request.choices.end(), [](const Browsers::Choice &c) {
+        return Browsers::supportsPrivate(c.target.app);
+    }));
 
     m_clickModifiers = {};
     m_site = rememberSite(request.url);

@@ -14,10 +14,10 @@
 class QBoxLayout;
 class QGridLayout;
 class QScrollArea;
-class QVariantAnimation;
 
 namespace gantrix
 {
+class MotionAnimation;
 class Url;
 class TickToggle;
 } // namespace gantrix
@@ -73,6 +73,8 @@ public:
     QScrollArea *scrollArea() const { return m_scroll; }
     /// The remember switch; none for a link that cannot be remembered.
     gantrix::TickToggle *rememberSwitch() const { return m_site ? m_remember : nullptr; }
+    /// The picked tile's growth and the others' fade, run when a choice is made.
+    gantrix::MotionAnimation *chosenMotion() const { return m_chosenAnimation; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -103,7 +105,7 @@ private:
     QWidget *m_rememberRow = nullptr;
     KeyHints *m_hints = nullptr;
     QBoxLayout *m_footer = nullptr;
-    QVariantAnimation *m_chosenAnimation = nullptr;
+    gantrix::MotionAnimation *m_chosenAnimation = nullptr;
     bool m_stacked = false;
     /// The modifiers of the last press or release of a mouse button on a tile, until its click is handled.
     Qt::KeyboardModifiers m_clickModifiers;

@@ -2,11 +2,13 @@
 #include "Brantle/settings/RuleFields.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <set>
 #include <utility>
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
@@ -245,6 +247,19 @@ void SourcesField::refresh()
 
 // ---- Keys ----
 
+namespace
+{
+
+/// The key's name: 11 points, semibold, rounded.
+QFont chipFont()
+{
+    QFont font = gantrix::Font::rounded12Semibold();
+    font.setPixelSize(11);
+    return font;
+}
+
+} // namespace
+
 std::vector<Keys> keyDisplayOrder()
 {
     // the shortcut text of every key names them in the desktop's order
@@ -272,23 +287,38 @@ KeyChip::KeyChip(Keys key, bool held, QWidget *parent)
     , m_key(key)
     , m_held(held)
 {
+    // A toggle button: this toolkit's bus has no toggle-button role, so it is a button that can be checked (a check
+    // box is a tick box's role only). Assistive technology's press and toggle change the rule, as a click does.
+    gantrix::AccessibleControl::adopt(this);
     setText(qs(Words::heldKeys(key)));
     setAccessibleName(qs(Words::keyName(key)));
     setCheckable(true);
     setChecked(held);
-    // a toggle the bus can tell as one (a push button reads as nothing to check); assistive technology's press and
-    // toggle change the rule, as a click does
-    gantrix::AccessibleMark::set(this, {QAccessible::CheckBox, false, false, true, true});
+    // the selected state turns with the checked one, which the button tells itself
+    connect(this, &QAbstractButton::toggled, this, [this] {
+        gantrix::AccessibleControl::changed(this, gantrix::AccessibleControl::Change::selected);
+    });
     setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
 }
 
 QSize KeyChip::sizeHint() const
 {
-    QFont font = gantrix::Font::rounded12Semibold();
-    font.setPixelSize(11);
-    const int width = QFontMetrics(font).horizontalAdvance(text());
-    return {std::max(26, width + 14), 24};
+    // at least 26 by 24, and only as wide as the key's name where that is wider
+    const int width = static_cast<int>(std::ceil(QFontMetricsF(chipFont()).horizontalAdvance(text())));
+    return {std::max(26, width), 24};
+}
+
+QString KeyChip::accessName() const
+{
+    return accessibleName();
+}
+
+void KeyChip::addAccessStates(QAccessible::State &state) const
+{
+    state.checkable = true;
+    state.checked = isChecked();
+    state.selectable = true;
+    state.selected = isChecked();
 }
 
 void KeyChip::paintEvent(QPaintEvent *)
@@ -310,9 +340,7 @@ void KeyChip::paintEvent(QPaintEvent *)
         painter.setPen(QPen(env.accent.ink.resolve(env.colorScheme), 1.5));
         painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), 4, 4);
     }
-    QFont font = gantrix::Font::rounded12Semibold();
-    font.setPixelSize(11);
-    painter.setFont(font);
+    painter.setFont(chipFont());
     painter.setPen((m_held ? gantrix::Ink::onAccent() : gantrix::Ink::secondary()).resolve(env.colorScheme));
     painter.drawText(rect(), Qt::AlignCenter, text());
 }

@@ -12,6 +12,7 @@
 #include "BrantleCore/Keys.h"
 #include "BrantleCore/Source.h"
 #include "GantrixUI/foundation/Binding.h"
+#include "GantrixUI/foundation/ControlAccess.h"
 
 class QMenu;
 class QVBoxLayout;
@@ -62,8 +63,9 @@ private:
     gantrix::PillButton *m_button = nullptr;
 };
 
-/// One key chip of the "Keys held" row: the key's Linux name, filled with the accent while held.
-class KeyChip final : public QAbstractButton
+/// One key chip of the "Keys held" row: the key's Linux name, filled with the accent while held. Assistive technology
+/// reads it as a toggle button: a button that can be checked, checked and selected while held.
+class KeyChip final : public QAbstractButton, public gantrix::AccessibleControl
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(KeyChip)
@@ -75,6 +77,12 @@ public:
     bool held() const { return m_held; }
     void setHeld(bool held);
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+    QAccessible::Role accessRole() const override { return QAccessible::Button; }
+    QString accessName() const override;
+    void addAccessStates(QAccessible::State &state) const override;
+    void press() override { click(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

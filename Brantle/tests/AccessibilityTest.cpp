@@ -383,10 +383,16 @@ TEST(Accessibility, ChoiceCardsAndKeyChipsChooseOnTheirToggle)
     ASSERT_NE(shift, nullptr);
     ASSERT_TRUE(card(shift).act(toggle));
     EXPECT_TRUE(keys.get().contains(Keys::shift));
-    // a key chip is a toggle, checked and selected while held
-    EXPECT_EQ(card(shift).role, QAccessible::CheckBox);
+    // a key chip is a toggle button (a button that can be checked, not a tick box's check box), checked and
+    // selected while held
+    EXPECT_EQ(card(shift).role, QAccessible::Button);
+    EXPECT_TRUE(card(shift).state.checkable);
     EXPECT_TRUE(card(shift).state.checked);
     EXPECT_TRUE(card(shift).state.selected);
+    ASSERT_TRUE(card(shift).act(press));
+    EXPECT_FALSE(keys.get().contains(Keys::shift));
+    EXPECT_FALSE(card(shift).state.checked);
+    EXPECT_FALSE(card(shift).state.selected);
 }
 
 TEST(Accessibility, FirstRunReadsItsStepNumbersAndSpeaksEachNewPage)

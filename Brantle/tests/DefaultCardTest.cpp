@@ -3,14 +3,17 @@
 #include "Brantle/pieces/DefaultCard.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLayout>
+#include <QVBoxLayout>
 
 #include "Brantle/settings/StopUsingSheet.h"
 #include "Brantle/tests/AppTestSupport.h"
@@ -164,6 +167,53 @@ TEST_F(DefaultCardOnModel, KeepsTheRowsSpacingOnBothSidesOfTheGapBeforeItsButton
     ASSERT_FALSE(card.button()->isHidden());
     // spacing 12, the gap at its least 8, spacing 12
     EXPECT_EQ(card.button()->x() - (card.titleLabel()->geometry().right() + 1), 12 + 8 + 12);
+}
+
+TEST_F(DefaultCardOnModel, TheDetailTakesTheWidthItNeedsBeforeItWraps)
+{
+    // the width a card needs for its detail on one line: padding 12, the symbol, spacing 12, the line, then spacing
+    // 12, the least gap of 8 and spacing 12 before the button, and padding 12
+    const auto oneLineWidth = [](DefaultCard &card) {
+        const QLabel *detail = card.detailLabel();
+        const int line = static_cast<int>(std::ceil(QFontMetricsF(detail->font()).horizontalAdvance(detail->text())));
+        return 12 + card.symbolView()->width() + 12 + line + 12 + 8 + 12 + card.button()->sizeHint().width() + 12;
+    };
+    struct Case {
+        const char *name;
+        bool compact;
+        int narrower; ///< how much narrower than its one line the card is
+        bool wraps;
+    };
+    const Case cases[] = {
+        {"full, just wide enough", false, 0, false},
+        {"full, a little short", false, 8, true},
+        {"compact, short", true, 60, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget stage;
+        auto *column = new QVBoxLayout(&stage);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto *card = new DefaultCard(fx.model(), c.compact);
+        column->addWidget(card);
+        column->addStretch();
+        stage.resize(oneLineWidth(*card) - c.narrower, 400);
+        stage.show();
+        column->activate();
+        QCoreApplication::processEvents();
+        const QLabel *detail = card->detailLabel();
+        ASSERT_FALSE(detail->isHidden());
+        const int oneLine = detail->heightForWidth(10000);
+        EXPECT_EQ(detail->heightForWidth(detail->width()) > oneLine, c.wraps);
+        // the texts take the whole room before the gap: the button stands 12 + 8 + 12 after them
+        const int textsEnd = detail->mapTo(card, QPoint(detail->width(), 0)).x();
+        EXPECT_EQ(card->button()->x() - textsEnd, 12 + 8 + 12);
+        if (!c.wraps) {
+            // 12 above and below the taller of the two lines and the button
+            const int texts = card->titleLabel()->heightForWidth(10000) + 2 + oneLine;
+            EXPECT_EQ(card->height(), 12 + std::max(texts, card->button()->height()) + 12);
+        }
+    }
 }
 
 TEST_F(DefaultCardOnModel, FollowsAChangeMadeElsewhere)

@@ -24,6 +24,7 @@
 #include "Brantle/picker/PickerView.h"
 #include "Brantle/tests/ModelFixture.h"
 #include "BrantleCore/Words.h"
+#include "GantrixKit/AppContext.h"
 #include "testsupport/WidgetTesting.h"
 
 using namespace brantle;
@@ -743,6 +744,9 @@ TEST(PickerPanel, ShowPutsTheCardUnderThePointer)
     EXPECT_EQ(frame.top(), pointer.y() + 12);
     EXPECT_LE(std::abs(frame.center().x() - pointer.x()), 1);
     EXPECT_TRUE(d.picker.panel()->isVisible());
+    // window lists and screen readers name it from the text table, after the program
+    EXPECT_EQ(d.picker.panel()->windowTitle().toStdString(), Words::pickerTitle(d.model.context().product().name));
+    EXPECT_EQ(d.picker.panel()->windowTitle().toStdString(), "Brantle Picker");
 }
 
 TEST(PickerPanel, ADismissedPanelGivesBackItsWindowAndComesBackWhole)

@@ -21,6 +21,7 @@
 #include "GantrixUI/controls/TickBox.h"
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/GlassBasics.h"
+#include "GantrixUI/motion/Motion.h"
 #include "testsupport/QtApplication.h"
 
 using namespace brantle;
@@ -331,35 +332,61 @@ TEST(PickerView, ACardShownAgainLooksAsAFreshOneAndKeepsItsTilesForTheSameChoice
 
 TEST(PickerView, TheKeyHelpOffersShiftOnlyWhereAChoiceOpensAPrivateWindow)
 {
-    const std::vector<Browsers::Choice> browsers{
-        {Target{"org.mozilla.firefox", std::nullopt, false, false}, "Firefox", "Firefox"},
-        {Target{"org.gnome.Evolution", std::nullopt, false, false}, "Evolution", "Evolution"},
+    const Browsers::Choice firefox{Target{"org.mozilla.firefox", std::nullopt, false, false}, "Firefox", "Firefox"};
+    const Browsers::Choice thunderbird{Target{"org.mozilla.Thunderbird", std::nullopt, false, false},
+        "Thunderbird",
+        "Thunderbird"};
+    const Browsers::Choice evolution{Target{"org.gnome.Evolution", std::nullopt, false, false},
+        "Evolution",
+        "Evolution"};
+    struct Case {
+        const char *link;
+        std::vector<Browsers::Choice> choices;
+        bool shift;
     };
-    // a browser that takes mail links opens no private window for one
-    const std::vector<Browsers::Choice> mail{
-        {Target{"org.mozilla.firefox", std::nullopt, false, false}, "Firefox", "Firefox"},
-        {Target{"org.mozilla.Thunderbird", std::nullopt, false, false}, "Thunderbird", "Thunderbird"},
-        {Target{"org.gnome.Evolution", std::nullopt, false, false}, "Evolution", "Evolution"},
+    // the view is kept from one request to the next: each request's help is its own
+    const Case cases[] = {
+        {"https://www.example.com/a", {firefox, evolution}, true},
+        // Shift opens a private window of a browser whatever the link is
+        {"mailto:someone@example.com", {firefox, thunderbird, evolution}, true},
+        {"mailto:someone@example.com", {thunderbird, evolution}, false},
+        {"https://www.example.com/b", {evolution}, false},
+        {"https://www.example.com/c", {firefox}, true},
     };
-    Card card("https://www.example.com/a", browsers);
+    Card card(cases[0].link, cases[0].choices);
     const auto *hints = card.view().findChild<KeyHints *>();
     ASSERT_NE(hints, nullptr);
-    EXPECT_TRUE(hints->showsPrivate());
-    // the view is kept for the next request: a mail link's help drops Shift, a web link's gets it back
-    const auto ask = [&](const std::string &link, const std::vector<Browsers::Choice> &choices) {
-        card.state.setRequest(PickerRequest{Request{url(link), Source{}, {}}, url(link), choices});
-    };
-    // and the spoken help says what the line shows
-    const auto spoken = [&] {
-        return hints->accessibleName().toStdString();
-    };
-    EXPECT_EQ(spoken(), Words::pickerKeys());
-    ask("mailto:someone@example.com", mail);
-    EXPECT_FALSE(hints->showsPrivate());
-    EXPECT_EQ(spoken().find("Shift"), std::string::npos);
-    ask("https://www.example.com/b", browsers);
-    EXPECT_TRUE(hints->showsPrivate());
-    EXPECT_EQ(spoken(), Words::pickerKeys());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.link);
+        card.state.setRequest(PickerRequest{Request{url(c.link), Source{}, {}}, url(c.link), c.choices});
+        EXPECT_EQ(hints->showsPrivate(), c.shift);
+        // the spoken help says what the line shows
+        EXPECT_EQ(hints->accessibleName().toStdString(), c.shift ? Words::pickerKeys() : Words::pickerKeysNoPrivate());
+    }
+}
+
+TEST(PickerView, APickedTileMovesOnTheKitsEaseOut)
+{
+    Card card("https://example.com/", apps(3));
+    gantrix::Motion::setStillOverride(false);
+    card.state.setChosen(1);
+    gantrix::MotionAnimation *motion = card.view().chosenMotion();
+    ASSERT_NE(motion, nullptr);
+    EXPECT_EQ(motion->duration(), 160);
+    const auto &tiles = card.view().tiles();
+    // part way, the tiles stand where the kit's ease-out curve puts them
+    const gantrix::Anim easeOut =
+        gantrix::Motion::animation(gantrix::MotionSpec::Timing{0.16, gantrix::MotionSpec::Curve::easeOut()});
+    for (const int ms : {40, 80, 120}) {
+        SCOPED_TRACE(ms);
+        motion->setCurrentTime(ms);
+        const double along = easeOut.progress(ms / 1000.0);
+        EXPECT_NEAR(tiles[1]->markScale(), 1 + (ChoiceTile::chosenScale - 1) * along, 1e-6);
+        EXPECT_NEAR(tiles[0]->markOpacity(), 1 + (ChoiceTile::fadedOpacity - 1) * along, 1e-6);
+    }
+    motion->setCurrentTime(160);
+    EXPECT_EQ(tiles[1]->markScale(), ChoiceTile::chosenScale);
+    gantrix::Motion::setStillOverride(std::nullopt);
 }
 
 TEST(PickerView, CtrlCommaAsksForSettings)

@@ -1,6 +1,8 @@
 // Tests of the rules tab, its rows and the rule editor: undo, moves, search, tester, presets and keys.
 #include "Brantle/settings/RulesTab.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,6 +14,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -30,6 +33,7 @@
 #include "GantrixUI/controls/TickBox.h"
 #include "GantrixUI/controls/UndoLine.h"
 #include "GantrixUI/foundation/InkLabel.h"
+#include "GantrixUI/foundation/Tokens.h"
 #include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/glass/GlassField.h"
 #include "GantrixUI/glass/WindowPieces.h"
@@ -475,6 +479,21 @@ TEST(RuleEditor, SourcesAndKeys)
     EXPECT_EQ(editor.rule().keys.rawValue, 8);
     EXPECT_TRUE(chip(Keys::command)->held());
     EXPECT_EQ(chip(Keys::command)->text(), QString::fromStdString(Words::heldKeys(Keys::command)));
+}
+
+TEST(KeysField, ChipsAreAtLeast26By24AndOnlyAsWideAsTheirNames)
+{
+    auto keys = gantrix::Binding<Keys>::held(Keys{});
+    brantle::KeysField field(keys);
+    field.show();
+    ASSERT_FALSE(field.chips().empty());
+    for (brantle::KeyChip *chip : field.chips()) {
+        SCOPED_TRACE(chip->text().toStdString());
+        QFont font = gantrix::Font::rounded12Semibold();
+        font.setPixelSize(11);
+        const int name = static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(chip->text())));
+        EXPECT_EQ(chip->size(), QSize(std::max(26, name), 24));
+    }
 }
 
 TEST(RuleEditor, OpenNowListsEachApplicationWithAWindowOnce)

@@ -49,7 +49,6 @@ public:
         AccessibleControl::adopt(this);
         setText(label);
         setFocusPolicy(Qt::StrongFocus);
-        setCursor(Qt::PointingHandCursor);
         const QFontMetricsF metrics(chipFont(true));
         setFixedSize(static_cast<int>(std::ceil(metrics.horizontalAdvance(label) + 2 * chipPadding)),
             static_cast<int>(std::ceil(std::max(chipHeight, metrics.height()))));

@@ -70,7 +70,6 @@ MenuChip::MenuChip(QString title, Model model, QWidget *parent)
 {
     AccessibleControl::adopt(this);
     setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, &MenuChip::openMenu);
     resize(sizeHint());

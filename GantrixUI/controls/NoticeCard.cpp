@@ -55,7 +55,6 @@ public:
         : QAbstractButton(parent)
     {
         setText(name);
-        setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
         const QString help = QString::fromStdString(Copy::Doing::showFolder(name.toStdString()));
         setAccessibleName(help);

@@ -10,11 +10,9 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
-#include <QContextMenuEvent>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
@@ -414,11 +412,11 @@ bool ShortcutField::event(QEvent *event)
 
 void ShortcutField::layoutClear()
 {
-    // wide enough for the whole label ("Add Ctrl, Alt or Super" among them), with room for the clear button only
-    // while it shows: the recording texts keep the field's own width
+    // wide enough for the whole label ("Add Ctrl, Alt or Super" among them); the clear button that shows on hover
+    // takes its room from the label, which shrinks, so the field never moves under the pointer
     const bool shown = showsClear();
     const double natural = QFontMetricsF(labelFont()).horizontalAdvance(qs(labelText()));
-    const double needed = natural + 2 * padding + (shown ? clearSize + spacing : 0) + 1;
+    const double needed = natural + 2 * padding + 1;
     setFixedWidth(std::max(fieldWidth, static_cast<int>(std::ceil(needed))));
     m_clear->setVisible(shown);
     m_clear->move(static_cast<int>(width() - padding - clearSize), (height() - clearSize) / 2);
@@ -556,16 +554,6 @@ void ShortcutField::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
-}
-
-void ShortcutField::contextMenuEvent(QContextMenuEvent *event)
-{
-    if (!m_shortcut || m_recording) {
-        return;
-    }
-    QMenu menu(this);
-    menu.addAction(qs(Copy::Shortcuts::clear()), this, &ShortcutField::clear);
-    menu.exec(event->globalPos());
 }
 
 void ShortcutField::hideEvent(QHideEvent *event)

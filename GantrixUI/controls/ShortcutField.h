@@ -93,7 +93,7 @@ public:
     /// Shows `shortcut`, the value the owner stored: the same field goes on, keeping the keyboard and what assistive
     /// technology was told.
     void setShortcut(std::optional<Shortcut> shortcut);
-    /// Tells the owner the shortcut is cleared (the clear button, its menu item and accessibility action).
+    /// Tells the owner the shortcut is cleared (the clear button and the accessibility action).
     void clear();
     /// Stops recording when recording, else starts it.
     void toggle();
@@ -116,11 +116,10 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void contextMenuEvent(QContextMenuEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
 private:
-    /// Fits the width to the label, with the clear button's room while it shows, and places the button.
+    /// Fits the width to the label and places the clear button, which shows inside that width.
     void layoutClear();
     void animateRecording();
     void refreshAccessibility();

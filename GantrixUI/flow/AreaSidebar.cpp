@@ -150,7 +150,6 @@ AreaTile::AreaTile(QWidget *parent)
     static const bool accessible = (QAccessible::installFactory(&tileAccessible), true);
     Q_UNUSED(accessible)
     setFocusPolicy(Qt::TabFocus);
-    setCursor(Qt::PointingHandCursor);
 }
 
 AreaTile::~AreaTile() = default;

@@ -132,7 +132,6 @@ DangerButton::DangerButton(const QString &title, QWidget *parent)
     font.setWeight(QFont::DemiBold);
     setFont(font);
     setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
     connect(this, &QAbstractButton::pressed, this, [this] {
         animatePress(true);
     });

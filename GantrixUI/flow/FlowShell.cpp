@@ -31,17 +31,23 @@ namespace
 
 using platform::qs;
 
-/// The note as a link: a flat button whose digits take cells of one width.
+/// The note as a link: a flat button whose digits take cells of one width, on one line cut at its end when the bar
+/// has less room than it asks for.
 class NoteLink final : public QPushButton
 {
 public:
-    using QPushButton::QPushButton;
+    explicit NoteLink(const QString &text)
+        : QPushButton(text)
+    {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
 
     QSize sizeHint() const override
     {
         const QSize own = QPushButton::sizeHint();
         return {own.width() + EvenDigits::extra(font(), text()), own.height()};
     }
+    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -53,7 +59,11 @@ protected:
         option.text.clear();
         painter.drawControl(QStyle::CE_PushButton, option);
         painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
-        EvenDigits::draw(painter, QRectF(contentsRect()), Qt::AlignLeft | Qt::AlignVCenter, text());
+        const QRectF box(contentsRect());
+        EvenDigits::draw(painter,
+            box,
+            Qt::AlignLeft | Qt::AlignVCenter,
+            EvenDigits::elided(font(), text(), Qt::ElideRight, box.width()));
     }
 };
 
@@ -91,7 +101,6 @@ ActionBar::ActionBar(Content content, QWidget *parent)
             auto *link = new NoteLink(qs(note.text));
             link->setFlat(true);
             link->setFont(Font::plain11_5());
-            link->setCursor(Qt::PointingHandCursor);
             link->setAccessibleDescription(qs(note.hint));
             link->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; text-align: left; }"));
             link->setObjectName(QStringLiteral("note"));
@@ -104,6 +113,9 @@ ActionBar::ActionBar(Content content, QWidget *parent)
             auto *text = new InkLabel(qs(note.text), Font::plain11_5(), Ink::secondary());
             text->setObjectName(QStringLiteral("note"));
             text->setEvenDigits(true);
+            // one line cut at its end, as the summary above it
+            text->setElided(true);
+            text->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
             column->addWidget(text);
         }
     }

@@ -1,11 +1,15 @@
 // PermissionStep: the page asking for one privacy permission, its guide card and live state.
 #include "GantrixUI/flow/PermissionStep.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QShortcut>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include "GantrixKit/Copy.h"
@@ -60,6 +64,78 @@ QLabel *makeLabel(const std::string &text, const QFont &font, Qt::Alignment alig
     label->setTextFormat(Qt::PlainText);
     return label;
 }
+
+/// A wrapping text whose lines stand `extra` points further apart than the font's own line pitch, each line placed
+/// by the label's alignment.
+class SpacedText final : public QLabel
+{
+public:
+    SpacedText(const std::string &text, const QFont &font, Qt::Alignment alignment, double extra)
+        : m_extra(extra)
+    {
+        setText(qs(text));
+        setFont(font);
+        setWordWrap(true);
+        setAlignment(alignment);
+        setTextFormat(Qt::PlainText);
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const QMargins margins = contentsMargins();
+        QTextLayout layout;
+        const double height = lay(layout, width - margins.left() - margins.right());
+        return static_cast<int>(std::ceil(height)) + margins.top() + margins.bottom();
+    }
+    QSize sizeHint() const override
+    {
+        const int width = QLabel::sizeHint().width();
+        return {width, heightForWidth(width)};
+    }
+    QSize minimumSizeHint() const override
+    {
+        const int width = QLabel::minimumSizeHint().width();
+        return {width, heightForWidth(width)};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+        const QRect box = contentsRect();
+        QTextLayout layout;
+        lay(layout, box.width());
+        layout.draw(&painter, box.topLeft());
+    }
+
+private:
+    /// Lays the text out in lines of `width` into `layout`; the height the lines take.
+    double lay(QTextLayout &layout, int width) const
+    {
+        layout.setText(text());
+        layout.setFont(font());
+        QTextOption option(alignment() & Qt::AlignHorizontal_Mask);
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        double y = 0;
+        int count = 0;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            // the font's own pitch, its leading included, as a plain label keeps its lines
+            line.setLeadingIncluded(true);
+            line.setLineWidth(std::max(width, 1));
+            line.setPosition(QPointF(0, y));
+            y += line.height() + m_extra;
+            ++count;
+        }
+        layout.endLayout();
+        return count > 0 ? y - m_extra : 0;
+    }
+
+    double m_extra;
+};
 
 /// The round icon: the accent disc with its soft shadow, a faint white rim and the symbol.
 class IconDisc final : public QWidget
@@ -116,7 +192,7 @@ protected:
         const ColorScheme scheme = env.colorScheme;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        double x = (width() - sizeHint().width()) / 2.0;
+        double x = 0;
         const double top = (height() - crumbHeight()) / 2.0;
         for (std::size_t i = 0; i < m_names.size(); ++i) {
             const bool last = i + 1 == m_names.size();
@@ -235,8 +311,8 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(8);
+        // as wide as what it shows: the 8-point dot, or the check
         m_mark = new QWidget;
-        m_mark->setFixedSize(16, 16);
         m_text = new QLabel;
         m_text->setTextFormat(Qt::PlainText);
         row->addWidget(m_mark);
@@ -248,12 +324,14 @@ public:
         dropPart(m_dot);
         dropPart(m_check);
         if (granted) {
+            m_mark->setFixedSize(16, 16);
             m_check = new CheckMark(m_mark);
             m_check->setGeometry(0, 0, 16, 16);
             m_check->show();
         } else {
+            m_mark->setFixedSize(8, 8);
             m_dot = new PulseDot(8, m_mark);
-            m_dot->move(4, 4);
+            m_dot->move(0, 0);
             m_dot->show();
         }
         m_text->setText(qs(granted ? Copy::Permission::granted() : Copy::Permission::waiting()));
@@ -349,7 +427,8 @@ void PermissionStep::build()
     AccessibleMark::set(m_title, {QAccessible::Heading});
     page->addWidget(m_title);
     page->addSpacing(8);
-    m_why = makeLabel(m_content.why, Font::plain13(), Qt::AlignHCenter);
+    // its lines 2.5 points further apart than the font's pitch
+    m_why = new SpacedText(m_content.why, Font::plain13(), Qt::AlignHCenter, 2.5);
     m_why->setMaximumWidth(420);
     auto *whyRow = new QHBoxLayout;
     whyRow->addStretch(1);
@@ -366,7 +445,8 @@ void PermissionStep::build()
     m_crumbs->setAccessibleName(qs(words.crumbsLabel));
     auto *crumbRow = new QHBoxLayout;
     crumbRow->setContentsMargins(16, 12, 16, 12);
-    crumbRow->addWidget(m_crumbs, 0, Qt::AlignHCenter);
+    // at the card's leading edge, as the steps below it
+    crumbRow->addWidget(m_crumbs, 0, Qt::AlignLeft);
     steps->addLayout(crumbRow);
     steps->addWidget(new Divider);
     int number = 0;

@@ -317,6 +317,15 @@ std::vector<Render> foundationRenders()
                             f.setHovered(true);
                         });
                     }});
+    // a label that widens the field: the clear button takes its room from the label, not from the stage
+    list.push_back({"shortcut-field", "hover-long", [](ColorScheme s) {
+                        const Shortcut every{121,
+                            Shortcut::Modifiers::control | Shortcut::Modifiers::option | Shortcut::Modifiers::shift
+                                | Shortcut::Modifiers::command};
+                        return fieldStage(s, every, false, [](ShortcutField &f, QWidget &) {
+                            f.setHovered(true);
+                        });
+                    }});
     list.push_back({"shortcut-field", "clashes", [](ColorScheme s) {
                         return fieldStage(s, ctrlAltB, true, {});
                     }});

@@ -379,6 +379,26 @@ std::vector<Render> listRenders()
         const auto *line = stage.findChild<QLabel *>(QStringLiteral("line"));
         return line != nullptr ? cutInsideItsRoom(stage, image, *line) : "no summary line";
     };
+    add("action-bar", "long-note", [](ColorScheme scheme) {
+        return onStage({560, 110},
+            scheme,
+            new ActionBar({"18 items, 4.3 GB",
+                "Move to Bin",
+                true,
+                true,
+                std::nullopt,
+                ActionBar::Note{
+                    "3 skipped: Thesis draft.odt is open in another program, Build cache has no permission, "
+                    "and Photos 2019 was moved while it was counted",
+                    "Shows the skipped items",
+                    [] {}},
+                [] {}}));
+    });
+    // the note is cut at its end as the summary is
+    renders.back().probe = [](QWidget &stage, const QImage &image, ColorScheme) -> std::string {
+        const auto *note = stage.findChild<QWidget *>(QStringLiteral("note"));
+        return note != nullptr ? cutInsideItsRoom(stage, image, *note) : "no note";
+    };
     add("action-bar", "busy", [](ColorScheme scheme) {
         return onStage({560, 104},
             scheme,

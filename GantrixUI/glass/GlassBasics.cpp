@@ -185,7 +185,6 @@ PillButton::PillButton(const QString &title, bool prominent, bool large, QWidget
 {
     setText(title);
     setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     connect(this, &QAbstractButton::pressed, this, [this] {
         animatePress(true);
@@ -387,7 +386,6 @@ GlowSwitch::GlowSwitch(const QString &label, QWidget *parent)
     setText(label);
     setCheckable(true);
     setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
     // the button tells its checked state itself, and nothing more: its "On" or "Off" is read with it
     // the switch is as tall as its track: the glow and the focus ring around it fall outside
     CastShadow::cast(this, CastShadow::reach(trackGlow(ViewEnv::of(this), true)), [this] {

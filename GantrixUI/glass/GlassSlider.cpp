@@ -61,7 +61,6 @@ GlassSlider::GlassSlider(QString title,
     AccessibleControl::adopt(this);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setCursor(Qt::PointingHandCursor);
     // the slider is as tall as its knob and a little more: the knob's shadows and glow fall outside it
     CastShadow::cast(this, CastShadow::reach(knobShadows(ViewEnv::of(this), true).back()), [this] {
         std::vector<CastShadow::Shape> shapes;

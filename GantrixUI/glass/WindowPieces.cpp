@@ -299,7 +299,6 @@ RowIconButton::RowIconButton(std::string symbol,
     setAccessibleName(label);
     setEnabled(enabled);
     setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
     connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] {
         if (action) {
             action();

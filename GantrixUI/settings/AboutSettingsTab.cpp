@@ -34,7 +34,7 @@ namespace
 
 using platform::qs;
 
-/// A link: its title in the accent's ink, a pointing hand over it; a click opens its address.
+/// A link: its title in the accent's ink, underlined while it has the keyboard; a click opens its address.
 class LinkButton final : public QAbstractButton, public AccessibleControl
 {
 public:
@@ -43,7 +43,6 @@ public:
         AccessibleControl::adopt(this);
         setText(title);
         setFont(font);
-        setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
     }
 
@@ -68,9 +67,9 @@ protected:
             ink.setAlphaF(0.7F);
         }
         painter.setPen(ink);
-        painter.setFont(font());
+        // the keyboard's focus shows as an underline
         QFont font = this->font();
-        font.setUnderline(hasFocus() || underMouse());
+        font.setUnderline(hasFocus());
         painter.setFont(font);
         painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, text());
     }

@@ -166,7 +166,6 @@ SettingsSwitch::SettingsSwitch(QString title, std::optional<QString> detail, Bin
     row->setSpacing(12);
     row->addWidget(m_rowTitle, 1);
     row->addWidget(m_toggle, 0, Qt::AlignVCenter);
-    setCursor(Qt::PointingHandCursor);
     connect(m_toggle, &QAbstractButton::clicked, this, [this](bool checked) {
         m_isOn.set(checked);
         // the host may refuse the change

@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -75,26 +77,47 @@ TEST(ActionBar, BusyReplacesEverything)
     EXPECT_TRUE(note->accessibleDescription().isEmpty());
 }
 
-TEST(ActionBar, ALongLineIsCutAndTheBarKeepsToItsFrame)
+TEST(ActionBar, ALongLineOrNoteIsCutAndTheBarKeepsToItsFrame)
 {
     SeamTestSupport::ensureApplication();
-    const std::string line = "18 items in 4 folders, 4.3 GB, of which 12 were opened this year and 6 have not been "
-                             "opened since they were made";
-    ActionBar bar({line, "Move to Bin", true, true, std::nullopt, std::nullopt, [] {}});
-    EXPECT_LE(bar.minimumSizeHint().width(), 560);
-    bar.resize(560, 72);
-    showActive(bar);
-    EXPECT_EQ(bar.width(), 560);
-    // the main button keeps its size and its place at the end, 18 in from the edge
-    EXPECT_EQ(bar.mainButton()->width(), bar.mainButton()->sizeHint().width());
-    EXPECT_EQ(bar.mainButton()->geometry().right() + 1, 560 - 18);
+    const std::string longText = "18 items in 4 folders, 4.3 GB, of which 12 were opened this year and 6 have not "
+                                 "been opened since they were made, and 3 more were skipped in the folders asked";
+    struct Case {
+        const char *name;
+        std::string line;
+        std::optional<ActionBar::Note> note;
+        const char *cut; ///< the object name of the text that is cut
+    };
+    const Case cases[] = {
+        {"a long summary", longText, std::nullopt, "line"},
+        {"a long note", "3 items", ActionBar::Note{longText, "", {}}, "note"},
+        {"a long note that is a link", "3 items", ActionBar::Note{longText, "Shows them", [] {}}, "note"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ActionBar bar({c.line, "Move to Bin", true, true, std::nullopt, c.note, [] {}});
+        EXPECT_LE(bar.minimumSizeHint().width(), 560);
+        bar.resize(560, 72);
+        showActive(bar);
+        EXPECT_EQ(bar.width(), 560);
+        // the main button keeps its size and its place at the end, 18 in from the edge
+        EXPECT_EQ(bar.mainButton()->width(), bar.mainButton()->sizeHint().width());
+        EXPECT_EQ(bar.mainButton()->geometry().right() + 1, 560 - 18);
+        // the long text stays on one line inside the room before the button
+        const auto *text = bar.findChild<QWidget *>(QString::fromLatin1(c.cut));
+        ASSERT_NE(text, nullptr);
+        EXPECT_LT(text->width(), text->sizeHint().width());
+        EXPECT_LE(text->mapTo(&bar, QPoint(text->width(), 0)).x(), bar.mainButton()->x() - 12);
+    }
     // a short line keeps its whole width
-    ActionBar shortLine({"3 items", "Run", true, true, std::nullopt, std::nullopt, [] {}});
+    ActionBar shortLine({"3 items", "Run", true, true, std::nullopt, ActionBar::Note{"1 skipped", "", {}}, [] {}});
     shortLine.resize(560, 72);
     showActive(shortLine);
-    const auto *text = shortLine.findChild<QLabel *>(QStringLiteral("line"));
-    ASSERT_NE(text, nullptr);
-    EXPECT_GE(text->width(), text->sizeHint().width());
+    for (const char *name : {"line", "note"}) {
+        const auto *text = shortLine.findChild<QWidget *>(QString::fromLatin1(name));
+        ASSERT_NE(text, nullptr);
+        EXPECT_GE(text->width(), text->sizeHint().width()) << name;
+    }
 }
 
 TEST(DoneCard, CopyTextAndHeaderCount)

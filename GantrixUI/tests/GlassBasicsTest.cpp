@@ -8,12 +8,20 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
+#include "GantrixUI/controls/ChipPicker.h"
+#include "GantrixUI/flow/ConfirmPieces.h"
+#include "GantrixUI/flow/FlowShell.h"
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/Backdrop.h"
+#include "GantrixUI/glass/GlassSlider.h"
+#include "GantrixUI/glass/WindowPieces.h"
+#include "GantrixUI/settings/SettingsCard.h"
 #include "SeamTestSupport.h"
 
 using namespace gantrix;
@@ -203,4 +211,44 @@ TEST(SectionLabel, UpperCasedHeading)
     ASSERT_NE(accessible, nullptr);
     EXPECT_EQ(accessible->role(), QAccessible::Heading);
     EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Last links"));
+}
+
+TEST(KitControls, KeepTheDesktopsArrowAndOnlyPutBackShowsTheHand)
+{
+    SeamTestSupport::ensureApplication();
+    QWidget stage;
+    auto *column = new QVBoxLayout(&stage);
+    column->addWidget(new PillButton(QStringLiteral("Done"), true, false));
+    column->addWidget(new GlowSwitch(QStringLiteral("On")));
+    column->addWidget(new ChipPicker(QStringLiteral("Size"),
+        std::vector<QString>{QStringLiteral("Small"), QStringLiteral("Large")},
+        Binding<QString>::held(QStringLiteral("Small")),
+        std::function<QString(const QString &)>([](const QString &s) {
+            return s;
+        })));
+    column->addWidget(new GlassSlider(QStringLiteral("Volume"),
+        Binding<double>::held(0.5),
+        {0, 1},
+        0.25,
+        QStringLiteral("50%"),
+        true));
+    column->addWidget(new RowIconButton("trash", QStringLiteral("Remove"), true, [] {}));
+    column->addWidget(new DangerButton(QStringLiteral("Delete")));
+    column->addWidget(new SettingsSwitch(QStringLiteral("Open at login"), std::nullopt, Binding<bool>::held(false)));
+    column->addWidget(new ActionBar(
+        {"3 items", "Run", true, true, std::nullopt, ActionBar::Note{"1 skipped", "Shows it", [] {}}, [] {}}));
+    stage.show();
+    int checked = 0;
+    for (const QWidget *widget : stage.findChildren<QWidget *>()) {
+        SCOPED_TRACE(widget->metaObject()->className());
+        EXPECT_FALSE(widget->testAttribute(Qt::WA_SetCursor));
+        ++checked;
+    }
+    EXPECT_GT(checked, 8);
+
+    // the way back's Put Back is a link the pointer shows as one
+    WayBack back([] {});
+    const auto *putBack = back.findChild<QAbstractButton *>();
+    ASSERT_NE(putBack, nullptr);
+    EXPECT_EQ(putBack->cursor().shape(), Qt::PointingHandCursor);
 }

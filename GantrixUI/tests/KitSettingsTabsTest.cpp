@@ -497,6 +497,24 @@ TEST(AboutSettingsTab, ShowsSupportOnlyWithAnAddressAndMakesTheReportAtTheClick)
     }
 }
 
+TEST(AboutSettingsTab, LinksKeepTheArrowAndLookTheSameUnderThePointer)
+{
+    SeamTestSupport::ensureApplication();
+    const Context made(nlohmann::json{{"GXSiteURL", "https://example.org/brantle"}});
+    FakeSystem system;
+    Hosted about(system,
+        true,
+        new AboutSettingsTab(*made.context, QStringLiteral("About it."), std::nullopt, {}, false));
+    about.show();
+    QAbstractButton *site = button(*about.tab, qs(Copy::Settings::siteLink(made.context->product())));
+    ASSERT_TRUE(site);
+    EXPECT_FALSE(site->testAttribute(Qt::WA_SetCursor)) << "the desktop's own pointer";
+    const QImage away = site->grab().toImage();
+    site->setAttribute(Qt::WA_UnderMouse, true);
+    EXPECT_EQ(site->grab().toImage(), away) << "no underline under the pointer";
+    site->setAttribute(Qt::WA_UnderMouse, false);
+}
+
 TEST(AboutSettingsTab, DrawsTheApplicationIconAlsoWhenItIsSetLater)
 {
     SeamTestSupport::ensureApplication();

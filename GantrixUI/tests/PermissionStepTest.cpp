@@ -1,9 +1,14 @@
 // Tests of PermissionStep: texts per grant, buttons and Return, following the monitor, accessibility.
 #include "GantrixUI/flow/PermissionStep.h"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QTest>
 
@@ -157,4 +162,53 @@ TEST(PermissionStep, TitleIsAHeadingAndTheCrumbsReadAsOne)
     }
     EXPECT_TRUE(heading);
     EXPECT_TRUE(crumbs);
+}
+
+TEST(PermissionStep, SpacesTheReasonAndLinesUpCrumbsAndStatus)
+{
+    SeamTestSupport::ensureApplication();
+    PermissionStep::Content c = content(false, true, true);
+    // three words each as wide as a line allows: three lines
+    c.why = "Mmmmmmmm Mmmmmmmm Mmmmmmmm";
+    PermissionStep step(c);
+    step.resize(520, 560);
+    step.show();
+    const auto find = [&step](const QString &name) -> QWidget * {
+        for (QWidget *child : step.findChildren<QWidget *>()) {
+            const auto *label = qobject_cast<const QLabel *>(child);
+            if ((label != nullptr && label->text() == name) || (label == nullptr && child->accessibleName() == name)) {
+                return child;
+            }
+        }
+        return nullptr;
+    };
+
+    // the reason's lines stand 2.5 points further apart than the font's own pitch
+    auto *why = qobject_cast<QLabel *>(find(QString::fromStdString(c.why)));
+    ASSERT_NE(why, nullptr);
+    const QFontMetricsF metrics(why->font());
+    const int narrow = static_cast<int>(std::ceil(metrics.horizontalAdvance(QStringLiteral("Mmmmmmmm")))) + 4;
+    const auto pitchOf = [narrow](const QLabel &label) {
+        return (label.heightForWidth(narrow) - label.heightForWidth(2000)) / 2.0;
+    };
+    QLabel plain(why->text());
+    plain.setFont(why->font());
+    plain.setWordWrap(true);
+    EXPECT_NEAR(pitchOf(*why), pitchOf(plain) + 2.5, 0.5);
+
+    // the crumbs sit at the card's leading edge, 16 in, as wide as they draw
+    QWidget *crumbs = find(QString::fromStdString(step.texts().crumbsLabel));
+    ASSERT_NE(crumbs, nullptr);
+    EXPECT_EQ(crumbs->x(), 16);
+    EXPECT_EQ(crumbs->width(), crumbs->sizeHint().width());
+
+    // the waiting row: the 8-point dot, then its text after the row's spacing of 8
+    PulseDot *dot = step.statusDot();
+    ASSERT_NE(dot, nullptr);
+    QWidget *waiting = find(QString::fromStdString(step.texts().status));
+    ASSERT_NE(waiting, nullptr);
+    const QPoint dotAt = dot->mapTo(&step, QPoint(0, 0));
+    EXPECT_EQ(dot->size(), QSize(8, 8));
+    EXPECT_EQ(waiting->mapTo(&step, QPoint(0, 0)).x() - dotAt.x(), 8 + 8);
+    EXPECT_EQ(dotAt.x(), step.layout()->contentsMargins().left()) << "the row starts at the page's edge";
 }

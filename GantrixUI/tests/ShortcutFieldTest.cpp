@@ -6,10 +6,12 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTimer>
 
 #include "GantrixKit/Copy.h"
 #include "GantrixUI/foundation/Tokens.h"
@@ -109,17 +111,59 @@ TEST(ShortcutField, ShowsShortcutsInLinuxWords)
     EXPECT_EQ(set.labelText(), "Ctrl+Alt+B");
     EXPECT_EQ(set.accessibleValue(), "Ctrl+Alt+B");
     EXPECT_EQ(set.size(), QSize(128, 26));
+}
 
-    // a label wider than the field widens it, by the clear button's room too while the button shows
-    ShortcutField wide("Hot key",
-        Shortcut{121, Mods::control | Mods::option | Mods::shift | Mods::command},
-        false,
-        {},
-        false);
-    const int idle = wide.width();
-    EXPECT_GT(idle, 128);
-    wide.setHovered(true);
-    EXPECT_EQ(wide.width(), idle + 16);
+TEST(ShortcutField, KeepsItsWidthWhenTheClearButtonShows)
+{
+    SeamTestSupport::ensureApplication();
+    struct Case {
+        const char *name;
+        Shortcut shortcut;
+        bool widened; ///< the label alone is wider than 128
+    };
+    const Case cases[] = {
+        {"a short label", ctrlAltB, false},
+        {"a label wider than the field",
+            Shortcut{121, Mods::control | Mods::option | Mods::shift | Mods::command},
+            true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        auto *field = new ShortcutField("Hot key", c.shortcut, false, {}, false, &window);
+        window.show();
+        const int idle = field->width();
+        EXPECT_EQ(idle > 128, c.widened);
+        // the clear button takes its room from the label, inside the field's own width
+        field->setHovered(true);
+        ASSERT_TRUE(field->clearButton()->isVisible());
+        EXPECT_EQ(field->width(), idle);
+        EXPECT_TRUE(field->rect().contains(field->clearButton()->geometry()));
+        EXPECT_EQ(field->clearButton()->geometry().right() + 1, idle - 10) << "the field's own padding";
+        field->setHovered(false);
+        EXPECT_EQ(field->width(), idle);
+    }
+}
+
+TEST(ShortcutField, ARightClickOpensNoMenu)
+{
+    Recorder recorder;
+    QWidget window;
+    auto *field = new ShortcutField("Hot key", ctrlAltB, false, recorder.onChange(), false, &window);
+    window.show();
+    // a menu would run its own loop: whatever pops up is noted and closed from inside it
+    QWidget *popped = nullptr;
+    QTimer::singleShot(0, field, [&popped] {
+        popped = QApplication::activePopupWidget();
+        if (popped != nullptr) {
+            popped->close();
+        }
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 13), field->mapToGlobal(QPoint(20, 13)));
+    QCoreApplication::sendEvent(field, &event);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(popped, nullptr);
+    EXPECT_TRUE(recorder.changes.empty());
 }
 
 TEST(ShortcutField, JudgesEachKeyWhileRecording)

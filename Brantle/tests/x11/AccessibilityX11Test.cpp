@@ -259,13 +259,13 @@ TEST_F(AccessibleChangesX11, RulesKeepTheFocusAndTheUndoLineSpeaks)
     ASSERT_TRUE(AccessibleReader::find(then, "radio button", "Opens in")) << AccessibleReader::dump(nodes);
     EXPECT_TRUE(AccessibleReader::find(then, "radio button", "Opens in")->has("checked"));
     // the key chips and the source button are read inside a group named by their row
-    EXPECT_TRUE(AccessibleReader::find(AccessibleReader::inside(nodes, "panel", "Keys held"), "check box", "Shift"))
+    EXPECT_TRUE(AccessibleReader::find(AccessibleReader::inside(nodes, "panel", "Keys held"), "push button", "Shift"))
         << AccessibleReader::dump(nodes);
     EXPECT_TRUE(
         AccessibleReader::find(AccessibleReader::inside(nodes, "panel", "Comes from"), "push button", "Any app"))
         << AccessibleReader::dump(nodes);
-    // a key chip is a toggle: checked and selected once held, each told
-    const auto shift = AccessibleReader::find(nodes, "check box", "Shift");
+    // a key chip is a toggle button (a button that can be checked): checked and selected once held, each told
+    const auto shift = AccessibleReader::find(nodes, "push button", "Shift");
     ASSERT_TRUE(shift) << AccessibleReader::dump(nodes);
     EXPECT_FALSE(shift->has("checked")) << shift->describe();
     ASSERT_TRUE(shift->act("Toggle"));
