@@ -158,9 +158,9 @@ std::unique_ptr<QWidget> editorPicture(gallery::ColorScheme scheme,
     holder->show();
     QApplication::processEvents();
     editor->layout()->activate();
-    const int height = std::max(editor->sizeHint().height(), editor->minimumSizeHint().height());
-    editor->setGeometry(0, 0, 580, height);
-    holder->setFixedSize(580, height);
+    // the size the sheet fixed for its window
+    editor->setGeometry(QRect(QPoint(0, 0), editor->minimumSize()));
+    holder->setFixedSize(editor->minimumSize());
     QApplication::processEvents();
     if (reveal) {
         editor->reveal(reveal(*editor));
