@@ -124,17 +124,6 @@ const std::vector<Rule> &BrantleSettings::starterRules()
     return rules;
 }
 
-std::vector<Rule> BrantleSettings::sessionStarterRules(bool heldKeysKnown)
-{
-    std::vector<Rule> rules;
-    for (const Rule &rule : starterRules()) {
-        if (rule.canFire(heldKeysKnown)) {
-            rules.push_back(rule);
-        }
-    }
-    return rules;
-}
-
 std::map<std::string, Fallback> BrantleSettings::defaultFallbacks()
 {
     return {{LinkKind::web().rawValue, Fallback{true, std::nullopt}}};

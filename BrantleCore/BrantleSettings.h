@@ -119,8 +119,6 @@ struct BrantleSettings {
 
     /// The one starter rule: web links clicked with option held show the picker. Built once.
     static const std::vector<Rule> &starterRules();
-    /// The starter rules this session can use: those asking for held keys only where `heldKeysKnown`.
-    static std::vector<Rule> sessionStarterRules(bool heldKeysKnown);
     /// The default fallbacks: "web" shows the picker.
     static std::map<std::string, Fallback> defaultFallbacks();
 

@@ -39,7 +39,6 @@
 #include "Platform/AppRegistry.h"
 #include "Platform/Autostart.h"
 #include "Platform/HandlerWatch.h"
-#include "Platform/HeldKeys.h"
 #include "Platform/ProcessEnvironment.h"
 #include "Platform/WaylandSeat.h"
 
@@ -263,13 +262,6 @@ void AppDelegate::didFinishLaunching()
         showSettings(std::nullopt, m_options.startActivation);
     }
     if (!model().settings().onboarded) {
-        // the starter rules this session can use: one asking for a held key is no use where they cannot be read
-        std::vector<Rule> starter = BrantleSettings::sessionStarterRules(platform::HeldKeys::readable());
-        if (model().settings().rules == BrantleSettings::starterRules() && starter != BrantleSettings::starterRules()) {
-            model().editSettings([&starter](BrantleSettings &settings) {
-                settings.rules = std::move(starter);
-            });
-        }
         if (nothingToOpen) {
             showFirstRun(m_options.startActivation);
         } else {

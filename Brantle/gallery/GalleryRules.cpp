@@ -10,11 +10,13 @@
 
 #include "Brantle/gallery/AppGallery.h"
 #include "Brantle/model/BrantleModel.h"
+#include "Brantle/pieces/Banner.h"
 #include "Brantle/settings/RuleEditor.h"
 #include "Brantle/settings/RulesTab.h"
 #include "BrantleCore/HostPattern.h"
 #include "GantrixKit/AppContext.h"
 #include "GantrixUI/controls/UndoLine.h"
+#include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/glass/GlassField.h"
 #include "GantrixUI/settings/SettingsCard.h"
 #include "GantrixUI/settings/SettingsShell.h"
@@ -158,9 +160,9 @@ std::unique_ptr<QWidget> editorPicture(gallery::ColorScheme scheme,
     holder->show();
     QApplication::processEvents();
     editor->layout()->activate();
-    const int height = std::max(editor->sizeHint().height(), editor->minimumSizeHint().height());
-    editor->setGeometry(0, 0, 580, height);
-    holder->setFixedSize(580, height);
+    // the size the sheet fixed for its window
+    editor->setGeometry(QRect(QPoint(0, 0), editor->minimumSize()));
+    holder->setFixedSize(editor->minimumSize());
     QApplication::processEvents();
     if (reveal) {
         editor->reveal(reveal(*editor));
@@ -195,6 +197,19 @@ std::vector<gallery::Render> gallery::rulesRenders()
     renders.push_back({"rules-tab", "empty", [](ColorScheme scheme) {
                            return tabPicture(scheme, {});
                        }});
+    // the line saying there are no rules is parted from Reset Rules as card rows are: a hairline over its row
+    renders.back().probe = [](QWidget &stage, const QImage &image, ColorScheme) -> std::string {
+        const auto *tab = stage.findChild<brantle::RulesTab *>();
+        if (tab == nullptr || tab->resetButton() == nullptr) {
+            return "no Reset Rules";
+        }
+        const QWidget &row = *tab->resetButton()->parentWidget();
+        const double middle = row.width() / 2.0;
+        const QColor line = gallery::pixelAt(stage, image, row, {middle, -1});
+        const QColor card = gallery::pixelAt(stage, image, row, {middle, 4});
+        const int difference = gallery::colorDistance(line, card);
+        return difference >= 12 ? "" : "no hairline over Reset Rules (" + std::to_string(difference) + ")";
+    };
     renders.push_back({"rules-tab", "one-rule", [](ColorScheme scheme) {
                            return tabPicture(scheme, {site("docs.example", target("org.mozilla.firefox"))});
                        }});
@@ -294,6 +309,14 @@ std::vector<gallery::Render> gallery::rulesRenders()
                                [](brantle::RuleEditor &editor) -> QWidget * {
                                    return editor.replaceField();
                                });
+                       }});
+    // the rule as one sentence on the shared banner, and the warning under it, both in view
+    renders.push_back({"rule-editor", "preview", [](ColorScheme scheme) {
+                           Rule rule;
+                           rule.destination = Destination{Destination::Picker{}};
+                           return editorPicture(scheme, rule, {}, [](brantle::RuleEditor &editor) -> QWidget * {
+                               return editor.findChild<brantle::Banner *>()->parentWidget();
+                           });
                        }});
     return renders;
 }

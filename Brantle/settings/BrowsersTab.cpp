@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "Brantle/model/BrantleModel.h"
+#include "Brantle/pieces/Banner.h"
 #include "Brantle/pieces/RowParts.h"
 #include "Brantle/settings/AddProfileSheet.h"
 #include "Brantle/settings/BrowserEdits.h"
@@ -32,7 +33,7 @@ namespace
 
 using platform::qs;
 
-/// The card's list: a hairline between rows.
+/// The card's list: a hairline over every row, the first one parting it from the caption above.
 class RowList final : public QWidget
 {
 public:
@@ -43,42 +44,12 @@ protected:
     {
         const gantrix::ViewEnv env = gantrix::ViewEnv::of(this);
         QPainter painter(this);
-        bool first = true;
         for (const QPointer<QWidget> &row : rows) {
-            if (!row || !row->isVisible()) {
-                continue;
-            }
-            if (!first) {
+            if (row && row->isVisible()) {
                 painter.fillRect(QRectF(0, row->y(), width(), 1),
                     gantrix::Surface::hairline().resolve(env.colorScheme));
             }
-            first = false;
         }
-    }
-};
-
-/// A note with a symbol on a small glass card.
-class Banner final : public QWidget
-{
-public:
-    Banner(std::string symbol, const QString &text)
-    {
-        auto *line = new QHBoxLayout(this);
-        line->setContentsMargins(12, 12, 12, 12);
-        line->setSpacing(8);
-        line->addWidget(new SymbolMark(std::move(symbol), 14, std::nullopt), 0, Qt::AlignTop);
-        auto *words = new gantrix::InkLabel(text, gantrix::Font::plain11_5(), gantrix::Ink::primary());
-        words->setWordWrap(true);
-        line->addWidget(words, 1);
-        gantrix::GlassCard::castShadow(this, 10);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        gantrix::GlassCard::paint(painter, QRectF(rect()), 10, gantrix::ViewEnv::of(this).colorScheme);
     }
 };
 
@@ -120,7 +91,9 @@ BrowsersTab::BrowsersTab(BrantleModel &model, QWidget *parent)
     footer->addWidget(m_count, 0, Qt::AlignTop);
     column->addLayout(footer);
 
-    column->addWidget(new Banner("person.2.fill", qs(Words::profilesNote(model.context().product().name))));
+    auto *note = new Banner("person.2.fill");
+    note->setText(qs(Words::profilesNote(model.context().product().name)));
+    column->addWidget(note);
     column->addStretch(1);
 
     model.subscribe(&BrantleModel::appsChanged, this, [this](const std::vector<AppInfo> &) {

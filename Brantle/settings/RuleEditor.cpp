@@ -18,6 +18,7 @@
 
 #include "Brantle/model/BrantleModel.h"
 #include "Brantle/model/FallbackChoice.h"
+#include "Brantle/pieces/Banner.h"
 #include "Brantle/settings/RuleEditorPieces.h"
 #include "Brantle/settings/RuleFields.h"
 #include "BrantleCore/WordsRules.h"
@@ -33,6 +34,7 @@
 #include "GantrixUI/glass/Backdrop.h"
 #include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/glass/GlassField.h"
+#include "GantrixUI/glass/SheetSize.h"
 #include "GantrixUI/settings/SettingsCard.h"
 #include "GantrixUI/settings/SettingsShell.h"
 #include "Platform/HeldKeys.h"
@@ -42,7 +44,6 @@ namespace brantle
 {
 
 using RuleEditorPieces::focusedStop;
-using RuleEditorPieces::PreviewBanner;
 using RuleEditorPieces::refocus;
 using RuleEditorPieces::SheetBar;
 using RuleEditorPieces::tabStops;
@@ -91,7 +92,6 @@ RuleEditor::RuleEditor(BrantleModel &model, Rule rule, std::function<void(const 
     setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose, false);
     gantrix::ViewEnv::setAccent(this, gantrix::Accent(model.context().accent()));
-    setFixedWidth(sheetWidth);
 
     auto *sheet = new QVBoxLayout(this);
     sheet->setContentsMargins(0, 0, 0, 0);
@@ -118,9 +118,9 @@ RuleEditor::RuleEditor(BrantleModel &model, Rule rule, std::function<void(const 
     auto *previewColumn = new QVBoxLayout(preview);
     previewColumn->setContentsMargins(0, 0, 0, 0);
     previewColumn->setSpacing(8);
-    m_preview = new gantrix::InkLabel(QString(), gantrix::Font::plain13(), gantrix::Ink::primary());
-    m_preview->setWordWrap(true);
-    previewColumn->addWidget(new PreviewBanner(m_preview));
+    auto *banner = new Banner("arrow.triangle.branch");
+    m_preview = banner->textLabel();
+    previewColumn->addWidget(banner);
     m_warning = new gantrix::InkLabel(qs(Words::matchesEveryLink()),
         gantrix::Font::plain11_5(),
         gantrix::Accent(model.context().accent()).ink);
@@ -159,6 +159,8 @@ RuleEditor::RuleEditor(BrantleModel &model, Rule rule, std::function<void(const 
     buildWhen();
     buildThen();
     changed();
+    // a window of its own: fixed at its width and at the height of its fields, which the screens limit
+    gantrix::SheetSize::keep(this, sheetWidth);
 }
 
 RuleEditor::~RuleEditor() = default;
@@ -557,6 +559,8 @@ void RuleEditor::writeTarget(const Target &target)
     m_rule.destination = Destination{Destination::Open{target}};
     buildThen();
     changed();
+    // a window of its own: fixed at its width and at the height of its fields, which the screens limit
+    gantrix::SheetSize::keep(this, sheetWidth);
 }
 
 void RuleEditor::setKind(const LinkKind &kind)
@@ -568,6 +572,8 @@ void RuleEditor::setKind(const LinkKind &kind)
     buildWhen();
     buildThen();
     changed();
+    // a window of its own: fixed at its width and at the height of its fields, which the screens limit
+    gantrix::SheetSize::keep(this, sheetWidth);
 }
 
 void RuleEditor::setDestKind(DestKind kind)
@@ -575,6 +581,8 @@ void RuleEditor::setDestKind(DestKind kind)
     m_fields.destKind = kind;
     buildThen();
     changed();
+    // a window of its own: fixed at its width and at the height of its fields, which the screens limit
+    gantrix::SheetSize::keep(this, sheetWidth);
 }
 
 void RuleEditor::chooseTarget(const Target &option)
@@ -606,6 +614,8 @@ void RuleEditor::chooseScript()
     m_rule.destination = Destination{Destination::Script{chosen.front().string()}};
     buildThen();
     changed();
+    // a window of its own: fixed at its width and at the height of its fields, which the screens limit
+    gantrix::SheetSize::keep(this, sheetWidth);
 }
 
 void RuleEditor::trySave()

@@ -1,4 +1,4 @@
-// The rule editor's drawn pieces (the preview strip and the button bar) and its keyboard order helpers.
+// The rule editor's drawn piece (the button bar) and its keyboard order helpers.
 #pragma once
 
 #include <cstddef>
@@ -8,24 +8,9 @@
 
 #include <QWidget>
 
-class QLabel;
-
-/// The rule editor's drawn pieces and the helpers that keep its keyboard order across rebuilt rows.
+/// The rule editor's drawn piece and the helpers that keep its keyboard order across rebuilt rows.
 namespace brantle::RuleEditorPieces
 {
-
-/// The rule as one sentence on a quiet strip, with the branch symbol before it.
-class PreviewBanner final : public QWidget
-{
-public:
-    explicit PreviewBanner(QLabel *text, QWidget *parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QLabel *m_icon;
-};
 
 /// The sheet's background and the hairline over its button bar.
 class SheetBar final : public QWidget

@@ -30,9 +30,9 @@ std::vector<std::size_t> shown(const std::vector<Rule> &rules, std::string_view 
     return positions;
 }
 
-bool showsSearch(std::size_t ruleCount, std::string_view query)
+bool showsSearch(std::size_t ruleCount)
 {
-    return ruleCount >= 8 || !query.empty();
+    return ruleCount >= 8;
 }
 
 Rule blankRule()

@@ -29,9 +29,8 @@ std::string query(std::string_view search);
 /// query is empty.
 std::vector<std::size_t> shown(const std::vector<Rule> &rules, std::string_view query, const Words::Names &names);
 
-/// Whether the search field is offered: from 8 rules on, and while a query still filters the list (so a filter
-/// left over after deletions can always be cleared).
-bool showsSearch(std::size_t ruleCount, std::string_view query);
+/// Whether the search field is offered: from 8 rules on. Below that its query goes with it (the tab clears it).
+bool showsSearch(std::size_t ruleCount);
 
 /// A new rule for the editor: web links, no conditions, to the picker.
 Rule blankRule();

@@ -303,6 +303,11 @@ void RulesTab::drawRules()
         ++focusedAt;
     }
     const std::vector<Rule> &rules = m_model->settings().rules;
+    // the field goes with the eighth rule, and its query with it: no filter stays that nobody can see
+    if (!RuleList::showsSearch(rules.size()) && !m_search.isEmpty()) {
+        m_search.clear();
+        m_find->setText(QString());
+    }
     const Words::Names names = m_model->choices().names();
     const std::string query = RuleList::query(m_search.toStdString());
     const bool searching = !query.empty();
@@ -321,7 +326,7 @@ void RulesTab::drawRules()
     }
     clearLayout(m_body->layout(), holder);
 
-    m_find->setVisible(RuleList::showsSearch(rules.size(), query));
+    m_find->setVisible(RuleList::showsSearch(rules.size()));
     m_count->setVisible(searching);
     m_count->setText(qs(Words::rulesShown(static_cast<long long>(shown.size()), static_cast<long long>(rules.size()))));
 
@@ -408,9 +413,8 @@ void RulesTab::drawRules()
         m_reset = new gantrix::PillButton(qs(Words::resetRules()), false, false);
         connect(m_reset, &QAbstractButton::clicked, this, &RulesTab::resetRules);
         resetLayout->addWidget(m_reset);
-        if (!shown.empty()) {
-            body->addWidget(new Hairline);
-        }
+        // parted from the rows, or from the line saying there are none, as every row of the card is
+        body->addWidget(new Hairline);
         body->addWidget(resetRow);
     }
 }

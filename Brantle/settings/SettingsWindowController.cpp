@@ -41,6 +41,7 @@ namespace
 {
 
 constexpr int windowWidth = 760;
+// the size the window is made at; it then follows the height of the tab it shows
 constexpr int windowHeight = 560;
 constexpr int headerHeight = 8 + 30 + 16;
 constexpr int bottomPadding = 18;
@@ -133,8 +134,8 @@ SettingsRoot::SettingsRoot(BrantleModel &model, Updater *updater, SettingsNav &n
     gantrix::ViewEnv::setMacCalls(this, model.desktop().mac);
     gantrix::ViewEnv::setSettingsGlass(this, true);
 
-    // the window keeps its size on every tab; a taller tab scrolls inside it
-    setFixedSize(windowWidth, windowHeight);
+    // the window follows the height of the tab it shows; a tab taller than the screens allow scrolls inside it
+    setFixedWidth(windowWidth);
 
     auto *icon = new QLabel;
     icon->setFixedSize(24, 24);
@@ -180,7 +181,6 @@ SettingsRoot::SettingsRoot(BrantleModel &model, Updater *updater, SettingsNav &n
     header->setFixedHeight(headerHeight);
 
     m_scroll = new gantrix::TabScroll;
-    m_scroll->setLimit(windowHeight - headerHeight - bottomPadding);
 
     auto *page = new QWidget;
     auto *column = new QVBoxLayout(page);
@@ -188,7 +188,6 @@ SettingsRoot::SettingsRoot(BrantleModel &model, Updater *updater, SettingsNav &n
     column->setSpacing(0);
     column->addWidget(header);
     column->addWidget(m_scroll, 0, Qt::AlignTop);
-    column->addStretch(1);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

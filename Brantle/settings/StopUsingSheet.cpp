@@ -19,12 +19,15 @@
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/Backdrop.h"
 #include "GantrixUI/glass/GlassBasics.h"
+#include "GantrixUI/glass/SheetSize.h"
 
 namespace brantle
 {
 
 namespace
 {
+
+constexpr int sheetWidth = 400;
 
 gantrix::InkLabel *wrapped(const std::string &text, const QFont &font, const gantrix::DynamicColor &ink)
 {
@@ -41,8 +44,8 @@ StopUsingSheet::StopUsingSheet(BrantleModel &model, QWidget *parent)
     , m_lines(goesBackLines(model))
 {
     setWindowModality(Qt::WindowModal);
-    setWindowTitle(QString::fromStdString(Words::stopUsing()));
-    setFixedWidth(400);
+    // a window of its own, titled as its button reads without the ellipsis
+    setWindowTitle(QString::fromStdString(Words::stopUsingButton()));
     gantrix::ViewEnv::setAccent(this, gantrix::Accent(model.context().accent()));
     const std::string &app = model.context().product().name;
 
@@ -73,6 +76,7 @@ StopUsingSheet::StopUsingSheet(BrantleModel &model, QWidget *parent)
     connect(m_cancel, &QAbstractButton::clicked, this, &QDialog::reject);
     connect(m_stop, &QAbstractButton::clicked, this, &StopUsingSheet::stop);
     m_stop->setFocus();
+    gantrix::SheetSize::keep(this, sheetWidth);
 }
 
 void StopUsingSheet::stop()
@@ -165,7 +169,6 @@ void StopUsingSheet::showResults(const std::vector<GiveBackResult> &results)
     m_heading->setText(QString::fromStdString(Words::stopUsingStayed(app)));
     m_line->setText(QString::fromStdString(Words::stopUsingStillRuns(app)));
     m_stop->setText(QString::fromStdString(Words::quit(app)));
-    adjustSize();
 }
 
 QString StopUsingSheet::heading() const

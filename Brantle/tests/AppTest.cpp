@@ -17,6 +17,7 @@
 #include "BrantleCore/Words.h"
 #include "GantrixUI/controls/ChipPicker.h"
 #include "GantrixUI/glass/MenuBarPanel.h"
+#include "Platform/HeldKeys.h"
 #include "Platform/StatusNotifierItem.h"
 #include "testsupport/WidgetTesting.h"
 
@@ -338,6 +339,35 @@ TEST(AppDelegate, QuittingIsNoAnswerToTheOnboarding)
     QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
     EXPECT_FALSE(h.delegate().onboarding().isVisible());
     EXPECT_FALSE(h.model().settings().onboarded);
+}
+
+TEST(AppDelegate, TheFirstRunKeepsTheStarterRuleWhereverKeysAreRead)
+{
+    struct Case {
+        const char *label;
+        bool heldKeysReadable;
+    };
+    const std::vector<Case> cases{
+        {"held keys read", true},
+        {"held keys unreadable (a Wayland session)", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        platform::HeldKeys::overrideReadable(c.heldKeysReadable);
+        const struct Restore {
+            ~Restore() { platform::HeldKeys::overrideReadable(std::nullopt); }
+        } restore;
+        AppHarness h;
+        h.delegate().didFinishLaunching();
+        ASSERT_TRUE(h.delegate().onboarding().isVisible());
+        // the first run changes no rule: the starter rule stays and its row says where it cannot fire
+        EXPECT_EQ(h.model().settings().rules, BrantleSettings::starterRules());
+        h.delegate().finishOnboarding(false, false);
+        h.delegate().willTerminate();
+        const std::string saved = ModelFixture::readFile(h.fx.settingsFile());
+        ASSERT_FALSE(saved.empty());
+        EXPECT_EQ(BrantleSettings::fromJson(nlohmann::json::parse(saved)).rules, BrantleSettings::starterRules());
+    }
 }
 
 TEST(AppDelegate, QuittingUnderAnAskingPickerSendsItsLinkOnAndQuits)

@@ -672,10 +672,8 @@ TEST(OnboardingView, NothingPromisesAHeldKeyWhereTheSessionCannotTell)
         platform::HeldKeys::overrideReadable(c.readable);
         AppHarness h;
         h.delegate().didFinishLaunching();
-        if (!c.readable) {
-            // the starter rule needs a held key: not offered
-            EXPECT_TRUE(h.model().settings().rules.empty());
-        }
+        // the first run keeps the starter rule either way: where it cannot fire, its row says so
+        EXPECT_EQ(h.model().settings().rules, BrantleSettings::starterRules());
 
         Window w(h.model());
         w.goTo(2);

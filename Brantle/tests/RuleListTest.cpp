@@ -50,9 +50,8 @@ TEST(RuleList, SearchFindsWhatTheRowShows)
     // line breaks are not trimmed: such a query matches nothing
     EXPECT_EQ(RL::query("\nalpha"), "\nalpha");
 
-    EXPECT_FALSE(RL::showsSearch(7, ""));
-    EXPECT_TRUE(RL::showsSearch(8, ""));
-    EXPECT_TRUE(RL::showsSearch(3, "alpha"));
+    EXPECT_FALSE(RL::showsSearch(7));
+    EXPECT_TRUE(RL::showsSearch(8));
 }
 
 TEST(RuleList, SavingPlacesRules)

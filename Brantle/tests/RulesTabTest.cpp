@@ -85,10 +85,11 @@ TEST(RuleRow, DeleteLeavesAnUndoNoteThatPutsTheRuleBack)
 
 TEST(RuleRow, MovesFollowTheListAndStopWhileSearching)
 {
-    Tab t(sites(6));
+    // 8 rules: enough for the search field
+    Tab t(sites(8));
     EXPECT_FALSE(t.row(0).upButton()->isEnabled());
     EXPECT_TRUE(t.row(0).downButton()->isEnabled());
-    EXPECT_FALSE(t.row(5).downButton()->isEnabled());
+    EXPECT_FALSE(t.row(7).downButton()->isEnabled());
 
     t.row(3).moveUp();
     EXPECT_EQ(hostsOf(t.rules())[2], "site4.example");
@@ -147,7 +148,12 @@ TEST(RuleRow, AssistiveTechnologyMovesItToTheTopOrBottomByName)
     EXPECT_EQ(hostsOf(t.rules()),
         (std::vector<std::string>{"site3.example", "site2.example", "site4.example", "site1.example"}));
 
-    // offered while searching too, where they do nothing
+    // offered while searching too (from 8 rules on, with the field), where they do nothing
+    t.model.editSettings([](BrantleSettings &s) {
+        for (const char *host : {"a.example", "b.example", "c.example", "d.example"}) {
+            s.rules.push_back(site(host));
+        }
+    });
     t.tab->setSearch(QStringLiteral("site4"));
     const std::vector<Rule> before = t.rules();
     EXPECT_TRUE(element(0)->actionInterface()->actionNames().contains(top));
@@ -191,6 +197,45 @@ TEST(RulesTab, SearchFieldCountAndReset)
     t.tab->setSearch(QStringLiteral("no such rule"));
     EXPECT_TRUE(t.tab->showsNothingMatches());
     EXPECT_TRUE(t.tab->rows().empty());
+}
+
+TEST(RulesTab, DeletingDownToSevenTakesTheSearchFieldAndItsQuery)
+{
+    struct Case {
+        const char *query;
+        std::size_t shown; ///< rows the query leaves
+        std::size_t remove; ///< the shown row deleted
+    };
+    const std::vector<Case> cases{
+        {"site1", 1u, 0u}, // the only rule found goes: no "nothing matches" left behind
+        {"site", 8u, 3u},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.query);
+        Tab t(sites(8));
+        t.settle();
+        t.tab->setSearch(QString::fromLatin1(c.query));
+        ASSERT_NE(t.tab->searchField(), nullptr);
+        EXPECT_EQ(t.tab->rows().size(), c.shown);
+        gantrix::FindField *find = t.tab->searchField();
+        t.row(c.remove).remove();
+        t.settle();
+        // no filter stays that nobody can see: every rule shows, with no count and no field
+        EXPECT_EQ(t.rules().size(), 7u);
+        EXPECT_EQ(t.tab->searchField(), nullptr);
+        EXPECT_TRUE(t.tab->countText().isEmpty());
+        EXPECT_EQ(t.tab->rows().size(), 7u);
+        EXPECT_FALSE(t.tab->showsNothingMatches());
+        EXPECT_NE(t.tab->resetButton(), nullptr);
+        // an eighth rule brings the field back, empty
+        t.model.editSettings([](BrantleSettings &s) {
+            s.rules.push_back(site("other.example"));
+        });
+        t.settle();
+        ASSERT_EQ(t.tab->searchField(), find);
+        EXPECT_TRUE(find->text().isEmpty());
+        EXPECT_EQ(t.tab->rows().size(), 8u);
+    }
 }
 
 TEST(RulesTab, TypingInTheFindFieldFiltersTheList)

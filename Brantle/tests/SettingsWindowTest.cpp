@@ -1,17 +1,29 @@
 // The settings window: which tab it opens on, what it keeps across closing, and the support report's lines.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QPixmap>
 #include <QTest>
 
+#include "Brantle/settings/AddProfileSheet.h"
 #include "Brantle/settings/GeneralTab.h"
 #include "Brantle/settings/OtherLinksTab.h"
+#include "Brantle/settings/RuleEditor.h"
+#include "Brantle/settings/RuleList.h"
 #include "Brantle/settings/SettingsWindowController.h"
+#include "Brantle/settings/StopUsingSheet.h"
 #include "Brantle/tests/SettingsTestSupport.h"
 #include "GantrixKit/Copy.h"
 #include "GantrixUI/controls/ChipPicker.h"
 #include "GantrixUI/settings/AboutSettingsTab.h"
+#include "GantrixUI/settings/DiagnosticsSheet.h"
+#include "GantrixUI/settings/SettingsShell.h"
 
 using namespace brantle;
 using brantle::settingstest::SettingsDesktop;
@@ -64,6 +76,104 @@ TEST(SettingsWindow, OpensOnTheTabAskedForOrTheOneShownLast)
     EXPECT_EQ(controller.nav().tab(), Tab::extras);
     EXPECT_NE(controller.root(), before.data());
     EXPECT_EQ(controller.root()->chips().selectedIndex(), 4);
+}
+
+TEST(SettingsWindow, FollowsTheHeightOfItsTabUpToTheScreensLimit)
+{
+    // the header over the tab and the margin under it
+    constexpr int around = 8 + 30 + 16 + 18;
+    const int capped = around + static_cast<int>(gantrix::TabScroll::maxHeight());
+    struct Case {
+        const char *label;
+        int rules;
+        Tab tab;
+        bool scrolls;
+    };
+    const std::vector<Case> cases{
+        {"a short list of rules", 1, Tab::rules, false},
+        {"a long list of rules: the tab scrolls inside the limit", 40, Tab::rules, true},
+        {"the short Extras tab after the long list", 40, Tab::extras, false},
+        {"the list made short again", 1, Tab::rules, false},
+    };
+    SettingsDesktop desktop;
+    SettingsWindowController controller(desktop.model(), nullptr);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        desktop.model().editSettings([&c](BrantleSettings &settings) {
+            settings.rules.assign(static_cast<std::size_t>(c.rules), BrantleSettings::starterRules().front());
+            for (Rule &rule : settings.rules) {
+                rule.id = gantrix::Uuid::random();
+            }
+        });
+        controller.show(c.tab);
+        QWidget *window = controller.glass().window();
+        auto *scroll = controller.root()->findChild<gantrix::TabScroll *>();
+        ASSERT_NE(scroll, nullptr);
+        // as tall as the tab once the new rows are laid out, and a size declared fixed, so tiling desktops float it
+        EXPECT_TRUE(test::waitUntil([&] {
+            return scroll->scrolls() == c.scrolls && window->height() == around + scroll->height();
+        })) << window->height()
+            << " for a tab of " << scroll->height();
+        EXPECT_EQ(window->minimumSize(), window->maximumSize());
+        EXPECT_EQ(window->width(), 760);
+        if (c.scrolls) {
+            EXPECT_EQ(window->height(), capped);
+        } else {
+            EXPECT_EQ(scroll->height(), static_cast<int>(scroll->measuredHeight()));
+            EXPECT_LT(window->height(), capped);
+        }
+    }
+}
+
+TEST(SettingsSheets, EachIsAWindowOfItsOwnWithAFixedSizeAndATitle)
+{
+    SettingsDesktop desktop;
+    BrantleModel &model = desktop.model();
+    QWidget parent;
+    struct Case {
+        std::string title;
+        int width;
+        std::function<QDialog *()> make;
+    };
+    const std::vector<Case> cases{
+        {"Stop Using",
+            400,
+            [&] {
+                return new StopUsingSheet(model, &parent);
+            }},
+        {"Add a Firefox profile",
+            440,
+            [&] {
+                return new AddProfileSheet(model, AppInfo{"org.mozilla.firefox", "Firefox", {}}, &parent);
+            }},
+        {"Rules",
+            580,
+            [&] {
+                return new RuleEditor(
+                    model,
+                    RuleList::blankRule(),
+                    [](const Rule &) {},
+                    &parent);
+            }},
+        {gantrix::Copy::Diagnostics::title(),
+            520,
+            [&] {
+                return new gantrix::DiagnosticsSheet(model.context(), QStringLiteral("Rules: 1"), &parent);
+            }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        std::unique_ptr<QDialog> sheet(c.make());
+        sheet->show();
+        SettingsDesktop::settle();
+        EXPECT_TRUE(sheet->isWindow());
+        EXPECT_EQ(sheet->windowTitle().toStdString(), c.title);
+        EXPECT_FALSE(sheet->windowTitle().endsWith(QChar(0x2026))) << "a window's title has no ellipsis";
+        // a size declared fixed, height included: nothing offers to maximise it and tiling desktops float it
+        EXPECT_EQ(sheet->minimumSize(), sheet->maximumSize());
+        EXPECT_EQ(sheet->size(), sheet->maximumSize());
+        EXPECT_EQ(sheet->width(), c.width);
+    }
 }
 
 namespace

@@ -22,9 +22,7 @@
 #include "GantrixKit/Copy.h"
 #include "GantrixUI/foundation/Announce.h"
 #include "GantrixUI/foundation/ControlAccess.h"
-#include "GantrixUI/foundation/FlexibleGap.h"
 #include "GantrixUI/foundation/InkLabel.h"
-#include "GantrixUI/foundation/Symbol.h"
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/Backdrop.h"
 #include "GantrixUI/glass/GlassBasics.h"
@@ -35,8 +33,6 @@ namespace brantle
 
 namespace
 {
-
-constexpr int bannerSymbolSide = 16;
 
 using platform::qs;
 
@@ -58,66 +54,12 @@ protected:
     }
 };
 
-/// A symbol painted in the accent's ink.
-class AccentSymbol final : public QWidget
-{
-public:
-    explicit AccentSymbol(std::string symbol)
-        : m_symbol(std::move(symbol))
-    {
-        setFixedSize(bannerSymbolSide, bannerSymbolSide);
-        gantrix::AccessibleMark::hide(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const gantrix::ViewEnv env = gantrix::ViewEnv::of(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        gantrix::Symbol::paint(painter, QRectF(rect()), m_symbol, env.accent.ink.resolve(env.colorScheme));
-    }
-
-private:
-    std::string m_symbol;
-};
-
 gantrix::PillButton *footerButton(const std::string &title)
 {
     return new gantrix::PillButton(qs(title), false, false);
 }
 
 } // namespace
-
-// ---- banner ----
-
-Banner::Banner(std::string symbol, QWidget *parent)
-    : QWidget(parent)
-    , m_text(new gantrix::InkLabel({}, gantrix::Font::plain11_5(), gantrix::Ink::primary()))
-{
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 12, 12, 12);
-    row->setSpacing(8);
-    row->addWidget(new AccentSymbol(std::move(symbol)), 0, Qt::AlignTop);
-    m_text->setWordWrap(true);
-    m_text->setTextFormat(Qt::PlainText);
-    row->addWidget(m_text, 1);
-    // the text wraps short of a trailing gap that may shrink to 0, the row's spacing before it
-    gantrix::addFlexibleGap(row, 0, 0);
-    gantrix::GlassCard::castShadow(this, 10);
-}
-
-void Banner::setText(const QString &text)
-{
-    m_text->setText(text);
-}
-
-void Banner::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    gantrix::GlassCard::paint(painter, QRectF(rect()), 10, gantrix::ViewEnv::of(this).colorScheme);
-}
 
 // ---- panel ----
 

@@ -1,4 +1,4 @@
-// Banner and PanelView: the tray panel's content with its switch, default card and recent links.
+// PanelView: the tray panel's content with its switch, default card and recent links.
 #pragma once
 
 #include <functional>
@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "Brantle/pieces/Banner.h"
 #include "BrantleCore/BrantleSettings.h"
 #include "BrantleCore/LinkHistory.h"
 #include "BrantleCore/WordsSentences.h"
@@ -29,24 +30,6 @@ namespace brantle
 class BrantleModel;
 class DefaultCard;
 class HistoryRow;
-
-/// A one-line notice on a glass card: a symbol in the accent's ink, then text that wraps.
-class Banner final : public QWidget
-{
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(Banner)
-
-public:
-    Banner(std::string symbol, QWidget *parent = nullptr);
-    void setText(const QString &text);
-    QLabel *textLabel() const { return m_text; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QLabel *m_text;
-};
 
 /// The tray panel's content, 380 wide: the product name and the on/off switch, the default-browser card, a banner
 /// while paused, the last links with where each went and why, and Settings…, Clear and Quit. It follows the

@@ -89,23 +89,6 @@ TEST(BrantleSettings, DefaultRecordHasExactStoredForm)
     EXPECT_FALSE(defaults.clipboardShortcut.has_value());
 }
 
-TEST(BrantleSettings, SessionStarterRulesAskForHeldKeysOnlyWhereTheyAreKnown)
-{
-    struct Case {
-        const char *label;
-        bool heldKeysKnown;
-        std::vector<Rule> expected;
-    };
-    const std::vector<Case> cases{
-        {"keys known", true, BrantleSettings::starterRules()},
-        {"keys unknown", false, {}},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.label);
-        EXPECT_EQ(BrantleSettings::sessionStarterRules(c.heldKeysKnown), c.expected);
-    }
-}
-
 TEST(BrantleSettings, EveryRecordRoundTripsAndOnlyTheShortcutIsOptional)
 {
     const BrantleSettings full = everythingSet();

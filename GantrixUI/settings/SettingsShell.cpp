@@ -120,17 +120,8 @@ void TabScroll::setScreenHeightsOverride(std::optional<std::vector<double>> heig
     measure();
 }
 
-void TabScroll::setLimit(std::optional<double> limit)
-{
-    m_limit = limit;
-    measure();
-}
-
 double TabScroll::limit() const
 {
-    if (m_limit) {
-        return *m_limit;
-    }
     return m_screenHeights ? maxHeight(*m_screenHeights) : maxHeight();
 }
 

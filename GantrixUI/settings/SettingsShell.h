@@ -50,9 +50,6 @@ public:
     static double maxHeight(const std::vector<double> &visibleScreenHeights);
     /// Uses these screen heights instead of the real screens' (none: the real ones again); for tests and pictures.
     void setScreenHeightsOverride(std::optional<std::vector<double>> heights);
-    /// Scrolls beyond this height instead of the screens' limit (none: the screens' again), for a window of fixed
-    /// height.
-    void setLimit(std::optional<double> limit);
 
     QSize sizeHint() const override;
 
@@ -71,7 +68,6 @@ private:
     QPointer<QWidget> m_content;
     QGraphicsOpacityEffect *m_fade = nullptr;
     std::optional<std::vector<double>> m_screenHeights;
-    std::optional<double> m_limit;
     double m_height = 0;
     bool m_scrolls = false;
     bool m_measuring = false;

@@ -64,12 +64,9 @@ TEST(TabScroll, IsAsTallAsItsContentAndScrollsOnlyBeyondTheLimit)
         int height;
         bool scrolls;
         double measured;
-        std::optional<double> limit = std::nullopt; ///< the window's own, in place of the screens'
     };
     const Case cases[] = {
         {300, {900}, 300, false, 300},
-        {500, {900}, 488, true, 532, 488},
-        {400, {900}, 400, false, 400, 488},
         {800, {900}, 600, true, 832}, // padded 32 below, which the measure includes
         {600, {900}, 600, false, 600},
         {601, {900}, 600, true, 633},
@@ -81,7 +78,6 @@ TEST(TabScroll, IsAsTallAsItsContentAndScrollsOnlyBeyondTheLimit)
         SCOPED_TRACE(c.content);
         TabScroll scroll;
         scroll.setScreenHeightsOverride(c.screens);
-        scroll.setLimit(c.limit);
         scroll.setContent(block(c.content));
         EXPECT_EQ(scroll.height(), c.height);
         EXPECT_EQ(scroll.scrolls(), c.scrolls);

@@ -140,7 +140,7 @@ TEST_F(WindowsMutter, ThePickerClosedByTheCompositorOpensNothingAndTheFirstRunGo
     EXPECT_FALSE(chromium.program.logged(dropped));
 }
 
-TEST_F(WindowsWayland, SettingsOpensFloatingAtItsSize)
+TEST_F(WindowsWayland, SettingsFloatsAtTheHeightOfEachPage)
 {
     BrantleSettings settings;
     settings.onboarded = true;
@@ -151,11 +151,23 @@ TEST_F(WindowsWayland, SettingsOpensFloatingAtItsSize)
     const std::optional<testsupport::SwayWindow> shown = waitForFocused("Settings");
     ASSERT_TRUE(shown);
     EXPECT_TRUE(shown->floating);
-    EXPECT_EQ(shown->frame.size(), QSize(760, 560));
+    // General is taller than the output allows: it scrolls inside the limit (the output's 800 less 160, at most 600)
+    // under the header, with the margin below
+    const int capped = 8 + 30 + 16 + 600 + 18;
+    EXPECT_EQ(shown->frame.size(), QSize(760, capped));
 
-    // every page keeps the window's size, a page taller than the window scrolling inside it
-    keys({QStringLiteral("ctrl+Next"), QStringLiteral("ctrl+Next"), QStringLiteral("ctrl+Next")}, 150);
-    EXPECT_EQ(waitForFocused("Settings").value_or(testsupport::SwayWindow{}).frame.size(), QSize(760, 560));
+    // About is shorter: the window follows it and floats at its new size
+    keys({QStringLiteral("ctrl+Prior")}, 150);
+    std::optional<testsupport::SwayWindow> about;
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] {
+            about = swayWindow("Settings");
+            return about && about->frame.height() < capped;
+        },
+        deadline));
+    ASSERT_TRUE(about);
+    EXPECT_TRUE(about->floating);
+    EXPECT_EQ(about->frame.width(), 760);
 }
 
 TEST_F(WindowsWayland, TheFirstRunWindowFloatsAtItsSize)
