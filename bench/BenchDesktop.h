@@ -185,7 +185,8 @@ public:
             fail("no temporary folder");
         }
         m_root = pattern;
-        for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+        for (const char *name :
+            {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"}) {
             std::filesystem::create_directories(m_root / name);
             ::setenv(name, (m_root / name).c_str(), 1);
         }
@@ -222,6 +223,11 @@ public:
     const std::filesystem::path &root() const { return m_root; }
     /// The private bus's address.
     const std::string &address() const { return m_address; }
+    /// Where an instance the forwarder starts detached writes its output.
+    std::filesystem::path backgroundLog() const
+    {
+        return m_root / "XDG_STATE_HOME" / "com.gantrix.Brantle" / "brantle.log";
+    }
 
 private:
     std::filesystem::path m_root;

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -12,6 +13,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "bench/BenchDesktop.h"
@@ -46,8 +49,24 @@ inline pid_t startWithErrors(const std::vector<std::string> &arguments, int &err
     return pid;
 }
 
-/// Reads a client's protocol log from `fd` (which it closes): the xdg-shell toplevel titled `title` is followed to its
-/// wl_surface, and the first commit of that surface after a buffer was attached is its first frame.
+/// `file` emptied (the set-aside copy beside it gone too) and open for reading from its start: the background log of
+/// an instance the forwarder is about to start detached, where its errors and so its protocol log go.
+inline int freshLog(const std::filesystem::path &file)
+{
+    std::error_code ignored;
+    std::filesystem::create_directories(file.parent_path(), ignored);
+    std::filesystem::remove(file.string() + ".1", ignored);
+    ::close(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        fail("cannot read " + file.string());
+    }
+    return fd;
+}
+
+/// Reads a client's protocol log from `fd` (which it closes), a pipe or a file it follows as it grows: the xdg-shell
+/// toplevel titled `title` is followed to its wl_surface, and the first commit of that surface after a buffer was
+/// attached is its first frame.
 class WaylandPickerWatch final
 {
 public:
@@ -55,8 +74,21 @@ public:
         : m_fd(fd)
         , m_title("set_title(\"" + std::move(title) + "\")")
     {
+        struct stat status {
+        };
+        if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+            // a file ends only for now: its writer appends, and inotify tells when
+            m_grows = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+            inotify_add_watch(m_grows, ("/proc/self/fd/" + std::to_string(fd)).c_str(), IN_MODIFY);
+        }
     }
-    ~WaylandPickerWatch() { ::close(m_fd); }
+    ~WaylandPickerWatch()
+    {
+        ::close(m_fd);
+        if (m_grows >= 0) {
+            ::close(m_grows);
+        }
+    }
     WaylandPickerWatch(const WaylandPickerWatch &) = delete;
     WaylandPickerWatch &operator=(const WaylandPickerWatch &) = delete;
 
@@ -64,16 +96,24 @@ public:
     std::optional<long long> waitFirstFrame(std::chrono::steady_clock::duration patience)
     {
         const auto deadline = std::chrono::steady_clock::now() + patience;
-        pollfd wait{m_fd, POLLIN, 0};
+        pollfd wait{m_grows >= 0 ? m_grows : m_fd, POLLIN, 0};
         std::string pending;
         while (std::chrono::steady_clock::now() < deadline) {
-            ::poll(&wait, 1, 100);
+            // a pipe: wait for words or its end
+            if (m_grows < 0 && ::poll(&wait, 1, 100) <= 0) {
+                continue;
+            }
             char chunk[65536];
             const ssize_t got = ::read(m_fd, chunk, sizeof chunk);
-            if (got == 0) {
+            if (got == 0 && m_grows < 0) {
                 return std::nullopt;
             }
-            if (got < 0) {
+            if (got <= 0) {
+                // a file at its end for now: wait until it grows
+                if (m_grows >= 0) {
+                    ::poll(&wait, 1, 100);
+                    while (::read(m_grows, chunk, sizeof chunk) > 0) { }
+                }
                 continue;
             }
             const long long at = monotonicNs();
@@ -125,6 +165,7 @@ private:
     }
 
     int m_fd;
+    int m_grows = -1;
     std::string m_title;
     std::map<std::string, std::string> m_surfaceOf;
     std::map<std::string, std::string> m_xdgOf;

@@ -1,13 +1,14 @@
 // The first click with no instance running (`build/bench/bench_app_cold_start`): the forwarder `brantle` started
-// with a link, execing the application, on an Xvfb server and a private session bus of its own, page cache warm
-// (the first run of each case is not counted). Two ends are timed:
+// with a link, starting the application detached, on an Xvfb server and a private session bus of its own, page cache
+// warm (the first run of each case is not counted). Two ends are timed:
 // - to the picker mapped: a separate X client sees the MapNotify of the window named "Brantle Picker";
 // - to the rule's browser started: the bench's fast browser writes the time it started, seen through inotify.
 // Each in two homes: (a) two fake browsers; (b) the same plus Chromium and Firefox ESR entries (fast browsers too)
 // with data folders of a real user's size: a Chromium "Local State" listing several profiles with a Preferences file
 // each, a Firefox profiles.ini with profiles and their prefs.js. Wall time from the forwarder's start, and the
-// process's own CPU time at that moment (it is the instance after the exec), which load on the machine disturbs
-// less. Medians are printed at the end. Reported, never asserted. Needs Xvfb and dbus-daemon.
+// instance's own CPU time at that moment (the forwarder starts it detached: it is found as the bus name's owner),
+// which load on the machine disturbs less. Medians are printed at the end. Reported, never asserted. Needs Xvfb and
+// dbus-daemon.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -231,7 +232,9 @@ public:
             end == End::picker ? pickerMapped() : bench::browserStarted(m_inotify, started(), link, patience);
         std::optional<Run> run;
         if (reached) {
-            run = Run{static_cast<double>(*reached - clicked) / 1e6, cpuMs(m_instance)};
+            // the instance the forwarder started detached, by the bus's account
+            const std::optional<pid_t> instance = bench::awaitOwner(m_bus, busName, patience);
+            run = Run{static_cast<double>(*reached - clicked) / 1e6, instance ? cpuMs(*instance) : 0.0};
         }
         inotify_rm_watch(m_inotify, watch);
         stopInstance();
@@ -251,7 +254,7 @@ private:
     }
 
     // Ends the instance; the next click starts cold.
-    void stopInstance() { bench::stopInstance(m_instance, m_bus, busName); }
+    void stopInstance() { bench::endInstance(m_bus, busName, m_instance); }
 
     testsupport::XvfbSession m_x;
     bench::PrivateSession m_session;

@@ -1,9 +1,9 @@
 // The first click in a fresh home against a later one (`build/bench/bench_app_first_click`): each run makes a new home
 // (empty caches: no fontconfig, icon or GIO cache, no store folders; only the settings file with one rule and two
 // fast browsers' desktop entries) and a private session bus, clicks a link with no instance running (the forwarder
-// `brantle` execs the application), ends the instance, and clicks again in the same home. Two ends are timed from the
-// forwarder's start: the picker mapped, and the rule's browser started (the bench's fast browser writes when it
-// started). Five sessions: Xvfb (the picker's MapNotify seen by a second X client), headless sway, kwin and mutter
+// `brantle` starts the application detached), ends the instance, and clicks again in the same home. Two ends are timed
+// from the forwarder's start: the picker mapped, and the rule's browser started (the bench's fast browser writes when
+// it started). Five sessions: Xvfb (the picker's MapNotify seen by a second X client), headless sway, kwin and mutter
 // (the instance's own Wayland traffic, WAYLAND_DEBUG, tells when the picker's surface got its first buffer), and kwin
 // with four other clients redrawing all the time. A session whose compositor is not installed is skipped. Run as root,
 // the program becomes an unprivileged user, as the Wayland tests do. BRANTLE_FIRST_CLICK_RUNS sets the runs per case
@@ -232,10 +232,10 @@ public:
                               .count();
             }
         } else {
-            // the instance tells its own Wayland requests on its errors
+            // the instance tells its own Wayland requests on its errors, which go to its background log
             ::setenv("WAYLAND_DEBUG", "client", 1);
-            int errors = -1;
-            m_instance = bench::startWithErrors(clickCommand(link), errors);
+            const int errors = bench::freshLog(m_session.backgroundLog());
+            m_instance = bench::start(clickCommand(link));
             ::unsetenv("WAYLAND_DEBUG");
             bench::WaylandPickerWatch watch(errors, "Brantle Picker");
             reached = watch.waitFirstFrame(patience);
@@ -250,7 +250,7 @@ public:
 
 private:
     // Ends the instance; the next click starts cold.
-    void stopInstance() { bench::stopInstance(m_instance, m_bus, busName); }
+    void stopInstance() { bench::endInstance(m_bus, busName, m_instance); }
 
     bench::PrivateSession m_session;
     const Display &m_display;

@@ -548,14 +548,22 @@ std::optional<Figures> measure(const bench::DisplaySession &display, Case which)
     if (which != Case::settings) {
         command.emplace_back("https://elsewhere.example/");
     }
-    pid_t instance = 0;
+    // the program started: the instance itself for Settings, else the forwarder, which starts the instance detached
+    pid_t started = 0;
     bool shown = false;
     std::thread drain;
-    if (display.wayland()) {
-        // the instance tells its own Wayland requests on its errors; read to their end so it never waits on them
+    if (display.wayland() && which != Case::settings) {
+        // the instance tells its own Wayland requests on its errors, which go to its background log
+        ::setenv("WAYLAND_DEBUG", "client", 1);
+        const int errors = bench::freshLog(session.backgroundLog());
+        started = bench::start(command, nullptr, "/dev/null");
+        ::unsetenv("WAYLAND_DEBUG");
+        shown = bench::WaylandPickerWatch(errors, title).waitFirstFrame(patience).has_value();
+    } else if (display.wayland()) {
+        // read to their end so it never waits on them
         ::setenv("WAYLAND_DEBUG", "client", 1);
         int errors = -1;
-        instance = bench::startWithErrors(command, errors);
+        started = bench::startWithErrors(command, errors);
         ::unsetenv("WAYLAND_DEBUG");
         const int rest = ::dup(errors);
         shown = bench::WaylandPickerWatch(errors, title).waitFirstFrame(patience).has_value();
@@ -566,14 +574,19 @@ std::optional<Figures> measure(const bench::DisplaySession &display, Case which)
         });
     } else {
         testsupport::MapWatch window(title, display.x11());
-        instance = bench::start(command, nullptr, "/dev/null");
+        started = bench::start(command, nullptr, "/dev/null");
         shown = window.waitMapped(patience);
     }
     std::optional<Figures> figures;
     if (!shown) {
         std::fprintf(stderr, "the window \"%s\" did not come\n", title.c_str());
     }
-    if (shown) {
+    // the instance, by the bus's account
+    const pid_t instance = shown ? bench::awaitOwner(bus, busName, patience).value_or(0) : 0;
+    if (shown && instance == 0) {
+        std::fprintf(stderr, "no instance owns the bus name\n");
+    }
+    if (instance > 0) {
         // what a person does a moment after the window appeared
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         const bool closed = which != Case::settings ? display.type("Escape")
@@ -616,13 +629,9 @@ std::optional<Figures> measure(const bench::DisplaySession &display, Case which)
                 static_cast<double>(glKiB(instance)) / mib};
         }
     }
-    ::kill(instance, SIGTERM);
-    finish(instance);
+    bench::endInstance(bus, busName, started);
     if (drain.joinable()) {
         drain.join();
-    }
-    while (bench::nameHasOwner(bus, busName)) {
-        ::usleep(1000);
     }
     g_object_unref(bus);
     return figures;

@@ -24,8 +24,9 @@ QApplication &app()
     static char name[] = "bench_app_picker";
     static char *argv[] = {name, nullptr};
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication application(argc, argv);
-    return application;
+    // never destroyed: at exit, after Qt's own statics, the application would crash on its way out
+    static auto *application = new QApplication(argc, argv);
+    return *application;
 }
 
 // Counts the card's paints.

@@ -1,6 +1,7 @@
 // From a link with no rule to the picker's window mapped on a bare X server (Xvfb of its own, no window manager), as
 // a second X client sees it: MapNotify on the root window. The first show is left out, so each one measured is a
 // later picker's. 3 and 14 browsers.
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -46,6 +47,12 @@ QApplication &app()
     unsetenv("WAYLAND_DISPLAY");
     // never destroyed: at exit, after Qt's own statics, the xcb application would crash on its way out
     static auto *application = [] {
+        // at exit the servers go from under the live application's connections, and GLib then raises SIGTERM: the
+        // figures are out by then, and the program ends as it meant to
+        std::atexit([] {
+            std::signal(SIGTERM, SIG_IGN);
+            std::signal(SIGPIPE, SIG_IGN);
+        });
         auto *made = new QApplication(argc, argv);
         // as the program does: each window is drawn once before it maps
         gantrix::DrawnFirstFrame::install();

@@ -17,7 +17,9 @@
 #include "Brantle/settings/SettingsWindowController.h"
 #include "Brantle/settings/StopUsingSheet.h"
 #include "GantrixKit/AppContext.h"
+#include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/settings/AboutSettingsTab.h"
+#include "GantrixUI/settings/SettingsCard.h"
 #include "testsupport/FakeDesktop.h"
 
 namespace
@@ -141,6 +143,20 @@ std::vector<gallery::Render> gallery::settingsRenders()
                 return new OtherLinksTab(*desktop().model);
             }),
     };
+    // every switch row keeps the switch's room between its title and its track
+    for (Render &tab : renders) {
+        if (tab.piece == "settings-tab" && tab.state == "general") {
+            tab.probe = [](QWidget &stage, const QImage &image, ColorScheme) -> std::string {
+                for (gantrix::SettingsSwitch *row : stage.findChildren<gantrix::SettingsSwitch *>()) {
+                    if (std::string fault = roomBeforeTrack(stage, image, row->rowTitle(), row->toggle());
+                        !fault.empty()) {
+                        return row->rowTitle().title().value_or(QString()).toStdString() + ": " + fault;
+                    }
+                }
+                return "";
+            };
+        }
+    }
     renders.push_back(Render{"settings", "stop-using", [](ColorScheme scheme) -> std::unique_ptr<QWidget> {
                                  auto sheet = std::make_unique<StopUsingSheet>(*desktop().model);
                                  gantrix::ViewEnv::setColorScheme(sheet.get(), scheme);

@@ -22,6 +22,7 @@
 #include "BrantleCore/HostPattern.h"
 #include "GantrixKit/AppContext.h"
 #include "GantrixKit/Palette.h"
+#include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/glass/MenuBarPanel.h"
 #include "testsupport/FakeDesktop.h"
 
@@ -188,7 +189,7 @@ Render defaultCard(std::string state, bool compact, std::optional<std::string> h
 /// The tray panel in its window's glass, with `links` recent links.
 Render panel(std::string state, std::size_t links, bool isDefault, bool paused)
 {
-    return render("tray-panel",
+    Render made = render("tray-panel",
         std::move(state),
         QSize(brantle::PanelView::panelWidth + 40, 100),
         [links, isDefault, paused](QWidget &stage, TrayDesktop &desktop) {
@@ -208,6 +209,12 @@ Render panel(std::string state, std::size_t links, bool isDefault, bool paused)
             column->setContentsMargins(20, 20, 20, 20);
             column->addWidget(window);
         });
+    // "On" or "Paused" is the switch's own label, with the switch's room before its track
+    made.probe = [](QWidget &stage, const QImage &image, ColorScheme) -> std::string {
+        const auto *toggle = stage.findChild<gantrix::GlowSwitch *>();
+        return toggle == nullptr ? "no switch" : roomBeforeTrack(stage, image, *toggle, *toggle);
+    };
+    return made;
 }
 
 /// A notice window's content with its window's size.

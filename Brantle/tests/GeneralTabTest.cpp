@@ -13,6 +13,7 @@
 #include "BrantleCore/WidgetState.h"
 #include "GantrixKit/AppContext.h"
 #include "GantrixUI/glass/GlassBasics.h"
+#include "GantrixUI/motion/Motion.h"
 #include "GantrixUI/settings/GeneralSettingsTab.h"
 #include "GantrixUI/settings/MenuBarIconCard.h"
 #include "GantrixUI/settings/SettingsCard.h"
@@ -62,6 +63,39 @@ TEST(GeneralTab, EachSwitchShowsAndWritesOnlyItsOwnField)
         settings.showIcon = true;
     });
     EXPECT_TRUE(tab.iconCard().isOn());
+}
+
+// Settings opens with every switch drawn at its value in its first frame: none slides on after the window appeared
+// (motion running as on a desktop).
+TEST(GeneralTab, SwitchesShowTheirValuesInTheFirstFrame)
+{
+    SettingsDesktop desktop;
+    BrantleModel &m = desktop.model();
+    m.editSettings([](BrantleSettings &settings) {
+        settings.paused = false;
+        settings.cleanTracking = false;
+        settings.keepHistory = true;
+        settings.noticeLostDefault = true;
+    });
+    gantrix::Motion::setStillOverride(false);
+    GeneralTab tab(m, nullptr);
+    tab.resize(tab.sizeHint());
+    tab.show();
+    const QImage first = tab.grab().toImage();
+    for (gantrix::SettingsSwitch *row :
+        {&tab.pauseSwitch(), &tab.cleanSwitch(), &tab.historySwitch(), &tab.noticeSwitch()}) {
+        gantrix::GlowSwitch &toggle = row->toggle();
+        SCOPED_TRACE(toggle.text().toStdString());
+        const double at = row->isOn() ? 1 : 0;
+        EXPECT_DOUBLE_EQ(toggle.travel(), at);
+        const QRectF track = toggle.trackRect();
+        const QPoint knob = toggle.mapTo(&tab,
+            QPointF(track.left() + gantrix::GlowSwitch::knobX(at) + 8.5, track.center().y()).toPoint());
+        EXPECT_EQ(first.pixelColor(knob), QColor(Qt::white)) << "the knob is drawn at its end";
+    }
+    EXPECT_TRUE(tab.historySwitch().isOn());
+    EXPECT_TRUE(tab.noticeSwitch().isOn());
+    gantrix::Motion::setStillOverride(std::nullopt);
 }
 
 TEST(GeneralTab, ShowingItReadsTheHandlersAndTheLoginItemThroughTheModelsCalls)

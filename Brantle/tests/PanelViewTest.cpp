@@ -23,6 +23,7 @@
 #include "Brantle/tests/AppTestSupport.h"
 #include "Brantle/tests/ModelFixture.h"
 #include "Brantle/tray/HistoryRow.h"
+#include "GantrixUI/foundation/Tokens.h"
 #include "GantrixUI/glass/GlassBasics.h"
 #include "testsupport/WaitUntil.h"
 
@@ -317,16 +318,48 @@ TEST_F(PanelOnModel, TheRowMenuCopiesOrStartsARule)
     EXPECT_EQ(fx.views.settingsOpened, 1);
 }
 
+// "On" or "Paused" is the switch's own label in the panel's small type: the label, at least 32 points (12, a gap
+// of 8, 12), the track at the header's end; a click on the label flips the switch like one on the track.
+TEST_F(PanelOnModel, TheHeaderStateIsTheSwitchsOwnLabel)
+{
+    panel->resize(panel->sizeHint());
+    panel->show();
+    gantrix::GlowSwitch &toggle = panel->routingSwitch();
+    struct Case {
+        bool paused;
+        const char *label;
+    };
+    const Case cases[] = {{false, "On"}, {true, "Paused"}, {false, "On"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        model->editSettings([&c](BrantleSettings &settings) {
+            settings.paused = c.paused;
+        });
+        panel->layout()->activate();
+        EXPECT_TRUE(toggle.showsLabel());
+        EXPECT_EQ(toggle.text().toStdString(), c.label);
+        const double label = QFontMetricsF(gantrix::Font::system12Medium()).horizontalAdvance(toggle.text());
+        const QRectF track = toggle.trackRect();
+        EXPECT_EQ(track.size(), QSizeF(38, 22));
+        EXPECT_GE(track.left() - label, 32);
+        EXPECT_LE(track.left() - label, 33) << "the label stands beside its switch";
+        EXPECT_EQ(toggle.mapTo(panel.get(), track.topRight().toPoint()).x(), PanelView::panelWidth - 18);
+    }
+    QTest::mouseClick(&toggle, Qt::LeftButton, {}, QPoint(2, toggle.height() / 2));
+    EXPECT_TRUE(model->settings().paused);
+    EXPECT_EQ(toggle.text().toStdString(), "Paused");
+}
+
 TEST_F(PanelOnModel, TheSwitchPausesAndTheBannerNamesWherePausedLinksGo)
 {
     EXPECT_TRUE(panel->routingSwitch().isChecked());
-    EXPECT_EQ(panel->switchLabel()->text().toStdString(), "On");
+    EXPECT_EQ(panel->routingSwitch().text().toStdString(), "On");
     EXPECT_TRUE(panel->banner().isHidden());
     EXPECT_EQ(panel->routingSwitch().accessibleName().toStdString(), "Brantle");
 
     panel->routingSwitch().click();
     EXPECT_TRUE(model->settings().paused);
-    EXPECT_EQ(panel->switchLabel()->text().toStdString(), "Paused");
+    EXPECT_EQ(panel->routingSwitch().text().toStdString(), "Paused");
     EXPECT_FALSE(panel->banner().isHidden());
     // the web fallback shows the picker: paused links go to the browser the router falls back on
     EXPECT_EQ(panel->banner().textLabel()->text().toStdString(),

@@ -73,7 +73,6 @@ PanelView::PanelView(BrantleModel &model,
     , m_name(new gantrix::InkLabel(qs(model.context().product().name),
           gantrix::Font::system15Semibold(),
           gantrix::Ink::primary()))
-    , m_switchLabel(new gantrix::InkLabel({}, gantrix::Font::system12Medium(), gantrix::Ink::secondary()))
     , m_switch(new gantrix::GlowSwitch({}))
     , m_card(new DefaultCard(model, true))
     , m_banner(new Banner("pause.circle.fill"))
@@ -92,9 +91,8 @@ PanelView::PanelView(BrantleModel &model,
     auto *header = new QHBoxLayout;
     header->addWidget(m_name);
     header->addStretch(1);
-    header->addWidget(m_switchLabel);
-    // the label beside the switch is ours, in the panel's smaller type
-    gantrix::ViewEnv::setLabelsHidden(m_switch, true);
+    // "On" or "Paused" is the switch's own label, in the panel's smaller type
+    m_switch->setLabelLook(gantrix::Font::system12Medium(), gantrix::Ink::secondary());
     m_switch->setCheckable(true);
     m_switch->setAccessibleName(qs(model.context().product().name));
     m_switch->setToolTip(qs(Words::switchHelp()));
@@ -221,7 +219,7 @@ void PanelView::refresh()
         const QSignalBlocker quiet(m_switch);
         m_switch->setChecked(on);
     }
-    m_switchLabel->setText(qs(on ? gantrix::Copy::on() : Words::statePaused()));
+    m_switch->setText(qs(on ? gantrix::Copy::on() : Words::statePaused()));
     m_banner->setVisible(settings.paused);
     if (settings.paused) {
         const auto name = pausedName(settings, m_model->catalog().safetyNets(), m_model->choices().names());

@@ -66,7 +66,6 @@ public:
     void refresh();
 
     gantrix::GlowSwitch &routingSwitch() const { return *m_switch; }
-    QLabel *switchLabel() const { return m_switchLabel; }
     DefaultCard &card() const { return *m_card; }
     Banner &banner() const { return *m_banner; }
     QLabel *historyLabel() const { return m_historyLine; }
@@ -95,7 +94,6 @@ private:
     QPointer<BrantleModel> m_model;
     std::function<void()> m_close;
     QLabel *m_name;
-    QLabel *m_switchLabel;
     gantrix::GlowSwitch *m_switch;
     DefaultCard *m_card;
     Banner *m_banner;

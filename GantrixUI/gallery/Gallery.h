@@ -72,6 +72,10 @@ int colorDistance(const QColor &a, const QColor &b);
 /// through a letter at the edge.
 std::string cutInsideItsRoom(const QWidget &stage, const QImage &image, const QWidget &text);
 
+/// What is wrong with the room between a glow switch's label and its track (empty when nothing is): on the rows of
+/// `label` (the switch itself, or the row title standing for its label; a child of the grabbed `root`), the label's
+/// last ink ends at least the switch's room (12, a gap of 8, 12) before the track.
+std::string roomBeforeTrack(const QWidget &root, const QImage &image, const QWidget &label, const QWidget &toggle);
 /// Draws every render light and dark to <argv[1] or <build>/gallery>/<piece>-<state>-<light|dark>.png and fails
 /// when a picture is empty or has the wrong size. `renders` runs once the application exists.
 int run(int argc, char **argv, const std::function<std::vector<Render>()> &renders);

@@ -10,6 +10,7 @@
 #include "BuildPaths.h"
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/gallery/Gallery.h"
+#include "GantrixUI/glass/GlassBasics.h"
 
 namespace
 {
@@ -42,6 +43,40 @@ QColor gallery::pixelAt(const QWidget &root, const QImage &image, const QWidget 
 int gallery::colorDistance(const QColor &a, const QColor &b)
 {
     return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+std::string
+gallery::roomBeforeTrack(const QWidget &root, const QImage &image, const QWidget &label, const QWidget &toggle)
+{
+    const auto *glow = qobject_cast<const gantrix::GlowSwitch *>(&toggle);
+    if (glow == nullptr) {
+        return "no glow switch";
+    }
+    const int track = toggle.mapTo(&root, QPoint(0, 0)).x() + static_cast<int>(glow->trackRect().left());
+    const int left = label.mapTo(&root, QPoint(0, 0)).x();
+    // the track's glow reaches a few points to its left: the ground is read 10 points before it, ink looked for
+    // left of that
+    const int groundAt = track - 10 - left;
+    int lastInk = -1;
+    for (int x = 0; x < groundAt - 1; ++x) {
+        for (int y = 0; y < label.height(); ++y) {
+            const QColor ground = pixelAt(root, image, label, QPointF(groundAt, y));
+            if (colorDistance(pixelAt(root, image, label, QPointF(x, y)), ground) > 60) {
+                lastInk = x;
+                break;
+            }
+        }
+    }
+    if (lastInk < 0) {
+        return "no label drawn before the track";
+    }
+    const int room = track - (left + lastInk + 1);
+    const int least = static_cast<int>(gantrix::GlowSwitch::labelGap);
+    if (room < least) {
+        return "the label ends " + std::to_string(room) + " points before the track, less than "
+            + std::to_string(least);
+    }
+    return "";
 }
 
 std::string gallery::cutInsideItsRoom(const QWidget &stage, const QImage &image, const QWidget &text)

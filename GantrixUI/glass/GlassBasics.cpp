@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QPainter>
+#include <QWindow>
 
 #include "GantrixKit/Copy.h"
 #include "GantrixKit/MotionSpec.h"
@@ -416,10 +417,17 @@ QSize GlowSwitch::sizeHint() const
     if (!showsLabel()) {
         return {static_cast<int>(trackWidth), static_cast<int>(trackHeight)};
     }
-    const QFontMetricsF metrics(Font::plain13());
-    // label, 12, a gap of at least 8, 12, the switch
-    const double width = std::ceil(metrics.horizontalAdvance(text())) + 12 + 8 + 12 + trackWidth;
+    const QFontMetricsF metrics(m_labelFont);
+    const double width = std::ceil(metrics.horizontalAdvance(text())) + labelGap + trackWidth;
     return {static_cast<int>(width), static_cast<int>(std::max(trackHeight, std::ceil(metrics.height())))};
+}
+
+void GlowSwitch::setLabelLook(const QFont &font, const DynamicColor &ink)
+{
+    m_labelFont = font;
+    m_labelInk = ink;
+    updateGeometry();
+    update();
 }
 
 QRectF GlowSwitch::trackRect() const
@@ -445,6 +453,13 @@ void GlowSwitch::moveKnob()
     if (m_travel == target && m_knobAnimation == nullptr) {
         return;
     }
+    // only a change the user can see travels: a switch built, set or changed before its window is on screen (its
+    // value read as the window is being shown included) shows its value in its first frame
+    const QWindow *shown = window()->windowHandle();
+    if (!isVisible() || shown == nullptr || !shown->isExposed()) {
+        settleKnob();
+        return;
+    }
     // the button tells assistive technology of its checked state itself, once per change
     const double from = m_travel;
     animate(m_knobAnimation, this, Motion::spring(ReduceMotion::of(this)), from, target, [this](double v) {
@@ -453,11 +468,26 @@ void GlowSwitch::moveKnob()
     });
 }
 
+void GlowSwitch::settleKnob()
+{
+    if (m_knobAnimation != nullptr) {
+        m_knobAnimation->stop();
+        m_knobAnimation->deleteLater();
+        m_knobAnimation = nullptr;
+    }
+    m_travel = isChecked() ? 1 : 0;
+    update();
+}
+
 bool GlowSwitch::event(QEvent *event)
 {
     if (event->type() == ViewEnv::changeType()) {
         updateGeometry();
         update();
+    }
+    // a travel cut short by hiding ends at once, so the next showing starts from the value
+    if (event->type() == QEvent::Hide) {
+        settleKnob();
     }
     return QAbstractButton::event(event);
 }
@@ -471,11 +501,12 @@ void GlowSwitch::paintEvent(QPaintEvent *)
         painter.setOpacity(0.4);
     }
     if (showsLabel()) {
-        painter.setFont(Font::plain13());
-        painter.setPen(Ink::primary().resolve(env.colorScheme));
-        painter.drawText(QRectF(0, 0, width() - trackWidth - 32, height()),
+        const double room = width() - trackWidth - labelGap;
+        painter.setFont(m_labelFont);
+        painter.setPen(m_labelInk.resolve(env.colorScheme));
+        painter.drawText(QRectF(0, 0, room, height()),
             Qt::AlignLeft | Qt::AlignVCenter,
-            QFontMetricsF(Font::plain13()).elidedText(text(), Qt::ElideRight, width() - trackWidth - 32));
+            QFontMetricsF(m_labelFont).elidedText(text(), Qt::ElideRight, room));
     }
     const QRectF track = trackRect();
     const QPainterPath capsule = Look::capsule(track);

@@ -85,6 +85,8 @@ public:
     static constexpr double trackWidth = 38;
     static constexpr double trackHeight = 22;
     static constexpr double knobInset = 2.5;
+    /// The least room between the label and the track: 12, a flexible gap of at least 8, and 12.
+    static constexpr double labelGap = 12 + 8 + 12;
 
     explicit GlowSwitch(const QString &label, QWidget *parent = nullptr);
 
@@ -96,6 +98,10 @@ public:
     double travel() const { return m_travel; }
     /// Whether the label is shown (the environment's labels are not hidden).
     bool showsLabel() const;
+    /// The label's font and ink; system 13 in the primary ink unless the host gives its own.
+    void setLabelLook(const QFont &font, const DynamicColor &ink);
+    /// The 38 x 22 track at the switch's trailing end, centred vertically; the label and its room stand before it.
+    QRectF trackRect() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -109,8 +115,11 @@ protected:
 
 private:
     void moveKnob();
-    QRectF trackRect() const;
+    // puts the knob where the value says at once: a switch not on screen shows its value when it appears
+    void settleKnob();
 
+    QFont m_labelFont = Font::plain13();
+    DynamicColor m_labelInk = Ink::primary();
     double m_travel = 0;
     double m_from = 0;
     QPointer<MotionAnimation> m_knobAnimation;

@@ -163,8 +163,10 @@ SettingsSwitch::SettingsSwitch(QString title, std::optional<QString> detail, Bin
     }
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, rowPadding, 0, rowPadding);
-    row->setSpacing(12);
+    // the row title is the switch's label: the switch's own room between a label and its track
+    row->setSpacing(0);
     row->addWidget(m_rowTitle, 1);
+    row->addSpacing(static_cast<int>(GlowSwitch::labelGap));
     row->addWidget(m_toggle, 0, Qt::AlignVCenter);
     connect(m_toggle, &QAbstractButton::clicked, this, [this](bool checked) {
         m_isOn.set(checked);

@@ -1,6 +1,7 @@
 // Tests of the glass basics: backdrop layers, PillButton states, GlowSwitch and SectionLabel.
 #include "GantrixUI/glass/GlassBasics.h"
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "GantrixUI/controls/ChipPicker.h"
 #include "GantrixUI/flow/ConfirmPieces.h"
@@ -21,8 +23,10 @@
 #include "GantrixUI/glass/Backdrop.h"
 #include "GantrixUI/glass/GlassSlider.h"
 #include "GantrixUI/glass/WindowPieces.h"
+#include "GantrixUI/motion/Motion.h"
 #include "GantrixUI/settings/SettingsCard.h"
 #include "SeamTestSupport.h"
+#include "testsupport/WaitUntil.h"
 
 using namespace gantrix;
 
@@ -129,6 +133,86 @@ TEST(GlowSwitch, FlipsByClickAndKeyAndReadsOnOff)
     EXPECT_EQ(toggle->sizeHint(), QSize(38, 22));
     EXPECT_DOUBLE_EQ(GlowSwitch::knobX(0), 2.5);
     EXPECT_DOUBLE_EQ(GlowSwitch::knobX(1), 38 - 17 - 2.5);
+}
+
+// A switch shows its value in the first frame it is drawn in, however it got there; only a change made while it is
+// on screen travels (here with motion running as on a desktop).
+TEST(GlowSwitch, ShowsItsValueAtOnceAndTravelsOnlyWhileShown)
+{
+    SeamTestSupport::ensureApplication();
+    Motion::setStillOverride(false);
+    const auto onScreen = [](QWidget &host) {
+        host.show();
+        return testsupport::waitUntil([&host] {
+            return host.windowHandle() != nullptr && host.windowHandle()->isExposed();
+        });
+    };
+    struct Case {
+        const char *name;
+        std::function<void(QWidget &, GlowSwitch &)> before; // before its window is on screen
+        bool on;
+    };
+    const Case cases[] = {
+        {"built on",
+            [](QWidget &, GlowSwitch &toggle) {
+                toggle.setChecked(true);
+            },
+            true},
+        {"turned on while its window was hidden",
+            [&onScreen](QWidget &host, GlowSwitch &toggle) {
+                ASSERT_TRUE(onScreen(host));
+                host.hide();
+                toggle.setChecked(true);
+            },
+            true},
+        {"hidden in the middle of its travel",
+            [&onScreen](QWidget &host, GlowSwitch &toggle) {
+                ASSERT_TRUE(onScreen(host));
+                toggle.click();
+                ASSERT_LT(toggle.travel(), 1);
+                host.hide();
+            },
+            true},
+        {"turned on as its window was being shown",
+            [](QWidget &host, GlowSwitch &toggle) {
+                host.show();
+                toggle.setChecked(true);
+            },
+            true},
+        {"turned on and off again before it showed",
+            [](QWidget &, GlowSwitch &toggle) {
+                toggle.setChecked(true);
+                toggle.setChecked(false);
+            },
+            false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget host;
+        host.resize(80, 40);
+        ViewEnv::setLabelsHidden(&host, true);
+        auto *toggle = new GlowSwitch(QString(), &host);
+        toggle->setGeometry(20, 9, 38, 22);
+        c.before(host, *toggle);
+        host.show();
+        EXPECT_DOUBLE_EQ(toggle->travel(), c.on ? 1 : 0);
+        // the knob's middle is white at the end the value puts it, and not at the other end
+        const QImage first = host.grab().toImage();
+        const auto knobAt = [&first](double travel) {
+            return first.pixelColor(QPoint(static_cast<int>(20 + GlowSwitch::knobX(travel) + 8.5), 20));
+        };
+        EXPECT_EQ(knobAt(c.on ? 1 : 0), QColor(Qt::white));
+        EXPECT_NE(knobAt(c.on ? 0 : 1), QColor(Qt::white));
+
+        // a change on screen travels to its end
+        ASSERT_TRUE(onScreen(host));
+        toggle->click();
+        EXPECT_DOUBLE_EQ(toggle->travel(), c.on ? 1 : 0) << "the knob starts where it was";
+        EXPECT_TRUE(testsupport::waitUntil([&] {
+            return toggle->travel() == (c.on ? 0 : 1);
+        }));
+    }
+    Motion::setStillOverride(std::nullopt);
 }
 
 // The switch is exactly as tall as its track, so its focus ring and its glow fall outside it: the window around it

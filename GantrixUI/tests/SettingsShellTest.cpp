@@ -274,6 +274,32 @@ TEST(SettingsSwitch, WritesTheBindingAndFollowsTheHost)
         QStringLiteral("History"));
 }
 
+// The row's title is the switch's label: the switch's room (12, a gap of at least 8, 12) stands between them, on a
+// wide row as on a narrow one whose title wraps.
+TEST(SettingsSwitch, KeepsTheSwitchsRoomBetweenTitleAndTrack)
+{
+    SeamTestSupport::ensureApplication();
+    struct Case {
+        int width;
+        QString title;
+    };
+    const Case cases[] = {
+        {460, QStringLiteral("History")},
+        {240, QStringLiteral("Say when another app takes web links, in a title long enough to wrap")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.width);
+        SettingsSwitch row(c.title, QStringLiteral("A detail line"), Binding<bool>::held(true));
+        row.resize(c.width, row.heightForWidth(c.width) > 0 ? row.heightForWidth(c.width) : row.sizeHint().height());
+        row.layout()->activate();
+        const QRect title = row.rowTitle().geometry();
+        const QRect toggle = row.toggle().geometry();
+        EXPECT_EQ(toggle.left() - (title.right() + 1), 12 + 8 + 12);
+        EXPECT_EQ(toggle.right() + 1, c.width);
+        EXPECT_EQ(toggle.size(), QSize(38, 22));
+    }
+}
+
 namespace
 {
 enum class Pane {
