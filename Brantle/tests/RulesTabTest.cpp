@@ -528,6 +528,7 @@ TEST(RuleEditor, SourcesAndKeys)
 
 TEST(KeysField, ChipsAreAtLeast26By24AndOnlyAsWideAsTheirNames)
 {
+    const brantle::test::ModelFixture fixture; // the application object, as when it runs alone
     auto keys = gantrix::Binding<Keys>::held(Keys{});
     brantle::KeysField field(keys);
     field.show();
