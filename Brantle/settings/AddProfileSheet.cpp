@@ -122,8 +122,10 @@ void AddProfileSheet::refreshAdd()
 void AddProfileSheet::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        // Return adds only while Add could be clicked
-        add();
+        // Return adds only while Add could be clicked; the repeats of the Return that opened the sheet add nothing
+        if (!event->isAutoRepeat()) {
+            add();
+        }
         event->accept();
         return;
     }

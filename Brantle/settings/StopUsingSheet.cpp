@@ -214,7 +214,10 @@ void StopUsingSheet::paintEvent(QPaintEvent *)
 void StopUsingSheet::keyPressEvent(QKeyEvent *event)
 {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
-        m_stop->click();
+        // the repeats of the Return that opened the sheet, still held, are no answer
+        if (!event->isAutoRepeat()) {
+            m_stop->click();
+        }
         return;
     }
     QDialog::keyPressEvent(event);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
 
@@ -176,6 +177,11 @@ TEST(BrowsersTab, AddProfileSheetAddsByFamilyAndCancelsWithoutWriting)
     sheet.idField().entry()->clear();
     QTest::keyClicks(sheet.idField().entry(), QStringLiteral("  Profile 3  "));
     EXPECT_TRUE(sheet.addButton().isEnabled());
+    // a repeat of a Return held since before (the one that opened the sheet) adds nothing
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
+    QApplication::sendEvent(&sheet, &repeat);
+    QApplication::processEvents();
+    ASSERT_EQ(tab->sheet(), &sheet);
     QTest::keyClick(sheet.idField().entry(), Qt::Key_Return);
     EXPECT_TRUE(waitUntil([&tab] {
         return tab->sheet() == nullptr;

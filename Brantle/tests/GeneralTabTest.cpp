@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QTest>
 
 #include "Brantle/pieces/DefaultCard.h"
@@ -178,6 +180,35 @@ TEST(GeneralTab, StopUsingListsWhatGoesBackThenGivesItBackAndQuits)
     EXPECT_EQ(WidgetState::fromJson(nlohmann::json::parse(widget)), (WidgetState{true, false, "Firefox", 1, ""}));
     // the rules stay
     EXPECT_EQ(m.settings().rules, BrantleSettings{}.rules);
+}
+
+TEST(GeneralTab, AHeldReturnOpensTheStopUsingSheetAndLeavesItAsking)
+{
+    SettingsDesktop desktop;
+    desktop.handle(SettingsDesktop::self, {"http", "https"});
+    BrantleModel &m = desktop.model();
+    m.role().refreshDefaultStatus();
+    GeneralTab tab(m, nullptr);
+    tab.show();
+
+    // the press opens the sheet; the repeats of the same Return, still held, reach the sheet's button and the sheet
+    QTest::keyClick(&tab.stopButton(), Qt::Key_Return);
+    ASSERT_NE(tab.stopSheet(), nullptr);
+    for (QWidget *target :
+        {static_cast<QWidget *>(&tab.stopSheet()->stopButton()), static_cast<QWidget *>(tab.stopSheet())}) {
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
+        QApplication::sendEvent(target, &repeat);
+    }
+    SettingsDesktop::settle();
+    ASSERT_NE(tab.stopSheet(), nullptr);
+    EXPECT_EQ(tab.stopSheet()->heading(), QStringLiteral("Stop using Brantle?"));
+    EXPECT_TRUE(desktop.calls->setHandler.empty());
+    EXPECT_EQ(desktop.calls->quits, 0);
+
+    // a Return pressed anew is the answer
+    QTest::keyClick(tab.stopSheet(), Qt::Key_Return);
+    SettingsDesktop::settle();
+    EXPECT_EQ(desktop.calls->quits, 1);
 }
 
 TEST(StopUsingSheet, NamesWhereEachKindGoesBack)

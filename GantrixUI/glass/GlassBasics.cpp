@@ -297,7 +297,10 @@ void PillButton::changeEvent(QEvent *event)
 void PillButton::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        click();
+        // a held Return presses once: its repeats may reach a window the first press opened
+        if (!event->isAutoRepeat()) {
+            click();
+        }
         return;
     }
     QAbstractButton::keyPressEvent(event);

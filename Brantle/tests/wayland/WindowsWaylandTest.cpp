@@ -25,6 +25,16 @@ namespace
 
 class WindowsWayland : public testsupport::WaylandInstanceTest
 {
+protected:
+    /// True once an instance past its first run shows Settings with the keyboard.
+    bool settingsFocused()
+    {
+        BrantleSettings settings;
+        settings.onboarded = true;
+        writeSettings(settings);
+        return startInstance(deadline) && brantle({QStringLiteral("brantle://settings")}).first == 0
+            && waitForFocused("Settings");
+    }
 };
 
 /// An instance under a headless mutter of the suite's own, beside a window of another program whose keyboard focus
@@ -193,15 +203,31 @@ TEST_F(WindowsWayland, TheFirstRunEndedWithoutMakingTheDefaultLeavesSettingsAlon
 
 TEST_F(WindowsWayland, TheCompositorsWindowListNamesTheApplicationWithAWindow)
 {
-    BrantleSettings settings;
-    settings.onboarded = true;
-    writeSettings(settings);
-    ASSERT_TRUE(startInstance(deadline));
-    ASSERT_EQ(brantle({QStringLiteral("brantle://settings")}).first, 0);
-    ASSERT_TRUE(waitForFocused("Settings"));
+    ASSERT_TRUE(settingsFocused());
     const std::optional<platform::WindowOwners> shown = platform::SessionWindows::read();
     ASSERT_TRUE(shown) << "the compositor offers no foreign-toplevel list";
     // Wayland names no processes, only the application of each window
     EXPECT_TRUE(shown->pids.empty());
     EXPECT_TRUE(shown->appNames.contains("com.gantrix.brantle"));
+}
+
+TEST_F(WindowsWayland, TheKeyThatOpensStopUsingLeavesItsSheetWaiting)
+{
+    // nothing held: a Stop Using pressed by a stray key would give nothing back and quit at once
+    ASSERT_TRUE(settingsFocused());
+
+    // from the tab bar nine Tabs reach "Stop Using…" (Make Default, the fallback, its chip, five switches);
+    // closing the sheet hands the keys back to it
+    QStringList strokes(9, QStringLiteral("Tab"));
+    for (const QString &key : {QStringLiteral("Return"), QStringLiteral("space")}) {
+        SCOPED_TRACE(key.toStdString());
+        keys(strokes << key);
+        strokes.clear();
+        ASSERT_TRUE(waitForFocused("Stop Using")) << "the sheet did not open";
+        // keys reach the program in order: the sheet was still asking if it is Escape that closes it
+        keys({QStringLiteral("Escape")});
+        ASSERT_TRUE(waitForGone("Stop Using"));
+        ASSERT_TRUE(waitForFocused("Settings"));
+        EXPECT_EQ(m_instance.state(), QProcess::Running) << "the program quit";
+    }
 }
