@@ -47,16 +47,12 @@ std::optional<int> callerPid(const QDBusConnection &connection, const QString &s
 
 bool BusNode::callerLeft() const
 {
-    if (!calledFromDBus()) {
-        return false;
-    }
-    QDBusConnectionInterface *bus = connection().interface();
-    const QString sender = message().service();
-    if (bus == nullptr || sender.isEmpty()) {
-        return false;
-    }
-    const QDBusReply<bool> there = bus->isServiceRegistered(sender);
-    return there.isValid() && !there.value();
+    return calledFromDBus() && lookUpCaller(connection(), message().service()).left;
+}
+
+void BusNode::answerCallerLeft()
+{
+    sendErrorReply(QDBusError::Disconnected, QStringLiteral("The caller left before it was answered."));
 }
 
 namespace
@@ -68,7 +64,7 @@ void answerLeftCaller(BusNode &node, std::size_t links)
     platformLog().info("a call with {} link(s) came from a caller that has left the bus (it gave up waiting): it is "
                        "not carried out",
         links);
-    node.sendErrorReply(QDBusError::Disconnected, QStringLiteral("The caller left before it was answered."));
+    node.answerCallerLeft();
 }
 
 } // namespace

@@ -51,6 +51,8 @@ public:
     /// stopped, or slow, answered late, has its answer told nowhere), so the call must change nothing. False while
     /// it is there, outside a call, or when the bus cannot say.
     bool callerLeft() const;
+    /// Answers the call being handled as one whose caller has left (nobody hears it, but no call stays unanswered).
+    void answerCallerLeft();
 };
 
 /// The first process of an application on the session bus: it serves org.freedesktop.Application (Activate, Open,

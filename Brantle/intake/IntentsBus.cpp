@@ -122,7 +122,7 @@ auto IntentsBus::guarded(Action &&action) -> decltype(action())
     } answered{m_answered};
     // a caller that gave up waiting was told the action failed: carrying it out now would make that untrue
     if (m_node->callerLeft()) {
-        m_node->sendErrorReply(QDBusError::Disconnected, QStringLiteral("The caller left before it was answered."));
+        m_node->answerCallerLeft();
         if constexpr (!std::is_void_v<Result>) {
             return Result{};
         } else {

@@ -25,8 +25,8 @@ struct DesktopServices;
 /// one hand-off. Links that come before the program has finished its launch wait, held, until then. Callers take
 /// turns: one link of each caller that has links waiting, a caller that had none waiting before those that had a
 /// turn already, each caller's own in the order it sent them, so one caller's many links never put another's click
-/// behind them. How many may wait, in all
-/// and from one caller, is bounded (`hasRoom`): whoever answers a caller says it is busy past it.
+/// behind them. How many may wait, in all and from one caller, is bounded (`hasRoom`): whoever answers a caller says
+/// it is busy past it.
 class HandOffQueue final : public QObject
 {
     Q_OBJECT
