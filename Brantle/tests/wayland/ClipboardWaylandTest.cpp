@@ -61,30 +61,29 @@ class ClipboardMutter
 
 } // namespace
 
-TEST_F(ClipboardMutter, WhatAnotherWindowCopiedIsReadOrSaysWhy)
+// Each case in a session of its own: an owner that just left can still be mutter's owner when the next one copies.
+TEST_F(ClipboardMutter, WhatAnotherWindowCopiedIsRead)
 {
-    struct Case {
-        const char *name;
-        bool silent;
-        int status;
-        std::string said;
-    };
-    const Case cases[] = {
-        {"a link", false, 0, ""},
-        // an owner that never hands its text over holds the command up only for a moment
-        {"a stuck owner", true, 1, Words::clipboardOwnerSilent() + "\n"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto owner = focusedClient();
-        ASSERT_TRUE(owner->copy("https://www.example.com/copied", c.silent, deadline));
-        const Run run = openClipboard();
-        EXPECT_EQ(run.status, c.status);
-        EXPECT_EQ(run.err, c.said);
-        // asked once, by the instance: mutter keeps no copy of a link list
-        EXPECT_TRUE(owner->waitFor("asked", deadline));
-        EXPECT_EQ(owner->count("asked"), 1);
-    }
+    const auto owner = focusedClient();
+    ASSERT_TRUE(owner->copy("https://www.example.com/copied", false, deadline));
+    const Run run = openClipboard();
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    // asked once, by the instance: mutter keeps no copy of a link list
+    EXPECT_TRUE(owner->waitFor("asked", deadline));
+    EXPECT_EQ(owner->count("asked"), 1);
+}
+
+// an owner that never hands its text over holds the command up only for a moment
+TEST_F(ClipboardMutter, WhatAStuckOwnerCopiedSaysWhy)
+{
+    const auto owner = focusedClient();
+    ASSERT_TRUE(owner->copy("https://www.example.com/copied", true, deadline));
+    const Run run = openClipboard();
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, Words::clipboardOwnerSilent() + "\n");
+    EXPECT_TRUE(owner->waitFor("asked", deadline));
+    EXPECT_EQ(owner->count("asked"), 1);
 }
 
 TEST_F(ClipboardMutter, AStuckOwnerHoldsNoOtherCallUp)
