@@ -8,13 +8,18 @@
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
+#include <QVBoxLayout>
 
 #include "Brantle/gallery/AppGallery.h"
+#include "Brantle/picker/PickerPanel.h"
 #include "Brantle/picker/PickerState.h"
 #include "Brantle/picker/PickerTile.h"
 #include "Brantle/picker/PickerView.h"
 #include "GantrixKit/Url.h"
 #include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/motion/Motion.h"
+#include "GantrixUI/motion/PanelMotion.h"
+#include "GantrixUI/tests/PanelFrames.h"
 
 namespace
 {
@@ -99,24 +104,31 @@ std::vector<Choice> firstApps(std::size_t count)
     return choices;
 }
 
+// The card for `ask` in `holder`, fitted to a wide screen; its state lives in `holder`.
+brantle::PickerRoot *card(QWidget &holder, const Ask &ask)
+{
+    auto *pickerState = new brantle::PickerState(&holder);
+    for (const App &app : apps()) {
+        pickerState->icons.emplace(app.id, appIcon(app.color, QString::fromStdString(app.name).at(0)));
+    }
+    auto *root = new brantle::PickerRoot(*pickerState, brantle::PickerActions{}, &holder);
+    pickerState->setRequest(brantle::PickerRequest{brantle::Request{*gantrix::Url::parse(ask.link), {}, {}},
+        *gantrix::Url::parse(ask.link),
+        ask.choices});
+    pickerState->setFocus(ask.focus);
+    pickerState->setRemember(ask.remember);
+    gantrix::ViewEnv::setOffscreen(&holder, true);
+    pickerState->setChosen(ask.chosen);
+    return root;
+}
+
 // The card on a stage, as the panel shows it, the footer on one line unless the screen is too narrow.
 gallery::Render picker(std::string state, Ask ask)
 {
     return {"picker", std::move(state), [ask](gantrix::ColorScheme scheme) -> std::unique_ptr<QWidget> {
                 auto holder = std::make_unique<QWidget>();
                 gantrix::ViewEnv::setColorScheme(holder.get(), scheme);
-                auto *pickerState = new brantle::PickerState(holder.get());
-                for (const App &app : apps()) {
-                    pickerState->icons.emplace(app.id, appIcon(app.color, QString::fromStdString(app.name).at(0)));
-                }
-                auto *root = new brantle::PickerRoot(*pickerState, brantle::PickerActions{}, holder.get());
-                pickerState->setRequest(brantle::PickerRequest{brantle::Request{*gantrix::Url::parse(ask.link), {}, {}},
-                    *gantrix::Url::parse(ask.link),
-                    ask.choices});
-                pickerState->setFocus(ask.focus);
-                pickerState->setRemember(ask.remember);
-                gantrix::ViewEnv::setOffscreen(holder.get(), true);
-                pickerState->setChosen(ask.chosen);
+                brantle::PickerRoot *root = card(*holder, ask);
                 const QSize size = root->fit(1264);
                 auto stage = std::make_unique<gallery::Stage>(size + QSize(2 * margin, 2 * margin), scheme);
                 gantrix::ViewEnv::setOffscreen(stage.get(), true);
@@ -126,6 +138,34 @@ gallery::Render picker(std::string state, Ask ask)
                 root->setGeometry(0, 0, size.width(), size.height());
                 return stage;
             }};
+}
+
+// The picker's own window held at a moment of its entrance (grow and fade in milliseconds), growing from a pointer
+// a third of the way along its top edge: tiles, texts and the switch are scaled and faded with the glass.
+gallery::Render entrance(std::string state, int growMs, int fadeInMs)
+{
+    gallery::Render made{"picker",
+        std::move(state),
+        [growMs, fadeInMs](gantrix::ColorScheme scheme) -> std::unique_ptr<QWidget> {
+            auto panel = std::make_unique<brantle::KeyPanel>();
+            gantrix::ViewEnv::setColorScheme(panel.get(), scheme);
+            brantle::PickerRoot *root = card(*panel, Ask{.choices = firstApps(5)});
+            auto *layout = new QVBoxLayout(panel.get());
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->addWidget(root);
+            panel->setFixedSize(root->fit(1264));
+            gantrix::Motion::setStillOverride(false);
+            auto *motion = new gantrix::PanelMotion(panel.get());
+            motion->show(panel.get(), false, false, brantle::PickerPanel::growFrom, QPointF(0.33, 0));
+            PanelFrames::hold(*panel, gantrix::PanelLayer::growKey, growMs);
+            PanelFrames::hold(*panel, gantrix::PanelLayer::fadeInKey, fadeInMs);
+            gantrix::Motion::setStillOverride(std::nullopt);
+            return panel;
+        }};
+    made.probe = [](QWidget &panel, const QImage &, gantrix::ColorScheme) {
+        return PanelFrames::drawnAsItsLayer(panel);
+    };
+    return made;
 }
 
 } // namespace
@@ -174,5 +214,7 @@ std::vector<gallery::Render> gallery::pickerRenders()
     };
     renders.push_back(picker("nothing", Ask{"file:///home/sam/Documents/report.pdf", {}}));
     renders.push_back(picker("mail-subject", Ask{"mailto:sam@example.com?subject=Lunch%20on%20Friday", firstApps(2)}));
+    renders.push_back(entrance("grow-start", 0, 180));
+    renders.push_back(entrance("fading-in", 60, 60));
     return renders;
 }

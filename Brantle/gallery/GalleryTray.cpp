@@ -23,7 +23,11 @@
 #include "GantrixKit/AppContext.h"
 #include "GantrixKit/Palette.h"
 #include "GantrixUI/glass/GlassBasics.h"
+#include "GantrixUI/glass/GlassWindow.h"
 #include "GantrixUI/glass/MenuBarPanel.h"
+#include "GantrixUI/motion/Motion.h"
+#include "GantrixUI/motion/PanelMotion.h"
+#include "GantrixUI/tests/PanelFrames.h"
 #include "testsupport/FakeDesktop.h"
 
 namespace gallery
@@ -217,6 +221,49 @@ Render panel(std::string state, std::size_t links, bool isDefault, bool paused)
     return made;
 }
 
+/// Keeps a desktop and its model for a panel window, which makes it after its rows so that the rows go first.
+class DesktopKeeper final : public QObject
+{
+public:
+    DesktopKeeper(std::unique_ptr<TrayDesktop> kept, QObject *parent)
+        : QObject(parent)
+        , desktop(std::move(kept))
+    {
+    }
+    std::unique_ptr<TrayDesktop> desktop;
+};
+
+/// The tray panel's own window held at a moment of its entrance (grow and fade in milliseconds): its glass, rows and
+/// switch are scaled from the middle of its top edge and faded as one, once.
+Render panelEntrance(std::string state, int growMs, int fadeInMs)
+{
+    Render made{"tray-panel", std::move(state), [growMs, fadeInMs](ColorScheme scheme) -> std::unique_ptr<QWidget> {
+                    auto desktop = std::make_unique<TrayDesktop>();
+                    desktop->setDefault(std::string(selfID));
+                    desktop->setLinks(3);
+                    auto window = std::make_unique<gantrix::MenuWindow>();
+                    gantrix::ViewEnv::setColorScheme(window.get(), scheme);
+                    gantrix::ViewEnv::setOffscreen(window.get(), true);
+                    auto *view = new brantle::PanelView(*desktop->model, {}, {});
+                    auto *hosted = new QVBoxLayout(window.get());
+                    hosted->setContentsMargins(0, 0, 0, 0);
+                    hosted->addWidget(view);
+                    new DesktopKeeper(std::move(desktop), window.get());
+                    window->setFixedSize(gantrix::HostedPanel::fittingSize(view));
+                    gantrix::Motion::setStillOverride(false);
+                    auto *motion = new gantrix::PanelMotion(window.get());
+                    motion->show(window.get(), false, false, 0.96, QPointF(0.5, 0));
+                    PanelFrames::hold(*window, gantrix::PanelLayer::growKey, growMs);
+                    PanelFrames::hold(*window, gantrix::PanelLayer::fadeInKey, fadeInMs);
+                    gantrix::Motion::setStillOverride(std::nullopt);
+                    return window;
+                }};
+    made.probe = [](QWidget &window, const QImage &, ColorScheme) {
+        return PanelFrames::drawnAsItsLayer(window);
+    };
+    return made;
+}
+
 /// A notice window's content with its window's size.
 Render notice(std::string piece, std::string state, QSize size, std::function<QWidget *(TrayDesktop &, QWidget &)> make)
 {
@@ -238,6 +285,8 @@ std::vector<Render> trayRenders()
         panel("twenty-links", 20, true, false),
         panel("paused", 3, true, true),
         panel("not-default", 2, false, false),
+        panelEntrance("grow-start", 0, 180),
+        panelEntrance("fading-in", 2000, 60),
         notice("lost-default",
             "other-browser",
             QSize(460, 230),

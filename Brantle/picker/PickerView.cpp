@@ -29,7 +29,6 @@
 #include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/glass/GlassWindow.h"
 #include "GantrixUI/motion/Motion.h"
-#include "GantrixUI/motion/PanelMotion.h"
 #include "Platform/QtText.h"
 
 namespace brantle
@@ -458,9 +457,6 @@ void PickerRoot::paintEvent(QPaintEvent *)
     }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (const gantrix::PanelLayer *layer = gantrix::PanelLayer::of(window(), false)) {
-        painter.setTransform(layer->transform());
-    }
     const QRectF shape(rect());
     const gantrix::Backdrop backdrop = gantrix::Backdrop::of(this);
     painter.save();

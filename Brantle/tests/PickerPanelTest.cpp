@@ -25,6 +25,8 @@
 #include "Brantle/tests/ModelFixture.h"
 #include "BrantleCore/Words.h"
 #include "GantrixKit/AppContext.h"
+#include "GantrixUI/tests/MotionTestSupport.h"
+#include "GantrixUI/tests/PanelFrames.h"
 #include "testsupport/WidgetTesting.h"
 
 using namespace brantle;
@@ -617,6 +619,42 @@ TEST(PickerPanel, ReducedMotionHidesAtOnceWithoutTheMark)
     EXPECT_TRUE(d.press(one));
     EXPECT_FALSE(d.picker.state().chosen());
     EXPECT_FALSE(d.picker.panel()->isVisible());
+}
+
+TEST(PickerPanel, TheWholeCardGrowsAndFadesAsOne)
+{
+    using gantrix::PanelLayer;
+    struct Case {
+        const char *name;
+        int growMs;
+        int fadeInMs;
+        bool escape; ///< the exit, held 60 ms in
+        std::vector<std::string> moving;
+    };
+    const Case cases[] = {
+        {"the grow's first frame, the fade done", 0, 180, false, {PanelLayer::growKey}},
+        {"60 ms into the entrance", 60, 60, false, {PanelLayer::growKey, PanelLayer::fadeInKey}},
+        {"60 ms into the exit after Escape", 2000, 180, true, {PanelLayer::fadeOutKey}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const MotionTestSupport::LiveMotion live;
+        Desk d;
+        d.show();
+        KeyPanel &panel = *d.picker.panel();
+        PanelFrames::hold(panel, PanelLayer::growKey, c.growMs);
+        PanelFrames::hold(panel, PanelLayer::fadeInKey, c.fadeInMs);
+        if (c.escape) {
+            ASSERT_TRUE(d.press(escape));
+            PanelFrames::hold(panel, PanelLayer::fadeOutKey, 60);
+        }
+        for (const std::string &key : c.moving) {
+            EXPECT_TRUE(PanelLayer::of(&panel, false)->has(key)) << key << " runs";
+        }
+        EXPECT_TRUE(panel.isVisible());
+        // tiles, texts and the switch sit inside the shrunken glass, faded with it, never over its edge
+        EXPECT_EQ(PanelFrames::drawnAsItsLayer(panel), "");
+    }
 }
 
 TEST(PickerPanel, AClickWithShiftHeldAsksForAPrivateWindow)

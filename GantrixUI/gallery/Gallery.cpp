@@ -29,6 +29,7 @@
 #include "GantrixUI/motion/LoopLayerView.h"
 #include "GantrixUI/motion/Motion.h"
 #include "GantrixUI/motion/PanelMotion.h"
+#include "GantrixUI/tests/PanelFrames.h"
 
 using namespace gantrix;
 using gallery::Render;
@@ -37,7 +38,35 @@ using gallery::Stage;
 namespace
 {
 
-/// A floating panel as the kit's panels draw it: a card that follows its entrance and exit.
+/// What a panel holds: its words and its button, a child of its own as in the kit's panels.
+class DemoContent final : public QWidget
+{
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const ViewEnv env = ViewEnv::of(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF area(rect());
+        painter.setPen(Ink::primary().resolve(env.colorScheme));
+        painter.setFont(Font::system15Semibold());
+        painter.drawText(area, Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Brantle"));
+        painter.setPen(Ink::secondary().resolve(env.colorScheme));
+        Look::ElidedText::paint(painter,
+            area.adjusted(0, 26, 0, 0),
+            QStringLiteral("Links open where your rules send them. This panel grows from the middle of its top edge."),
+            Font::plain13(),
+            2);
+        const QRectF button(area.right() - 90, area.bottom() - 26, 90, 26);
+        Look::fillAccent(painter, Look::capsule(button), env.accent, env.colorScheme);
+        painter.setPen(Ink::onAccent().resolve(env.colorScheme));
+        painter.setFont(Font::system13Semibold());
+        painter.drawText(button, Qt::AlignCenter, QStringLiteral("Open"));
+    }
+};
+
+/// A floating panel as the kit's panels draw it: a card holding its content, which follows its entrance and exit
+/// whole.
 class DemoPanel final : public QWidget
 {
 public:
@@ -48,6 +77,9 @@ public:
         setFixedSize(280, 150);
         ViewEnv::setColorScheme(this, scheme);
         ViewEnv::setAccent(this, Accent(AccentPair::brantle()));
+        auto *content = new DemoContent;
+        content->setParent(this);
+        content->setGeometry(card().adjusted(Space::s24, Space::s18, -Space::s24, -Space::s16).toRect());
     }
 
 protected:
@@ -56,11 +88,7 @@ protected:
         const ViewEnv env = ViewEnv::of(this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        if (const PanelLayer *layer = PanelLayer::of(this, false)) {
-            painter.setOpacity(layer->presentationOpacity());
-            painter.setTransform(layer->transform());
-        }
-        const QRectF card = QRectF(rect()).adjusted(12, 8, -12, -16);
+        const QRectF card = this->card();
         Look::paintShadow(painter, card, Radius::r24, softShadow(Surface::shadow().resolve(env.colorScheme)));
         const QPainterPath shape = Look::continuousRoundedRect(card, Radius::r24);
         QLinearGradient fill(card.topLeft(), card.bottomLeft());
@@ -68,23 +96,10 @@ protected:
         fill.setColorAt(1, Surface::windowBottom().resolve(env.colorScheme));
         painter.fillPath(shape, fill);
         Look::strokeInside(painter, card, Radius::r24, 1, Surface::cardStroke().resolve(env.colorScheme));
-        painter.setPen(Ink::primary().resolve(env.colorScheme));
-        painter.setFont(Font::system15Semibold());
-        painter.drawText(card.adjusted(Space::s24, Space::s18, -Space::s24, 0),
-            Qt::AlignLeft | Qt::AlignTop,
-            QStringLiteral("Brantle"));
-        painter.setPen(Ink::secondary().resolve(env.colorScheme));
-        Look::ElidedText::paint(painter,
-            card.adjusted(Space::s24, Space::s18 + 26, -Space::s24, 0),
-            QStringLiteral("Links open where your rules send them. This panel grows from the middle of its top edge."),
-            Font::plain13(),
-            2);
-        const QRectF button(card.right() - Space::s24 - 90, card.bottom() - Space::s16 - 26, 90, 26);
-        Look::fillAccent(painter, Look::capsule(button), env.accent, env.colorScheme);
-        painter.setPen(Ink::onAccent().resolve(env.colorScheme));
-        painter.setFont(Font::system13Semibold());
-        painter.drawText(button, Qt::AlignCenter, QStringLiteral("Open"));
     }
+
+private:
+    QRectF card() const { return QRectF(rect()).adjusted(12, 8, -12, -16); }
 };
 
 void paintTokens(QPainter &painter, ColorScheme scheme)
@@ -383,34 +398,30 @@ std::vector<Render> foundationRenders()
     list.push_back({"panel-motion", "shown", [panel](ColorScheme s) {
                         return panel(s, false, {});
                     }});
-    list.push_back({"panel-motion", "growing", [panel](ColorScheme s) {
+    // a moment of the entrance or exit, held: on screen the panel is its settled frame scaled and faded as one
+    const auto moment = [panel](std::string state, int growMs, int fadeInMs, int fadeOutMs) {
+        Render made{"panel-motion", std::move(state), [panel, growMs, fadeInMs, fadeOutMs](ColorScheme s) {
                         Motion::setStillOverride(false);
-                        auto widget = panel(s, false, [](DemoPanel &p, PanelMotion &) {
-                            PanelLayer *layer = PanelLayer::of(&p, false);
-                            layer->animation(PanelLayer::growKey)->pause();
-                            layer->animation(PanelLayer::growKey)->setCurrentTime(35);
-                            layer->animation(PanelLayer::fadeInKey)->pause();
-                            layer->animation(PanelLayer::fadeInKey)->setCurrentTime(50);
-                        });
-                        Motion::setStillOverride(std::nullopt);
-                        return widget;
-                    }});
-    list.push_back({"panel-motion", "fading-out", [panel](ColorScheme s) {
-                        Motion::setStillOverride(false);
-                        auto widget = panel(s, false, [](DemoPanel &p, PanelMotion &m) {
-                            // the entrance has finished before the exit starts
-                            PanelLayer *shown = PanelLayer::of(&p, false);
-                            for (const char *key : {PanelLayer::fadeInKey, PanelLayer::growKey}) {
-                                shown->animation(key)->setCurrentTime(shown->animation(key)->duration());
+                        auto widget = panel(s, false, [=](DemoPanel &p, PanelMotion &m) {
+                            PanelFrames::hold(p, PanelLayer::growKey, growMs);
+                            PanelFrames::hold(p, PanelLayer::fadeInKey, fadeInMs);
+                            if (fadeOutMs >= 0) {
+                                m.hide(&p, false);
+                                PanelFrames::hold(p, PanelLayer::fadeOutKey, fadeOutMs);
                             }
-                            m.hide(&p, false);
-                            PanelLayer *layer = PanelLayer::of(&p, false);
-                            layer->animation(PanelLayer::fadeOutKey)->pause();
-                            layer->animation(PanelLayer::fadeOutKey)->setCurrentTime(120);
                         });
                         Motion::setStillOverride(std::nullopt);
                         return widget;
-                    }});
+                    }};
+        made.probe = [](QWidget &p, const QImage &, ColorScheme) {
+            return PanelFrames::drawnAsItsLayer(p);
+        };
+        return made;
+    };
+    list.push_back(moment("grow-start", 0, 180, -1));
+    list.push_back(moment("growing", 35, 50, -1));
+    // the entrance has finished before the exit starts
+    list.push_back(moment("fading-out", 2000, 180, 120));
     return list;
 }
 

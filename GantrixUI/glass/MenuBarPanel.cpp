@@ -116,10 +116,6 @@ void MenuWindow::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (const PanelLayer *layer = PanelLayer::of(this, false)) {
-        painter.setOpacity(layer->presentationOpacity());
-        painter.setTransform(layer->transform());
-    }
     const QRectF shape(rect());
     const Backdrop backdrop = Backdrop::of(this);
     painter.save();

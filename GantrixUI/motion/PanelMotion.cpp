@@ -2,11 +2,12 @@
 #include "GantrixUI/motion/PanelMotion.h"
 
 #include <QGuiApplication>
+#include <QPainter>
+#include <QPixmap>
 #include <QTimer>
 #include <QWidget>
 
 #include "GantrixUI/motion/Motion.h"
-#include "Platform/WindowSystem.h"
 
 namespace gantrix
 {
@@ -25,12 +26,59 @@ bool windowsStack()
     return QGuiApplication::platformName() != QLatin1String("offscreen");
 }
 
-// Wayland clients cannot set their window's opacity: a fade there would only keep the panel up, unchanged, for its
-// duration, so panels appear and go at once (a grow, painted by the panel, still runs).
-bool opacityIgnored()
+// A Wayland client has no say over its window's opacity either: only an X11 window's reaches the screen.
+bool windowOpacityShows()
 {
-    return platform::WindowSystem::wayland();
+    return QGuiApplication::platformName() == QLatin1String("xcb");
 }
+
+/// Draws the panel's whole drawing, children included, as its layer looks now: the children alone would otherwise
+/// stand full size and opaque over a shrunken, faded glass.
+class LayerEffect final : public QGraphicsEffect
+{
+public:
+    LayerEffect(const PanelLayer *layer, QWidget *panel)
+        : m_layer(layer)
+        , m_panel(panel)
+    {
+    }
+
+protected:
+    void draw(QPainter *painter) override
+    {
+        if (m_layer == nullptr || m_panel == nullptr) {
+            drawSource(painter);
+            return;
+        }
+        const QTransform transform = m_layer->transform();
+        const bool translucent = m_layer->paintsOpacity();
+        const double opacity = translucent ? m_layer->alpha() * m_layer->presentationOpacity() : 1.0;
+        if (transform.isIdentity() && opacity >= 1) {
+            drawSource(painter);
+            return;
+        }
+        if (!translucent) {
+            // an opaque window keeps its last frame where the shrunken drawing leaves room: its background goes there
+            painter->fillRect(m_panel->rect(), m_panel->palette().brush(m_panel->backgroundRole()));
+        }
+        if (opacity <= 0) {
+            return;
+        }
+        // the drawing at the screen's resolution, then scaled and faded as one
+        QPoint offset;
+        const QPixmap drawing = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+        painter->save();
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->setOpacity(painter->opacity() * opacity);
+        painter->setTransform(transform, true);
+        painter->drawPixmap(offset, drawing);
+        painter->restore();
+    }
+
+private:
+    QPointer<const PanelLayer> m_layer;
+    QPointer<QWidget> m_panel;
+};
 
 } // namespace
 
@@ -114,13 +162,34 @@ void PanelLayer::remove(const std::string &key)
     apply();
 }
 
+bool PanelLayer::paintsOpacity() const
+{
+    return m_panel->testAttribute(Qt::WA_TranslucentBackground);
+}
+
 void PanelLayer::apply()
 {
-    const double opacity = m_alpha * presentationOpacity();
-    if (windowsStack() && !opacityIgnored() && m_panel->windowOpacity() != opacity) {
+    holdEffect(!m_animations.empty());
+    // one fade: painted where the surface is translucent, else the window's (an X11 desktop without a compositor)
+    const double opacity = paintsOpacity() ? 1.0 : m_alpha * presentationOpacity();
+    if (windowOpacityShows() && m_panel->windowOpacity() != opacity) {
         m_panel->setWindowOpacity(opacity);
     }
     m_panel->update();
+}
+
+void PanelLayer::holdEffect(bool moving)
+{
+    if (moving && m_effect == nullptr) {
+        m_effect = new LayerEffect(this, m_panel);
+        m_panel->setGraphicsEffect(m_effect);
+    } else if (!moving && m_effect != nullptr) {
+        // at rest the panel draws straight to its window again
+        if (m_panel->graphicsEffect() == m_effect) {
+            m_panel->setGraphicsEffect(nullptr);
+        }
+        delete m_effect.data();
+    }
 }
 
 PanelMotion::PanelMotion(QObject *parent)
@@ -143,37 +212,27 @@ void PanelMotion::show(QWidget *panel, bool makeKey, bool reduced, double scale,
 
     layer->remove(PanelLayer::fadeOutKey);
     layer->m_alpha = 1;
-    if (makeKey) {
-        panel->setAttribute(Qt::WA_ShowWithoutActivating, false);
-        panel->show();
-        if (windowsStack()) {
-            panel->raise();
-            panel->activateWindow();
-        }
-    } else {
-        panel->setAttribute(Qt::WA_ShowWithoutActivating, true);
-        panel->show();
-        if (windowsStack()) {
-            panel->raise();
-        }
-    }
-    layer->apply();
-    if (!animateIn) {
-        return;
-    }
-
-    layer->m_modelOpacity = 1;
-    if (!opacityIgnored()) {
+    // the animations start before the window maps, so that its first frame is already their first
+    if (animateIn) {
+        layer->m_modelOpacity = 1;
         const double from = (wasVisible && current < 1) ? current : 0.0;
         const Anim fade = reduced ? Anim{Anim::Timed{reducedFade, MotionSpec::Curve::easeOut()}}
                                   : Motion::animation(MotionSpec::quick);
         layer->add(PanelLayer::fadeInKey, new MotionAnimation(fade), from, 1, false);
+        if (!reduced) {
+            layer->m_anchor = anchor;
+            layer->add(PanelLayer::growKey, new MotionAnimation(Motion::animation(MotionSpec::pop)), scale, 1, false);
+        }
     }
-    if (reduced) {
-        return;
+    panel->setAttribute(Qt::WA_ShowWithoutActivating, !makeKey);
+    panel->show();
+    if (windowsStack()) {
+        panel->raise();
+        if (makeKey) {
+            panel->activateWindow();
+        }
     }
-    layer->m_anchor = anchor;
-    layer->add(PanelLayer::growKey, new MotionAnimation(Motion::animation(MotionSpec::pop)), scale, 1, false);
+    layer->apply();
 }
 
 void PanelMotion::hide(QWidget *panel, bool immediately)
@@ -186,7 +245,7 @@ void PanelMotion::hide(QWidget *panel, bool immediately)
     if (layer) {
         layer->remove(PanelLayer::growKey);
     }
-    if (immediately || !panel->isVisible() || !layer || opacityIgnored()) {
+    if (immediately || !panel->isVisible() || !layer) {
         panel->hide();
         return;
     }

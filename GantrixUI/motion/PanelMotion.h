@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include <QGraphicsEffect>
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
@@ -18,8 +19,9 @@ namespace gantrix
 class MotionAnimation;
 
 /// What a panel looks like at this moment of its entrance or exit: its opacity and the transform its content is
-/// painted with (a scale about the anchor while it grows). Panels apply the transform in their painting; the
-/// opacity reaches the window itself where the desktop composites.
+/// painted with (a scale about the anchor while it grows). While anything moves, the panel's whole drawing, children
+/// included, is drawn so; its children keep their places for input. The opacity is painted on a translucent surface
+/// (every compositor, Wayland's too) and is the window's own only on an opaque one.
 class PanelLayer final : public QObject
 {
     Q_OBJECT
@@ -42,6 +44,8 @@ public:
     QTransform transform() const;
     /// The panel's own alpha, set to 1 by every show.
     double alpha() const { return m_alpha; }
+    /// True where the panel paints its own opacity: its surface is translucent. Else the window's opacity shows it.
+    bool paintsOpacity() const;
     /// True while an animation is held under `key`.
     bool has(const std::string &key) const { return m_animations.contains(key); }
     /// The animation held under `key`, none without.
@@ -53,6 +57,7 @@ private:
     void add(const std::string &key, MotionAnimation *animation, double from, double to, bool holdsEnd);
     void remove(const std::string &key);
     void apply();
+    void holdEffect(bool moving);
 
     struct Running {
         QPointer<MotionAnimation> animation;
@@ -61,6 +66,7 @@ private:
         bool holdsEnd = false;
     };
     QWidget *m_panel;
+    QPointer<QGraphicsEffect> m_effect;
     std::map<std::string, Running> m_animations;
     double m_modelOpacity = 1;
     double m_alpha = 1;

@@ -1,12 +1,19 @@
 // Tests of PanelMotion: fading and growing in, reduced motion, and hides racing shows.
 #include "GantrixUI/motion/PanelMotion.h"
 
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
 
+#include "GantrixUI/glass/MenuBarPanel.h"
 #include "GantrixUI/motion/Motion.h"
+#include "PanelFrames.h"
 #include "SeamTestSupport.h"
 
 using namespace gantrix;
@@ -41,6 +48,33 @@ struct Moving {
             }
         }
     }
+};
+
+/// The tray panel's glass window holding real children: a line of text and a solid block near its left edge, where
+/// a scale about the top centre moves them most.
+struct GlassPanel {
+    bool application = (SeamTestSupport::ensureApplication(), true);
+    MenuWindow window;
+    PanelMotion motion;
+
+    GlassPanel()
+    {
+        Motion::setStillOverride(false);
+        auto *column = new QVBoxLayout(&window);
+        column->setContentsMargins(16, 20, 16, 16);
+        column->addWidget(new QLabel(QStringLiteral("Last links")));
+        auto *block = new QWidget;
+        block->setAutoFillBackground(true);
+        QPalette solid = block->palette();
+        solid.setColor(QPalette::Window, QColor(0x20, 0x60, 0xC0));
+        block->setPalette(solid);
+        block->setFixedSize(120, 60);
+        column->addWidget(block);
+        window.setFixedSize(300, 160);
+    }
+    ~GlassPanel() { Motion::setStillOverride(std::nullopt); }
+
+    void hold(const char *key, int ms) { PanelFrames::hold(window, key, ms); }
 };
 
 /// Runs the event loop past `ms` milliseconds (no sleep: a timer ends the wait).
@@ -162,4 +196,40 @@ TEST(PanelMotion, AHideDuringTheGrowFadesFromTheCurrentOpacity)
     m.animation(PanelLayer::fadeOutKey)->pause();
     m.animation(PanelLayer::fadeOutKey)->setCurrentTime(0);
     EXPECT_NEAR(m.layer().presentationOpacity(), now, 1e-9);
+}
+
+TEST(PanelMotion, ThePanelsWholeDrawingGrowsAndFadesOnceAsOne)
+{
+    // The window's opacity never reaches the screen here, as under Wayland: what is seen is what the panel paints.
+    struct Case {
+        const char *name;
+        int growMs;
+        int fadeInMs;
+        int fadeOutMs; ///< negative: no exit
+        std::vector<std::string> moving;
+    };
+    const Case cases[] = {
+        {"the grow's first frame, the fade done", 0, 180, -1, {PanelLayer::growKey}},
+        {"60 ms into the entrance", 60, 60, -1, {PanelLayer::growKey, PanelLayer::fadeInKey}},
+        {"60 ms into the exit", 2000, 180, 60, {PanelLayer::fadeOutKey}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        GlassPanel p;
+        ASSERT_TRUE(p.window.testAttribute(Qt::WA_TranslucentBackground));
+        p.motion.show(&p.window, false, false, 0.96, QPointF(0.5, 0));
+        p.hold(PanelLayer::growKey, c.growMs);
+        p.hold(PanelLayer::fadeInKey, c.fadeInMs);
+        if (c.fadeOutMs >= 0) {
+            p.motion.hide(&p.window, false);
+            p.hold(PanelLayer::fadeOutKey, c.fadeOutMs);
+        }
+        const PanelLayer &layer = *PanelLayer::of(&p.window, false);
+        for (const std::string &key : c.moving) {
+            EXPECT_TRUE(layer.has(key)) << key << " runs";
+        }
+        EXPECT_TRUE(p.window.isVisible());
+        EXPECT_DOUBLE_EQ(p.window.windowOpacity(), 1) << "the panel paints its one fade";
+        EXPECT_EQ(PanelFrames::drawnAsItsLayer(p.window), "");
+    }
 }

@@ -10,10 +10,13 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QVBoxLayout>
 
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/Backdrop.h"
 #include "GantrixUI/glass/MenuBarPanel.h"
+#include "GantrixUI/tests/MotionTestSupport.h"
+#include "GantrixUI/tests/PanelFrames.h"
 #include "Platform/X11Atom.h"
 #include "Platform/tests/x11/XvfbSession.h"
 #include "testsupport/WaitUntil.h"
@@ -215,4 +218,26 @@ TEST(MenuBarPanelX11, ADesktopSwitchClosesIt)
         return !open.panel.isShown();
     }));
     switchDesktop(0);
+}
+
+TEST(MenuBarPanelX11, OnACompositingDesktopItFadesOnce)
+{
+    ASSERT_EQ(testsupport::x11Failure(), "");
+    // a compositing manager makes the glass translucent; a bare X server has none
+    gantrix::GlassSurface::setCompositedOverride(true);
+    {
+        const MotionTestSupport::LiveMotion live;
+        gantrix::MenuWindow window;
+        auto *column = new QVBoxLayout(&window);
+        column->addWidget(new QLabel(QStringLiteral("Last links")));
+        window.setFixedSize(260, 140);
+        ASSERT_TRUE(window.testAttribute(Qt::WA_TranslucentBackground));
+        gantrix::PanelMotion motion;
+        motion.show(&window, false, false, 0.96, QPointF(0.5, 0));
+        PanelFrames::hold(window, gantrix::PanelLayer::growKey, 2000);
+        PanelFrames::hold(window, gantrix::PanelLayer::fadeInKey, 60);
+        // on screen the glass is at the curve's value, not at its square (the window's opacity times the painted)
+        EXPECT_EQ(PanelFrames::drawnAsItsLayer(window), "");
+    }
+    gantrix::GlassSurface::setCompositedOverride(std::nullopt);
 }
