@@ -61,10 +61,8 @@ protected:
             // an opaque window keeps its last frame where the shrunken drawing leaves room: its background goes there
             painter->fillRect(m_panel->rect(), m_panel->palette().brush(m_panel->backgroundRole()));
         }
-        if (opacity <= 0) {
-            return;
-        }
-        // the drawing at the screen's resolution, then scaled and faded as one
+        // the drawing at the screen's resolution, then scaled and faded as one; drawn even when fully faded, since
+        // what waits for the panel's next frame waits for its paint
         QPoint offset;
         const QPixmap drawing = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
         painter->save();
