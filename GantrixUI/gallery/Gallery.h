@@ -69,9 +69,9 @@ QColor pixelAt(const QWidget &root, const QImage &image, const QWidget &widget, 
 /// How far apart two colours are: the sum of the channels' differences.
 int colorDistance(const QColor &a, const QColor &b);
 /// The box, in `root`'s coordinates, of what is drawn in the part `within` of `widget` (its own coordinates; all of
-/// it when empty) and stands out from that part's ground (the colour most of it has): the pixels at least `share` as
-/// far from the ground as the farthest one (half: the letters' cores, not their soft edges). None when the part is
-/// one colour.
+/// it when empty) and stands out from that part's ground (the colour most of its outline has): the pixels at least
+/// `share` as far from the ground as the farthest one (half: the letters' cores, not their soft edges). None when the
+/// part is one colour.
 std::optional<QRect>
 inkBox(const QWidget &root, const QImage &image, const QWidget &widget, QRect within = {}, double share = 0.5);
 /// What is wrong when two baselines, each the bottom of a box of ink with no descenders (`what` names them), stand

@@ -215,7 +215,7 @@ std::vector<Render> glassControlRenders()
     const auto asWideAsItsDots = [](QWidget &stage, const QImage &image, ColorScheme) -> std::string {
         const auto *dots = stage.findChild<StepDots *>();
         // the faint dots count too
-        const std::optional<QRect> ink = dots != nullptr ? inkBox(stage, image, *dots, {}, 0.05) : std::nullopt;
+        const std::optional<QRect> ink = dots != nullptr ? inkBox(stage, image, *dots, {}, 0.15) : std::nullopt;
         if (!ink) {
             return "no dots drawn";
         }

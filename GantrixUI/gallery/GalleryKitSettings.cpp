@@ -362,9 +362,10 @@ std::vector<Render> kitSettingsRenders()
                 return "no name " + names[i].first.toStdString();
             }
             const int letters = QFontMetrics(name->font()).horizontalAdvance(names[i].second);
-            faults += sameBaseline(names[i].first.toStdString() + " and its Download",
+            const std::string fault = sameBaseline(names[i].first.toStdString() + " and its Download",
                 inkBox(stage, image, *name, QRect(0, 0, letters, name->height())),
                 inkBox(stage, image, *downloads[i]));
+            faults += faults.empty() || fault.empty() ? fault : "; " + fault;
         }
         return faults;
     };

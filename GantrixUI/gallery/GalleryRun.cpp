@@ -54,10 +54,12 @@ gallery::inkBox(const QWidget &root, const QImage &image, const QWidget &widget,
     if (part.isEmpty()) {
         return std::nullopt;
     }
+    // the ground is read on the part's outline, where the drawing seldom reaches
     std::map<QRgb, int> counts;
     for (int y = part.top(); y <= part.bottom(); ++y) {
         for (int x = part.left(); x <= part.right(); ++x) {
-            ++counts[pixelAt(root, image, widget, QPointF(x, y)).rgb()];
+            const bool outline = y == part.top() || y == part.bottom() || x == part.left() || x == part.right();
+            counts[pixelAt(root, image, widget, QPointF(x, y)).rgb()] += outline ? 1 : 0;
         }
     }
     const QColor ground(std::max_element(counts.begin(), counts.end(), [](const auto &a, const auto &b) {
