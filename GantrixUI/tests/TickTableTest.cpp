@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include "SeamTestSupport.h"
 
@@ -340,6 +341,19 @@ TEST(TickTable, TheScrollerShowsWhileTheRowsMoveAndHidesWhenTheyRest)
     // at rest no scroller shows, and none takes the rows' room
     EXPECT_EQ(scrollers(), 0);
     EXPECT_EQ(shown.table->viewport()->width(), shown.table->width());
+
+    // the wheel over the rows scrolls them and brings the scroller
+    QWheelEvent wheel(QPointF(50, 50),
+        shown.table->viewport()->mapToGlobal(QPointF(50, 50)),
+        QPoint(),
+        QPoint(0, -120),
+        Qt::NoButton,
+        Qt::NoModifier,
+        Qt::NoScrollPhase,
+        false);
+    QCoreApplication::sendEvent(shown.table->viewport(), &wheel);
+    EXPECT_GT(shown.table->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(scrollers(), 1);
 
     shown.table->verticalScrollBar()->setValue(200);
     ASSERT_EQ(scrollers(), 1);
