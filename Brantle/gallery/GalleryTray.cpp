@@ -9,7 +9,10 @@
 #include <variant>
 #include <vector>
 
+#include <QAbstractButton>
 #include <QCoreApplication>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QLayout>
 #include <QVBoxLayout>
 
@@ -17,11 +20,13 @@
 #include "Brantle/model/BrantleModel.h"
 #include "Brantle/notices/AccessView.h"
 #include "Brantle/notices/LostDefaultView.h"
+#include "Brantle/pieces/Banner.h"
 #include "Brantle/pieces/DefaultCard.h"
 #include "Brantle/tray/PanelView.h"
 #include "BrantleCore/HostPattern.h"
 #include "GantrixKit/AppContext.h"
 #include "GantrixKit/Palette.h"
+#include "GantrixUI/flow/PermissionStep.h"
 #include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/glass/GlassWindow.h"
 #include "GantrixUI/glass/MenuBarPanel.h"
@@ -190,6 +195,30 @@ Render defaultCard(std::string state, bool compact, std::optional<std::string> h
         });
 }
 
+/// What is wrong with where a banner's symbol stands (empty when nothing is): its middle on the middle of the
+/// capitals of the text's first line, read on the text's first letter (a capital).
+std::string symbolOnTheFirstLine(const QWidget &stage, const QImage &image, const brantle::Banner &banner)
+{
+    const auto *symbol = banner.findChild<QWidget *>(QStringLiteral("symbol"));
+    const QLabel *text = banner.textLabel();
+    if (symbol == nullptr || text->text().isEmpty() || !text->text().front().isUpper()) {
+        return "no symbol, or no capital to begin the banner's text";
+    }
+    const QFontMetrics metrics(text->font());
+    const std::optional<QRect> capital =
+        inkBox(stage, image, *text, QRect(0, 0, metrics.horizontalAdvance(text->text().front()), metrics.height()));
+    const std::optional<QRect> mark = inkBox(stage, image, *symbol);
+    if (!capital || !mark) {
+        return "the banner's symbol or first letter is not drawn";
+    }
+    // twice the middles, to keep the half points
+    const int apart = (mark->top() + mark->bottom()) - (capital->top() + capital->bottom());
+    if (std::abs(apart) > 2) {
+        return "the banner's symbol stands " + std::to_string(apart / 2.0) + " off the middle of its first line";
+    }
+    return "";
+}
+
 /// The tray panel in its window's glass, with `links` recent links.
 Render panel(std::string state, std::size_t links, bool isDefault, bool paused)
 {
@@ -213,10 +242,16 @@ Render panel(std::string state, std::size_t links, bool isDefault, bool paused)
             column->setContentsMargins(20, 20, 20, 20);
             column->addWidget(window);
         });
-    // "On" or "Paused" is the switch's own label, with the switch's room before its track
+    // "On" or "Paused" is the switch's own label, with the switch's room before its track; a banner's symbol stands
+    // on its first line
     made.probe = [](QWidget &stage, const QImage &image, ColorScheme) -> std::string {
         const auto *toggle = stage.findChild<gantrix::GlowSwitch *>();
-        return toggle == nullptr ? "no switch" : roomBeforeTrack(stage, image, *toggle, *toggle);
+        if (toggle == nullptr) {
+            return "no switch";
+        }
+        const auto *banner = stage.findChild<brantle::Banner *>();
+        return roomBeforeTrack(stage, image, *toggle, *toggle)
+            + (banner != nullptr && banner->isVisible() ? symbolOnTheFirstLine(stage, image, *banner) : "");
     };
     return made;
 }
@@ -275,6 +310,49 @@ Render notice(std::string piece, std::string state, QSize size, std::function<QW
     });
 }
 
+/// The access window waiting for the switch; the page reaches the window's 28-point margins, the disc at their top,
+/// "Open System Settings" and "Done" ending at the right one, "Done" 16 below the page.
+Render accessWaiting()
+{
+    Render made = notice("access", "waiting", QSize(560, 520), [](TrayDesktop &desktop, QWidget &stage) {
+        const auto refused = [] {
+            return false;
+        };
+        return new brantle::AccessView(*desktop.model, {}, refused, &stage);
+    });
+    made.probe = [](QWidget &stage, const QImage &, ColorScheme) -> std::string {
+        const auto *step = stage.findChild<gantrix::PermissionStep *>();
+        const auto *card = stage.findChild<QWidget *>(QStringLiteral("steps"));
+        const auto *icon = stage.findChild<QWidget *>(QStringLiteral("icon"));
+        const QAbstractButton *done = nullptr;
+        for (const QAbstractButton *button : stage.findChildren<QAbstractButton *>()) {
+            done = button->text() == QStringLiteral("Done") ? button : done;
+        }
+        if (step == nullptr || card == nullptr || icon == nullptr || done == nullptr) {
+            return "no step, card, icon or Done";
+        }
+        const auto at = [&stage](const QWidget &widget) {
+            return QRect(widget.mapTo(&stage, QPoint(0, 0)), widget.size());
+        };
+        std::string faults;
+        const auto expect = [&faults](const char *what, int is, int due) {
+            if (is != due) {
+                faults += std::string(faults.empty() ? "" : "; ") + what + " at " + std::to_string(is) + ", not "
+                    + std::to_string(due);
+            }
+        };
+        expect("the steps card's left edge", at(*card).left(), 28);
+        expect("the steps card's right edge", at(*card).right() + 1, 532);
+        expect("Open System Settings' right edge", at(*step->openButton()).right() + 1, 532);
+        expect("Done's right edge", at(*done).right() + 1, 532);
+        expect("Done's top", at(*done).top(), at(*step).bottom() + 1 + 16);
+        expect("the disc's top", at(*icon).top(), 28);
+        expect("the disc's height", icon->height(), 60);
+        return faults;
+    };
+    return made;
+}
+
 } // namespace
 
 std::vector<Render> trayRenders()
@@ -301,15 +379,7 @@ std::vector<Render> trayRenders()
                 desktop.setDefault(std::nullopt);
                 return new brantle::LostDefaultView(*desktop.model, {}, &stage);
             }),
-        notice("access",
-            "waiting",
-            QSize(560, 520),
-            [](TrayDesktop &desktop, QWidget &stage) {
-                const auto refused = [] {
-                    return false;
-                };
-                return new brantle::AccessView(*desktop.model, {}, refused, &stage);
-            }),
+        accessWaiting(),
         defaultCard("compact-default", true, std::string(selfID)),
         defaultCard("compact-other", true, std::string("org.mozilla.firefox")),
         defaultCard("compact-none", true, std::nullopt),

@@ -9,6 +9,7 @@
 
 #include "Brantle/pieces/RowParts.h"
 #include "GantrixUI/foundation/ControlAccess.h"
+#include "GantrixUI/foundation/FirstBaseline.h"
 #include "GantrixUI/foundation/FlexibleGap.h"
 #include "GantrixUI/foundation/InkLabel.h"
 #include "GantrixUI/foundation/Tokens.h"
@@ -18,6 +19,13 @@
 namespace brantle
 {
 
+namespace
+{
+
+constexpr int symbolSize = 16;
+
+} // namespace
+
 Banner::Banner(std::string symbol, QWidget *parent)
     : QWidget(parent)
     , m_text(new gantrix::InkLabel({}, gantrix::Font::plain11_5(), gantrix::Ink::primary()))
@@ -26,12 +34,15 @@ Banner::Banner(std::string symbol, QWidget *parent)
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(8);
     // the symbol is decoration: the text says it all
-    auto *mark = new SymbolMark(std::move(symbol), 16, std::nullopt);
+    auto *mark = new SymbolMark(std::move(symbol), symbolSize, std::nullopt);
+    mark->setObjectName(QStringLiteral("symbol"));
     gantrix::AccessibleMark::hide(mark);
-    row->addWidget(mark, 0, Qt::AlignTop);
     m_text->setWordWrap(true);
     m_text->setTextFormat(Qt::PlainText);
-    row->addWidget(m_text, 1);
+    // the symbol stands on the text's first line as a letter would: its middle on the middle of the capitals
+    const int symbolTop = gantrix::FirstBaseline::capitalsMiddle(m_text->font()) - symbolSize / 2;
+    gantrix::FirstBaseline::add(row, mark, symbolTop);
+    gantrix::FirstBaseline::add(row, m_text, -symbolTop, 1);
     // the text wraps short of a trailing gap that may shrink to 0, the row's spacing before it
     gantrix::addFlexibleGap(row, 0, 0);
     gantrix::GlassCard::castShadow(this, 10);

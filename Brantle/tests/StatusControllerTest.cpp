@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusVariant>
 #include <QPainter>
 #include <QTest>
 
@@ -18,6 +23,7 @@
 #include "GantrixKit/Contrast.h"
 #include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/glass/MenuBarPanel.h"
+#include "Platform/StatusNotifierItem.h"
 #include "testsupport/QtApplication.h"
 
 using namespace brantle;
@@ -214,6 +220,68 @@ TEST_F(StatusOnModel, TheIconFollowsPauseAndTheDefaultRole)
     });
     EXPECT_EQ(status->shownState().mark, Mark::paused);
     EXPECT_EQ(status->toolTip().toStdString(), "Brantle");
+}
+
+TEST_F(StatusOnModel, TheTrayHostsTooltipIsTheStatesOneLine)
+{
+    ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "no session bus";
+    status->setVisible(true);
+    // what a tray host reads, over a connection of its own: the tooltip's title and the text under it
+    QDBusConnection host = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("tooltip-host"));
+    const auto tooltip = [this, &host] {
+        QDBusMessage get = QDBusMessage::createMethodCall(status->item().serviceName(),
+            platform::StatusNotifierItem::objectPath(),
+            QStringLiteral("org.freedesktop.DBus.Properties"),
+            QStringLiteral("Get"));
+        get.setArguments({QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("ToolTip")});
+        QDBusPendingCall call = host.asyncCall(get);
+        EXPECT_TRUE(test::waitUntil([&call] {
+            return call.isFinished();
+        }));
+        const QDBusMessage reply = call.reply();
+        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+        const QDBusArgument tip = reply.arguments().value(0).value<QDBusVariant>().variant().value<QDBusArgument>();
+        QString icon;
+        QString title;
+        QString text;
+        tip.beginStructure();
+        tip >> icon;
+        tip.beginArray();
+        while (!tip.atEnd()) {
+            int width = 0;
+            int height = 0;
+            QByteArray pixels;
+            tip.beginStructure();
+            tip >> width >> height >> pixels;
+            tip.endStructure();
+        }
+        tip.endArray();
+        tip >> title >> text;
+        tip.endStructure();
+        return std::pair(title.toStdString(), text.toStdString());
+    };
+    struct Case {
+        bool isDefault;
+        bool paused;
+        std::string title;
+    };
+    const Case cases[] = {
+        {false, false, "Brantle isn't your default browser"},
+        {false, true, "Brantle isn't your default browser"},
+        {true, true, "Brantle"},
+        {true, false, "Brantle"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.isDefault ? "default" : "not default") + (c.paused ? ", paused" : ""));
+        hand(c.isDefault ? "com.gantrix.Brantle.desktop" : "org.example.Fast.desktop");
+        model->role().refreshDefaultStatus();
+        model->editSettings([&c](BrantleSettings &settings) {
+            settings.paused = c.paused;
+        });
+        EXPECT_EQ(tooltip(), std::pair(c.title, std::string())) << "one line, nothing under it";
+    }
+    status->setVisible(false);
+    QDBusConnection::disconnectFromBus(QStringLiteral("tooltip-host"));
 }
 
 TEST_F(StatusOnModel, AClickReadsTheHandlersAfreshBeforeOpeningAndOnlyClosesWhenOpen)

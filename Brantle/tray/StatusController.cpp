@@ -292,8 +292,8 @@ void StatusController::applyIcon()
         ? gantrix::Copy::MenuBar::marked(product, *m_state.mark == gantrix::StatusGlyph::Mark::paused)
         : product;
     m_item->setTitle(QString::fromStdString(described));
-    m_item->setToolTip(QString::fromStdString(m_state.tooltip),
-        described != m_state.tooltip ? QString::fromStdString(described) : QString());
+    // the tooltip is the state's one line, nothing under it
+    m_item->setToolTip(QString::fromStdString(m_state.tooltip), QString());
 }
 
 QString StatusController::installedName(std::optional<gantrix::StatusGlyph::Mark> mark)

@@ -346,7 +346,8 @@ void SelectionView::mousePressEvent(QMouseEvent *event)
         }
         return;
     }
-    if (onDown) {
+    // only the primary button starts a selection
+    if (event->button() == Qt::LeftButton && onDown) {
         onDown(event->globalPosition());
     }
 }

@@ -110,7 +110,8 @@ void FileDropSurface::follow()
 
 void FileDropSurface::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (event->mimeData()->hasUrls()) {
+    // only a drag that brings files lights the zone up: a web link or plain text is no file
+    if (!FileDrop::fileUrls(*event->mimeData()).empty()) {
         m_drop->setTargeted(true);
         event->acceptProposedAction();
     }

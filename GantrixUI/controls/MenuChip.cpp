@@ -132,6 +132,8 @@ void MenuChip::openMenu()
         return;
     }
     ChipMenu menu(this);
+    // every divider given is drawn: a trailing one and two in a row too
+    menu.setSeparatorsCollapsible(false);
     m_menu = &menu;
     // the list opens on the current choice, so Return there keeps it
     QAction *current = nullptr;

@@ -7,6 +7,7 @@
 
 #include "GantrixKit/Formatting.h"
 #include "GantrixUI/controls/TickBox.h"
+#include "GantrixUI/foundation/FirstBaseline.h"
 #include "GantrixUI/foundation/InkLabel.h"
 #include "GantrixUI/foundation/Look.h"
 #include "GantrixUI/foundation/Symbol.h"
@@ -95,7 +96,11 @@ SuggestionCard::SuggestionCard(Content content, QWidget *parent)
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
     auto *title = new InkLabel(qs(m_content.title), Font::system15Semibold(), Ink::primary());
-    titleRow->addWidget(title, 0, Qt::AlignBottom);
+    title->setObjectName(QStringLiteral("title"));
+    // the title and the size stand on one baseline
+    const int titleBaseline = FirstBaseline::of(Font::system15Semibold());
+    const int sizeBaseline = m_content.size ? FirstBaseline::of(Font::rounded24Bold()) : titleBaseline;
+    FirstBaseline::add(titleRow, title, sizeBaseline - titleBaseline);
     titleRow->addStretch(1);
     if (m_content.size) {
         auto *size = new RollingNumber(static_cast<double>(*m_content.size),
@@ -103,7 +108,7 @@ SuggestionCard::SuggestionCard(Content content, QWidget *parent)
             Font::rounded24Bold());
         size->setInk(Ink::primary());
         size->setObjectName(QStringLiteral("size"));
-        titleRow->addWidget(size, 0, Qt::AlignBottom);
+        FirstBaseline::add(titleRow, size, titleBaseline - sizeBaseline);
     }
     column->addLayout(titleRow);
     auto *reason = new InkLabel(qs(m_content.reason), Font::plain11_5(), Ink::secondary());

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTimer>
 
 #include "Platform/KeyAdapter.h"
 
@@ -44,19 +45,60 @@ TickTableView::TickTableView(QWidget *parent)
     : QAbstractScrollArea(parent)
 {
     setFrameShape(QFrame::NoFrame);
+    // the area's own scroll bar keeps the position and takes no room; the scroller drawn is an overlay
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setAutoFillBackground(false);
     setAttribute(Qt::WA_TranslucentBackground);
     viewport()->setAttribute(Qt::WA_TranslucentBackground);
     m_offsets.push_back(0);
+
+    m_scroller = new QScrollBar(Qt::Vertical, this);
+    m_scroller->setObjectName(QStringLiteral("scroller"));
+    m_scroller->setFocusPolicy(Qt::NoFocus);
+    m_scroller->hide();
     // a thin scroller that suits both appearances, as overlay scrollers look
-    verticalScrollBar()->setStyleSheet(QStringLiteral(
+    m_scroller->setStyleSheet(QStringLiteral(
         "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px 1px 2px 1px; }"
         "QScrollBar::handle:vertical { background: rgba(128, 128, 128, 0.45); border-radius: 3px; min-height: 24px; }"
         "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+    QScrollBar *const position = verticalScrollBar();
+    connect(position, &QAbstractSlider::rangeChanged, m_scroller, &QAbstractSlider::setRange);
+    connect(position, &QAbstractSlider::valueChanged, m_scroller, &QAbstractSlider::setValue);
+    connect(m_scroller, &QAbstractSlider::valueChanged, position, &QAbstractSlider::setValue);
+    // it shows while the rows move and hides once they rest
+    m_idle = new QTimer(this);
+    m_idle->setObjectName(QStringLiteral("scrollerIdle"));
+    m_idle->setSingleShot(true);
+    m_idle->setInterval(scrollerRest);
+    connect(position, &QAbstractSlider::valueChanged, this, &TickTableView::showScroller);
+    connect(m_idle, &QTimer::timeout, this, [this] {
+        // not while the pointer holds or rests on it
+        if (m_scroller->isSliderDown() || m_scroller->underMouse()) {
+            m_idle->start();
+            return;
+        }
+        m_scroller->hide();
+    });
+}
+
+void TickTableView::showScroller()
+{
+    if (m_scroller->maximum() <= m_scroller->minimum()) {
+        return;
+    }
+    m_scroller->raise();
+    m_scroller->show();
+    m_idle->start();
+}
+
+void TickTableView::placeScroller()
+{
+    const QRect area = viewport()->geometry();
+    const int width = m_scroller->sizeHint().width();
+    m_scroller->setGeometry(area.right() + 1 - width, area.top(), width, area.height());
 }
 
 TickTableView::~TickTableView()
@@ -94,6 +136,11 @@ void TickTableView::updateScrollBar()
     verticalScrollBar()->setRange(0, std::max(0, total - page));
     verticalScrollBar()->setPageStep(page);
     verticalScrollBar()->setSingleStep(m_rowHeight ? static_cast<int>(*m_rowHeight) : 20);
+    m_scroller->setPageStep(page);
+    m_scroller->setSingleStep(verticalScrollBar()->singleStep());
+    if (m_scroller->maximum() <= m_scroller->minimum()) {
+        m_scroller->hide();
+    }
 }
 
 void TickTableView::releaseRowsFrom(int first)
@@ -248,6 +295,7 @@ void TickTableView::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
     updateScrollBar();
+    placeScroller();
     layoutRows();
 }
 

@@ -1,6 +1,7 @@
 // TickTableView: a virtual list of hosted rows with reused cells, and its row source.
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
@@ -9,6 +10,9 @@
 #include <QAbstractScrollArea>
 #include <QPointer>
 #include <QString>
+
+class QScrollBar;
+class QTimer;
 
 namespace platform
 {
@@ -104,6 +108,11 @@ public:
     /// The rectangle of a row in viewport coordinates.
     QRectF rectOfRow(int row) const;
 
+    /// How long the scroller stays after the rows stopped moving.
+    static constexpr std::chrono::milliseconds scrollerRest{1000};
+    /// The scroller over the rows' right edge: shown while they scroll, hidden when they rest.
+    QScrollBar *scroller() const { return m_scroller; }
+
     /// How often the table reloaded or noted a count change (what tests look at).
     int reloadCount() const { return m_reloads; }
     int noteCount() const { return m_notes; }
@@ -121,6 +130,8 @@ private:
     void updateScrollBar();
     void layoutRows();
     void releaseRowsFrom(int first);
+    void showScroller();
+    void placeScroller();
 
     TickTableSource *m_source = nullptr;
     std::optional<double> m_rowHeight;
@@ -131,6 +142,8 @@ private:
     int m_clicked = -1;
     int m_reloads = 0;
     int m_notes = 0;
+    QScrollBar *m_scroller = nullptr;
+    QTimer *m_idle = nullptr;
 };
 
 } // namespace gantrix

@@ -18,6 +18,7 @@
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/Backdrop.h"
 #include "GantrixUI/glass/GlassBasics.h"
+#include "GantrixUI/glass/SheetSize.h"
 #include "GantrixUI/motion/Motion.h"
 #include "Platform/KeyAdapter.h"
 #include "Platform/QtText.h"
@@ -31,6 +32,8 @@ namespace
 constexpr std::uint16_t escapeKey = 53;
 constexpr std::uint16_t returnKey = 36;
 constexpr std::uint16_t enterKey = 76;
+// the card's width, in either form
+constexpr int sheetWidth = 380;
 
 using platform::qs;
 
@@ -210,7 +213,7 @@ ConfirmSheet::ConfirmSheet(CountedConfirm confirm, std::function<void()> dismiss
     , m_confirm(std::move(confirm))
     , m_dismiss(std::move(dismiss))
 {
-    setFixedWidth(380);
+    setFixedWidth(sheetWidth);
     setAccessibleName(qs(m_confirm.title));
     auto *const column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
@@ -360,12 +363,15 @@ void ConfirmCount::follow()
         fade(layer, 0, 1, Motion::timing(MotionSpec::quick, ReduceMotion::of(this)), [] {});
         return;
     }
-    auto *const dialog = new QDialog(window(), Qt::Dialog | Qt::FramelessWindowHint);
+    // a sheet is a window of its own here: a dialog of this window, titled, of a fixed size
+    auto *const dialog = new QDialog(window(), Qt::Dialog);
     dialog->setWindowModality(Qt::WindowModal);
+    dialog->setWindowTitle(QString::fromStdString((*value)->title));
     auto *const layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(0, 0, 0, 0);
     m_sheet = new ConfirmSheet(**value, dismiss, dialog);
     layout->addWidget(m_sheet);
+    SheetSize::keep(dialog, sheetWidth);
     // a dialog closed by the system counts as cancelled
     connect(dialog, &QDialog::rejected, this, [this, dismiss] {
         if (m_shown) {

@@ -19,6 +19,7 @@
 #include "GantrixUI/foundation/Symbol.h"
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/Backdrop.h"
+#include "GantrixUI/glass/CastShadow.h"
 #include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/motion/Motion.h"
 #include "GantrixUI/motion/MotionParts.h"
@@ -137,32 +138,43 @@ private:
     double m_extra;
 };
 
-/// The round icon: the accent disc with its soft shadow, a faint white rim and the symbol.
+/// The round icon: the accent disc with its soft shadow, a faint white rim and the symbol. The box is the disc's
+/// own 60 points; the shadow falls past it, drawn by the page.
 class IconDisc final : public QWidget
 {
 public:
     explicit IconDisc(std::string symbol)
         : m_symbol(std::move(symbol))
     {
-        setFixedSize(60 + 2 * margin, 60 + 2 * margin);
+        setObjectName(QStringLiteral("icon"));
+        setFixedSize(side, side);
         AccessibleMark::hide(this);
+        CastShadow::cast(this, CastShadow::reach(shadow(ViewEnv::of(this))), [this] {
+            return std::vector<CastShadow::Shape>{{QRectF(rect()), side / 2.0, shadow(ViewEnv::of(this))}};
+        });
     }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         const ViewEnv env = ViewEnv::of(this);
-        const QRectF disc(margin, margin, 60, 60);
+        const QRectF disc(rect());
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        Look::paintShadow(painter, disc, 30, colorShadow(env.accent.top.resolve(env.colorScheme), 0.35, 8, 2));
+        Look::paintShadow(painter, disc, side / 2.0, shadow(env));
         Look::fillAccent(painter, Look::capsule(disc), env.accent, env.colorScheme);
-        Look::strokeInside(painter, disc, 30, 1, QColor::fromRgbF(1, 1, 1, 0.3F));
+        Look::strokeInside(painter, disc, side / 2.0, 1, QColor::fromRgbF(1, 1, 1, 0.3F));
         Symbol::paint(painter, disc.adjusted(17, 17, -17, -17), m_symbol, Ink::onAccent().resolve(env.colorScheme));
     }
 
 private:
-    static constexpr int margin = 16;
+    static constexpr int side = 60;
+
+    static ShadowSpec shadow(const ViewEnv &env)
+    {
+        return colorShadow(env.accent.top.resolve(env.colorScheme), 0.35, 8, 2);
+    }
+
     std::string m_symbol;
 };
 
@@ -416,12 +428,14 @@ void PermissionStep::build()
 {
     const PermissionStepTexts words = texts();
     auto *page = new QVBoxLayout(this);
+    // the page reaches its own edges: whoever holds it gives the margins
+    page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
     // the page's content stays together in the middle of whatever height it is given
     page->addStretch(1);
 
-    // the icon's shadow margin stands in for part of the space above the title
     page->addWidget(new IconDisc(m_content.symbol), 0, Qt::AlignHCenter);
+    page->addSpacing(16);
     m_title = makeLabel(m_content.title, Font::rounded26Bold(), Qt::AlignHCenter);
     m_title->setAccessibleName(qs(m_content.title));
     AccessibleMark::set(m_title, {QAccessible::Heading});
@@ -438,6 +452,7 @@ void PermissionStep::build()
     page->addSpacing(24);
 
     auto *card = new StepsCard;
+    card->setObjectName(QStringLiteral("steps"));
     auto *steps = new QVBoxLayout(card);
     steps->setContentsMargins(0, 0, 0, 0);
     steps->setSpacing(0);

@@ -85,9 +85,9 @@ QString StepDots::accessName() const
 
 QSize StepDots::sizeHint() const
 {
-    // sized for the wide dot, so the row keeps its width while the current step moves
+    // as wide as the dots at rest: the wide one only while a step is current
     double width = 0;
-    for (const double w : widths(m_count, m_current < m_count ? m_current : 0)) {
+    for (const double w : widths(m_count, m_current)) {
         width += w;
     }
     width += spacing * std::max(0, m_count - 1);

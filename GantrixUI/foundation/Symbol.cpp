@@ -60,6 +60,14 @@ constexpr std::array<Row, 37> table{{
     {"xmark.circle.fill", "edit-clear-symbolic"},
 }};
 
+// Filled circles whose theme icon is only the mark inside them: the circle is painted and the mark cut out of it.
+constexpr std::array<std::string_view, 1> circledMarks{"pause.circle.fill"};
+
+bool circledMark(std::string_view symbol)
+{
+    return std::find(circledMarks.begin(), circledMarks.end(), symbol) != circledMarks.end();
+}
+
 QIcon themeIcon(std::string_view name)
 {
     useIconTheme();
@@ -127,6 +135,11 @@ void paintFallback(QPainter &painter, const QRectF &box, std::string_view symbol
     } else if (symbol == "minus") {
         mark.moveTo(3, 8);
         mark.lineTo(13, 8);
+    } else if (starts(symbol, "pause")) {
+        mark.moveTo(6.5, 5.5);
+        mark.lineTo(6.5, 10.5);
+        mark.moveTo(9.5, 5.5);
+        mark.lineTo(9.5, 10.5);
     } else if (starts(symbol, "exclamationmark")) {
         mark.moveTo(8, 4);
         mark.lineTo(8, 9.5);
@@ -195,7 +208,18 @@ QPixmap pixmap(std::string_view symbol, int size, const QColor &color, double sc
     const auto name = iconName(symbol);
     const QIcon icon = name ? themeIcon(*name) : QIcon();
     QPainter painter(&result);
-    if (!icon.isNull()) {
+    if (!icon.isNull() && circledMark(symbol)) {
+        // the circle on the painted grid, the theme's mark cut out of its middle half
+        const QRectF box(QPointF(0, 0), QSizeF(pixels));
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawEllipse(box.adjusted(box.width() / 16, box.height() / 16, -box.width() / 16, -box.height() / 16));
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+        const QRect inner =
+            box.adjusted(box.width() / 4, box.height() / 4, -box.width() / 4, -box.height() / 4).toAlignedRect();
+        painter.drawPixmap(inner, icon.pixmap(inner.size()));
+    } else if (!icon.isNull()) {
         // symbolic icons are single-colour shapes: keep their coverage and paint it in our colour
         painter.drawPixmap(QRect(QPoint(0, 0), pixels), icon.pixmap(pixels));
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,15 @@ struct Render {
 QColor pixelAt(const QWidget &root, const QImage &image, const QWidget &widget, QPointF point);
 /// How far apart two colours are: the sum of the channels' differences.
 int colorDistance(const QColor &a, const QColor &b);
+/// The box, in `root`'s coordinates, of what is drawn in the part `within` of `widget` (its own coordinates; all of
+/// it when empty) and stands out from that part's ground (the colour most of its outline has): the pixels at least
+/// `share` as far from the ground as the farthest one (half: the letters' cores, not their soft edges). None when the
+/// part is one colour.
+std::optional<QRect>
+inkBox(const QWidget &root, const QImage &image, const QWidget &widget, QRect within = {}, double share = 0.5);
+/// What is wrong when two baselines, each the bottom of a box of ink with no descenders (`what` names them), stand
+/// more than 1 apart (empty when nothing is).
+std::string sameBaseline(const std::string &what, std::optional<QRect> first, std::optional<QRect> second);
 /// What is wrong with a one-line `text` too long for its room (empty when nothing is): it and the pieces holding it
 /// must stay inside the stage, and it must end inside its room, cut before its last column (an ellipsis), never
 /// through a letter at the edge.

@@ -211,12 +211,28 @@ std::vector<Render> glassControlRenders()
     list.push_back(render("glass-slider", "disabled", {340, 60}, [](QWidget &s) {
         slider(s, 0.5, true)->setEnabled(false);
     }));
+    // the row is as wide as the dots it draws
+    const auto asWideAsItsDots = [](QWidget &stage, const QImage &image, ColorScheme) -> std::string {
+        const auto *dots = stage.findChild<StepDots *>();
+        // the faint dots count too
+        const std::optional<QRect> ink = dots != nullptr ? inkBox(stage, image, *dots, {}, 0.15) : std::nullopt;
+        if (!ink) {
+            return "no dots drawn";
+        }
+        // the capsules' round ends leave a faint column at either edge
+        if (std::abs(ink->width() - dots->width()) > 2) {
+            return "the row is " + std::to_string(dots->width()) + " wide, its dots " + std::to_string(ink->width());
+        }
+        return "";
+    };
     list.push_back(render("step-dots", "second-of-four", {160, 40}, [](QWidget &s) {
         at(new StepDots(4, 1, &s), 24, 16);
     }));
+    list.back().probe = asWideAsItsDots;
     list.push_back(render("step-dots", "past-the-end", {160, 40}, [](QWidget &s) {
         at(new StepDots(4, 4, &s), 24, 16);
     }));
+    list.back().probe = asWideAsItsDots;
     list.push_back(render("glass-field", "empty", {320, 60}, [](QWidget &s) {
         field(s, {}, "link", GlassField::Kind::plain);
     }));

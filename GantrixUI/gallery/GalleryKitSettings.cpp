@@ -2,8 +2,11 @@
 // named states.
 #include <nlohmann/json.hpp>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QIcon>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
@@ -336,6 +339,36 @@ std::vector<Render> kitSettingsRenders()
     list.push_back(tabOnStage("about-tab", "plain", {560, 820}, false, calls(LoginItem::Status::off, false), [] {
         return about(true);
     }));
+    // each app's name and its "Download" stand on one baseline (read on the letters without descenders)
+    list.back().probe = [](QWidget &stage, const QImage &image, ColorScheme) -> std::string {
+        std::vector<const QAbstractButton *> downloads;
+        for (const QAbstractButton *button : stage.findChildren<QAbstractButton *>()) {
+            if (button->text() == QStringLiteral("Download")) {
+                downloads.push_back(button);
+            }
+        }
+        const std::pair<QString, QString> names[] = {{QStringLiteral("Lumen"), QStringLiteral("Lumen")},
+            {QStringLiteral("Tally"), QStringLiteral("Tall")}};
+        if (downloads.size() != std::size(names)) {
+            return "not one Download per app";
+        }
+        std::string faults;
+        for (std::size_t i = 0; i < downloads.size(); ++i) {
+            const QLabel *name = nullptr;
+            for (const QLabel *label : stage.findChildren<QLabel *>()) {
+                name = label->text() == names[i].first ? label : name;
+            }
+            if (name == nullptr) {
+                return "no name " + names[i].first.toStdString();
+            }
+            const int letters = QFontMetrics(name->font()).horizontalAdvance(names[i].second);
+            const std::string fault = sameBaseline(names[i].first.toStdString() + " and its Download",
+                inkBox(stage, image, *name, QRect(0, 0, letters, name->height())),
+                inkBox(stage, image, *downloads[i]));
+            faults += faults.empty() || fault.empty() ? fault : "; " + fault;
+        }
+        return faults;
+    };
     list.push_back(sheetRender("report", false));
     // the report sits in the desktop's own text field colours: its background inside, its separator around
     list.back().probe = [](QWidget &sheet, const QImage &image, ColorScheme) -> std::string {

@@ -9,6 +9,7 @@
 #include "GantrixUI/controls/ListPieces.h"
 #include "GantrixUI/controls/SuggestionCard.h"
 #include "GantrixUI/controls/TickTable.h"
+#include "GantrixUI/controls/TickTableView.h"
 #include "GantrixUI/flow/AreaSidebar.h"
 #include "GantrixUI/flow/FlowShell.h"
 #include "GantrixUI/foundation/Look.h"
@@ -265,6 +266,23 @@ std::vector<Render> listRenders()
     add("tick-table", "rows", [](ColorScheme scheme) {
         return onStage({360, 240}, scheme, demoTable(&none, true));
     });
+    // at rest the scroller is hidden: the rows' right edge shows only the ground beside it
+    renders.back().probe = [](QWidget &stage, const QImage &image, ColorScheme) -> std::string {
+        const auto *table = stage.findChild<TickTableView *>();
+        if (table == nullptr) {
+            return "no table";
+        }
+        for (int y = 0; y < table->height(); ++y) {
+            const QColor ground = pixelAt(stage, image, *table, QPointF(table->width() - 12, y));
+            for (int x = table->width() - 8; x < table->width(); ++x) {
+                if (colorDistance(pixelAt(stage, image, *table, QPointF(x, y)), ground) > 30) {
+                    return "a scroller is drawn at the rows' edge while they rest (" + std::to_string(x) + ", "
+                        + std::to_string(y) + ")";
+                }
+            }
+        }
+        return "";
+    };
     add("tick-table", "chosen-focused", [](ColorScheme scheme) {
         QWidget *table = demoTable(&chosen, true);
         return onStage({360, 240}, scheme, table, table);
@@ -319,9 +337,19 @@ std::vector<Render> listRenders()
         return onStage({104, 400}, scheme, sidebar, sidebar->tiles()[2]);
     });
 
+    // the title and the size stand on one baseline
+    const auto titleOnTheSizesBaseline = [](QWidget &stage, const QImage &image, ColorScheme) -> std::string {
+        const auto *title = stage.findChild<QWidget *>(QStringLiteral("title"));
+        const auto *size = stage.findChild<QWidget *>(QStringLiteral("size"));
+        if (title == nullptr || size == nullptr) {
+            return "no title or no size";
+        }
+        return sameBaseline("title and size", inkBox(stage, image, *title), inkBox(stage, image, *size));
+    };
     add("suggestion-card", "symbol", [](ColorScheme scheme) {
         return onStage({460, 140}, scheme, new SuggestionCard(demoSuggestion()));
     });
+    renders.back().probe = titleOnTheSizesBaseline;
     add("suggestion-card", "tick-busy", [](ColorScheme scheme) {
         SuggestionCard::Content content = demoSuggestion();
         content.tick = SuggestionCard::Tick{TickState::on, true, std::nullopt, [] {}};
@@ -329,6 +357,7 @@ std::vector<Render> listRenders()
         content.detail.reset();
         return onStage({460, 140}, scheme, new SuggestionCard(content));
     });
+    renders.back().probe = titleOnTheSizesBaseline;
     add("suggestion-card", "disabled-tick", [](ColorScheme scheme) {
         SuggestionCard::Content content = demoSuggestion();
         content.tick = SuggestionCard::Tick{TickState::off, false, std::nullopt, [] {}};

@@ -1,7 +1,9 @@
 // The loop every gallery shares: make each piece, grab it, check the picture and write it.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <string>
 
 #include <QApplication>
@@ -43,6 +45,55 @@ QColor gallery::pixelAt(const QWidget &root, const QImage &image, const QWidget 
 int gallery::colorDistance(const QColor &a, const QColor &b)
 {
     return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+std::optional<QRect>
+gallery::inkBox(const QWidget &root, const QImage &image, const QWidget &widget, QRect within, double share)
+{
+    const QRect part = (within.isEmpty() ? widget.rect() : within).intersected(widget.rect());
+    if (part.isEmpty()) {
+        return std::nullopt;
+    }
+    // the ground is read on the part's outline, where the drawing seldom reaches
+    std::map<QRgb, int> counts;
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+        for (int x = part.left(); x <= part.right(); ++x) {
+            const bool outline = y == part.top() || y == part.bottom() || x == part.left() || x == part.right();
+            counts[pixelAt(root, image, widget, QPointF(x, y)).rgb()] += outline ? 1 : 0;
+        }
+    }
+    const QColor ground(std::max_element(counts.begin(), counts.end(), [](const auto &a, const auto &b) {
+        return a.second < b.second;
+    })->first);
+    int farthest = 0;
+    for (const auto &[rgb, count] : counts) {
+        farthest = std::max(farthest, colorDistance(QColor(rgb), ground));
+    }
+    if (farthest == 0) {
+        return std::nullopt;
+    }
+    QRect box;
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+        for (int x = part.left(); x <= part.right(); ++x) {
+            if (colorDistance(pixelAt(root, image, widget, QPointF(x, y)), ground) >= share * farthest) {
+                box |= QRect(widget.mapTo(&root, QPoint(x, y)), QSize(1, 1));
+            }
+        }
+    }
+    return box;
+}
+
+std::string gallery::sameBaseline(const std::string &what, std::optional<QRect> first, std::optional<QRect> second)
+{
+    if (!first || !second) {
+        return what + ": nothing drawn";
+    }
+    const int apart = second->bottom() - first->bottom();
+    if (std::abs(apart) > 1) {
+        return what + ": baselines " + std::to_string(apart) + " apart (at " + std::to_string(first->bottom()) + " and "
+            + std::to_string(second->bottom()) + ")";
+    }
+    return "";
 }
 
 std::string

@@ -39,8 +39,8 @@ public:
         setCursor(Qt::ArrowCursor);
         setFocusPolicy(Qt::NoFocus);
         const QString name = QString::fromStdString(Copy::Fields::clear(field.toStdString()));
+        // named for assistive technology only: the button carries no tooltip
         setAccessibleName(name);
-        setToolTip(name);
     }
 
 protected:

@@ -192,8 +192,8 @@ void EscapeWindow::resizeEvent(QResizeEvent *event)
 
 void EscapeWindow::mousePressEvent(QMouseEvent *event)
 {
-    // a frameless window moves by dragging its background
-    if (!m_decorated && event->button() == Qt::LeftButton && windowHandle() != nullptr) {
+    // every window moves by dragging its background, with the desktop's title bar or without
+    if (event->button() == Qt::LeftButton && windowHandle() != nullptr) {
         windowHandle()->startSystemMove();
         event->accept();
         return;
@@ -310,13 +310,11 @@ void GlassWindow::show(const QString &title,
         if (!m_resizable) {
             layout->setSizeConstraint(QLayout::SetNoConstraint);
         }
-        // centred on the screen under the pointer; a Wayland compositor places windows itself and does not tell
-        // where the pointer is. Shown again after a close, the window keeps the frame it had.
+        // centred on the screen under the pointer, a little above its middle; a Wayland compositor places windows
+        // itself and does not tell where the pointer is. Shown again after a close, the window keeps its frame.
         if (const QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
             screen != nullptr && !platform::WindowSystem::wayland()) {
-            QRect frame = m_window->geometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            m_window->move(frame.topLeft());
+            m_window->move(centredFrame(m_window->geometry(), screen->availableGeometry()).topLeft());
         }
         connect(m_window, &EscapeWindow::willClose, this, &GlassWindow::closed);
     }
@@ -388,6 +386,15 @@ void GlassWindow::closed()
     if (action) {
         action();
     }
+}
+
+QRect GlassWindow::centredFrame(const QRect &frame, const QRect &available)
+{
+    // across: the middle; down: a third of the room left over above the window, two thirds below it
+    const int x = available.x() + (available.width() - frame.width()) / 2;
+    const int room = available.height() - frame.height();
+    const int y = available.y() + std::max(0, room / 3);
+    return QRect(x, y, frame.width(), frame.height());
 }
 
 std::optional<QRect> GlassWindow::fittedFrame(const QRect &frame, double contentHeight, std::optional<QRect> available)

@@ -27,8 +27,8 @@ struct CloseGate {
 
 /// The window a `GlassWindow` shows: a top-level widget that closes on a plain Escape when told to, asks its gate
 /// before a user's close and tells its owner when it closes. Decorated, it keeps the desktop's title bar; otherwise
-/// it is frameless, painted as glass with its own close button (reached by Tab, never focused as it opens), and moved
-/// by dragging its background.
+/// it is frameless, painted as glass with its own close button (reached by Tab, never focused as it opens). Either
+/// moves by dragging its background.
 class EscapeWindow final : public QWidget
 {
     Q_OBJECT
@@ -120,6 +120,9 @@ public:
     /// Follows a content height: keeps the top edge, stays within the screen's available area.
     void fitHeight(double contentHeight);
 
+    /// Where a new window of `frame`'s size first stands on `available` (top-down): in the middle across, and a
+    /// third of the height left over above it, so it sits a little above the middle; at the top when it is taller.
+    static QRect centredFrame(const QRect &frame, const QRect &available);
     /// The window geometry after fitting `frame` (top-down) to `contentHeight` within `available` (none: no
     /// screen); none when nothing changes (a height not above 0, or within half a point of the frame's).
     static std::optional<QRect> fittedFrame(const QRect &frame, double contentHeight, std::optional<QRect> available);

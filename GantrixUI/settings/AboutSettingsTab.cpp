@@ -17,6 +17,7 @@
 #include "GantrixKit/Copy.h"
 #include "GantrixKit/Formatting.h"
 #include "GantrixUI/foundation/ControlAccess.h"
+#include "GantrixUI/foundation/FirstBaseline.h"
 #include "GantrixUI/foundation/InkLabel.h"
 #include "GantrixUI/foundation/LoginItems.h"
 #include "GantrixUI/foundation/MacCalls.h"
@@ -460,18 +461,22 @@ QWidget *AboutSettingsTab::buildPlain()
         if (const auto offer = config.varibinURL()) {
             centre(link(qs(Copy::Settings::getAllInQuib(product)), offer, callout));
         }
+        const QFont nameFont = sized(body13, 13, QFont::Medium);
         for (const QuibCatalog::App &app : m_others) {
             auto *row = new QWidget;
             auto *line = new QHBoxLayout(row);
             line->setContentsMargins(0, 0, 0, 0);
-            auto *texts = new QVBoxLayout;
-            texts->setSpacing(1);
-            texts->addWidget(new InkLabel(qs(app.name), sized(body13, 13, QFont::Medium), Ink::primary()));
+            auto *lines = new QVBoxLayout;
+            lines->setSpacing(1);
+            lines->addWidget(new InkLabel(qs(app.name), nameFont, Ink::primary()));
             auto *about = new InkLabel(qs(app.line), callout, Ink::secondary());
             about->setWordWrap(true);
-            texts->addWidget(about);
-            line->addLayout(texts, 1);
-            line->addWidget(link(qs(Copy::Settings::download()), app.url, callout), 0, Qt::AlignTop);
+            lines->addWidget(about);
+            // the name and "Download" stand on one baseline
+            const int name = FirstBaseline::of(nameFont);
+            const int download = FirstBaseline::of(callout);
+            FirstBaseline::add(line, lines, download - name, 1);
+            FirstBaseline::add(line, link(qs(Copy::Settings::download()), app.url, callout), name - download);
             column->addWidget(centredIn(row, 380));
         }
     }

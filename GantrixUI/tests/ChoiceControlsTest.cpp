@@ -328,10 +328,37 @@ TEST(StepDots, DrawsTheCurrentStepWideAndNamesIt)
     EXPECT_TRUE(StepDots::widths(0, 0).empty());
 
     StepDots dots(4, 1);
-    EXPECT_EQ(dots.sizeHint(), QSize(22 + 3 * 7 + 3 * 6, 7));
     QAccessibleInterface *element = QAccessible::queryAccessibleInterface(&dots);
     EXPECT_EQ(element->text(QAccessible::Name).toStdString(), Copy::stepOf(2, 4));
     EXPECT_EQ(Copy::stepOf(2, 4), "Step 2 of 4");
     dots.setCurrent(2);
     EXPECT_EQ(element->text(QAccessible::Name).toStdString(), Copy::stepOf(3, 4));
+}
+
+TEST(StepDots, TheRowIsAsWideAsItsDotsAtRest)
+{
+    SeamTestSupport::ensureApplication();
+    struct Case {
+        int count;
+        int current;
+        QSize size;
+    };
+    const Case cases[] = {
+        {4, 1, {22 + 3 * 7 + 3 * 6, 7}},
+        {4, 0, {22 + 3 * 7 + 3 * 6, 7}},
+        // past the end: no wide dot
+        {4, 4, {4 * 7 + 3 * 6, 7}},
+        {1, 0, {22, 7}},
+        {0, 0, {0, 7}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.count) + " dots, current " + std::to_string(c.current));
+        StepDots dots(c.count, c.current);
+        EXPECT_EQ(dots.sizeHint(), c.size);
+        EXPECT_EQ(dots.size(), c.size);
+    }
+    // moving past the last step narrows the row
+    StepDots moving(4, 3);
+    moving.setCurrent(4);
+    EXPECT_EQ(moving.sizeHint(), QSize(46, 7));
 }

@@ -152,7 +152,7 @@ TEST(DangerButton, OpacityAndScaleFollowTheState)
     EXPECT_DOUBLE_EQ(DangerButton::scale(false, false), 1.0);
 }
 
-TEST(ConfirmCount, SheetFormClosedByTheSystemCountsAsCancelled)
+TEST(ConfirmCount, SheetFormIsATitledDialogOfAFixedSizeAndItsCloseCancels)
 {
     SeamTestSupport::ensureApplication();
     QWidget window;
@@ -161,7 +161,11 @@ TEST(ConfirmCount, SheetFormClosedByTheSystemCountsAsCancelled)
     window.resize(500, 400);
     window.show();
     int runs = 0;
-    CountedConfirm(4, "t", "l", "Go", false, [&runs] {
+    std::string words;
+    for (int i = 0; i < 40; ++i) {
+        words += "word ";
+    }
+    CountedConfirm(4, "Delete 4 rules?", words, "Go", false, [&runs] {
         ++runs;
     }).ask(pending);
     ASSERT_NE(host->sheet(), nullptr);
@@ -169,6 +173,13 @@ TEST(ConfirmCount, SheetFormClosedByTheSystemCountsAsCancelled)
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    // a window of its own: titled by the desktop, of a size it keeps, the wrapped line inside it
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Delete 4 rules?"));
+    EXPECT_FALSE(dialog->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
+    EXPECT_EQ(dialog->maximumWidth(), 380);
+    EXPECT_GE(dialog->maximumHeight(), host->sheet()->heightForWidth(380));
+    EXPECT_EQ(dialog->size(), dialog->maximumSize());
     press(host->sheet(), Qt::Key_Return);
     EXPECT_TRUE(pending.value().has_value());
     dialog->reject();

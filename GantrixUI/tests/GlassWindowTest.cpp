@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -306,6 +309,75 @@ TEST(GlassWindow, FittedFrameKeepsTopAndStaysOnScreen)
         EXPECT_EQ(GlassWindow::fittedFrame(c.frame, c.content, available), c.expected);
     }
     EXPECT_EQ(GlassWindow::fittedFrame({0, -500, 10, 10}, 40, std::nullopt), QRect(0, -500, 10, 40));
+}
+
+TEST(GlassWindow, ANewWindowStandsInTheMiddleAcrossAndALittleAboveTheMiddle)
+{
+    const QRect available(0, 30, 1200, 930);
+    struct Case {
+        const char *name;
+        QRect frame;
+        QRect expected;
+    };
+    const Case cases[] = {
+        // 930 - 330 = 600 left over: 200 above, 400 below
+        {"a third of the room above", {0, 0, 400, 330}, {400, 230, 400, 330}},
+        {"as tall as the room: at its top", {500, 500, 200, 930}, {500, 30, 200, 930}},
+        {"taller than the room: at its top", {0, 0, 300, 1000}, {450, 30, 300, 1000}},
+        {"wider than the room: its middle on the room's", {0, 0, 1300, 30}, {-50, 330, 1300, 30}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(GlassWindow::centredFrame(c.frame, available), c.expected);
+    }
+
+    // the window shown for the first time stands there on the screen under the pointer
+    Shown s;
+    GlassWindow glass(false, false);
+    glass.show(QStringLiteral("W"), {}, {}, s.builder(), 400, 300);
+    const QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+    ASSERT_NE(screen, nullptr);
+    const QRect frame = glass.window()->geometry();
+    const QRect room = screen->availableGeometry();
+    EXPECT_EQ(frame.center().x(), room.center().x());
+    EXPECT_LT(frame.center().y(), room.center().y()) << "above the middle";
+    EXPECT_EQ(frame.topLeft(), GlassWindow::centredFrame(QRect(0, 0, 400, 300), room).topLeft());
+}
+
+TEST(GlassWindow, EveryWindowTakesAPressOnItsBackgroundAsADrag)
+{
+    Shown s;
+    struct Case {
+        const char *name;
+        bool decorated;
+        Qt::MouseButton button;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"with the desktop's title bar", true, Qt::LeftButton, true},
+        {"frameless", false, Qt::LeftButton, true},
+        {"the right button moves nothing", true, Qt::RightButton, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        GlassWindow glass(false, false, c.decorated);
+        glass.show(QStringLiteral("W"), {}, {}, s.builder(), 300, 200);
+        EscapeWindow *window = glass.window();
+        ASSERT_EQ(window->frameless(), !c.decorated);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        // a press on the label, which has no use for it: the window behind it starts the move
+        auto *label = window->findChild<QLabel *>();
+        ASSERT_NE(label, nullptr);
+        QMouseEvent press(QEvent::MouseButtonPress,
+            QPointF(5, 5),
+            label->mapToGlobal(QPointF(5, 5)),
+            c.button,
+            c.button,
+            Qt::NoModifier);
+        QApplication::sendEvent(label, &press);
+        EXPECT_EQ(press.isAccepted(), c.taken);
+        glass.close();
+    }
 }
 
 TEST(GlassWindow, FollowsContentHeightUnlessResizable)

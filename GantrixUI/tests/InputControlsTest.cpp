@@ -76,7 +76,9 @@ TEST(GlassField, KindsAndAccessibleNames)
     // each clear button names the field it empties
     EXPECT_EQ(plain.clearButton()->accessibleName(), QStringLiteral("Clear Host"));
     EXPECT_EQ(labelled.clearButton()->accessibleName(), QStringLiteral("Clear Site"));
-    EXPECT_EQ(labelled.clearButton()->toolTip(), QStringLiteral("Clear Site"));
+    // the name is for assistive technology: the button shows no tooltip
+    EXPECT_TRUE(plain.clearButton()->toolTip().isEmpty());
+    EXPECT_TRUE(labelled.clearButton()->toolTip().isEmpty());
     EXPECT_EQ(secure.entry()->echoMode(), QLineEdit::Password);
     EXPECT_TRUE(secure.clearButton()->isVisibleTo(&secure));
     EXPECT_EQ(plain.entry()->echoMode(), QLineEdit::Normal);
@@ -192,6 +194,60 @@ TEST(MenuChip, ItsListOpensOnTheChoiceAndHomeAndEndReachItsEnds)
     QTest::keyClick(&chip, Qt::Key_Down);
     EXPECT_EQ(active, (std::vector<QString>{QStringLiteral("two"), QStringLiteral("three"), QStringLiteral("one")}));
     EXPECT_EQ(selection.get(), QStringLiteral("three"));
+}
+
+TEST(MenuChip, ItsListDrawsEveryDividerItIsGiven)
+{
+    SeamTestSupport::ensureApplication();
+    using Sections = MenuChip::Sections<QString>;
+    const QString a = QStringLiteral("a");
+    const QString b = QStringLiteral("b");
+    struct Case {
+        const char *name;
+        Sections sections;
+        int dividers;
+        int headers;
+    };
+    const std::vector<Case> cases = {
+        {"two sections", {{std::nullopt, {a}}, {std::nullopt, {b}}}, 1, 0},
+        {"an empty section between: two in a row",
+            {{std::nullopt, {a}}, {std::nullopt, {}}, {std::nullopt, {b}}},
+            2,
+            0},
+        {"an empty titled section last: a trailing divider", {{std::nullopt, {a}}, {QStringLiteral("E"), {}}}, 1, 0},
+        {"a titled section after a divider keeps both", {{std::nullopt, {a}}, {QStringLiteral("M"), {b}}}, 1, 1},
+        {"a titled first section keeps its heading", {{QStringLiteral("M"), {a}}, {std::nullopt, {b}}}, 1, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto selection = Binding<QString>::held(a);
+        MenuChip chip(QStringLiteral("Open in"),
+            selection,
+            c.sections,
+            std::function<QString(const QString &)>(same),
+            std::function<bool(const QString &)>([](const QString &) {
+                return false;
+            }));
+        chip.show();
+        int dividers = -1;
+        int headers = -1;
+        QTimer::singleShot(0, &chip, [&] {
+            QMenu *menu = chip.menu();
+            ASSERT_NE(menu, nullptr);
+            dividers = 0;
+            headers = 0;
+            // a divider the list drops has no room of its own
+            for (QAction *action : menu->actions()) {
+                if (action->isSeparator() && !menu->actionGeometry(action).isEmpty()) {
+                    ++(action->text().isEmpty() ? dividers : headers);
+                }
+            }
+            menu->close();
+        });
+        QTest::keyClick(&chip, Qt::Key_Space);
+        EXPECT_EQ(dividers, c.dividers);
+        EXPECT_EQ(headers, c.headers);
+    }
 }
 
 TEST(GlassStepper, StepsAreHeldInsideTheRange)

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QTest>
 
 #include "GantrixUI/controls/AreaSelector.h"
@@ -354,6 +355,94 @@ TEST(AreaSelector, EscapeOrARightClickCancelsOnce)
     });
     EXPECT_EQ(answers, 1);
     EXPECT_TRUE(selector.views().empty());
+}
+
+TEST(AreaSelector, OnlyThePrimaryButtonStartsASelection)
+{
+    SeamTestSupport::ensureApplication();
+    struct Case {
+        const char *name;
+        Qt::MouseButton button;
+        bool starts;
+        bool cancels;
+    };
+    const Case cases[] = {
+        {"left", Qt::LeftButton, true, false},
+        {"middle", Qt::MiddleButton, false, false},
+        {"back", Qt::BackButton, false, false},
+        {"right cancels", Qt::RightButton, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        bool answered = false;
+        AreaSelector selector;
+        selector.pick({QColor(Qt::red), "Drag over an area"}, [&answered](std::optional<ScreenArea::Rect>) {
+            answered = true;
+        });
+        ASSERT_FALSE(selector.views().empty());
+        SelectionView *const view = selector.views().front();
+        const QPointF at(40, 40);
+        QMouseEvent down(QEvent::MouseButtonPress, at, view->mapToGlobal(at), c.button, c.button, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &down);
+        const QPointF to(140, 140);
+        QMouseEvent drag(QEvent::MouseMove, to, view->mapToGlobal(to), Qt::NoButton, c.button, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &drag);
+        if (c.cancels) {
+            EXPECT_FALSE(selector.isPicking());
+        } else {
+            ASSERT_TRUE(selector.isPicking());
+            EXPECT_EQ(selector.views().front()->selection.has_value(), c.starts);
+            // the hint goes only once a drag begins
+            EXPECT_EQ(selector.views().front()->showsHint, !c.starts);
+            selector.cancel();
+        }
+        ASSERT_TRUE(SeamTestSupport::waitUntil([&answered] {
+            return answered;
+        }));
+    }
+}
+
+TEST(FileDropSurface, OnlyADragThatBringsFilesLightsItUp)
+{
+    SeamTestSupport::ensureApplication();
+    FileDrop drop(
+        [](const QUrl &) {
+            return true;
+        },
+        [](const std::vector<QUrl> &) {});
+    FileDropSurface surface(&drop, "folder", "Drop", "line", "refusal", {});
+    surface.resize(300, 200);
+    struct Case {
+        const char *name;
+        QList<QUrl> urls;
+        QString text;
+        bool lit;
+    };
+    const Case cases[] = {
+        {"a file", {file("/tmp/a.json")}, {}, true},
+        {"a file among web links", {QUrl(QStringLiteral("https://example.com/")), file("/tmp/a.json")}, {}, true},
+        {"a web link", {QUrl(QStringLiteral("https://example.com/a.json"))}, {}, false},
+        {"a mail link", {QUrl(QStringLiteral("mailto:someone@example.com"))}, {}, false},
+        {"plain text", {}, QStringLiteral("/tmp/a.json"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QMimeData data;
+        if (!c.urls.isEmpty()) {
+            data.setUrls(c.urls);
+        }
+        if (!c.text.isEmpty()) {
+            data.setText(c.text);
+        }
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        enter.ignore();
+        QCoreApplication::sendEvent(&surface, &enter);
+        EXPECT_EQ(enter.isAccepted(), c.lit);
+        EXPECT_EQ(drop.targeted(), c.lit);
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(&surface, &leave);
+        EXPECT_FALSE(drop.targeted());
+    }
 }
 
 TEST(SelectionView, BadgeAndHintStayEightInsideTheScreen)

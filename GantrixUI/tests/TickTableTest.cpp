@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include "SeamTestSupport.h"
 
@@ -324,4 +325,53 @@ TEST(TickTable, VaryingHeightsPlaceRows)
         std::nullopt));
     EXPECT_EQ(shown.table->rectOfRow(1), QRectF(0, 10, shown.table->viewport()->width(), 50));
     EXPECT_EQ(shown.table->rowAt(65), 2);
+}
+
+TEST(TickTable, TheScrollerShowsWhileTheRowsMoveAndHidesWhenTheyRest)
+{
+    Host host;
+    Shown shown(host.spec(100));
+    const auto scrollers = [&shown] {
+        int visible = 0;
+        for (QScrollBar *bar : shown.table->findChildren<QScrollBar *>()) {
+            visible += bar->isVisibleTo(shown.host.get()) ? 1 : 0;
+        }
+        return visible;
+    };
+    // at rest no scroller shows, and none takes the rows' room
+    EXPECT_EQ(scrollers(), 0);
+    EXPECT_EQ(shown.table->viewport()->width(), shown.table->width());
+
+    // the wheel over the rows scrolls them and brings the scroller
+    QWheelEvent wheel(QPointF(50, 50),
+        shown.table->viewport()->mapToGlobal(QPointF(50, 50)),
+        QPoint(),
+        QPoint(0, -120),
+        Qt::NoButton,
+        Qt::NoModifier,
+        Qt::NoScrollPhase,
+        false);
+    QCoreApplication::sendEvent(shown.table->viewport(), &wheel);
+    EXPECT_GT(shown.table->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(scrollers(), 1);
+
+    shown.table->verticalScrollBar()->setValue(200);
+    ASSERT_EQ(scrollers(), 1);
+    QScrollBar *const scroller = shown.table->scroller();
+    EXPECT_TRUE(scroller->isVisibleTo(shown.host.get()));
+    EXPECT_EQ(scroller->value(), 200);
+    EXPECT_EQ(scroller->geometry().right(), shown.table->viewport()->geometry().right()) << "over the rows' edge";
+    EXPECT_EQ(shown.table->viewport()->width(), shown.table->width());
+    // dragging it scrolls the rows
+    scroller->setValue(400);
+    EXPECT_EQ(shown.table->verticalScrollBar()->value(), 400);
+    EXPECT_TRUE(SeamTestSupport::waitUntil([&] {
+        return scrollers() == 0;
+    })) << "hidden once the rows rest";
+
+    // a list that fits never shows one
+    Host small;
+    Shown few(small.spec(3));
+    few.table->verticalScrollBar()->setValue(10);
+    EXPECT_FALSE(few.table->scroller()->isVisibleTo(few.host.get()));
 }
