@@ -490,8 +490,11 @@ bool SplitIllustration::event(QEvent *event)
     return QWidget::event(event);
 }
 
-void SplitIllustration::paintEvent(QPaintEvent *)
+void SplitIllustration::paintEvent(QPaintEvent *event)
 {
+    // each frame of the marching dashes repaints their small area through this drawing: only the parts that reach
+    // into the area asked for are drawn again
+    const QRectF dirty(event->rect());
     const gantrix::ViewEnv env = gantrix::ViewEnv::of(this);
     const gantrix::ColorScheme scheme = env.colorScheme;
     const Geometry g = geometry();
@@ -505,29 +508,37 @@ void SplitIllustration::paintEvent(QPaintEvent *)
         g.capsule,
         g.capsule.height() / 2,
         gantrix::colorShadow(env.accent.top.resolve(scheme), 0.4, 10, 0));
-    gantrix::Look::fillAccent(painter, gantrix::Look::capsule(g.capsule), env.accent, scheme);
-    const QRectF link(g.capsule.left() + 12, g.capsule.center().y() - 6.5, 13, 13);
-    paintPageSymbol(painter, link, "link", onAccent);
-    painter.setFont(rounded12Semibold());
-    painter.setPen(onAccent);
-    painter.drawText(
-        QRectF(link.right() + 6, g.capsule.top(), g.capsule.right() - 12 - link.right() - 6, g.capsule.height()),
-        Qt::AlignLeft | Qt::AlignVCenter,
-        QString::fromLatin1(exampleHost));
+    if (dirty.intersects(g.capsule)) {
+        gantrix::Look::fillAccent(painter, gantrix::Look::capsule(g.capsule), env.accent, scheme);
+        const QRectF link(g.capsule.left() + 12, g.capsule.center().y() - 6.5, 13, 13);
+        paintPageSymbol(painter, link, "link", onAccent);
+        painter.setFont(rounded12Semibold());
+        painter.setPen(onAccent);
+        painter.drawText(
+            QRectF(link.right() + 6, g.capsule.top(), g.capsule.right() - 12 - link.right() - 6, g.capsule.height()),
+            Qt::AlignLeft | Qt::AlignVCenter,
+            QString::fromLatin1(exampleHost));
+    }
 
     // the split: the branch symbol turned a quarter clockwise
-    painter.save();
-    painter.translate(g.arrow.center());
-    painter.rotate(90);
-    paintPageSymbol(painter,
-        QRectF(-arrowSide / 2, -arrowSide / 2, arrowSide, arrowSide),
-        "arrow.triangle.branch",
-        env.accent.ink.resolve(scheme));
-    painter.restore();
+    if (dirty.intersects(g.arrow)) {
+        painter.save();
+        painter.translate(g.arrow.center());
+        painter.rotate(90);
+        paintPageSymbol(painter,
+            QRectF(-arrowSide / 2, -arrowSide / 2, arrowSide, arrowSide),
+            "arrow.triangle.branch",
+            env.accent.ink.resolve(scheme));
+        painter.restore();
+    }
 
-    // the browsers, the first one marked
+    // the browsers, the first one marked; each card with the shadow around it
+    const QMarginsF cardReach = gantrix::CastShadow::reach(gantrix::GlassCard::shadow(scheme));
     for (std::size_t i = 0; i < g.rows.size(); ++i) {
         const QRectF row = g.rows[i];
+        if (!dirty.intersects(row.marginsAdded(cardReach))) {
+            continue;
+        }
         const bool first = i == 0;
         painter.save();
         painter.setOpacity(rowOpacity(i));

@@ -181,6 +181,8 @@ SettingsRoot::SettingsRoot(BrantleModel &model, Updater *updater, SettingsNav &n
     header->setFixedHeight(headerHeight);
 
     m_scroll = new gantrix::TabScroll;
+    // as wide as the window from the start: each tab is measured at its real width before the window first shows
+    m_scroll->setFixedWidth(windowWidth);
 
     auto *page = new QWidget;
     auto *column = new QVBoxLayout(page);

@@ -1,6 +1,8 @@
 // The settings window: which tab it opens on, what it keeps across closing, and the support report's lines.
 #include <functional>
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QPixmap>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "Brantle/settings/AddProfileSheet.h"
@@ -122,6 +126,96 @@ TEST(SettingsWindow, FollowsTheHeightOfItsTabUpToTheScreensLimit)
             EXPECT_EQ(scroll->height(), static_cast<int>(scroll->measuredHeight()));
             EXPECT_LT(window->height(), capped);
         }
+    }
+}
+
+namespace
+{
+
+/// How a settings window lays out its tab: what its first frame and every later one show.
+struct TabLayout {
+    int window = 0;
+    int tab = 0;
+    int scrolled = 0;
+    int viewport = 0;
+    bool bar = false;
+    bool operator==(const TabLayout &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &out, const TabLayout &l)
+{
+    return out << "window height " << l.window << ", tab " << l.tab << " wide in " << l.scrolled << " of " << l.viewport
+               << (l.bar ? ", with" : ", without") << " a scroll bar";
+}
+
+TabLayout layoutOf(QWidget *window, const SettingsRoot *root)
+{
+    const auto *area = window->findChild<gantrix::TabScroll *>()->findChild<QScrollArea *>();
+    return {window->height(),
+        root->content()->width(),
+        area->widget()->width(),
+        area->viewport()->width(),
+        area->verticalScrollBar()->isVisibleTo(window)};
+}
+
+/// The layout of the settings window at the moment it is first shown, when its first frame is drawn.
+class FirstShow final : public QObject
+{
+public:
+    explicit FirstShow(SettingsWindowController &controller)
+        : m_controller(controller)
+    {
+        QApplication::instance()->installEventFilter(this);
+    }
+    std::optional<TabLayout> layout;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!layout && event->type() == QEvent::Show && watched == m_controller.glass().window()) {
+            layout = layoutOf(m_controller.glass().window(), m_controller.root());
+        }
+        return false;
+    }
+
+private:
+    SettingsWindowController &m_controller;
+};
+
+} // namespace
+
+TEST(SettingsWindow, ItsFirstFrameIsItsFinalLayout)
+{
+    struct Case {
+        const char *label;
+        Tab tab;
+        int rules;
+        bool scrolls;
+    };
+    const std::vector<Case> cases{
+        {"General, taller than the screens allow", Tab::general, 1, true},
+        {"a long list of rules", Tab::rules, 40, true},
+        {"the short Extras tab", Tab::extras, 1, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        SettingsDesktop desktop;
+        desktop.model().editSettings([&c](BrantleSettings &settings) {
+            settings.rules.assign(static_cast<std::size_t>(c.rules), BrantleSettings::starterRules().front());
+            for (Rule &rule : settings.rules) {
+                rule.id = gantrix::Uuid::random();
+            }
+        });
+        SettingsWindowController controller(desktop.model(), nullptr);
+        FirstShow first(controller);
+        controller.show(c.tab);
+        ASSERT_TRUE(first.layout.has_value());
+        SettingsDesktop::settle();
+        const TabLayout later = layoutOf(controller.glass().window(), controller.root());
+        EXPECT_EQ(*first.layout, later);
+        EXPECT_EQ(later.bar, c.scrolls);
+        // the scrolled page fills the room beside the bar, never passing under it
+        EXPECT_EQ(later.scrolled, later.viewport);
     }
 }
 

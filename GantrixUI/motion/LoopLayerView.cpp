@@ -1,6 +1,7 @@
 // LoopLayerView: runs a repeating animation only while it can be seen.
 #include "GantrixUI/motion/LoopLayerView.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QPainter>
@@ -66,12 +67,31 @@ void LoopLayerView::setPaint(Paint paint)
     QWidget::update();
 }
 
+void LoopLayerView::setTravel(std::optional<double> points)
+{
+    m_travel = points;
+}
+
 std::optional<double> LoopLayerView::value() const
 {
-    if (!m_running || !m_loop || !m_driver || m_driver->state() != QAbstractAnimation::Running) {
+    if (!m_running || !m_loop) {
+        return std::nullopt;
+    }
+    if (m_stepper != nullptr) {
+        return m_loop->value(static_cast<double>(m_frame) * m_frameSeconds);
+    }
+    if (!m_driver || m_driver->state() != QAbstractAnimation::Running) {
         return std::nullopt;
     }
     return m_loop->value(m_driver->currentTime() / 1000.0);
+}
+
+std::optional<double> LoopLayerView::frameSeconds() const
+{
+    if (!m_loop || !m_travel || !(*m_travel > 0) || !(m_loop->duration > 0)) {
+        return std::nullopt;
+    }
+    return m_loop->duration / std::max(1.0, std::ceil(*m_travel * contentsScale()));
 }
 
 double LoopLayerView::contentsScale() const
@@ -92,23 +112,22 @@ bool LoopLayerView::mayRun() const
     }
     const QWidget *top = window();
     const QWindow *handle = top->windowHandle();
-    return top->isVisible() && !top->isMinimized() && handle && handle->isExposed();
+    // the view itself shown too: a piece on a page put away in a window still shown moves nothing
+    return isVisible() && top->isVisible() && !top->isMinimized() && handle && handle->isExposed();
 }
 
 void LoopLayerView::reevaluate(bool restart)
 {
     if (restart) {
         m_running = false;
-        delete m_driver;
-        m_driver = nullptr;
+        stopDriver();
         delete m_deadline;
     }
     if (!mayRun()) {
         // the time limit keeps counting while the loop is off: it runs from the first start
         if (m_running) {
             m_running = false;
-            delete m_driver;
-            m_driver = nullptr;
+            stopDriver();
             QWidget::update();
         }
         return;
@@ -118,16 +137,7 @@ void LoopLayerView::reevaluate(bool restart)
     }
     m_running = true;
     if (!Motion::drawsStill()) {
-        m_driver = new QVariantAnimation(this);
-        m_driver->setStartValue(0.0);
-        m_driver->setEndValue(1.0);
-        m_driver->setDuration(
-            std::max(1, static_cast<int>(std::lround(m_loop->duration * (m_loop->autoreverses ? 2 : 1) * 1000))));
-        m_driver->setLoopCount(-1);
-        connect(m_driver, &QVariantAnimation::valueChanged, this, [this] {
-            QWidget::update();
-        });
-        m_driver->start();
+        startDriver();
     }
     if (m_stopsAfter && !m_deadline) {
         m_deadline = new QTimer(this);
@@ -136,6 +146,52 @@ void LoopLayerView::reevaluate(bool restart)
         m_deadline->start(static_cast<int>(std::lround(*m_stopsAfter * 1000)));
     }
     QWidget::update();
+}
+
+void LoopLayerView::startDriver()
+{
+    if (const std::optional<double> frame = frameSeconds()) {
+        m_frameSeconds = *frame;
+        m_frame = 0;
+        m_clock.start();
+        m_stepper = new QTimer(this);
+        m_stepper->setSingleShot(true);
+        m_stepper->setTimerType(Qt::PreciseTimer);
+        connect(m_stepper, &QTimer::timeout, this, &LoopLayerView::step);
+        step();
+        return;
+    }
+    m_driver = new QVariantAnimation(this);
+    m_driver->setStartValue(0.0);
+    m_driver->setEndValue(1.0);
+    m_driver->setDuration(
+        std::max(1, static_cast<int>(std::lround(m_loop->duration * (m_loop->autoreverses ? 2 : 1) * 1000))));
+    m_driver->setLoopCount(-1);
+    connect(m_driver, &QVariantAnimation::valueChanged, this, [this] {
+        QWidget::update();
+    });
+    m_driver->start();
+}
+
+void LoopLayerView::stopDriver()
+{
+    delete m_driver;
+    m_driver = nullptr;
+    delete m_stepper;
+    m_stepper = nullptr;
+}
+
+void LoopLayerView::step()
+{
+    // the frame is read from the clock, so a late tick never slows the loop down; the timer wakes at the next one
+    const double elapsed = static_cast<double>(m_clock.nsecsElapsed()) / 1e9;
+    const auto frame = static_cast<long long>(std::floor(elapsed / m_frameSeconds));
+    if (frame != m_frame) {
+        m_frame = frame;
+        QWidget::update();
+    }
+    const double next = static_cast<double>(m_frame + 1) * m_frameSeconds - elapsed;
+    m_stepper->start(std::max(1, static_cast<int>(std::ceil(next * 1000))));
 }
 
 void LoopLayerView::expire()
@@ -213,6 +269,9 @@ bool LoopLayerView::event(QEvent *event)
         watchWindow();
         reevaluate(false);
         redraw();
+    } else if (event->type() == QEvent::Show || event->type() == QEvent::Hide) {
+        // the view or a parent of it shown or hidden inside its window
+        scheduleReevaluation();
     } else if (event->type() == ViewEnv::changeType() || event->type() == QEvent::ScreenChangeInternal) {
         redraw();
     }

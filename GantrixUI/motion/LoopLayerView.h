@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 
@@ -29,9 +30,9 @@ struct Loop {
     bool operator==(const Loop &) const = default;
 };
 
-/// A click-through view that carries one repeating animation and runs it only while it can be seen: in a window
-/// that is shown, not minimised and exposed, with reduced motion off and before its optional time limit. It redraws
-/// its content for the appearance and the window's pixel scale, never per frame.
+/// A click-through view that carries one repeating animation and runs it only while it can be seen: shown itself, in
+/// a window that is shown, not minimised and exposed, with reduced motion off and before its optional time limit. It
+/// redraws its content for the appearance and the window's pixel scale, never per frame.
 class LoopLayerView final : public QWidget
 {
     Q_OBJECT
@@ -52,6 +53,11 @@ public:
     /// Seconds after its first start after which the loop stops for good; read at the next start.
     std::optional<double> stopsAfter() const { return m_stopsAfter; }
     void setStopsAfter(std::optional<double> seconds) { m_stopsAfter = seconds; }
+    /// How far the loop moves its picture in one pass, in points. Given, the loop is drawn once per device pixel of
+    /// that travel, at evenly spaced moments, instead of at every display frame, and nothing runs in between: a slow
+    /// march looks the same and costs its window a fraction of the frames. Read at the next start.
+    std::optional<double> travel() const { return m_travel; }
+    void setTravel(std::optional<double> points);
     /// The caller's reduced-motion reading; while true nothing runs. Writing the same value does nothing.
     bool reduceMotion() const { return m_reduceMotion; }
     void setReduceMotion(bool reduce);
@@ -89,6 +95,11 @@ private:
     void watchWindow();
     void scheduleReevaluation();
     void expire();
+    void startDriver();
+    void stopDriver();
+    void step();
+    /// The seconds between two frames of a loop with a travel; none for one drawn at every display frame.
+    std::optional<double> frameSeconds() const;
 
     std::optional<Loop> m_loop;
     std::optional<double> m_stopsAfter;
@@ -101,6 +112,12 @@ private:
     QPointer<QWindow> m_watchedHandle;
     bool m_running = false;
     QVariantAnimation *m_driver = nullptr;
+    std::optional<double> m_travel;
+    // a loop with a travel: its timer, its clock and the frame drawn now
+    QTimer *m_stepper = nullptr;
+    QElapsedTimer m_clock;
+    double m_frameSeconds = 0;
+    long long m_frame = 0;
     int m_redraws = 0;
 };
 

@@ -88,7 +88,7 @@ PieceLoops::GlyphPose PieceLoops::glyphPose(std::optional<double> value)
 
 double PieceLoops::dashPhase(std::optional<double> value)
 {
-    return value ? lerp(0, -14, *value) : 0;
+    return value ? lerp(0, -dashPeriod, *value) : 0;
 }
 
 double PieceLoops::checkLineWidth(double d)
@@ -313,6 +313,8 @@ void FlowDashes::refresh()
     if (!view) {
         return;
     }
+    // a march moves its dashes a pixel at a time: drawn once per pixel, not at every display frame
+    view->setTravel(PieceLoops::dashPeriod);
     // a new speed replaces the march and starts it afresh; the same speed leaves it running
     if (view->loop() != march) {
         view->setLoop(march);

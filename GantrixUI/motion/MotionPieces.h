@@ -27,6 +27,8 @@ namespace PieceLoops
 Loop dotPulse();
 /// The glyph's swell: 1.1 s ease-in-out there and back.
 Loop glyphPulse();
+/// How far the dashes move in one march, in points: one whole period of a 3-point dash and an 11-point gap.
+constexpr double dashPeriod = 14;
 /// One march of the dashes over a whole 3 + 11 period at `cyclesPerSecond`, linear; none at 0 or below.
 std::optional<Loop> dashMarch(double cyclesPerSecond);
 
@@ -39,7 +41,7 @@ struct GlyphPose {
     bool operator==(const GlyphPose &) const = default;
 };
 GlyphPose glyphPose(std::optional<double> value);
-/// The dashes' phase at a loop value: 0 down to -14 (one period, marching from the start towards the end).
+/// The dashes' phase at a loop value: 0 down to -`dashPeriod` (marching from the start towards the end).
 double dashPhase(std::optional<double> value);
 
 /// The check's line width on a disc of side `d`: a tenth of it, at least 1.5.

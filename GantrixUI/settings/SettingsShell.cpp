@@ -154,16 +154,30 @@ void TabScroll::measure()
     m_measuring = true;
     const double max = limit();
     int contentHeight = 0;
-    // before the first layout the content's own width is the best guess
-    const int width =
-        testAttribute(Qt::WA_Resized) || !m_content ? m_area->viewport()->width() : m_content->sizeHint().width();
+    // the room beside the bar, from this view's own width (set at once by a layout, where the area inside learns
+    // its size only once shown); before the first layout, unless the width is fixed, the content's own width is the
+    // best guess
+    const auto room = [this](bool bar) {
+        if (!testAttribute(Qt::WA_Resized) && minimumWidth() != maximumWidth() && m_content) {
+            return m_content->sizeHint().width();
+        }
+        return std::max(0, width() - (bar ? m_area->verticalScrollBar()->sizeHint().width() : 0));
+    };
+    int width = room(false);
     if (m_content) {
         contentHeight = std::max(0, heightAt(*m_content, width));
     }
     m_scrolls = contentHeight > max;
+    // the bar is placed now, not on a later turn of the event loop as the area would: the first frame has the
+    // page at the width beside the bar that every later frame has
+    m_area->setVerticalScrollBarPolicy(m_scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    if (m_content && m_scrolls && room(true) != width) {
+        width = room(true);
+        // narrower beside the bar, so taller: still past the limit
+        contentHeight = std::max(0, heightAt(*m_content, width));
+    }
     m_height = contentHeight + (m_scrolls ? scrollPadding : 0);
     m_holderLayout->setContentsMargins(0, 0, 0, m_scrolls ? static_cast<int>(scrollPadding) : 0);
-    m_area->setVerticalScrollBarPolicy(m_scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     m_holder->resize(width, static_cast<int>(m_height));
     const int frame = static_cast<int>(std::round(std::min(max, std::max(m_height, 1.0))));
     if (minimumHeight() != frame || maximumHeight() != frame) {

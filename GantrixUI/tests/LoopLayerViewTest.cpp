@@ -46,6 +46,39 @@ TEST(LoopLayerView, RunsOnlyWhileItsWindowCanBeSeen)
     view.setParent(nullptr);
 }
 
+TEST(LoopLayerView, StopsWhileItOrAParentIsHiddenInAShownWindow)
+{
+    SeamTestSupport::ensureApplication();
+    struct Case {
+        const char *label;
+        bool parent;
+    };
+    const Case cases[] = {
+        {"the view hidden", false},
+        {"the page holding it put away", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        QWidget window;
+        auto *page = new QWidget(&window);
+        auto *view = new LoopLayerView(pulse, false, page);
+        window.show();
+        ASSERT_TRUE(waitUntil([&] {
+            return view->isRunning();
+        }));
+        QWidget *hidden = c.parent ? page : static_cast<QWidget *>(view);
+        hidden->hide();
+        ASSERT_TRUE(waitUntil([&] {
+            return !view->isRunning();
+        }));
+        EXPECT_TRUE(window.isVisible());
+        hidden->show();
+        EXPECT_TRUE(waitUntil([&] {
+            return view->isRunning();
+        }));
+    }
+}
+
 TEST(LoopLayerView, ReducedMotionAndAMissingLoopKeepItStill)
 {
     SeamTestSupport::ensureApplication();

@@ -1,6 +1,9 @@
 // Tests of the motion pieces: loop numbers, still pictures offscreen, dashes, checks, rolling number.
 #include "GantrixUI/motion/MotionPieces.h"
 
+#include <cmath>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -131,6 +134,58 @@ TEST(FlowDashes, ANewRateReplacesTheMarchAndTheSameRateLeavesItAlone)
     dashes->setCyclesPerSecond(0);
     EXPECT_EQ(dashes->loopView()->loop(), std::nullopt);
     EXPECT_FALSE(dashes->loopView()->isRunning()) << "standing dashes";
+}
+
+TEST(FlowDashes, MarchAPixelAtATimeAndDrawOnlyWhenTheyMove)
+{
+    SeamTestSupport::ensureApplication();
+    const LiveMotion live;
+    struct Case {
+        const char *label;
+        QPointF to;
+        double cyclesPerSecond;
+    };
+    const Case cases[] = {
+        {"the first run's split", {1, 0.5}, 1},
+        {"a busy bar's march", {1, 0.5}, 0.8},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        QWidget window;
+        window.resize(60, 20);
+        auto *dashes = new FlowDashes({0, 0.5}, c.to, Qt::blue, c.cyclesPerSecond, 2, &window);
+        dashes->setGeometry(0, 8, 36, 4);
+        window.show();
+        ASSERT_TRUE(waitUntil([&] {
+            return dashes->loopView() != nullptr && dashes->loopView()->isRunning();
+        }));
+        // the phase of every frame drawn: a frame is drawn only when the dashes moved a whole device pixel
+        struct Frames final : QObject {
+            LoopLayerView *view = nullptr;
+            std::vector<double> phases;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::Paint) {
+                    phases.push_back(PieceLoops::dashPhase(view->value()));
+                }
+                return false;
+            }
+        } frames;
+        frames.view = dashes->loopView();
+        frames.view->installEventFilter(&frames);
+        ASSERT_TRUE(waitUntil([&] {
+            return frames.phases.size() >= 4;
+        }));
+        frames.view->removeEventFilter(&frames);
+        const double scale = frames.view->contentsScale();
+        for (std::size_t i = 0; i < frames.phases.size(); ++i) {
+            const double pixels = frames.phases[i] * scale;
+            EXPECT_NEAR(pixels, std::round(pixels), 0.01) << "frame " << i;
+            if (i > 0) {
+                EXPECT_NE(frames.phases[i], frames.phases[i - 1]) << "frame " << i << " drawn without a move";
+            }
+        }
+    }
 }
 
 TEST(CheckDrawView, DrawsItsMarkOnceWithGrowthAndStroke)
