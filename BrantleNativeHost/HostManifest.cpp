@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <array>
+#include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
+#include "BrantleCore/WordsCommands.h"
 #include "GantrixKit/FileIO.h"
 
 namespace fs = std::filesystem;
@@ -80,6 +82,7 @@ constexpr std::string_view manifestsFolder(Family family)
 constexpr fs::perms ownMode = fs::perms::owner_all;
 
 // Makes `folder` and each missing folder above it with the browsers' own mode; those there already stay as they are.
+// A folder that cannot be made fails with why, in the user's words.
 void makeFolders(const fs::path &folder)
 {
     std::error_code ec;
@@ -88,7 +91,7 @@ void makeFolders(const fs::path &folder)
     }
     makeFolders(folder.parent_path());
     if (!fs::create_directory(folder, ec) && ec) {
-        throw fs::filesystem_error("cannot make the folder", folder, ec);
+        throw std::runtime_error(Words::hostFolderNotMade(folder.string(), ec.message()));
     }
     fs::permissions(folder, ownMode, fs::perm_options::replace);
 }
@@ -201,8 +204,11 @@ Outcome install(const std::vector<Folder> &targets, const fs::path &host, const 
             makeFolders(target.path);
             gantrix::writeFileAtomically(file, manifest(target.family, host, allowed));
             outcome.written.push_back(file);
+        } catch (const fs::filesystem_error &error) {
+            // the system's reason, without the library's own words around it
+            outcome.failures.push_back(Words::hostManifestFailure(file.string(), error.code().message()));
         } catch (const std::exception &error) {
-            outcome.failures.push_back(file.string() + ": " + error.what());
+            outcome.failures.push_back(Words::hostManifestFailure(file.string(), error.what()));
         }
     }
     return outcome;

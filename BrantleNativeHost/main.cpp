@@ -75,7 +75,8 @@ int serve()
         std::string error;
         if (!AppHandOff::open(*url, &error)) {
             // the bus's words may carry a terminal's control sequences
-            std::cerr << "brantle-native-host: " << Words::linkNotReached(gantrix::Text::printable(error)) << '\n';
+            std::cerr << "brantle-native-host: "
+                      << Words::linkNotReached(HandOff::appName, gantrix::Text::printable(error)) << '\n';
             status = 1;
         }
     }
@@ -108,41 +109,19 @@ bool hasEntry(std::string_view id)
 
 int installManifests(const std::vector<std::string_view> &options)
 {
-    HostManifest::Allowed allowed;
     bool keepExisting = false;
-    for (std::size_t i = 0; i < options.size(); ++i) {
-        const std::string_view option = options[i];
+    for (const std::string_view option : options) {
         if (option == "--keep-existing") {
             keepExisting = true;
             continue;
         }
-        if ((option == "--chromium-origin" || option == "--firefox-extension") && i + 1 < options.size()) {
-            const std::string value(options[++i]);
-            (option == "--chromium-origin" ? allowed.chromiumOrigins : allowed.firefoxExtensions).push_back(value);
-            continue;
-        }
         std::cerr << "brantle-native-host: " << Words::hostUnknownOption(gantrix::Text::printable(option)) << '\n'
-                  << Words::hostUsage();
+                  << Words::hostUsage(HandOff::appName);
         return 2;
     }
-    for (const auto &origin : allowed.chromiumOrigins) {
-        if (!HostManifest::isChromiumOrigin(origin)) {
-            std::cerr << "brantle-native-host: " << Words::hostNotAnOrigin(gantrix::Text::printable(origin)) << '\n';
-            return 2;
-        }
-    }
-    for (const auto &id : allowed.firefoxExtensions) {
-        if (!HostManifest::isFirefoxExtension(id)) {
-            std::cerr << "brantle-native-host: " << Words::hostNotAFirefoxExtension(gantrix::Text::printable(id))
-                      << '\n';
-            return 2;
-        }
-    }
-    // the extension Brantle ships always, then those the build and the command name for others
-    allowed = HostManifest::merged(
-        HostManifest::merged(HostManifest::shipped(),
-            HostManifest::Allowed{brantle::hostDefaultChromiumOrigins(), brantle::hostDefaultFirefoxExtensions()}),
-        allowed);
+    // the extension Brantle ships always, then those the build names for others
+    const HostManifest::Allowed allowed = HostManifest::merged(HostManifest::shipped(),
+        HostManifest::Allowed{brantle::hostDefaultChromiumOrigins(), brantle::hostDefaultFirefoxExtensions()});
     std::error_code ec;
     const fs::path self = fs::canonical("/proc/self/exe", ec);
     if (ec) {
@@ -178,7 +157,7 @@ int main(int argc, char **argv)
         return installManifests(std::vector<std::string_view>(argv + 2, argv + argc));
     }
     if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
-        std::cout << Words::hostUsage();
+        std::cout << Words::hostUsage(HandOff::appName);
         return 0;
     }
     brantle::AppHandOff::settleSessionBus();

@@ -14,6 +14,8 @@ namespace brantle::HandOff
 /// The application's bundle identifier; the extensions' identifiers are this followed by ".share", ".safari" and
 /// ".widget".
 inline constexpr std::string_view appIdentifier = "com.gantrix.Brantle";
+/// The application's display name, as the extensions' texts name it.
+inline constexpr std::string_view appName = "Brantle";
 
 /// The schemes of links an extension hands over, lower case, in this order.
 inline constexpr std::array<std::string_view, 3> handOffSchemes{"http", "https", "mailto"};

@@ -13,6 +13,7 @@
 
 #include "BrantleCore/WordsCommands.h"
 #include "BrantleShare/AppHandOff.h"
+#include "BrantleShare/HandOff.h"
 #include "BrantleShare/ShareRequest.h"
 #include "GantrixKit/Bundle.h"
 #include "GantrixKit/Text.h"
@@ -70,7 +71,7 @@ int main(int argc, char **argv)
     brantle::ShareRequest::Arguments args =
         brantle::ShareRequest::arguments(std::vector<std::string>(argv + 1, argv + argc));
     if (args.help) {
-        std::cout << brantle::Words::shareHelp();
+        std::cout << brantle::Words::shareHelp(brantle::HandOff::appName);
         return 0;
     }
     std::vector<std::string> items = std::move(args.items);
@@ -84,10 +85,10 @@ int main(int argc, char **argv)
     if (refused != nullptr) {
         switch (*refused) {
         case Refusal::noLink:
-            std::cerr << "brantle-share: " << brantle::Words::shareNoLink() << '\n';
+            std::cerr << "brantle-share: " << brantle::Words::shareNoLink(brantle::HandOff::appName) << '\n';
             break;
         case Refusal::notWebOrMail:
-            std::cerr << "brantle-share: " << brantle::Words::shareNotWebOrMail() << '\n';
+            std::cerr << "brantle-share: " << brantle::Words::shareNotWebOrMail(brantle::HandOff::appName) << '\n';
             break;
         case Refusal::notWritable:
             std::cerr << "brantle-share: " << brantle::Words::shareNotWritable() << '\n';
@@ -100,7 +101,8 @@ int main(int argc, char **argv)
     std::string error;
     if (!brantle::AppHandOff::open(url, &error)) {
         // the bus's words may carry a terminal's control sequences
-        std::cerr << "brantle-share: " << brantle::Words::linkNotReached(gantrix::Text::printable(error)) << '\n';
+        std::cerr << "brantle-share: "
+                  << brantle::Words::linkNotReached(brantle::HandOff::appName, gantrix::Text::printable(error)) << '\n';
         return 1;
     }
     return 0;

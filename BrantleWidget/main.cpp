@@ -31,7 +31,7 @@ int main(int argc, char **argv)
             family = BrantleWidget::Family::medium;
             ++i;
         } else if (arg == "--help" || arg == "-h") {
-            std::cout << Words::widgetHelp();
+            std::cout << Words::widgetHelp(BrantleWidget::displayName);
             return 0;
         } else {
             std::cerr << "brantle-widget: " << Words::widgetUnknownArgument(arg) << '\n'

@@ -171,14 +171,6 @@ std::string openInMail()
     return text("diagnostics.openInMail", "Open in Mail");
 }
 
-std::string copyCaption(const Product &product)
-{
-    return format("diagnostics.copyCaption",
-        "Shows the app version, your computer model and %@'s own log since it last opened, to copy into a support "
-        "request. No names and no file names.",
-        {product.name});
-}
-
 std::string copy()
 {
     return text("diagnostics.copy", "Copy");

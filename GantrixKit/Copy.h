@@ -299,8 +299,6 @@ std::string title();
 std::string lead();
 /// The button that opens the report in the mail program.
 std::string openInMail();
-/// What the report holds when there is no support address to mail it to: it is shown to be copied.
-std::string copyCaption(const Product &product);
 /// "Copy".
 std::string copy();
 /// "Cancel".
@@ -315,7 +313,8 @@ std::string systemField();
 std::string computerField();
 } // namespace Diagnostics
 
-/// Why the desktop did not take a default application: the desktop layer's own reasons, in the user's words.
+/// Why the desktop did not take a default application or an entry: the desktop layer's own reasons, in the user's
+/// words.
 namespace Desktop
 {
 /// "the desktop still opens <scheme> links with <app>", with the list file that overrides the choice when known.
@@ -332,6 +331,12 @@ std::string cannotRead(std::string_view file, std::string_view why);
 std::string cannotWrite(std::string_view file, std::string_view why);
 /// "unknown error": a failure the desktop gave no reason for.
 std::string unknownError();
+/// "not a desktop-file ID: <id>".
+std::string notADesktopId(std::string_view desktopId);
+/// "cannot refresh the desktop database of <folder>: <why>".
+std::string cannotRefreshDatabase(std::string_view folder, std::string_view why);
+/// "it failed": a helper program that ended in failure without a word.
+std::string programFailed();
 } // namespace Desktop
 
 } // namespace Copy

@@ -1,5 +1,5 @@
-// The kit's texts of the desktop layer: why the desktop did not take a default application. Only Linux asks for
-// them, so each English text is already its Linux wording.
+// The kit's texts of the desktop layer: why the desktop did not take a default application or the user's own entry.
+// Only Linux asks for them, so each English text is already its Linux wording.
 #include "GantrixKit/Copy.h"
 
 namespace gantrix::Copy::Desktop
@@ -43,6 +43,21 @@ std::string cannotWrite(std::string_view file, std::string_view why)
 std::string unknownError()
 {
     return text("desktop.unknownError", "unknown error");
+}
+
+std::string notADesktopId(std::string_view desktopId)
+{
+    return format("desktop.notADesktopId", "not a desktop-file ID: %@", {desktopId});
+}
+
+std::string cannotRefreshDatabase(std::string_view folder, std::string_view why)
+{
+    return format("desktop.cannotRefresh", "cannot refresh the desktop database of %@: %@", {folder, why});
+}
+
+std::string programFailed()
+{
+    return text("desktop.programFailed", "it failed");
 }
 
 } // namespace gantrix::Copy::Desktop

@@ -8,6 +8,7 @@
 
 #include <pugixml.hpp>
 
+#include "BrantleCore/WordsDesktop.h"
 #include "GantrixKit/Text.h"
 #include "Platform/PlatformError.h"
 
@@ -284,11 +285,11 @@ gantrix::Expected<std::vector<Item>> parse(std::string_view xml)
     // the default options read no document type and expand no outside entity
     const pugi::xml_parse_result result = document.load_buffer(xml.data(), xml.size(), pugi::parse_default);
     if (!result) {
-        return platformError(std::string("The update feed is not XML: ") + result.description());
+        return platformError(brantle::Words::updateFeedNotXml(result.description()));
     }
     const pugi::xml_node channel = childNamed(childNamed(document, "rss"), "channel");
     if (!channel) {
-        return platformError("The update feed has no RSS channel.");
+        return platformError(brantle::Words::updateFeedNoChannel());
     }
     const std::optional<std::string> channelLink = childText(channel, "link");
     std::vector<Item> items;

@@ -11,6 +11,8 @@
 #include <unistd.h>
 #include <wayland-client.h>
 
+#include "BrantleCore/WordsDesktop.h"
+#include "GantrixKit/OwnerConfig.h"
 #include "Platform/WaylandOffer.h"
 #include "xdg-activation-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
@@ -240,7 +242,8 @@ ClipboardRead read(const std::string &display,
     xdg_surface_add_listener(s.shellSurface, &surfaceListener, &s);
     s.toplevel = xdg_surface_get_toplevel(s.shellSurface);
     xdg_toplevel_add_listener(s.toplevel, &toplevelListener, &s);
-    xdg_toplevel_set_title(s.toplevel, "Brantle Clipboard");
+    const std::string title = brantle::Words::clipboardWindowTitle(gantrix::OwnerConfig::main().product().name);
+    xdg_toplevel_set_title(s.toplevel, title.c_str());
     wl_surface_commit(s.surface);
     if (!WaylandOffer::dispatchUntil(s.display, focusDeadline, [&s] {
             return s.configured;

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "BrantleCore/WordsDesktop.h"
 #include "GantrixKit/Curl.h"
 #include "Platform/PlatformError.h"
 
@@ -41,7 +42,7 @@ gantrix::Expected<std::string> get(const std::string &url, const std::string &us
     const gantrix::Curl *curl = gantrix::Curl::library();
     std::unique_ptr<CURL, EasyFree> handle(curl != nullptr ? curl->easyInit() : nullptr);
     if (!handle) {
-        return platformError("The network library could not start.");
+        return platformError(brantle::Words::fetchNotStarted());
     }
     Body body;
     body.limit = limits.maxBytes;
@@ -65,7 +66,7 @@ gantrix::Expected<std::string> get(const std::string &url, const std::string &us
 
     const CURLcode code = curl->easyPerform(h);
     if (body.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
-        return platformError("The answer from " + url + " is too large.");
+        return platformError(brantle::Words::fetchTooLarge(url));
     }
     if (code != CURLE_OK) {
         return platformError(std::string(message[0] != '\0' ? message : curl->easyStrerror(code)));
@@ -73,7 +74,7 @@ gantrix::Expected<std::string> get(const std::string &url, const std::string &us
     long status = 0;
     curl->easyGetinfo(h, CURLINFO_RESPONSE_CODE, &status);
     if (status < 200 || status > 299) {
-        return platformError(url + " answered with status " + std::to_string(status) + ".");
+        return platformError(brantle::Words::fetchStatus(url, status));
     }
     return std::move(body.bytes);
 }

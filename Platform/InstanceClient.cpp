@@ -9,6 +9,8 @@
 
 #include <gio/gio.h>
 
+#include "BrantleCore/WordsActions.h"
+
 namespace platform::InstanceClient
 {
 
@@ -143,10 +145,10 @@ Outcome forward(const InstanceAddress &address,
     }
     ErrorPtr error(raw);
     if (!bus) {
-        return Outcome{Outcome::Result::notRunning, error ? error->message : "no session bus"};
+        return Outcome{Outcome::Result::notRunning, error ? error->message : brantle::Words::busNoSessionBus()};
     }
     if (!ownDaemon(bus.get())) {
-        return Outcome{Outcome::Result::notRunning, "the session bus is another user's"};
+        return Outcome{Outcome::Result::notRunning, brantle::Words::busAnotherUsers()};
     }
     BusyRetry busy(deadline);
     for (;;) {
@@ -186,7 +188,7 @@ Outcome forward(const InstanceAddress &address,
         if (error) {
             g_dbus_error_strip_remote_error(error.get());
         }
-        const std::string why = error ? error->message : "no reply";
+        const std::string why = error ? error->message : brantle::Words::busNoReply();
         // an instance that quit during the call left nobody to take the links: the caller starts one
         std::optional<std::string> now = nameOwner(bus.get(), address.busName);
         if (now && now->empty()) {

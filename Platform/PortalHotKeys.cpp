@@ -12,6 +12,7 @@
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 
+#include "BrantleCore/WordsSettings.h"
 #include "Platform/KeyAdapter.h"
 
 namespace
@@ -21,6 +22,12 @@ const QString service = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString desktopPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString shortcutsInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
 const QString requestInterface = QStringLiteral("org.freedesktop.portal.Request");
+
+// What the desktop's shortcut settings list for a binding: the clipboard's by the words of its settings row.
+QString description(const std::string &name)
+{
+    return QString::fromStdString(name == "clipboard" ? brantle::Words::clipboardShortcut() : name);
+}
 
 } // namespace
 
@@ -192,7 +199,7 @@ void PortalHotKeys::bindShortcuts()
     QList<PortalShortcut> shortcuts;
     for (const auto &[name, text] : m_bound) {
         shortcuts.append({QString::fromStdString(name),
-            {{QStringLiteral("description"), QString::fromStdString(name)},
+            {{QStringLiteral("description"), description(name)},
                 {QStringLiteral("preferred_trigger"), QString::fromStdString(text)}}});
     }
     ask(QStringLiteral("BindShortcuts"),

@@ -52,7 +52,7 @@ bool BusNode::callerLeft() const
 
 void BusNode::answerCallerLeft()
 {
-    sendErrorReply(QDBusError::Disconnected, QStringLiteral("The caller left before it was answered."));
+    sendErrorReply(QDBusError::Disconnected, QString::fromStdString(brantle::Words::busCallerLeft()));
 }
 
 namespace
@@ -136,7 +136,7 @@ public Q_SLOTS:
         Q_UNUSED(parameter);
         Q_UNUSED(platformData);
         // the desktop entry's actions start the program with their own arguments instead
-        m_node->sendErrorReply(QDBusError::NotSupported, QStringLiteral("This application offers no actions here."));
+        m_node->sendErrorReply(QDBusError::NotSupported, QString::fromStdString(brantle::Words::busNoActions()));
     }
 
 private:

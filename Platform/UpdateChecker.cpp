@@ -8,6 +8,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include "BrantleCore/WordsDesktop.h"
+
 namespace platform
 {
 
@@ -82,7 +84,7 @@ void UpdateChecker::check(bool userStarted)
         } catch (const std::exception &error) {
             result->error = error.what();
         } catch (...) {
-            result->error = "The update feed could not be read.";
+            result->error = brantle::Words::updateFeedUnreadable();
         }
     });
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);

@@ -6,6 +6,7 @@
 
 #include <glib.h>
 
+#include "GantrixKit/Copy.h"
 #include "GantrixKit/FileIO.h"
 #include "Platform/ChildStart.h"
 #include "Platform/ExecLine.h"
@@ -38,14 +39,14 @@ std::string pointedAt(const std::string &entry, const std::string &name, const s
 gantrix::Expected<std::string> install(const std::string &desktopId, const std::string &entry)
 {
     if (desktopId.empty() || desktopId.find('/') != std::string::npos || desktopId.find("..") != std::string::npos) {
-        return platformError("not a desktop-file ID: " + desktopId);
+        return platformError(gantrix::Copy::Desktop::notADesktopId(desktopId));
     }
     const fs::path folder = fs::path(g_get_user_data_dir()) / "applications";
     const fs::path path = folder / (desktopId + ".desktop");
     try {
         gantrix::writeFileAtomically(path, entry);
     } catch (const fs::filesystem_error &error) {
-        return platformError("cannot write " + path.string() + ": " + error.code().message());
+        return platformError(gantrix::Copy::Desktop::cannotWrite(path.string(), error.code().message()));
     }
     gchar *argv[] = {const_cast<gchar *>("update-desktop-database"),
         const_cast<gchar *>("-q"),
@@ -67,9 +68,9 @@ gantrix::Expected<std::string> install(const std::string &desktopId, const std::
             &status,
             &error)
         || !g_spawn_check_wait_status(status, nullptr)) {
-        const std::string why = error ? error->message : "it failed";
+        const std::string why = error ? error->message : gantrix::Copy::Desktop::programFailed();
         g_clear_error(&error);
-        return platformError("cannot refresh the desktop database of " + folder.string() + ": " + why);
+        return platformError(gantrix::Copy::Desktop::cannotRefreshDatabase(folder.string(), why));
     }
     return path.string();
 }

@@ -39,6 +39,7 @@
 #include "BrantleForward/Programs.h"
 #include "GantrixKit/Bundle.h"
 #include "GantrixKit/Log.h"
+#include "GantrixKit/OwnerConfig.h"
 #include "GantrixKit/Text.h"
 #include "GantrixKit/Url.h"
 #include "GantrixUI/glass/DrawnFirstFrame.h"
@@ -246,7 +247,8 @@ int answered(int status)
 // Says why the running instance did not take the links; the program's failing status.
 int notTaken(const std::string &error)
 {
-    say("brantle: " + Words::cliLinksNotTaken(gantrix::Text::printable(error)) + "\n");
+    say("brantle: "
+        + Words::cliLinksNotTaken(gantrix::OwnerConfig::main().product().name, gantrix::Text::printable(error)) + "\n");
     return 1;
 }
 
@@ -505,7 +507,8 @@ int appMain(int argc, char **argv)
             std::cerr << "brantle: " << Words::cliVersionUnknown() << '\n';
             return 1;
         }
-        std::cout << Words::cliVersion(version->get<std::string>()) << '\n';
+        std::cout << Words::cliVersion(gantrix::OwnerConfig::main().product().name, version->get<std::string>())
+                  << '\n';
         return 0;
     }
     if (command.kind == Cli::Command::Kind::usageError) {

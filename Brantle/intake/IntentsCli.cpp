@@ -26,6 +26,7 @@
 #include "BrantleCore/TypedLink.h"
 #include "BrantleCore/WordsCommands.h"
 #include "BrantleForward/Programs.h"
+#include "GantrixKit/OwnerConfig.h"
 #include "GantrixKit/Text.h"
 #include "Platform/Autostart.h"
 #include "Platform/ChildStart.h"
@@ -200,7 +201,7 @@ std::string firstLines(const std::filesystem::path &log, std::uintmax_t offset)
 // else why not.
 std::string ensureRunning(QDBusConnection &bus, const platform::InstanceAddress &address)
 {
-    const std::string didNotStart = Words::cliDidNotStart();
+    const std::string didNotStart = Words::cliDidNotStart(gantrix::OwnerConfig::main().product().name);
     const QString name = QString::fromStdString(address.busName);
     QDBusConnectionInterface *daemon = bus.interface();
     if (daemon == nullptr) {
@@ -245,7 +246,9 @@ std::string ensureRunning(QDBusConnection &bus, const platform::InstanceAddress 
     if (starter->state() == QProcess::NotRunning && log) {
         const std::string first = firstLines(*log, ec ? 0 : offset);
         if (!first.empty()) {
-            return Words::cliCouldNotStart(first, gantrix::Text::printable(log->string()));
+            return Words::cliCouldNotStart(gantrix::OwnerConfig::main().product().name,
+                first,
+                gantrix::Text::printable(log->string()));
         }
     }
     return didNotStart;
@@ -302,7 +305,7 @@ std::string failure(const QDBusMessage &reply)
 {
     const QDBusError::ErrorType type = QDBusError(reply).type();
     if (type == QDBusError::NoReply || type == QDBusError::Timeout || type == QDBusError::TimedOut) {
-        return "brantle: " + Words::cliNoAnswer();
+        return "brantle: " + Words::cliNoAnswer(gantrix::OwnerConfig::main().product().name);
     }
     return printable(reply.errorMessage());
 }
@@ -400,14 +403,14 @@ std::optional<std::string> browserId(std::string_view typed,
 
 std::string helpText()
 {
-    return Words::cliHelp();
+    return Words::cliHelp(gantrix::OwnerConfig::main().product().name);
 }
 
 int run(const Command &command, const platform::InstanceAddress &address, std::ostream &out, std::ostream &err)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        err << Words::cliNoSessionBus() << '\n';
+        err << Words::cliNoSessionBus(gantrix::OwnerConfig::main().product().name) << '\n';
         return 1;
     }
     if (const std::string notRunning = ensureRunning(bus, address); !notRunning.empty()) {
@@ -458,10 +461,6 @@ int run(const Command &command, const platform::InstanceAddress &address, std::o
     }
     if (reply.type() != QDBusMessage::ReplyMessage) {
         err << failure(reply) << '\n';
-        // the instance's text can't know what was typed: say which name matched no browser
-        if (command.browser && reply.errorName().endsWith(QStringLiteral(".Error.NoBrowser"))) {
-            err << Words::cliNoBrowserCalled(gantrix::Text::printable(*command.browser)) << '\n';
-        }
         return 1;
     }
     const QList<QVariant> values = reply.arguments();

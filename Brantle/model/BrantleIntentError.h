@@ -9,6 +9,7 @@
 
 #include "BrantleCore/LaunchPlan.h"
 #include "BrantleCore/WordsActions.h"
+#include "GantrixKit/OwnerConfig.h"
 #include "GantrixKit/Text.h"
 
 namespace brantle
@@ -177,7 +178,8 @@ public:
             return gantrix::Text::printable(name);
         };
         if (const auto *command = std::get_if<NotACommand>(&value)) {
-            return command->needsKey ? Words::commandNeedsKey(command->text) : Words::notACommand(command->text);
+            return command->needsKey ? Words::commandNeedsKey(command->text)
+                                     : Words::notACommand(command->text, gantrix::OwnerConfig::main().product().name);
         }
         if (const auto *bad = std::get_if<NotALinkOrFile>(&value)) {
             return Words::notALinkOrFile(bad->text);
@@ -195,7 +197,7 @@ public:
             return clipboard->reason;
         }
         if (const auto *save = std::get_if<NotSaved>(&value)) {
-            return Words::settingsNotSaved(save->reason);
+            return Words::settingsNotSaved(gantrix::OwnerConfig::main().product().name, save->reason);
         }
         if (const auto *app = std::get_if<NoApp>(&value)) {
             return Words::noAppNamed(shown(app->text));

@@ -152,11 +152,10 @@ void BrantleModel::saveSettingsNow()
 {
     // a broken file whose text could not be kept aside is not written over
     if (m_settingsFileBroken && m_brokenTextNotKept) {
-        throw std::runtime_error("the settings file does not decode and its text could not be copied beside it: "
-            + m_brokenTextNotKept.message());
+        throw std::runtime_error(Words::settingsFileNotCopied(m_brokenTextNotKept.message()));
     }
     if (m_settingsFileBroken || !writeSettings(m_settings)) {
-        throw std::runtime_error("the settings file was changed by something else and cannot be decoded");
+        throw std::runtime_error(Words::settingsFileUndecodable());
     }
     dropPendingSave();
 }

@@ -18,6 +18,7 @@
 #include "BrantleCore/Words.h"
 #include "BrantleCore/WordsDesktop.h"
 #include "BrantleCore/WordsSettings.h"
+#include "GantrixKit/AppContext.h"
 #include "GantrixKit/Bundle.h"
 #include "Platform/AppRegistry.h"
 #include "Platform/UserDesktopEntry.h"
@@ -556,7 +557,8 @@ gantrix::Expected<std::string> DefaultRole::installUserEntry() const
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
     const std::filesystem::path forwarder = self.parent_path() / "brantle";
     if (error || !std::filesystem::is_regular_file(forwarder, error)) {
-        return gantrix::Error{gantrix::ErrorKind::missing, Words::defaultNotInstalled(self.string())};
+        return gantrix::Error{gantrix::ErrorKind::missing,
+            Words::defaultNotInstalled(m_model.context().product().name, self.string())};
     }
     const std::string entry = platform::UserDesktopEntry::pointedAt(brantleDesktopEntry, "brantle", forwarder.string());
     if (const auto &install = m_desktop.installEntry) {

@@ -358,7 +358,7 @@ void ProfileReader::chooseProfileFolder(const std::string &id)
         break;
     case ProfileRead::Kind::missing: {
         // where the list lives, as a user finds it from the home folder
-        std::vector<std::string> parts{"Home"};
+        std::vector<std::string> parts{Words::browserDataFolder()};
         for (const fs::path &part : dataFolderOf(id, browser).lexically_relative(m_model.browserData())) {
             if (!part.empty() && part != "/") {
                 parts.push_back(part.string());

@@ -16,6 +16,7 @@
 #include <QFileSystemWatcher>
 #include <QTimer>
 
+#include "BrantleCore/WordsSettingsFile.h"
 #include "GantrixKit/DecodingError.h"
 #include "GantrixKit/FileIO.h"
 #include "GantrixKit/JSONFileStore.h"
@@ -43,7 +44,7 @@ std::variant<BrantleSettings, SettingsFileProblem> decodeSettingsText(std::strin
     if (gantrix::Json::nestsDeeperThan(text)) {
         return SettingsFileProblem{std::nullopt,
             std::nullopt,
-            "values nest more than " + std::to_string(gantrix::Json::maxNestingDepth) + " levels deep"};
+            Words::settingsFileTooDeep(static_cast<long long>(gantrix::Json::maxNestingDepth))};
     }
     nlohmann::json document;
     try {

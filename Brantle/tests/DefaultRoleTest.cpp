@@ -1,7 +1,10 @@
 // The default-browser role of the model: reading who handles web links, taking kinds over and giving them back.
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
+#include <string>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -13,6 +16,9 @@
 #include "Brantle/tests/AppTestSupport.h"
 #include "Brantle/tests/ModelFixture.h"
 #include "GantrixKit/Log.h"
+
+// Brantle/Resources/com.gantrix.Brantle.desktop, compiled in: the entry installs and Make Default write.
+extern const char *const brantleDesktopEntry;
 
 using namespace brantle;
 using brantle::apptest::Calls;
@@ -438,4 +444,28 @@ TEST_F(DefaultBrowserRole, AFailedMakeDefaultSaysWhyInTheWindowThatAsked)
     owner->findChild<QPushButton *>()->click();
     EXPECT_TRUE(m.status().isBrantle());
     EXPECT_TRUE(reason->isHidden());
+}
+
+TEST(DesktopEntry, ALaunchersOneActionIsPause)
+{
+    // each group of the entry, by its header, with its keys
+    std::map<std::string, std::map<std::string, std::string>> groups;
+    std::istringstream lines(brantleDesktopEntry);
+    std::string group;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with('[') && line.ends_with(']')) {
+            group = line.substr(1, line.size() - 2);
+            groups[group];
+        } else if (const auto equals = line.find('='); !line.starts_with('#') && equals != std::string::npos) {
+            groups[group][line.substr(0, equals)] = line.substr(equals + 1);
+        }
+    }
+    ASSERT_TRUE(groups.contains("Desktop Entry"));
+    // a launcher cannot ask for a link: Pause is all it offers, and no group is left over
+    EXPECT_EQ(groups["Desktop Entry"]["Actions"], "pause;");
+    EXPECT_EQ(groups.size(), 2U);
+    EXPECT_EQ(groups["Desktop Action pause"],
+        (std::map<std::string, std::string>{{"Name", "Pause"},
+            {"Icon", "media-playback-pause-symbolic"},
+            {"Exec", "brantle pause"}}));
 }

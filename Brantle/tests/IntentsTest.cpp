@@ -19,6 +19,7 @@
 #include "Brantle/model/ProfileReader.h"
 #include "Brantle/tests/AppTestSupport.h"
 #include "BrantleCore/WordsRules.h"
+#include "GantrixKit/Bundle.h"
 #include "GantrixKit/Json.h"
 #include "GantrixKit/Log.h"
 #include "Platform/HeldKeys.h"
@@ -262,6 +263,14 @@ TEST(Intents, AChangeThatCannotBeSavedFailsAndIsUndone)
     testsupport::writeText(h.fx.appFolder(), "in the way");
     const BrantleSettings before = h.model().settings();
     gantrix::Log::clearRecent();
+    // the text names the application by the display name of its information
+    struct MainInfo {
+        nlohmann::json saved = gantrix::Bundle::mainInfo();
+        ~MainInfo() { gantrix::Bundle::registerMainInfo(saved); }
+    } const mainInfo;
+    nlohmann::json info = mainInfo.saved.is_object() ? mainInfo.saved : nlohmann::json::object();
+    info["CFBundleDisplayName"] = "Brantle Beta";
+    gantrix::Bundle::registerMainInfo(info);
 
     struct Case {
         const char *label;
@@ -283,7 +292,8 @@ TEST(Intents, AChangeThatCannotBeSavedFailsAndIsUndone)
         const auto error = errorOf(c.action);
         ASSERT_TRUE(error);
         ASSERT_TRUE(std::holds_alternative<BrantleIntentError::NotSaved>(error->value()));
-        EXPECT_TRUE(std::string(error->what()).starts_with("Brantle couldn't save its settings, so nothing changed: "))
+        EXPECT_TRUE(
+            std::string(error->what()).starts_with("Brantle Beta couldn't save its settings, so nothing changed: "))
             << error->what();
         EXPECT_EQ(h.model().settings(), before);
         // the user hears of it where the status item shows notices, and the log says it

@@ -168,16 +168,16 @@ TEST_F(WordsEnglish, TextsFillTheirValues)
             Words::cliNotALinkNoScheme("open", "x"),
             "open: not a link: x (a link starts with its scheme, like https://)"},
         {"cliCouldNotStart",
-            Words::cliCouldNotStart("one\ntwo", "/tmp/log"),
-            "Brantle could not start:\none\ntwo\n(its output is in /tmp/log)"},
+            Words::cliCouldNotStart("B", "one\ntwo", "/tmp/log"),
+            "B could not start:\none\ntwo\n(its output is in /tmp/log)"},
         {"shareLineSkipped",
             Words::shareLineSkipped(3, 70000, "https://a"),
             "line 3 of the input (70000 bytes, starting \"https://a\") is longer than any link and was skipped"},
         {"hostMessageTooLong", Words::hostMessageTooLong(1048576), "it is longer than 1048576 bytes"},
         {"updateAvailable", Words::updateAvailable("B", "2.1"), "B 2.1 is available."},
         {"defaultNotInstalled",
-            Words::defaultNotInstalled("/opt/b/brantle-app"),
-            "Brantle is not installed, and no brantle program lies beside /opt/b/brantle-app"},
+            Words::defaultNotInstalled("B", "/opt/b/brantle-app"),
+            "B is not installed, and no brantle program lies beside /opt/b/brantle-app"},
         {"busNameTooLong", Words::busNameTooLong(5000, 4096), "a name of 5000 characters is longer than 4096"},
         // texts that name nothing only macOS has read as written
         {"honestLimit", Words::honestLimit("B"), "With 1 browser and 1 profile, B has nothing to do."},
@@ -197,6 +197,15 @@ TEST_F(WordsEnglish, TextsFillTheirValues)
             Words::settingsFileBroken("B", "no value"),
             "B can't read its settings file: no value. It keeps its current rules and won't save over the file until "
             "you fix it or change a setting."},
+        {"notACommand", Words::notACommand("x", "B"), "x isn't a command B knows, so nothing was done."},
+        {"settingsNotSaved",
+            Words::settingsNotSaved("B", "full"),
+            "B couldn't save its settings, so nothing changed: full"},
+        {"cliVersion", Words::cliVersion("B", "1.2"), "B 1.2"},
+        {"linkNotReached", Words::linkNotReached("B", "gone"), "the link didn't reach B: gone"},
+        {"handOffNotInstalled",
+            Words::handOffNotInstalled("B", "b.desktop"),
+            "B isn't installed: no desktop entry b.desktop"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -235,11 +244,11 @@ TEST(Words, KeysAreUniqueAndUsePlainPlaceholders)
 
 TEST_F(WordsEnglish, OnlyTheirOwnInterfaceTextsWriteTheProductsName)
 {
-    // every other interface text takes the application's display name as a value, in English and as Linux words it
+    // every other text takes the application's display name as a value, in English and as Linux words it: those of
+    // the command lines and the desktop too
     std::set<std::string_view> naming;
     for (const Words::Entry *entry : everyEntry()) {
-        if ((entry->key.starts_with("ui.") || entry->key.starts_with("why."))
-            && (entry->english.find("Brantle") != std::string_view::npos
+        if ((entry->english.find("Brantle") != std::string_view::npos
                 || Words::text(*entry).find("Brantle") != std::string::npos)) {
             naming.insert(entry->key);
         }
@@ -250,7 +259,10 @@ TEST_F(WordsEnglish, OnlyTheirOwnInterfaceTextsWriteTheProductsName)
             "ui.noRuleBody",
             "ui.scriptDetail",
             "ui.sendLinksHeader",
-            "why.nowhere"}));
+            "why.nowhere",
+            // the actions' own two
+            "intent.notReady",
+            "intent.notASite"}));
 }
 
 TEST(Words, TranslationsKeepEachTextsValues)

@@ -1,10 +1,13 @@
 // Tests of HostManifest: browser folders found, manifests written per family and extension names checked.
 #include "BrantleNativeHost/HostManifest.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string_view>
+#include <system_error>
+#include <vector>
 
 #include <fcntl.h>
 #include <glib.h>
@@ -158,6 +161,23 @@ TEST_F(HostManifestTest, WritesEachFamilysManifestWhereItsBrowsersReadIt)
     EXPECT_FALSE(firefox.contains("allowed_origins"));
 }
 
+TEST_F(HostManifestTest, AManifestThatCannotBeWrittenSaysWhyInTheUsersWords)
+{
+    // a file where the browser keeps its manifests folder
+    installBrowsers({".config/chromium"});
+    std::ofstream(m_home / ".config/chromium/NativeMessagingHosts") << "not a folder";
+    HostManifest::Allowed allowed;
+    allowed.chromiumOrigins = {"chrome-extension://abcdefghijklmnopabcdefghijklmnop/"};
+    const auto outcome =
+        HostManifest::install(HostManifest::folders(m_home, m_home / ".config"), "/opt/b/brantle-native-host", allowed);
+    EXPECT_TRUE(outcome.written.empty());
+    const std::string folder = (m_home / ".config/chromium/NativeMessagingHosts").string();
+    // the system's reason, without the library's own English around it
+    EXPECT_EQ(outcome.failures,
+        std::vector<std::string>{folder + "/com.gantrix.brantle.json: cannot make the folder " + folder + ": "
+            + std::generic_category().message(EEXIST)});
+}
+
 TEST(HostManifest, ChecksExtensionNames)
 {
     struct Case {
@@ -266,15 +286,16 @@ TEST_F(HostManifestTest, TheHostsOwnCommandInstallsManifestsNamingItself)
         std::string said;
     };
     const Refused refused[] = {
-        {{"--install-manifests", "--chromium-origin", "chrome-extension://nope/"},
-            "not an extension origin: chrome-extension://nope/ ("},
         {{"--install-manifests", "--unknown"}, "unknown option --unknown\n"},
         {{"--install-manifests", "--un\x1b]0;owned\x07known\xc2\x9b\nbrantle-native-host: forged\xe2\x80\xae"},
             "unknown option --un\\x1b]0;owned\\x07known\\x9b\\x0abrantle-native-host: forged\\u202e\n"},
-        {{"--install-manifests", "--chromium-origin", "chrome-extension://\x1b[31mred\xc2\x9b\n\xe2\x80\xae/"},
-            "not an extension origin: chrome-extension://\\x1b[31mred\\x9b\\x0a\\u202e/ ("},
-        {{"--install-manifests", "--firefox-extension", "links\xe2\x80\xae@\x1b]0;t\x07x\n"},
-            "not a Firefox extension ID: links\\u202e@\\x1b]0;t\\x07x\\x0a\n"},
+        // the extensions allowed are the shipped one and the build's: none is named at the command line
+        {{"--install-manifests", "--chromium-origin", "chrome-extension://abcdefghijklmnopabcdefghijklmnop/"},
+            "unknown option --chromium-origin\n"},
+        {{"--install-manifests", "--firefox-extension", "links@brantle.example"},
+            "unknown option --firefox-extension\n"},
+        {{"--install-manifests", "--keep-existing", "--firefox-extension", "links@brantle.example"},
+            "unknown option --firefox-extension\n"},
     };
     for (const Refused &r : refused) {
         SCOPED_TRACE(r.said);
@@ -286,7 +307,7 @@ TEST_F(HostManifestTest, TheHostsOwnCommandInstallsManifestsNamingItself)
     }
     EXPECT_FALSE(fs::exists(m_home / ".config/google-chrome/NativeMessagingHosts"));
 
-    // with nothing named, exactly the shipped extension may start the host
+    // exactly the shipped extension may start the host (this build names no other)
     ASSERT_EQ(run({"--install-manifests"}), 0);
     const auto chrome =
         nlohmann::json::parse(readText(m_home / ".config/google-chrome/NativeMessagingHosts/com.gantrix.brantle.json"));
@@ -295,12 +316,6 @@ TEST_F(HostManifestTest, TheHostsOwnCommandInstallsManifestsNamingItself)
         nlohmann::json::parse(readText(m_home / ".mozilla/native-messaging-hosts/com.gantrix.brantle.json"));
     EXPECT_EQ(firefox.at("allowed_extensions"), nlohmann::json(HostManifest::shipped().firefoxExtensions));
 
-    ASSERT_EQ(run({"--install-manifests",
-                  "--chromium-origin",
-                  "chrome-extension://abcdefghijklmnopabcdefghijklmnop/",
-                  "--firefox-extension",
-                  "links@brantle.example"}),
-        0);
     const std::string self = fs::canonical(BRANTLE_HOST_PROGRAM).string();
     for (const char *file : {".config/google-chrome/NativeMessagingHosts/com.gantrix.brantle.json",
              ".mozilla/native-messaging-hosts/com.gantrix.brantle.json"}) {

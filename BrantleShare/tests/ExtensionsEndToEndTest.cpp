@@ -301,19 +301,13 @@ TEST_F(ExtensionsEndToEnd, NativeHostHandsEachMessagesLinkOverFromTheExtension)
 {
     startInstance();
     // the host installs its manifest for the user's browser, which starts the program the manifest names
-    const std::string origin = "chrome-extension://abcdefghijklmnopabcdefghijklmnop/";
+    const std::string origin = "chrome-extension://dapimcdfccdebpoepbgagbbccegbdaep/";
     fs::create_directories(m_root / "config/google-chrome");
-    ASSERT_EQ(run(BRANTLE_HOST_PROGRAM,
-                  {QStringLiteral("--install-manifests"),
-                      QStringLiteral("--chromium-origin"),
-                      QString::fromStdString(origin)})
-                  .status,
-        0);
+    ASSERT_EQ(run(BRANTLE_HOST_PROGRAM, {QStringLiteral("--install-manifests")}).status, 0);
     const auto manifest =
         nlohmann::json::parse(readText(m_root / "config/google-chrome/NativeMessagingHosts/com.gantrix.brantle.json"));
-    // the extension Brantle ships is always allowed, the one named here as well
-    ASSERT_EQ(manifest.at("allowed_origins"),
-        nlohmann::json::array({"chrome-extension://dapimcdfccdebpoepbgagbbccegbdaep/", origin}));
+    // the extension Brantle ships is the one allowed
+    ASSERT_EQ(manifest.at("allowed_origins"), nlohmann::json::array({origin}));
     const std::string host = manifest.at("path").get<std::string>();
 
     const std::string first = "https://ext.example/one?x=1#f";

@@ -250,11 +250,6 @@ std::vector<Keyed> keyedTexts()
             "This is everything the email carries. Nothing is sent until you send it.",
             {}},
         {Copy::Diagnostics::openInMail(), "diagnostics.openInMail", "Open in Mail", {}},
-        {Copy::Diagnostics::copyCaption(product),
-            "diagnostics.copyCaption",
-            "Shows the app version, your computer model and %@'s own log since it last opened, to copy into a "
-            "support request. No names and no file names.",
-            {"Brantle"}},
         {Copy::Diagnostics::copy(), "diagnostics.copy", "Copy", {}},
         {Copy::Diagnostics::cancel(), "diagnostics.cancel", "Cancel", {}},
         {Copy::Diagnostics::systemField(), "diagnostics.field.system", "macOS", {}},
@@ -284,6 +279,12 @@ std::vector<Keyed> keyedTexts()
         {Copy::Desktop::cannotRead("/m", "gone"), "desktop.cannotRead", "cannot read %@: %@", {"/m", "gone"}},
         {Copy::Desktop::cannotWrite("/m", "full"), "desktop.cannotWrite", "cannot write %@: %@", {"/m", "full"}},
         {Copy::Desktop::unknownError(), "desktop.unknownError", "unknown error", {}},
+        {Copy::Desktop::notADesktopId("a/b"), "desktop.notADesktopId", "not a desktop-file ID: %@", {"a/b"}},
+        {Copy::Desktop::cannotRefreshDatabase("/apps", "gone"),
+            "desktop.cannotRefresh",
+            "cannot refresh the desktop database of %@: %@",
+            {"/apps", "gone"}},
+        {Copy::Desktop::programFailed(), "desktop.programFailed", "it failed", {}},
     };
 }
 

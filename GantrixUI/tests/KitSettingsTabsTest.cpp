@@ -454,7 +454,6 @@ TEST(AboutSettingsTab, ShowsSupportOnlyWithAnAddressAndMakesTheReportAtTheClick)
             EXPECT_TRUE(shows(*about.tab, qs(Copy::Settings::privacy(bare.context->product()))));
             // no address to write to: no support card or block at all, and so no way to the report sheet
             EXPECT_FALSE(button(*about.tab, qs(Copy::Diagnostics::button())));
-            EXPECT_FALSE(shows(*about.tab, qs(Copy::Diagnostics::copyCaption(bare.context->product()))));
             EXPECT_FALSE(shows(*about.tab, qs(Copy::Diagnostics::title())));
             // no card at all: the identity block is none
             EXPECT_EQ(about.tab->findChildren<SettingsCard *>().size(), 0U);

@@ -65,6 +65,8 @@ public:
             for (const platform::PortalShortcut &shortcut : asked) {
                 triggers[shortcut.id.toStdString()] =
                     shortcut.properties.value(QStringLiteral("preferred_trigger")).toString().toStdString();
+                m_records.descriptions[shortcut.id.toStdString()] =
+                    shortcut.properties.value(QStringLiteral("description")).toString().toStdString();
                 if (!refuse.contains(shortcut.id.toStdString())) {
                     bound.append(shortcut);
                 }
@@ -93,6 +95,7 @@ public:
         std::vector<QString> sessions;
         std::vector<QString> closed;
         std::vector<std::map<std::string, std::string>> binds; ///< id to preferred trigger, per bind
+        std::map<std::string, std::string> descriptions; ///< id to the description the desktop lists, latest bind
     };
 
     /// A copy of the records.
@@ -202,6 +205,9 @@ TEST_F(PortalHotKeysTest, BindsThroughTheSessionAndReportsWhatThePortalRefused)
     FakePortal::Records seen = m_portal->seen();
     ASSERT_EQ(seen.binds.size(), 1u);
     EXPECT_EQ(seen.binds[0], (std::map<std::string, std::string>{{"clipboard", "CTRL+ALT+k"}, {"other", "LOGO+F1"}}));
+    // the desktop's shortcut settings list the clipboard's binding in the words of its settings row
+    EXPECT_EQ(seen.descriptions,
+        (std::map<std::string, std::string>{{"clipboard", "Open the link on the clipboard"}, {"other", "other"}}));
     ASSERT_EQ(seen.sessions.size(), 1u);
     const QString first = seen.sessions[0];
 

@@ -675,8 +675,8 @@ TEST_F(CliEndToEnd, PauseLinksNeedTheKeyOfThisLaunch)
         {"brantle://pause?key=6F1D1A6E-0000-4000-8000-000000000001",
             Words::commandNeedsKey("\u201Cbrantle://pause?key=6F1D1A6E-0000-4000-8000-000000000001\u201D")},
         {"brantle:open?url=https%3A%2F%2Falpha.example%2F",
-            Words::notACommand("\u201Cbrantle:open?url=https%3A%2F%2Falpha.example%2F\u201D")},
-        {"brantle://nothing", Words::notACommand("\u201Cbrantle://nothing\u201D")},
+            Words::notACommand("\u201Cbrantle:open?url=https%3A%2F%2Falpha.example%2F\u201D", "Brantle")},
+        {"brantle://nothing", Words::notACommand("\u201Cbrantle://nothing\u201D", "Brantle")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.link);
@@ -795,10 +795,8 @@ TEST_F(CliEndToEnd, ListsTheBrowsersAndAddsRules)
 
     const Run missing = run({"new-rule", "--site", "x.example", "--browser", "org.example.Nope"});
     EXPECT_EQ(missing.status, 1);
-    // the typed name is said back, as a browser missing from the list is most often a typo
-    EXPECT_EQ(missing.err,
-        "That browser isn't on this computer.\n"
-        "No browser here is called \"org.example.Nope\". `brantle browsers` lists them.\n");
+    // the action's own answer, and nothing after it
+    EXPECT_EQ(missing.err, "That browser isn't on this computer.\n");
     const Run added = run({"new-rule", "--site", "beta.example", "--browser", "org.example.Beta"});
     EXPECT_EQ(added.status, 0) << added.err;
     EXPECT_FALSE(added.out.empty());
@@ -872,7 +870,7 @@ TEST_F(CliEndToEnd, EachTextOfTheCommandLineStandsAlone)
             std::chrono::milliseconds(clientDeadlineMs));
     };
     const std::string notALink = Words::notALinkOrFile("\u201Cnotalink\u201D");
-    const std::string notACommand = Words::notACommand("\u201Cbrantle://bogus\u201D");
+    const std::string notACommand = Words::notACommand("\u201Cbrantle://bogus\u201D", "Brantle");
 
     // the first process routes the links it was started with and names what it dropped
     m_instanceErrors = m_root / "instance-errors.txt";
@@ -1115,7 +1113,7 @@ TEST_F(CliEndToEnd, AnInstallIntoAnyPrefixRoutesLinksOpenedByTheDesktop)
         const std::string text = readText(entry);
         EXPECT_NE(text.find("\nExec=" + c.program + " %U\n"), std::string::npos) << text;
         EXPECT_NE(text.find("\nTryExec=" + c.program + "\n"), std::string::npos) << text;
-        EXPECT_NE(text.find("\nExec=" + c.program + " resume\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("\nExec=" + c.program + " pause\n"), std::string::npos) << text;
         EXPECT_EQ(runTool("desktop-file-validate", {entry.string()}, env), 0);
         // the folder's database, through which the desktop sees the link kinds, is the installed one
         if (!c.database) {
