@@ -9,6 +9,9 @@
 
 #include <gio/gio.h>
 
+#include "BrantleCore/BusFailure.h"
+#include "BrantleCore/WordsCommands.h"
+
 namespace platform::InstanceClient
 {
 
@@ -113,6 +116,36 @@ bool ownDaemon(GDBusConnection *bus)
     return g_socket_get_family(socket) != G_SOCKET_FAMILY_UNIX || peerIsThisUser(g_socket_get_fd(socket));
 }
 
+// The D-Bus name of the error a call failed with: the answer's, else the one GIO gives its own error.
+std::string errorNameOf(const GError *error)
+{
+    if (g_dbus_error_is_remote_error(error)) {
+        const std::unique_ptr<gchar, TextFree> remote(g_dbus_error_get_remote_error(error));
+        return remote.get();
+    }
+    // GIO's own time-out has no D-Bus name of its own
+    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT)) {
+        return "org.freedesktop.DBus.Error.Timeout";
+    }
+    const std::unique_ptr<gchar, TextFree> encoded(g_dbus_error_encode_gerror(error));
+    return encoded.get();
+}
+
+// Why a call failed: the instance's own words for its own errors, else a sentence of the text tables, never the
+// words of the bus or GIO. GIO does not say who answered, and its callers here send no call the instance refuses as
+// too large (at most a hundred links, of a link's size each), so a LimitsExceeded is the bus's full queue.
+std::string failureOf(GError *error)
+{
+    if (error == nullptr) {
+        return brantle::Words::cliNoAnswer();
+    }
+    if (auto said = brantle::BusFailure::sentence(errorNameOf(error), brantle::BusFailure::From::elsewhere)) {
+        return std::move(*said);
+    }
+    g_dbus_error_strip_remote_error(error);
+    return error->message;
+}
+
 // An instance that is leaving answers so: its object is gone, or it went without an answer. It took nothing.
 bool meansLeaving(const GError *error)
 {
@@ -143,7 +176,8 @@ Outcome forward(const InstanceAddress &address,
     }
     ErrorPtr error(raw);
     if (!bus) {
-        return Outcome{Outcome::Result::notRunning, error ? error->message : "no session bus"};
+        // GIO's words for it would be the library's
+        return Outcome{Outcome::Result::notRunning, brantle::Words::handOffNoSessionBus()};
     }
     if (!ownDaemon(bus.get())) {
         return Outcome{Outcome::Result::notRunning, "the session bus is another user's"};
@@ -182,11 +216,7 @@ Outcome forward(const InstanceAddress &address,
         if (error && isBusy(error.get()) && busy.again()) {
             continue;
         }
-        // the instance's own words, without the bus's name for the error
-        if (error) {
-            g_dbus_error_strip_remote_error(error.get());
-        }
-        const std::string why = error ? error->message : "no reply";
+        const std::string why = failureOf(error.get());
         // an instance that quit during the call left nobody to take the links: the caller starts one
         std::optional<std::string> now = nameOwner(bus.get(), address.busName);
         if (now && now->empty()) {
