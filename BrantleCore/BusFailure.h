@@ -12,7 +12,7 @@ namespace brantle::BusFailure
 enum class From {
     /// the instance's own connection
     instance,
-    /// the bus daemon or the caller's own bus library, or a caller that cannot tell (GIO does not say)
+    /// the bus daemon, or the caller's own bus library (a time-out)
     elsewhere
 };
 

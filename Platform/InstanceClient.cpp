@@ -132,18 +132,65 @@ std::string errorNameOf(const GError *error)
 }
 
 // Why a call failed: the instance's own words for its own errors, else a sentence of the text tables, never the
-// words of the bus or GIO. GIO does not say who answered, and its callers here send no call the instance refuses as
-// too large (at most a hundred links, of a link's size each), so a LimitsExceeded is the bus's full queue.
-std::string failureOf(GError *error)
+// words of the bus or GIO; `sender` answered with the error (empty: GIO here, as for a time-out).
+std::string failureOf(GError *error, const std::string &sender)
 {
     if (error == nullptr) {
         return brantle::Words::cliNoAnswer();
     }
-    if (auto said = brantle::BusFailure::sentence(errorNameOf(error), brantle::BusFailure::From::elsewhere)) {
+    // the instance answers from its unique name, the bus from its own
+    const auto from =
+        sender.starts_with(':') ? brantle::BusFailure::From::instance : brantle::BusFailure::From::elsewhere;
+    if (auto said = brantle::BusFailure::sentence(errorNameOf(error), from)) {
         return std::move(*said);
     }
     g_dbus_error_strip_remote_error(error);
     return error->message;
+}
+
+// How one call to the instance failed: its error and who answered with it.
+struct Failure {
+    ErrorPtr error;
+    std::string sender;
+};
+
+// Calls Activate, or Open with the links, on `destination`; none when it was answered without an error.
+std::optional<Failure> callInstance(GDBusConnection *bus,
+    const char *destination,
+    const std::string &path,
+    const std::vector<std::string> &uris,
+    const Activation &activation,
+    gint timeoutMs)
+{
+    GDBusMessage *call = g_dbus_message_new_method_call(destination,
+        path.c_str(),
+        "org.freedesktop.Application",
+        uris.empty() ? "Activate" : "Open");
+    g_dbus_message_set_body(call, arguments(uris, activation));
+    g_dbus_message_set_flags(call, G_DBUS_MESSAGE_FLAGS_NO_AUTO_START);
+    GError *raw = nullptr;
+    // the whole answer, not only its error: who sent an error tells the instance's words from the bus's
+    GDBusMessage *answer = g_dbus_connection_send_message_with_reply_sync(bus,
+        call,
+        G_DBUS_SEND_MESSAGE_FLAGS_NONE,
+        timeoutMs,
+        nullptr,
+        nullptr,
+        &raw);
+    g_object_unref(call);
+    Failure failure;
+    if (answer != nullptr) {
+        if (g_dbus_message_get_message_type(answer) != G_DBUS_MESSAGE_TYPE_ERROR) {
+            g_object_unref(answer);
+            return std::nullopt;
+        }
+        const gchar *sender = g_dbus_message_get_sender(answer);
+        failure.sender = sender != nullptr ? sender : "";
+        g_dbus_message_to_gerror(answer, &raw);
+        g_object_unref(answer);
+    }
+    failure.error.reset(raw);
+    return failure;
 }
 
 // An instance that is leaving answers so: its object is gone, or it went without an answer. It took nothing.
@@ -190,22 +237,16 @@ Outcome forward(const InstanceAddress &address,
             return Outcome{Outcome::Result::notRunning, {}};
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        raw = nullptr;
-        std::unique_ptr<GVariant, VariantUnref> reply(g_dbus_connection_call_sync(bus.get(),
+        std::optional<Failure> failed = callInstance(bus.get(),
             asked ? asked->c_str() : address.busName.c_str(),
-            address.objectPath.c_str(),
-            "org.freedesktop.Application",
-            uris.empty() ? "Activate" : "Open",
-            arguments(uris, activation),
-            nullptr,
-            G_DBUS_CALL_FLAGS_NO_AUTO_START,
-            static_cast<gint>(std::max<std::chrono::milliseconds::rep>(left.count(), 1)),
-            nullptr,
-            &raw));
-        error.reset(raw);
-        if (reply) {
+            address.objectPath,
+            uris,
+            activation,
+            static_cast<gint>(std::max<std::chrono::milliseconds::rep>(left.count(), 1)));
+        if (!failed) {
             return Outcome{Outcome::Result::handed, {}};
         }
+        error = std::move(failed->error);
         if (error && meansNotRunning(error.get())) {
             // the owner asked left before the call reached it: whoever owns the name now is asked
             if (asked && Clock::now() < deadline) {
@@ -216,7 +257,7 @@ Outcome forward(const InstanceAddress &address,
         if (error && isBusy(error.get()) && busy.again()) {
             continue;
         }
-        const std::string why = failureOf(error.get());
+        const std::string why = failureOf(error.get(), failed->sender);
         // an instance that quit during the call left nobody to take the links: the caller starts one
         std::optional<std::string> now = nameOwner(bus.get(), address.busName);
         if (now && now->empty()) {
