@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "BrantleForward/Programs.h"
+#include "GantrixKit/LogFile.h"
 #include "GantrixKit/Printable.h"
 
 namespace brantle::ColdStart
@@ -115,23 +116,7 @@ int openLog(const std::string &file)
 {
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ignored);
-    // opened without waiting: a pipe or a device put at the name would hold the open (a pipe until someone reads it)
-    const int fd =
-        ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
-    if (fd < 0) {
-        return -1;
-    }
-    struct stat status {
-    };
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || flags < 0
-        || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        ::close(fd);
-        errno = EINVAL;
-        return -1;
-    }
-    ::fchmod(fd, 0600);
-    return fd;
+    return gantrix::LogFile::open(file);
 }
 
 int startDetached(const std::string &application,

@@ -551,6 +551,32 @@ std::optional<std::string> unixSocket(std::string_view entry)
     return std::nullopt;
 }
 
+// Why the call failed: the instance's own words (its error's name only when it says nothing more), but for the bus's
+// own errors this program's words, never the bus's (which name the caller, the call and the bus's limits).
+std::string failureOf(const Message &reply)
+{
+    const std::string &name = reply.errorName;
+    if (reply.sender != busName) {
+        // but for the words of the instance's bus library, for a call no method there took, which repeat the call
+        if (name == "org.freedesktop.DBus.Error.UnknownMethod" || name == "org.freedesktop.DBus.Error.UnknownInterface"
+            || name == "org.freedesktop.DBus.Error.InvalidArgs"
+            || name == "org.freedesktop.DBus.Error.InvalidSignature") {
+            return "it could not take the call";
+        }
+        const auto said = reply.firstString();
+        return said && !said->empty() ? *said : name;
+    }
+    if (name == "org.freedesktop.DBus.Error.LimitsExceeded") {
+        // a flood filled the bus's queue to the instance
+        return "it is too busy to answer; try again shortly";
+    }
+    if (name == "org.freedesktop.DBus.Error.NoReply" || name == "org.freedesktop.DBus.Error.Timeout"
+        || name == "org.freedesktop.DBus.Error.TimedOut") {
+        return "no answer in time";
+    }
+    return "the session bus did not pass the call on";
+}
+
 } // namespace
 
 std::optional<std::string> socketAddress(const std::map<std::string, std::string> &environment)
@@ -678,9 +704,7 @@ Outcome open(const std::string &socket,
             return bus.timedOut ? Outcome{Outcome::Result::failed, "no answer in time"}
                                 : Outcome{Outcome::Result::notRunning, "the session bus closed the connection"};
         }
-        // the instance's own words; the bus's name for the error only when it says nothing more
-        const auto said = reply->firstString();
-        const std::string why = said && !said->empty() ? *said : reply->errorName;
+        const std::string why = failureOf(*reply);
         // an instance that was gone before the call reached it, or is leaving (its object gone, or gone without an
         // answer), took nothing: the links go to the next instance, or to one this process starts once the name is
         // free

@@ -89,7 +89,8 @@ bool start(std::chrono::milliseconds deadline, std::string *error)
     std::unique_ptr<GDBusConnection, ObjectUnref> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
     std::unique_ptr<GError, ErrorFree> failure(raw);
     if (!bus) {
-        setError(error, failure ? failure->message : Words::handOffNoSessionBus());
+        // GIO's words for it would be the library's
+        setError(error, Words::handOffNoSessionBus());
         return false;
     }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <functional>
 #include <mutex>
 
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "GantrixKit/LogFile.h"
 #include "GantrixKit/Text.h"
 
 namespace gantrix
@@ -39,6 +41,13 @@ public:
         if (isTheFile() && size() >= m_maxBytes) {
             setAside();
         }
+    }
+
+    // Runs `between` in each set-aside, between its two steps.
+    void betweenSteps(std::function<void()> between)
+    {
+        const std::lock_guard guard(mutex_);
+        m_betweenSteps = std::move(between);
     }
 
 protected:
@@ -72,6 +81,7 @@ protected:
 private:
     std::optional<std::filesystem::path> m_file;
     std::uintmax_t m_maxBytes = 0;
+    std::function<void()> m_betweenSteps;
 
     // Writes `text`, counting in `written` the bytes that went; 0, or errno of the write that failed.
     static int writeAll(std::string_view text, std::size_t &written)
@@ -125,21 +135,33 @@ private:
             && S_ISREG(named.st_mode) && written.st_dev == named.st_dev && written.st_ino == named.st_ino;
     }
 
-    // The file becomes "<name>.1", replacing the one set aside before, and stderr a new file of the name.
+    // The file becomes "<name>.1", replacing the one set aside before, and stderr a new file of the name; true when
+    // an empty file takes the lines. One that cannot be set aside (a folder at "<name>.1", say) starts afresh, so
+    // it never passes its bound. When the name is no regular file by the time a new one is opened there, the lines
+    // go nowhere from now on, as at a start: nothing waits for what sits at the name, and nothing grows unbounded
+    // under the name set aside.
     bool setAside()
     {
         std::filesystem::path old = *m_file;
         old += ".1";
         if (::rename(m_file->c_str(), old.c_str()) != 0) {
-            return false;
+            return ::ftruncate(STDERR_FILENO, 0) == 0;
         }
-        const int fd = ::open(m_file->c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (m_betweenSteps) {
+            m_betweenSteps();
+        }
+        int fd = LogFile::open(*m_file);
+        const bool opened = fd >= 0;
+        if (!opened) {
+            m_file.reset();
+            fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        }
         if (fd < 0) {
             return false;
         }
         const bool moved = ::dup2(fd, STDERR_FILENO) >= 0;
         ::close(fd);
-        return moved;
+        return opened && moved;
     }
 };
 
@@ -221,6 +243,11 @@ void Log::write(Level level, std::string message) const
 void Log::keepFileUnder(const std::filesystem::path &path, std::uintmax_t maxBytes)
 {
     shared().sink->keepFileUnder(path, maxBytes);
+}
+
+void Log::onSetAside(std::function<void()> between)
+{
+    shared().sink->betweenSteps(std::move(between));
 }
 
 bool Log::enabled(Level level)

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -93,6 +94,9 @@ public:
     /// file takes the lines (an empty `path`: no file is kept so from now on). A line stderr does not take is said once
     /// in the ring, until stderr takes lines again.
     static void keepFileUnder(const std::filesystem::path &path, std::uintmax_t maxBytes);
+    /// Runs `between` in each set-aside, once the file is renamed and before a new one is opened at its name (tests:
+    /// what another program may put there meanwhile); empty: nothing.
+    static void onSetAside(std::function<void()> between);
     /// The ring's entries, oldest first, optionally only those of one subsystem.
     static std::vector<Entry> recentEntries(const std::optional<std::string> &subsystem = std::nullopt);
     /// The ring's lines of one subsystem, oldest first, each "HH:mm:ss category: message" in local time.

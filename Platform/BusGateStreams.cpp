@@ -28,6 +28,19 @@ constexpr std::string_view limitsExceeded = "org.freedesktop.DBus.Error.LimitsEx
 
 } // namespace
 
+GateLimits::Kind GateLimits::kindOf(const std::optional<std::string> &interface,
+    const std::optional<std::string> &member) const
+{
+    // the bus delivers a call without an interface as well, and the client runs the member it names
+    const auto runs = [&](const std::string &named, const std::string &method) {
+        return !method.empty() && member == method && (!interface || *interface == named);
+    };
+    if (runs(sharedInterface, sharedMember)) {
+        return Kind::shared;
+    }
+    return runs(wideInterface, wideMember) ? Kind::wide : Kind::ordinary;
+}
+
 GateStreams::GateStreams(GateLimits limits)
     : m_limits(std::move(limits))
 {
@@ -252,9 +265,9 @@ void GateStreams::lookAtCall()
     const BusFrame::Fields fields =
         BusFrame::fieldsOf(header, std::string_view(m_down.pending).substr(BusFrame::fixedSize));
     const std::uint64_t cost = header.size() + perCall;
-    const bool wide = fields.interface == m_limits.wideInterface && fields.member == m_limits.wideMember;
-    const bool shared = !m_limits.sharedMember.empty() && fields.interface == m_limits.sharedInterface
-        && fields.member == m_limits.sharedMember;
+    const GateLimits::Kind kind = m_limits.kindOf(fields.interface, fields.member);
+    const bool wide = kind == GateLimits::Kind::wide;
+    const bool shared = kind == GateLimits::Kind::shared;
     const std::uint64_t limit = wide ? m_limits.message
         : shared                     ? std::min({m_limits.call, m_limits.message, m_limits.small})
                                      : std::min(m_limits.call, m_limits.message);

@@ -17,6 +17,13 @@ namespace platform
 
 /// What the bus gate lets in from the bus.
 struct GateLimits {
+    /// What a call is to the gate, by the method it runs.
+    enum class Kind {
+        ordinary,
+        wide,
+        shared
+    };
+
     /// The largest message.
     std::uint64_t message = 0;
     /// The largest call unless it is `wideMember` of `wideInterface`, which may take `message`.
@@ -39,6 +46,10 @@ struct GateLimits {
     std::string sharedInterface;
     std::string sharedMember;
     std::uint64_t sharedWaiting = 0;
+
+    /// What a call of `member` of `interface` is. A call that names no interface runs the member of whichever
+    /// interface of the client has it (no two of them have a member of the same name), so it counts as that member.
+    Kind kindOf(const std::optional<std::string> &interface, const std::optional<std::string> &member) const;
 };
 
 /// The two streams between a client and the bus. First the authentication's lines pass both ways, except the

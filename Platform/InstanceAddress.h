@@ -16,6 +16,9 @@ struct InstanceAddress {
     /// The object path of its interfaces ("/com/gantrix/Brantle").
     std::string objectPath;
 
+    /// The name the running instance goes by in what its callers say of it.
+    static constexpr std::string_view appName = "Brantle";
+
     /// The environment variable that names another bus name, honoured only in a desktop test run
     /// (GANTRIX_TEST_DESKTOP exactly "1"), so that tests running side by side do not meet.
     static constexpr std::string_view testBusNameVariable = "GANTRIX_TEST_BUS_NAME";

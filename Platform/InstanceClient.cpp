@@ -9,7 +9,9 @@
 
 #include <gio/gio.h>
 
+#include "BrantleCore/BusFailure.h"
 #include "BrantleCore/WordsActions.h"
+#include "BrantleCore/WordsCommands.h"
 
 namespace platform::InstanceClient
 {
@@ -115,6 +117,83 @@ bool ownDaemon(GDBusConnection *bus)
     return g_socket_get_family(socket) != G_SOCKET_FAMILY_UNIX || peerIsThisUser(g_socket_get_fd(socket));
 }
 
+// The D-Bus name of the error a call failed with: the answer's, else the one GIO gives its own error.
+std::string errorNameOf(const GError *error)
+{
+    if (g_dbus_error_is_remote_error(error)) {
+        const std::unique_ptr<gchar, TextFree> remote(g_dbus_error_get_remote_error(error));
+        return remote.get();
+    }
+    // GIO's own time-out has no D-Bus name of its own
+    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT)) {
+        return "org.freedesktop.DBus.Error.Timeout";
+    }
+    const std::unique_ptr<gchar, TextFree> encoded(g_dbus_error_encode_gerror(error));
+    return encoded.get();
+}
+
+// Why a call failed: the instance's own words for its own errors, else a sentence of the text tables, never the
+// words of the bus or GIO; `sender` answered with the error (empty: GIO here, as for a time-out).
+std::string failureOf(GError *error, const std::string &sender)
+{
+    if (error == nullptr) {
+        return brantle::Words::cliNoAnswer(InstanceAddress::appName);
+    }
+    // the instance answers from its unique name, the bus from its own
+    const auto from =
+        sender.starts_with(':') ? brantle::BusFailure::From::instance : brantle::BusFailure::From::elsewhere;
+    if (auto said = brantle::BusFailure::sentence(errorNameOf(error), from, InstanceAddress::appName)) {
+        return std::move(*said);
+    }
+    g_dbus_error_strip_remote_error(error);
+    return error->message;
+}
+
+// How one call to the instance failed: its error and who answered with it.
+struct Failure {
+    ErrorPtr error;
+    std::string sender;
+};
+
+// Calls Activate, or Open with the links, on `destination`; none when it was answered without an error.
+std::optional<Failure> callInstance(GDBusConnection *bus,
+    const char *destination,
+    const std::string &path,
+    const std::vector<std::string> &uris,
+    const Activation &activation,
+    gint timeoutMs)
+{
+    GDBusMessage *call = g_dbus_message_new_method_call(destination,
+        path.c_str(),
+        "org.freedesktop.Application",
+        uris.empty() ? "Activate" : "Open");
+    g_dbus_message_set_body(call, arguments(uris, activation));
+    g_dbus_message_set_flags(call, G_DBUS_MESSAGE_FLAGS_NO_AUTO_START);
+    GError *raw = nullptr;
+    // the whole answer, not only its error: who sent an error tells the instance's words from the bus's
+    GDBusMessage *answer = g_dbus_connection_send_message_with_reply_sync(bus,
+        call,
+        G_DBUS_SEND_MESSAGE_FLAGS_NONE,
+        timeoutMs,
+        nullptr,
+        nullptr,
+        &raw);
+    g_object_unref(call);
+    Failure failure;
+    if (answer != nullptr) {
+        if (g_dbus_message_get_message_type(answer) != G_DBUS_MESSAGE_TYPE_ERROR) {
+            g_object_unref(answer);
+            return std::nullopt;
+        }
+        const gchar *sender = g_dbus_message_get_sender(answer);
+        failure.sender = sender != nullptr ? sender : "";
+        g_dbus_message_to_gerror(answer, &raw);
+        g_object_unref(answer);
+    }
+    failure.error.reset(raw);
+    return failure;
+}
+
 // An instance that is leaving answers so: its object is gone, or it went without an answer. It took nothing.
 bool meansLeaving(const GError *error)
 {
@@ -145,7 +224,8 @@ Outcome forward(const InstanceAddress &address,
     }
     ErrorPtr error(raw);
     if (!bus) {
-        return Outcome{Outcome::Result::notRunning, error ? error->message : brantle::Words::busNoSessionBus()};
+        // GIO's words for it would be the library's
+        return Outcome{Outcome::Result::notRunning, brantle::Words::handOffNoSessionBus()};
     }
     if (!ownDaemon(bus.get())) {
         return Outcome{Outcome::Result::notRunning, brantle::Words::busAnotherUsers()};
@@ -158,22 +238,16 @@ Outcome forward(const InstanceAddress &address,
             return Outcome{Outcome::Result::notRunning, {}};
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        raw = nullptr;
-        std::unique_ptr<GVariant, VariantUnref> reply(g_dbus_connection_call_sync(bus.get(),
+        std::optional<Failure> failed = callInstance(bus.get(),
             asked ? asked->c_str() : address.busName.c_str(),
-            address.objectPath.c_str(),
-            "org.freedesktop.Application",
-            uris.empty() ? "Activate" : "Open",
-            arguments(uris, activation),
-            nullptr,
-            G_DBUS_CALL_FLAGS_NO_AUTO_START,
-            static_cast<gint>(std::max<std::chrono::milliseconds::rep>(left.count(), 1)),
-            nullptr,
-            &raw));
-        error.reset(raw);
-        if (reply) {
+            address.objectPath,
+            uris,
+            activation,
+            static_cast<gint>(std::max<std::chrono::milliseconds::rep>(left.count(), 1)));
+        if (!failed) {
             return Outcome{Outcome::Result::handed, {}};
         }
+        error = std::move(failed->error);
         if (error && meansNotRunning(error.get())) {
             // the owner asked left before the call reached it: whoever owns the name now is asked
             if (asked && Clock::now() < deadline) {
@@ -184,11 +258,7 @@ Outcome forward(const InstanceAddress &address,
         if (error && isBusy(error.get()) && busy.again()) {
             continue;
         }
-        // the instance's own words, without the bus's name for the error
-        if (error) {
-            g_dbus_error_strip_remote_error(error.get());
-        }
-        const std::string why = error ? error->message : brantle::Words::busNoReply();
+        const std::string why = failureOf(error.get(), failed->sender);
         // an instance that quit during the call left nobody to take the links: the caller starts one
         std::optional<std::string> now = nameOwner(bus.get(), address.busName);
         if (now && now->empty()) {

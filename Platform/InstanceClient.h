@@ -99,7 +99,8 @@ struct Outcome {
         failed,
     };
     Result result = Result::notRunning;
-    /// Why it failed, in the bus's words; empty otherwise.
+    /// Why it failed: the instance's own words for its own errors, else a sentence of the text tables, never the
+    /// words of the bus or its library; empty otherwise.
     std::string error;
 
     bool operator==(const Outcome &) const = default;

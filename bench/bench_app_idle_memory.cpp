@@ -391,18 +391,7 @@ int floodOnce(const std::string &address,
     const int fd = g_socket_get_fd(g_socket_connection_get_socket(G_SOCKET_CONNECTION(stream)));
     // GIO keeps its sockets from blocking; this connection waits on each read and write
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    std::string uid;
-    for (const char digit : std::to_string(::getuid())) {
-        static constexpr char hex[] = "0123456789abcdef";
-        uid += hex[static_cast<unsigned char>(digit) >> 4];
-        uid += hex[static_cast<unsigned char>(digit) & 15];
-    }
-    GDBusMessage *hello = g_dbus_message_new_method_call("org.freedesktop.DBus",
-        "/org/freedesktop/DBus",
-        "org.freedesktop.DBus",
-        "Hello");
-    g_dbus_message_set_serial(hello, 1);
-    std::string start = std::string(1, '\0') + "AUTH EXTERNAL " + uid + "\r\nBEGIN\r\n" + testsupport::bytesOf(hello);
+    const std::string start = testsupport::loginBytes();
     int answered = 0;
     if (sendAll(fd, start)) {
         for (int i = 0; i < calls; ++i) {

@@ -325,15 +325,17 @@ int runInstance(int argc,
         &platform::SingleInstance::opened,
         &delegate,
         [&intake, &instance](const platform::InstanceCall &call) {
-            // measured before the sender is looked up: a caller past its room costs as little as can be
-            if (!intake.hasRoomFor(call.sender, call.uris.size())) {
-                instance.node()->sendErrorReply(QString::fromLatin1(platform::InstanceClient::busyError.data(),
-                                                    platform::InstanceClient::busyError.size()),
-                    QString::fromStdString(Words::busBusy()));
-                return;
-            }
-            // the caller waits for the reply, so its process is still there to be looked at
             try {
+                // a call that can never fit is told why at once, never to try again
+                LinkIntake::refuseTooMany(call.uris.size());
+                // measured before the sender is looked up: a caller past its room costs as little as can be
+                if (!intake.hasRoomFor(call.sender, call.uris.size())) {
+                    instance.node()->sendErrorReply(QString::fromLatin1(platform::InstanceClient::busyError.data(),
+                                                        platform::InstanceClient::busyError.size()),
+                        QString::fromStdString(Words::busBusy()));
+                    return;
+                }
+                // the caller waits for the reply, so its process is still there to be looked at
                 intake.openArrived(call.uris, intake.senderOf(call.senderPid, call.sender), call.activation);
             } catch (const BrantleIntentError &refused) {
                 IntentsBus::refuse(*instance.node(), refused);

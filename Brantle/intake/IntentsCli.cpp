@@ -23,6 +23,7 @@
 #include "Brantle/intake/BackgroundLog.h"
 #include "Brantle/intake/IntentsBus.h"
 #include "Brantle/model/DefaultHandlerSeam.h"
+#include "BrantleCore/BusFailure.h"
 #include "BrantleCore/TypedLink.h"
 #include "BrantleCore/WordsCommands.h"
 #include "BrantleForward/Programs.h"
@@ -299,13 +300,16 @@ std::string printable(const QString &text, bool keepLines = false)
 }
 
 // Why a call failed, as the terminal shows it: the instance's own words on one line (whoever owns the name answers,
-// and a line break of theirs would start a line that reads as this program's), but in place of the bus library's
-// sentence for a call that got no answer (a frozen instance), this program's own.
+// and a line break of theirs would start a line that reads as this program's), but in place of the words of the bus
+// or its library (a call that got no answer from a frozen instance, a full queue) this program's own.
 std::string failure(const QDBusMessage &reply)
 {
-    const QDBusError::ErrorType type = QDBusError(reply).type();
-    if (type == QDBusError::NoReply || type == QDBusError::Timeout || type == QDBusError::TimedOut) {
-        return "brantle: " + Words::cliNoAnswer(gantrix::OwnerConfig::main().product().name);
+    // the instance answers from its unique name; the bus daemon from its own, the library here from none
+    const auto from =
+        reply.service().startsWith(QLatin1Char(':')) ? BusFailure::From::instance : BusFailure::From::elsewhere;
+    if (const auto said =
+            BusFailure::sentence(reply.errorName().toStdString(), from, gantrix::OwnerConfig::main().product().name)) {
+        return "brantle: " + *said;
     }
     return printable(reply.errorMessage());
 }

@@ -101,11 +101,16 @@ gantrix::Url accepted(std::string_view text, std::string_view ownScheme)
     return *url;
 }
 
-std::vector<Taken> acceptedEach(const std::vector<std::string> &texts, std::string_view ownScheme)
+void refuseTooMany(std::size_t count)
 {
-    if (texts.size() > BrantleIntentError::maxLinksAtOnce) {
+    if (count > BrantleIntentError::maxLinksAtOnce) {
         throw BrantleIntentError::tooManyLinks();
     }
+}
+
+std::vector<Taken> acceptedEach(const std::vector<std::string> &texts, std::string_view ownScheme)
+{
+    refuseTooMany(texts.size());
     std::vector<Taken> taken;
     taken.reserve(texts.size());
     for (const std::string &text : texts) {

@@ -30,6 +30,9 @@ gantrix::Url accepted(std::string_view text, std::string_view ownScheme = {});
 /// One text of a hand-over: the link it stands for, or why it was not taken.
 using Taken = std::variant<gantrix::Url, BrantleIntentError>;
 
+/// Throws tooManyLinks for a hand-over of `count` texts, more than one takes at once.
+void refuseTooMany(std::size_t count);
+
 /// Each text of one hand-over on its own, in order (see `accepted`): a text refused costs none of the others.
 /// Throws tooManyLinks, before any text is read, for more than the limit.
 std::vector<Taken> acceptedEach(const std::vector<std::string> &texts, std::string_view ownScheme = {});

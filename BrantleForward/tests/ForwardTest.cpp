@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include "Brantle/intake/AppMain.h"
+#include "BrantleCore/WordsCommands.h"
 #include "BrantleForward/ColdStart.h"
 #include "BrantleForward/SessionBus.h"
 #include "Platform/InstanceClient.h"
@@ -518,6 +519,40 @@ TEST_F(Forwarder, SendsAgainWhileTheInstanceIsBusyAndPassesOverWhatItDidNotAsk)
         std::chrono::seconds(2));
     EXPECT_EQ(outcome.result, Result::failed);
     EXPECT_TRUE(outcome.error.starts_with("Busy: ")) << outcome.error;
+}
+
+// What a caller says when its call fails is never the words of the bus or its library: a call left unanswered, a
+// call the instance's bus library took to no method.
+TEST_F(Forwarder, SaysTheBusLibrarysErrorsInItsOwnWords)
+{
+    using Result = platform::InstanceClient::Outcome::Result;
+    struct Case {
+        const char *mode;
+        std::string client;
+        // what the forwarder says after "the running Brantle did not take the links: " (none: waits its full time)
+        const char *forwarder;
+    };
+    const Case cases[] = {
+        {"silent", brantle::Words::cliNoAnswer("Brantle"), nullptr},
+        {"library", brantle::Words::cliCallFailed("Brantle"), "it could not take the call"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mode);
+        fresh();
+        startInstance(c.mode);
+        const auto outcome = platform::InstanceClient::forward(
+            platform::InstanceAddress{m_busName, platform::InstanceAddress::pathFor(m_busName)},
+            {"https://a.example/"},
+            std::chrono::seconds(2));
+        EXPECT_EQ(outcome.result, Result::failed);
+        EXPECT_EQ(outcome.error, c.client);
+        if (c.forwarder != nullptr) {
+            const Ran ran = run({"https://a.example/"});
+            EXPECT_EQ(ran.status, 1);
+            EXPECT_EQ(ran.err,
+                std::string("brantle: the running Brantle did not take the links: ") + c.forwarder + "\n");
+        }
+    }
 }
 
 // The command ends with what the application it started answers, and says what it says; an application that ends

@@ -8,9 +8,13 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
+#include <fcntl.h>
+#include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -19,10 +23,12 @@
 #include <QProcess>
 
 #include "BrantleCore/BrantleSettings.h"
+#include "BrantleCore/WordsCommands.h"
 #include "ExtensionPrograms.h"
 #include "GantrixKit/Json.h"
 #include "Platform/InstanceAddress.h"
 #include "Platform/InstanceClient.h"
+#include "testsupport/BusMessageBytes.h"
 #include "testsupport/DesktopEntries.h"
 #include "testsupport/WaitUntil.h"
 
@@ -61,6 +67,139 @@ Target open(const std::string &id)
 {
     return Target{id, std::nullopt, false, false};
 }
+
+// A bus daemon of its own whose queue to a connection holds 64 KiB, on which `name` is owned by a connection that
+// reads nothing, and a flood that filled its queue: the bus refuses every call to it ("destination has a full
+// message queue"), as a desktop's bus does while a flood fills the queue to a busy instance.
+class FullQueueBus final
+{
+public:
+    FullQueueBus(const fs::path &folder, const std::string &name)
+    {
+        const fs::path config = folder / "full-queue-bus.conf";
+        writeText(config,
+            "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+            "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen><auth>EXTERNAL</auth>\n"
+            "<limit name=\"max_outgoing_bytes\">65536</limit>\n"
+            "<policy context=\"default\"><allow send_destination=\"*\"/><allow receive_sender=\"*\"/><allow own=\"*\"/>"
+            "</policy></busconfig>\n");
+        m_daemon.start(QStringLiteral("dbus-daemon"),
+            {QStringLiteral("--config-file=") + QString::fromStdString(config.string()),
+                QStringLiteral("--nofork"),
+                QStringLiteral("--print-address=1")});
+        if (!m_daemon.waitForStarted(deadlineMs)
+            || !testsupport::waitUntil(
+                [this] {
+                    return m_daemon.canReadLine() || m_daemon.waitForReadyRead(100);
+                },
+                std::chrono::milliseconds(deadlineMs))) {
+            return;
+        }
+        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+        // the owner logs in, asks for the name and never reads again
+        m_owner = g_dbus_address_get_stream_sync(m_address.toUtf8().constData(), nullptr, nullptr, nullptr);
+        if (m_owner == nullptr || !G_IS_SOCKET_CONNECTION(m_owner)) {
+            return;
+        }
+        const int fd = g_socket_get_fd(g_socket_connection_get_socket(G_SOCKET_CONNECTION(m_owner)));
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        GDBusMessage *request = g_dbus_message_new_method_call("org.freedesktop.DBus",
+            "/org/freedesktop/DBus",
+            "org.freedesktop.DBus",
+            "RequestName");
+        g_dbus_message_set_serial(request, 2);
+        g_dbus_message_set_body(request, g_variant_new("(su)", name.c_str(), 4U));
+        const std::string login = testsupport::loginBytes() + testsupport::bytesOf(request);
+        if (::send(fd, login.data(), login.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(login.size())) {
+            return;
+        }
+        GDBusConnection *flood = g_dbus_connection_new_for_address_sync(m_address.toUtf8().constData(),
+            static_cast<GDBusConnectionFlags>(
+                G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            nullptr,
+            nullptr,
+            nullptr);
+        if (flood == nullptr) {
+            return;
+        }
+        const bool owned = testsupport::waitUntil(
+            [&] {
+                GVariant *has = g_dbus_connection_call_sync(flood,
+                    "org.freedesktop.DBus",
+                    "/org/freedesktop/DBus",
+                    "org.freedesktop.DBus",
+                    "NameHasOwner",
+                    g_variant_new("(s)", name.c_str()),
+                    G_VARIANT_TYPE("(b)"),
+                    G_DBUS_CALL_FLAGS_NONE,
+                    -1,
+                    nullptr,
+                    nullptr);
+                gboolean yes = FALSE;
+                if (has != nullptr) {
+                    g_variant_get(has, "(b)", &yes);
+                    g_variant_unref(has);
+                }
+                return yes == TRUE;
+            },
+            std::chrono::milliseconds(deadlineMs));
+        // calls that want no answer, each 32 KiB, until the bus refuses one that wants an answer
+        const std::string text(32 * 1024, 'f');
+        for (int round = 0; owned && round < 20 && !m_full; ++round) {
+            for (int i = 0; i < 32; ++i) {
+                GDBusMessage *call = g_dbus_message_new_method_call(name.c_str(), "/", "org.example.Flood", "Take");
+                g_dbus_message_set_flags(call, G_DBUS_MESSAGE_FLAGS_NO_REPLY_EXPECTED);
+                g_dbus_message_set_body(call, g_variant_new("(s)", text.c_str()));
+                g_dbus_connection_send_message(flood, call, G_DBUS_SEND_MESSAGE_FLAGS_NONE, nullptr, nullptr);
+                g_object_unref(call);
+            }
+            GError *error = nullptr;
+            GVariant *answer = g_dbus_connection_call_sync(flood,
+                name.c_str(),
+                "/",
+                "org.example.Flood",
+                "Take",
+                g_variant_new("(s)", "probe"),
+                nullptr,
+                G_DBUS_CALL_FLAGS_NO_AUTO_START,
+                2000,
+                nullptr,
+                &error);
+            if (answer != nullptr) {
+                g_variant_unref(answer);
+            }
+            if (error != nullptr) {
+                gchar *remote = g_dbus_error_get_remote_error(error);
+                m_full = remote != nullptr && std::string_view(remote) == "org.freedesktop.DBus.Error.LimitsExceeded";
+                g_free(remote);
+                g_error_free(error);
+            }
+        }
+        g_dbus_connection_close_sync(flood, nullptr, nullptr);
+        g_object_unref(flood);
+    }
+    ~FullQueueBus()
+    {
+        if (m_owner != nullptr) {
+            g_object_unref(m_owner);
+        }
+        m_daemon.terminate();
+        m_daemon.waitForFinished(deadlineMs);
+    }
+    FullQueueBus(const FullQueueBus &) = delete;
+    FullQueueBus &operator=(const FullQueueBus &) = delete;
+
+    /// The bus's address, and whether its queue to the name's owner is full.
+    const QString &address() const { return m_address; }
+    bool full() const { return m_full; }
+
+private:
+    QProcess m_daemon;
+    QString m_address;
+    GIOStream *m_owner = nullptr;
+    bool m_full = false;
+};
 
 class ExtensionsEndToEnd : public ::testing::Test
 {
@@ -246,6 +385,46 @@ protected:
 };
 
 } // namespace
+
+// While the bus refuses calls to the instance because a flood filled its queue, each program says the instance is
+// too busy, in its own words and never the bus's.
+TEST_F(ExtensionsEndToEnd, EachProgramSaysTheInstanceIsTooBusyNeverTheBussWords)
+{
+    const FullQueueBus bus(m_root, m_busName);
+    ASSERT_TRUE(bus.full());
+    m_environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    const std::string tooBusy = Words::cliTooBusy("Brantle");
+    struct Case {
+        const char *program;
+        QStringList arguments;
+        std::string input;
+        std::string said;
+    };
+    const Case cases[] = {
+        {BRANTLE_APP_PROGRAM,
+            {QStringLiteral("where"), QStringLiteral("https://a.example/")},
+            {},
+            "brantle: " + tooBusy + "\n"},
+        // the forwarder writes its few sentences itself
+        {BRANTLE_APP_PROGRAM,
+            {QStringLiteral("https://a.example/")},
+            {},
+            "brantle: the running Brantle did not take the links: it is too busy to answer; try again shortly\n"},
+        {BRANTLE_SHARE_PROGRAM,
+            {QStringLiteral("https://a.example/")},
+            {},
+            "brantle-share: " + Words::linkNotReached(tooBusy) + "\n"},
+        {BRANTLE_HOST_PROGRAM,
+            {},
+            frame(R"({"url":"https://a.example/"})"),
+            "brantle-native-host: " + Words::linkNotReached(tooBusy) + "\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(fs::path(c.program).filename().string() + " " + c.arguments.join(QLatin1Char(' ')).toStdString());
+        EXPECT_EQ(run(c.program, c.arguments, c.input).status, 1);
+        EXPECT_EQ(readText(m_root / "out" / "stderr.txt"), c.said);
+    }
+}
 
 TEST_F(ExtensionsEndToEnd, ShareProgramHandsItsLinkOverAsShared)
 {

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "testsupport/TemporaryHome.h"
@@ -251,4 +252,73 @@ TEST(Log, KeepsItsFileUnderItsBoundAndPastAFileSizeLimitInWholeLines)
     EXPECT_EQ(entries[1].message, "refused 0");
     EXPECT_EQ(entries[4].message, "taken again");
     EXPECT_TRUE(StderrToFile::read(out.file).ends_with(": taken again\n"));
+}
+
+// Whatever sits at the file's name or its set-aside name, the two never pass their bound and no line waits for a
+// reader: a folder where the file is set aside, and a pipe or a folder another program puts at the name while the
+// file is set aside.
+TEST(Log, KeepsItsBoundAndNeverWaitsWhateverIsPutAtItsNames)
+{
+    StderrToFile out;
+    const Log log("com.gantrix.Test", "links");
+    constexpr std::uintmax_t bound = 1000;
+    enum class Put {
+        folderAtTheSetAsideName,
+        pipeSomeoneReads,
+        folderAtTheName,
+        pipeNobodyReads
+    };
+    struct Case {
+        const char *name;
+        Put put;
+    };
+    const Case cases[] = {
+        {"a folder at the set-aside name", Put::folderAtTheSetAsideName},
+        {"a pipe someone reads, put at the name", Put::pipeSomeoneReads},
+        {"a folder put at the name", Put::folderAtTheName},
+        {"a pipe nobody reads, put at the name", Put::pipeNobodyReads},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(out.setAside);
+        fs::remove_all(out.file);
+        const int fd = ::open(out.file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        ::dup2(fd, STDERR_FILENO);
+        ::close(fd);
+        if (c.put == Put::folderAtTheSetAsideName) {
+            fs::create_directory(out.setAside);
+        }
+        int reader = -1;
+        Log::onSetAside([&] {
+            if (c.put == Put::folderAtTheName) {
+                fs::create_directory(out.file);
+            } else if (c.put != Put::folderAtTheSetAsideName) {
+                ASSERT_EQ(::mkfifo(out.file.c_str(), 0600), 0);
+                if (c.put == Put::pipeSomeoneReads) {
+                    reader = ::open(out.file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+                }
+            }
+        });
+        Log::keepFileUnder(out.file, bound);
+        for (int i = 0; i < 200; ++i) {
+            log.info("{} {}", i, std::string(60, 'x'));
+        }
+        Log::onSetAside({});
+        Log::keepFileUnder({}, 0);
+        if (c.put == Put::folderAtTheSetAsideName) {
+            // started afresh instead: the latest lines are there
+            EXPECT_LE(fs::file_size(out.file), bound);
+            EXPECT_NE(StderrToFile::read(out.file).find(" 199 "), std::string::npos);
+        } else {
+            // the lines set aside stay, and nothing went to what was put at the name
+            EXPECT_LE(fs::file_size(out.setAside), bound);
+            EXPECT_FALSE(fs::is_regular_file(out.file));
+        }
+        if (reader >= 0) {
+            char got[16];
+            EXPECT_LT(::read(reader, got, sizeof got), 1);
+            ::close(reader);
+        }
+    }
 }

@@ -6,6 +6,7 @@
 #include <deque>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -100,6 +101,8 @@ enum class Kind {
     callWithoutReply,
     // a call of another method, which may be only a quarter as large
     otherCall,
+    // the same call naming no interface, which the client runs all the same
+    otherCallNamingNoInterface,
     signal
 };
 
@@ -132,11 +135,12 @@ std::string message(Kind kind,
     const std::string &path = "/a")
 {
     const auto build = [&](std::size_t text) {
-        GDBusMessage *built = kind == Kind::signal ? g_dbus_message_new_signal(path.c_str(), "org.example.A", "Said")
-                                                   : g_dbus_message_new_method_call("org.example.Gated",
-                                                       path.c_str(),
-                                                       "org.example.A",
-                                                       kind == Kind::otherCall ? "Other" : "Take");
+        GDBusMessage *built = kind == Kind::signal
+            ? g_dbus_message_new_signal(path.c_str(), "org.example.A", "Said")
+            : g_dbus_message_new_method_call("org.example.Gated",
+                path.c_str(),
+                kind == Kind::otherCallNamingNoInterface ? nullptr : "org.example.A",
+                kind == Kind::otherCall || kind == Kind::otherCallNamingNoInterface ? "Other" : "Take");
         if (kind == Kind::callWithoutReply) {
             g_dbus_message_set_flags(built, G_DBUS_MESSAGE_FLAGS_NO_REPLY_EXPECTED);
         }
@@ -602,11 +606,19 @@ TEST(BusGate, CallsSharingOneJobNeverTakeAClicksRoomOrTurn)
         int callers;
         int calls;
         int letIn;
+        Kind kind = Kind::otherCall;
     };
     const Flood floods[] = {
         {"many callers with one call each", 40, 1, room},
         {"one caller with many calls", 1, 12, static_cast<int>(perCaller)},
         {"a few callers with many calls", 3, 6, 3 * static_cast<int>(perCaller)},
+        // the client runs a call without an interface all the same: it is the same call to the gate
+        {"many callers naming no interface", 60, 1, room, Kind::otherCallNamingNoInterface},
+        {"a few callers naming no interface with many calls",
+            3,
+            6,
+            3 * static_cast<int>(perCaller),
+            Kind::otherCallNamingNoInterface},
     };
     for (const Flood &flood : floods) {
         SCOPED_TRACE(flood.label);
@@ -618,7 +630,7 @@ TEST(BusGate, CallsSharingOneJobNeverTakeAClicksRoomOrTurn)
             std::vector<std::string> calls;
             for (int call = 0; call < flood.calls; ++call) {
                 for (int caller = 0; caller < flood.callers; ++caller) {
-                    calls.push_back(message(Kind::otherCall,
+                    calls.push_back(message(flood.kind,
                         little,
                         static_cast<std::uint32_t>(call + 1),
                         sharedSize,
@@ -658,6 +670,36 @@ TEST(BusGate, CallsSharingOneJobNeverTakeAClicksRoomOrTurn)
         EXPECT_EQ(again.busy, held.busy);
         EXPECT_EQ(again.passed.size(), held.passed.size());
     }
+}
+
+// A call is judged by the method the client runs for it, whether or not it names its interface.
+TEST(BusGate, JudgesACallByTheMethodItRunsWithOrWithoutItsInterface)
+{
+    using Kind = GateLimits::Kind;
+    struct Case {
+        const char *label;
+        std::optional<std::string> interface;
+        std::string member;
+        Kind kind;
+    };
+    const Case cases[] = {
+        {"the wide call", "org.example.A", "Take", Kind::wide},
+        {"the wide call naming no interface", std::nullopt, "Take", Kind::wide},
+        {"its member in another interface", "org.example.B", "Take", Kind::ordinary},
+        {"the shared call", "org.example.A", "Other", Kind::shared},
+        {"the shared call naming no interface", std::nullopt, "Other", Kind::shared},
+        {"its member in another interface", "org.example.B", "Other", Kind::ordinary},
+        {"another member", "org.example.A", "Else", Kind::ordinary},
+        {"another member naming no interface", std::nullopt, "Else", Kind::ordinary},
+    };
+    const GateLimits limits = clickLimits(1);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(limits.kindOf(c.interface, c.member), c.kind);
+    }
+    // without a shared call, none is shared however it is named
+    EXPECT_EQ(clickLimits().kindOf(std::nullopt, "Other"), Kind::ordinary);
+    EXPECT_EQ(clickLimits().kindOf(std::nullopt, ""), Kind::ordinary);
 }
 
 // The client's call to itself (as when it makes sure every call that came before has reached it) is handed on only

@@ -1038,6 +1038,37 @@ TEST_F(CliEndToEnd, LinksUpToWhatAProgramCanTakeAndAHundredAtOnce)
     EXPECT_EQ(lines(), expected);
 }
 
+// A call of more links than one call takes is told so at once, whatever its size and however many of its caller's
+// links wait: never to try again, which would never help.
+TEST_F(CliEndToEnd, ACallOfTooManyLinksIsToldSoAtOnceWhateverItsSize)
+{
+    startInstance();
+    const std::string tooMany = "com.gantrix.Brantle.Error.TooManyLinks";
+    struct Case {
+        std::size_t links;
+        std::string error;
+    };
+    // the hundred taken first still wait for their turn when the others come
+    const Case cases[] = {{100, ""}, {101, tooMany}, {150, tooMany}, {201, tooMany}, {1000, tooMany}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.links);
+        std::vector<std::string> links;
+        for (std::size_t i = 0; i < c.links; ++i) {
+            links.push_back("https://many.example/" + std::to_string(c.links) + "/" + std::to_string(i));
+        }
+        const QDBusMessage answer = openCall(links);
+        EXPECT_EQ(answer.errorName().toStdString(), c.error) << answer.errorMessage().toStdString();
+        if (c.error.empty()) {
+            continue;
+        }
+        EXPECT_EQ(answer.errorMessage().toStdString(), BrantleIntentError::tooManyLinks().what());
+        // the command line hands them over as they are, and says the same
+        const Run handed = run(links);
+        EXPECT_EQ(handed.status, 1);
+        EXPECT_NE(handed.err.find(BrantleIntentError::tooManyLinks().what()), std::string::npos) << handed.err;
+    }
+}
+
 TEST_F(CliEndToEnd, BusActionsRefuseWhatOpeningRefusesAndWhatIsTooLarge)
 {
     startInstance();

@@ -81,12 +81,16 @@ protected:
     }
 
     /// Calls the instance's scripting action `method` with `arguments` on `bus` without waiting for its answer, which
-    /// comes within the time a forwarder waits or not at all.
-    QDBusPendingCall callAction(QDBusConnection bus, const char *method, const QVariantList &arguments) const
+    /// comes within the time a forwarder waits or not at all; a call `namingItsInterface` false has no interface
+    /// field, which the bus delivers all the same.
+    QDBusPendingCall callAction(QDBusConnection bus,
+        const char *method,
+        const QVariantList &arguments,
+        bool namingItsInterface = true) const
     {
         QDBusMessage call = QDBusMessage::createMethodCall(QString::fromStdString(this->m_busName),
             QString::fromStdString(platform::InstanceAddress::pathFor(this->m_busName)),
-            QStringLiteral("com.gantrix.Brantle.Actions"),
+            namingItsInterface ? QStringLiteral("com.gantrix.Brantle.Actions") : QString(),
             QString::fromLatin1(method));
         call.setArguments(arguments);
         return bus.asyncCall(call, static_cast<int>(platform::InstanceClient::replyDeadline.count()));

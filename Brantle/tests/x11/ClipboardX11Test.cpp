@@ -194,8 +194,8 @@ TEST_F(ClipboardX11, ALinkTheInstanceCopiedItselfIsRead)
     openWithFirstChoice(link);
 }
 
-// A hundred callers keep asking for the clipboard of an owner that never hands it over: every click meanwhile is
-// answered and opened within the time its forwarder waits.
+// Many callers keep asking for the clipboard of an owner that never hands it over, naming the interface of the call
+// or not: every click meanwhile is answered and opened within the time its forwarder waits.
 TEST_F(ClipboardX11, ClicksAreAnsweredWhileManyCallersWaitForASilentOwner)
 {
     ASSERT_TRUE(own({QStringLiteral("--silent"), QStringLiteral("https://www.example.com/stuck")}));
@@ -206,47 +206,61 @@ TEST_F(ClipboardX11, ClicksAreAnsweredWhileManyCallersWaitForASilentOwner)
     newRule.waitForFinished();
     const QDBusReply<QString> rule(newRule.reply());
     ASSERT_TRUE(rule.isValid()) << rule.error().message().toStdString();
-    const ClipboardFlood flood(m_bus->address(), 100, [this](QDBusConnection bus) {
-        return callAction(bus, "OpenClipboard", {QString()});
-    });
-    // the first read ended: every caller has asked by then, and asks again
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            return flood.answered() > 0;
-        },
-        deadline));
-
-    constexpr int clicks = 10;
-    int answered = 0;
-    int opened = 0;
-    for (int click = 0; click < clicks; ++click) {
-        const std::string link = "https://www.example.com/click-" + std::to_string(click);
-        QDBusMessage call = QDBusMessage::createMethodCall(QString::fromStdString(m_busName),
-            QString::fromStdString(platform::InstanceAddress::pathFor(m_busName)),
-            QStringLiteral("org.freedesktop.Application"),
-            QStringLiteral("Open"));
-        call.setArguments({QStringList{QString::fromStdString(link)}, QVariantMap()});
-        QDBusPendingCall pending =
-            m_bus->connection().asyncCall(call, static_cast<int>(platform::InstanceClient::replyDeadline.count()));
-        waitUntil(
+    struct Flood {
+        const char *name;
+        int callers;
+        bool namingTheInterface;
+    };
+    const Flood floods[] = {
+        {"callers naming the interface", 100, true},
+        // the bus delivers the call to the same method without its interface field
+        {"callers naming no interface", 60, false},
+    };
+    for (const Flood &f : floods) {
+        SCOPED_TRACE(f.name);
+        const ClipboardFlood flood(m_bus->address(), f.callers, [this, &f](QDBusConnection bus) {
+            return callAction(bus, "OpenClipboard", {QString()}, f.namingTheInterface);
+        });
+        // the first read ended: every caller has asked by then, and asks again
+        ASSERT_TRUE(waitUntil(
             [&] {
-                return pending.isFinished();
+                return flood.answered() > 0;
             },
-            deadline);
-        if (!pending.isFinished() || pending.isError()) {
-            // its forwarder gave up: the user was told it failed
-            break;
+            deadline));
+
+        constexpr int clicks = 10;
+        int answered = 0;
+        int opened = 0;
+        for (int click = 0; click < clicks; ++click) {
+            const std::string link =
+                "https://www.example.com/click-" + std::to_string(f.callers) + "-" + std::to_string(click);
+            QDBusMessage call = QDBusMessage::createMethodCall(QString::fromStdString(m_busName),
+                QString::fromStdString(platform::InstanceAddress::pathFor(m_busName)),
+                QStringLiteral("org.freedesktop.Application"),
+                QStringLiteral("Open"));
+            call.setArguments({QStringList{QString::fromStdString(link)}, QVariantMap()});
+            QDBusPendingCall pending =
+                m_bus->connection().asyncCall(call, static_cast<int>(platform::InstanceClient::replyDeadline.count()));
+            waitUntil(
+                [&] {
+                    return pending.isFinished();
+                },
+                deadline);
+            if (!pending.isFinished() || pending.isError()) {
+                // its forwarder gave up: the user was told it failed
+                break;
+            }
+            ++answered;
+            opened += waitUntil(
+                          [&] {
+                              return this->opened("brave-browser", link);
+                          },
+                          deadline)
+                ? 1
+                : 0;
         }
-        ++answered;
-        opened += waitUntil(
-                      [&] {
-                          return this->opened("brave-browser", link);
-                      },
-                      deadline)
-            ? 1
-            : 0;
+        EXPECT_EQ(answered, clicks);
+        EXPECT_EQ(opened, clicks);
+        EXPECT_EQ(m_instance.state(), QProcess::Running);
     }
-    EXPECT_EQ(answered, clicks);
-    EXPECT_EQ(opened, clicks);
-    EXPECT_EQ(m_instance.state(), QProcess::Running);
 }
