@@ -390,15 +390,19 @@ TEST_F(AccessibleChangesX11, ATabSwitchByKeysTellsOnlyWhatChanged)
 
 TEST_F(AccessibleChangesX11, AboutTellsOnlyWhatIsOnScreen)
 {
-    // each switch to About makes the tab afresh and fills in the maker's other applications once their list comes:
-    // no event comes from an element already gone
+    // each switch to About makes the tab afresh, whose body is made again as it comes into the window: no event
+    // comes from an element already gone
     std::vector<AccessibleNode> nodes = settingsTab("General", "check box", "Pause Brantle");
     for (const char *marker : {"Browsers", "Rules"}) {
         SCOPED_TRACE(marker);
         AccessibleReader::flush();
         m_events->clear();
         ASSERT_TRUE(AccessibleReader::find(nodes, "page tab", "About")->act("Press"));
-        readUntilThere("link", "Download");
+        readUntil([](const std::vector<AccessibleNode> &read) {
+            return std::any_of(read.begin(), read.end(), [](const AccessibleNode &node) {
+                return node.name.rfind("Version ", 0) == 0;
+            });
+        });
         // every event the switch sent is in once a later one is
         ASSERT_TRUE(settled(nodes, "page tab", marker)) << m_events->dump();
         std::string gone;
@@ -466,8 +470,12 @@ TEST_F(AccessibleChangesX11, TheKitSliderAndSteppersTellOneValueAStep)
             return found && found->has("focused") && found->value == value;
         };
     };
-    readUntil(valueIs("0.5"), "kit-slider");
+    // the window takes the keys once it and the instance's Settings (which a start without links opens) are there:
+    // the slider holds them
+    readUntilThere("page tab", "General");
+    readUntilThere("slider", "Volume", "kit-slider");
     ASSERT_TRUE(focusWindow(QStringLiteral("Kit Slider")));
+    readUntil(valueIs("0.5"), "kit-slider");
     m_events->clear();
     // two steps up, one past the end that changes nothing, and three down: five values told, one each
     keys({QStringLiteral("Right"),
