@@ -143,6 +143,17 @@ public:
     {
         return kind == QAccessible::Name ? QStringLiteral("Brantle") : QAccessibleWidget::text(kind);
     }
+    // without a button the face itself takes the window's keys (its press opens Settings): it is the focus
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        QAccessibleInterface *link = item(FaceItem::Kind::link);
+        if (link == nullptr || link->state().invisible) {
+            state.focusable = true;
+            state.focused = widget()->window()->hasFocus();
+        }
+        return state;
+    }
     // a click on the face (off its button) opens Settings
     QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString &name) override

@@ -293,11 +293,8 @@ KeyChip::KeyChip(Keys key, bool held, QWidget *parent)
     setText(qs(Words::heldKeys(key)));
     setAccessibleName(qs(Words::keyName(key)));
     setCheckable(true);
+    // the button tells its checked state itself, the one change a toggle makes
     setChecked(held);
-    // the selected state turns with the checked one, which the button tells itself
-    connect(this, &QAbstractButton::toggled, this, [this] {
-        gantrix::AccessibleControl::changed(this, gantrix::AccessibleControl::Change::selected);
-    });
     setFocusPolicy(Qt::StrongFocus);
 }
 
@@ -317,8 +314,6 @@ void KeyChip::addAccessStates(QAccessible::State &state) const
 {
     state.checkable = true;
     state.checked = isChecked();
-    state.selectable = true;
-    state.selected = isChecked();
 }
 
 void KeyChip::paintEvent(QPaintEvent *)

@@ -383,16 +383,16 @@ TEST(Accessibility, ChoiceCardsAndKeyChipsChooseOnTheirToggle)
     ASSERT_NE(shift, nullptr);
     ASSERT_TRUE(card(shift).act(toggle));
     EXPECT_TRUE(keys.get().contains(Keys::shift));
-    // a key chip is a toggle button (a button that can be checked, not a tick box's check box), checked and
-    // selected while held
+    // a key chip is a toggle button (a button that can be checked, not a tick box's check box), checked while
+    // held; never selected, which a toggle would tell as a second change
     EXPECT_EQ(card(shift).role, QAccessible::Button);
     EXPECT_TRUE(card(shift).state.checkable);
     EXPECT_TRUE(card(shift).state.checked);
-    EXPECT_TRUE(card(shift).state.selected);
+    EXPECT_FALSE(card(shift).state.selectable);
     ASSERT_TRUE(card(shift).act(press));
     EXPECT_FALSE(keys.get().contains(Keys::shift));
     EXPECT_FALSE(card(shift).state.checked);
-    EXPECT_FALSE(card(shift).state.selected);
+    EXPECT_FALSE(card(shift).state.selectable);
 }
 
 TEST(Accessibility, FirstRunReadsItsStepNumbersAndSpeaksEachNewPage)

@@ -11,6 +11,7 @@
 
 #include "BrantleWidget/BrantleWidgetView.h"
 #include "BrantleWidget/tests/WidgetTestSupport.h"
+#include "testsupport/WaitUntil.h"
 
 using namespace brantle;
 
@@ -81,5 +82,37 @@ TEST(WidgetAccess, TheFaceReadsItsTextsAndItsButtonPresses)
             button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
             EXPECT_EQ(opens, QStringList{QString::fromStdString(c.opens)});
         }
+    }
+}
+
+TEST(WidgetAccess, TheElementWithTheFocusReadsFocused)
+{
+    test::ensureApplication();
+    // the window takes the keys: its button holds them, or the face itself where none is drawn
+    struct Case {
+        BrantleWidget::Family family;
+        bool faceFocused;
+        bool buttonFocused;
+    };
+    const Case cases[] = {
+        {BrantleWidget::Family::medium, false, true},
+        {BrantleWidget::Family::small, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.faceFocused ? "small" : "medium");
+        BrantleWidgetView view(c.family);
+        view.setWindowTitle(QStringLiteral("Brantle"));
+        view.showEntry({{}, {false, true, "Firefox", 2, "K"}});
+        view.show();
+        view.activateWindow();
+        ASSERT_TRUE(testsupport::waitUntil([&view] {
+            return view.hasFocus();
+        }));
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(&view)->child(0);
+        EXPECT_EQ(face->state().focusable, c.faceFocused);
+        EXPECT_EQ(face->state().focused, c.faceFocused);
+        QAccessibleInterface *button = face->childCount() > 2 ? face->child(2) : nullptr;
+        EXPECT_EQ(button != nullptr && button->state().focused, c.buttonFocused);
+        EXPECT_FALSE(QAccessible::queryAccessibleInterface(&view)->state().focused);
     }
 }

@@ -55,7 +55,7 @@ public:
     void setCurrentValue(const QVariant &) override { }
     QVariant maximumValue() const override { return numeric().highest; }
     QVariant minimumValue() const override { return numeric().lowest; }
-    QVariant minimumStepSize() const override { return 0; }
+    QVariant minimumStepSize() const override { return numeric().step; }
     QString valueText() const override { return m_control->accessValue(); }
     using ValueTextInterface::text;
 
@@ -143,6 +143,8 @@ constexpr const char *toldProperty = "gantrixAccessibleTold";
 constexpr const char *menuProperty = "gantrixAccessibleMenu";
 /// Set once a widget has shown: a screen reader may have read its name since.
 constexpr const char *shownProperty = "gantrixAccessibleShown";
+/// The name a screen reader last read of a widget: the one it showed with, or the last one told.
+constexpr const char *readNameProperty = "gantrixAccessibleReadName";
 
 QVariantList encode(const AccessibleMark &mark)
 {
@@ -447,7 +449,31 @@ bool worthTelling(QAccessibleEvent *event)
     }
 }
 
+/// Whether `widget` takes the keyboard, itself or through the part that takes its keys (its focus proxy).
+bool takesKeys(const QWidget *widget)
+{
+    for (const QWidget *each = widget; each != nullptr; each = each->focusProxy()) {
+        if (each->focusPolicy() != Qt::NoFocus) {
+            return true;
+        }
+    }
+    return false;
+}
+
 QAccessible::UpdateHandler passedOn = nullptr;
+
+/// Hands `event` to the bridge (through the handler installed before ours), past every check of ours.
+void deliver(QAccessibleEvent *event)
+{
+    if (passedOn != nullptr) {
+        passedOn(event);
+        return;
+    }
+    // Qt hands an event to the bridge only while no handler is installed: this one steps aside for it
+    const QAccessible::UpdateHandler top = QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(top);
+}
 
 bool isNotification(const QWidget *widget)
 {
@@ -455,19 +481,65 @@ bool isNotification(const QWidget *widget)
     return mark.isValid() && decode(mark.toList()).role == QAccessible::Notification;
 }
 
-/// What showed before the bridge came up: the windows on screen, the notifications shown in them, and the widget
-/// with the keys.
+/// True for a window a screen reader meets: shown, neither a pop-up nor a tooltip, and not hidden from it.
+bool readableWindow(const QWidget *top)
+{
+    return top != nullptr && top->isVisible() && top->windowType() != Qt::Popup && top->windowType() != Qt::ToolTip
+        && !hiddenFromReaders(top);
+}
+
+/// Set from the moment the bridge comes up until what it missed is told: the focus it hears meanwhile is told with
+/// that, after the window it is in.
+bool catchingUp = false;
+
+/// True for Qt's own event of a window's activation. The bridge tells each activation itself, from the window
+/// system's events, the window activated first; Qt's events come besides, from the window and from the widget, in
+/// the order the window system sends them and each read before the application made up its mind (the window left
+/// may still read as active): a change would be told twice, once wrongly.
+bool isActivation(QAccessibleEvent *event)
+{
+    return event->type() == QAccessible::StateChanged
+        && static_cast<QAccessibleStateChangeEvent *>(event)->changedStates().active;
+}
+
+/// The active window a screen reader meets; none when no such window is active.
+QWidget *activeReadable()
+{
+    QWidget *const active = QApplication::activeWindow();
+    return readableWindow(active) ? active : nullptr;
+}
+
+/// The widget that holds the focus a screen reader follows in `window`: a focus drawn inside it (an element that
+/// reads as focused), else the keyboard's focus widget.
+QWidget *readFocus(QWidget *window)
+{
+    if (window->property(focusInsideProperty).toBool()) {
+        for (QWidget *const inside : window->findChildren<QWidget *>()) {
+            QAccessibleInterface *element =
+                inside->isVisible() ? QAccessible::queryAccessibleInterface(inside) : nullptr;
+            if (element != nullptr && element->state().focused) {
+                return inside;
+            }
+        }
+        return nullptr;
+    }
+    QWidget *const focus = QApplication::focusWidget();
+    return focus != nullptr && focus->window() == window ? focus : nullptr;
+}
+
+/// What happened before the bridge came up: the window activated, and the windows on screen with the
+/// notifications shown in them.
 struct Missed {
+    QPointer<QWidget> active;
     QList<QPointer<QWidget>> shown;
-    QPointer<QWidget> focused;
 };
 
 Missed missedSoFar()
 {
     Missed missed;
+    missed.active = activeReadable();
     for (QWidget *const top : QApplication::topLevelWidgets()) {
-        if (!top->isVisible() || top->windowType() == Qt::Popup || top->windowType() == Qt::ToolTip
-            || hiddenFromReaders(top)) {
+        if (!readableWindow(top)) {
             continue;
         }
         missed.shown << top;
@@ -477,23 +549,31 @@ Missed missedSoFar()
             }
         }
     }
-    missed.focused = QApplication::focusWidget();
     return missed;
 }
 
-/// Tells the bridge what it missed and still shows; what changed since it came up it has heard of.
+/// Tells the bridge what it missed and still shows, as a window shown now would tell it: the window still active
+/// (one activated since, the bridge told itself), the windows and notifications shown, then the focus in the active
+/// window (whatever focus came meanwhile waited for this).
 void tellMissed(const Missed &missed)
 {
+    catchingUp = false;
+    QWidget *const active = activeReadable();
+    if (active != nullptr && active == missed.active) {
+        QAccessible::State changed;
+        changed.active = true;
+        QAccessibleStateChangeEvent activated(active, changed);
+        deliver(&activated);
+    }
     for (const QPointer<QWidget> &widget : missed.shown) {
         if (widget != nullptr && widget->isVisible()) {
             QAccessibleEvent shown(widget, QAccessible::ObjectShow);
-            QAccessible::updateAccessibility(&shown);
+            deliver(&shown);
         }
     }
-    if (missed.focused != nullptr && missed.focused == QApplication::focusWidget()
-        && missed.focused->isActiveWindow()) {
-        QAccessibleEvent focus(missed.focused, QAccessible::Focus);
-        QAccessible::updateAccessibility(&focus);
+    if (QWidget *const focus = active != nullptr ? readFocus(active) : nullptr) {
+        QAccessibleEvent focused(focus, QAccessible::Focus);
+        deliver(&focused);
     }
 }
 
@@ -507,35 +587,82 @@ public:
         if (!active || QCoreApplication::instance() == nullptr) {
             return;
         }
+        catchingUp = true;
         // the bridge sets itself up after it says it is active: what it missed goes out once it has
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [missed = missedSoFar()] {
                 if (QAccessible::isActive()) {
                     tellMissed(missed);
+                } else {
+                    catchingUp = false;
                 }
             },
             Qt::QueuedConnection);
     }
 };
 
+/// The control that tells the events of `widget` as its own: one that hides what it holds and whose keys `widget`
+/// takes (its focus proxy).
+QWidget *heldBy(QWidget *widget)
+{
+    QWidget *const holder = widget->isWindow() ? nullptr : widget->parentWidget();
+    if (holder == nullptr || holder->focusProxy() != widget) {
+        return nullptr;
+    }
+    const auto *control = dynamic_cast<const AccessibleControl *>(holder);
+    return control != nullptr && control->hidesAccessChildren() ? holder : nullptr;
+}
+
+/// Whether a name event tells a screen reader something new: the name differs from the one it read last.
+bool nameIsNew(QObject *widget, QAccessibleEvent *event)
+{
+    QAccessibleInterface *element = event->accessibleInterface();
+    if (element == nullptr) {
+        return true;
+    }
+    const QString name = element->text(QAccessible::Name);
+    const QVariant read = widget->property(readNameProperty);
+    widget->setProperty(readNameProperty, name);
+    return !read.isValid() || read.toString() != name;
+}
+
 void sendOn(QAccessibleEvent *event)
 {
     QObject *const object = event->object();
-    if (event->type() == QAccessible::ObjectShow && object != nullptr && !object->property(shownProperty).toBool()) {
+    const bool isWidget = object != nullptr && object->isWidgetType();
+    if (isWidget) {
+        if (QWidget *holder = heldBy(static_cast<QWidget *>(object))) {
+            // the control reads as one element: the keys its part takes are its own, the rest stays inside
+            if (event->type() == QAccessible::Focus) {
+                QAccessibleEvent focus(holder, QAccessible::Focus);
+                sendOn(&focus);
+                return;
+            }
+            if (event->type() != QAccessible::ObjectCreated && event->type() != QAccessible::ObjectDestroyed) {
+                return;
+            }
+        }
+    }
+    if (isActivation(event)) {
+        return;
+    }
+    if (event->type() == QAccessible::Focus && catchingUp) {
+        return;
+    }
+    if (event->type() == QAccessible::ObjectShow && isWidget) {
         object->setProperty(shownProperty, true);
+        if (QAccessibleInterface *element = event->accessibleInterface()) {
+            object->setProperty(readNameProperty, element->text(QAccessible::Name));
+        }
     }
     if (!worthTelling(event)) {
         return;
     }
-    if (passedOn != nullptr) {
-        passedOn(event);
+    if (event->type() == QAccessible::NameChanged && isWidget && !nameIsNew(object, event)) {
         return;
     }
-    // Qt hands an event to the bridge only while no handler is installed: this one steps aside for it
-    const QAccessible::UpdateHandler top = QAccessible::installUpdateHandler(nullptr);
-    QAccessible::updateAccessibility(event);
-    QAccessible::installUpdateHandler(top);
+    deliver(event);
 }
 
 } // namespace
@@ -543,7 +670,7 @@ void sendOn(QAccessibleEvent *event)
 QStringList withFocusAction(QStringList names, const QWidget *widget)
 {
     const QString focus = QAccessibleActionInterface::setFocusAction();
-    if (widget->focusPolicy() != Qt::NoFocus && !names.contains(focus)) {
+    if (takesKeys(widget) && !names.contains(focus)) {
         names << focus;
     }
     return names;
@@ -558,7 +685,7 @@ void nameAccessible(QWidget *widget, const QString &name)
 
 bool runFocusAction(const QString &name, QWidget *widget)
 {
-    if (name != QAccessibleActionInterface::setFocusAction() || widget->focusPolicy() == Qt::NoFocus) {
+    if (name != QAccessibleActionInterface::setFocusAction() || !takesKeys(widget)) {
         return false;
     }
     // the keys go to the widget, in its window brought forward

@@ -31,14 +31,17 @@ public:
     virtual void adjust(int) { }
     /// The default action of a button-like control; nothing by default.
     virtual void press() { }
-    /// A number assistive technology may read as the value: {current, lowest, highest}; none for most controls.
+    /// A number assistive technology may read as the value: {current, lowest, highest, step}; none for most
+    /// controls. A step of 0 says the control sets any value in between.
     struct Numeric {
         double current = 0;
         double lowest = 0;
         double highest = 0;
+        double step = 0;
     };
     virtual std::optional<Numeric> accessNumeric() const { return std::nullopt; }
-    /// True when the control is one element: its child widgets are not shown to assistive technology.
+    /// True when the control is one element: its child widgets are not shown to assistive technology, and the
+    /// keyboard focus of the child that takes its keys (its focus proxy) is told as its own.
     virtual bool hidesAccessChildren() const { return true; }
     /// Actions of its own that assistive technology offers by name, after the standard ones.
     virtual QStringList namedActions() const { return {}; }
@@ -47,8 +50,10 @@ public:
 
     /// Makes Qt describe such widgets by their `AccessibleControl`, and plain top-level windows as frames or dialogs
     /// (once per process, before the first window); from then on a widget that is not on screen, or is hidden from
-    /// assistive technology, tells no change but its showing (and its new name once it has shown), and the windows
-    /// shown before the accessibility bridge came up are told once it has.
+    /// assistive technology, tells no change but its showing (and its new name once it has shown), a name is told
+    /// only when it differs from the one last read, a window's activation only by the bridge itself (the window
+    /// activated first, then the one left), and what the bridge missed before it came up is told once it has: the
+    /// window activated, the windows shown, then the focus.
     static void install();
     /// Installs, and drops a plain description Qt may have made for `widget` while it was still being built; called
     /// from the constructor of the widget's final class.

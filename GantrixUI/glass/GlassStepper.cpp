@@ -131,6 +131,12 @@ void GlassStepper::refresh()
     update();
 }
 
+void GlassStepper::addAccessStates(QAccessible::State &state) const
+{
+    // the typed entry takes the keys for it
+    state.focusable = state.focusable || m_typed;
+}
+
 void GlassStepper::roll(int from)
 {
     m_rolledFrom = from;

@@ -18,6 +18,7 @@ class MotionAnimation;
 
 /// An integer stepper: minus and plus buttons around the value (a rolling number, or a typed entry when `typed`),
 /// the arrow keys and the increment and decrement actions. Every value it writes is held inside the range.
+/// Assistive technology reads one spin button with the value, its range and its step, told once per change.
 class GlassStepper final : public QWidget, public AccessibleControl
 {
     Q_OBJECT
@@ -61,12 +62,20 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
-    QAccessible::Role accessRole() const override { return m_typed ? QAccessible::Grouping : QAccessible::SpinBox; }
+    // one spin button with a number, typed or not: the typed entry inside it is its part, its keys the button's
+    QAccessible::Role accessRole() const override { return QAccessible::SpinBox; }
     QString accessName() const override { return m_title; }
-    QString accessValue() const override { return m_typed ? QString() : m_valueText(value()); }
-    bool isAdjustable() const override { return !m_typed; }
+    QString accessValue() const override { return m_valueText(value()); }
+    std::optional<Numeric> accessNumeric() const override
+    {
+        return Numeric{static_cast<double>(value()),
+            static_cast<double>(m_range.lower),
+            static_cast<double>(m_range.upper),
+            static_cast<double>(m_step)};
+    }
+    void addAccessStates(QAccessible::State &state) const override;
+    bool isAdjustable() const override { return true; }
     void adjust(int direction) override { stepBy(direction); }
-    bool hidesAccessChildren() const override { return !m_typed; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

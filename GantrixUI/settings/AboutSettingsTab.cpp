@@ -305,13 +305,16 @@ void AboutSettingsTab::build()
 {
     m_glass = ViewEnv::of(this).settingsGlass;
     if (m_body) {
+        // the body going is never read again: it leaves without a word from each of its elements
+        AccessibleMark::hide(m_body);
         m_body->hide();
         m_body->deleteLater();
     }
     m_body = m_glass ? buildGlass() : buildPlain();
     layout()->addWidget(m_body);
     if (isVisible()) {
-        m_body->show();
+        // the new body shows as one, as the tab itself does
+        AccessibleControl::showWhole(m_body);
     }
 }
 

@@ -17,6 +17,7 @@
 #include "GantrixUI/glass/GlassField.h"
 #include "GantrixUI/glass/GlassStepper.h"
 #include "SeamTestSupport.h"
+#include "testsupport/WaitUntil.h"
 
 using namespace gantrix;
 
@@ -338,4 +339,38 @@ TEST(GlassStepper, UntypedIsOneAdjustableElement)
     EXPECT_EQ(value.get(), 5);
     element->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());
     EXPECT_EQ(value.get(), 3);
+}
+
+TEST(GlassStepper, ReadsAsASpinButtonWithItsValueRangeAndStep)
+{
+    SeamTestSupport::ensureApplication();
+    for (const bool typed : {false, true}) {
+        SCOPED_TRACE(typed ? "typed" : "rolling");
+        auto value = Binding<int>::held(4);
+        QWidget window;
+        auto *stepper = new GlassStepper(QStringLiteral("Tabs"), value, {1, 12}, 2, typed, {}, &window);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(testsupport::waitUntil([&window] {
+            return window.isActiveWindow();
+        }));
+        QAccessibleInterface *element = QAccessible::queryAccessibleInterface(stepper);
+        EXPECT_EQ(element->role(), QAccessible::SpinBox);
+        EXPECT_EQ(element->childCount(), 0);
+        QAccessibleValueInterface *number = element->valueInterface();
+        ASSERT_NE(number, nullptr);
+        EXPECT_EQ(number->currentValue().toDouble(), 4);
+        EXPECT_EQ(number->minimumValue().toDouble(), 1);
+        EXPECT_EQ(number->maximumValue().toDouble(), 12);
+        EXPECT_EQ(number->minimumStepSize().toDouble(), 2);
+
+        // the keys it takes, in the typed entry or on itself, are its own focus; a step moves its number
+        stepper->setFocus();
+        EXPECT_TRUE(element->state().focusable);
+        EXPECT_TRUE(element->state().focused);
+        ASSERT_NE(element->actionInterface(), nullptr);
+        EXPECT_TRUE(element->actionInterface()->actionNames().contains(QAccessibleActionInterface::setFocusAction()));
+        element->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
+        EXPECT_EQ(number->currentValue().toDouble(), 6);
+    }
 }

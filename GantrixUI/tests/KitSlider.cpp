@@ -1,5 +1,8 @@
-// kit-slider: a window holding the kit's slider, for the tests that read it as a screen reader does. It steps by a
-// quarter from 0 to 1 and shows its value as a percentage, as a host sets it.
+// kit-slider: a window holding the kit's slider and steppers, for the tests that read them as a screen reader does.
+// The slider steps by a quarter from 0 to 1 and shows its value as a percentage, as a host sets it; the steppers
+// count from 1 to 12 by 2 ("Tabs", rolling) and by 1 ("Days", typed).
+#include <tuple>
+
 #include <QApplication>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -7,6 +10,7 @@
 #include "GantrixUI/foundation/Binding.h"
 #include "GantrixUI/foundation/ControlAccess.h"
 #include "GantrixUI/glass/GlassSlider.h"
+#include "GantrixUI/glass/GlassStepper.h"
 
 int main(int argc, char **argv)
 {
@@ -33,7 +37,11 @@ int main(int argc, char **argv)
         percent(volume),
         true);
     column->addWidget(slider);
-    window.resize(320, 80);
+    for (const auto &[title, step, typed] :
+        {std::tuple{QStringLiteral("Tabs"), 2, false}, std::tuple{QStringLiteral("Days"), 1, true}}) {
+        column->addWidget(new gantrix::GlassStepper(title, gantrix::Binding<int>::held(4), {1, 12}, step, typed, {}));
+    }
+    window.resize(320, 160);
     window.show();
     slider->setFocus();
     return QApplication::exec();

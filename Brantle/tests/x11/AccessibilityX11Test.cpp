@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -118,6 +119,61 @@ TEST_F(AccessibleColdStartX11, TheFirstPickerOfAColdStartIsToldOnceTheBridgeIsUp
     EXPECT_TRUE(spokenStartingWith("Opening cold1.example.org")) << m_heard->dump();
     // the keys are on a tile
     EXPECT_TRUE(heardFrom("focus:", "push button", 0, std::chrono::seconds(20))) << m_heard->dump();
+    // a reader that follows the active window meets the picker before its tile: activated and shown, then focused,
+    // whether the bridge came up before the picker showed or was told what it missed
+    const auto first = [this](const std::function<bool(const AccessibleEvent &)> &match) {
+        const std::vector<AccessibleEvent> &seen = m_heard->seen();
+        return std::find_if(seen.begin(), seen.end(), match) - seen.begin();
+    };
+    ASSERT_TRUE(waitUntil([this] {
+        return m_heard->of("window:activate", "Brantle Picker").size() == 1;
+    })) << m_heard->dump();
+    const auto activated = first([](const AccessibleEvent &e) {
+        return e.type == "window:activate" && e.name == "Brantle Picker";
+    });
+    const auto shown = first([](const AccessibleEvent &e) {
+        return e.type == "object:state-changed:showing" && e.role == "frame" && e.detail == 1;
+    });
+    const auto focused = first([](const AccessibleEvent &e) {
+        return e.type == "focus:" && e.role == "push button";
+    });
+    EXPECT_LT(activated, focused) << m_heard->dump();
+    EXPECT_LT(shown, focused) << m_heard->dump();
+    AccessibleReader::flush();
+    EXPECT_EQ(m_heard->of("window:activate", "Brantle Picker").size(), 1U) << m_heard->dump();
+}
+
+TEST_F(AccessibleChangesX11, APickerOverSettingsIsActivatedBeforeSettingsIsLeft)
+{
+    settingsTab("General", "check box", "Pause Brantle");
+    ASSERT_TRUE(waitUntil([this] {
+        const std::vector<std::string> told = activations(*m_events);
+        return !told.empty() && told.back() == "activate Settings";
+    })) << m_events->dump();
+    // every event sent so far is in once an answer of the program that came later is
+    readUntil([](const std::vector<AccessibleNode> &) {
+        return true;
+    });
+    AccessibleReader::flush();
+    m_events->clear();
+    m_heard->clear();
+    ASSERT_EQ(brantle({QStringLiteral("https://over.example.com/read")}).first, 0);
+    ASSERT_TRUE(waitUntil([this] {
+        const std::vector<AccessibleEvent> focus = eventsOf("focus:");
+        return !focus.empty() && focus.back().role == "push button";
+    })) << m_events->dump();
+    // an answer of the program comes after every event it sent before
+    readUntil([](const std::vector<AccessibleNode> &) {
+        return true;
+    });
+    AccessibleReader::flush();
+    // each window told once, the picker first: a reader that follows the active window goes to it and stays
+    const std::vector<std::string> expected{"activate Brantle Picker", "deactivate Settings"};
+    EXPECT_EQ(activations(*m_events), expected) << m_events->dump();
+    EXPECT_TRUE(waitUntil([this] {
+        return activations(*m_heard).size() >= 2;
+    }));
+    EXPECT_EQ(activations(*m_heard), expected) << m_heard->dump();
 }
 
 TEST_F(AccessibleChangesX11, ChipsAndMenuChipsTellTheirChanges)
@@ -264,13 +320,26 @@ TEST_F(AccessibleChangesX11, RulesKeepTheFocusAndTheUndoLineSpeaks)
     EXPECT_TRUE(
         AccessibleReader::find(AccessibleReader::inside(nodes, "panel", "Comes from"), "push button", "Any app"))
         << AccessibleReader::dump(nodes);
-    // a key chip is a toggle button (a button that can be checked): checked and selected once held, each told
+    // a key chip is a toggle button (a button that can be checked): each toggle tells its checked state alone,
+    // held and let go
     const auto shift = AccessibleReader::find(nodes, "push button", "Shift");
     ASSERT_TRUE(shift) << AccessibleReader::dump(nodes);
     EXPECT_FALSE(shift->has("checked")) << shift->describe();
-    ASSERT_TRUE(shift->act("Toggle"));
-    EXPECT_TRUE(heard("object:state-changed:checked", "Shift", 1)) << m_events->dump();
-    EXPECT_TRUE(heard("object:state-changed:selected", "Shift", 1)) << m_events->dump();
+    for (const auto &[held, marker] : {std::pair{1, "Cancel"}, std::pair{0, "Any app"}}) {
+        SCOPED_TRACE(held);
+        m_events->clear();
+        ASSERT_TRUE(shift->act("Toggle"));
+        EXPECT_TRUE(heard("object:state-changed:checked", "Shift", held)) << m_events->dump();
+        // every event the toggle sent is in once a later one is
+        ASSERT_TRUE(settled(nodes, "push button", marker)) << m_events->dump();
+        std::vector<std::string> told;
+        for (const AccessibleEvent &event : m_events->seen()) {
+            if (event.name == "Shift") {
+                told.push_back(event.type);
+            }
+        }
+        EXPECT_EQ(told, std::vector<std::string>{"object:state-changed:checked"}) << m_events->dump();
+    }
     // Save by Space: one focus event, on the control the editor came from
     ASSERT_NO_FATAL_FAILURE(spaceOn(nodes, "push button", "Save"));
     nodes = readUntil([](const std::vector<AccessibleNode> &read) {

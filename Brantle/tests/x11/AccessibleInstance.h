@@ -175,7 +175,9 @@ protected:
             "object:property-change:accessible-value",
             "object:selection-changed",
             "object:text-changed",
-            "focus:"};
+            "focus:",
+            "window:activate",
+            "window:deactivate"};
         m_events.emplace(types);
         // and as a screen reader hears them, with the names it keeps
         m_heard.emplace(QString::fromStdString((m_program.parent_path() / "reader-loop").string()),
@@ -248,6 +250,18 @@ protected:
         ASSERT_TRUE(heard("focus:", name, 0)) << m_events->dump();
         m_events->clear();
         ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("space")}));
+    }
+
+    // The windows' activations heard so far, in order: "activate <window>" or "deactivate <window>".
+    std::vector<std::string> activations(const HeardEvents &events) const
+    {
+        std::vector<std::string> found;
+        for (const AccessibleEvent &event : events.seen()) {
+            if (event.type == "window:activate" || event.type == "window:deactivate") {
+                found.push_back(event.type.substr(7) + " " + event.name);
+            }
+        }
+        return found;
     }
 
     // The events of `type` heard so far, from any element.

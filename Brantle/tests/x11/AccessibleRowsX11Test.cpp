@@ -388,6 +388,34 @@ TEST_F(AccessibleChangesX11, ATabSwitchByKeysTellsOnlyWhatChanged)
     EXPECT_LE(shown, 3 * steps.size()) << m_events->dump();
 }
 
+TEST_F(AccessibleChangesX11, AboutTellsOnlyWhatIsOnScreen)
+{
+    // each switch to About makes the tab afresh, whose body is made again as it comes into the window: no event
+    // comes from an element already gone
+    std::vector<AccessibleNode> nodes = settingsTab("General", "check box", "Pause Brantle");
+    for (const char *marker : {"Browsers", "Rules"}) {
+        SCOPED_TRACE(marker);
+        AccessibleReader::flush();
+        m_events->clear();
+        ASSERT_TRUE(AccessibleReader::find(nodes, "page tab", "About")->act("Press"));
+        readUntil([](const std::vector<AccessibleNode> &read) {
+            return std::any_of(read.begin(), read.end(), [](const AccessibleNode &node) {
+                return node.name.rfind("Version ", 0) == 0;
+            });
+        });
+        // every event the switch sent is in once a later one is
+        ASSERT_TRUE(settled(nodes, "page tab", marker)) << m_events->dump();
+        std::string gone;
+        for (const AccessibleEvent &event : m_events->seen()) {
+            const bool fromNothing = event.role.empty() || event.role == "invalid";
+            gone += fromNothing && event.type.rfind("object:", 0) == 0 ? event.describe() + "\n" : "";
+        }
+        EXPECT_EQ(gone, "") << m_events->dump();
+        ASSERT_TRUE(AccessibleReader::find(nodes, "page tab", "General")->act("Press"));
+        nodes = readUntilThere("check box", "Pause Brantle");
+    }
+}
+
 TEST_F(AccessibleChangesX11, TheTraySwitchTellsEachPauseFromTheWidget)
 {
     // the tray panel open, Brantle paused and resumed from the widget: its switch tells each change by its state
@@ -420,10 +448,16 @@ TEST_F(AccessibleChangesX11, TheTraySwitchTellsEachPauseFromTheWidget)
     const std::vector<AccessibleEvent> checked = m_events->of("object:state-changed:checked", "Brantle");
     EXPECT_EQ(checked.size(), 3U) << m_events->dump();
     EXPECT_EQ(afterTextChanges("On", "Brantle"), "On") << m_events->dump();
+    // its label changes, its name never does: no name is told
+    std::string renamed;
+    for (const AccessibleEvent &event : m_events->of("object:property-change:accessible-name", "Brantle")) {
+        renamed += event.role == "check box" ? event.describe() + "\n" : "";
+    }
+    EXPECT_EQ(renamed, "") << m_events->dump();
     EXPECT_EQ(AccessibleReader::find(nodes, "check box", "Brantle")->value, "Off") << AccessibleReader::dump(nodes);
 }
 
-TEST_F(AccessibleChangesX11, TheKitSliderTellsOneValueAStep)
+TEST_F(AccessibleChangesX11, TheKitSliderAndSteppersTellOneValueAStep)
 {
     QProcess slider;
     slider.setProcessEnvironment(m_environment);
@@ -436,8 +470,12 @@ TEST_F(AccessibleChangesX11, TheKitSliderTellsOneValueAStep)
             return found && found->has("focused") && found->value == value;
         };
     };
-    readUntil(valueIs("0.5"), "kit-slider");
+    // the window takes the keys once it and the instance's Settings (which a start without links opens) are there:
+    // the slider holds them
+    readUntilThere("page tab", "General");
+    readUntilThere("slider", "Volume", "kit-slider");
     ASSERT_TRUE(focusWindow(QStringLiteral("Kit Slider")));
+    readUntil(valueIs("0.5"), "kit-slider");
     m_events->clear();
     // two steps up, one past the end that changes nothing, and three down: five values told, one each
     keys({QStringLiteral("Right"),
@@ -450,6 +488,36 @@ TEST_F(AccessibleChangesX11, TheKitSliderTellsOneValueAStep)
     EXPECT_TRUE(valueIs("0.25")(nodes)) << AccessibleReader::dump(nodes);
     AccessibleReader::flush();
     EXPECT_EQ(m_events->of("object:property-change:accessible-value", "Volume").size(), 5U) << m_events->dump();
+
+    // the steppers, rolling and typed: spin buttons whose value is a number, told once a step and never as text
+    struct Case {
+        std::string name;
+        /// The value after two steps up and one down.
+        std::string value;
+    };
+    const Case cases[] = {{"Tabs", "6"}, {"Days", "5"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<AccessibleNode> read = readUntilThere("spin button", c.name, "kit-slider");
+        const auto stepper = AccessibleReader::find(read, "spin button", c.name);
+        ASSERT_TRUE(stepper) << AccessibleReader::dump(read);
+        EXPECT_EQ(stepper->value, "4") << stepper->describe();
+        ASSERT_TRUE(stepper->grabFocus()) << stepper->describe();
+        ASSERT_TRUE(heard("focus:", c.name, 0)) << m_events->dump();
+        m_events->clear();
+        keys({QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Down")});
+        read = readUntil(
+            [&c](const std::vector<AccessibleNode> &now) {
+                const auto found = AccessibleReader::find(now, "spin button", c.name);
+                return found && found->value == c.value;
+            },
+            "kit-slider");
+        EXPECT_EQ(AccessibleReader::find(read, "spin button", c.name)->value, c.value) << AccessibleReader::dump(read);
+        AccessibleReader::flush();
+        EXPECT_EQ(m_events->of("object:property-change:accessible-value", c.name).size(), 3U) << m_events->dump();
+        EXPECT_TRUE(eventsOf("object:text-changed:insert").empty()) << m_events->dump();
+        EXPECT_TRUE(eventsOf("object:text-changed:delete").empty()) << m_events->dump();
+    }
     slider.kill();
     slider.waitForFinished();
 }
