@@ -1,6 +1,7 @@
 // The link forwarder: hands plain command-line links to the running instance, else starts or becomes the app.
 #include "BrantleForward/Forward.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "BrantleForward/ColdStart.h"
 #include "BrantleForward/Programs.h"
 #include "BrantleForward/SessionBus.h"
+#include "BrantleForward/StartTurn.h"
 #include "GantrixKit/Printable.h"
 #include "Platform/InstanceAddress.h"
 
@@ -277,20 +279,36 @@ int run(int argc, char **argv)
     if (!address || !socket || !isPlainText(activation.token) || !isPlainText(activation.startupId)) {
         return startApplication(argv, values, false);
     }
-    const auto outcome =
-        SessionBus::open(*socket, *address, *handed, activation, platform::InstanceClient::replyDeadline);
-    using Result = platform::InstanceClient::Outcome::Result;
-    switch (outcome.result) {
-    case Result::handed:
-        return 0;
-    case Result::failed:
-        // the bus's words, which whoever answered wrote, as a terminal may show them
-        std::fprintf(stderr,
-            "brantle: the running Brantle did not take the links: %s\n",
-            gantrix::Text::printable(outcome.error).c_str());
-        return 1;
-    case Result::notRunning:
-        break;
+    using Clock = StartTurn::Clock;
+    const auto deadline = Clock::now() + platform::InstanceClient::replyDeadline;
+    const auto found = values.find("XDG_RUNTIME_DIR");
+    StartTurn turn(found == values.end() ? std::string() : found->second, address->busName);
+    while (true) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        const auto outcome =
+            SessionBus::open(*socket, *address, *handed, activation, std::max(left, std::chrono::milliseconds(1)));
+        using Result = platform::InstanceClient::Outcome::Result;
+        switch (outcome.result) {
+        case Result::handed:
+            return 0;
+        case Result::failed:
+            // the bus's words, which whoever answered wrote, as a terminal may show them
+            std::fprintf(stderr,
+                "brantle: the running Brantle did not take the links: %s\n",
+                gantrix::Text::printable(outcome.error).c_str());
+            return 1;
+        case Result::notRunning:
+            break;
+        }
+        // asked again with the turn held: a start that ended as it was taken has left its instance behind
+        if (turn.held()) {
+            break;
+        }
+        // another forwarder is starting the application: its instance takes these links too, once it is up
+        if (!turn.take() && !turn.awaitFree(deadline)) {
+            // that start hangs: this one goes on, and the bus name decides which becomes the instance
+            break;
+        }
     }
     return startApplication(argv, values, true);
 }
