@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include <sys/stat.h>
@@ -281,8 +282,8 @@ int run(int argc, char **argv)
     }
     using Clock = StartTurn::Clock;
     const auto deadline = Clock::now() + platform::InstanceClient::replyDeadline;
-    const auto found = values.find("XDG_RUNTIME_DIR");
-    StartTurn turn(found == values.end() ? std::string() : found->second, address->busName);
+    // looked for only once no instance answered: a click to a running one costs nothing more
+    std::optional<StartTurn> turn;
     while (true) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
         const auto outcome =
@@ -300,12 +301,16 @@ int run(int argc, char **argv)
         case Result::notRunning:
             break;
         }
+        if (!turn) {
+            const auto runtime = values.find("XDG_RUNTIME_DIR");
+            turn.emplace(runtime == values.end() ? std::string() : runtime->second, address->busName);
+        }
         // asked again with the turn held: a start that ended as it was taken has left its instance behind
-        if (turn.held()) {
+        if (turn->held()) {
             break;
         }
         // another forwarder is starting the application: its instance takes these links too, once it is up
-        if (!turn.take() && !turn.awaitFree(deadline)) {
+        if (!turn->take() && !turn->awaitFree(deadline)) {
             // that start hangs: this one goes on, and the bus name decides which becomes the instance
             break;
         }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string_view>
 
@@ -26,6 +27,7 @@
 #include "Brantle/intake/AppMain.h"
 #include "BrantleForward/ColdStart.h"
 #include "BrantleForward/SessionBus.h"
+#include "BrantleForward/StartTurn.h"
 #include "Platform/InstanceClient.h"
 #include "testsupport/Files.h"
 #include "testsupport/ForeignListener.h"
@@ -545,6 +547,45 @@ TEST_F(Forwarder, ForwardersThatFindNoInstanceAtOnceStartOneApplication)
     }
     std::sort(took.begin(), took.end());
     EXPECT_EQ(took, handed);
+}
+
+// The turn is one process's at a time (each forwarder opens the lock file for itself), and frees when its holder
+// goes; in a folder that is not this user's alone there is none, so nobody waits on a lock another user may hold.
+TEST(StartTurn, IsOneHoldersAtATimeInAPrivateFolderOnly)
+{
+    const fs::path root = makeFolder();
+    ASSERT_FALSE(root.empty());
+    fs::create_directories(root / "private");
+    fs::permissions(root / "private", fs::perms::owner_all);
+    fs::create_directories(root / "shared");
+    fs::permissions(root / "shared", fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all);
+    struct Case {
+        const char *name;
+        std::string folder;
+        bool exclusive;
+    };
+    const Case cases[] = {
+        {"a private folder", (root / "private").string(), true},
+        {"a folder others may write", (root / "shared").string(), false},
+        {"no folder", "", false},
+        {"a relative path", "private", false},
+    };
+    using Clock = brantle::forward::StartTurn::Clock;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto first = std::make_unique<brantle::forward::StartTurn>(c.folder, "org.gantrix.Test.Turn");
+        brantle::forward::StartTurn second(c.folder, "org.gantrix.Test.Turn");
+        EXPECT_TRUE(first->take());
+        EXPECT_TRUE(first->held());
+        EXPECT_EQ(second.take(), !c.exclusive);
+        EXPECT_EQ(second.awaitFree(Clock::now()), !c.exclusive);
+        first.reset();
+        EXPECT_TRUE(second.awaitFree(Clock::now() + std::chrono::seconds(10)));
+        EXPECT_TRUE(second.take());
+    }
+    EXPECT_TRUE(fs::exists(root / "private" / "org.gantrix.Test.Turn.start"));
+    EXPECT_FALSE(fs::exists(root / "shared" / "org.gantrix.Test.Turn.start"));
+    fs::remove_all(root);
 }
 
 // An instance that leaves during the call took nothing: the links go to the one that took the name over, at once,

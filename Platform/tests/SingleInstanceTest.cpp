@@ -438,11 +438,12 @@ TEST(SingleInstance, ReleaseTakesInTheCallsWaitingBeforeItOrLeavesThemUntaken)
     }
     struct Case {
         const char *name;
-        std::optional<std::chrono::milliseconds> patience;
+        std::chrono::milliseconds patience;
         bool taken;
     };
     const Case cases[] = {
-        {"within its patience", std::nullopt, true},
+        // however loaded the machine, a dozen small calls are answered within that
+        {"within its patience", std::chrono::seconds(10), true},
         {"with no patience left", std::chrono::milliseconds(0), false},
     };
     constexpr std::size_t callers = 12;
@@ -461,11 +462,7 @@ TEST(SingleInstance, ReleaseTakesInTheCallsWaitingBeforeItOrLeavesThemUntaken)
         }
 
         // the quit, with no turn of the loop between the release and the end
-        if (c.patience) {
-            recording->instance.release(*c.patience);
-        } else {
-            recording->instance.release();
-        }
+        recording->instance.release(c.patience);
         std::vector<std::string> taken;
         for (const InstanceCall &call : recording->opened) {
             taken.insert(taken.end(), call.uris.begin(), call.uris.end());
