@@ -1,6 +1,7 @@
 // The link forwarder: hands plain command-line links to the running instance, else starts or becomes the app.
 #include "BrantleForward/Forward.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include <sys/stat.h>
@@ -16,6 +18,7 @@
 #include "BrantleForward/ColdStart.h"
 #include "BrantleForward/Programs.h"
 #include "BrantleForward/SessionBus.h"
+#include "BrantleForward/StartTurn.h"
 #include "GantrixKit/Printable.h"
 #include "Platform/InstanceAddress.h"
 
@@ -277,20 +280,40 @@ int run(int argc, char **argv)
     if (!address || !socket || !isPlainText(activation.token) || !isPlainText(activation.startupId)) {
         return startApplication(argv, values, false);
     }
-    const auto outcome =
-        SessionBus::open(*socket, *address, *handed, activation, platform::InstanceClient::replyDeadline);
-    using Result = platform::InstanceClient::Outcome::Result;
-    switch (outcome.result) {
-    case Result::handed:
-        return 0;
-    case Result::failed:
-        // the bus's words, which whoever answered wrote, as a terminal may show them
-        std::fprintf(stderr,
-            "brantle: the running Brantle did not take the links: %s\n",
-            gantrix::Text::printable(outcome.error).c_str());
-        return 1;
-    case Result::notRunning:
-        break;
+    using Clock = StartTurn::Clock;
+    const auto deadline = Clock::now() + platform::InstanceClient::replyDeadline;
+    // looked for only once no instance answered: a click to a running one costs nothing more
+    std::optional<StartTurn> turn;
+    while (true) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        const auto outcome =
+            SessionBus::open(*socket, *address, *handed, activation, std::max(left, std::chrono::milliseconds(1)));
+        using Result = platform::InstanceClient::Outcome::Result;
+        switch (outcome.result) {
+        case Result::handed:
+            return 0;
+        case Result::failed:
+            // the bus's words, which whoever answered wrote, as a terminal may show them
+            std::fprintf(stderr,
+                "brantle: the running Brantle did not take the links: %s\n",
+                gantrix::Text::printable(outcome.error).c_str());
+            return 1;
+        case Result::notRunning:
+            break;
+        }
+        if (!turn) {
+            const auto runtime = values.find("XDG_RUNTIME_DIR");
+            turn.emplace(runtime == values.end() ? std::string() : runtime->second, address->busName);
+        }
+        // asked again with the turn held: a start that ended as it was taken has left its instance behind
+        if (turn->held()) {
+            break;
+        }
+        // another forwarder is starting the application: its instance takes these links too, once it is up
+        if (!turn->take() && !turn->awaitFree(deadline)) {
+            // that start hangs: this one goes on, and the bus name decides which becomes the instance
+            break;
+        }
     }
     return startApplication(argv, values, true);
 }

@@ -12,6 +12,7 @@
 #include <dbus/dbus.h>
 #include <sys/socket.h>
 
+#include <QCoreApplication>
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -203,41 +204,50 @@ void SingleInstance::sendAnswers() const
 namespace
 {
 
-// Every call the bus routed here before now has been taken off the connection once a message this process sends
-// itself has come back: the bus delivers in order, and the connection's thread takes messages in order (only a
-// reply to a waiting call is taken as soon as it is read, which is why the release's own answer says nothing). The
-// message goes past Qt, which would answer a call to this process without the bus; this thread only watches for
-// the answer, which the connection's thread reads, for a few seconds at most.
-void awaitCallsRoutedBefore(const QDBusConnection &bus)
+// Takes in every call the bus routed here before now, for `patience` at most, and returns true once all are. They
+// have been taken off the connection once a message this process sends itself has come back: the bus delivers in
+// order, and the connection's thread takes messages in order (only a reply to a waiting call is taken as soon as it is
+// read, which is why the release's own answer says nothing). The gate hands calls on only as earlier ones are
+// answered, and puts the echo after them all, so each is answered here as it comes (`node`'s posted calls) while the
+// echo is awaited. The echo goes past Qt, which would answer a call to this process without the bus; the connection's
+// thread reads its answer.
+bool takeInCallsRoutedBefore(const QDBusConnection &bus, QObject *node, std::chrono::milliseconds patience)
 {
     auto *raw = static_cast<DBusConnection *>(bus.internalPointer());
     const char *self = raw != nullptr ? dbus_bus_get_unique_name(raw) : nullptr;
     if (self == nullptr) {
-        return;
+        return false;
     }
     DBusMessage *ping = dbus_message_new_method_call(self, "/", "org.freedesktop.DBus.Peer", "Ping");
     if (ping == nullptr) {
-        return;
+        return false;
     }
     DBusPendingCall *echo = nullptr;
     // no time-out of libdbus's own: it would need a timer of the connection's thread
     const bool sent = dbus_connection_send_with_reply(raw, ping, &echo, DBUS_TIMEOUT_INFINITE) != FALSE;
     dbus_message_unref(ping);
     if (!sent || echo == nullptr) {
-        return;
+        return false;
     }
     using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    const auto deadline = Clock::now() + patience;
     while (dbus_pending_call_get_completed(echo) == FALSE && Clock::now() < deadline) {
+        QCoreApplication::sendPostedEvents(node);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const bool back = dbus_pending_call_get_completed(echo) != FALSE;
+    if (back) {
+        // the calls read just before the echo are in the loop's queue by now
+        QCoreApplication::sendPostedEvents(node);
     }
     dbus_pending_call_cancel(echo);
     dbus_pending_call_unref(echo);
+    return back;
 }
 
 } // namespace
 
-void SingleInstance::release()
+void SingleInstance::release(std::chrono::milliseconds patience)
 {
     if (!m_owned) {
         return;
@@ -245,7 +255,10 @@ void SingleInstance::release()
     m_owned = false;
     QDBusConnection bus = connection();
     bus.unregisterService(QString::fromStdString(m_address.busName));
-    awaitCallsRoutedBefore(bus);
+    if (!takeInCallsRoutedBefore(bus, m_node, patience)) {
+        platformLog().info("the instance gave up its name with calls not taken in yet: their callers hear that it "
+                           "left, and hand them to the next instance");
+    }
 }
 
 QDBusConnection SingleInstance::connection() const

@@ -1,6 +1,7 @@
 // SingleInstance and BusNode: the application's first process serving org.freedesktop.Application.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -92,10 +93,15 @@ public:
     /// Exports the interface, then asks for the bus name without queueing; true when this process owns it now.
     /// False (and nothing stays exported) when another process owns it or there is no session bus.
     bool claim();
-    /// Gives the name up and waits until every call the bus routed here before has been taken in; the interfaces stay
-    /// exported, so each is still answered once the loop (or `QCoreApplication::sendPostedEvents` of `node()`) hands
-    /// it on. Nothing when the name is not owned.
-    void release();
+    /// How long a release takes in the calls that came before it, at most: a quit ends soon however many wait.
+    static constexpr std::chrono::milliseconds releasePatience{250};
+
+    /// Gives the name up, then hands on (`opened`, `activated`) and answers each call the bus routed here before, for
+    /// `patience` at most; the interfaces stay exported, so a call handed on later (by the loop, or
+    /// `QCoreApplication::sendPostedEvents` of `node()`) is still answered. A call not handed on by the time this
+    /// process leaves the bus is never answered: its caller hears the instance left and hands it to the next. Nothing
+    /// when the name is not owned.
+    void release(std::chrono::milliseconds patience = releasePatience);
     /// Returns once the answers to every call handled so far have reached the bus, so that a caller told nothing
     /// (its instance gone) knows its call was never taken.
     void sendAnswers() const;

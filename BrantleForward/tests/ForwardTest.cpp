@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <sstream>
 #include <string_view>
 
 #include <elf.h>
@@ -26,6 +28,7 @@
 #include "BrantleCore/WordsCommands.h"
 #include "BrantleForward/ColdStart.h"
 #include "BrantleForward/SessionBus.h"
+#include "BrantleForward/StartTurn.h"
 #include "Platform/InstanceClient.h"
 #include "testsupport/Files.h"
 #include "testsupport/ForeignListener.h"
@@ -86,17 +89,30 @@ protected:
         // ("own" when it names this process); started detached, whether it runs in a session of its own with no
         // input, says something on its output, and answers on the descriptor it was given (what FAKE_ANSWER says,
         // "0" unless set; nothing for "none") before it ends
+        // it also writes down each start, and with FAKE_INSTANCE set becomes that stand-in instance before it answers
         writeText(m_root / "bin" / "brantle-app",
             "#!/bin/sh\nhint=\"$BRANTLE_NO_INSTANCE\"\n[ \"$hint\" = \"$$\" ] && hint=own\n"
             "report=\"$BRANTLE_START_REPORT\"\n[ \"$report\" = \"$$:3\" ] && report=own\n"
-            "{ for a in \"$@\"; do printf '%s\\n' \"$a\"; done; printf 'token=%s\\nhint=%s\\n' "
-            "\"$XDG_ACTIVATION_TOKEN\" \"$hint\"\n"
-            "  if [ \"$report\" = own ]; then\n"
-            "    read -r pid comm state ppid group session rest < /proc/$$/stat\n"
-            "    printf 'quiet=%s\\nsession=%s\\ninput=%s\\n' \"$BRANTLE_QUIET_START\" \"$([ \"$session\" = $$ ] && "
-            "echo own)\" "
-            "\"$(readlink /proc/$$/fd/0)\"\n"
-            "  fi; } > '"
+            "printf '%s\\n' \"$*\" >> '"
+                + starts().string()
+                + "'\n"
+                  "if [ -n \"$FAKE_INSTANCE\" ]; then\n"
+                  "  ready=\"$0.ready.$$\"; mkfifo \"$ready\"\n"
+                  "  \"$FAKE_INSTANCE\" \"$GANTRIX_TEST_BUS_NAME\" answer '"
+                + record().string()
+                + "' > \"$ready\" 3>&- &\n"
+                  "  echo $! >> '"
+                + startedInstances().string()
+                + "'\n  read -r line < \"$ready\"; rm -f \"$ready\"\nfi\n"
+                  "{ for a in \"$@\"; do printf '%s\\n' \"$a\"; done; printf 'token=%s\\nhint=%s\\n' "
+                  "\"$XDG_ACTIVATION_TOKEN\" \"$hint\"\n"
+                  "  if [ \"$report\" = own ]; then\n"
+                  "    read -r pid comm state ppid group session rest < /proc/$$/stat\n"
+                  "    printf 'quiet=%s\\nsession=%s\\ninput=%s\\n' \"$BRANTLE_QUIET_START\" \"$([ \"$session\" = $$ ] "
+                  "&& "
+                  "echo own)\" "
+                  "\"$(readlink /proc/$$/fd/0)\"\n"
+                  "  fi; } > '"
                 + applicationLog().string()
                 + "'\necho 'the application says something'\necho 'and complains' >&2\n"
                   "if [ \"$report\" = own ] && [ \"${FAKE_ANSWER:-0}\" != none ]; then printf '%b' "
@@ -115,6 +131,12 @@ protected:
             ::waitpid(instance, nullptr, 0);
         }
         m_instances.clear();
+        if (!m_root.empty() && fs::exists(startedInstances())) {
+            std::ifstream pids(startedInstances());
+            for (pid_t pid = 0; pids >> pid;) {
+                ::kill(pid, SIGTERM);
+            }
+        }
         if (!m_root.empty()) {
             std::error_code ignored;
             fs::remove_all(m_root, ignored);
@@ -132,6 +154,8 @@ protected:
     fs::path applicationLog() const { return m_root / "app.log"; }
     fs::path backgroundLog() const { return m_root / "state" / "com.gantrix.Brantle" / "brantle.log"; }
     fs::path record() const { return m_root / "instance.log"; }
+    fs::path starts() const { return m_root / "starts.log"; }
+    fs::path startedInstances() const { return m_root / "started-instances"; }
 
     // Starts a stand-in instance and waits until it owns the name (or, in "next" mode, waits in line for it).
     void startInstance(const std::string &mode)
@@ -183,36 +207,9 @@ protected:
     // Runs a command line (the program first) the way `run` runs the forwarder.
     Ran runProgram(std::vector<std::string> argv, const std::map<std::string, std::string> &extra = {})
     {
-        std::map<std::string, std::string> environment;
-        for (char **entry = environ; *entry != nullptr; ++entry) {
-            const std::string text(*entry);
-            const auto equals = text.find('=');
-            if (equals != std::string::npos) {
-                environment[text.substr(0, equals)] = text.substr(equals + 1);
-            }
-        }
-        environment.erase("XDG_ACTIVATION_TOKEN");
-        environment.erase("DESKTOP_STARTUP_ID");
-        environment["GANTRIX_TEST_DESKTOP"] = "1";
-        environment["GANTRIX_TEST_BUS_NAME"] = m_busName;
-        environment["XDG_STATE_HOME"] = (m_root / "state").string();
-        for (const auto &[name, value] : extra) {
-            environment[name] = value;
-        }
-        std::vector<std::string> envText;
-        for (const auto &[name, value] : environment) {
-            envText.push_back(name + "=" + value);
-        }
-        std::vector<gchar *> argvPointers;
-        for (std::string &a : argv) {
-            argvPointers.push_back(a.data());
-        }
-        argvPointers.push_back(nullptr);
-        std::vector<gchar *> envPointers;
-        for (std::string &e : envText) {
-            envPointers.push_back(e.data());
-        }
-        envPointers.push_back(nullptr);
+        std::vector<std::string> environment = environmentWith(extra);
+        std::vector<gchar *> argvPointers = pointers(argv);
+        std::vector<gchar *> envPointers = pointers(environment);
         gchar *out = nullptr;
         gchar *err = nullptr;
         gint wait = 0;
@@ -235,6 +232,68 @@ protected:
         g_free(out);
         g_free(err);
         return ran;
+    }
+
+    // Starts the forwarder as `run` does, without waiting for it; 0 when it could not start.
+    GPid start(const std::vector<std::string> &arguments, const std::map<std::string, std::string> &extra = {})
+    {
+        std::vector<std::string> argv{(m_root / "bin" / "brantle").string()};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        std::vector<std::string> environment = environmentWith(extra);
+        std::vector<gchar *> argvPointers = pointers(argv);
+        std::vector<gchar *> envPointers = pointers(environment);
+        const std::string folder = (m_root / "work").string();
+        GPid started = 0;
+        const bool spawned = g_spawn_async_with_pipes(folder.c_str(),
+            argvPointers.data(),
+            envPointers.data(),
+            G_SPAWN_DO_NOT_REAP_CHILD,
+            nullptr,
+            nullptr,
+            &started,
+            nullptr,
+            nullptr,
+            nullptr,
+            nullptr);
+        return spawned ? started : 0;
+    }
+
+    // This process's environment as the test runs its programs: the test's bus name, a state folder of its own and
+    // the `extra` values, as NAME=VALUE.
+    std::vector<std::string> environmentWith(const std::map<std::string, std::string> &extra) const
+    {
+        std::map<std::string, std::string> environment;
+        for (char **entry = environ; *entry != nullptr; ++entry) {
+            const std::string text(*entry);
+            const auto equals = text.find('=');
+            if (equals != std::string::npos) {
+                environment[text.substr(0, equals)] = text.substr(equals + 1);
+            }
+        }
+        environment.erase("XDG_ACTIVATION_TOKEN");
+        environment.erase("DESKTOP_STARTUP_ID");
+        environment["GANTRIX_TEST_DESKTOP"] = "1";
+        environment["GANTRIX_TEST_BUS_NAME"] = m_busName;
+        environment["XDG_STATE_HOME"] = (m_root / "state").string();
+        for (const auto &[name, value] : extra) {
+            environment[name] = value;
+        }
+        std::vector<std::string> envText;
+        for (const auto &[name, value] : environment) {
+            envText.push_back(name + "=" + value);
+        }
+        return envText;
+    }
+
+    // The texts as the NULL-ended array of a program's arguments or environment.
+    static std::vector<gchar *> pointers(std::vector<std::string> &texts)
+    {
+        std::vector<gchar *> list;
+        for (std::string &text : texts) {
+            list.push_back(text.data());
+        }
+        list.push_back(nullptr);
+        return list;
     }
 
     fs::path m_root;
@@ -446,6 +505,88 @@ TEST_F(Forwarder, StartsTheApplicationWhenNoInstanceTakesTheLinks)
         }
         EXPECT_EQ(readText(record()), c.called ? joined({"call Open", "uri https://a.example/"}) : "");
     }
+}
+
+// Forwarders that find no instance at the same moment (as when the instance has just quit) start one application
+// between them: the others wait for its start to end and hand their links to the instance it became. Each link is
+// taken once and every command says so.
+TEST_F(Forwarder, ForwardersThatFindNoInstanceAtOnceStartOneApplication)
+{
+    constexpr int forwarders = 8;
+    const fs::path runtime = m_root / "runtime";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    const std::map<std::string, std::string> extra{{"XDG_RUNTIME_DIR", runtime.string()},
+        {"FAKE_INSTANCE", m_fake.string()}};
+    std::vector<std::string> links;
+    std::vector<GPid> started;
+    for (int i = 0; i < forwarders; ++i) {
+        links.push_back("https://a.example/" + std::to_string(i));
+        started.push_back(start({links.back()}, extra));
+        ASSERT_NE(started.back(), 0);
+    }
+    for (const GPid pid : started) {
+        int status = -1;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a command said its link was not taken";
+    }
+    // one start, and the others' links at the instance it became, each once
+    const std::string startedWith = readText(starts());
+    ASSERT_EQ(std::count(startedWith.begin(), startedWith.end(), '\n'), 1) << startedWith;
+    std::vector<std::string> handed;
+    for (const std::string &link : links) {
+        if (startedWith != link + "\n") {
+            handed.push_back("uri " + link);
+        }
+    }
+    std::vector<std::string> took;
+    std::istringstream recorded(readText(record()));
+    for (std::string line; std::getline(recorded, line);) {
+        if (line.starts_with("uri ")) {
+            took.push_back(line);
+        }
+    }
+    std::sort(took.begin(), took.end());
+    EXPECT_EQ(took, handed);
+}
+
+// The turn is one process's at a time (each forwarder opens the lock file for itself), and frees when its holder
+// goes; in a folder that is not this user's alone there is none, so nobody waits on a lock another user may hold.
+TEST(StartTurn, IsOneHoldersAtATimeInAPrivateFolderOnly)
+{
+    const fs::path root = makeFolder();
+    ASSERT_FALSE(root.empty());
+    fs::create_directories(root / "private");
+    fs::permissions(root / "private", fs::perms::owner_all);
+    fs::create_directories(root / "shared");
+    fs::permissions(root / "shared", fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all);
+    struct Case {
+        const char *name;
+        std::string folder;
+        bool exclusive;
+    };
+    const Case cases[] = {
+        {"a private folder", (root / "private").string(), true},
+        {"a folder others may write", (root / "shared").string(), false},
+        {"no folder", "", false},
+        {"a relative path", "private", false},
+    };
+    using Clock = brantle::forward::StartTurn::Clock;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto first = std::make_unique<brantle::forward::StartTurn>(c.folder, "org.gantrix.Test.Turn");
+        brantle::forward::StartTurn second(c.folder, "org.gantrix.Test.Turn");
+        EXPECT_TRUE(first->take());
+        EXPECT_TRUE(first->held());
+        EXPECT_EQ(second.take(), !c.exclusive);
+        EXPECT_EQ(second.awaitFree(Clock::now()), !c.exclusive);
+        first.reset();
+        EXPECT_TRUE(second.awaitFree(Clock::now() + std::chrono::seconds(10)));
+        EXPECT_TRUE(second.take());
+    }
+    EXPECT_TRUE(fs::exists(root / "private" / "org.gantrix.Test.Turn.start"));
+    EXPECT_FALSE(fs::exists(root / "shared" / "org.gantrix.Test.Turn.start"));
+    fs::remove_all(root);
 }
 
 // An instance that leaves during the call took nothing: the links go to the one that took the name over, at once,

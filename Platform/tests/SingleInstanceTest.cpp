@@ -1,6 +1,7 @@
 // Tests of SingleInstance and InstanceClient: links reach the first process, and no instance is reported.
 #include "Platform/SingleInstance.h"
 
+#include <algorithm>
 #include <future>
 #include <memory>
 
@@ -149,6 +150,66 @@ std::pair<std::string, std::string> openFromOwnConnection(const InstanceAddress 
         },
         std::chrono::seconds(60));
     return pending.get();
+}
+
+// What a caller heard of a call it did not wait for: whether it was answered, taken, and else the error's name.
+struct Answer {
+    bool done = false;
+    bool taken = false;
+    std::string error;
+};
+
+// Sends Open with `link` from `caller` without waiting: `answer` is filled in from the loop when the reply comes.
+// True once the bus has routed the call: it answered the caller's next question.
+bool openRouted(GDBusConnection *caller, const InstanceAddress &address, const std::string &link, Answer &answer)
+{
+    GDBusMessage *open = g_dbus_message_new_method_call(address.busName.c_str(),
+        address.objectPath.c_str(),
+        "org.freedesktop.Application",
+        "Open");
+    GVariantBuilder links;
+    g_variant_builder_init(&links, G_VARIANT_TYPE_STRING_ARRAY);
+    g_variant_builder_add(&links, "s", link.c_str());
+    g_dbus_message_set_body(open, g_variant_new("(asa{sv})", &links, nullptr));
+    g_dbus_connection_send_message_with_reply(
+        caller,
+        open,
+        G_DBUS_SEND_MESSAGE_FLAGS_NONE,
+        10000,
+        nullptr,
+        nullptr,
+        [](GObject *source, GAsyncResult *result, gpointer data) {
+            auto *answer = static_cast<Answer *>(data);
+            GDBusMessage *reply =
+                g_dbus_connection_send_message_with_reply_finish(G_DBUS_CONNECTION(source), result, nullptr);
+            answer->taken =
+                reply != nullptr && g_dbus_message_get_message_type(reply) == G_DBUS_MESSAGE_TYPE_METHOD_RETURN;
+            if (reply != nullptr && !answer->taken && g_dbus_message_get_error_name(reply) != nullptr) {
+                answer->error = g_dbus_message_get_error_name(reply);
+            }
+            answer->done = true;
+            if (reply != nullptr) {
+                g_object_unref(reply);
+            }
+        },
+        &answer);
+    g_object_unref(open);
+    GVariant *ping = g_dbus_connection_call_sync(caller,
+        "org.freedesktop.DBus",
+        "/org/freedesktop/DBus",
+        "org.freedesktop.DBus",
+        "GetId",
+        nullptr,
+        nullptr,
+        G_DBUS_CALL_FLAGS_NONE,
+        5000,
+        nullptr,
+        nullptr);
+    if (ping == nullptr) {
+        return false;
+    }
+    g_variant_unref(ping);
+    return true;
 }
 
 } // namespace
@@ -346,52 +407,8 @@ TEST(SingleInstance, AnswersEveryCallThatCameBeforeItGaveUpItsName)
     // caller's next question
     GDBusConnection *caller = otherConnection();
     ASSERT_NE(caller, nullptr);
-    GDBusMessage *open = g_dbus_message_new_method_call(address.busName.c_str(),
-        address.objectPath.c_str(),
-        "org.freedesktop.Application",
-        "Open");
-    GVariantBuilder links;
-    g_variant_builder_init(&links, G_VARIANT_TYPE_STRING_ARRAY);
-    g_variant_builder_add(&links, "s", "https://a.example/at-the-end");
-    g_dbus_message_set_body(open, g_variant_new("(asa{sv})", &links, nullptr));
-    struct Answer {
-        bool done = false;
-        bool taken = false;
-    } answer;
-    g_dbus_connection_send_message_with_reply(
-        caller,
-        open,
-        G_DBUS_SEND_MESSAGE_FLAGS_NONE,
-        10000,
-        nullptr,
-        nullptr,
-        [](GObject *source, GAsyncResult *result, gpointer data) {
-            auto *answer = static_cast<Answer *>(data);
-            GDBusMessage *reply =
-                g_dbus_connection_send_message_with_reply_finish(G_DBUS_CONNECTION(source), result, nullptr);
-            answer->taken =
-                reply != nullptr && g_dbus_message_get_message_type(reply) == G_DBUS_MESSAGE_TYPE_METHOD_RETURN;
-            answer->done = true;
-
-            if (reply != nullptr) {
-                g_object_unref(reply);
-            }
-        },
-        &answer);
-    g_object_unref(open);
-    GVariant *ping = g_dbus_connection_call_sync(caller,
-        "org.freedesktop.DBus",
-        "/org/freedesktop/DBus",
-        "org.freedesktop.DBus",
-        "GetId",
-        nullptr,
-        nullptr,
-        G_DBUS_CALL_FLAGS_NONE,
-        5000,
-        nullptr,
-        nullptr);
-    ASSERT_NE(ping, nullptr);
-    g_variant_unref(ping);
+    Answer answer;
+    ASSERT_TRUE(openRouted(caller, address, "https://a.example/at-the-end", answer));
 
     // the quit: the name goes first, then the calls that came before are taken in, then the instance ends
     instance->release();
@@ -408,4 +425,72 @@ TEST(SingleInstance, AnswersEveryCallThatCameBeforeItGaveUpItsName)
 
     g_dbus_connection_close_sync(caller, nullptr, nullptr);
     g_object_unref(caller);
+}
+
+// Calls from many callers wait behind one another while the instance quits (the gate hands a few on at a time, each
+// once the one before is answered): the release hands each on and answers it as it comes, so within its patience
+// every call routed before it is taken, at once. Past its patience it leaves the rest: their callers hear that the
+// instance left, and nothing of theirs was taken.
+TEST(SingleInstance, ReleaseTakesInTheCallsWaitingBeforeItOrLeavesThemUntaken)
+{
+    if (!haveBus()) {
+        FAIL() << "no session bus";
+    }
+    struct Case {
+        const char *name;
+        std::chrono::milliseconds patience;
+        bool taken;
+    };
+    const Case cases[] = {
+        // however loaded the machine, a dozen small calls are answered within that
+        {"within its patience", std::chrono::seconds(10), true},
+        {"with no patience left", std::chrono::milliseconds(0), false},
+    };
+    constexpr std::size_t callers = 12;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto recording = std::make_unique<Recording>();
+        ASSERT_TRUE(recording->instance.claim());
+        std::vector<GDBusConnection *> connections;
+        std::vector<Answer> answers(callers);
+        std::vector<std::string> sent;
+        for (std::size_t i = 0; i < callers; ++i) {
+            connections.push_back(otherConnection());
+            ASSERT_NE(connections.back(), nullptr);
+            sent.push_back("https://a.example/" + std::to_string(i));
+            ASSERT_TRUE(openRouted(connections.back(), recording->address, sent.back(), answers[i]));
+        }
+
+        // the quit, with no turn of the loop between the release and the end
+        recording->instance.release(c.patience);
+        std::vector<std::string> taken;
+        for (const InstanceCall &call : recording->opened) {
+            taken.insert(taken.end(), call.uris.begin(), call.uris.end());
+        }
+        // in the order the gate handed them on, which takes callers in turn
+        std::sort(taken.begin(), taken.end());
+        std::vector<std::string> all = sent;
+        std::sort(all.begin(), all.end());
+        EXPECT_EQ(taken, c.taken ? all : std::vector<std::string>{});
+        recording.reset();
+        EXPECT_TRUE(TempDesktop::waitUntil([&] {
+            return std::all_of(answers.begin(), answers.end(), [](const Answer &answer) {
+                return answer.done;
+            });
+        }));
+        for (std::size_t i = 0; i < callers; ++i) {
+            SCOPED_TRACE(sent[i]);
+            EXPECT_EQ(answers[i].taken, c.taken);
+            if (!c.taken) {
+                // what both clients read as an instance that left without taking the call
+                EXPECT_TRUE(answers[i].error == "org.freedesktop.DBus.Error.NoReply"
+                    || answers[i].error == "org.freedesktop.DBus.Error.UnknownObject")
+                    << answers[i].error;
+            }
+        }
+        for (GDBusConnection *connection : connections) {
+            g_dbus_connection_close_sync(connection, nullptr, nullptr);
+            g_object_unref(connection);
+        }
+    }
 }

@@ -5,12 +5,14 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -91,6 +93,46 @@ protected:
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process->start(program, {QString::fromStdString(link)});
         return process;
+    }
+
+    // The application's processes running on this test's bus now, as the kernel names them; not the copies an
+    // instance forks for a moment to start a browser.
+    std::set<pid_t> applications() const
+    {
+        const std::filesystem::path program = application().toStdString();
+        const std::string bus = "DBUS_SESSION_BUS_ADDRESS=" + m_bus->address().toStdString();
+        const auto isApplication = [&program](const std::filesystem::path &process) {
+            std::error_code gone;
+            return std::filesystem::read_symlink(process / "exe", gone) == program;
+        };
+        std::set<pid_t> found;
+        std::error_code ec;
+        for (const auto &entry : std::filesystem::directory_iterator("/proc", ec)) {
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos || !isApplication(entry.path())) {
+                continue;
+            }
+            // the parent's ID follows the state, after the name in brackets
+            const std::string stat = testsupport::readText(entry.path() / "stat");
+            const auto close = stat.rfind(')');
+            const std::string parent = close == std::string::npos ? std::string() : stat.substr(close + 4);
+            if (isApplication(std::filesystem::path("/proc") / parent.substr(0, parent.find(' ')))) {
+                continue;
+            }
+            const std::string environment = testsupport::readText(entry.path() / "environ");
+            std::size_t at = 0;
+            for (std::size_t end = 0; at < environment.size(); at = end + 1) {
+                end = environment.find('\0', at);
+                if (end == std::string::npos) {
+                    end = environment.size();
+                }
+                if (environment.compare(at, end - at, bus) == 0) {
+                    found.insert(static_cast<pid_t>(std::stoi(name)));
+                    break;
+                }
+            }
+        }
+        return found;
     }
 
     // The process that owns the instance's name now; none when nobody does.
@@ -355,11 +397,24 @@ TEST_F(NoClickLostX11, LinksSentAcrossAQuitEachReachTheNextInstanceOnce)
     }
 }
 
-// Clicks keep coming from several programs at once while the instance quits: the forwarders that asked it as it
-// left hand their links to the next instance, one of them started by a forwarder that found none.
+// Clicks keep coming from several programs at once while the instance quits: it ends within a second of its signal
+// however many wait for it, and the forwarders that asked it as it left hand their links to the next instance, the
+// one application that the forwarders finding none started between them.
 TEST_F(NoClickLostX11, LinksFromSeveralClientsAcrossAQuitEachReachABrowserOnce)
 {
     ASSERT_TRUE(restartRoutingStraightToBrave());
+    const auto leaving = static_cast<pid_t>(m_instance.processId());
+    QElapsedTimer signalled;
+    // the applications that ran on this bus, looked at as the links come, and those there before
+    const std::set<pid_t> before = applications();
+    std::set<pid_t> ran;
+    QTimer census;
+    census.setInterval(5);
+    QObject::connect(&census, &QTimer::timeout, [&] {
+        const std::set<pid_t> now = applications();
+        ran.insert(now.begin(), now.end());
+    });
+    census.start();
     constexpr int clients = 3;
     constexpr int starts = 25;
     constexpr std::chrono::milliseconds apart{20};
@@ -380,10 +435,24 @@ TEST_F(NoClickLostX11, LinksFromSeveralClientsAcrossAQuitEachReachABrowserOnce)
         }
     });
     // as the session ends it, while the links keep coming
-    QTimer::singleShot(quitAt, &m_instance, [this] {
+    QTimer::singleShot(quitAt, &m_instance, [&] {
+        signalled.start();
         m_instance.terminate();
     });
     pace.start();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return signalled.isValid();
+        },
+        deadline));
+    constexpr std::chrono::milliseconds quitWithin{1000};
+    const bool gone = waitUntil(
+        [&] {
+            return !running(leaving);
+        },
+        quitWithin - std::chrono::milliseconds(signalled.elapsed()));
+    const qint64 goneAfter = signalled.elapsed();
+    EXPECT_TRUE(gone) << "the instance was still there " << goneAfter << " ms after its signal";
     ASSERT_TRUE(waitUntil(
         [&] {
             return senders.size() == static_cast<std::size_t>(clients * starts)
@@ -401,6 +470,21 @@ TEST_F(NoClickLostX11, LinksFromSeveralClientsAcrossAQuitEachReachABrowserOnce)
     std::cout << "[ across a quit ] senders told their link was not taken: " << told << '\n';
     expectEachOpenedOnce(links);
     EXPECT_TRUE(owner()) << "no instance came after the one that quit";
+    // one instance runs on, the only application started since the quit
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const std::set<pid_t> now = applications();
+            return now.size() == 1 && owner() && *now.begin() == static_cast<pid_t>(*owner());
+        },
+        deadline))
+        << applications().size() << " applications run";
+    census.stop();
+    std::erase_if(ran, [&before](pid_t pid) {
+        return before.count(pid) > 0;
+    });
+    std::cout << "[ across a quit ] the instance ended " << (gone ? "within " : "after ") << goneAfter
+              << " ms of its signal; applications started after it: " << ran.size() << '\n';
+    EXPECT_EQ(ran.size(), 1U) << "each forwarder that found no instance started one";
 }
 
 TEST_F(NoClickLostX11, TheDisplayEndingUnderAnOpenPickerSendsItsLinkOn)
