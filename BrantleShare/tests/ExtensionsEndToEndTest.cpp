@@ -413,11 +413,11 @@ TEST_F(ExtensionsEndToEnd, EachProgramSaysTheInstanceIsTooBusyNeverTheBussWords)
         {BRANTLE_SHARE_PROGRAM,
             {QStringLiteral("https://a.example/")},
             {},
-            "brantle-share: " + Words::linkNotReached(tooBusy) + "\n"},
+            "brantle-share: " + Words::linkNotReached("Brantle", tooBusy) + "\n"},
         {BRANTLE_HOST_PROGRAM,
             {},
             frame(R"({"url":"https://a.example/"})"),
-            "brantle-native-host: " + Words::linkNotReached(tooBusy) + "\n"},
+            "brantle-native-host: " + Words::linkNotReached("Brantle", tooBusy) + "\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(fs::path(c.program).filename().string() + " " + c.arguments.join(QLatin1Char(' ')).toStdString());
