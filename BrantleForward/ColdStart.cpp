@@ -135,6 +135,8 @@ int startDetached(const std::string &application,
     const int heard = above(ends[0]);
     const int report = above(ends[1]);
     const int output = log.empty() ? -1 : above(openLog(log));
+    // named to the caller only when it is written: a refused path holds none of the application's output
+    const std::string written = output >= 0 ? log : std::string();
     std::string program = application;
     argv[0] = program.data();
     const pid_t child = ::fork();
@@ -199,7 +201,7 @@ int startDetached(const std::string &application,
         ::close(signals);
     }
     if (!ended) {
-        say("brantle: Brantle did not take the links in time" + outputIn(log) + "\n");
+        say("brantle: Brantle did not take the links in time" + outputIn(written) + "\n");
         return 1;
     }
     if (!answered.empty()) {
@@ -216,7 +218,7 @@ int startDetached(const std::string &application,
     if (waited == child && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
         return 0;
     }
-    say(couldNotStart(log));
+    say(couldNotStart(written));
     return 1;
 }
 

@@ -50,8 +50,10 @@ gantrix::Expected<std::string> get(const std::string &url, const std::string &us
     CURL *h = handle.get();
     curl->easySetopt(h, CURLOPT_URL, url.c_str());
     curl->easySetopt(h, CURLOPT_ERRORBUFFER, message);
-    curl->easySetopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl->easySetopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // never in clear text: a feed read over plain http could be changed on the way
+    const char *protocols = limits.clearText ? "http,https" : "https";
+    curl->easySetopt(h, CURLOPT_PROTOCOLS_STR, protocols);
+    curl->easySetopt(h, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
     curl->easySetopt(h, CURLOPT_FOLLOWLOCATION, 1L);
     curl->easySetopt(h, CURLOPT_MAXREDIRS, static_cast<long>(limits.maxRedirects));
     curl->easySetopt(h, CURLOPT_SSL_VERIFYPEER, 1L);

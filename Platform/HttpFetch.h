@@ -18,10 +18,13 @@ struct Limits {
     /// Larger answers are cut off and fail.
     std::size_t maxBytes = 4 * 1024 * 1024;
     int maxRedirects = 5;
+    /// Plain http besides https: only a test's server on the loopback address speaks it; every live fetch is https.
+    bool clearText = false;
 };
 
-/// The body of a successful (2xx) answer to a GET of `url`. Only http and https are spoken, redirects included;
-/// TLS certificates and host names are always verified. Otherwise the platform error with the reason.
+/// The body of a successful (2xx) answer to a GET of `url`. Only https is spoken, redirects included (see
+/// `Limits::clearText`); TLS certificates and host names are always verified. Otherwise the platform error with the
+/// reason.
 gantrix::Expected<std::string> get(const std::string &url, const std::string &userAgent, const Limits &limits = {});
 
 } // namespace platform::HttpFetch

@@ -39,6 +39,22 @@ struct TextFree {
 };
 
 using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
+using Connection = std::unique_ptr<GDBusConnection, ConnectionClose>;
+
+// A new connection to the session bus; null when there is none.
+Connection connectToSession()
+{
+    std::unique_ptr<gchar, TextFree> where(g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+    if (!where) {
+        return nullptr;
+    }
+    return Connection(g_dbus_connection_new_for_address_sync(where.get(),
+        static_cast<GDBusConnectionFlags>(
+            G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr,
+        nullptr,
+        nullptr));
+}
 
 bool meansNotRunning(const GError *error)
 {
@@ -210,19 +226,8 @@ Outcome forward(const InstanceAddress &address,
 {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + timeout;
-    GError *raw = nullptr;
     // a connection of this call's own, never the process's shared one: it ends when the caller stops waiting
-    std::unique_ptr<gchar, TextFree> where(g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
-    std::unique_ptr<GDBusConnection, ConnectionClose> bus;
-    if (where) {
-        bus.reset(g_dbus_connection_new_for_address_sync(where.get(),
-            static_cast<GDBusConnectionFlags>(
-                G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-            nullptr,
-            nullptr,
-            &raw));
-    }
-    ErrorPtr error(raw);
+    Connection bus = connectToSession();
     if (!bus) {
         // GIO's words for it would be the library's
         return Outcome{Outcome::Result::notRunning, brantle::Words::handOffNoSessionBus()};
@@ -231,6 +236,7 @@ Outcome forward(const InstanceAddress &address,
         return Outcome{Outcome::Result::notRunning, brantle::Words::busAnotherUsers()};
     }
     BusyRetry busy(deadline);
+    ErrorPtr error;
     for (;;) {
         // the call goes to the owner's own connection, so that a leaving owner is told from the next one
         const std::optional<std::string> asked = nameOwner(bus.get(), address.busName);
@@ -259,6 +265,15 @@ Outcome forward(const InstanceAddress &address,
             continue;
         }
         const std::string why = failureOf(error.get(), failed->sender);
+        if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_TIMED_OUT)) {
+            // giving up: off the bus before any other question, so that an instance that reads the call only now
+            // finds its caller gone; whatever is asked next goes on a connection of its own
+            bus.reset();
+            bus = connectToSession();
+            if (!bus) {
+                return Outcome{Outcome::Result::failed, why};
+            }
+        }
         // an instance that quit during the call left nobody to take the links: the caller starts one
         std::optional<std::string> now = nameOwner(bus.get(), address.busName);
         if (now && now->empty()) {

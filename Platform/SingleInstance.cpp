@@ -70,6 +70,18 @@ void answerLeftCaller(BusNode &node, std::size_t links)
 
 } // namespace
 
+bool BusNode::callerLeftBeforeHandOn(std::size_t links)
+{
+    if (m_beforeLastLook) {
+        m_beforeLastLook();
+    }
+    if (!callerLeft()) {
+        return false;
+    }
+    answerLeftCaller(*this, links);
+    return true;
+}
+
 /// The org.freedesktop.Application interface of the exported node; each call is passed to the owning
 /// `SingleInstance`.
 class ApplicationAdaptor final : public QDBusAbstractAdaptor

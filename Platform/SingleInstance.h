@@ -3,9 +3,11 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QDBusConnection>
@@ -54,6 +56,16 @@ public:
     bool callerLeft() const;
     /// Answers the call being handled as one whose caller has left (nobody hears it, but no call stays unanswered).
     void answerCallerLeft();
+    /// The last look at the caller, right before the call being handled is carried out (its `links` handed on to be
+    /// opened): true when the caller has left the bus by now, and the call is then answered so (`answerCallerLeft`)
+    /// and said in the log. A look when the call arrives misses a caller that gives up while this process is slow,
+    /// or stopped, in between.
+    bool callerLeftBeforeHandOn(std::size_t links);
+    /// Runs right before each last look; tests make the caller leave there.
+    void setBeforeLastLook(std::function<void()> hook) { m_beforeLastLook = std::move(hook); }
+
+private:
+    std::function<void()> m_beforeLastLook;
 };
 
 /// The first process of an application on the session bus: it serves org.freedesktop.Application (Activate, Open,

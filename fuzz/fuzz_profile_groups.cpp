@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 #include <unistd.h>
 
@@ -31,5 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     } catch (const brantle::ProfileReadError &) {
         // a file that is no database, or holds no list, is refused by name
     }
+    // gone after each input: a run leaves no database behind
+    std::error_code ignored;
+    std::filesystem::remove(database, ignored);
     return 0;
 }

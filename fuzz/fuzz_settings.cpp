@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -22,17 +24,34 @@ namespace
 namespace fs = std::filesystem;
 using brantle::BrantleSettings;
 
+// A folder of this process's own, removed when the process exits: a run leaves nothing in the temporary folder.
+struct Folder {
+    explicit Folder(fs::path made)
+        : path(std::move(made))
+    {
+    }
+    Folder(const Folder &) = delete;
+    Folder &operator=(const Folder &) = delete;
+    ~Folder()
+    {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+
+    fs::path path;
+};
+
 const fs::path &folder()
 {
-    static const fs::path path = [] {
+    static const Folder made{[] {
         std::string pattern = (fs::temp_directory_path() / "fuzz-settings-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) {
             std::abort();
         }
         gantrix::Log::setStderr(false);
         return fs::path(pattern);
-    }();
-    return path;
+    }()};
+    return made.path;
 }
 
 void checkReader(std::string_view bytes)

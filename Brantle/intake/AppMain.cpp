@@ -325,21 +325,7 @@ int runInstance(int argc,
         &platform::SingleInstance::opened,
         &delegate,
         [&intake, &instance](const platform::InstanceCall &call) {
-            try {
-                // a call that can never fit is told why at once, never to try again
-                LinkIntake::refuseTooMany(call.uris.size());
-                // measured before the sender is looked up: a caller past its room costs as little as can be
-                if (!intake.hasRoomFor(call.sender, call.uris.size())) {
-                    instance.node()->sendErrorReply(QString::fromLatin1(platform::InstanceClient::busyError.data(),
-                                                        platform::InstanceClient::busyError.size()),
-                        QString::fromStdString(Words::busBusy()));
-                    return;
-                }
-                // the caller waits for the reply, so its process is still there to be looked at
-                intake.openArrived(call.uris, intake.senderOf(call.senderPid, call.sender), call.activation);
-            } catch (const BrantleIntentError &refused) {
-                IntentsBus::refuse(*instance.node(), refused);
-            }
+            takeHandedLinks(intake, *instance.node(), call);
         });
     QObject::connect(&instance,
         &platform::SingleInstance::activated,
@@ -439,6 +425,31 @@ int runInstance(int argc,
 }
 
 } // namespace
+
+void takeHandedLinks(AppIntake &intake, platform::BusNode &node, const platform::InstanceCall &call)
+{
+    try {
+        // a call that can never fit is told why at once, never to try again
+        LinkIntake::refuseTooMany(call.uris.size());
+        // measured before the sender is looked up: a caller past its room costs as little as can be
+        if (!intake.hasRoomFor(call.sender, call.uris.size())) {
+            node.sendErrorReply(QString::fromLatin1(platform::InstanceClient::busyError.data(),
+                                    platform::InstanceClient::busyError.size()),
+                QString::fromStdString(Words::busBusy()));
+            return;
+        }
+        // the caller waits for the reply, so its process is still there to be looked at
+        const AppIntake::Sender sender = intake.senderOf(call.senderPid, call.sender);
+        // looked at again once its sender is known, right before the links are taken: the caller may have given up
+        // since its call arrived
+        if (node.callerLeftBeforeHandOn(call.uris.size())) {
+            return;
+        }
+        intake.openArrived(call.uris, sender, call.activation);
+    } catch (const BrantleIntentError &refused) {
+        IntentsBus::refuse(node, refused);
+    }
+}
 
 std::vector<std::string> linkArguments(const std::vector<std::string> &arguments, const fs::path &folder)
 {

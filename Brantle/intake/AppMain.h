@@ -5,13 +5,26 @@
 #include <string>
 #include <vector>
 
+namespace platform
+{
+class BusNode;
+struct InstanceCall;
+} // namespace platform
+
 namespace brantle
 {
+
+class AppIntake;
 
 /// The program's entry: prints the help, runs an action on the running instance, hands links to it, or becomes
 /// the instance itself (the application with its event loop, the only loop of the program). Returns the exit
 /// status.
 int appMain(int argc, char **argv);
+
+/// Takes the links of an Open call another process made on the instance's `node`, while the call is handled: a call
+/// that can never fit, or finds its caller's room full, is refused at once; its caller is looked at a last time right
+/// before `intake` takes the links, and a caller that has left by then has nothing carried out.
+void takeHandedLinks(AppIntake &intake, platform::BusNode &node, const platform::InstanceCall &call);
 
 /// The links of the command line as another process must see them: a text that is no link with a scheme but names
 /// an existing file (relative to `folder`) becomes that file's file:// link; everything else stays as typed.

@@ -145,7 +145,12 @@ auto IntentsBus::guarded(Action &&action) -> decltype(action())
 void IntentsBus::OpenLink(const QString &link, bool showPicker)
 {
     guarded([&] {
-        OpenLinkIntent{linkOf(link), showPicker}.perform();
+        const OpenLinkIntent intent{linkOf(link), showPicker};
+        // looked at again as late as can be: the caller may have given up since its call arrived
+        if (m_node->callerLeftBeforeHandOn(1)) {
+            return;
+        }
+        intent.perform();
     });
 }
 

@@ -705,6 +705,8 @@ TEST_F(Forwarder, EndsWithTheStartedApplicationsAnswer)
         std::map<std::string, std::string> application;
         int status;
         std::string err;
+        // a folder stands at the log's path, which is then never opened
+        bool logRefused = false;
     };
     const std::string log = backgroundLog().string();
     const Case cases[] = {
@@ -714,14 +716,21 @@ TEST_F(Forwarder, EndsWithTheStartedApplicationsAnswer)
             {{"FAKE_ANSWER", "none"}},
             1,
             "brantle: Brantle could not start (its output is in " + log + ")\n"},
+        {"ended without a word, no log", {{"FAKE_ANSWER", "none"}}, 1, "brantle: Brantle could not start\n", true},
         {"ended well without a word", {{"FAKE_ANSWER", "none"}, {"FAKE_STATUS", "0"}}, 0, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        std::error_code ignored;
+        fs::remove(backgroundLog(), ignored);
+        if (c.logRefused) {
+            ASSERT_TRUE(fs::create_directories(backgroundLog()));
+        }
         const Ran ran = run({"https://a.example/"}, c.application);
         EXPECT_EQ(ran.status, c.status);
         EXPECT_EQ(ran.err, c.err);
         EXPECT_EQ(ran.out, "");
+        fs::remove(backgroundLog(), ignored);
     }
     // an application that is not there is named
     fs::remove(m_root / "bin" / "brantle-app");

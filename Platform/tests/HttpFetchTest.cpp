@@ -99,9 +99,12 @@ TEST(HttpFetch, ReadsASmallDocument)
 {
     LocalServer server(
         {{"/feed", ok("<rss/>")}, {"/moved", "HTTP/1.1 302 Found\r\nLocation: /feed\r\nContent-Length: 0\r\n\r\n"}});
+    // the local server has no certificate: it speaks plain http
+    HttpFetch::Limits local;
+    local.clearText = true;
     for (const char *path : {"/feed", "/moved"}) {
         SCOPED_TRACE(path);
-        const auto body = HttpFetch::get(server.url(path), "test");
+        const auto body = HttpFetch::get(server.url(path), "test", local);
         ASSERT_TRUE(body) << body.describe();
         EXPECT_EQ(*body, "<rss/>");
     }
@@ -110,6 +113,7 @@ TEST(HttpFetch, ReadsASmallDocument)
 TEST(HttpFetch, FailsInsteadOfReturningWhatItShouldNot)
 {
     LocalServer server({
+        {"/feed", ok("<rss/>")},
         {"/big", ok(std::string(4096, 'x'))},
         {"/to-file", "HTTP/1.1 302 Found\r\nLocation: file:///etc/hostname\r\nContent-Length: 0\r\n\r\n"},
         {"/error", "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 4\r\n\r\noops"},
@@ -119,6 +123,8 @@ TEST(HttpFetch, FailsInsteadOfReturningWhatItShouldNot)
     struct Case {
         const char *label;
         std::string url;
+        // as every live fetch is: https alone
+        bool live = false;
     };
     const std::vector<Case> cases{
         {"missing page", server.url("/nothing")},
@@ -127,10 +133,13 @@ TEST(HttpFetch, FailsInsteadOfReturningWhatItShouldNot)
         {"local file", "file:///etc/hostname"},
         {"other protocol", "ftp://127.0.0.1/feed"},
         {"too large", server.url("/big")},
+        {"plain http", server.url("/feed"), true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
-        const auto body = HttpFetch::get(c.url, "test", small);
+        HttpFetch::Limits limits = small;
+        limits.clearText = !c.live;
+        const auto body = HttpFetch::get(c.url, "test", limits);
         ASSERT_FALSE(body);
         EXPECT_EQ(body.error().kind(), gantrix::ErrorKind::platform);
     }

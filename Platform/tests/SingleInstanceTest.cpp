@@ -2,8 +2,12 @@
 #include "Platform/SingleInstance.h"
 
 #include <algorithm>
+#include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>
@@ -212,6 +216,107 @@ bool openRouted(GDBusConnection *caller, const InstanceAddress &address, const s
     return true;
 }
 
+// Drops every call that reaches the connection: none is answered, not even with an error.
+GDBusMessage *dropCalls(GDBusConnection *, GDBusMessage *message, gboolean incoming, gpointer)
+{
+    if (incoming && g_dbus_message_get_message_type(message) == G_DBUS_MESSAGE_TYPE_METHOD_CALL) {
+        g_object_unref(message);
+        return nullptr;
+    }
+    return message;
+}
+
+// Watches every message on the bus, in the order the bus daemon routes them.
+class BusMonitor
+{
+public:
+    struct Seen {
+        GDBusMessageType type;
+        std::string sender;
+        std::string member;
+        // the body's texts, in order
+        std::vector<std::string> texts;
+    };
+
+    BusMonitor() = default;
+    BusMonitor(const BusMonitor &) = delete;
+    BusMonitor &operator=(const BusMonitor &) = delete;
+    ~BusMonitor()
+    {
+        if (m_bus != nullptr) {
+            g_dbus_connection_close_sync(m_bus, nullptr, nullptr);
+            g_dbus_connection_remove_filter(m_bus, m_filter);
+            g_object_unref(m_bus);
+        }
+    }
+
+    bool start()
+    {
+        m_bus = otherConnection();
+        if (m_bus == nullptr) {
+            return false;
+        }
+        m_filter = g_dbus_connection_add_filter(m_bus, &BusMonitor::record, this, nullptr);
+        GVariantBuilder rules;
+        g_variant_builder_init(&rules, G_VARIANT_TYPE_STRING_ARRAY);
+        GVariant *reply = g_dbus_connection_call_sync(m_bus,
+            "org.freedesktop.DBus",
+            "/org/freedesktop/DBus",
+            "org.freedesktop.DBus.Monitoring",
+            "BecomeMonitor",
+            g_variant_new("(asu)", &rules, 0U),
+            nullptr,
+            G_DBUS_CALL_FLAGS_NONE,
+            5000,
+            nullptr,
+            nullptr);
+        if (reply == nullptr) {
+            return false;
+        }
+        g_variant_unref(reply);
+        return true;
+    }
+
+    std::vector<Seen> seen() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_seen;
+    }
+
+private:
+    // in GIO's worker thread
+    static GDBusMessage *record(GDBusConnection *bus, GDBusMessage *message, gboolean incoming, gpointer data)
+    {
+        auto *monitor = static_cast<BusMonitor *>(data);
+        if (incoming) {
+            const auto text = [](const gchar *value) {
+                return std::string(value != nullptr ? value : "");
+            };
+            Seen seen{g_dbus_message_get_message_type(message),
+                text(g_dbus_message_get_sender(message)),
+                text(g_dbus_message_get_member(message)),
+                {}};
+            GVariant *body = g_dbus_message_get_body(message);
+            for (gsize i = 0; body != nullptr && g_variant_is_container(body) && i < g_variant_n_children(body); ++i) {
+                GVariant *child = g_variant_get_child_value(body, i);
+                if (g_variant_is_of_type(child, G_VARIANT_TYPE_STRING)) {
+                    seen.texts.emplace_back(g_variant_get_string(child, nullptr));
+                }
+                g_variant_unref(child);
+            }
+            const std::lock_guard lock(monitor->m_mutex);
+            monitor->m_seen.push_back(std::move(seen));
+        }
+        // a monitor never answers what it watches
+        return dropCalls(bus, message, incoming, nullptr);
+    }
+
+    GDBusConnection *m_bus = nullptr;
+    guint m_filter = 0;
+    mutable std::mutex m_mutex;
+    std::vector<Seen> m_seen;
+};
+
 } // namespace
 
 TEST(SingleInstance, HandsLinksToTheFirstProcessWithTheCallersPid)
@@ -374,6 +479,59 @@ TEST(SingleInstance, SecondProcessDoesNotClaim)
 
     g_dbus_connection_close_sync(other, nullptr, nullptr);
     g_object_unref(other);
+}
+
+// A caller whose call goes unanswered in time gives up: it leaves the bus before it asks anything more, so that an
+// instance that reads the call only now (it was stopped, or slow) finds its caller gone and carries nothing out.
+TEST(InstanceClient, ACallerThatGivesUpLeavesTheBusBeforeItAsksAgain)
+{
+    if (!haveBus()) {
+        FAIL() << "no session bus";
+    }
+    const InstanceAddress address = uniqueAddress();
+    GDBusConnection *silent = nullptr;
+    ASSERT_TRUE(ownOnOtherConnection(address.busName, &silent));
+    // the instance takes the call and never answers
+    g_dbus_connection_add_filter(silent, dropCalls, nullptr, nullptr);
+    BusMonitor monitor;
+    ASSERT_TRUE(monitor.start());
+
+    const auto outcome = InstanceClient::forward(address, {"https://a.example/"}, std::chrono::milliseconds(200));
+    EXPECT_EQ(outcome.result, Result::failed);
+    using Seen = BusMonitor::Seen;
+    const auto find = [](const std::vector<Seen> &seen, std::size_t from, const std::function<bool(const Seen &)> &is) {
+        return static_cast<std::size_t>(
+            std::find_if(seen.begin() + static_cast<std::ptrdiff_t>(from), seen.end(), is) - seen.begin());
+    };
+    std::vector<Seen> seen = monitor.seen();
+    const std::size_t call = find(seen, 0, [](const Seen &m) {
+        return m.type == G_DBUS_MESSAGE_TYPE_METHOD_CALL && m.member == "Open";
+    });
+    ASSERT_LT(call, seen.size());
+    const std::string caller = seen[call].sender;
+    const auto left = [&caller](const Seen &m) {
+        return m.member == "NameOwnerChanged" && m.texts == std::vector<std::string>{caller, caller, ""};
+    };
+    const auto askedOwner = [&address](const Seen &m) {
+        return m.member == "GetNameOwner" && m.texts == std::vector<std::string>{address.busName};
+    };
+    // the caller asks who owns the name once more (an instance that quit meanwhile leaves the links to a new one)
+    ASSERT_TRUE(TempDesktop::waitUntil([&] {
+        seen = monitor.seen();
+        return find(seen, call, left) < seen.size() && find(seen, call, askedOwner) < seen.size();
+    }));
+    const std::size_t gone = find(seen, call, left);
+    // nothing more on the call's connection, and the owner asked again only once the caller was gone
+    EXPECT_EQ(find(seen,
+                  call + 1,
+                  [&caller](const Seen &m) {
+                      return m.sender == caller;
+                  }),
+        seen.size());
+    EXPECT_GT(find(seen, call, askedOwner), gone);
+
+    g_dbus_connection_close_sync(silent, nullptr, nullptr);
+    g_object_unref(silent);
 }
 
 TEST(InstanceClient, SaysWhenNoInstanceRuns)
