@@ -194,16 +194,22 @@ private:
 
     Verdict judge(const QKeyEvent &event, QWidget *window)
     {
-        if (event.type() == QEvent::KeyPress && m_pending && m_pending->same(event)) {
+        // a keyboard's key comes with its scan code and time: it goes up and down, and the window system tells
+        // both; an event made by a program (a test, an input method) says by its flag alone whether it repeats
+        const quint32 scan = event.nativeScanCode();
+        const bool native = scan != 0 && event.timestamp() != 0;
+        if (native && event.type() == QEvent::KeyPress && m_pending && m_pending->same(event)) {
             const Verdict verdict = m_pending->verdict;
             m_pending.reset();
             return verdict;
         }
+        // the accessibility bridge holds each key press back and delivers a copy of it later, without its time,
+        // and Qt sends that copy a shortcut override of its own: both are the press judged already
+        if (const auto judged = m_judged.find(event.key());
+            !native && judged != m_judged.end() && (scan == 0 || scan == judged->second.scan)) {
+            return judged->second.verdict;
+        }
         KeyState &key = m_keys[keyId(event)];
-        // a keyboard's key has a scan code: it goes up and down, and the window system tells both; an event made
-        // by a program (a test, an input method) says by its flag alone whether it repeats
-        const quint32 scan = event.nativeScanCode();
-        const bool native = scan != 0;
         // without detectable repeats X11 sends each repeat as a release and a press of one time, and Qt flags the
         // pair only when both reach the same window at once
         const bool pairedRelease = native && key.releasedAt == event.timestamp();
@@ -214,7 +220,10 @@ private:
         }
         key.down = true;
         const Verdict verdict{fresh, !fresh && key.window.data() != window};
-        if (event.type() == QEvent::ShortcutOverride) {
+        if (native) {
+            m_judged[event.key()] = {scan, verdict};
+        }
+        if (native && event.type() == QEvent::ShortcutOverride) {
             m_pending = Pending{event.key(), scan, event.timestamp(), event.isAutoRepeat(), event.modifiers(), verdict};
         } else {
             m_pending.reset();
@@ -277,7 +286,11 @@ private:
     {
         KeyState &key = m_keys[keyId(event)];
         key.down = false;
-        key.releasedAt = event.timestamp();
+        // the bridge's late copy of a release has no time
+        if (event.timestamp() != 0) {
+            key.releasedAt = event.timestamp();
+            m_judged.erase(event.key());
+        }
         if (m_pending && m_pending->key == event.key() && m_pending->scan == event.nativeScanCode()) {
             m_pending.reset();
         }
@@ -327,7 +340,13 @@ private:
         QPointer<QWidget> window;
         quint32 scan = 0;
     };
+    // The last press of each Qt key that came from the window system, for the copies made of it.
+    struct Judged {
+        quint32 scan = 0;
+        Verdict verdict;
+    };
     std::map<std::uint64_t, KeyState> m_keys;
+    std::map<int, Judged> m_judged;
     std::vector<Held> m_held;
     Delivery m_delivery;
     std::optional<Pending> m_pending;

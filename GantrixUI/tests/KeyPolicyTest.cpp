@@ -293,13 +293,17 @@ TEST(KeyPolicy, ReturnPressesTheFocusedButtonElseTheDefaultAndCtrlReturnNothing)
         Window w;
         showWithKeys(w.window, c.focus(w));
         // a list opened by the key shows in a loop of its own: it is looked at and closed from inside it
-        QTimer::singleShot(0, &w.window, [&w] {
+        QTimer closer;
+        closer.setInterval(0);
+        QObject::connect(&closer, &QTimer::timeout, [&w] {
             if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
                 w.listOpened = true;
                 menu->close();
             }
         });
+        closer.start();
         tapNativeKey(c.key);
+        closer.stop();
         EXPECT_EQ(w.focused, c.then == Pressed::focused ? 1 : 0);
         EXPECT_EQ(w.defaults, c.then == Pressed::byDefault ? 1 : 0);
         EXPECT_FALSE(w.listOpened);
@@ -367,6 +371,7 @@ TEST(KeyPolicy, CtrlZInAFieldWithNothingToUndoUndoesTheLine)
     // a window of no size never takes the keys
     host.resize(400, 300);
     showWithKeys(host, field);
+    ASSERT_TRUE(field->hasFocus());
     const NativeKey ctrlZ{Qt::Key_Z, Qt::ControlModifier, 52};
     tapNativeKey(ctrlZ);
     EXPECT_EQ(undone, 1) << "an empty field leaves Ctrl+Z to the line";
