@@ -75,8 +75,12 @@ void BrantleWidgetView::clickAt(QPoint position)
 void BrantleWidgetView::keyPressEvent(QKeyEvent *event)
 {
     const int key = event->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
-        clickAt(linkRect().isEmpty() ? QPoint(1, 1) : linkRect().center());
+    // Return or Space with no modifier (the keypad's aside) press the link, once for a held key
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
+        && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (!event->isAutoRepeat()) {
+            clickAt(linkRect().isEmpty() ? QPoint(1, 1) : linkRect().center());
+        }
         return;
     }
     QWidget::keyPressEvent(event);

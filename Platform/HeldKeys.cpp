@@ -2,6 +2,7 @@
 #include "Platform/HeldKeys.h"
 
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include <linux/input.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <QGuiApplication>
 
@@ -26,6 +28,12 @@ using KeyBits = std::array<unsigned char, KEY_MAX / 8 + 1>;
 std::optional<bool> &overridden()
 {
     static std::optional<bool> value;
+    return value;
+}
+
+std::optional<std::vector<std::uint32_t>> &overriddenKeys()
+{
+    static std::optional<std::vector<std::uint32_t>> value;
     return value;
 }
 
@@ -139,6 +147,36 @@ std::uint64_t flags()
 void overrideReadable(std::optional<bool> value)
 {
     overridden() = value;
+}
+
+std::optional<std::vector<std::uint32_t>> keysDown()
+{
+    if (overriddenKeys()) {
+        return overriddenKeys();
+    }
+    auto *x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t *connection = x11 != nullptr ? x11->connection() : nullptr;
+    if (connection == nullptr || xcb_connection_has_error(connection) != 0) {
+        return std::nullopt;
+    }
+    xcb_query_keymap_reply_t *reply = xcb_query_keymap_reply(connection, xcb_query_keymap(connection), nullptr);
+    if (reply == nullptr) {
+        return std::nullopt;
+    }
+    // one bit a key code, the lowest code first
+    std::vector<std::uint32_t> down;
+    for (std::uint32_t code = 0; code < 256; ++code) {
+        if ((reply->keys[code / 8] & (1u << (code % 8))) != 0) {
+            down.push_back(code);
+        }
+    }
+    std::free(reply);
+    return down;
+}
+
+void overrideKeysDown(std::optional<std::vector<std::uint32_t>> value)
+{
+    overriddenKeys() = std::move(value);
 }
 
 } // namespace platform::HeldKeys

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include <QtCore/qnamespace.h>
 
@@ -25,5 +26,12 @@ std::uint64_t flags();
 
 /// Makes `readable` answer `value` (tests standing in for a Wayland session); none: the session's own answer.
 void overrideReadable(std::optional<bool> value);
+
+/// The X11 key codes (what `QKeyEvent::nativeScanCode` reports there) of every key down now, as the server sees
+/// them; none off X11, where a window is told of no key pressed before it took the keyboard.
+std::optional<std::vector<std::uint32_t>> keysDown();
+
+/// Makes `keysDown` answer `value` (tests standing in for an X11 server); none: the session's own answer.
+void overrideKeysDown(std::optional<std::vector<std::uint32_t>> value);
 
 } // namespace platform::HeldKeys

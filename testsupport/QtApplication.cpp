@@ -4,12 +4,19 @@
 #include <cstdlib>
 
 #include <QApplication>
+#include <QScopeGuard>
+
+#include "GantrixUI/foundation/KeyPolicy.h"
 
 namespace testsupport
 {
 
 void ensureApplication()
 {
+    // the kit's windows answer keys as they do in the application
+    const auto policy = qScopeGuard([] {
+        gantrix::KeyPolicy::install();
+    });
     if (QCoreApplication::instance() != nullptr) {
         return;
     }

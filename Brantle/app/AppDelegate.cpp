@@ -33,6 +33,7 @@
 #include "GantrixKit/StoreFolders.h"
 #include "GantrixUI/controls/StandardMenus.h"
 #include "GantrixUI/foundation/ControlAccess.h"
+#include "GantrixUI/foundation/KeyPolicy.h"
 #include "GantrixUI/foundation/PermissionMonitor.h"
 #include "GantrixUI/glass/MenuBarPanel.h"
 #include "Platform/ActivationToken.h"
@@ -110,6 +111,8 @@ AppDelegate::AppDelegate(std::vector<std::string> arguments,
     platform::WaylandSeat::prepare();
     // every window is described as a frame or a dialog from the first look of assistive technology
     gantrix::AccessibleControl::install();
+    // one rule for every window on which key presses press anything
+    gantrix::KeyPolicy::install();
     const std::string bundleId =
         gantrix::Bundle::mainIdentifier().value_or(std::string(gantrix::Bundle::fallbackIdentifier));
     m_context = std::make_unique<gantrix::AppContext>(bundleId,

@@ -19,6 +19,7 @@
 #include "GantrixUI/foundation/Announce.h"
 #include "GantrixUI/foundation/ControlAccess.h"
 #include "GantrixUI/foundation/InkLabel.h"
+#include "GantrixUI/foundation/KeyPolicy.h"
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/Backdrop.h"
 #include "GantrixUI/glass/GlassBasics.h"
@@ -91,6 +92,8 @@ LostDefaultView::LostDefaultView(BrantleModel &model, std::function<void()> clos
     });
     connect(m_notNow, &QAbstractButton::clicked, this, &LostDefaultView::dismiss);
     connect(m_askAgain, &QAbstractButton::clicked, this, &LostDefaultView::askAgain);
+    // Return where the keys are on no button is the default action
+    gantrix::KeyPolicy::setDefault(m_askAgain);
 
     // the window keeps its content between showings: the texts follow the model
     model.subscribe(&BrantleModel::statusChanged, this, [this](const DefaultStatus &status) {
@@ -177,13 +180,8 @@ void LostDefaultView::dismiss() const
 void LostDefaultView::keyPressEvent(QKeyEvent *event)
 {
     const auto key = platform::KeyAdapter::fromQKeyEvent(*event);
-    // Return is the default action, Escape the cancel action, with no modifier but the keypad's
+    // Escape is the cancel action, with no modifier but the keypad's
     if (key && (key->flags & ~platform::EventFlags::numericPad) == 0) {
-        if (KeyCodes::isReturn(key->code)) {
-            event->accept();
-            askAgain();
-            return;
-        }
         if (key->code == KeyCodes::escape) {
             event->accept();
             dismiss();

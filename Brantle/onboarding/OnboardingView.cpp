@@ -20,6 +20,7 @@
 #include "GantrixKit/AppContext.h"
 #include "GantrixUI/flow/StepDots.h"
 #include "GantrixUI/foundation/Announce.h"
+#include "GantrixUI/foundation/KeyPolicy.h"
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/Backdrop.h"
 #include "GantrixUI/glass/GlassBasics.h"
@@ -87,13 +88,6 @@ private:
     double m_progress = 0;
 };
 
-// Return or Enter with no modifier held (the keypad's own flag aside)
-bool isReturn(const QKeyEvent *event)
-{
-    return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-}
-
 } // namespace
 
 OnboardingView::OnboardingView(BrantleModel &model, Finish finish, Chose chose, QWidget *parent)
@@ -136,6 +130,8 @@ OnboardingView::OnboardingView(BrantleModel &model, Finish finish, Chose chose, 
     connect(m_main, &QAbstractButton::clicked, this, [this] {
         press(OnboardingFlow::Move::main);
     });
+    // Return where the keys are on no button presses the main button
+    gantrix::KeyPolicy::setDefault(m_main);
 
     // while the default-browser page shows, the system's answer is read every second
     m_refresh = new QTimer(this);
@@ -321,11 +317,7 @@ void OnboardingView::paintEvent(QPaintEvent *)
 
 void OnboardingView::keyPressEvent(QKeyEvent *event)
 {
-    // Return presses the main button (a focused button takes it first); Escape does not close this window
-    if (isReturn(event)) {
-        m_main->click();
-        return;
-    }
+    // Escape does not close this window
     if (event->key() == Qt::Key_Escape) {
         event->accept();
         return;
@@ -357,7 +349,7 @@ bool OnboardingView::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_window && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
-        if (isReturn(key) || key->key() == Qt::Key_Escape) {
+        if (key->key() == Qt::Key_Escape) {
             keyPressEvent(key);
             return true;
         }

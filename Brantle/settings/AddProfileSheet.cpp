@@ -11,6 +11,7 @@
 #include "BrantleCore/Browsers.h"
 #include "BrantleCore/WordsSettings.h"
 #include "GantrixUI/foundation/InkLabel.h"
+#include "GantrixUI/foundation/KeyPolicy.h"
 #include "GantrixUI/glass/Backdrop.h"
 #include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/glass/GlassField.h"
@@ -94,6 +95,8 @@ AddProfileSheet::AddProfileSheet(BrantleModel &model, AppInfo app, QWidget *pare
     connect(m_cancel, &QAbstractButton::clicked, this, &QDialog::reject);
     m_add = new gantrix::PillButton(qs(Words::add()), true, false);
     connect(m_add, &QAbstractButton::clicked, this, &AddProfileSheet::add);
+    // Return where the keys are on no button adds, only while Add could be clicked
+    gantrix::KeyPolicy::setDefault(m_add);
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_add);
     column->addLayout(buttons);
@@ -117,19 +120,6 @@ void AddProfileSheet::add()
 void AddProfileSheet::refreshAdd()
 {
     m_add->setEnabled(canAdd());
-}
-
-void AddProfileSheet::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        // Return adds only while Add could be clicked; the repeats of the Return that opened the sheet add nothing
-        if (!event->isAutoRepeat()) {
-            add();
-        }
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void AddProfileSheet::paintEvent(QPaintEvent *)

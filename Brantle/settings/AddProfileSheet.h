@@ -43,7 +43,6 @@ public:
     gantrix::PillButton &cancelButton() const { return *m_cancel; }
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

@@ -29,6 +29,7 @@
 #include "GantrixUI/controls/MenuChip.h"
 #include "GantrixUI/foundation/ControlAccess.h"
 #include "GantrixUI/foundation/InkLabel.h"
+#include "GantrixUI/foundation/KeyPolicy.h"
 #include "GantrixUI/foundation/Tokens.h"
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/Backdrop.h"
@@ -152,6 +153,9 @@ RuleEditor::RuleEditor(BrantleModel &model, Rule rule, std::function<void(const 
     buttons->addWidget(cancel);
     m_save = new gantrix::PillButton(qs(Words::save()), true, false);
     connect(m_save, &QAbstractButton::clicked, this, &RuleEditor::trySave);
+    // Save is the sheet's default button (a menu chip is a combo box: Return there is the sheet's too); Escape, the
+    // dialog's own, cancels
+    gantrix::KeyPolicy::setDefault(m_save);
     buttons->addWidget(m_save);
     sheet->addWidget(bar);
 
@@ -176,38 +180,6 @@ void RuleEditor::reveal(QWidget *piece)
     if (auto *area = findChild<QScrollArea *>(); area != nullptr && piece != nullptr) {
         area->ensureWidgetVisible(piece, 0, 18);
     }
-}
-
-namespace
-{
-
-bool isReturn(const QKeyEvent *event)
-{
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && modifiers == Qt::NoModifier;
-}
-
-} // namespace
-
-void RuleEditor::keyPressEvent(QKeyEvent *event)
-{
-    // Save is the sheet's default button; Escape (the dialog's own) cancels
-    if (isReturn(event)) {
-        trySave();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
-bool RuleEditor::eventFilter(QObject *watched, QEvent *event)
-{
-    // a menu chip is a combo box, no button: Return there is the sheet's, as in a dialog (its list opens with Space
-    // or the arrows)
-    if (event->type() == QEvent::KeyPress && isReturn(static_cast<QKeyEvent *>(event))) {
-        trySave();
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 bool RuleEditor::focusNextPrevChild(bool next)
@@ -303,7 +275,6 @@ void RuleEditor::buildKindMenu()
             return qs(Words::kind(kind));
         }));
     kindMenu->setMaximumWidth(220);
-    kindMenu->installEventFilter(this);
     m_when->addRow(new gantrix::SettingsRow(qs(Words::kindOfLink()), std::nullopt, kindMenu));
     m_kindMenu = kindMenu;
 }
@@ -439,7 +410,6 @@ void RuleEditor::buildThen()
                 RuleEditing::targetOptions(current, offered),
                 label);
             m_targetMenu->setMaximumWidth(260);
-            m_targetMenu->installEventFilter(this);
             m_then->addRow(new gantrix::SettingsRow(qs(Words::openIn()), std::nullopt, m_targetMenu));
         }
         if (Browsers::family(current.app) != BrowserFamily::other) {

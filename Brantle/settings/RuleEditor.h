@@ -104,8 +104,6 @@ protected:
     bool focusNextPrevChild(bool next) override;
     /// Return saves where the keys are on no button (a field, a choice, a menu chip, the sheet itself); a focused
     /// button takes its own Return first.
-    void keyPressEvent(QKeyEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void later(std::function<void()> action);

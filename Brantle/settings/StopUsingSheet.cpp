@@ -15,6 +15,7 @@
 #include "BrantleCore/WordsSettings.h"
 #include "GantrixKit/AppContext.h"
 #include "GantrixUI/foundation/InkLabel.h"
+#include "GantrixUI/foundation/KeyPolicy.h"
 #include "GantrixUI/foundation/Tokens.h"
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/Backdrop.h"
@@ -72,9 +73,10 @@ StopUsingSheet::StopUsingSheet(BrantleModel &model, QWidget *parent)
     buttons->addWidget(m_stop);
     column->addLayout(buttons);
 
-    // Escape rejects the dialog by itself; Return runs the prominent button (keyPressEvent)
+    // Escape rejects the dialog by itself; Return where the keys are on no button runs the prominent one
     connect(m_cancel, &QAbstractButton::clicked, this, &QDialog::reject);
     connect(m_stop, &QAbstractButton::clicked, this, &StopUsingSheet::stop);
+    gantrix::KeyPolicy::setDefault(m_stop);
     m_stop->setFocus();
     gantrix::SheetSize::keep(this, sheetWidth);
 }
@@ -209,18 +211,6 @@ void StopUsingSheet::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     gantrix::Backdrop::of(this).paint(painter, rect());
-}
-
-void StopUsingSheet::keyPressEvent(QKeyEvent *event)
-{
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
-        // the repeats of the Return that opened the sheet, still held, are no answer
-        if (!event->isAutoRepeat()) {
-            m_stop->click();
-        }
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 } // namespace brantle

@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QTest>
 
 #include "Brantle/pieces/DefaultCard.h"
@@ -19,6 +18,8 @@
 #include "GantrixUI/settings/GeneralSettingsTab.h"
 #include "GantrixUI/settings/MenuBarIconCard.h"
 #include "GantrixUI/settings/SettingsCard.h"
+#include "Platform/HeldKeys.h"
+#include "testsupport/NativeKeys.h"
 
 using namespace brantle;
 using brantle::settingstest::SettingsDesktop;
@@ -184,31 +185,48 @@ TEST(GeneralTab, StopUsingListsWhatGoesBackThenGivesItBackAndQuits)
 
 TEST(GeneralTab, AHeldReturnOpensTheStopUsingSheetAndLeavesItAsking)
 {
-    SettingsDesktop desktop;
-    desktop.handle(SettingsDesktop::self, {"http", "https"});
-    BrantleModel &m = desktop.model();
-    m.role().refreshDefaultStatus();
-    GeneralTab tab(m, nullptr);
-    tab.show();
+    // the press opens the sheet; the Return, still held, repeats into it (X11 flags a repeat only when its release
+    // and press reach one window at once), or was down already when the sheet showed
+    enum class Held {
+        flagged,
+        unflagged,
+        beforeTheSheet,
+    };
+    for (const Held held : {Held::flagged, Held::unflagged, Held::beforeTheSheet}) {
+        SCOPED_TRACE(static_cast<int>(held));
+        SettingsDesktop desktop;
+        desktop.handle(SettingsDesktop::self, {"http", "https"});
+        BrantleModel &m = desktop.model();
+        m.role().refreshDefaultStatus();
+        GeneralTab tab(m, nullptr);
+        testsupport::showWithKeys(tab, &tab.stopButton());
+        const testsupport::NativeKey returnKey;
+        if (held == Held::beforeTheSheet) {
+            // it went down in another program, and the server still has it down as the sheet shows
+            platform::HeldKeys::overrideKeysDown(std::vector<std::uint32_t>{returnKey.scan});
+            tab.stopButton().click();
+            platform::HeldKeys::overrideKeysDown(std::nullopt);
+            ASSERT_NE(tab.stopSheet(), nullptr);
+            for (int i = 0; i < 3; ++i) {
+                testsupport::sendNativeKey(returnKey, true);
+            }
+            testsupport::sendNativeKey(returnKey, false);
+        } else {
+            testsupport::holdKey(returnKey,
+                3,
+                held == Held::flagged ? testsupport::Repeats::flagged : testsupport::Repeats::pairs);
+        }
+        SettingsDesktop::settle();
+        ASSERT_NE(tab.stopSheet(), nullptr);
+        EXPECT_EQ(tab.stopSheet()->heading(), QStringLiteral("Stop using Brantle?"));
+        EXPECT_TRUE(desktop.calls->setHandler.empty());
+        EXPECT_EQ(desktop.calls->quits, 0);
 
-    // the press opens the sheet; the repeats of the same Return, still held, reach the sheet's button and the sheet
-    QTest::keyClick(&tab.stopButton(), Qt::Key_Return);
-    ASSERT_NE(tab.stopSheet(), nullptr);
-    for (QWidget *target :
-        {static_cast<QWidget *>(&tab.stopSheet()->stopButton()), static_cast<QWidget *>(tab.stopSheet())}) {
-        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
-        QApplication::sendEvent(target, &repeat);
+        // a Return pressed anew is the answer
+        testsupport::tapNativeKey(returnKey);
+        SettingsDesktop::settle();
+        EXPECT_EQ(desktop.calls->quits, 1);
     }
-    SettingsDesktop::settle();
-    ASSERT_NE(tab.stopSheet(), nullptr);
-    EXPECT_EQ(tab.stopSheet()->heading(), QStringLiteral("Stop using Brantle?"));
-    EXPECT_TRUE(desktop.calls->setHandler.empty());
-    EXPECT_EQ(desktop.calls->quits, 0);
-
-    // a Return pressed anew is the answer
-    QTest::keyClick(tab.stopSheet(), Qt::Key_Return);
-    SettingsDesktop::settle();
-    EXPECT_EQ(desktop.calls->quits, 1);
 }
 
 TEST(StopUsingSheet, NamesWhereEachKindGoesBack)

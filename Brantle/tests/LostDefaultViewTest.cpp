@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QLabel>
 #include <QTest>
@@ -18,6 +19,7 @@
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/GlassBasics.h"
 #include "Platform/Accessibility.h"
+#include "testsupport/NativeKeys.h"
 
 using namespace brantle;
 using brantle::test::ModelFixture;
@@ -177,6 +179,27 @@ TEST_F(NoticeOnModel, AccessShowsOnlyWhatTheCheckFinds)
     view.doneButton()->click();
     EXPECT_FALSE(m.accessGranted());
     EXPECT_EQ(closes, 1);
+}
+
+TEST_F(NoticeOnModel, ReturnOnDoneIsDoneAndElsewhereOpensTheSettings)
+{
+    BrantleModel &m = model();
+    AccessView view(m, close, [] {
+        return false;
+    });
+    int opened = 0;
+    QObject::connect(view.step().openButton(), &QAbstractButton::clicked, [&opened] {
+        ++opened;
+    });
+    // the window's Return (no button has the keys) opens the settings; Done with the keys takes its own
+    testsupport::showWithKeys(view, nullptr);
+    testsupport::tapNativeKey({});
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(closes, 0);
+    view.doneButton()->setFocus();
+    testsupport::tapNativeKey({});
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(opened, 1);
 }
 
 TEST_F(NoticeOnModel, APretendedGrantIsStoredWithoutAsking)

@@ -20,11 +20,14 @@
 #include "Brantle/settings/RuleList.h"
 #include "Brantle/settings/RulesTab.h"
 #include "Brantle/tests/ModelFixture.h"
+#include "Brantle/tests/RulesTabFixture.h"
 #include "GantrixUI/controls/MenuChip.h"
 #include "GantrixUI/controls/UndoLine.h"
 #include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/glass/GlassField.h"
 #include "GantrixUI/glass/WindowPieces.h"
+#include "testsupport/NativeKeys.h"
+#include "testsupport/WaitUntil.h"
 
 using brantle::BrantleSettings;
 using brantle::Destination;
@@ -116,7 +119,9 @@ TEST(RuleEditorKeys, ReturnPressesTheFocusedButtonElseSaves)
         saved,
         closed,
         menuOpened,
-        sourceDeleted
+        sourceDeleted,
+        keyHeld,
+        nothing,
     };
     struct Case {
         const char *label;
@@ -132,8 +137,28 @@ TEST(RuleEditorKeys, ReturnPressesTheFocusedButtonElseSaves)
         const QList<gantrix::RowIconButton *> deletes = editor.sourcesField()->findChildren<gantrix::RowIconButton *>();
         return deletes.isEmpty() ? nullptr : deletes.front();
     };
+    const auto cancel = [](RuleEditor &editor) -> QWidget * {
+        for (gantrix::PillButton *button : editor.findChildren<gantrix::PillButton *>()) {
+            if (button->text() == QStringLiteral("Cancel")) {
+                return button;
+            }
+        }
+        return nullptr;
+    };
+    const auto addSource = [](RuleEditor &editor) -> QWidget * {
+        return editor.sourcesField()->menuButton();
+    };
+    const auto openIn = [](RuleEditor &editor) -> QWidget * {
+        editor.setDestKind(RuleEditing::DestKind::open);
+        return editor.targetMenu();
+    };
+    const auto firstKeyChip = [](RuleEditor &editor) -> QWidget * {
+        const std::vector<brantle::KeyChip *> chips = editor.keysField()->chips();
+        return chips.empty() ? nullptr : chips.front();
+    };
     const Case cases[] = {
         {"Return in the sites field", Qt::Key_Return, Qt::NoModifier, sites, Then::saved},
+        {"Ctrl+Return in the sites field", Qt::Key_Return, Qt::ControlModifier, sites, Then::nothing},
         {"Enter of the keypad", Qt::Key_Enter, Qt::KeypadModifier, sites, Then::saved},
         {"Return on the sheet itself",
             Qt::Key_Return,
@@ -142,34 +167,16 @@ TEST(RuleEditorKeys, ReturnPressesTheFocusedButtonElseSaves)
                 return &editor;
             },
             Then::saved},
-        {"Return on Cancel",
-            Qt::Key_Return,
-            Qt::NoModifier,
-            [](RuleEditor &editor) -> QWidget * {
-                for (gantrix::PillButton *button : editor.findChildren<gantrix::PillButton *>()) {
-                    if (button->text() == QStringLiteral("Cancel")) {
-                        return button;
-                    }
-                }
-                return nullptr;
-            },
-            Then::closed},
+        {"Return on Cancel", Qt::Key_Return, Qt::NoModifier, cancel, Then::closed},
+        {"Ctrl+Return on Cancel", Qt::Key_Return, Qt::ControlModifier, cancel, Then::nothing},
         {"Return on a source's Delete", Qt::Key_Return, Qt::NoModifier, deleteFirstSource, Then::sourceDeleted},
-        {"Return on the button that adds a source",
-            Qt::Key_Return,
-            Qt::NoModifier,
-            [](RuleEditor &editor) -> QWidget * {
-                return editor.sourcesField()->menuButton();
-            },
-            Then::menuOpened},
-        {"Return on the Open in box, a combo box",
-            Qt::Key_Return,
-            Qt::NoModifier,
-            [](RuleEditor &editor) -> QWidget * {
-                editor.setDestKind(RuleEditing::DestKind::open);
-                return editor.targetMenu();
-            },
-            Then::saved},
+        {"Ctrl+Return on a source's Delete", Qt::Key_Return, Qt::ControlModifier, deleteFirstSource, Then::nothing},
+        {"Return on the button that adds a source", Qt::Key_Return, Qt::NoModifier, addSource, Then::menuOpened},
+        {"Ctrl+Return on the button that adds a source", Qt::Key_Return, Qt::ControlModifier, addSource, Then::nothing},
+        {"Return on the Open in box, a combo box", Qt::Key_Return, Qt::NoModifier, openIn, Then::saved},
+        {"Ctrl+Return on the Open in box", Qt::Key_Return, Qt::ControlModifier, openIn, Then::nothing},
+        {"Return on a held-key chip, a button", Qt::Key_Return, Qt::NoModifier, firstKeyChip, Then::keyHeld},
+        {"Ctrl+Return on a held-key chip", Qt::Key_Return, Qt::ControlModifier, firstKeyChip, Then::nothing},
     };
     Desk d;
     for (const Case &c : cases) {
@@ -202,11 +209,100 @@ TEST(RuleEditorKeys, ReturnPressesTheFocusedButtonElseSaves)
             EXPECT_EQ(d.rules().back().hosts.front().host, host.toStdString());
         }
         EXPECT_EQ(editor.rule().sources.size(), c.then == Then::sourceDeleted ? 1U : 2U);
-        const bool open = c.then == Then::menuOpened || c.then == Then::sourceDeleted;
+        if (d.tab->editor() != nullptr) {
+            EXPECT_EQ(editor.rule().keys.rawValue != 0, c.then == Then::keyHeld);
+        }
+        const bool open = c.then == Then::menuOpened || c.then == Then::sourceDeleted || c.then == Then::keyHeld
+            || c.then == Then::nothing;
         EXPECT_EQ(d.tab->editor() != nullptr, open) << "the sheet closes once saved or cancelled";
         if (open) {
             editor.reject();
         }
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST(RuleEditorKeys, AHeldReturnActsOnce)
+{
+    // with the keys on a row's button, in the editor's sites field, or on "Add Rule…" after an editor was left with
+    // Escape; the repeats reach the button of the next row, the editor the press opened, or the tab once the editor
+    // closed
+    enum class Start {
+        deleteSecond,
+        duplicateFirst,
+        saveFromTheSites,
+        addAfterEscape,
+    };
+    struct Case {
+        const char *label;
+        Start start;
+        std::size_t rulesAfter;
+        bool editorOpen;
+    };
+    const Case cases[] = {
+        {"Delete rule 2 of four", Start::deleteSecond, 3, false},
+        {"Duplicate rule 1, whose copy waits in its editor", Start::duplicateFirst, 4, true},
+        {"Save from the sites field", Start::saveFromTheSites, 5, false},
+        {"Add Rule after Escape", Start::addAfterEscape, 4, true},
+    };
+    const auto named = [](QWidget &in, const QString &name) -> QWidget * {
+        for (QAbstractButton *button : in.findChildren<QAbstractButton *>()) {
+            if (button->accessibleName() == name || button->text() == name) {
+                return button;
+            }
+        }
+        return nullptr;
+    };
+    const testsupport::NativeKey returnKey;
+    for (const Case &c : cases) {
+        for (const testsupport::Repeats how : {testsupport::Repeats::flagged, testsupport::Repeats::pairs}) {
+            SCOPED_TRACE(std::string(c.label) + (how == testsupport::Repeats::flagged ? ", flagged" : ", unflagged"));
+            Desk d;
+            d.model.editSettings([](BrantleSettings &settings) {
+                settings.rules = brantle::test::sites(4);
+            });
+            // the rows are built anew as the tab shows: the keys go to a button once it is on screen
+            const auto keysOn = [&d, &named](const QString &name) {
+                testsupport::showWithKeys(*d.tab, nullptr);
+                d.tab->redrawNow();
+                QWidget *button = named(*d.tab, name);
+                ASSERT_NE(button, nullptr) << name.toStdString();
+                button->setFocus();
+            };
+            switch (c.start) {
+            case Start::deleteSecond:
+                keysOn(QStringLiteral("Delete rule 2"));
+                break;
+            case Start::duplicateFirst:
+                keysOn(QStringLiteral("Duplicate rule 1"));
+                break;
+            case Start::saveFromTheSites: {
+                testsupport::showWithKeys(*d.tab, nullptr);
+                RuleEditor &editor = d.open();
+                QTest::keyClicks(editor.hostsField()->entry(), QStringLiteral("held.example"));
+                testsupport::showWithKeys(editor, editor.hostsField()->entry());
+                break;
+            }
+            case Start::addAfterEscape:
+                keysOn(QStringLiteral("Add Rule…"));
+                testsupport::tapNativeKey(returnKey);
+                ASSERT_NE(d.tab->editor(), nullptr);
+                // left as Escape leaves it
+                d.tab->editor()->reject();
+                ASSERT_TRUE(testsupport::waitUntil([&d] {
+                    return d.tab->editor() == nullptr;
+                }));
+                keysOn(QStringLiteral("Add Rule…"));
+                break;
+            }
+            testsupport::holdKey(returnKey, 3, how);
+            d.tab->redrawNow();
+            EXPECT_EQ(d.rules().size(), c.rulesAfter);
+            EXPECT_EQ(d.tab->editor() != nullptr, c.editorOpen);
+            if (d.tab->editor() != nullptr) {
+                d.tab->editor()->reject();
+            }
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
     }
 }

@@ -16,7 +16,6 @@
 #include <QVBoxLayout>
 
 #include "Brantle/model/BrantleModel.h"
-#include "Brantle/pieces/KeyCodes.h"
 #include "Brantle/pieces/RowParts.h"
 #include "BrantleCore/HostPattern.h"
 #include "BrantleCore/LinkKind.h"
@@ -24,9 +23,9 @@
 #include "GantrixKit/Formatting.h"
 #include "GantrixUI/foundation/ControlAccess.h"
 #include "GantrixUI/foundation/InkLabel.h"
+#include "GantrixUI/foundation/KeyPolicy.h"
 #include "GantrixUI/foundation/Look.h"
 #include "GantrixUI/foundation/ViewEnv.h"
-#include "Platform/KeyAdapter.h"
 #include "Platform/QtText.h"
 
 namespace brantle
@@ -276,10 +275,12 @@ void HistoryRow::mouseReleaseEvent(QMouseEvent *event)
 
 void HistoryRow::keyPressEvent(QKeyEvent *event)
 {
-    const auto key = platform::KeyAdapter::fromQKeyEvent(*event);
-    if (key && (KeyCodes::isReturn(key->code) || key->code == KeyCodes::space)) {
+    // a button to a screen reader: Return and Space press it, once for a held key
+    if (gantrix::KeyPolicy::isPlainReturn(*event) || event->key() == Qt::Key_Space) {
         event->accept();
-        askAgain();
+        if (gantrix::KeyPolicy::activates(*event)) {
+            askAgain();
+        }
         return;
     }
     QWidget::keyPressEvent(event);

@@ -13,6 +13,7 @@
 
 #include "GantrixKit/ListSelection.h"
 #include "GantrixUI/foundation/Binding.h"
+#include "GantrixUI/foundation/KeyPolicy.h"
 #include "Platform/KeyAdapter.h"
 
 class QAbstractButton;
@@ -227,7 +228,7 @@ protected:
         case QEvent::KeyPress: {
             const auto *keyEvent = static_cast<QKeyEvent *>(event);
             const std::optional<platform::MacKey> key = platform::KeyAdapter::fromQKeyEvent(*keyEvent);
-            const std::optional<ListKey> listed = key ? listKey(*key, keyEvent->isAutoRepeat()) : std::nullopt;
+            const std::optional<ListKey> listed = key ? listKey(*key, !KeyPolicy::isPress(*keyEvent)) : std::nullopt;
             if (!listed) {
                 break;
             }

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPainter>
 
+#include "GantrixUI/foundation/KeyPolicy.h"
 #include "GantrixUI/foundation/Look.h"
 #include "GantrixUI/foundation/Symbol.h"
 #include "GantrixUI/foundation/ViewEnv.h"
@@ -190,16 +191,14 @@ bool MenuChip::hitButton(const QPoint &pos) const
 
 void MenuChip::keyPressEvent(QKeyEvent *event)
 {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Down:
-    case Qt::Key_Up:
-        openMenu();
+    // a combo box: the arrows open its list (Space too, as a click); Return is the window's
+    if (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up) {
+        if (KeyPolicy::isPress(*event)) {
+            openMenu();
+        }
         return;
-    default:
-        QAbstractButton::keyPressEvent(event);
     }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void MenuChip::paintEvent(QPaintEvent *)

@@ -22,6 +22,7 @@
 #include "GantrixUI/foundation/AccessibleText.h"
 #include "GantrixUI/foundation/ControlAccess.h"
 #include "GantrixUI/foundation/HotKeys.h"
+#include "GantrixUI/foundation/KeyPolicy.h"
 #include "GantrixUI/foundation/Look.h"
 #include "GantrixUI/foundation/Symbol.h"
 #include "GantrixUI/foundation/ViewEnv.h"
@@ -548,9 +549,11 @@ void ShortcutField::mouseReleaseEvent(QMouseEvent *event)
 
 void ShortcutField::keyPressEvent(QKeyEvent *event)
 {
-    // the default action from the keyboard: Space or Return on the focused field
-    if (!m_recording && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return)) {
-        toggle();
+    // the default action from the keyboard: Space or Return on the focused field, once for a held key
+    if (!m_recording && (event->key() == Qt::Key_Space || KeyPolicy::isPlainReturn(*event))) {
+        if (KeyPolicy::activates(*event)) {
+            toggle();
+        }
         return;
     }
     QWidget::keyPressEvent(event);

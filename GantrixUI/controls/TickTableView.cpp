@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include "GantrixUI/foundation/KeyPolicy.h"
 #include "Platform/KeyAdapter.h"
 
 namespace gantrix
@@ -336,6 +337,13 @@ void TickTableView::mouseDoubleClickEvent(QMouseEvent *event)
 void TickTableView::keyPressEvent(QKeyEvent *event)
 {
     const std::optional<platform::MacKey> key = platform::KeyAdapter::fromQKeyEvent(*event);
+    // a held Return or Space opens or ticks once; held arrows go on moving
+    const bool activation =
+        event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
+    if (activation && !KeyPolicy::isPress(*event)) {
+        event->accept();
+        return;
+    }
     if (m_source && key && m_source->keyDown(*key)) {
         event->accept();
         return;

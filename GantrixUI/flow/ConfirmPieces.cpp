@@ -14,6 +14,7 @@
 
 #include "GantrixKit/Copy.h"
 #include "GantrixUI/foundation/ControlAccess.h"
+#include "GantrixUI/foundation/KeyPolicy.h"
 #include "GantrixUI/foundation/Look.h"
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/Backdrop.h"
@@ -273,8 +274,9 @@ void ConfirmSheet::keyPressEvent(QKeyEvent *event)
         return;
     }
     if (key && (key->code == returnKey || key->code == enterKey)) {
-        // without returnConfirms, Return does nothing here, and never reaches a dialog's default button
-        if (m_confirm.returnConfirms) {
+        // without returnConfirms, Return does nothing here, and never reaches a dialog's default button; a held
+        // Return confirms once
+        if (m_confirm.returnConfirms && KeyPolicy::isPress(*event)) {
             confirmNow();
         }
         return;

@@ -15,6 +15,7 @@
 #include "GantrixUI/foundation/EvenDigits.h"
 #include "GantrixUI/foundation/FlexibleGap.h"
 #include "GantrixUI/foundation/InkLabel.h"
+#include "GantrixUI/foundation/KeyPolicy.h"
 #include "GantrixUI/foundation/Look.h"
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/Backdrop.h"
@@ -125,14 +126,9 @@ ActionBar::ActionBar(Content content, QWidget *parent)
     m_main->setEnabled(m_content.enabled);
     connect(m_main, &QAbstractButton::clicked, this, run);
     row->addWidget(m_main);
-    // the keys of the main button, which only fire while it can
-    if (m_content.returnKey) {
-        for (const int key : {static_cast<int>(Qt::Key_Return), static_cast<int>(Qt::Key_Enter)}) {
-            auto *shortcut = new QShortcut(QKeySequence(key), this);
-            shortcut->setEnabled(m_content.enabled);
-            connect(shortcut, &QShortcut::activated, this, run);
-        }
-    }
+    // Return where the keys are on no button presses it (only while it can be pressed); Ctrl+Return runs it from
+    // anywhere in the window, a focused button too
+    KeyPolicy::setDefault(m_main, m_content.returnKey);
     auto *commandReturn = new QShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_Return), this);
     commandReturn->setEnabled(m_content.enabled);
     connect(commandReturn, &QShortcut::activated, this, run);
@@ -253,12 +249,10 @@ DoneCard::DoneCard(Content content, QWidget *parent)
         }
     });
     stack->addWidget(m_next, 0, Qt::AlignHCenter);
-    // Return and Escape both go on
-    for (const int key :
-        {static_cast<int>(Qt::Key_Return), static_cast<int>(Qt::Key_Enter), static_cast<int>(Qt::Key_Escape)}) {
-        auto *shortcut = new QShortcut(QKeySequence(key), this);
-        connect(shortcut, &QShortcut::activated, m_next, &QAbstractButton::click);
-    }
+    // Return where the keys are on no button goes on, and so does Escape wherever they are
+    KeyPolicy::setDefault(m_next);
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, m_next, &QAbstractButton::click);
     stack->addWidget(new WayBack(m_content.putBack));
     stack->addStretch(1);
 }

@@ -8,12 +8,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QShortcut>
 #include <QTextLayout>
 #include <QVBoxLayout>
 
 #include "GantrixKit/Copy.h"
 #include "GantrixUI/foundation/ControlAccess.h"
+#include "GantrixUI/foundation/KeyPolicy.h"
 #include "GantrixUI/foundation/Look.h"
 #include "GantrixUI/foundation/PermissionMonitor.h"
 #include "GantrixUI/foundation/Symbol.h"
@@ -511,12 +511,6 @@ void PermissionStep::build()
             m_content.reopen();
         }
     });
-    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
-        auto *shortcut = new QShortcut(QKeySequence(key), this);
-        shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, m_open, &QAbstractButton::click);
-        m_returnKeys.push_back(shortcut);
-    }
 }
 
 void PermissionStep::apply()
@@ -526,9 +520,8 @@ void PermissionStep::apply()
     m_hintStuck->setVisible(words.hintStuck.has_value());
     m_reopen->setVisible(words.reopenButton.has_value());
     m_open->setProminent(!m_content.granted);
-    for (QShortcut *shortcut : m_returnKeys) {
-        shortcut->setEnabled(returnPressesOpen());
-    }
+    // Return where the keys are on no button opens the settings, while that is the step's way on
+    KeyPolicy::setDefault(m_open, returnPressesOpen());
     restyle();
 }
 

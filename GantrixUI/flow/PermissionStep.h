@@ -15,7 +15,6 @@
 
 class QLabel;
 class QAbstractButton;
-class QShortcut;
 
 namespace gantrix
 {
@@ -107,7 +106,6 @@ private:
     QWidget *m_status = nullptr;
     PillButton *m_reopen = nullptr;
     PillButton *m_open = nullptr;
-    std::vector<QShortcut *> m_returnKeys;
     QPointer<MotionAnimation> m_change;
     QMetaObject::Connection m_followed;
 };

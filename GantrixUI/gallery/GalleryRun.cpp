@@ -10,6 +10,7 @@
 #include <QImage>
 
 #include "BuildPaths.h"
+#include "GantrixUI/foundation/KeyPolicy.h"
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/gallery/Gallery.h"
 #include "GantrixUI/glass/GlassBasics.h"
@@ -164,6 +165,8 @@ int gallery::run(int argc, char **argv, const std::function<std::vector<Render>(
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
+    // the pieces answer keys as they do in the application
+    gantrix::KeyPolicy::install();
     const std::filesystem::path out =
         argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::path(BRANTLE_BUILD_DIR) / "gallery";
     std::filesystem::create_directories(out);

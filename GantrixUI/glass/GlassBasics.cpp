@@ -7,7 +7,6 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QGraphicsDropShadowEffect>
-#include <QKeyEvent>
 #include <QLocale>
 #include <QPainter>
 #include <QWindow>
@@ -292,18 +291,6 @@ void PillButton::changeEvent(QEvent *event)
     if (event->type() == QEvent::EnabledChange) {
         update();
     }
-}
-
-void PillButton::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        // a held Return presses once: its repeats may reach a window the first press opened
-        if (!event->isAutoRepeat()) {
-            click();
-        }
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
 }
 
 void PillButton::paintEvent(QPaintEvent *)

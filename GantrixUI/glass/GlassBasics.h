@@ -58,8 +58,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     bool hitButton(const QPoint &pos) const override;
     void changeEvent(QEvent *event) override;
-    /// Return and Enter press a focused pill as Space does.
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     /// The capsule's scale now: 0.97 when fully pressed, unless motion is reduced.

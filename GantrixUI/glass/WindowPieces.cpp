@@ -7,7 +7,6 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QWindow>
@@ -304,15 +303,6 @@ RowIconButton::RowIconButton(std::string symbol,
             action();
         }
     });
-}
-
-void RowIconButton::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
 }
 
 bool RowIconButton::hitButton(const QPoint &pos) const

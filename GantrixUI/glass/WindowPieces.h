@@ -122,8 +122,6 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     bool hitButton(const QPoint &pos) const override;
-    /// Return and Enter press it, as Space does.
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     std::string m_symbol;

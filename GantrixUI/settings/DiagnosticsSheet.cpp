@@ -14,6 +14,7 @@
 #include "GantrixKit/Copy.h"
 #include "GantrixUI/foundation/ControlAccess.h"
 #include "GantrixUI/foundation/InkLabel.h"
+#include "GantrixUI/foundation/KeyPolicy.h"
 #include "GantrixUI/foundation/Look.h"
 #include "GantrixUI/foundation/MacCalls.h"
 #include "GantrixUI/foundation/ViewEnv.h"
@@ -103,6 +104,8 @@ DiagnosticsSheet::DiagnosticsSheet(const AppContext &context, QString report, QW
     connect(m_copyButton, &QAbstractButton::clicked, this, &DiagnosticsSheet::copy);
     connect(m_cancelButton, &QAbstractButton::clicked, this, &QDialog::reject);
     connect(m_mailButton, &QAbstractButton::clicked, this, &DiagnosticsSheet::openInMail);
+    // Return where the keys are on no button opens the mail; Escape cancels as in every dialog
+    KeyPolicy::setDefault(m_mailButton);
     restyle();
 }
 
@@ -129,16 +132,6 @@ void DiagnosticsSheet::showCopied(bool copied)
 {
     m_copied = copied;
     m_copyButton->setSymbol(copied ? "checkmark" : "doc.on.doc");
-}
-
-void DiagnosticsSheet::keyPressEvent(QKeyEvent *event)
-{
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
-        openInMail();
-        return;
-    }
-    // Escape cancels as in every dialog
-    QDialog::keyPressEvent(event);
 }
 
 void DiagnosticsSheet::paintEvent(QPaintEvent *)

@@ -45,7 +45,6 @@ public:
     QPlainTextEdit &textView() { return *m_view; }
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     bool event(QEvent *event) override;
 

@@ -130,6 +130,36 @@ TEST_F(SettingsWindowX11, OpensFromItsLinkAndChangesTheDefaultByKeyboard)
         << readText(mimeapps());
 }
 
+TEST_F(SettingsWindowX11, AReturnHeldOnStopUsingLeavesItsSheetWaiting)
+{
+    // nothing held: a Stop Using pressed by a repeat would give nothing back and quit at once
+    ASSERT_TRUE(startInstance());
+    ASSERT_EQ(brantle({QStringLiteral("brantle://settings")}).first, 0);
+    ASSERT_TRUE(focusSettingsWindow());
+    // from the tab row nine Tabs reach "Stop Using…" (Make Default, the fallback, its chip, five switches)
+    keys(repeated(QStringLiteral("Tab"), 9));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        // held for a second, as a user does: the press opens the sheet and the server's repeats follow it there
+        ASSERT_TRUE(xdotool({QStringLiteral("keydown"),
+            QStringLiteral("Return"),
+            QStringLiteral("sleep"),
+            QStringLiteral("1"),
+            QStringLiteral("keyup"),
+            QStringLiteral("Return")}));
+        // keys reach the program in order: the sheet was still asking if it is Escape that closes it
+        ASSERT_TRUE(focusWindow(QStringLiteral("Stop Using"))) << "the sheet did not open";
+        keys({QStringLiteral("Escape")});
+        EXPECT_TRUE(waitUntil(
+            [this] {
+                return !visibleWindow(QStringLiteral("Stop Using"));
+            },
+            deadline));
+        ASSERT_EQ(m_instance.state(), QProcess::Running) << "the program quit";
+        ASSERT_TRUE(focusSettingsWindow());
+    }
+}
+
 TEST_F(SettingsWindowX11, ProfilesReadAtStartAndByFindProfilesAreOnesLinksOpenIn)
 {
     // Chrome is installed too, with two profiles in its Local State
