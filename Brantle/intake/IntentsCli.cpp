@@ -412,7 +412,13 @@ std::string helpText()
 
 int run(const Command &command, const platform::InstanceAddress &address, std::ostream &out, std::ostream &err)
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    // a connection of the command's own: a call it gave up on leaves the bus with it before the user is told
+    const QString connection = QStringLiteral("brantle-command");
+    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connection);
+    const auto leave = [&bus, &connection] {
+        bus = QDBusConnection(QString());
+        QDBusConnection::disconnectFromBus(connection);
+    };
     if (!bus.isConnected()) {
         err << Words::cliNoSessionBus(gantrix::OwnerConfig::main().product().name) << '\n';
         return 1;
@@ -429,6 +435,7 @@ int run(const Command &command, const platform::InstanceAddress &address, std::o
         // a desktop-file ID or a name stands for the identifier; an unknown one is refused by the instance
         const QDBusMessage browsers = callAction(bus, address, "Browsers", {});
         if (browsers.type() == QDBusMessage::ErrorMessage) {
+            leave();
             err << failure(browsers) << '\n';
             return 1;
         }
@@ -464,6 +471,7 @@ int run(const Command &command, const platform::InstanceAddress &address, std::o
         return 1;
     }
     if (reply.type() != QDBusMessage::ReplyMessage) {
+        leave();
         err << failure(reply) << '\n';
         return 1;
     }
