@@ -13,6 +13,7 @@
 #include "BrantleShare/HandOff.h"
 #include "BrantleWidget/WidgetAccess.h"
 #include "BrantleWidget/WidgetFace.h"
+#include "Platform/KeyPresses.h"
 #include "Platform/TaskbarHint.h"
 
 namespace brantle
@@ -33,6 +34,8 @@ BrantleWidgetView::BrantleWidgetView(BrantleWidget::Family family, QWidget *pare
     , m_face(new WidgetFace(this))
 {
     WidgetAccess::install();
+    // a held key presses the link once, by the rule the application's windows keep
+    platform::KeyPresses::install();
     setAttribute(Qt::WA_TranslucentBackground);
     m_face->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_face->setShowsButtons(family != BrantleWidget::Family::small);
@@ -78,7 +81,7 @@ void BrantleWidgetView::keyPressEvent(QKeyEvent *event)
     // Return or Space with no modifier (the keypad's aside) press the link, once for a held key
     if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
         && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        if (!event->isAutoRepeat()) {
+        if (platform::KeyPresses::isPress(*event)) {
             clickAt(linkRect().isEmpty() ? QPoint(1, 1) : linkRect().center());
         }
         return;

@@ -1,8 +1,11 @@
 // Tests of WidgetFace and BrantleWidgetView: texts, the pause link, tint, clicks, reloads and pictures.
 #include "BrantleWidget/WidgetFace.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -10,7 +13,9 @@
 #include "BrantleWidget/tests/WidgetTestSupport.h"
 #include "BuildPaths.h"
 #include "Platform/DesktopLook.h"
+#include "Platform/HeldKeys.h"
 #include "testsupport/FakeColorPortal.h"
+#include "testsupport/NativeKeys.h"
 #include "testsupport/WaitUntil.h"
 
 using namespace brantle;
@@ -116,6 +121,42 @@ TEST(BrantleWidgetView, MediumShowsTheLinkAndClicksOpenOwnURLs)
     // a key no URL can hold: the link is left out
     medium.showEntry({{}, {false, true, "Safari", 4, "bad key"}});
     EXPECT_TRUE(medium.linkRect().isEmpty());
+}
+
+TEST(BrantleWidgetView, AHeldKeyOpensTheLinkOnceAndAFreshPressAgain)
+{
+    test::ensureApplication();
+    const testsupport::NativeKey keys[] = {{Qt::Key_Return, Qt::NoModifier, 36}, {Qt::Key_Space, Qt::NoModifier, 65}};
+    for (const testsupport::NativeKey &key : keys) {
+        for (const auto how : {testsupport::Repeats::flagged, testsupport::Repeats::pairs}) {
+            SCOPED_TRACE(std::string(key.key == Qt::Key_Space ? "Space" : "Return")
+                + (how == testsupport::Repeats::flagged ? ", flagged repeats" : ", unflagged"));
+            BrantleWidgetView view(BrantleWidget::Family::medium);
+            view.showEntry({{}, {false, true, "Safari", 4, "KEY-7"}});
+            QStringList opens;
+            recordOpens(view, opens);
+            testsupport::showWithKeys(view, &view);
+            testsupport::holdKey(key, 3, how);
+            EXPECT_EQ(opens.size(), 1) << "a press and three repeats open the link once";
+            testsupport::tapNativeKey(key);
+            EXPECT_EQ(opens.size(), 2) << "a fresh press opens it again";
+            EXPECT_EQ(opens.value(0).toStdString(), "brantle://pause?key=KEY-7");
+        }
+    }
+    // a key already down as the widget shows opens nothing until it is pressed again
+    platform::HeldKeys::overrideKeysDown(std::vector<std::uint32_t>{keys[0].scan});
+    BrantleWidgetView view(BrantleWidget::Family::medium);
+    view.showEntry({{}, {false, true, "Safari", 4, "KEY-7"}});
+    QStringList opens;
+    recordOpens(view, opens);
+    testsupport::showWithKeys(view, &view);
+    platform::HeldKeys::overrideKeysDown(std::nullopt);
+    testsupport::sendNativeKey(keys[0], true);
+    testsupport::sendNativeKey(keys[0], true);
+    EXPECT_TRUE(opens.isEmpty());
+    testsupport::sendNativeKey(keys[0], false);
+    testsupport::tapNativeKey(keys[0]);
+    EXPECT_EQ(opens.size(), 1);
 }
 
 TEST(BrantleWidgetView, ReloadsWhenTheFileIsReplaced)
