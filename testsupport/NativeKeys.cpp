@@ -92,9 +92,8 @@ void showWithKeys(QWidget &window, QWidget *focus)
     }
 }
 
-void holdKey(const NativeKey &key, int repeats, Repeats how)
+void repeatKey(const NativeKey &key, int repeats, Repeats how)
 {
-    sendNativeKey(key, true);
     // each repeat is a release and a press of one time, as Qt gives them on X11 (and on Wayland, flagged)
     const bool flagged = how == Repeats::flagged;
     for (int i = 0; i < repeats; ++i) {
@@ -102,6 +101,12 @@ void holdKey(const NativeKey &key, int repeats, Repeats how)
         deliver(key, QEvent::KeyRelease, time, flagged);
         deliver(key, QEvent::KeyPress, time, flagged);
     }
+}
+
+void holdKey(const NativeKey &key, int repeats, Repeats how)
+{
+    sendNativeKey(key, true);
+    repeatKey(key, repeats, how);
     sendNativeKey(key, false);
 }
 

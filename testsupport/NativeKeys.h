@@ -35,6 +35,9 @@ void tapNativeKey(const NativeKey &key);
 /// Shows `window` active, with the keys on `focus` (none: on the window itself, where no control has them).
 void showWithKeys(QWidget &window, QWidget *focus);
 
+/// Sends `repeats` repeats of the kind `how` of a key held down, each to the window with the keys at that moment.
+void repeatKey(const NativeKey &key, int repeats, Repeats how);
+
 /// Holds `key`: a press, `repeats` repeats of the kind `how`, and the release, each sent to the window with the
 /// keys at that moment.
 void holdKey(const NativeKey &key, int repeats, Repeats how);

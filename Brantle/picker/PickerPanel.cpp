@@ -36,6 +36,7 @@
 #include "Platform/ActivationToken.h"
 #include "Platform/DesktopLook.h"
 #include "Platform/KeyAdapter.h"
+#include "Platform/KeyPresses.h"
 #include "Platform/Launcher.h"
 #include "Platform/PointerPresses.h"
 #include "Platform/WindowSystem.h"
@@ -58,12 +59,23 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject *, QEvent *event) override
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() != QEvent::KeyPress || m_panel == nullptr) {
+        // a key is judged where it reaches a widget, past the window that hands it on
+        if (event->type() != QEvent::KeyPress || m_panel == nullptr || watched->isWindowType()) {
             return false;
         }
-        return m_panel->handleKeyEvent(*static_cast<QKeyEvent *>(event));
+        auto &key = *static_cast<QKeyEvent *>(event);
+        const std::optional<platform::KeyPresses::Step> step = platform::KeyPresses::see(watched, key);
+        if (step && !step->first) {
+            // offered already where it first arrived
+            return false;
+        }
+        if (step && !step->verdict.fresh) {
+            // a held key chooses once, and a key held since before the panel showed chooses nothing
+            return m_panel->isAsking();
+        }
+        return m_panel->handleKeyEvent(key);
     }
 
 private:
@@ -580,9 +592,14 @@ bool PickerPanel::handleKeyEvent(const QKeyEvent &event)
     return key && handleKey(key->code, key->characters, key->flags);
 }
 
+bool PickerPanel::isAsking() const
+{
+    return isKey() && m_waiting;
+}
+
 bool PickerPanel::handleKey(std::uint16_t code, const std::string &characters, std::uint64_t flags)
 {
-    if (!isKey() || !m_waiting) {
+    if (!isAsking()) {
         return false;
     }
     const PickerRequest &request = *m_waiting;

@@ -131,6 +131,8 @@ public:
     /// Forgets the waiting link and stops watching keys; no visual effect.
     void dismiss();
 
+    /// True while the panel has the keys and a link waits: every key press then is the panel's.
+    bool isAsking() const;
     /// Handles one key press while the panel is key and a link waits: true when it was used (and is swallowed).
     bool handleKey(std::uint16_t code, const std::string &characters, std::uint64_t flags);
     /// The same for a key event, read through the key adapter.

@@ -27,6 +27,8 @@
 #include "GantrixKit/AppContext.h"
 #include "GantrixUI/tests/MotionTestSupport.h"
 #include "GantrixUI/tests/PanelFrames.h"
+#include "testsupport/NativeKeys.h"
+#include "testsupport/QtApplication.h"
 #include "testsupport/WidgetTesting.h"
 
 using namespace brantle;
@@ -184,6 +186,31 @@ TEST(PickerPanel, KeysPickAChoiceAsTheKeyboardSendsThem)
         EXPECT_EQ(target->app, c.app);
         EXPECT_EQ(target->privateWindow, c.privateWindow);
         ASSERT_EQ(d.f.launcher.calls.size(), 1U);
+    }
+}
+
+// A key already held when the picker shows (Return, pressed in another window: a link clicked with it) chooses
+// nothing however it repeats, flagged or not; once it is let go, a fresh press chooses.
+TEST(PickerPanel, AKeyHeldSinceBeforeItShowedChoosesNothingUntilPressedAgain)
+{
+    using testsupport::Repeats;
+    testsupport::ensureApplication();
+    for (const Repeats how : {Repeats::flagged, Repeats::pairs}) {
+        SCOPED_TRACE(how == Repeats::flagged ? "flagged repeats" : "unflagged repeats");
+        QWidget elsewhere;
+        testsupport::showWithKeys(elsewhere, nullptr);
+        const testsupport::NativeKey returnKey;
+        testsupport::sendNativeKey(returnKey, true);
+        Desk d;
+        d.show();
+        testsupport::showWithKeys(*d.picker.panel(), nullptr);
+        testsupport::repeatKey(returnKey, 3, how);
+        EXPECT_TRUE(d.picker.waiting());
+        EXPECT_TRUE(d.f.launcher.calls.empty());
+        testsupport::sendNativeKey(returnKey, false);
+        testsupport::tapNativeKey(returnKey);
+        EXPECT_FALSE(d.picker.waiting());
+        EXPECT_EQ(d.f.launcher.calls.size(), 1U);
     }
 }
 
