@@ -11,6 +11,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QPointer>
@@ -432,6 +433,35 @@ TEST(Accessibility, ChoiceCardsAndKeyChipsChooseOnTheirToggle)
     EXPECT_FALSE(keys.get().contains(Keys::shift));
     EXPECT_FALSE(card(shift).state.checked);
     EXPECT_FALSE(card(shift).state.selectable);
+}
+
+TEST(Accessibility, TheFirstRunsTrayGlyphIsDecoration)
+{
+    // with a tray on the desktop the last page shows the tray's glyph beside its hint: nothing a screen reader stops
+    // at, as every element there either says something or holds what does
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    ASSERT_TRUE(bus.isConnected()) << "no session bus";
+    const QString watcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+    ASSERT_TRUE(bus.registerService(watcher));
+    ModelFixture fx;
+    fx.addApp("firefox", "Firefox");
+    fx.addApp(ModelFixture::selfID, "Brantle");
+    BrantleModel &model = fx.makeModel();
+    QWidget frame;
+    OnboardingView *view = showFirstRun(model, frame);
+    while (view->flow().step < 3) {
+        view->press(OnboardingFlow::Move::main);
+    }
+    const std::vector<AccessNode> nodes = accessTree(view->page());
+    bus.unregisterService(watcher);
+    std::vector<AccessNode> empty;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const bool leaf = i + 1 == nodes.size() || nodes[i + 1].depth <= nodes[i].depth;
+        if (leaf && nodes[i].name.empty() && nodes[i].value.empty() && nodes[i].actions.isEmpty()) {
+            empty.push_back(nodes[i]);
+        }
+    }
+    EXPECT_TRUE(empty.empty()) << describe(empty) << "in\n" << describe(nodes);
 }
 
 TEST(Accessibility, FirstRunReadsItsStepNumbersAndSpeaksEachNewPage)

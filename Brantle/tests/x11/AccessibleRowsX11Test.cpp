@@ -178,11 +178,15 @@ TEST_F(AccessibleRowsX11, RowButtonsNameTheirRowAndHandTheKeysOnWhenTheirRowGoes
     EXPECT_TRUE(expanded(false)(readUntil(expanded(false))));
 }
 
-TEST_F(AccessibleRowsX11, MenuButtonsTellTheirListOpeningAndClosingOnceAndSymbolsSayNothing)
+TEST_F(AccessibleRowsX11, SymbolsSayNothingAndMenuButtonsTellTheirListOpeningAndClosingOnce)
 {
+    // the symbols beside a profile's switch are decoration: nothing a screen reader stops at
+    std::vector<AccessibleNode> nodes = settingsTab("Browsers", "push button", "Remove profile Work");
+    EXPECT_EQ(testsupport::emptyElements(nodes), "") << AccessibleReader::dump(nodes);
+
     // each menu button of the rule's sheet, opened by Space and closed by Escape: expanded once, then collapsed once,
     // to the listener and to the screen reader's loop alike
-    std::vector<AccessibleNode> nodes = settingsTab("Rules", "push button", "Edit rule 1");
+    nodes = settingsTab("Rules", "push button", "Edit rule 1");
     ASSERT_TRUE(AccessibleReader::find(nodes, "push button", "Edit rule 1")->act("Press"));
     struct Case {
         std::string role;
@@ -219,10 +223,6 @@ TEST_F(AccessibleRowsX11, MenuButtonsTellTheirListOpeningAndClosingOnceAndSymbol
         EXPECT_EQ(expansions(*m_heard, c.name), (std::vector<int>{1, 0})) << m_heard->dump();
     }
     ASSERT_TRUE(AccessibleReader::find(nodes, "push button", "Cancel")->act("Press"));
-
-    // the symbols beside a profile's switch are decoration: nothing a screen reader stops at
-    nodes = settingsTab("Browsers", "push button", "Remove profile Work");
-    EXPECT_EQ(testsupport::emptyElements(nodes), "") << AccessibleReader::dump(nodes);
 }
 
 TEST_F(AccessibleRowsX11, ChosenValuesAreToldByTheirOwnElementAndAddedRulesAreSaid)
