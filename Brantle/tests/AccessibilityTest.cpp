@@ -95,6 +95,14 @@ OnboardingView *showFirstRun(BrantleModel &model, QWidget &frame)
     return view;
 }
 
+/// The first-run view over a model of `fx` with Firefox and the program itself, shown in `frame`, which holds it.
+OnboardingView *showFirstRun(ModelFixture &fx, QWidget &frame)
+{
+    fx.addApp("firefox", "Firefox");
+    fx.addApp(ModelFixture::selfID, "Brantle");
+    return showFirstRun(fx.makeModel(), frame);
+}
+
 } // namespace
 
 TEST(Accessibility, SettingsTabsNameEveryControlAndHideTheirPictures)
@@ -444,11 +452,8 @@ TEST(Accessibility, TheFirstRunsTrayGlyphIsDecoration)
     const QString watcher = QStringLiteral("org.kde.StatusNotifierWatcher");
     ASSERT_TRUE(bus.registerService(watcher));
     ModelFixture fx;
-    fx.addApp("firefox", "Firefox");
-    fx.addApp(ModelFixture::selfID, "Brantle");
-    BrantleModel &model = fx.makeModel();
     QWidget frame;
-    OnboardingView *view = showFirstRun(model, frame);
+    OnboardingView *view = showFirstRun(fx, frame);
     while (view->flow().step < 3) {
         view->press(OnboardingFlow::Move::main);
     }
@@ -467,11 +472,8 @@ TEST(Accessibility, TheFirstRunsTrayGlyphIsDecoration)
 TEST(Accessibility, FirstRunReadsItsStepNumbersAndSpeaksEachNewPage)
 {
     ModelFixture fx;
-    fx.addApp("firefox", "Firefox");
-    fx.addApp(ModelFixture::selfID, "Brantle");
-    BrantleModel &model = fx.makeModel();
     QWidget frame;
-    OnboardingView *view = showFirstRun(model, frame);
+    OnboardingView *view = showFirstRun(fx, frame);
     std::vector<std::string> spoken;
     gantrix::Announce::observer = [&spoken](const std::string &text) {
         spoken.push_back(text);
