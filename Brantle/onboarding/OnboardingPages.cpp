@@ -148,6 +148,8 @@ public:
     {
         setFixedSize(16, 16);
         setAttribute(Qt::WA_TransparentForMouseEvents);
+        // decoration: the hint beside it says where the program lives
+        gantrix::AccessibleMark::hide(this);
     }
 
 protected:

@@ -165,6 +165,8 @@ void PickerView::showRequest()
             row->addWidget(m_remember, 0, Qt::AlignVCenter);
             auto *key = new gantrix::KeyCap(commandKey('R'), m_rememberRow);
             gantrix::AccessibleMark::hide(key);
+            // the cap is drawn for the eye; a screen reader hears the key with the switch
+            gantrix::tellShortcut(m_remember, commandKey('R'));
             row->addWidget(key, 0, Qt::AlignVCenter);
             m_rememberRow->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
             connect(m_remember, &QAbstractButton::toggled, this, [this](bool on) {

@@ -127,6 +127,8 @@ BrowserRow::BrowserRow(BrantleModel &model, AppInfo app, std::function<void()> a
     m_problem = new QWidget;
     auto *problemLine = indentedLine(m_problem);
     auto *warning = new SymbolMark("exclamationmark.triangle.fill", 14, std::nullopt);
+    // decoration: the text beside it says what is wrong
+    gantrix::AccessibleMark::hide(warning);
     problemLine->addWidget(warning, 0, Qt::AlignTop);
     auto *problemColumn = new QVBoxLayout;
     problemColumn->setSpacing(8);

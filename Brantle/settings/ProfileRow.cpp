@@ -41,6 +41,8 @@ ProfileRow::ProfileRow(BrantleModel &model, std::string app, std::string appName
     line->setContentsMargins(40, 0, 0, 0);
     line->setSpacing(8);
     m_symbol = new SymbolMark(symbolOf(profile), 16, gantrix::Ink::tertiary());
+    // decoration: the row's switch names the profile
+    gantrix::AccessibleMark::hide(m_symbol);
     line->addWidget(m_symbol);
     m_name = new gantrix::InkLabel(qs(profile.name), gantrix::Font::plain13(), gantrix::Ink::primary());
     line->addWidget(m_name);

@@ -11,6 +11,8 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScrollArea>
@@ -91,6 +93,14 @@ OnboardingView *showFirstRun(BrantleModel &model, QWidget &frame)
         &frame);
     frame.show();
     return view;
+}
+
+/// The first-run view over a model of `fx` with Firefox and the program itself, shown in `frame`, which holds it.
+OnboardingView *showFirstRun(ModelFixture &fx, QWidget &frame)
+{
+    fx.addApp("firefox", "Firefox");
+    fx.addApp(ModelFixture::selfID, "Brantle");
+    return showFirstRun(fx.makeModel(), frame);
 }
 
 } // namespace
@@ -235,6 +245,17 @@ TEST(Accessibility, PickerHighlightIsTheFocusedAndSelectedTileAndPressOpensIt)
     EXPECT_EQ(brave->element->text(QAccessible::Description), QStringLiteral("Press 3"));
     ASSERT_TRUE(brave->act(press));
     EXPECT_EQ(chosen, std::vector<int>{2});
+
+    // the remember switch tells the key that turns it, whose cap is drawn for the eye alone
+    const auto remember = std::find_if(nodes.begin(), nodes.end(), [](const AccessNode &node) {
+        return node.role == QAccessible::CheckBox && node.name.rfind("Remember for ", 0) == 0;
+    });
+    ASSERT_NE(remember, nodes.end()) << describe(nodes);
+    QAccessibleActionInterface *actions = remember->element->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    for (const QString &action : {press, toggle}) {
+        EXPECT_EQ(actions->keyBindingsForAction(action), QStringList{QStringLiteral("Ctrl+R")}) << action.toStdString();
+    }
 }
 
 namespace
@@ -257,16 +278,22 @@ protected:
             [] {});
         LinkHistory history;
         for (const char *link : {"https://newer.example/", "https://older.example/"}) {
-            history.entries.emplace_back(std::chrono::system_clock::now(),
-                link,
-                Source{Source::App{"org.example.Mail"}},
-                Decision{url(link),
-                    Destination{Destination::Open{Target{"org.example.Fast", std::nullopt, false, false}}},
-                    Why{Why::Fallback{}}},
-                std::nullopt);
+            history.entries.push_back(fromMail(std::chrono::system_clock::now(), link));
         }
         model->setHistory(std::move(history));
         panel->show();
+    }
+
+    /// A link from the mail program at `at` that went to the fallback browser.
+    static LinkHistory::Entry fromMail(gantrix::Date at, const char *link)
+    {
+        return LinkHistory::Entry(at,
+            link,
+            Source{Source::App{"org.example.Mail"}},
+            Decision{url(link),
+                Destination{Destination::Open{Target{"org.example.Fast", std::nullopt, false, false}}},
+                Why{Why::Fallback{}}},
+            std::nullopt);
     }
 
     ModelFixture fx;
@@ -343,6 +370,27 @@ TEST_F(PanelAccess, PressingAHistoryRowAsksAgainAsAClickDoes)
     EXPECT_EQ(fx.views.pickers.front().url.absoluteString(), "https://newer.example/");
 }
 
+TEST_F(PanelAccess, RowsOfOneSiteMinuteAndOutcomeReadApart)
+{
+    // two links to one site within one minute, both to the fallback: only their seconds and paths differ
+    const QDate day(2026, 3, 14);
+    LinkHistory history;
+    for (const auto &[link, second] :
+        {std::pair{"https://same.example/b", 40}, std::pair{"https://same.example/a", 5}}) {
+        const QDateTime at(day, QTime(10, 42, second));
+        history.entries.push_back(fromMail(gantrix::Date(std::chrono::milliseconds(at.toMSecsSinceEpoch())), link));
+    }
+    model->setHistory(std::move(history));
+    const std::vector<HistoryRow *> rows = panel->rows();
+    ASSERT_EQ(rows.size(), 2U);
+    std::vector<std::string> names;
+    for (HistoryRow *row : rows) {
+        names.push_back(QAccessible::queryAccessibleInterface(row)->text(QAccessible::Name).toStdString());
+        EXPECT_EQ(names.back().rfind("same.example, ", 0), 0U) << names.back();
+    }
+    EXPECT_NE(names.front(), names.back());
+}
+
 TEST(Accessibility, ChoiceCardsAndKeyChipsChooseOnTheirToggle)
 {
     // the first-run page's two cards: a toggle makes the choice and the other card reads unchecked
@@ -395,14 +443,37 @@ TEST(Accessibility, ChoiceCardsAndKeyChipsChooseOnTheirToggle)
     EXPECT_FALSE(card(shift).state.selectable);
 }
 
+TEST(Accessibility, TheFirstRunsTrayGlyphIsDecoration)
+{
+    // with a tray on the desktop the last page shows the tray's glyph beside its hint: nothing a screen reader stops
+    // at, as every element there either says something or holds what does
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    ASSERT_TRUE(bus.isConnected()) << "no session bus";
+    const QString watcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+    ASSERT_TRUE(bus.registerService(watcher));
+    ModelFixture fx;
+    QWidget frame;
+    OnboardingView *view = showFirstRun(fx, frame);
+    while (view->flow().step < 3) {
+        view->press(OnboardingFlow::Move::main);
+    }
+    const std::vector<AccessNode> nodes = accessTree(view->page());
+    bus.unregisterService(watcher);
+    std::vector<AccessNode> empty;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const bool leaf = i + 1 == nodes.size() || nodes[i + 1].depth <= nodes[i].depth;
+        if (leaf && nodes[i].name.empty() && nodes[i].value.empty() && nodes[i].actions.isEmpty()) {
+            empty.push_back(nodes[i]);
+        }
+    }
+    EXPECT_TRUE(empty.empty()) << describe(empty) << "in\n" << describe(nodes);
+}
+
 TEST(Accessibility, FirstRunReadsItsStepNumbersAndSpeaksEachNewPage)
 {
     ModelFixture fx;
-    fx.addApp("firefox", "Firefox");
-    fx.addApp(ModelFixture::selfID, "Brantle");
-    BrantleModel &model = fx.makeModel();
     QWidget frame;
-    OnboardingView *view = showFirstRun(model, frame);
+    OnboardingView *view = showFirstRun(fx, frame);
     std::vector<std::string> spoken;
     gantrix::Announce::observer = [&spoken](const std::string &text) {
         spoken.push_back(text);

@@ -46,11 +46,41 @@ gantrix::InkLabel *makeTimeLabel()
     return label;
 }
 
-QString shortTime(gantrix::Date at)
+QTime localTime(gantrix::Date at)
 {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count();
+    return QDateTime::fromMSecsSinceEpoch(ms).toLocalTime().time();
+}
+
+QString shortTime(gantrix::Date at)
+{
+    return QLocale(qs(gantrix::Formatting::locale())).toString(localTime(at), QLocale::ShortFormat);
+}
+
+/// `format` (a locale's short time) with the seconds after the minutes, set off as the minutes are from the hours.
+QString withSeconds(QString format)
+{
+    const qsizetype minutes = format.indexOf(u'm');
+    if (format.contains(u's') || minutes < 0) {
+        return format;
+    }
+    qsizetype end = minutes;
+    while (end < format.size() && format.at(end) == u'm') {
+        ++end;
+    }
+    qsizetype hours = minutes;
+    while (hours > 0 && format.at(hours - 1) != u'h' && format.at(hours - 1) != u'H') {
+        --hours;
+    }
+    const QString separator = hours > 0 ? format.mid(hours, minutes - hours) : QStringLiteral(":");
+    return format.insert(end, separator + QStringLiteral("ss"));
+}
+
+/// The time as the row shows it, with its seconds: two links of one minute to one site read apart.
+QString spokenTime(gantrix::Date at)
+{
     const QLocale locale(qs(gantrix::Formatting::locale()));
-    return locale.toString(QDateTime::fromMSecsSinceEpoch(ms).toLocalTime().time(), QLocale::ShortFormat);
+    return locale.toString(localTime(at), withSeconds(locale.timeFormat(QLocale::ShortFormat)));
 }
 
 } // namespace
@@ -176,7 +206,7 @@ void HistoryRow::refresh()
     m_icon->setPixmap(icon.pixmap(QSize(iconSide, iconSide), devicePixelRatioF()));
     // the row reads as one element: site, time and why
     gantrix::nameAccessible(this,
-        m_title->text() + QStringLiteral(", ") + m_time->text() + QStringLiteral(", ") + m_why->text());
+        m_title->text() + QStringLiteral(", ") + spokenTime(m_entry.at) + QStringLiteral(", ") + m_why->text());
 }
 
 void HistoryRow::closePanel() const

@@ -109,8 +109,10 @@ protected:
         painter.setPen((on ? Ink::onAccent() : Ink::secondary()).resolve(env.colorScheme));
         painter.drawText(QRectF(rect()), Qt::AlignCenter | Qt::TextSingleLine, text());
         if (hasFocus()) {
+            // on the accent pill an accent ring would vanish: the chosen chip's ring is in the pill's text colour
             const QRectF inner = QRectF(rect()).adjusted(1, 1, -1, -1);
-            Look::strokeInside(painter, inner, inner.height() / 2, 1.5, env.accent.top.resolve(env.colorScheme));
+            const QColor ring = (on ? Ink::onAccent() : env.accent.top).resolve(env.colorScheme);
+            Look::strokeInside(painter, inner, inner.height() / 2, 1.5, ring);
         }
     }
 

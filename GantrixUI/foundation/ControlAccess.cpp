@@ -7,6 +7,9 @@
 #include <QAbstractButton>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
@@ -27,6 +30,9 @@ bool pressable(QAccessible::Role role)
     return role == QAccessible::Button || role == QAccessible::CheckBox || role == QAccessible::ButtonMenu
         || role == QAccessible::RadioButton || role == QAccessible::ComboBox || role == QAccessible::PageTab;
 }
+
+/// The keys that press a control, as its window takes them for it.
+constexpr const char *shortcutProperty = "gantrixAccessibleShortcut";
 
 class ControlInterface final : public QAccessibleWidget, public QAccessibleValueInterface, public ValueTextInterface
 {
@@ -102,6 +108,15 @@ public:
             names = QAccessibleWidget::actionNames();
         }
         return withFocusAction(names, widget()) + m_control->namedActions();
+    }
+
+    QStringList keyBindingsForAction(const QString &name) const override
+    {
+        const QString keys = widget()->property(shortcutProperty).toString();
+        if (!keys.isEmpty() && (name == pressAction() || name == toggleAction())) {
+            return {keys};
+        }
+        return QAccessibleWidget::keyBindingsForAction(name);
     }
 
     void doAction(const QString &name) override
@@ -627,6 +642,34 @@ bool nameIsNew(QObject *widget, QAccessibleEvent *event)
     return !read.isValid() || read.toString() != name;
 }
 
+/// True for a change of the expanded state, which the bridge drops: it carries the checked, active, disabled and
+/// focused states alone.
+bool isExpansion(QAccessibleEvent *event)
+{
+    return event->type() == QAccessible::StateChanged
+        && static_cast<QAccessibleStateChangeEvent *>(event)->changedStates().expanded;
+}
+
+/// Sends the expanded state of `element` as it reads now, in the bridge's own words. The bridge's connection to the
+/// accessibility bus is Qt's one named "a11y": a screen reader knows an element by its sender and its path.
+void tellExpansion(QAccessibleInterface *element)
+{
+    QDBusConnection bridge(QStringLiteral("a11y"));
+    if (element == nullptr || !bridge.isConnected()) {
+        return;
+    }
+    const QString path =
+        QStringLiteral("/org/a11y/atspi/accessible/") + QString::number(QAccessible::uniqueId(element));
+    QDBusMessage signal =
+        QDBusMessage::createSignal(path, QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("StateChanged"));
+    signal.setArguments({QStringLiteral("expanded"),
+        element->state().expanded ? 1 : 0,
+        0,
+        QVariant::fromValue(QDBusVariant(0)),
+        QVariant::fromValue(QVariantMap())});
+    bridge.send(signal);
+}
+
 void sendOn(QAccessibleEvent *event)
 {
     QObject *const object = event->object();
@@ -662,6 +705,14 @@ void sendOn(QAccessibleEvent *event)
     if (event->type() == QAccessible::NameChanged && isWidget && !nameIsNew(object, event)) {
         return;
     }
+    if (isExpansion(event)) {
+        tellExpansion(event->accessibleInterface());
+        QAccessible::State rest = static_cast<QAccessibleStateChangeEvent *>(event)->changedStates();
+        rest.expanded = false;
+        if (rest == QAccessible::State()) {
+            return;
+        }
+    }
     deliver(event);
 }
 
@@ -674,6 +725,11 @@ QStringList withFocusAction(QStringList names, const QWidget *widget)
         names << focus;
     }
     return names;
+}
+
+void tellShortcut(QWidget *widget, const QString &keys)
+{
+    widget->setProperty(shortcutProperty, keys);
 }
 
 void nameAccessible(QWidget *widget, const QString &name)

@@ -82,6 +82,9 @@ public:
 /// `names` with the focus command of assistive technology (the bus's grab-focus request runs it) where `widget`
 /// takes the keyboard.
 QStringList withFocusAction(QStringList names, const QWidget *widget);
+/// Tells assistive technology that `keys` (written as the desktop writes them, "Ctrl+R") press the kit control
+/// `widget`, keys its window takes for it: the key binding of its press and toggle actions.
+void tellShortcut(QWidget *widget, const QString &keys);
 /// Names `widget` for assistive technology, telling it only when the name is new: Qt tells every setting, and a
 /// screen reader speaks every name change of the focused element.
 void nameAccessible(QWidget *widget, const QString &name);

@@ -1,4 +1,7 @@
 // Tests of ChipPicker, GlassSlider and StepDots: choosing, keys, step grid, dragging, accessibility.
+#include <algorithm>
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -215,6 +218,45 @@ TEST(ChipPicker, WorksByKeyboard)
     *p.selection = Tab::hidden;
     p.picker->refresh();
     EXPECT_EQ(stops(), std::vector<int>{0});
+}
+
+TEST(ChipPicker, TheFocusedChipShowsItsRingOnThePillAndBesideIt)
+{
+    // the chip holding the keys looks different from the same chip without them, by a ring that stands out from
+    // what lies under it: the chosen chip's accent pill, or the row's capsule
+    struct Case {
+        const char *name;
+        int focused;
+    };
+    const Case cases[] = {{"the chosen chip", 0}, {"a chip beside it", 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Picker p(Tab::general);
+        p.picker->show();
+        QApplication::processEvents();
+        QAbstractButton *chip = p.picker->chip(c.focused);
+        const auto picture = [&p] {
+            QApplication::processEvents();
+            return p.picker->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        chip->clearFocus();
+        const QImage without = picture();
+        chip->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(chip->hasFocus());
+        const QImage with = picture();
+        ASSERT_EQ(with.size(), without.size());
+        int strongest = 0;
+        const QRect inside = chip->geometry();
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                const QColor a = with.pixelColor(x, y);
+                const QColor b = without.pixelColor(x, y);
+                strongest = std::max(strongest,
+                    std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()));
+            }
+        }
+        EXPECT_GE(strongest, 240) << "the ring differs from what is under it by " << strongest;
+    }
 }
 
 TEST(GlassSlider, FitsToTheStepGridCountedFromZeroThenToTheRange)

@@ -519,6 +519,8 @@ TEST_F(AccessibleFirstRunX11, StepsArePlacedAndSpokenAndProfilesLeadToTheBrowser
         })) << m_heard->dump();
     }
     nodes = readUntilThere("check box", "Open at login");
+    // the tray's glyph beside its hint is decoration: nothing a screen reader stops at
+    EXPECT_EQ(testsupport::emptyElements(nodes), "") << AccessibleReader::dump(nodes);
     const AccessibleNode login = *AccessibleReader::find(nodes, "check box", "Open at login");
     EXPECT_FALSE(login.description.empty()) << login.describe();
     m_events->clear();

@@ -138,6 +138,22 @@ inline std::string unnamedStops(const std::vector<AccessibleNode> &nodes)
     return found;
 }
 
+// The elements that say nothing and hold nothing: no name, description, value or action, and no element inside;
+// a screen reader stops at each as an unnamed element.
+inline std::string emptyElements(const std::vector<AccessibleNode> &nodes)
+{
+    std::string found;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const AccessibleNode &node = nodes[i];
+        const bool leaf = i + 1 == nodes.size() || nodes[i + 1].depth <= node.depth;
+        if (node.depth > 1 && leaf && node.name.empty() && node.description.empty() && node.value.empty()
+            && node.actions.empty()) {
+            found += node.describe() + "\n";
+        }
+    }
+    return found;
+}
+
 // An instance with three rules to Firefox, Chrome beside it, and a listener on the bus from before it starts: what
 // a screen reader hears as the user changes things.
 class AccessibleChangesX11 : public AccessibleInstance

@@ -178,6 +178,53 @@ TEST_F(AccessibleRowsX11, RowButtonsNameTheirRowAndHandTheKeysOnWhenTheirRowGoes
     EXPECT_TRUE(expanded(false)(readUntil(expanded(false))));
 }
 
+TEST_F(AccessibleRowsX11, SymbolsSayNothingAndMenuButtonsTellTheirListOpeningAndClosingOnce)
+{
+    // the symbols beside a profile's switch are decoration: nothing a screen reader stops at
+    std::vector<AccessibleNode> nodes = settingsTab("Browsers", "push button", "Remove profile Work");
+    EXPECT_EQ(testsupport::emptyElements(nodes), "") << AccessibleReader::dump(nodes);
+
+    // each menu button of the rule's sheet, opened by Space and closed by Escape: expanded once, then collapsed once,
+    // to the listener and to the screen reader's loop alike
+    nodes = settingsTab("Rules", "push button", "Edit rule 1");
+    ASSERT_TRUE(AccessibleReader::find(nodes, "push button", "Edit rule 1")->act("Press"));
+    struct Case {
+        std::string role;
+        std::string name;
+    };
+    const Case cases[] = {{"push button", "Add…"}, {"combo box", "Open in"}, {"combo box", "Kind of link"}};
+    const auto expansions = [](const testsupport::HeardEvents &events, const std::string &name) {
+        std::vector<int> told;
+        for (const AccessibleEvent &event : events.of("object:state-changed:expanded", name)) {
+            told.push_back(event.detail);
+        }
+        return told;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        nodes = readUntilThere(c.role, c.name);
+        const auto button = AccessibleReader::find(nodes, c.role, c.name);
+        ASSERT_TRUE(button) << AccessibleReader::dump(nodes);
+        ASSERT_TRUE(button->grabFocus()) << button->describe();
+        ASSERT_TRUE(heard("focus:", c.name, 0)) << m_events->dump();
+        AccessibleReader::flush();
+        m_events->clear();
+        m_heard->clear();
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("space")}));
+        EXPECT_TRUE(heard("object:state-changed:expanded", c.name, 1)) << m_events->dump();
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+        EXPECT_TRUE(heard("object:state-changed:expanded", c.name, 0)) << m_events->dump();
+        // every event the list sent is in once a later one is
+        ASSERT_TRUE(settled(nodes, "push button", "Cancel")) << m_events->dump();
+        EXPECT_EQ(expansions(*m_events, c.name), (std::vector<int>{1, 0})) << m_events->dump();
+        EXPECT_TRUE(waitUntil([&] {
+            return expansions(*m_heard, c.name).size() >= 2;
+        }));
+        EXPECT_EQ(expansions(*m_heard, c.name), (std::vector<int>{1, 0})) << m_heard->dump();
+    }
+    ASSERT_TRUE(AccessibleReader::find(nodes, "push button", "Cancel")->act("Press"));
+}
+
 TEST_F(AccessibleRowsX11, ChosenValuesAreToldByTheirOwnElementAndAddedRulesAreSaid)
 {
     std::vector<AccessibleNode> nodes = settingsTab("Rules", "push button", "Edit rule 2");
