@@ -592,6 +592,21 @@ void tellMissed(const Missed &missed)
     }
 }
 
+/// Takes every widget on screen as shown, with the name it has now: its showing went out to nobody, yet a screen
+/// reader may read it from the moment the bridge is up, and keeps that name until a name event says otherwise.
+void takeAsShown()
+{
+    for (QWidget *const widget : QApplication::allWidgets()) {
+        if (!widget->isVisible()) {
+            continue;
+        }
+        widget->setProperty(shownProperty, true);
+        if (QAccessibleInterface *element = QAccessible::queryAccessibleInterface(widget)) {
+            widget->setProperty(readNameProperty, element->text(QAccessible::Name));
+        }
+    }
+}
+
 /// Waits for the bridge: it finds the accessibility bus after the program starts, and a window shown before then
 /// was told to nobody.
 class BridgeWatch final : public QAccessible::ActivationObserver
@@ -603,6 +618,7 @@ public:
             return;
         }
         catchingUp = true;
+        takeAsShown();
         // the bridge sets itself up after it says it is active: what it missed goes out once it has
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),

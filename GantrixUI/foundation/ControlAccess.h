@@ -50,10 +50,10 @@ public:
 
     /// Makes Qt describe such widgets by their `AccessibleControl`, and plain top-level windows as frames or dialogs
     /// (once per process, before the first window); from then on a widget that is not on screen, or is hidden from
-    /// assistive technology, tells no change but its showing (and its new name once it has shown), a name is told
-    /// only when it differs from the one last read, a window's activation only by the bridge itself (the window
-    /// activated first, then the one left), and what the bridge missed before it came up is told once it has: the
-    /// window activated, the windows shown, then the focus.
+    /// assistive technology, tells no change but its showing (and its new name once it has shown, or was on screen when
+    /// the bridge came up), a name is told only when it differs from the one last read, a window's activation only by
+    /// the bridge itself (the window activated first, then the one left), and what the bridge missed before it came up
+    /// is told once it has: the window activated, the windows shown, then the focus.
     static void install();
     /// Installs, and drops a plain description Qt may have made for `widget` while it was still being built; called
     /// from the constructor of the widget's final class.

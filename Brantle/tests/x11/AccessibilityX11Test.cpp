@@ -143,6 +143,33 @@ TEST_F(AccessibleColdStartX11, TheFirstPickerOfAColdStartIsToldOnceTheBridgeIsUp
     EXPECT_EQ(m_heard->of("window:activate", "Brantle Picker").size(), 1U) << m_heard->dump();
 }
 
+TEST_F(AccessibleColdStartX11, APickerShownBeforeTheBridgeWasUpIsHeardWithItsNextNames)
+{
+    // the first picker shows before the bridge is up; the reader reads its names once it is, and keeps them
+    for (const std::string host : {"cold1.example.org", "cold2.example.org"}) {
+        SCOPED_TRACE(host);
+        m_heard->clear();
+        ASSERT_EQ(brantle({QString::fromStdString("https://" + host + "/x")}).first, 0);
+        ASSERT_TRUE(heardFrom("focus:", "push button", 0, std::chrono::seconds(60))) << m_heard->dump();
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+        ASSERT_TRUE(waitUntil([this] {
+            const std::vector<AccessibleEvent> gone = m_heard->of("object:state-changed:showing", "Brantle Picker");
+            return std::any_of(gone.begin(), gone.end(), [](const AccessibleEvent &event) {
+                return event.detail == 0;
+            });
+        })) << m_heard->dump();
+        // the second picker reuses the first one's elements: none of them may still carry the first link's names
+        std::string stale;
+        for (const AccessibleEvent &event : m_heard->seen()) {
+            const bool named = event.name.rfind("Opening ", 0) == 0 || event.name.rfind("Remember for ", 0) == 0;
+            if (named && event.name.find(host) == std::string::npos) {
+                stale += event.describe() + "\n";
+            }
+        }
+        EXPECT_EQ(stale, "") << m_heard->dump();
+    }
+}
+
 TEST_F(AccessibleChangesX11, APickerOverSettingsIsActivatedBeforeSettingsIsLeft)
 {
     settingsTab("General", "check box", "Pause Brantle");
