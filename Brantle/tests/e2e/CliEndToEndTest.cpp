@@ -1067,6 +1067,13 @@ TEST_F(CliEndToEnd, ACallOfTooManyLinksIsToldSoAtOnceWhateverItsSize)
         EXPECT_EQ(handed.status, 1);
         EXPECT_NE(handed.err.find(BrantleIntentError::tooManyLinks().what()), std::string::npos) << handed.err;
     }
+    // the hundred taken have all opened, and nothing else, before the test's folder goes
+    EXPECT_TRUE(waitUntil(
+        [this] {
+            return timesLoggedIn("org.example.Beta") >= 100;
+        },
+        std::chrono::milliseconds(clientDeadlineMs)));
+    EXPECT_EQ(timesLoggedIn("org.example.Beta"), 100U);
 }
 
 TEST_F(CliEndToEnd, BusActionsRefuseWhatOpeningRefusesAndWhatIsTooLarge)
