@@ -15,21 +15,21 @@ ClipboardLink ClipboardLink::of(const platform::ClipboardRead &read)
     using Outcome = platform::ClipboardRead::Outcome;
     switch (read.outcome) {
     case Outcome::unreadable:
-        return ClipboardLink{std::nullopt, Words::clipboardUnreadable()};
+        return ClipboardLink{std::nullopt, Words::notOpenedClipboardUnreadable()};
     case Outcome::ownerSilent:
-        return ClipboardLink{std::nullopt, Words::clipboardOwnerSilent()};
+        return ClipboardLink{std::nullopt, Words::notOpenedClipboardOwnerSilent()};
     case Outcome::tooManyTypes:
-        return ClipboardLink{std::nullopt, Words::clipboardTooManyTypes()};
+        return ClipboardLink{std::nullopt, Words::notOpenedClipboardTooManyTypes()};
     case Outcome::noText:
-        return ClipboardLink{std::nullopt, Words::clipboardNoLink()};
+        return ClipboardLink{std::nullopt, Words::notOpenedClipboardNoLink()};
     case Outcome::empty:
-        return ClipboardLink{std::nullopt, Words::clipboardEmpty()};
+        return ClipboardLink{std::nullopt, Words::notOpenedClipboardEmpty()};
     case Outcome::text:
         break;
     }
     const std::string text = gantrix::Text::trimmed(read.text, gantrix::Text::TrimSet::whitespacesAndNewlines);
     if (text.empty()) {
-        return ClipboardLink{std::nullopt, Words::clipboardEmpty()};
+        return ClipboardLink{std::nullopt, Words::notOpenedClipboardEmpty()};
     }
     // refused as a link too long from the bus or the command line is, before it is parsed
     if (text.size() > BrantleIntentError::maxLinkBytes) {
@@ -37,7 +37,7 @@ ClipboardLink ClipboardLink::of(const platform::ClipboardRead &read)
     }
     const std::optional<gantrix::Url> url = gantrix::Url::parse(text);
     if (!url || (LinkKind::of(*url) != LinkKind::web() && LinkKind::of(*url) != LinkKind::mail())) {
-        return ClipboardLink{std::nullopt, Words::clipboardNoLink()};
+        return ClipboardLink{std::nullopt, Words::notOpenedClipboardNoLink()};
     }
     return ClipboardLink{url, {}};
 }

@@ -467,7 +467,7 @@ void LinkRoad::leave(Why::Unanswered::Cause cause)
 
 void LinkRoad::notOpened(const PickerRequest &request)
 {
-    endAsked(request, Words::notOpened(), true);
+    endAsked(request, Words::notOpenedClickedAway(), true);
 }
 
 void LinkRoad::closedWithoutOpening(const PickerRequest &request, std::string reason)

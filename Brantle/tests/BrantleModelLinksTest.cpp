@@ -464,9 +464,9 @@ TEST(BrantleModelLinks, ClipboardLinkIsTrimmedElseOnlyBeeps)
         {"  https://x.test/\n", "https://x.test/", {}},
         {"\tHTTP://Example.TEST/a\r\n", "HTTP://Example.TEST/a", {}},
         {"mailto:someone@x.test", "mailto:someone@x.test", {}},
-        {"ftp://x.test/file", std::nullopt, Words::clipboardNoLink()},
-        {" plain words\nand more", std::nullopt, Words::clipboardNoLink()},
-        {"", std::nullopt, Words::clipboardEmpty()},
+        {"ftp://x.test/file", std::nullopt, Words::notOpenedClipboardNoLink()},
+        {" plain words\nand more", std::nullopt, Words::notOpenedClipboardNoLink()},
+        {"", std::nullopt, Words::notOpenedClipboardEmpty()},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);

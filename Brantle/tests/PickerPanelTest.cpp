@@ -327,7 +327,7 @@ TEST(PickerPanel, OnlyAClickElsewhereEndsTheQuestionWhenTheKeyboardGoes)
         ASSERT_EQ(d.model.history().entries.size(), 1U);
         const LinkHistory::Entry &entry = d.model.history().entries.front();
         EXPECT_EQ(entry.link, "https://www.example.com/lost");
-        EXPECT_EQ(entry.notOpened, Words::notOpened());
+        EXPECT_EQ(entry.notOpened, Words::notOpenedClickedAway());
         EXPECT_TRUE(std::holds_alternative<Destination::Picker>(entry.decision.destination.value));
     }
 }
@@ -382,7 +382,7 @@ TEST(LinkRoad, ALinkNotOpenedMarksTheEntryThatAskedElseGetsOneOfItsOwn)
         const auto &entries = d.model.history().entries;
         ASSERT_EQ(entries.size(), c.entries);
         if (!entries.empty()) {
-            EXPECT_EQ(entries.front().notOpened, Words::notOpened());
+            EXPECT_EQ(entries.front().notOpened, Words::notOpenedClickedAway());
             EXPECT_EQ(entries.front().decision.destination, asked.destination);
         }
         for (std::size_t i = 1; i < entries.size(); ++i) {
@@ -413,7 +413,7 @@ TEST(PickerPanel, HoweverThePickerEndsItsLinkTheRowsSayWhereItWent)
         {"a choice remembered", End::keys, {ctrlR, two}, "org.mozilla.firefox", std::nullopt, true},
         {"Escape", End::keys, {escape}, std::nullopt, Words::notOpenedClosed()},
         {"Copy", End::keys, {ctrlC}, std::nullopt, Words::notOpenedCopied()},
-        {"a click elsewhere", End::clickElsewhere, {}, std::nullopt, Words::notOpened()},
+        {"a click elsewhere", End::clickElsewhere, {}, std::nullopt, Words::notOpenedClickedAway()},
         {"the desktop's close", End::desktopClose, {}, std::nullopt, Words::notOpenedClosed()},
         {"the program ends", End::quit, {}, "org.mozilla.firefox", std::nullopt},
     };

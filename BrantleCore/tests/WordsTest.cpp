@@ -242,6 +242,62 @@ TEST(Words, KeysAreUniqueAndUsePlainPlaceholders)
     }
 }
 
+TEST(Words, InterfaceTextsTakeUiKeysReachedByTheirNames)
+{
+    // every row of every table, with the name of its accessor (none for a piece the table puts together itself)
+    struct Row {
+        std::string_view accessor;
+        std::string_view key;
+    };
+    static constexpr Row rows[] = {
+#define WORDS_TEXT(name, key, english) {#name, key},
+#define WORDS_FILL(name, parameters, values, key, english) {#name, key},
+#define WORDS_PIECE(name, key, english) {{}, key},
+#include "BrantleCore/Words.def"
+#include "BrantleCore/WordsActions.def"
+#include "BrantleCore/WordsCommands.def"
+#include "BrantleCore/WordsDesktop.def"
+#include "BrantleCore/WordsOnboarding.def"
+#include "BrantleCore/WordsRules.def"
+#include "BrantleCore/WordsSentences.def"
+#include "BrantleCore/WordsSettings.def"
+#include "BrantleCore/WordsSettingsFile.def"
+#undef WORDS_TEXT
+#undef WORDS_FILL
+#undef WORDS_PIECE
+    };
+    ASSERT_EQ(std::size(rows), everyEntry().size());
+    // besides the interface's "ui." texts: the sentences' fragments, and the texts no window shows (the command
+    // lines' and the extensions' words, the actions' and the bus gate's answers, why a save or a read failed)
+    static const std::set<std::string_view> otherFamilies{"key",
+        "kind",
+        "where",
+        "target",
+        "source",
+        "rule",
+        "list",
+        "why",
+        "cli",
+        "share",
+        "extension",
+        "host",
+        "widget",
+        "intent",
+        "profile",
+        "bus",
+        "settingsFile"};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.key);
+        if (row.key.starts_with("ui.")) {
+            // a piece has no accessor: the operation that puts it together serves it; "delete" is C++'s own word
+            const std::string_view name = row.key == "ui.delete" ? "deleteTitle" : row.key.substr(3);
+            EXPECT_TRUE(row.accessor.empty() || row.accessor == name) << row.accessor;
+        } else {
+            EXPECT_TRUE(otherFamilies.contains(row.key.substr(0, row.key.find('.')))) << "a family of its own";
+        }
+    }
+}
+
 TEST_F(WordsEnglish, OnlyTheirOwnInterfaceTextsWriteTheProductsName)
 {
     // every other text takes the application's display name as a value, in English and as Linux words it: those of

@@ -81,7 +81,7 @@ TEST_F(ClipboardMutter, WhatAStuckOwnerCopiedSaysWhy)
     ASSERT_TRUE(owner->copy("https://www.example.com/copied", true, deadline));
     const Run run = openClipboard();
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, Words::clipboardOwnerSilent() + "\n");
+    EXPECT_EQ(run.err, Words::notOpenedClipboardOwnerSilent() + "\n");
     EXPECT_TRUE(owner->waitFor("asked", deadline));
     EXPECT_EQ(owner->count("asked"), 1);
 }
@@ -144,14 +144,14 @@ TEST_F(ClipboardWayland, AClipboardWithoutALinkFailsAndSaysWhy)
         std::string said;
     };
     const Case cases[] = {
-        {"words", {QStringLiteral("plain words")}, Words::clipboardNoLink()},
+        {"words", {QStringLiteral("plain words")}, Words::notOpenedClipboardNoLink()},
         {"an image",
             {QStringLiteral("--type"), QStringLiteral("image/png"), QStringLiteral("PNG")},
-            Words::clipboardNoLink()},
+            Words::notOpenedClipboardNoLink()},
         // an owner that never hands its text over holds the command up only for a moment
         {"a stuck owner",
             {QStringLiteral("--silent"), QStringLiteral("https://www.example.com/stuck")},
-            Words::clipboardOwnerSilent()},
+            Words::notOpenedClipboardOwnerSilent()},
         // refused as the command line and the bus refuse a link too long, and read no further than that shows
         {"a link too long",
             {QStringLiteral("--pad"), QStringLiteral("200000"), QStringLiteral("https://www.example.com/stuck?")},
@@ -183,9 +183,9 @@ TEST_F(ClipboardWayland, AnOwnerOfferingThousandsOfTypesIsReadOrSaysWhy)
     if (run.status == 0) {
         EXPECT_EQ(run.err, "");
     } else if (m_owner.state() == QProcess::NotRunning || m_owner.waitForFinished(1000)) {
-        EXPECT_EQ(run.err, Words::clipboardEmpty() + "\n");
+        EXPECT_EQ(run.err, Words::notOpenedClipboardEmpty() + "\n");
     } else {
-        EXPECT_EQ(run.err, Words::clipboardTooManyTypes() + "\n");
+        EXPECT_EQ(run.err, Words::notOpenedClipboardTooManyTypes() + "\n");
     }
 }
 

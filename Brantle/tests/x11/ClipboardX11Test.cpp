@@ -143,14 +143,14 @@ TEST_F(ClipboardX11, AClipboardWithoutALinkFailsSaysWhyAndCostsNoMemory)
     };
     const QString stuck = QStringLiteral("https://www.example.com/stuck?");
     const Case cases[] = {
-        {"words", {QStringLiteral("plain words")}, Words::clipboardNoLink()},
+        {"words", {QStringLiteral("plain words")}, Words::notOpenedClipboardNoLink()},
         // the owner before has gone, and the clipboard with it
-        {"nothing", {}, Words::clipboardEmpty()},
+        {"nothing", {}, Words::notOpenedClipboardEmpty()},
         {"an image",
             {QStringLiteral("--type"), QStringLiteral("image/png"), QStringLiteral("PNG")},
-            Words::clipboardNoLink()},
+            Words::notOpenedClipboardNoLink()},
         // an owner that never hands its text over holds the command up only for a moment
-        {"a stuck owner", {QStringLiteral("--silent"), stuck}, Words::clipboardOwnerSilent()},
+        {"a stuck owner", {QStringLiteral("--silent"), stuck}, Words::notOpenedClipboardOwnerSilent()},
         // refused as the command line and the bus refuse a link too long, and read no further than that shows
         {"a link too long in pieces",
             {QStringLiteral("--pad"), QStringLiteral("200000"), stuck},
