@@ -23,5 +23,8 @@ enum class From {
 /// libraries' own, and any `from` the instance but those its bus library gives a call no method took. The sentences
 /// name the instance `app`.
 std::optional<std::string> sentence(std::string_view name, From from, std::string_view app);
+/// The same failure as the reason that follows a sentence naming the instance ("… did not take the links: " or "the
+/// link didn't reach …: "): it calls the instance "it", never by its name again. None where `sentence` gives none.
+std::optional<std::string> reason(std::string_view name, From from);
 
 } // namespace brantle::BusFailure

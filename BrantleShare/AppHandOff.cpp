@@ -82,7 +82,7 @@ bool start(std::chrono::milliseconds deadline, std::string *error)
     const std::string entry = std::string(HandOff::appIdentifier) + ".desktop";
     std::unique_ptr<GDesktopAppInfo, ObjectUnref> app(g_desktop_app_info_new(entry.c_str()));
     if (!app) {
-        setError(error, Words::handOffNotInstalled(HandOff::appName, entry));
+        setError(error, Words::handOffNotInstalled(entry));
         return false;
     }
     GError *raw = nullptr;
@@ -126,11 +126,11 @@ bool start(std::chrono::milliseconds deadline, std::string *error)
     g_bus_unwatch_name(watchId);
     g_main_context_pop_thread_default(context.get());
     if (!launched) {
-        setError(error, failure ? failure->message : Words::handOffNotStarted(HandOff::appName));
+        setError(error, failure ? failure->message : Words::handOffNotStarted());
         return false;
     }
     if (!watch.appeared) {
-        setError(error, Words::handOffNoAnswer(HandOff::appName));
+        setError(error, Words::handOffNoAnswer());
     }
     return watch.appeared;
 }
@@ -150,7 +150,7 @@ bool open(const std::string &url, std::string *error)
         outcome = platform::InstanceClient::forward(*where, {url});
     }
     if (outcome.result != Outcome::Result::handed) {
-        setError(error, outcome.error.empty() ? Words::handOffNotRunning(HandOff::appName) : outcome.error);
+        setError(error, outcome.error.empty() ? Words::handOffNotRunning() : outcome.error);
         return false;
     }
     return true;

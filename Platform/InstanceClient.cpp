@@ -148,17 +148,18 @@ std::string errorNameOf(const GError *error)
     return encoded.get();
 }
 
-// Why a call failed: the instance's own words for its own errors, else a sentence of the text tables, never the
-// words of the bus or GIO; `sender` answered with the error (empty: GIO here, as for a time-out).
+// Why a call failed: the instance's own words for its own errors, else a reason of the text tables, never the
+// words of the bus or GIO; `sender` answered with the error (empty: GIO here, as for a time-out). The caller says it
+// after a sentence that names the instance.
 std::string failureOf(GError *error, const std::string &sender)
 {
     if (error == nullptr) {
-        return brantle::Words::cliNoAnswer(InstanceAddress::appName);
+        return brantle::Words::cliNoAnswerReason();
     }
     // the instance answers from its unique name, the bus from its own
     const auto from =
         sender.starts_with(':') ? brantle::BusFailure::From::instance : brantle::BusFailure::From::elsewhere;
-    if (auto said = brantle::BusFailure::sentence(errorNameOf(error), from, InstanceAddress::appName)) {
+    if (auto said = brantle::BusFailure::reason(errorNameOf(error), from)) {
         return std::move(*said);
     }
     g_dbus_error_strip_remote_error(error);

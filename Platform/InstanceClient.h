@@ -99,8 +99,9 @@ struct Outcome {
         failed,
     };
     Result result = Result::notRunning;
-    /// Why it failed: the instance's own words for its own errors, else a sentence of the text tables, never the
-    /// words of the bus or its library; empty otherwise.
+    /// Why it failed: the instance's own words for its own errors, else a reason of the text tables that follows a
+    /// sentence naming the instance (`BusFailure::reason`), never the words of the bus or its library; empty
+    /// otherwise.
     std::string error;
 
     bool operator==(const Outcome &) const = default;

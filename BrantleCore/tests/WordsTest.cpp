@@ -204,8 +204,8 @@ TEST_F(WordsEnglish, TextsFillTheirValues)
         {"cliVersion", Words::cliVersion("B", "1.2"), "B 1.2"},
         {"linkNotReached", Words::linkNotReached("B", "gone"), "the link didn't reach B: gone"},
         {"handOffNotInstalled",
-            Words::handOffNotInstalled("B", "b.desktop"),
-            "B isn't installed: no desktop entry b.desktop"},
+            Words::handOffNotInstalled("b.desktop"),
+            "it isn't installed (no desktop entry b.desktop)"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -25,7 +25,6 @@
 #include <unistd.h>
 
 #include "Brantle/intake/AppMain.h"
-#include "BrantleCore/WordsCommands.h"
 #include "BrantleForward/ColdStart.h"
 #include "BrantleForward/SessionBus.h"
 #include "BrantleForward/StartTurn.h"
@@ -202,6 +201,17 @@ protected:
         std::vector<std::string> argv{(m_root / "bin" / "brantle").string()};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         return runProgram(std::move(argv), extra);
+    }
+
+    // The environment that keeps the application run by a test in the test's own folders.
+    std::map<std::string, std::string> applicationHome() const
+    {
+        std::map<std::string, std::string> environment;
+        for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+            fs::create_directories(m_root / name);
+            environment[name] = (m_root / name).string();
+        }
+        return environment;
     }
 
     // Runs a command line (the program first) the way `run` runs the forwarder.
@@ -669,14 +679,17 @@ TEST_F(Forwarder, SaysTheBusLibrarysErrorsInItsOwnWords)
     using Result = platform::InstanceClient::Outcome::Result;
     struct Case {
         const char *mode;
-        std::string client;
-        // what the forwarder says after "the running Brantle did not take the links: " (none: waits its full time)
-        const char *forwarder;
+        // what the client, the forwarder and the application say after "the running Brantle did not take the
+        // links: ", never naming it again
+        std::string reason;
+        // the forwarder and the application are run too (a silent instance keeps them waiting their full time)
+        bool run;
     };
     const Case cases[] = {
-        {"silent", brantle::Words::cliNoAnswer("Brantle"), nullptr},
-        {"library", brantle::Words::cliCallFailed("Brantle"), "it could not take the call"},
+        {"silent", "no answer in time", false},
+        {"library", "it could not take the call", true},
     };
+    const fs::path application = buildDir() / "Brantle" / "brantle-app";
     for (const Case &c : cases) {
         SCOPED_TRACE(c.mode);
         fresh();
@@ -686,13 +699,18 @@ TEST_F(Forwarder, SaysTheBusLibrarysErrorsInItsOwnWords)
             {"https://a.example/"},
             std::chrono::seconds(2));
         EXPECT_EQ(outcome.result, Result::failed);
-        EXPECT_EQ(outcome.error, c.client);
-        if (c.forwarder != nullptr) {
-            const Ran ran = run({"https://a.example/"});
-            EXPECT_EQ(ran.status, 1);
-            EXPECT_EQ(ran.err,
-                std::string("brantle: the running Brantle did not take the links: ") + c.forwarder + "\n");
+        EXPECT_EQ(outcome.error, c.reason);
+        if (!c.run) {
+            continue;
         }
+        const std::string said = "brantle: the running Brantle did not take the links: " + c.reason + "\n";
+        const Ran forwarder = run({"https://a.example/"});
+        EXPECT_EQ(forwarder.status, 1);
+        EXPECT_EQ(forwarder.err, said);
+        ASSERT_TRUE(fs::exists(application)) << "the application is not built at " << application;
+        const Ran app = runProgram({application.string(), "https://a.example/"}, applicationHome());
+        EXPECT_EQ(app.status, 1);
+        EXPECT_EQ(app.err, said);
     }
 }
 
@@ -784,11 +802,7 @@ TEST_F(Forwarder, TheApplicationHandsLinksToAnInstanceThatCameMeanwhile)
         FAIL() << "the application is not built at " << application;
     }
     startInstance("answer");
-    std::map<std::string, std::string> environment;
-    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
-        fs::create_directories(m_root / name);
-        environment[name] = (m_root / name).string();
-    }
+    std::map<std::string, std::string> environment = applicationHome();
     // the hint names the shell, which the exec turns into the application
     const Ran ran = runProgram({"/bin/sh",
                                    "-c",

@@ -413,11 +413,11 @@ TEST_F(ExtensionsEndToEnd, EachProgramSaysTheInstanceIsTooBusyNeverTheBussWords)
         {BRANTLE_SHARE_PROGRAM,
             {QStringLiteral("https://a.example/")},
             {},
-            "brantle-share: " + Words::linkNotReached("Brantle", tooBusy) + "\n"},
+            "brantle-share: the link didn't reach Brantle: it is too busy to answer; try again shortly\n"},
         {BRANTLE_HOST_PROGRAM,
             {},
             frame(R"({"url":"https://a.example/"})"),
-            "brantle-native-host: " + Words::linkNotReached("Brantle", tooBusy) + "\n"},
+            "brantle-native-host: the link didn't reach Brantle: it is too busy to answer; try again shortly\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(fs::path(c.program).filename().string() + " " + c.arguments.join(QLatin1Char(' ')).toStdString());
