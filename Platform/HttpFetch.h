@@ -15,8 +15,8 @@ namespace platform::HttpFetch
 struct Limits {
     std::chrono::seconds connectTimeout{15};
     std::chrono::seconds totalTimeout{60};
-    /// Larger answers are cut off and fail.
-    std::size_t maxBytes = 4 * 1024 * 1024;
+    /// Larger answers are cut off and fail: a feed or a catalog is a few kilobytes.
+    std::size_t maxBytes = 1024 * 1024;
     int maxRedirects = 5;
     /// Plain http besides https: only a test's server on the loopback address speaks it; every live fetch is https.
     bool clearText = false;

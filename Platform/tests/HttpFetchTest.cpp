@@ -93,20 +93,26 @@ std::string ok(const std::string &body)
     return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
 
+// the most a feed may hold
+constexpr std::size_t mebibyte = 1024 * 1024;
+
 } // namespace
 
 TEST(HttpFetch, ReadsASmallDocument)
 {
-    LocalServer server(
-        {{"/feed", ok("<rss/>")}, {"/moved", "HTTP/1.1 302 Found\r\nLocation: /feed\r\nContent-Length: 0\r\n\r\n"}});
+    const std::string full(mebibyte, 'x');
+    LocalServer server({{"/feed", ok("<rss/>")},
+        {"/moved", "HTTP/1.1 302 Found\r\nLocation: /feed\r\nContent-Length: 0\r\n\r\n"},
+        {"/full", ok(full)}});
     // the local server has no certificate: it speaks plain http
     HttpFetch::Limits local;
     local.clearText = true;
-    for (const char *path : {"/feed", "/moved"}) {
+    const std::pair<const char *, std::string> cases[] = {{"/feed", "<rss/>"}, {"/moved", "<rss/>"}, {"/full", full}};
+    for (const auto &[path, expected] : cases) {
         SCOPED_TRACE(path);
         const auto body = HttpFetch::get(server.url(path), "test", local);
         ASSERT_TRUE(body) << body.describe();
-        EXPECT_EQ(*body, "<rss/>");
+        EXPECT_EQ(*body, expected);
     }
 }
 
@@ -114,12 +120,11 @@ TEST(HttpFetch, FailsInsteadOfReturningWhatItShouldNot)
 {
     LocalServer server({
         {"/feed", ok("<rss/>")},
-        {"/big", ok(std::string(4096, 'x'))},
+        // one byte over the cap of a feed
+        {"/big", ok(std::string(mebibyte + 1, 'x'))},
         {"/to-file", "HTTP/1.1 302 Found\r\nLocation: file:///etc/hostname\r\nContent-Length: 0\r\n\r\n"},
         {"/error", "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 4\r\n\r\noops"},
     });
-    HttpFetch::Limits small;
-    small.maxBytes = 1024;
     struct Case {
         const char *label;
         std::string url;
@@ -137,7 +142,7 @@ TEST(HttpFetch, FailsInsteadOfReturningWhatItShouldNot)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
-        HttpFetch::Limits limits = small;
+        HttpFetch::Limits limits;
         limits.clearText = !c.live;
         const auto body = HttpFetch::get(c.url, "test", limits);
         ASSERT_FALSE(body);
