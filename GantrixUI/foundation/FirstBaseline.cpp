@@ -11,19 +11,22 @@
 namespace gantrix::FirstBaseline
 {
 
-int of(const QFont &font)
-{
-    return static_cast<int>(std::lround(QFontMetricsF(font).ascent()));
-}
-
-int capitalsMiddle(const QFont &font)
-{
-    const QFontMetricsF metrics(font);
-    return static_cast<int>(std::lround(metrics.ascent() - metrics.capHeight() / 2));
-}
-
 namespace
 {
+
+/// Where the baseline of a line of `font` stands in its box, before the letters are put on whole points: the box is
+/// the line's height rounded up, and the line stands in its middle (as a label, a button or a number draws it).
+double lineBaseline(const QFontMetricsF &metrics)
+{
+    const double line = metrics.ascent() + metrics.descent();
+    return (std::ceil(line) - line) / 2 + metrics.ascent();
+}
+
+/// The whole point the painter puts a position on: the nearest, a half going down the page.
+int onWholePoint(double y)
+{
+    return static_cast<int>(std::floor(y + 0.5));
+}
 
 /// A column of its own for a lowered piece: the room above, then the piece at its natural height.
 QVBoxLayout *lowering(int down)
@@ -36,6 +39,17 @@ QVBoxLayout *lowering(int down)
 }
 
 } // namespace
+
+int of(const QFont &font)
+{
+    return onWholePoint(lineBaseline(QFontMetricsF(font)));
+}
+
+int capitalsMiddle(const QFont &font)
+{
+    const QFontMetricsF metrics(font);
+    return onWholePoint(of(font) - metrics.capHeight() / 2);
+}
 
 void add(QBoxLayout *row, QWidget *widget, int down, int stretch)
 {

@@ -14,11 +14,11 @@ namespace gantrix
 namespace FirstBaseline
 {
 
-/// The baseline of a line of `font` set at the top of its box (a label's, or a one-line button's whose box is its
-/// line): the font's ascent, in whole points as the letters are drawn.
+/// The baseline of a line of `font` in its box, on the whole point where its letters are drawn: the box of a
+/// one-line label, button or number is the line's height rounded up to whole points, and the line stands in its
+/// middle, so the baseline may sit up to a point below the font's ascent.
 int of(const QFont &font);
-/// The middle of the capitals of a line of `font` set at the top of its box, in whole points: where a symbol
-/// standing on that line has its middle.
+/// The middle of the capitals of that line, in whole points: where a symbol standing on it has its middle.
 int capitalsMiddle(const QFont &font);
 /// Adds `widget` to `row` at the row's top, lowered by `down` points (none for 0 or less); `stretch` as the row's
 /// own.

@@ -74,8 +74,8 @@ int colorDistance(const QColor &a, const QColor &b);
 /// part is one colour.
 std::optional<QRect>
 inkBox(const QWidget &root, const QImage &image, const QWidget &widget, QRect within = {}, double share = 0.5);
-/// What is wrong when two baselines, each the bottom of a box of ink with no descenders (`what` names them), stand
-/// more than 1 apart (empty when nothing is).
+/// What is wrong when two baselines, each the bottom of a box of ink with no descenders (`what` names them), are not
+/// on one row of pixels (empty when nothing is).
 std::string sameBaseline(const std::string &what, std::optional<QRect> first, std::optional<QRect> second);
 /// What is wrong with a one-line `text` too long for its room (empty when nothing is): it and the pieces holding it
 /// must stay inside the stage, and it must end inside its room, cut before its last column (an ellipsis), never

@@ -90,7 +90,7 @@ std::string gallery::sameBaseline(const std::string &what, std::optional<QRect> 
         return what + ": nothing drawn";
     }
     const int apart = second->bottom() - first->bottom();
-    if (std::abs(apart) > 1) {
+    if (apart != 0) {
         return what + ": baselines " + std::to_string(apart) + " apart (at " + std::to_string(first->bottom()) + " and "
             + std::to_string(second->bottom()) + ")";
     }
