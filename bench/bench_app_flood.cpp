@@ -20,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 #include <gio/gio.h>
+#include <nlohmann/json.hpp>
 #include <signal.h>
 #include <unistd.h>
 
