@@ -4,9 +4,9 @@
 // WhereWillItOpen of a link of 60,000 characters, 1,000 sending Open with one short link, 300 sending Open with one
 // link of 60,000 characters (BRANTLE_FLOOD_CALLERS and BRANTLE_FLOOD_LARGE_CALLERS set other counts). During each,
 // 40 clicks go through the forwarder `brantle`, one after another, to a fast browser that writes down each link with
-// the time it got it. It prints, per flood, the clicks answered and refused, the forwarder's time and the time until
-// the browser had the link (percentiles), and how many flood calls were answered. Reported, never asserted. Needs
-// dbus-daemon; the programs are taken from the build tree.
+// the time it got it (BRANTLE_FLOOD names the one flood to run). It prints, per flood, the clicks answered and refused,
+// the forwarder's time and the time until the browser had the link (percentiles), and how many flood calls were
+// answered. Reported, never asserted. Needs dbus-daemon; the programs are taken from the build tree.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -224,9 +224,9 @@ private:
 void clicksDuring(const Desktop &desktop, const char *name, int callers, Flood::Kind kind)
 {
     const Flood flood(desktop.address(), callers, kind);
-    // every caller has had its first call answered, or a few seconds went by
-    const auto warm = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (flood.answered() + flood.refused() < callers && std::chrono::steady_clock::now() < warm) {
+    // every caller has had a call answered (as many answers as callers), or a minute went by
+    const auto warm = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (flood.answered() < callers && std::chrono::steady_clock::now() < warm) {
         ::usleep(50000);
     }
     std::vector<double> answerMs;
@@ -241,6 +241,7 @@ void clicksDuring(const Desktop &desktop, const char *name, int callers, Flood::
         const long long begin = monotonicNs();
         const int status = finish(start({forwarder.string(), link}));
         answerMs.push_back(static_cast<double>(monotonicNs() - begin) / 1e6);
+        std::printf(" %.0f", answerMs.back());
         answered += status == 0 ? 1 : 0;
         const auto patience = std::chrono::steady_clock::now() + openPatience;
         std::optional<long long> at;
@@ -254,7 +255,8 @@ void clicksDuring(const Desktop &desktop, const char *name, int callers, Flood::
         }
     }
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
-    std::printf("\n%s, %d callers: %d flood calls answered in %.1f s of clicks, %d refused in all\n",
+    std::printf(" (each click's forwarder time, ms)\n%s, %d callers: %d flood calls answered in %.1f s of clicks, %d "
+                "refused in all\n",
         name,
         callers,
         flood.answered() - before,
@@ -282,17 +284,19 @@ void BM_ClicksDuringFloods(benchmark::State &state)
     const int largeCallers = countFrom("BRANTLE_FLOOD_LARGE_CALLERS", 300);
     for (auto _ : state) {
         const auto begin = std::chrono::steady_clock::now();
-        {
-            const Desktop desktop;
-            clicksDuring(desktop, "where-60k", callers, Flood::Kind::where);
-        }
-        {
-            const Desktop desktop;
-            clicksDuring(desktop, "open-short", callers, Flood::Kind::open);
-        }
-        {
-            const Desktop desktop;
-            clicksDuring(desktop, "open-60k", largeCallers, Flood::Kind::largeOpen);
+        const struct {
+            const char *name;
+            int callers;
+            Flood::Kind kind;
+        } floods[] = {{"where-60k", callers, Flood::Kind::where},
+            {"open-short", callers, Flood::Kind::open},
+            {"open-60k", largeCallers, Flood::Kind::largeOpen}};
+        const char *only = std::getenv("BRANTLE_FLOOD");
+        for (const auto &flood : floods) {
+            if (only == nullptr || std::string_view(only) == flood.name) {
+                const Desktop desktop;
+                clicksDuring(desktop, flood.name, flood.callers, flood.kind);
+            }
         }
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
         state.SetIterationTime(took.count());
