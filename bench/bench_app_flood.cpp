@@ -231,6 +231,7 @@ void clicksDuring(const Desktop &desktop, const char *name, int callers, Flood::
     }
     std::vector<double> answerMs;
     std::vector<double> openMs;
+    std::vector<double> busMs;
     int answered = 0;
     int opened = 0;
     int openedWithinASecond = 0;
@@ -238,6 +239,12 @@ void clicksDuring(const Desktop &desktop, const char *name, int callers, Flood::
     const auto began = std::chrono::steady_clock::now();
     for (int click = 0; click < clicks; ++click) {
         const std::string link = std::string("https://click.example/") + name + "/" + std::to_string(click);
+        // what the bus alone takes meanwhile: a connection of its own and one question, as a forwarder starts
+        const long long asked = monotonicNs();
+        GDBusConnection *bus = bench::busConnection(desktop.address());
+        bench::nameHasOwner(bus, busName);
+        busMs.push_back(static_cast<double>(monotonicNs() - asked) / 1e6);
+        g_object_unref(bus);
         const long long begin = monotonicNs();
         const int status = finish(start({forwarder.string(), link}));
         answerMs.push_back(static_cast<double>(monotonicNs() - begin) / 1e6);
@@ -275,6 +282,10 @@ void clicksDuring(const Desktop &desktop, const char *name, int callers, Flood::
         percentile(openMs, 50),
         percentile(openMs, 90),
         percentile(openMs, 100));
+    std::printf("  the bus alone (connect and ask who owns the name): p50 %.0f ms, p90 %.0f ms, max %.0f ms\n",
+        percentile(busMs, 50),
+        percentile(busMs, 90),
+        percentile(busMs, 100));
 }
 
 void BM_ClicksDuringFloods(benchmark::State &state)
