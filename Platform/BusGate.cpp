@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -110,6 +111,9 @@ bool writeSide(const pollfd &side, std::string &waiting)
 
 struct BusGate::Impl {
     GateLimits limits;
+    // what the relay made of the streams so far; the relay's thread holds the lock but while it waits
+    mutable std::mutex lock;
+    std::unique_ptr<GateStreams> streams;
     std::string address;
     std::string folder;
     std::string path;
@@ -179,20 +183,25 @@ struct BusGate::Impl {
         }
     }
 
-    void relay(int client) const
+    void relay(int client)
     {
-        GateStreams streams(limits);
+        std::unique_lock held(lock);
+        streams = std::make_unique<GateStreams>(limits);
+        GateStreams &streaming = *streams;
         std::vector<char> buffer(chunk);
         while (true) {
-            std::string &toBus = streams.toBus();
-            std::string &toClient = streams.toClient();
+            std::string &toBus = streaming.toBus();
+            std::string &toClient = streaming.toClient();
             const auto events = [](const std::string &from, const std::string &to) {
                 return static_cast<short>((from.size() < chunk ? POLLIN : 0) | (to.empty() ? 0 : POLLOUT));
             };
             pollfd fds[3] = {{stop, POLLIN, 0},
                 {client, events(toBus, toClient), 0},
                 {bus, events(toClient, toBus), 0}};
-            if (::poll(fds, 3, -1) < 0) {
+            held.unlock();
+            const int polled = ::poll(fds, 3, -1);
+            held.lock();
+            if (polled < 0) {
                 if (errno == EINTR) {
                     continue;
                 }
@@ -201,18 +210,21 @@ struct BusGate::Impl {
             if (fds[0].revents != 0) {
                 return;
             }
-            const bool clientGoing = readSide(fds[1], toBus.size(), buffer, [&streams](std::string_view bytes) {
-                return streams.fromClient(bytes);
+            const bool clientGoing = readSide(fds[1], toBus.size(), buffer, [&streaming](std::string_view bytes) {
+                return streaming.fromClient(bytes);
             });
-            const bool busGoing = readSide(fds[2], toClient.size(), buffer, [&streams](std::string_view bytes) {
-                return streams.fromBus(bytes);
+            const bool busGoing = readSide(fds[2], toClient.size(), buffer, [&streaming](std::string_view bytes) {
+                return streaming.fromBus(bytes);
             });
             if (!writeSide(fds[1], toClient) || !writeSide(fds[2], toBus)) {
                 return;
             }
             if (!clientGoing || !busGoing) {
                 // what one side said before it went (a last reply) still reaches the other
-                flush(busGoing ? bus : client, busGoing ? toBus : toClient);
+                std::string last;
+                last.swap(busGoing ? toBus : toClient);
+                held.unlock();
+                flush(busGoing ? bus : client, last);
                 return;
             }
         }
@@ -252,6 +264,12 @@ BusGate::~BusGate()
 const std::string &BusGate::address() const
 {
     return m_impl->address;
+}
+
+CallerLookup BusGate::caller(const std::string &name) const
+{
+    const std::lock_guard held(m_impl->lock);
+    return m_impl->streams != nullptr ? m_impl->streams->caller(name) : CallerLookup{};
 }
 
 gantrix::Expected<std::unique_ptr<BusGate>> BusGate::open(const GateLimits &limits)

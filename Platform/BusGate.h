@@ -33,6 +33,9 @@ public:
 
     /// The D-Bus address ("unix:path=…") the private connection connects to, once.
     const std::string &address() const;
+    /// What the gate heard of `name`, a caller on the bus (`GateStreams::caller`); safe from any thread, and it never
+    /// waits for the bus.
+    CallerLookup caller(const std::string &name) const;
 
 private:
     struct Impl;

@@ -279,46 +279,121 @@ void FieldScanner::read()
     m_needs = 4;
 }
 
+namespace
+{
+
+constexpr std::uint8_t pathField = 1;
+
+// Header fields as the gate writes them, each padded to 8 as the protocol wants.
+class FieldWriter
+{
+public:
+    void string(std::uint8_t code, char type, std::string_view value)
+    {
+        start(code, type);
+        appendString(m_bytes, value);
+    }
+    void number(std::uint8_t code, std::uint32_t value)
+    {
+        start(code, 'u');
+        appendNumber(m_bytes, value);
+    }
+    void signature(std::string_view value)
+    {
+        start(signatureField, 'g');
+        m_bytes.push_back(static_cast<char>(value.size()));
+        m_bytes.append(value);
+        m_bytes.push_back('\0');
+    }
+    static void appendString(std::string &out, std::string_view value)
+    {
+        pad(out, 4);
+        appendNumber(out, static_cast<std::uint32_t>(value.size()));
+        out.append(value);
+        out.push_back('\0');
+    }
+    // The whole message (little-endian) with these fields and `body`.
+    std::string message(std::uint8_t type, std::uint8_t flags, std::uint32_t serial, std::string_view body) const
+    {
+        std::string whole{'l', static_cast<char>(type), static_cast<char>(flags), 1};
+        appendNumber(whole, static_cast<std::uint32_t>(body.size()));
+        appendNumber(whole, serial);
+        appendNumber(whole, static_cast<std::uint32_t>(m_bytes.size()));
+        whole.append(m_bytes);
+        pad(whole, 8);
+        whole.append(body);
+        return whole;
+    }
+
+private:
+    void start(std::uint8_t code, char type)
+    {
+        pad(m_bytes, 8);
+        m_bytes.push_back(static_cast<char>(code));
+        m_bytes.push_back(1);
+        m_bytes.push_back(type);
+        m_bytes.push_back('\0');
+    }
+
+    std::string m_bytes;
+};
+
+} // namespace
+
 std::string errorAnswer(std::string_view name,
     std::uint32_t replySerial,
     std::string_view destination,
     std::uint32_t serial,
     std::optional<std::string_view> text)
 {
-    std::string fields;
-    const auto field = [&fields](std::uint8_t code, char type) {
-        pad(fields, 8);
-        fields.push_back(static_cast<char>(code));
-        fields.push_back(1);
-        fields.push_back(type);
-        fields.push_back('\0');
-    };
-    const auto string = [](std::string &out, std::string_view value) {
-        pad(out, 4);
-        appendNumber(out, static_cast<std::uint32_t>(value.size()));
-        out.append(value);
-        out.push_back('\0');
-    };
-    field(errorNameField, 's');
-    string(fields, name);
-    field(replySerialField, 'u');
-    appendNumber(fields, replySerial);
-    field(destinationField, 's');
-    string(fields, destination);
+    FieldWriter fields;
+    fields.string(errorNameField, 's', name);
+    fields.number(replySerialField, replySerial);
+    fields.string(destinationField, 's', destination);
     std::string body;
     if (text) {
-        field(signatureField, 'g');
-        fields.append("\1s", 3);
-        string(body, *text);
+        fields.signature("s");
+        FieldWriter::appendString(body, *text);
     }
-    std::string message{'l', static_cast<char>(error), static_cast<char>(noReplyExpected), 1};
-    appendNumber(message, static_cast<std::uint32_t>(body.size()));
-    appendNumber(message, serial);
-    appendNumber(message, static_cast<std::uint32_t>(fields.size()));
-    message.append(fields);
-    pad(message, 8);
-    message.append(body);
-    return message;
+    return fields.message(error, noReplyExpected, serial, body);
+}
+
+std::string busCall(std::string_view member, std::string_view argument, std::uint32_t serial)
+{
+    FieldWriter fields;
+    fields.string(pathField, 'o', "/org/freedesktop/DBus");
+    fields.string(interfaceField, 's', "org.freedesktop.DBus");
+    fields.string(memberField, 's', member);
+    fields.string(destinationField, 's', "org.freedesktop.DBus");
+    fields.signature("s");
+    std::string body;
+    FieldWriter::appendString(body, argument);
+    return fields.message(methodCall, 0, serial, body);
+}
+
+std::vector<std::string> stringsOf(const Header &header, std::string_view body)
+{
+    // the body starts at an offset that is a multiple of 8, so alignment within it is alignment within the message
+    std::vector<std::string> strings;
+    std::size_t at = 0;
+    while (true) {
+        at = paddedTo(at, 4);
+        if (at + 4 > body.size()) {
+            return strings;
+        }
+        const std::uint32_t length = number(body, at, header.bigEndian);
+        at += 4;
+        if (length >= body.size() - at) {
+            return strings;
+        }
+        strings.emplace_back(body.substr(at, length));
+        at += length + 1;
+    }
+}
+
+std::optional<std::uint32_t> numberOf(const Header &header, std::string_view body)
+{
+    return body.size() < 4 ? std::nullopt : std::optional(number(body, 0, header.bigEndian));
 }
 
 } // namespace platform::BusFrame

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::BusFrame
 {
@@ -16,6 +17,7 @@ inline constexpr std::size_t fixedSize = 16;
 inline constexpr std::uint8_t methodCall = 1;
 inline constexpr std::uint8_t methodReturn = 2;
 inline constexpr std::uint8_t error = 3;
+inline constexpr std::uint8_t signal = 4;
 inline constexpr std::uint8_t noReplyExpected = 0x1;
 
 /// What a message's fixed header says.
@@ -101,5 +103,14 @@ std::string errorAnswer(std::string_view name,
     std::string_view destination,
     std::uint32_t serial,
     std::optional<std::string_view> text);
+
+/// A whole call (little-endian) of the bus daemon's own `member` with the one string `argument`, sent as `serial`.
+std::string busCall(std::string_view member, std::string_view argument, std::uint32_t serial);
+
+/// The leading string arguments of the body `body` of a message with the header `header`, up to the first that
+/// cannot be read.
+std::vector<std::string> stringsOf(const Header &header, std::string_view body);
+/// The first argument of the body `body`, read as a 32-bit number; none when the body is too short.
+std::optional<std::uint32_t> numberOf(const Header &header, std::string_view body);
 
 } // namespace platform::BusFrame

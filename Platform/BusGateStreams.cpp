@@ -25,6 +25,14 @@ constexpr std::size_t mostAnswers = 64 * 1024;
 constexpr std::uint64_t mostLibraryError = 1024;
 constexpr std::string_view libraryErrors = "org.freedesktop.DBus.Error.";
 constexpr std::string_view limitsExceeded = "org.freedesktop.DBus.Error.LimitsExceeded";
+constexpr std::string_view busName = "org.freedesktop.DBus";
+constexpr std::string_view noOwner = "org.freedesktop.DBus.Error.NameHasNoOwner";
+// the largest message of the bus that is no call the gate keeps whole to look at: a name's change of owner or the
+// answer to the gate's own call are a few hundred bytes
+constexpr std::uint64_t mostNotice = 4096;
+// the names that lose their owner: unique names among them are callers that left
+constexpr std::string_view ownerLost = "type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',"
+                                       "member='NameOwnerChanged',arg2=''";
 
 } // namespace
 
@@ -79,6 +87,8 @@ bool GateStreams::fromClient(std::string_view bytes)
             if (m_up.pending.size() < BusFrame::fixedSize) {
                 break;
             }
+            // its first message is its Hello: the gate's own calls may follow it
+            m_clientSpoke = true;
             // an answer may be to a call that waits; anything else passes at once
             if ((m_up.header.type == BusFrame::methodReturn || m_up.header.type == BusFrame::error) && !m_calls.empty()
                 && m_up.header.fieldsLength > 0 && m_up.header.fieldsLength <= mostFields) {
@@ -98,6 +108,7 @@ bool GateStreams::fromClient(std::string_view bytes)
         case Stream::Phase::scan:
         case Stream::Phase::hold:
         case Stream::Phase::drop:
+        case Stream::Phase::whole:
             pass(m_up, bytes, false);
             break;
         }
@@ -157,6 +168,16 @@ bool GateStreams::fromBus(std::string_view bytes)
         case Stream::Phase::drop:
             pass(m_down, bytes, false);
             break;
+        case Stream::Phase::whole: {
+            const auto taken = static_cast<std::size_t>(std::min<std::uint64_t>(m_down.left, bytes.size()));
+            m_down.pending.append(bytes.substr(0, taken));
+            bytes.remove_prefix(taken);
+            m_down.left -= taken;
+            if (m_down.left == 0) {
+                lookAtNotice();
+            }
+            break;
+        }
         }
     }
     handOn();
@@ -251,6 +272,15 @@ void GateStreams::lookAtBusMessage()
         m_scanner.emplace(header);
         return;
     }
+    // a name's change of owner, or an answer to the gate's own call, is looked at whole
+    if ((header.type == BusFrame::signal || (!m_asked.empty() && header.type != BusFrame::methodCall))
+        && header.size() <= mostNotice) {
+        m_down.phase = Stream::Phase::whole;
+        if (m_down.left == 0) {
+            lookAtNotice();
+        }
+        return;
+    }
     if (header.type != BusFrame::methodCall && header.size() <= m_limits.message) {
         sendHeaderOn(m_down);
         return;
@@ -281,7 +311,11 @@ void GateStreams::lookAtCall()
             }
             m_calls.emplace(std::pair{*fields.sender, header.serial}, Call{cost, header.expectsReply(), *room});
             taken(*room) += cost;
-            ++m_callers[*fields.sender].waiting;
+            Caller &record = m_callers[*fields.sender];
+            ++record.waiting;
+            if (m_limits.askCallers && !record.asked) {
+                ask(*fields.sender, record);
+            }
             m_holder = *fields.sender;
             m_holding = Held{std::move(m_down.pending), 0, fields.destination == fields.sender, shared};
             // one block of the call's size: grown piece by piece, a large call would leave the heap scattered
@@ -319,6 +353,7 @@ void GateStreams::holdCall()
 {
     m_holding.order = ++m_order;
     m_callers[m_holder].held.push_back(std::move(m_holding));
+    m_queued.insert(m_holder);
     m_holding = Held{};
     m_down.phase = Stream::Phase::fixed;
     // at once when the client has room, before any message that came after it
@@ -329,37 +364,43 @@ void GateStreams::handOn()
 {
     // nothing goes between the bytes of a message passing to the client
     while (m_down.phase != Stream::Phase::pass) {
-        Caller *next = nullptr;
+        std::map<std::string, Caller>::iterator next = m_callers.end();
         std::uint64_t earliest = std::numeric_limits<std::uint64_t>::max();
-        for (auto &[name, caller] : m_callers) {
-            if (!caller.held.empty()) {
-                earliest = std::min(earliest, caller.held.front().order);
-            }
+        for (const std::string &name : m_queued) {
+            earliest = std::min(earliest, m_callers.at(name).held.front().order);
         }
-        for (auto &[name, caller] : m_callers) {
-            if (caller.held.empty() || (caller.held.front().toItself && caller.held.front().order != earliest)
+        for (const std::string &name : m_queued) {
+            const auto each = m_callers.find(name);
+            const Caller &caller = each->second;
+            // a caller whose process ID the gate waits for keeps its calls until the bus has said it
+            if (caller.asking || (caller.held.front().toItself && caller.held.front().order != earliest)
                 || (!caller.held.front().shared && m_handed >= handing)) {
                 continue;
             }
-            if (next == nullptr || caller.handed < next->handed
-                || (caller.handed == next->handed && caller.held.front().order < next->held.front().order)) {
-                next = &caller;
+            if (next == m_callers.end() || caller.handed < next->second.handed
+                || (caller.handed == next->second.handed
+                    && caller.held.front().order < next->second.held.front().order)) {
+                next = each;
             }
         }
-        if (next == nullptr) {
+        if (next == m_callers.end()) {
             return;
         }
+        Caller &caller = next->second;
         // moved when nothing else waits to be written, so a large call is not held twice
-        std::string &bytes = next->held.front().bytes;
+        std::string &bytes = caller.held.front().bytes;
         if (m_down.out.empty()) {
             m_down.out.swap(bytes);
         } else {
             m_down.out += bytes;
         }
         // a shared call waits for a job all of them wait for, and takes no turn from the others
-        m_handed += next->held.front().shared ? 0 : 1;
-        next->held.pop_front();
-        ++next->handed;
+        m_handed += caller.held.front().shared ? 0 : 1;
+        caller.held.pop_front();
+        ++caller.handed;
+        if (caller.held.empty()) {
+            m_queued.erase(next->first);
+        }
     }
 }
 
@@ -413,7 +454,9 @@ void GateStreams::lookAtAnswer()
             }
             const auto caller = m_callers.find(*fields.destination);
             if (caller != m_callers.end() && --caller->second.waiting == 0) {
-                m_callers.erase(caller);
+                caller->second.idleSince = ++m_idleStamp;
+                m_idle.emplace_back(caller->first, m_idleStamp);
+                settle(caller);
             }
             m_calls.erase(call);
         }
@@ -447,10 +490,112 @@ void GateStreams::answer(const std::string &caller, std::string_view error, std:
 
 void GateStreams::putAnswers()
 {
-    if (!m_answers.empty() && m_up.phase == Stream::Phase::fixed && m_up.pending.empty()) {
+    const bool between = m_up.phase == Stream::Phase::fixed && m_up.pending.empty();
+    if (m_limits.askCallers && !m_listening && m_clientSpoke && between) {
+        // the bus takes nothing before the client's Hello, which has gone by now
+        m_listening = true;
+        m_asked.emplace(m_serial, std::string());
+        m_answers += BusFrame::busCall("AddMatch", ownerLost, m_serial);
+        m_serial = m_serial > 1 ? m_serial - 1 : 0xFFFFFFFF;
+    }
+    if (!m_answers.empty() && between) {
         m_up.out += m_answers;
         m_answers.clear();
     }
+}
+
+void GateStreams::ask(const std::string &caller, Caller &record)
+{
+    record.asked = true;
+    record.asking = true;
+    m_asked.emplace(m_serial, caller);
+    // between two messages of the client, as the gate's answers go
+    m_answers += BusFrame::busCall("GetConnectionUnixProcessID", caller, m_serial);
+    m_serial = m_serial > 1 ? m_serial - 1 : 0xFFFFFFFF;
+}
+
+void GateStreams::lookAtNotice()
+{
+    const BusFrame::Header &header = m_down.header;
+    const std::string_view whole = m_down.pending;
+    const BusFrame::Fields fields = BusFrame::fieldsOf(header, whole.substr(BusFrame::fixedSize, header.fieldsLength));
+    const std::string_view body = whole.substr(static_cast<std::size_t>(header.size() - header.bodyLength));
+    const bool fromBus = fields.sender == busName;
+    bool swallowed = false;
+    if (fromBus && header.type == BusFrame::signal && fields.interface == busName
+        && fields.member == "NameOwnerChanged") {
+        const std::vector<std::string> names = BusFrame::stringsOf(header, body);
+        // a unique name is never owned again once its connection closed
+        if (names.size() == 3 && names[0].starts_with(':') && names[2].empty()) {
+            heard(names[0], CallerLookup{true, std::nullopt});
+        }
+    } else if (fromBus && fields.replySerial
+        && (header.type == BusFrame::methodReturn || header.type == BusFrame::error)) {
+        const auto asked = m_asked.find(*fields.replySerial);
+        if (asked != m_asked.end()) {
+            const std::string caller = std::move(asked->second);
+            m_asked.erase(asked);
+            swallowed = true;
+            if (!caller.empty()) {
+                const std::optional<std::uint32_t> pid =
+                    header.type == BusFrame::methodReturn ? BusFrame::numberOf(header, body) : std::nullopt;
+                heard(caller,
+                    CallerLookup{header.type == BusFrame::error && fields.errorName == noOwner,
+                        pid && *pid > 0 && *pid <= std::numeric_limits<int>::max()
+                            ? std::optional(static_cast<int>(*pid))
+                            : std::nullopt});
+            }
+        }
+    }
+    if (!swallowed) {
+        m_down.out += m_down.pending;
+    }
+    m_down.pending.clear();
+    m_down.phase = Stream::Phase::fixed;
+}
+
+void GateStreams::heard(const std::string &caller, const CallerLookup &said)
+{
+    const auto record = m_callers.find(caller);
+    if (record == m_callers.end()) {
+        return;
+    }
+    Caller &known = record->second;
+    known.known.left = known.known.left || said.left;
+    // the first word on it ends the wait: either its process ID, or that it left (its calls are then only answered)
+    if (known.asking) {
+        known.known.pid = said.pid;
+        known.asking = false;
+    }
+    settle(record);
+}
+
+void GateStreams::settle(std::map<std::string, Caller>::iterator caller)
+{
+    if (caller->second.waiting == 0 && caller->second.known.left) {
+        m_callers.erase(caller);
+    }
+    // the earliest idle that are still idle since then go first; the notes of callers that had calls since go too
+    while (m_callers.size() > mostKnown && !m_idle.empty()) {
+        const auto [name, stamp] = std::move(m_idle.front());
+        m_idle.pop_front();
+        const auto idle = m_callers.find(name);
+        if (idle != m_callers.end() && idle->second.waiting == 0 && idle->second.idleSince == stamp) {
+            m_callers.erase(idle);
+        }
+    }
+    if (m_idle.size() > 2 * mostKnown) {
+        std::erase_if(m_idle, [this](const std::pair<std::string, std::uint64_t> &note) {
+            const auto idle = m_callers.find(note.first);
+            return idle == m_callers.end() || idle->second.waiting > 0 || idle->second.idleSince != note.second;
+        });
+    }
+}
+
+CallerLookup GateStreams::caller(const std::string &name) const
+{
+    const auto record = m_callers.find(name);
+    return record == m_callers.end() ? CallerLookup{} : record->second.known;
 }
 
 } // namespace platform

@@ -6,10 +6,12 @@
 #include <deque>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "Platform/BusGateCaller.h"
 #include "Platform/BusGateFrames.h"
 
 namespace platform
@@ -46,6 +48,10 @@ struct GateLimits {
     std::string sharedInterface;
     std::string sharedMember;
     std::uint64_t sharedWaiting = 0;
+    /// True to ask the bus daemon, once the client has said Hello, to tell of every name that loses its owner, and
+    /// for the process ID of each caller before its first call is handed on: the client then learns both from the
+    /// gate (`GateStreams::caller`) and never waits for the bus while it handles a call.
+    bool askCallers = false;
 
     /// What a call of `member` of `interface` is. A call that names no interface runs the member of whichever
     /// interface of the client has it (no two of them have a member of the same name), so it counts as that member.
@@ -60,10 +66,12 @@ struct GateLimits {
 /// put into the client's stream between two of its messages. The calls let in are handed to the client a few at a
 /// time (the shared calls at once, beside them), those of the caller handed the fewest first (a caller's own in order;
 /// a call of the client to itself after every call let in before it), so a click waits for no flood of other callers.
-/// The client's error answer of the bus library's own errors (an unknown object or method, which repeat what was
-/// called) goes without its text when it is long. A call that passes is answered by the client even when its caller
-/// wants no answer (that answer goes no further), so what waits is always known. Whatever a side is given comes out of
-/// the other side's buffer, which the caller writes and empties.
+/// A caller stays known, with what it was handed, while it is on the bus (the `mostKnown` that waited longest without
+/// a call are forgotten first), so one that floods one call at a time never looks new. With `askCallers`, a caller's
+/// calls wait until the bus has said its process ID. The client's error answer of the bus library's own errors (an
+/// unknown object or method, which repeat what was called) goes without its text when it is long. A call that passes
+/// is answered by the client even when its caller wants no answer (that answer goes no further), so what waits is
+/// always known. Whatever a side is given comes out of the other side's buffer, which the caller writes and empties.
 class GateStreams final
 {
 public:
@@ -72,6 +80,8 @@ public:
     /// The most calls handed to the client and not yet answered, the shared ones aside; the others let in wait in the
     /// gate for their turn.
     static constexpr std::uint32_t handing = 4;
+    /// The most callers kept known while none of their calls waits.
+    static constexpr std::size_t mostKnown = 4096;
 
     /// Streams letting messages through from the bus within `limits`.
     explicit GateStreams(GateLimits limits);
@@ -84,6 +94,9 @@ public:
     std::string &toBus() { return m_up.out; }
     /// What is to be written to the client; the writer erases what it wrote.
     std::string &toClient() { return m_down.out; }
+    /// What the gate knows of `caller` (a unique name on the bus): whether it left, and its process ID once the bus
+    /// said it. Nothing for a caller the gate does not know.
+    CallerLookup caller(const std::string &name) const;
 
 private:
     struct Stream {
@@ -94,7 +107,9 @@ private:
             fields,
             scan,
             hold,
-            drop
+            drop,
+            // a small message of the bus kept whole until it has been looked at
+            whole
         };
         Phase phase = Phase::lines;
         // an unfinished line, the fixed header read so far, or with it the header fields of a message looked at
@@ -127,11 +142,17 @@ private:
         bool shared = false;
     };
 
-    // A caller with calls let in: those waiting for their turn, how many are not answered yet, how many were handed.
+    // A caller the gate knows: its calls waiting for their turn, how many are not answered yet, how many were handed;
+    // what the bus said of it (process ID, whether it left) and whether the gate waits for that; since when it has no
+    // call waiting.
     struct Caller {
         std::deque<Held> held;
         std::uint32_t waiting = 0;
         std::uint64_t handed = 0;
+        CallerLookup known;
+        bool asked = false;
+        bool asking = false;
+        std::uint64_t idleSince = 0;
     };
 
     bool takeLine(Stream &stream, std::string_view &bytes, std::string &line);
@@ -162,6 +183,15 @@ private:
     void lookAtAnswer();
     void answer(const std::string &caller, std::string_view error, std::string_view text);
     void putAnswers();
+    /// Passes or swallows a small message of the bus that is no call once it came whole.
+    void lookAtNotice();
+    /// Asks the bus daemon for the process ID of `caller`, whose calls wait for the answer.
+    void ask(const std::string &caller, Caller &record);
+    /// Records what the bus said of `caller`.
+    void heard(const std::string &caller, const CallerLookup &said);
+    /// Forgets `caller` once it left with no call waiting; notes when a caller's last call was answered, and forgets
+    /// those that waited longest once too many are known.
+    void settle(std::map<std::string, Caller>::iterator caller);
 
     GateLimits m_limits;
     // the calls passed to the client and not yet answered, by caller and serial, and what they count for in all
@@ -172,6 +202,15 @@ private:
     // the callers among them, and how many calls the client has to answer now, the shared ones aside
     std::map<std::string, Caller> m_callers;
     std::uint32_t m_handed = 0;
+    // the callers with calls waiting for their turn
+    std::set<std::string> m_queued;
+    // the callers as their last calls were answered, the earliest first, with the stamp each had then
+    std::deque<std::pair<std::string, std::uint64_t>> m_idle;
+    std::uint64_t m_idleStamp = 0;
+    // the gate's own calls to the bus daemon by serial, with the caller each asks about (empty for the match)
+    std::map<std::uint32_t, std::string> m_asked;
+    bool m_clientSpoke = false;
+    bool m_listening = false;
     // the call let in whose bytes are coming, and the order of the last held
     Held m_holding;
     std::string m_holder;
@@ -180,7 +219,7 @@ private:
     std::optional<BusFrame::FieldScanner> m_scanner;
     Stream m_up;
     Stream m_down;
-    // error replies waiting for the end of the client's current message
+    // error replies and the gate's own calls waiting for the end of the client's current message
     std::string m_answers;
     std::uint32_t m_serial = 0xFFFFFFFF;
 };

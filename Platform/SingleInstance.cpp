@@ -46,9 +46,14 @@ std::optional<int> callerPid(const QDBusConnection &connection, const QString &s
     return lookUpCaller(connection, sender).pid;
 }
 
+CallerLookup BusNode::lookUp(const QString &sender) const
+{
+    return m_lookUp ? m_lookUp(sender) : lookUpCaller(connection(), sender);
+}
+
 bool BusNode::callerLeft() const
 {
-    return calledFromDBus() && lookUpCaller(connection(), message().service()).left;
+    return calledFromDBus() && lookUp(message().service()).left;
 }
 
 void BusNode::answerCallerLeft()
@@ -168,8 +173,7 @@ private:
 
     CallerLookup lookUpCalling() const
     {
-        return m_node->calledFromDBus() ? lookUpCaller(m_node->connection(), m_node->message().service())
-                                        : CallerLookup{};
+        return m_node->calledFromDBus() ? m_node->lookUp(m_node->message().service()) : CallerLookup{};
     }
 
     BusNode *m_node;
@@ -181,7 +185,18 @@ SingleInstance::SingleInstance(InstanceAddress address, QObject *parent)
     , m_address(std::move(address))
     , m_node(new BusNode(this))
 {
+    m_node->m_lookUp = [this](const QString &sender) {
+        return lookUp(sender);
+    };
     new ApplicationAdaptor(m_node, this);
+}
+
+CallerLookup SingleInstance::lookUp(const QString &sender) const
+{
+    if (m_gate == nullptr) {
+        return lookUpCaller(connection(), sender);
+    }
+    return m_gate->caller(sender.toStdString());
 }
 
 SingleInstance::~SingleInstance()
@@ -335,7 +350,8 @@ GateLimits gateLimits()
         4,
         SingleInstance::sharedCallInterface,
         SingleInstance::sharedCallMember,
-        1U << 20};
+        1U << 20,
+        true};
 }
 
 // Said once a run: without the gate an oversized call is read whole before it is refused. Without any session bus

@@ -14,6 +14,7 @@
 #include <QDBusContext>
 #include <QObject>
 
+#include "Platform/BusGateCaller.h"
 #include "Platform/InstanceAddress.h"
 #include "Platform/Launcher.h"
 
@@ -63,17 +64,23 @@ public:
     bool callerLeftBeforeHandOn(std::size_t links);
     /// Runs right before each last look; tests make the caller leave there.
     void setBeforeLastLook(std::function<void()> hook) { m_beforeLastLook = std::move(hook); }
+    /// What is known of the caller named `sender` (its unique name on the bus), as its instance looks it up.
+    CallerLookup lookUp(const QString &sender) const;
 
 private:
+    friend class SingleInstance;
+
     std::function<void()> m_beforeLastLook;
+    std::function<CallerLookup(const QString &)> m_lookUp;
 };
 
 /// The first process of an application on the session bus: it serves org.freedesktop.Application (Activate, Open,
 /// ActivateAction) and the adaptors added to `node()` at the address, and owns the bus name. Each call is reported
 /// through a signal while the caller still waits for the reply, so the caller's process is alive while it is looked at.
-/// It is served on a connection of its own, through a `BusGate`: a message from the bus larger than any Open call
-/// the default limits take (their characters as ASCII, with 1 MiB for the framing and the click's platform data), or
-/// any other call over 4 MiB, is dropped as it streams in, never held whole, and so is a call while those not yet
+/// It is served on a connection of its own, through a `BusGate`, which tells whether a caller left and its process ID
+/// (so no call waits for a question to the bus, however busy the bus is): a message from the bus larger than any Open
+/// call the default limits take (their characters as ASCII, with 1 MiB for the framing and the click's platform data),
+/// or any other call over 4 MiB, is dropped as it streams in, never held whole, and so is a call while those not yet
 /// handled leave no room for it (one Open call of the largest size, or two other calls of the largest, with 1 MiB
 /// for small calls besides, and 2 MiB more for calls of a click's size only) or its caller has four waiting; a call
 /// among them is answered with org.freedesktop.DBus.Error.LimitsExceeded when too large, else with
@@ -140,6 +147,8 @@ private:
     friend class ApplicationAdaptor;
 
     void openGate();
+    /// What the gate heard of `sender`; without the gate, the bus daemon's answer.
+    CallerLookup lookUp(const QString &sender) const;
 
     InstanceAddress m_address;
     std::unique_ptr<BusGate> m_gate;
@@ -154,18 +163,8 @@ private:
 /// The process ID of the peer that sent the message being handled (as the bus daemon knows it); none when unknown.
 std::optional<int> callerPid(const QDBusConnection &connection, const QString &sender);
 
-/// What the bus daemon says of a caller: whether it is still connected, and its process ID.
-struct CallerLookup {
-    /// True when nobody owns the caller's unique name any more: it has left the bus.
-    bool left = false;
-    /// Its process ID; none when gone or unknown.
-    std::optional<int> pid;
-
-    bool operator==(const CallerLookup &) const = default;
-};
-
 /// Asks the bus daemon about the peer `sender` in one round trip (its process ID, which it gives only for a peer
-/// still connected).
+/// still connected); it waits for the bus.
 CallerLookup lookUpCaller(const QDBusConnection &connection, const QString &sender);
 
 } // namespace platform

@@ -54,6 +54,25 @@ inline double median(std::vector<double> values)
     return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
 }
 
+/// The value at percent `p` of the values (the nearest rank); 0 for none.
+inline double percentile(std::vector<double> values, double p)
+{
+    if (values.empty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    const auto index = static_cast<std::size_t>(p / 100.0 * static_cast<double>(values.size() - 1) + 0.5);
+    return values[std::min(index, values.size() - 1)];
+}
+
+/// The count the environment variable `variable` gives, or `otherwise` when it gives none (a shorter run).
+inline int countFrom(const char *variable, int otherwise)
+{
+    const char *value = std::getenv(variable);
+    const int count = value != nullptr ? std::atoi(value) : 0;
+    return count > 0 ? count : otherwise;
+}
+
 inline void writeText(const std::filesystem::path &file, const std::string &text)
 {
     std::filesystem::create_directories(file.parent_path());

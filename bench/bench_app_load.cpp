@@ -46,23 +46,18 @@ namespace fs = std::filesystem;
 namespace
 {
 
+using bench::countFrom;
 using bench::fail;
 using bench::finish;
 using bench::forwarder;
 using bench::monotonicNs;
+using bench::percentile;
 using bench::start;
 using bench::writeText;
 
 constexpr int clients = 8;
 
 // The counts, 10,000 and 1,000 unless BRANTLE_LOAD_LINKS and BRANTLE_LOAD_FORWARDED say otherwise (a shorter run).
-int countFrom(const char *variable, int otherwise)
-{
-    const char *value = std::getenv(variable);
-    const int count = value != nullptr ? std::atoi(value) : 0;
-    return count > 0 ? count : otherwise;
-}
-
 const int busLinks = countFrom("BRANTLE_LOAD_LINKS", 10000);
 const int forwardedLinks = countFrom("BRANTLE_LOAD_FORWARDED", 1000);
 constexpr const char *busName = "org.gantrix.Bench.Load";
@@ -99,16 +94,6 @@ int zombiesOf(pid_t parent)
         count += state == 'Z' && ppid == parent ? 1 : 0;
     }
     return count;
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty()) {
-        return 0;
-    }
-    std::sort(values.begin(), values.end());
-    const auto index = static_cast<std::size_t>(p / 100.0 * static_cast<double>(values.size() - 1) + 0.5);
-    return values[std::min(index, values.size() - 1)];
 }
 
 std::string percentiles(const std::vector<double> &ms)

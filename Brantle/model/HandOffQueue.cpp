@@ -39,7 +39,13 @@ HandOffQueue::HandOffQueue(Road road, Limits limits, QObject *parent)
 
 bool HandOffQueue::hasRoom(const std::string &caller, std::size_t count) const
 {
-    return m_size + count <= m_limits.all && waitingFrom(caller) + count <= m_limits.perCaller;
+    const std::size_t waiting = waitingFrom(caller);
+    if (waiting == 0) {
+        // the others' links fill `all` only: what is past it is taken by callers that had nothing waiting, one call
+        // each
+        return count <= m_limits.perCaller && m_size + count <= m_limits.all + m_limits.newcomers;
+    }
+    return m_size + count <= m_limits.all && waiting + count <= m_limits.perCaller;
 }
 
 std::size_t HandOffQueue::waitingFrom(const std::string &caller) const

@@ -26,7 +26,8 @@ struct DesktopServices;
 /// turns: one link of each caller that has links waiting, a caller that had none waiting before those that had a
 /// turn already, each caller's own in the order it sent them, so one caller's many links never put another's click
 /// behind them. How many may wait, in all and from one caller, is bounded (`hasRoom`): whoever answers a caller says
-/// it is busy past it.
+/// it is busy past it. A caller with nothing waiting (a click) is taken however many others hold, in a room of its own
+/// past the bound in all.
 class HandOffQueue final : public QObject
 {
     Q_OBJECT
@@ -58,10 +59,12 @@ public:
         /// Who handed it over (its connection's name on the bus); empty for this process's own links.
         std::string caller;
     };
-    /// How many links may wait: in all, and from one caller. Each holds at least the most links one call may carry.
+    /// How many links may wait: in all, and from one caller; and how many more callers with nothing waiting may add
+    /// past `all`. Each holds at least the most links one call may carry.
     struct Limits {
         std::size_t all = 1000;
         std::size_t perCaller = 200;
+        std::size_t newcomers = 1000;
     };
     /// Takes one link to the end of its road.
     using Road = std::function<void(const Item &)>;
@@ -71,7 +74,9 @@ public:
     /// A held queue whose links go to `road`, bounded by `limits`.
     HandOffQueue(Road road, Limits limits, QObject *parent = nullptr);
 
-    /// True when `count` more links of `caller` stay within the limits (in all and for the caller).
+    /// True when `count` more links of `caller` stay within the limits: for a caller with links waiting, in all and
+    /// for the caller; for one with none, `all` and `newcomers` together (a flood of callers that keep links waiting
+    /// never leaves a click without room).
     bool hasRoom(const std::string &caller, std::size_t count) const;
     /// Adds a link behind those of its caller; its road starts at a later turn of the event loop, once released.
     /// Whoever accepts links asks `hasRoom` first: a link pushed past the limits is still kept.

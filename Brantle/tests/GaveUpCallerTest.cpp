@@ -66,8 +66,10 @@ TEST(GaveUpCaller, NothingOpensForACallerThatLeftBeforeItsLinkWasHandedOn)
             if (c.leaves) {
                 // the caller gives up now, after its call arrived and was looked at once
                 QDBusConnection::disconnectFromBus(connection);
+                // gone from the bus, and the instance heard so (it never asks the bus while it handles a call)
                 ASSERT_TRUE(testsupport::waitUntil([&] {
-                    return !QDBusConnection::sessionBus().interface()->isServiceRegistered(caller).value();
+                    return !QDBusConnection::sessionBus().interface()->isServiceRegistered(caller).value()
+                        && instance.node()->callerLeft();
                 }));
             }
         });

@@ -103,14 +103,17 @@ TEST(HandOffQueue, BoundsTheLinksWaitingInAllAndPerCaller)
         {"past the caller's limit", {{"a", 3}}, "a", 3, false},
         {"one link past it", {{"a", 5}}, "a", 1, false},
         {"another caller beside a full one", {{"a", 5}}, "b", 5, true},
-        {"up to the limit in all", {{"a", 4}, {"b", 4}}, "c", 2, true},
-        {"past the limit in all", {{"a", 4}, {"b", 4}}, "c", 3, false},
-        {"nothing more when all is full", {{"a", 5}, {"b", 5}}, "c", 1, false},
+        {"up to the limit in all", {{"a", 4}, {"b", 4}, {"c", 1}}, "c", 1, true},
+        {"past the limit in all", {{"a", 4}, {"b", 4}, {"c", 1}}, "c", 2, false},
+        {"nothing more when all is full", {{"a", 4}, {"b", 5}, {"c", 1}}, "c", 1, false},
+        {"a caller with nothing waiting when all is full", {{"a", 5}, {"b", 5}}, "c", 1, true},
+        {"up to the newcomers' room past all", {{"a", 5}, {"b", 5}, {"c", 2}}, "d", 1, true},
+        {"past the newcomers' room", {{"a", 5}, {"b", 5}, {"c", 2}}, "d", 2, false},
         {"no links always fit", {{"a", 5}, {"b", 5}}, "a", 0, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        HandOffQueue queue([](const HandOffQueue::Item &) {}, HandOffQueue::Limits{10, 5});
+        HandOffQueue queue([](const HandOffQueue::Item &) {}, HandOffQueue::Limits{10, 5, 3});
         for (const auto &[caller, links] : c.waiting) {
             for (int i = 0; i < links; ++i) {
                 queue.push(itemOf(caller, i));

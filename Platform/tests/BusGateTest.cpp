@@ -525,12 +525,15 @@ TEST(BusGate, LeavesAClickRoomAndItsTurnWhateverOthersKeepWaiting)
         int calls;
         std::size_t size;
         int letIn;
+        // each caller calls again as soon as its call is answered, so it never has more than one waiting
+        bool again = false;
     };
     const Attack attacks[] = {
         // their calls and what each costs the client besides fill the room but for a few hundred bytes
         {"three callers keep a large call each waiting", 3, 1, 105000, 3},
         {"ten callers send twenty small calls each", 10, 20, 300, 10 * static_cast<int>(perCaller)},
         {"one caller sends fifty small calls", 1, 50, 300, static_cast<int>(perCaller)},
+        {"ten callers call again once answered", 10, 1, 300, 10, true},
     };
     for (const Attack &attack : attacks) {
         SCOPED_TRACE(attack.label);
@@ -555,11 +558,18 @@ TEST(BusGate, LeavesAClickRoomAndItsTurnWhateverOthersKeepWaiting)
         std::deque<std::string> handed(held.passed.begin(), held.passed.end());
         // the client answers as many as there are callers: the gate hands each caller's calls in turn, so every
         // caller has had one handed on
+        std::uint32_t again = 1000;
         const auto answerOne = [&] {
             const std::string answer = answerToHanded(handed.front(), ++marks);
+            GDBusMessage *call = parsed(handed.front());
+            const std::string caller = call != nullptr ? g_dbus_message_get_sender(call) : "";
+            g_clear_object(&call);
             handed.pop_front();
             writeAll(rig.client, answer);
             EXPECT_EQ(readMessage(rig.bus), answer);
+            if (attack.again) {
+                writeAll(rig.bus, message(Kind::call, little, ++again, attack.size, caller));
+            }
         };
         const auto handedOn = [&] {
             for (std::string &next : sendFromBus(rig, {}, marks).passed) {
@@ -669,6 +679,139 @@ TEST(BusGate, CallsSharingOneJobNeverTakeAClicksRoomOrTurn)
         const Tally again = flooding();
         EXPECT_EQ(again.busy, held.busy);
         EXPECT_EQ(again.passed.size(), held.passed.size());
+    }
+}
+
+// A message of the bus daemon itself to the client ":1.5": its answer to the call `call` (a number, or the error
+// `error`), or with no call the signal that `name` lost its owner.
+std::string fromDaemon(std::uint32_t serial,
+    std::uint32_t call,
+    std::optional<std::uint32_t> number,
+    const char *error = nullptr,
+    const char *name = nullptr)
+{
+    GDBusMessage *built = nullptr;
+    if (name != nullptr) {
+        built = g_dbus_message_new_signal("/org/freedesktop/DBus", "org.freedesktop.DBus", "NameOwnerChanged");
+        g_dbus_message_set_body(built, g_variant_new("(sss)", name, name, ""));
+    } else {
+        built = g_dbus_message_new();
+        g_dbus_message_set_message_type(built,
+            error != nullptr ? G_DBUS_MESSAGE_TYPE_ERROR : G_DBUS_MESSAGE_TYPE_METHOD_RETURN);
+        g_dbus_message_set_reply_serial(built, call);
+        if (error != nullptr) {
+            g_dbus_message_set_error_name(built, error);
+            g_dbus_message_set_body(built, g_variant_new("(s)", "gone"));
+        } else if (number) {
+            g_dbus_message_set_body(built, g_variant_new("(u)", *number));
+        }
+    }
+    g_dbus_message_set_sender(built, "org.freedesktop.DBus");
+    g_dbus_message_set_destination(built, ":1.5");
+    g_dbus_message_set_serial(built, serial);
+    return bytesOf(built);
+}
+
+// The gate's own call to the bus daemon read from the bus: its member and string argument; its serial in `serial`.
+std::pair<std::string, std::string> daemonCall(const std::string &bytes, std::uint32_t &serial)
+{
+    GDBusMessage *call = parsed(bytes);
+    EXPECT_NE(call, nullptr);
+    if (call == nullptr) {
+        return {};
+    }
+    EXPECT_STREQ(g_dbus_message_get_destination(call), "org.freedesktop.DBus");
+    serial = g_dbus_message_get_serial(call);
+    const gchar *argument = "";
+    if (GVariant *body = g_dbus_message_get_body(call);
+        body != nullptr && g_variant_is_of_type(body, G_VARIANT_TYPE("(s)"))) {
+        g_variant_get(body, "(&s)", &argument);
+    }
+    std::pair<std::string, std::string> said{g_dbus_message_get_member(call), argument};
+    g_object_unref(call);
+    return said;
+}
+
+// Told to, the gate asks the bus daemon, once the client said Hello, to hear of every name losing its owner, and for
+// the process ID of each new caller, whose calls wait for the answer; the client learns from the gate whether the
+// caller left and its process ID, without asking the bus itself.
+TEST(BusGate, TellsWhoEachCallerIsAndWhetherItLeftWithoutTheClientAsking)
+{
+    GateLimits limits = clickLimits();
+    limits.askCallers = true;
+    Rig rig(limits);
+    ASSERT_NE(rig.gate, nullptr);
+    rig.authenticate();
+    const std::string hello = message(Kind::call, little, 1, 200);
+    writeAll(rig.client, hello);
+    EXPECT_EQ(readMessage(rig.bus), hello);
+    std::uint32_t match = 0;
+    const auto [member, rule] = daemonCall(readMessage(rig.bus), match);
+    EXPECT_EQ(member, "AddMatch");
+    EXPECT_NE(rule.find("member='NameOwnerChanged'"), std::string::npos);
+    std::uint32_t marks = 5000;
+    const std::string mark = message(Kind::signal, little, ++marks, 200);
+    // the answer to the gate's own call goes no further
+    writeAll(rig.bus, fromDaemon(++marks, match, std::nullopt) + mark);
+    EXPECT_EQ(readMessage(rig.client), mark);
+
+    struct Case {
+        const char *label;
+        std::optional<std::uint32_t> pid;
+        const char *error;
+        bool leavesWhileWaiting;
+        CallerLookup known;
+    };
+    const Case cases[] = {
+        {"a caller still there", 4242, nullptr, false, {false, 4242}},
+        {"a caller gone before it was looked up",
+            std::nullopt,
+            "org.freedesktop.DBus.Error.NameHasNoOwner",
+            false,
+            {true, std::nullopt}},
+        {"a caller the bus cannot say more of",
+            std::nullopt,
+            "org.freedesktop.DBus.Error.Failed",
+            false,
+            {false, std::nullopt}},
+        {"a caller that leaves while its call waits for the client", 77, nullptr, true, {true, 77}},
+    };
+    int round = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string caller = ":1." + std::to_string(20 + round++);
+        const std::string call = message(Kind::call, little, 3, 300, caller);
+        const std::string before = message(Kind::signal, little, ++marks, 200);
+        writeAll(rig.bus, call + before);
+        // held until the bus daemon said who called
+        EXPECT_EQ(readMessage(rig.client), before);
+        EXPECT_EQ(rig.gate->caller(caller), CallerLookup{});
+        std::uint32_t question = 0;
+        EXPECT_EQ(daemonCall(readMessage(rig.bus), question),
+            (std::pair<std::string, std::string>{"GetConnectionUnixProcessID", caller}));
+        writeAll(rig.bus, fromDaemon(++marks, question, c.pid, c.error));
+        EXPECT_EQ(readMessage(rig.client), call);
+        if (c.leavesWhileWaiting) {
+            const std::string left = fromDaemon(++marks, 0, std::nullopt, nullptr, caller.c_str());
+            writeAll(rig.bus, left);
+            EXPECT_EQ(readMessage(rig.client), left);
+        }
+        EXPECT_EQ(rig.gate->caller(caller), c.known);
+        // answered, a caller that left is forgotten; one still there is not asked about again
+        const std::string answer = answerTo(3, ++marks, caller.c_str());
+        writeAll(rig.client, answer);
+        EXPECT_EQ(readMessage(rig.bus), answer);
+        EXPECT_EQ(rig.gate->caller(caller), c.known.left ? CallerLookup{} : c.known);
+        if (!c.known.left) {
+            const std::string next = message(Kind::call, little, 4, 300, caller);
+            writeAll(rig.bus, next);
+            EXPECT_EQ(readMessage(rig.client), next);
+            const std::string nextAnswer = answerTo(4, ++marks, caller.c_str());
+            const std::string own = message(Kind::signal, little, ++marks, 200);
+            writeAll(rig.client, nextAnswer + own);
+            EXPECT_EQ(readMessage(rig.bus), nextAnswer);
+            EXPECT_EQ(readMessage(rig.bus), own);
+        }
     }
 }
 

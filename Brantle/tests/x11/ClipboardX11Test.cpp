@@ -51,16 +51,63 @@ protected:
         clear.flush();
         return clear.good();
     }
+
+    /// Sends the clicks straight to a browser, with no picker to answer.
+    void routeClicksToABrowser()
+    {
+        QDBusPendingCall newRule = callAction(m_bus->connection(),
+            "NewRule",
+            {QStringLiteral("www.example.com"), QString(), QStringLiteral("com.brave.Browser"), QString()});
+        newRule.waitForFinished();
+        const QDBusReply<QString> rule(newRule.reply());
+        ASSERT_TRUE(rule.isValid()) << rule.error().message().toStdString();
+    }
+
+    /// Clicks `count` links one after another, as the forwarder hands them over; each waits for its answer within the
+    /// time the forwarder waits, then for its browser. How many were answered and opened, up to the first not answered.
+    std::pair<int, int> click(const std::string &tag, int count)
+    {
+        int answered = 0;
+        int opened = 0;
+        for (int click = 0; click < count; ++click) {
+            const std::string link = "https://www.example.com/click-" + tag + "-" + std::to_string(click);
+            QDBusMessage call = QDBusMessage::createMethodCall(QString::fromStdString(m_busName),
+                QString::fromStdString(platform::InstanceAddress::pathFor(m_busName)),
+                QStringLiteral("org.freedesktop.Application"),
+                QStringLiteral("Open"));
+            call.setArguments({QStringList{QString::fromStdString(link)}, QVariantMap()});
+            QDBusPendingCall pending =
+                m_bus->connection().asyncCall(call, static_cast<int>(platform::InstanceClient::replyDeadline.count()));
+            waitUntil(
+                [&] {
+                    return pending.isFinished();
+                },
+                deadline);
+            if (!pending.isFinished() || pending.isError()) {
+                // its forwarder gave up: the user was told it failed
+                break;
+            }
+            ++answered;
+            opened += waitUntil(
+                          [&] {
+                              return this->opened("brave-browser", link);
+                          },
+                          deadline)
+                ? 1
+                : 0;
+        }
+        return {answered, opened};
+    }
 };
 
-/// Callers that each ask the instance for the clipboard from a connection of their own, and ask again as soon as
-/// they are answered, until the flood is destroyed.
-class ClipboardFlood final
+/// Callers that each call the instance from a connection of their own, and call again as soon as they are answered,
+/// until the flood is destroyed.
+class CallerFlood final
 {
 public:
     using Call = std::function<QDBusPendingCall(QDBusConnection)>;
 
-    ClipboardFlood(const QString &address, int callers, Call call)
+    CallerFlood(const QString &address, int callers, Call call)
         : m_call(std::move(call))
     {
         for (int i = 0; i < callers; ++i) {
@@ -69,15 +116,15 @@ public:
             ask(QDBusConnection::connectToBus(address, name));
         }
     }
-    ~ClipboardFlood()
+    ~CallerFlood()
     {
         m_context.reset();
         for (const QString &name : m_names) {
             QDBusConnection::disconnectFromBus(name);
         }
     }
-    ClipboardFlood(const ClipboardFlood &) = delete;
-    ClipboardFlood &operator=(const ClipboardFlood &) = delete;
+    CallerFlood(const CallerFlood &) = delete;
+    CallerFlood &operator=(const CallerFlood &) = delete;
 
     /// How many of the calls were answered so far.
     int answered() const { return m_answered; }
@@ -199,13 +246,7 @@ TEST_F(ClipboardX11, ALinkTheInstanceCopiedItselfIsRead)
 TEST_F(ClipboardX11, ClicksAreAnsweredWhileManyCallersWaitForASilentOwner)
 {
     ASSERT_TRUE(own({QStringLiteral("--silent"), QStringLiteral("https://www.example.com/stuck")}));
-    // the clicks go straight to a browser, with no picker to answer
-    QDBusPendingCall newRule = callAction(m_bus->connection(),
-        "NewRule",
-        {QStringLiteral("www.example.com"), QString(), QStringLiteral("com.brave.Browser"), QString()});
-    newRule.waitForFinished();
-    const QDBusReply<QString> rule(newRule.reply());
-    ASSERT_TRUE(rule.isValid()) << rule.error().message().toStdString();
+    ASSERT_NO_FATAL_FAILURE(routeClicksToABrowser());
     struct Flood {
         const char *name;
         int callers;
@@ -218,7 +259,7 @@ TEST_F(ClipboardX11, ClicksAreAnsweredWhileManyCallersWaitForASilentOwner)
     };
     for (const Flood &f : floods) {
         SCOPED_TRACE(f.name);
-        const ClipboardFlood flood(m_bus->address(), f.callers, [this, &f](QDBusConnection bus) {
+        const CallerFlood flood(m_bus->address(), f.callers, [this, &f](QDBusConnection bus) {
             return callAction(bus, "OpenClipboard", {QString()}, f.namingTheInterface);
         });
         // the first read ended: every caller has asked by then, and asks again
@@ -229,38 +270,32 @@ TEST_F(ClipboardX11, ClicksAreAnsweredWhileManyCallersWaitForASilentOwner)
             deadline));
 
         constexpr int clicks = 10;
-        int answered = 0;
-        int opened = 0;
-        for (int click = 0; click < clicks; ++click) {
-            const std::string link =
-                "https://www.example.com/click-" + std::to_string(f.callers) + "-" + std::to_string(click);
-            QDBusMessage call = QDBusMessage::createMethodCall(QString::fromStdString(m_busName),
-                QString::fromStdString(platform::InstanceAddress::pathFor(m_busName)),
-                QStringLiteral("org.freedesktop.Application"),
-                QStringLiteral("Open"));
-            call.setArguments({QStringList{QString::fromStdString(link)}, QVariantMap()});
-            QDBusPendingCall pending =
-                m_bus->connection().asyncCall(call, static_cast<int>(platform::InstanceClient::replyDeadline.count()));
-            waitUntil(
-                [&] {
-                    return pending.isFinished();
-                },
-                deadline);
-            if (!pending.isFinished() || pending.isError()) {
-                // its forwarder gave up: the user was told it failed
-                break;
-            }
-            ++answered;
-            opened += waitUntil(
-                          [&] {
-                              return this->opened("brave-browser", link);
-                          },
-                          deadline)
-                ? 1
-                : 0;
-        }
+        const auto [answered, opened] = click(std::to_string(f.callers), clicks);
         EXPECT_EQ(answered, clicks);
         EXPECT_EQ(opened, clicks);
         EXPECT_EQ(m_instance.state(), QProcess::Running);
     }
+}
+
+// Many callers keep asking where a link of 60,000 characters would open, each again as soon as it is answered: every
+// click meanwhile is answered and opened within the time its forwarder waits.
+TEST_F(ClipboardX11, ClicksAreAnsweredWhileManyCallersAskWhereLargeLinksOpen)
+{
+    ASSERT_NO_FATAL_FAILURE(routeClicksToABrowser());
+    const QString large = QStringLiteral("https://www.example.com/where?") + QString(60000, QLatin1Char('a'));
+    // as many callers as the tests' bus lets one user connect, but for the instance's and the test's own
+    constexpr int callers = 200;
+    const CallerFlood flood(m_bus->address(), callers, [this, &large](QDBusConnection bus) {
+        return callAction(bus, "WhereWillItOpen", {large});
+    });
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return flood.answered() >= callers;
+        },
+        deadline));
+    constexpr int clicks = 10;
+    const auto [answered, opened] = click("where", clicks);
+    EXPECT_EQ(answered, clicks);
+    EXPECT_EQ(opened, clicks);
+    EXPECT_EQ(m_instance.state(), QProcess::Running);
 }

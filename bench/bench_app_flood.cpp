@@ -1,0 +1,319 @@
+// Clicks while many callers flood the running application (`build/bench/bench_app_flood`): on a private session bus
+// (the desktop's own limits, far above the tests' 256 connections) and a throw-away home, callers each on a
+// connection of their own call again as soon as they are answered, in three floods one after another: 1,000 asking
+// WhereWillItOpen of a link of 60,000 characters, 1,000 sending Open with one short link, 300 sending Open with one
+// link of 60,000 characters (BRANTLE_FLOOD_CALLERS and BRANTLE_FLOOD_LARGE_CALLERS set other counts). During each,
+// 40 clicks go through the forwarder `brantle`, one after another, to a fast browser that writes down each link with
+// the time it got it (BRANTLE_FLOOD names the one flood to run). It prints, per flood, the clicks answered and refused,
+// the forwarder's time and the time until the browser had the link (percentiles), and how many flood calls were
+// answered. Reported, never asserted. Needs dbus-daemon; the programs are taken from the build tree.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <gio/gio.h>
+#include <nlohmann/json.hpp>
+#include <signal.h>
+#include <unistd.h>
+
+#include "BrantleCore/BrantleSettings.h"
+#include "BuildPaths.h"
+#include "GantrixKit/Json.h"
+#include "bench/BenchBus.h"
+#include "bench/BenchDesktop.h"
+
+using namespace brantle;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+using bench::countFrom;
+using bench::fail;
+using bench::finish;
+using bench::forwarder;
+using bench::monotonicNs;
+using bench::percentile;
+using bench::start;
+using bench::writeText;
+
+constexpr const char *busName = "org.gantrix.Bench.Flood";
+constexpr const char *busPath = "/org/gantrix/Bench/Flood";
+constexpr int clicks = 40;
+// how long a click's link may take to reach the browser before it counts as never opened
+constexpr auto openPatience = std::chrono::seconds(30);
+const std::string large(60000, 'a');
+
+// The throw-away desktop: a home, a private bus, the fast browser for every web link, the application.
+class Desktop
+{
+public:
+    Desktop()
+        : m_session("bench-flood", busName)
+        , m_root(m_session.root())
+    {
+        const fs::path applications = m_root / "XDG_DATA_HOME" / "applications";
+        bench::writeFastBrowser(applications, "org.example.Fast", "Fast Browser", deliveries());
+        finish(start({"update-desktop-database", applications.string()}));
+        BrantleSettings settings;
+        settings.rules.clear();
+        settings.fallbacks["web"] = Fallback{false, Target{"org.example.Fast", std::nullopt, false, false}};
+        settings.onboarded = true;
+        writeText(m_root / "XDG_CONFIG_HOME" / "com.gantrix.Brantle" / "settings.json",
+            gantrix::Json::writeStoreJson(settings.toJson()));
+        m_instance = start({(fs::path(BRANTLE_BUILD_DIR) / "Brantle" / "brantle-app").string()},
+            nullptr,
+            (m_root / "instance.log").c_str());
+        GDBusConnection *bus = bench::busConnection(address());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!bench::nameHasOwner(bus, busName)) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                fail("the application did not answer on the bus");
+            }
+            ::usleep(10000);
+        }
+        g_object_unref(bus);
+    }
+    ~Desktop()
+    {
+        ::kill(m_instance, SIGTERM);
+        finish(m_instance);
+    }
+    Desktop(const Desktop &) = delete;
+    Desktop &operator=(const Desktop &) = delete;
+
+    fs::path deliveries() const { return m_root / "delivered.log"; }
+    const std::string &address() const { return m_session.address(); }
+
+    /// When the browser first had `link` (monotonic ns); none yet.
+    std::optional<long long> openedAt(const std::string &link) const
+    {
+        std::ifstream in(deliveries());
+        for (std::string line; std::getline(in, line);) {
+            const auto space = line.find(' ');
+            if (space != std::string::npos && std::string_view(line).substr(space + 1) == link) {
+                return std::atoll(line.substr(0, space).c_str());
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    bench::PrivateSession m_session;
+    fs::path m_root;
+    pid_t m_instance = 0;
+};
+
+// Callers that each call again as soon as they are answered, on connections of their own served by one thread.
+class Flood
+{
+public:
+    enum class Kind {
+        where,
+        open,
+        largeOpen
+    };
+
+    Flood(const std::string &address, int callers, Kind kind)
+        : m_kind(kind)
+    {
+        m_context = g_main_context_new();
+        m_loop = g_main_loop_new(m_context, FALSE);
+        g_main_context_push_thread_default(m_context);
+        for (int i = 0; i < callers; ++i) {
+            m_callers.push_back(Caller{this, bench::busConnection(address), i, 0});
+        }
+        g_main_context_pop_thread_default(m_context);
+        m_thread = std::thread([this] {
+            g_main_context_push_thread_default(m_context);
+            for (Caller &caller : m_callers) {
+                call(caller);
+            }
+            g_main_loop_run(m_loop);
+            g_main_context_pop_thread_default(m_context);
+        });
+    }
+    ~Flood()
+    {
+        m_stop = true;
+        g_main_loop_quit(m_loop);
+        m_thread.join();
+        for (Caller &caller : m_callers) {
+            g_dbus_connection_close_sync(caller.bus, nullptr, nullptr);
+            g_object_unref(caller.bus);
+        }
+        g_main_loop_unref(m_loop);
+        g_main_context_unref(m_context);
+    }
+    Flood(const Flood &) = delete;
+    Flood &operator=(const Flood &) = delete;
+
+    int answered() const { return m_answered; }
+    int refused() const { return m_refused; }
+
+private:
+    struct Caller {
+        Flood *flood;
+        GDBusConnection *bus;
+        int number;
+        int sent;
+    };
+
+    void call(Caller &caller)
+    {
+        const std::string link = "https://flood.example/" + std::to_string(caller.number) + "/"
+            + std::to_string(caller.sent++) + (m_kind == Kind::open ? "" : "?" + large);
+        GVariant *arguments = nullptr;
+        if (m_kind == Kind::where) {
+            arguments = g_variant_new("(s)", link.c_str());
+        } else {
+            const char *uris[] = {link.c_str(), nullptr};
+            GVariantBuilder data;
+            g_variant_builder_init(&data, G_VARIANT_TYPE("a{sv}"));
+            arguments = g_variant_new("(^asa{sv})", uris, &data);
+        }
+        g_dbus_connection_call(caller.bus,
+            busName,
+            busPath,
+            m_kind == Kind::where ? "com.gantrix.Brantle.Actions" : "org.freedesktop.Application",
+            m_kind == Kind::where ? "WhereWillItOpen" : "Open",
+            arguments,
+            nullptr,
+            G_DBUS_CALL_FLAGS_NONE,
+            60000,
+            nullptr,
+            &Flood::answeredOne,
+            &caller);
+    }
+
+    static void answeredOne(GObject *source, GAsyncResult *result, gpointer data)
+    {
+        auto &caller = *static_cast<Caller *>(data);
+        GError *error = nullptr;
+        GVariant *reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+        if (reply != nullptr) {
+            g_variant_unref(reply);
+            ++caller.flood->m_answered;
+        } else {
+            g_clear_error(&error);
+            ++caller.flood->m_refused;
+        }
+        if (!caller.flood->m_stop) {
+            caller.flood->call(caller);
+        }
+    }
+
+    Kind m_kind;
+    GMainContext *m_context = nullptr;
+    GMainLoop *m_loop = nullptr;
+    std::vector<Caller> m_callers;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_answered{0};
+    std::atomic<int> m_refused{0};
+};
+
+void clicksDuring(const Desktop &desktop, const char *name, int callers, Flood::Kind kind)
+{
+    const Flood flood(desktop.address(), callers, kind);
+    // every caller has had a call answered (as many answers as callers), or a minute went by
+    const auto warm = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (flood.answered() < callers && std::chrono::steady_clock::now() < warm) {
+        ::usleep(50000);
+    }
+    std::vector<double> answerMs;
+    std::vector<double> openMs;
+    std::vector<double> busMs;
+    int answered = 0;
+    int opened = 0;
+    int openedWithinASecond = 0;
+    const int before = flood.answered();
+    const auto began = std::chrono::steady_clock::now();
+    for (int click = 0; click < clicks; ++click) {
+        const std::string link = std::string("https://click.example/") + name + "/" + std::to_string(click);
+        // what the bus alone takes meanwhile: a connection of its own and one question, as a forwarder starts
+        const long long asked = monotonicNs();
+        GDBusConnection *bus = bench::busConnection(desktop.address());
+        bench::nameHasOwner(bus, busName);
+        busMs.push_back(static_cast<double>(monotonicNs() - asked) / 1e6);
+        g_object_unref(bus);
+        const long long begin = monotonicNs();
+        const int status = finish(start({forwarder.string(), link}));
+        answerMs.push_back(static_cast<double>(monotonicNs() - begin) / 1e6);
+        std::printf(" %.0f", answerMs.back());
+        answered += status == 0 ? 1 : 0;
+        const auto patience = std::chrono::steady_clock::now() + openPatience;
+        std::optional<long long> at;
+        while (status == 0 && !(at = desktop.openedAt(link)) && std::chrono::steady_clock::now() < patience) {
+            ::usleep(5000);
+        }
+        if (at) {
+            ++opened;
+            openMs.push_back(static_cast<double>(*at - begin) / 1e6);
+            openedWithinASecond += *at - begin <= 1000000000LL ? 1 : 0;
+        }
+    }
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
+    std::printf(" (each click's forwarder time, ms)\n%s, %d callers: %d flood calls answered in %.1f s of clicks, %d "
+                "refused in all\n",
+        name,
+        callers,
+        flood.answered() - before,
+        took.count(),
+        flood.refused());
+    std::printf("  clicks answered %d of %d, opened %d (within 1 s: %d)\n",
+        answered,
+        clicks,
+        opened,
+        openedWithinASecond);
+    std::printf("  forwarder's time: p50 %.0f ms, p90 %.0f ms, max %.0f ms\n",
+        percentile(answerMs, 50),
+        percentile(answerMs, 90),
+        percentile(answerMs, 100));
+    std::printf("  until the browser had it: p50 %.0f ms, p90 %.0f ms, max %.0f ms\n",
+        percentile(openMs, 50),
+        percentile(openMs, 90),
+        percentile(openMs, 100));
+    std::printf("  the bus alone (connect and ask who owns the name): p50 %.0f ms, p90 %.0f ms, max %.0f ms\n",
+        percentile(busMs, 50),
+        percentile(busMs, 90),
+        percentile(busMs, 100));
+}
+
+void BM_ClicksDuringFloods(benchmark::State &state)
+{
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const int callers = countFrom("BRANTLE_FLOOD_CALLERS", 1000);
+    const int largeCallers = countFrom("BRANTLE_FLOOD_LARGE_CALLERS", 300);
+    for (auto _ : state) {
+        const auto begin = std::chrono::steady_clock::now();
+        const struct {
+            const char *name;
+            int callers;
+            Flood::Kind kind;
+        } floods[] = {{"where-60k", callers, Flood::Kind::where},
+            {"open-short", callers, Flood::Kind::open},
+            {"open-60k", largeCallers, Flood::Kind::largeOpen}};
+        const char *only = std::getenv("BRANTLE_FLOOD");
+        for (const auto &flood : floods) {
+            if (only == nullptr || std::string_view(only) == flood.name) {
+                const Desktop desktop;
+                clicksDuring(desktop, flood.name, flood.callers, flood.kind);
+            }
+        }
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
+        state.SetIterationTime(took.count());
+    }
+}
+
+BENCHMARK(BM_ClicksDuringFloods)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+} // namespace
