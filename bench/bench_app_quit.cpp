@@ -237,6 +237,7 @@ void BM_QuitWithLinksTaken(benchmark::State &state)
 }
 
 BENCHMARK(BM_QuitWithLinksTaken)
+    ->Args({1, 1})
     ->Args({3, 25})
     ->Args({10, 100})
     ->Iterations(1)

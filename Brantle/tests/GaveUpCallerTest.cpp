@@ -69,7 +69,6 @@ struct Served {
 TEST(GaveUpCaller, NothingOpensForACallerThatLeftBeforeItsLinkWasHandedOn)
 {
     Served served;
-    AppHarness &h = served.h;
     const std::string &name = served.name;
     const platform::InstanceAddress &address = served.address;
     platform::SingleInstance &instance = served.instance;
