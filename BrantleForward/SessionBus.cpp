@@ -67,6 +67,13 @@ public:
             byte(static_cast<std::uint8_t>(value >> shift));
         }
     }
+    void u64(std::uint64_t value)
+    {
+        align(8);
+        for (int shift = 0; shift < 64; shift += 8) {
+            byte(static_cast<std::uint8_t>(value >> shift));
+        }
+    }
     void patch(std::size_t at, std::uint32_t value)
     {
         for (int i = 0; i < 4; ++i) {
@@ -600,6 +607,7 @@ std::string openMessage(const platform::InstanceAddress &address,
     std::string_view destination,
     const std::vector<std::string> &uris,
     const Activation &activation,
+    std::chrono::steady_clock::time_point deadline,
     std::uint32_t serial)
 {
     Writer body;
@@ -618,6 +626,10 @@ std::string openMessage(const platform::InstanceAddress &address,
                 body.string(*value);
             }
         }
+        body.align(8);
+        body.string(platform::InstanceClient::deadlineKey);
+        body.signatureText("t");
+        body.u64(platform::InstanceClient::monotonicMicroseconds(deadline));
     });
     return marshal(Call{std::string(destination),
                        address.objectPath,
@@ -681,7 +693,7 @@ Outcome open(const std::string &socket,
                             : Outcome{Outcome::Result::notRunning, "the session bus did not say who owns the name"};
     }
     std::uint32_t call = ++serial;
-    if (!bus.send(openMessage(address, *asked, uris, activation, call))) {
+    if (!bus.send(openMessage(address, *asked, uris, activation, deadline, call))) {
         return Outcome{Outcome::Result::notRunning, "the session bus closed the connection"};
     }
     platform::InstanceClient::BusyRetry busy(deadline);
@@ -693,7 +705,7 @@ Outcome open(const std::string &socket,
         // an instance with no room for the call now takes it once earlier calls are answered
         if (reply && reply->errorName == platform::InstanceClient::busyError && busy.again()) {
             call = ++serial;
-            if (!bus.send(openMessage(address, *asked, uris, activation, call))) {
+            if (!bus.send(openMessage(address, *asked, uris, activation, deadline, call))) {
                 return Outcome{Outcome::Result::notRunning, "the session bus closed the connection"};
             }
             continue;
@@ -732,7 +744,7 @@ Outcome open(const std::string &socket,
         }
         asked = now;
         call = ++serial;
-        if (!bus.send(openMessage(address, *asked, uris, activation, call))) {
+        if (!bus.send(openMessage(address, *asked, uris, activation, deadline, call))) {
             return Outcome{Outcome::Result::failed, why};
         }
     }

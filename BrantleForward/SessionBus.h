@@ -28,11 +28,13 @@ std::optional<std::string> socketAddress(const std::map<std::string, std::string
 
 /// One method call as the bus carries it (little-endian): Open(uris, platform data) at the address's path, sent to
 /// `destination` (the unique name of the name's owner), without starting anything, with the activation's values as
-/// "activation-token" and "desktop-startup-id".
+/// "activation-token" and "desktop-startup-id" and the moment the caller stops waiting, `deadline`, as
+/// `platform::InstanceClient::deadlineKey`.
 std::string openMessage(const platform::InstanceAddress &address,
     std::string_view destination,
     const std::vector<std::string> &uris,
     const Activation &activation,
+    std::chrono::steady_clock::time_point deadline,
     std::uint32_t serial);
 
 /// Hands the links to the instance at the address over the bus at `socket`, waiting up to `timeout` for its answer,

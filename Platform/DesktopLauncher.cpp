@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
@@ -74,6 +75,23 @@ bool isWebLink(std::string_view link)
     return scheme == "http" || scheme == "https";
 }
 
+// True when `more` links fit in one start beside `uris`: at most `linksPerStart` links, and no more bytes than leave
+// the program's arguments far within the system's limit.
+bool fits(const std::vector<std::string> &uris, const std::vector<std::string> &more)
+{
+    constexpr std::size_t bytesPerStart = 256 * 1024;
+    if (uris.size() + more.size() > DesktopLauncher::linksPerStart) {
+        return false;
+    }
+    std::size_t bytes = 0;
+    for (const auto *list : {&uris, &more}) {
+        for (const std::string &uri : *list) {
+            bytes += uri.size() + 1;
+        }
+    }
+    return bytes <= bytesPerStart;
+}
+
 // The started program as the desktop's own launch announces it on the session bus, for those that follow launches;
 // sent on the connection the application already holds.
 void announce(GDesktopAppInfo *info, pid_t pid, const std::vector<std::string> &uris)
@@ -139,6 +157,68 @@ void DesktopLauncher::open(const DesktopApp &app,
         tell(std::move(done), refusedLink());
         return;
     }
+    if (m_holding) {
+        m_held.push_back(Held{app, uris, activate, activation, std::move(done)});
+        return;
+    }
+    openNow(app, uris, activate, activation, std::move(done));
+}
+
+void DesktopLauncher::hold()
+{
+    m_holding = true;
+}
+
+void DesktopLauncher::flush()
+{
+    m_holding = false;
+    std::vector<Held> held = std::exchange(m_held, {});
+    std::vector<bool> made(held.size(), false);
+    for (std::size_t first = 0; first < held.size(); ++first) {
+        if (made[first]) {
+            continue;
+        }
+        const Held &lead = held[first];
+        // a line that takes one link per start is started once per link anyway
+        const bool several = ExecLine::withLinks(lead.app.exec, {"https:a", "https:b"}).has_value();
+        std::vector<std::size_t> members{first};
+        for (std::size_t next = first + 1; several && next < held.size(); ++next) {
+            const Held &other = held[next];
+            if (!made[next] && other.app == lead.app && other.activate == lead.activate
+                && other.activation == lead.activation) {
+                members.push_back(next);
+            }
+        }
+        // each start carries up to `linksPerStart` links (a request's links stay together), and its requests hear
+        // its outcome
+        for (std::size_t from = 0; from < members.size();) {
+            std::vector<std::string> uris;
+            auto told = std::make_shared<std::vector<Completion>>();
+            do {
+                Held &member = held[members[from]];
+                uris.insert(uris.end(), member.uris.begin(), member.uris.end());
+                told->push_back(std::move(member.done));
+                made[members[from]] = true;
+                ++from;
+            } while (from < members.size() && fits(uris, held[members[from]].uris));
+            openNow(lead.app, uris, lead.activate, lead.activation, [told](const gantrix::Expected<void> &started) {
+                started.ignore();
+                for (const Completion &done : *told) {
+                    if (done) {
+                        done(started);
+                    }
+                }
+            });
+        }
+    }
+}
+
+void DesktopLauncher::openNow(const DesktopApp &app,
+    const std::vector<std::string> &uris,
+    bool activate,
+    const Activation &activation,
+    Completion done)
+{
     // the desktop's launch puts the links after the entry's program and its own arguments
     std::vector<std::string> argv = ExecLine::program(app.exec).value_or(std::vector<std::string>{});
     argv.insert(argv.end(), uris.begin(), uris.end());

@@ -1,6 +1,10 @@
 // DesktopLauncher: the launcher that starts programs itself and leaves to GIO what only the desktop can do.
 #pragma once
 
+#include <cstddef>
+#include <string>
+#include <vector>
+
 #include "Platform/Launcher.h"
 
 namespace platform
@@ -11,6 +15,9 @@ namespace platform
 class DesktopLauncher final : public Launcher
 {
 public:
+    /// The most links one start is given when opens are held together (and 256 KiB of them at most).
+    static constexpr std::size_t linksPerStart = 100;
+
     void open(const DesktopApp &app,
         const std::vector<std::string> &uris,
         bool activate,
@@ -22,6 +29,27 @@ public:
         const Activation &activation,
         Completion done) override;
     void runScript(const std::string &path, const std::string &link, ScriptEnd ended) override;
+    void hold() override;
+    void flush() override;
+
+private:
+    // one open request held until `flush`
+    struct Held {
+        DesktopApp app;
+        std::vector<std::string> uris;
+        bool activate = false;
+        Activation activation;
+        Completion done;
+    };
+    // opens the links now, whether held or not
+    void openNow(const DesktopApp &app,
+        const std::vector<std::string> &uris,
+        bool activate,
+        const Activation &activation,
+        Completion done);
+
+    bool m_holding = false;
+    std::vector<Held> m_held;
 };
 
 } // namespace platform

@@ -70,12 +70,13 @@ void addText(GVariantBuilder &dictionary, const char *key, const std::string &va
     }
 }
 
-GVariant *arguments(const std::vector<std::string> &uris, const Activation &activation)
+GVariant *arguments(const std::vector<std::string> &uris, const Activation &activation, std::uint64_t deadline)
 {
     GVariantBuilder platformData;
     g_variant_builder_init(&platformData, G_VARIANT_TYPE_VARDICT);
     addText(platformData, "activation-token", activation.token);
     addText(platformData, "desktop-startup-id", activation.startupId);
+    g_variant_builder_add(&platformData, "{sv}", deadlineKey, g_variant_new_uint64(deadline));
     if (uris.empty()) {
         return g_variant_new("(a{sv})", &platformData);
     }
@@ -172,26 +173,29 @@ struct Failure {
     std::string sender;
 };
 
-// Calls Activate, or Open with the links, on `destination`; none when it was answered without an error.
+// Calls Activate, or Open with the links, on `destination`, saying that its caller stops waiting at `deadline`
+// (`deadlineKey`); none when it was answered without an error.
 std::optional<Failure> callInstance(GDBusConnection *bus,
     const char *destination,
     const std::string &path,
     const std::vector<std::string> &uris,
     const Activation &activation,
-    gint timeoutMs)
+    std::chrono::steady_clock::time_point deadline)
 {
     GDBusMessage *call = g_dbus_message_new_method_call(destination,
         path.c_str(),
         "org.freedesktop.Application",
         uris.empty() ? "Activate" : "Open");
-    g_dbus_message_set_body(call, arguments(uris, activation));
+    g_dbus_message_set_body(call, arguments(uris, activation, monotonicMicroseconds(deadline)));
     g_dbus_message_set_flags(call, G_DBUS_MESSAGE_FLAGS_NO_AUTO_START);
     GError *raw = nullptr;
     // the whole answer, not only its error: who sent an error tells the instance's words from the bus's
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
     GDBusMessage *answer = g_dbus_connection_send_message_with_reply_sync(bus,
         call,
         G_DBUS_SEND_MESSAGE_FLAGS_NONE,
-        timeoutMs,
+        static_cast<gint>(std::max<std::chrono::milliseconds::rep>(left, 1)),
         nullptr,
         nullptr,
         &raw);
@@ -244,13 +248,12 @@ Outcome forward(const InstanceAddress &address,
         if (asked && asked->empty()) {
             return Outcome{Outcome::Result::notRunning, {}};
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         std::optional<Failure> failed = callInstance(bus.get(),
             asked ? asked->c_str() : address.busName.c_str(),
             address.objectPath,
             uris,
             activation,
-            static_cast<gint>(std::max<std::chrono::milliseconds::rep>(left.count(), 1)));
+            deadline);
         if (!failed) {
             return Outcome{Outcome::Result::handed, {}};
         }

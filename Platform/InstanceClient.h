@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -22,6 +23,21 @@ inline constexpr std::chrono::milliseconds replyDeadline = std::chrono::seconds(
 /// The error the instance answers while the calls it has not answered yet leave no room for another: the same call
 /// may be sent again shortly.
 inline constexpr std::string_view busyError = "com.gantrix.Brantle.Error.Busy";
+
+/// The error the instance answers a call that reached it too near the moment its caller stops waiting
+/// (`deadlineKey`): its answer might come after the caller has said it failed, so nothing of it is carried out.
+inline constexpr std::string_view tooLateError = "com.gantrix.Brantle.Error.TooLate";
+
+/// The platform data's entry telling when the caller stops waiting for the answer: CLOCK_MONOTONIC in microseconds
+/// (a uint64), the clock every process of the machine reads alike. A call without it is taken as ever.
+inline constexpr const char *deadlineKey = "caller-deadline-us";
+
+/// `at` as `deadlineKey` gives it: the steady clock is CLOCK_MONOTONIC on Linux.
+inline std::uint64_t monotonicMicroseconds(std::chrono::steady_clock::time_point at)
+{
+    const auto since = std::chrono::duration_cast<std::chrono::microseconds>(at.time_since_epoch()).count();
+    return since > 0 ? static_cast<std::uint64_t>(since) : 0;
+}
 
 /// How long a caller sends its call again while the instance answers `busyError`, counted from the first such
 /// answer; the waits between start short and double up to the longest.
@@ -109,7 +125,7 @@ struct Outcome {
 
 /// Calls Open with the links, or Activate when there are none, on the instance at the address without starting
 /// anything, and waits up to `timeout` for its reply, sending the call again while the instance is busy
-/// (`BusyRetry`); the platform data carries the activation. Text that is not
+/// (`BusyRetry`); the platform data carries the activation and the moment it stops waiting. Text that is not
 /// UTF-8 is repaired first (bad bytes become U+FFFD), as the bus carries only UTF-8.
 Outcome forward(const InstanceAddress &address,
     const std::vector<std::string> &uris,

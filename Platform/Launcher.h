@@ -66,6 +66,13 @@ public:
     /// Runs a script with the link as its argument: an executable file directly, any other readable file through
     /// the shell; output goes to the null device. `ended` is told false at once when the script cannot be started.
     virtual void runScript(const std::string &path, const std::string &link, ScriptEnd ended) = 0;
+    /// Holds the `open` requests made from now until `flush`, which makes them together: the links for one
+    /// application, alike in `activate` and `activation`, go in as few starts as its entry allows (one start for an
+    /// entry that takes several links), each request's completion told its start's outcome. This base holds nothing:
+    /// each open is made as it comes.
+    virtual void hold() { }
+    /// Makes the requests held since `hold`, in the order their applications were first asked, and ends the hold.
+    virtual void flush() { }
 };
 
 /// True when `text` begins with a scheme and its colon ("https:", "mailto:"): a letter, then letters, digits, "+",

@@ -43,6 +43,7 @@
 #include "GantrixKit/Text.h"
 #include "GantrixKit/Url.h"
 #include "GantrixUI/glass/DrawnFirstFrame.h"
+#include "Platform/CallDeadline.h"
 #include "Platform/InstanceAddress.h"
 #include "Platform/InstanceClient.h"
 #include "Platform/ProcessEnvironment.h"
@@ -443,6 +444,10 @@ void takeHandedLinks(AppIntake &intake, platform::BusNode &node, const platform:
         // looked at again once its sender is known, right before the links are taken: the caller may have given up
         // since its call arrived
         if (node.callerLeftBeforeHandOn(call.uris.size())) {
+            return;
+        }
+        // a caller that stops waiting before the answer reaches it says its links failed: none may open then
+        if (platform::CallDeadline::refuseTooNear(node, call.uris.size())) {
             return;
         }
         intake.openArrived(call.uris, sender, call.activation);

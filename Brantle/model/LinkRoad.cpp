@@ -117,11 +117,7 @@ LinkRoad::LinkRoad(ModelState &state,
 void LinkRoad::take(const HandOffQueue::Item &item)
 {
     offering(item.click, [&] {
-        if (m_leaving) {
-            deliverPaused(item.request, item.request.url, *m_leaving);
-        } else {
-            handle(item.request, item.cold, item.arrivalUptime);
-        }
+        handle(item.request, item.cold, item.arrivalUptime);
     });
     if (item.click && --item.click->waiting == 0 && !item.click->taken) {
         completeStartup(m_desktop, item.click->activation);
@@ -181,7 +177,10 @@ void LinkRoad::handle(const Request &request, bool cold, double arrival)
         DebugLog::describe(request.source),
         request.kind().rawValue,
         DebugLog::describe(decision.why));
-    if (std::holds_alternative<Destination::Picker>(decision.destination.value)) {
+    if (std::holds_alternative<Destination::Picker>(decision.destination.value) && m_leaving) {
+        // nobody is left to answer a picker: the link goes where routing paused sends it, and its row says why
+        deliverPaused(request, request.url, *m_leaving);
+    } else if (std::holds_alternative<Destination::Picker>(decision.destination.value)) {
         if (m_model.views() != nullptr) {
             // the picker offers profiles too: a link that asks before anything else read them waits for that
             m_profiles.readInstalledOnce();
@@ -462,7 +461,11 @@ void LinkRoad::deliverPaused(const Request &request, const gantrix::Url &link, W
 void LinkRoad::leave(Why::Unanswered::Cause cause)
 {
     m_leaving = cause;
+    // a start per link, each waited for until it runs its program, keeps a quit with many links going for seconds:
+    // the links for one program go to it together
+    m_desktop.launcher.hold();
     m_queue.drain();
+    m_desktop.launcher.flush();
 }
 
 void LinkRoad::notOpened(const PickerRequest &request)

@@ -91,8 +91,10 @@ public:
     /// Sends a link the picker still asked about, when it had to go without a choice (`cause`), where it would go
     /// with routing paused, and records it with that cause.
     void deliverUnanswered(const PickerRequest &request, Why::Unanswered::Cause cause);
-    /// The program ends (`cause`): every link still waiting for its turn, held or not, goes now, in order, where
-    /// routing paused sends it (never to a picker), and is recorded with that cause; so does any link queued later.
+    /// The program ends (`cause`): every link still waiting for its turn, held or not, takes its road now, in order,
+    /// where its rules send it; one that would ask in the picker goes where routing paused sends it instead and is
+    /// recorded with that cause. So does any link queued later. The links waiting go to their programs together
+    /// (`Launcher::hold`).
     void leave(Why::Unanswered::Cause cause);
     /// Appends one event (a JSON object) to the debug link log, when there is one.
     void debugLog(const nlohmann::json &event) const;
@@ -138,7 +140,7 @@ private:
     HandOffQueue m_queue;
     // the click whose link is on the road in this turn; none between links
     std::shared_ptr<Click> m_click;
-    // set once the program ends: links taken from the queue go where routing paused sends them
+    // set once the program ends: links that would ask in the picker go where routing paused sends them
     std::optional<Why::Unanswered::Cause> m_leaving;
 };
 

@@ -1,4 +1,5 @@
 // The application delegate: launch order, the held links, the model's subscriptions and the first run.
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -525,7 +526,9 @@ TEST(AppDelegate, TerminationWritesTheWaitingSave)
     EXPECT_EQ(nlohmann::json::parse(saved).at("paused"), true);
 }
 
-TEST(AppDelegate, QuittingSendsEveryLinkHeldWherePausedWouldEachOnce)
+// At a quit every link taken goes on, each once and in the order they came: where its rule sends it, and only one
+// that would ask in the picker (nobody is left to answer it) where routing paused sends it, its row saying why.
+TEST(AppDelegate, QuittingSendsEveryLinkHeldWhereItsRuleOrPausedWouldEachOnce)
 {
     struct Case {
         const char *label;
@@ -535,21 +538,36 @@ TEST(AppDelegate, QuittingSendsEveryLinkHeldWherePausedWouldEachOnce)
         {"a quit before the launch ended: every link was still held", false},
         {"a quit while the picker asks and the others wait their turn", true},
     };
-    const std::vector<std::string> links{"https://a.example/1", "https://a.example/2", "https://a.example/3"};
+    // each link with the browser it must reach: a rule's, else the one routing paused sends it to
+    const std::vector<std::pair<std::string, std::string>> links{
+        {"https://a.example/1", "org.example.Fast"},
+        {"https://ruled.example/2", "org.example.Ruled"},
+        {"https://a.example/3", "org.example.Fast"},
+        {"https://ruled.example/4", "org.example.Ruled"},
+    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         AppHarness h;
         h.fx.addApp("org.example.Fast", "Fast Browser");
-        h.model().editSettings([](BrantleSettings &settings) {
+        h.fx.addApp("org.example.Ruled", "Ruled Browser");
+        Rule rule;
+        rule.hosts = {HostPattern("ruled.example", false)};
+        rule.destination = Destination{Destination::Open{Target{"org.example.Ruled", std::nullopt, false, false}}};
+        h.model().editSettings([&rule](BrantleSettings &settings) {
             settings.onboarded = true;
+            settings.rules = {rule};
             // asked in the picker; the fallback when routing is paused
             settings.fallbacks["web"] = Fallback{true, Target{"org.example.Fast", std::nullopt, false, false}};
         });
-        h.intake().openArrived(links, h.intake().senderOf(std::nullopt));
+        std::vector<std::string> sent;
+        for (const auto &[link, browser] : links) {
+            sent.push_back(link);
+        }
+        h.intake().openArrived(sent, h.intake().senderOf(std::nullopt));
         if (c.launched) {
             h.delegate().didFinishLaunching();
             ASSERT_TRUE(h.delegate().picker().waiting());
-            EXPECT_EQ(h.delegate().handOffsWaiting(), 2U);
+            EXPECT_EQ(h.delegate().handOffsWaiting(), links.size() - 1);
         }
         EXPECT_TRUE(h.fx.launcher.calls.empty());
 
@@ -557,18 +575,22 @@ TEST(AppDelegate, QuittingSendsEveryLinkHeldWherePausedWouldEachOnce)
         h.delegate().willTerminate();
         EXPECT_FALSE(h.delegate().picker().waiting()) << "no link may land in a picker nobody answers";
         EXPECT_EQ(h.delegate().handOffsWaiting(), 0U);
-        std::vector<std::string> opened;
+        std::vector<std::pair<std::string, std::string>> opened;
         for (const auto &call : h.fx.launcher.calls) {
-            EXPECT_NE(call.app.find("org.example.Fast"), std::string::npos);
-            opened.push_back(call.arguments.back());
+            const std::string browser = std::filesystem::path(call.app).stem().string();
+            opened.emplace_back(call.arguments.back(), browser);
         }
-        EXPECT_EQ(opened, links) << "each once, in the order they came";
-        const auto &entries = h.model().history().entries;
-        std::size_t quit = 0;
-        for (const LinkHistory::Entry &entry : entries) {
-            quit += entry.decision.why == Why{Why::Unanswered{Why::Unanswered::Cause::quit}} ? 1 : 0;
+        EXPECT_EQ(opened, links) << "each once, in the order they came, with its own browser";
+        const Why quit{Why::Unanswered{Why::Unanswered::Cause::quit}};
+        for (const auto &[link, browser] : links) {
+            SCOPED_TRACE(link);
+            const auto &entries = h.model().history().entries;
+            const auto row = std::find_if(entries.begin(), entries.end(), [&](const LinkHistory::Entry &entry) {
+                return entry.link == link && entry.decision.destination.target().has_value();
+            });
+            ASSERT_NE(row, entries.end()) << "no history line";
+            EXPECT_EQ(row->decision.why == quit, browser == "org.example.Fast") << "the line says why it went there";
         }
-        EXPECT_EQ(quit, links.size()) << "each with its history line";
     }
 }
 

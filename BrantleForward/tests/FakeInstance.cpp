@@ -82,6 +82,12 @@ void writeDown(const Fake &fake, const gchar *method, GVariant *parameters)
     while (g_variant_iter_next(&entries, "{&sv}", &key, &value)) {
         if (g_variant_is_of_type(value, G_VARIANT_TYPE_STRING)) {
             std::fprintf(out, "data %s=%s\n", key, g_variant_get_string(value, nullptr));
+        } else if (g_variant_is_of_type(value, G_VARIANT_TYPE_UINT64)) {
+            // beside the record, which tells only what stays the same from call to call
+            if (FILE *numbers = std::fopen((fake.record + ".numbers").c_str(), "a")) {
+                std::fprintf(numbers, "%s=%llu\n", key, static_cast<unsigned long long>(g_variant_get_uint64(value)));
+                std::fclose(numbers);
+            }
         }
         g_variant_unref(value);
     }

@@ -3,6 +3,7 @@
 #include "BrantleForward/Forward.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <string>
 #include <string_view>
 
 #include <elf.h>
@@ -334,6 +336,36 @@ TEST_F(Forwarder, HandsLinksAndTheActivationToTheInstance)
             "call Open",
             "uri https://b.example/"}));
     EXPECT_FALSE(fs::exists(applicationLog()));
+}
+
+// Both callers tell the instance when they stop waiting for its answer, on the clock every process reads alike, so
+// that it carries out nothing whose answer could come too late.
+TEST_F(Forwarder, TellsTheInstanceWhenItStopsWaiting)
+{
+    using Clock = std::chrono::steady_clock;
+    using platform::InstanceClient::monotonicMicroseconds;
+    const auto wait = std::chrono::duration_cast<std::chrono::microseconds>(platform::InstanceClient::replyDeadline);
+    startInstance("answer");
+    const auto before = monotonicMicroseconds(Clock::now());
+    EXPECT_EQ(run({"https://a.example/"}).status, 0);
+    EXPECT_EQ(platform::InstanceClient::forward(
+                  platform::InstanceAddress{m_busName, platform::InstanceAddress::pathFor(m_busName)},
+                  {"https://b.example/"})
+                  .result,
+        platform::InstanceClient::Outcome::Result::handed);
+    const auto after = monotonicMicroseconds(Clock::now());
+    std::istringstream numbers(readText(fs::path(record().string() + ".numbers")));
+    int told = 0;
+    for (std::string line; std::getline(numbers, line); ++told) {
+        SCOPED_TRACE(line);
+        const auto equals = line.find('=');
+        ASSERT_EQ(line.substr(0, equals), platform::InstanceClient::deadlineKey);
+        const auto deadline = std::stoull(line.substr(equals + 1));
+        // the forwarder rounds the time it has left up to the next millisecond
+        EXPECT_GE(deadline, before + static_cast<std::uint64_t>(wait.count()));
+        EXPECT_LE(deadline, after + static_cast<std::uint64_t>(wait.count()) + 1000);
+    }
+    EXPECT_EQ(told, 2) << "each call says when its caller stops waiting";
 }
 
 TEST_F(Forwarder, BecomesTheApplicationForEverythingElse)

@@ -174,6 +174,82 @@ TEST(DesktopLauncher, OpensLinksAsTheDesktopsOwnLaunchWould)
     g_object_unref(bus);
 }
 
+// Opens held together (a quit with many links) go to each program in as few starts as its entry allows; every
+// request hears how its start went.
+TEST(DesktopLauncher, HeldOpensGoTogetherToEachProgram)
+{
+    struct Open {
+        bool several; ///< to the entry that takes several links in one start, else to the one that takes one
+        std::string link;
+        bool front = false; ///< brought to the front with the click's tokens
+    };
+    struct Case {
+        std::string name;
+        std::vector<Open> opens;
+        std::vector<std::vector<std::string>> severalStarts; ///< the arguments of each start, in any order
+        std::vector<std::vector<std::string>> oneStarts;
+    };
+    const std::string a = "https://a.example/", b = "https://b.example/", c = "https://c.example/";
+    std::vector<Open> many;
+    std::vector<std::string> first;
+    for (std::size_t i = 0; i <= DesktopLauncher::linksPerStart; ++i) {
+        many.push_back(Open{true, "https://many.example/" + std::to_string(i)});
+        if (i < DesktopLauncher::linksPerStart) {
+            first.push_back(many.back().link);
+        }
+    }
+    const std::vector<Case> cases{
+        {"mixed", {{true, a}, {false, b}, {true, c}, {false, c}}, {{a, c}}, {{b}, {c}}},
+        {"tokens-apart", {{true, a}, {true, b, true}, {true, c}}, {{a, c}, {b}}, {}},
+        {"bounded", many, {first, {many.back().link}}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto several = TempDesktop::writeFakeApp("held-several-" + c.name, "Several", "", "%U");
+        const auto one = TempDesktop::writeFakeApp("held-one-" + c.name, "One", "", "%u");
+        const auto recorderOf = [](const TempDesktop::FakeApp &fake) {
+            return testsupport::RecordingProgram{fake.script.parent_path().parent_path() / "bin"
+                    / fake.script.filename(),
+                fake.argsFile.parent_path(),
+                fake.script.stem().string()};
+        };
+        const testsupport::RecordingProgram severalRecorder = recorderOf(several);
+        const testsupport::RecordingProgram oneRecorder = recorderOf(one);
+        DesktopLauncher launcher;
+        std::vector<Outcome> outcomes(c.opens.size());
+        launcher.hold();
+        for (std::size_t i = 0; i < c.opens.size(); ++i) {
+            const Open &open = c.opens[i];
+            launcher.open(appOf(open.several ? several : one),
+                {open.link},
+                open.front,
+                open.front ? Activation{"wl-token-1", {}} : Activation{},
+                record(outcomes[i]));
+        }
+        launcher.flush();
+        ASSERT_TRUE(TempDesktop::waitUntil([&] {
+            return std::all_of(outcomes.begin(),
+                       outcomes.end(),
+                       [](const Outcome &outcome) {
+                           return outcome.told;
+                       })
+                && severalRecorder.starts().size() == c.severalStarts.size()
+                && oneRecorder.starts().size() == c.oneStarts.size();
+        })) << "not every request was told, or not every start came";
+        for (const Outcome &outcome : outcomes) {
+            EXPECT_FALSE(outcome.error);
+        }
+        for (const auto &[recorder, expected] :
+            {std::pair{&severalRecorder, c.severalStarts}, std::pair{&oneRecorder, c.oneStarts}}) {
+            auto starts = recorder->starts();
+            std::sort(starts.begin(), starts.end());
+            auto sorted = expected;
+            std::sort(sorted.begin(), sorted.end());
+            EXPECT_EQ(starts, sorted) << recorder->name;
+        }
+    }
+}
+
 TEST(DesktopLauncher, TheClicksTokensReachOnlyAProgramBroughtToTheFront)
 {
     // the tokens this process was started with never pass on; the click's do, and only to the front

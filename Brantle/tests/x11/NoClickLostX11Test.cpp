@@ -73,14 +73,29 @@ protected:
 
     // The instance started again with settings in which every web link goes straight to Brave, with no picker to
     // answer; true once it owns its name.
-    bool restartRoutingStraightToBrave()
+    bool restartRoutingStraightToBrave() { return restartRouting({}, false); }
+
+    // The instance started again with settings in which the links of `host` go to Firefox by a rule and every other
+    // web link asks in the picker (Brave while paused); true once it owns its name.
+    bool restartRoutingToFirefoxByRule(const std::string &host)
+    {
+        brantle::Rule rule;
+        rule.hosts = {brantle::HostPattern(host, false)};
+        rule.destination = brantle::Destination{
+            brantle::Destination::Open{brantle::Target{"org.mozilla.firefox", std::nullopt, false, false}}};
+        return restartRouting({rule}, true);
+    }
+
+    // The instance started again with `rules`, web links without one going to Brave, or asking in the picker
+    // (`picker`); true once it owns its name.
+    bool restartRouting(std::vector<brantle::Rule> rules, bool picker)
     {
         stopInstance();
         brantle::BrantleSettings settings;
-        settings.rules.clear();
+        settings.rules = std::move(rules);
         settings.onboarded = true;
         settings.fallbacks["web"] =
-            brantle::Fallback{false, brantle::Target{"com.brave.Browser", std::nullopt, false, false}};
+            brantle::Fallback{picker, brantle::Target{"com.brave.Browser", std::nullopt, false, false}};
         writeSettings(settings);
         return startInstance(deadline);
     }
@@ -398,11 +413,12 @@ TEST_F(NoClickLostX11, LinksSentAcrossAQuitEachReachTheNextInstanceOnce)
 }
 
 // Clicks keep coming from several programs at once while the instance quits: it ends within a second of its signal
-// however many wait for it, and the forwarders that asked it as it left hand their links to the next instance, the
-// one application that the forwarders finding none started between them.
+// however many wait for it, the links it took go where their rule sends them, and the forwarders that asked it as it
+// left hand their links to the next instance, the one application that the forwarders finding none started between
+// them.
 TEST_F(NoClickLostX11, LinksFromSeveralClientsAcrossAQuitEachReachABrowserOnce)
 {
-    ASSERT_TRUE(restartRoutingStraightToBrave());
+    ASSERT_TRUE(restartRoutingToFirefoxByRule("q.example"));
     const auto leaving = static_cast<pid_t>(m_instance.processId());
     QElapsedTimer signalled;
     // the applications that ran on this bus, looked at as the links come, and those there before
@@ -469,6 +485,13 @@ TEST_F(NoClickLostX11, LinksFromSeveralClientsAcrossAQuitEachReachABrowserOnce)
     }
     std::cout << "[ across a quit ] senders told their link was not taken: " << told << '\n';
     expectEachOpenedOnce(links);
+    std::size_t elsewhere = 0;
+    for (const std::string &link : links) {
+        const bool ruled = opened("firefox", link);
+        elsewhere += ruled ? 0 : 1;
+        EXPECT_TRUE(ruled) << link << " did not go where its rule sends it";
+    }
+    std::cout << "[ across a quit ] links that did not go where their rule sends them: " << elsewhere << '\n';
     EXPECT_TRUE(owner()) << "no instance came after the one that quit";
     // one instance runs on, the only application started since the quit
     EXPECT_TRUE(waitUntil(
