@@ -302,16 +302,16 @@ int run(int argc, char **argv)
             break;
         }
         if (!turn) {
-            const auto runtime = values.find("XDG_RUNTIME_DIR");
-            turn.emplace(runtime == values.end() ? std::string() : runtime->second, address->busName);
+            turn.emplace(address->busName);
         }
         // asked again with the turn held: a start that ended as it was taken has left its instance behind
         if (turn->held()) {
             break;
         }
-        // another forwarder is starting the application: its instance takes these links too, once it is up
-        if (!turn->take() && !turn->awaitFree(deadline)) {
-            // that start hangs: this one goes on, and the bus name decides which becomes the instance
+        // taken, it is asked again with the turn held; freed, another forwarder's start has ended and its instance
+        // takes these links
+        if (turn->await(deadline) == StartTurn::Waited::none) {
+            // no turn in time: this one goes on, and the bus name decides which start becomes the instance
             break;
         }
     }

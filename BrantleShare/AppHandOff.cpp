@@ -126,13 +126,21 @@ bool start(std::chrono::milliseconds deadline, std::string *error)
     g_bus_unwatch_name(watchId);
     g_main_context_pop_thread_default(context.get());
     if (!launched) {
-        setError(error, failure ? failure->message : Words::handOffNotStarted());
+        setError(error,
+            failure ? notStarted(failure->domain, failure->code) : Words::handOffNotStarted());
         return false;
     }
     if (!watch.appeared) {
         setError(error, Words::handOffNoAnswer());
     }
     return watch.appeared;
+}
+
+std::string notStarted(std::uint32_t domain, int code)
+{
+    // a fork refused (the process limit reached, or no memory), or no memory for the program
+    const bool noRoom = domain == G_SPAWN_ERROR && (code == G_SPAWN_ERROR_FORK || code == G_SPAWN_ERROR_NOMEM);
+    return noRoom ? Words::handOffNoRoomToStart() : Words::handOffNotStarted();
 }
 
 bool open(const std::string &url, std::string *error)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 /// Hands an own-scheme URL to the running application over the session bus, where the application can tell from
@@ -22,5 +23,10 @@ void settleSessionBus();
 /// Starts the application from its desktop entry and waits up to `deadline` for its bus name to be owned; true when
 /// it answers.
 bool start(std::chrono::milliseconds deadline, std::string *error = nullptr);
+
+/// Why the application could not be started, in this program's words, for GIO's error of domain `domain` and code
+/// `code`: a process or the memory for one that could not be had says so, and any other failure that the start
+/// failed. The library's own words are never shown.
+std::string notStarted(std::uint32_t domain, int code);
 
 } // namespace brantle::AppHandOff

@@ -271,14 +271,23 @@ void sayDropped(const BrantleIntentError &dropped)
 // instance knows); each other one is named on stderr as it is dropped. None when texts were given and none can go.
 std::optional<std::vector<std::string>> takeable(const std::vector<std::string> &texts)
 {
+    std::vector<std::string> named;
+    for (const std::string &text : texts) {
+        // a path that names a file became its link: one still a path names nothing, and is never opened
+        if (text.starts_with('/')) {
+            say("brantle: " + Words::cliNoSuchFile(gantrix::Text::printable(text)) + "\n");
+        } else {
+            named.push_back(text);
+        }
+    }
     std::vector<std::string> kept;
     try {
-        const std::vector<LinkIntake::Taken> taken = LinkIntake::judgedEach(texts, OwnURL::scheme(), std::nullopt);
+        const std::vector<LinkIntake::Taken> taken = LinkIntake::judgedEach(named, OwnURL::scheme(), std::nullopt);
         for (std::size_t i = 0; i < taken.size(); ++i) {
             if (const auto *dropped = std::get_if<BrantleIntentError>(&taken[i])) {
                 sayDropped(*dropped);
             } else {
-                kept.push_back(texts[i]);
+                kept.push_back(named[i]);
             }
         }
     } catch (const BrantleIntentError &refused) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -19,6 +20,7 @@
 #include <fcntl.h>
 #include <gio/gio.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -90,13 +92,18 @@ protected:
         // ("own" when it names this process); started detached, whether it runs in a session of its own with no
         // input, says something on its output, and answers on the descriptor it was given (what FAKE_ANSWER says,
         // "0" unless set; nothing for "none") before it ends
-        // it also writes down each start, and with FAKE_INSTANCE set becomes that stand-in instance before it answers
+        // it also writes down each start; with FAKE_HOLD set it says so on the pipe "held" in that folder and waits
+        // for a line on the pipe "release" there; with FAKE_INSTANCE set it becomes that stand-in instance before it
+        // answers
         writeText(m_root / "bin" / "brantle-app",
             "#!/bin/sh\nhint=\"$BRANTLE_NO_INSTANCE\"\n[ \"$hint\" = \"$$\" ] && hint=own\n"
             "report=\"$BRANTLE_START_REPORT\"\n[ \"$report\" = \"$$:3\" ] && report=own\n"
             "printf '%s\\n' \"$*\" >> '"
                 + starts().string()
                 + "'\n"
+                  "if [ -n \"$FAKE_HOLD\" ]; then echo held > \"$FAKE_HOLD/held\"; read -r line < "
+                  "\"$FAKE_HOLD/release\"; "
+                  "fi\n"
                   "if [ -n \"$FAKE_INSTANCE\" ]; then\n"
                   "  ready=\"$0.ready.$$\"; mkfifo \"$ready\"\n"
                   "  \"$FAKE_INSTANCE\" \"$GANTRIX_TEST_BUS_NAME\" answer '"
@@ -189,6 +196,21 @@ protected:
         ::close(out);
         m_instances.push_back(started);
         ASSERT_EQ(line, "ready");
+    }
+
+    // Waits until a line comes on the named pipe `fifo`, or `deadline` passes; true when it came.
+    static bool heldWithin(const fs::path &fifo, std::chrono::milliseconds deadline)
+    {
+        // opened without waiting for a writer; until one comes, the pipe is not readable
+        const int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            return false;
+        }
+        pollfd wait{fd, POLLIN, 0};
+        char said = 0;
+        const bool came = ::poll(&wait, 1, static_cast<int>(deadline.count())) == 1 && ::read(fd, &said, 1) == 1;
+        ::close(fd);
+        return came;
     }
 
     struct Ran {
@@ -551,84 +573,129 @@ TEST_F(Forwarder, StartsTheApplicationWhenNoInstanceTakesTheLinks)
 
 // Forwarders that find no instance at the same moment (as when the instance has just quit) start one application
 // between them: the others wait for its start to end and hand their links to the instance it became. Each link is
-// taken once and every command says so.
+// taken once and every command says so. Nothing in the runtime folder takes the turn away, and a forwarder stopped
+// while it starts the application holds nobody up: the others pass it over and one of them starts the application.
 TEST_F(Forwarder, ForwardersThatFindNoInstanceAtOnceStartOneApplication)
 {
+    enum class Hold {
+        none,
+        symlink,
+        looseFolder,
+        stoppedHolder
+    };
+    const struct {
+        const char *name;
+        Hold hold;
+    } cases[] = {
+        {"a private runtime folder", Hold::none},
+        {"a symbolic link where the turn's file was", Hold::symlink},
+        {"a runtime folder others may read", Hold::looseFolder},
+        {"a forwarder stopped while it starts the application", Hold::stoppedHolder},
+    };
     constexpr int forwarders = 8;
-    const fs::path runtime = m_root / "runtime";
-    fs::create_directories(runtime);
-    fs::permissions(runtime, fs::perms::owner_all);
-    const std::map<std::string, std::string> extra{{"XDG_RUNTIME_DIR", runtime.string()},
-        {"FAKE_INSTANCE", m_fake.string()}};
-    std::vector<std::string> links;
-    std::vector<GPid> started;
-    for (int i = 0; i < forwarders; ++i) {
-        links.push_back("https://a.example/" + std::to_string(i));
-        started.push_back(start({links.back()}, extra));
-        ASSERT_NE(started.back(), 0);
-    }
-    for (const GPid pid : started) {
-        int status = -1;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a command said its link was not taken";
-    }
-    // one start, and the others' links at the instance it became, each once
-    const std::string startedWith = readText(starts());
-    ASSERT_EQ(std::count(startedWith.begin(), startedWith.end(), '\n'), 1) << startedWith;
-    std::vector<std::string> handed;
-    for (const std::string &link : links) {
-        if (startedWith != link + "\n") {
-            handed.push_back("uri " + link);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        const fs::path runtime = m_root / "runtime";
+        fs::create_directories(runtime);
+        fs::permissions(runtime,
+            c.hold == Hold::looseFolder ? fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec
+                    | fs::perms::others_read | fs::perms::others_exec
+                                        : fs::perms::owner_all);
+        if (c.hold == Hold::symlink) {
+            fs::create_symlink(m_root / "elsewhere", runtime / (m_busName + ".start"));
         }
-    }
-    std::vector<std::string> took;
-    std::istringstream recorded(readText(record()));
-    for (std::string line; std::getline(recorded, line);) {
-        if (line.starts_with("uri ")) {
-            took.push_back(line);
+        const std::map<std::string, std::string> extra{{"XDG_RUNTIME_DIR", runtime.string()},
+            {"FAKE_INSTANCE", m_fake.string()}};
+        GPid holder = 0;
+        // the stopped forwarder goes on, its application is let go, and it ends, however the case ends
+        const auto letGo = [this, &holder] {
+            if (holder == 0) {
+                return;
+            }
+            ::kill(holder, SIGCONT);
+            const int release = ::open((m_root / "release").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (release >= 0) {
+                EXPECT_EQ(::write(release, "\n", 1), 1);
+                ::close(release);
+            }
+            EXPECT_EQ(::waitpid(holder, nullptr, 0), holder);
+            holder = 0;
+        };
+        struct AtEnd {
+            std::function<void()> run;
+            ~AtEnd() { run(); }
+        } const atEnd{letGo};
+        if (c.hold == Hold::stoppedHolder) {
+            ASSERT_EQ(::mkfifo((m_root / "held").c_str(), 0600), 0);
+            ASSERT_EQ(::mkfifo((m_root / "release").c_str(), 0600), 0);
+            // its application waits until it is let go, without becoming the instance
+            holder = start({"https://a.example/held"},
+                {{"XDG_RUNTIME_DIR", runtime.string()}, {"FAKE_HOLD", m_root.string()}});
+            ASSERT_NE(holder, 0);
+            ASSERT_TRUE(heldWithin(m_root / "held", std::chrono::seconds(20)))
+                << "the first forwarder's application never started";
+            ::kill(holder, SIGSTOP);
         }
+        std::vector<std::string> links;
+        std::vector<GPid> started;
+        for (int i = 0; i < forwarders; ++i) {
+            links.push_back("https://a.example/" + std::to_string(i));
+            started.push_back(start({links.back()}, extra));
+            ASSERT_NE(started.back(), 0);
+        }
+        for (const GPid pid : started) {
+            int status = -1;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a command said its link was not taken";
+        }
+        std::string startedWith = readText(starts());
+        if (holder != 0) {
+            letGo();
+            const std::string held = "https://a.example/held\n";
+            ASSERT_TRUE(startedWith.starts_with(held)) << startedWith;
+            startedWith.erase(0, held.size());
+        }
+        // one start, and the others' links at the instance it became, each once
+        ASSERT_EQ(std::count(startedWith.begin(), startedWith.end(), '\n'), 1) << startedWith;
+        std::vector<std::string> handed;
+        for (const std::string &link : links) {
+            if (startedWith != link + "\n") {
+                handed.push_back("uri " + link);
+            }
+        }
+        std::vector<std::string> took;
+        std::istringstream recorded(readText(record()));
+        for (std::string line; std::getline(recorded, line);) {
+            if (line.starts_with("uri ")) {
+                took.push_back(line);
+            }
+        }
+        std::sort(took.begin(), took.end());
+        EXPECT_EQ(took, handed);
     }
-    std::sort(took.begin(), took.end());
-    EXPECT_EQ(took, handed);
 }
 
-// The turn is one process's at a time (each forwarder opens the lock file for itself), and frees when its holder
-// goes; in a folder that is not this user's alone there is none, so nobody waits on a lock another user may hold.
-TEST(StartTurn, IsOneHoldersAtATimeInAPrivateFolderOnly)
+// The turn is one holder's at a time and frees when its holder goes. A holder that is there tells its waiters so:
+// they wait for it past their patience, and pass over only one that says nothing.
+TEST(StartTurn, IsOneLiveHoldersAtATimeAndFreesWhenItGoes)
 {
-    const fs::path root = makeFolder();
-    ASSERT_FALSE(root.empty());
-    fs::create_directories(root / "private");
-    fs::permissions(root / "private", fs::perms::owner_all);
-    fs::create_directories(root / "shared");
-    fs::permissions(root / "shared", fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all);
-    struct Case {
-        const char *name;
-        std::string folder;
-        bool exclusive;
-    };
-    const Case cases[] = {
-        {"a private folder", (root / "private").string(), true},
-        {"a folder others may write", (root / "shared").string(), false},
-        {"no folder", "", false},
-        {"a relative path", "private", false},
-    };
-    using Clock = brantle::forward::StartTurn::Clock;
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        auto first = std::make_unique<brantle::forward::StartTurn>(c.folder, "org.gantrix.Test.Turn");
-        brantle::forward::StartTurn second(c.folder, "org.gantrix.Test.Turn");
-        EXPECT_TRUE(first->take());
-        EXPECT_TRUE(first->held());
-        EXPECT_EQ(second.take(), !c.exclusive);
-        EXPECT_EQ(second.awaitFree(Clock::now()), !c.exclusive);
-        first.reset();
-        EXPECT_TRUE(second.awaitFree(Clock::now() + std::chrono::seconds(10)));
-        EXPECT_TRUE(second.take());
-    }
-    EXPECT_TRUE(fs::exists(root / "private" / "org.gantrix.Test.Turn.start"));
-    EXPECT_FALSE(fs::exists(root / "shared" / "org.gantrix.Test.Turn.start"));
-    fs::remove_all(root);
+    using brantle::forward::StartTurn;
+    using Clock = StartTurn::Clock;
+    const std::string busName = "org.gantrix.Test.Turn" + std::to_string(::getpid());
+    auto first = std::make_unique<StartTurn>(busName);
+    StartTurn second(busName);
+    EXPECT_EQ(first->await(Clock::now()), StartTurn::Waited::taken);
+    EXPECT_TRUE(first->held());
+    // still there after the patience: waited for until the time is up, never taken
+    EXPECT_EQ(second.await(Clock::now() + 2 * StartTurn::patience), StartTurn::Waited::none);
+    EXPECT_FALSE(second.held());
+    first.reset();
+    EXPECT_EQ(second.await(Clock::now()), StartTurn::Waited::taken);
+    EXPECT_TRUE(second.held());
+    // another bus name has a turn of its own
+    StartTurn other(busName + "Other");
+    EXPECT_EQ(other.await(Clock::now()), StartTurn::Waited::taken);
 }
 
 // An instance that leaves during the call took nothing: the links go to the one that took the name over, at once,

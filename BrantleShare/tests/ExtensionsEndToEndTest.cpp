@@ -378,6 +378,24 @@ protected:
         return result;
     }
 
+    // One program's run that ends with status 1: what it is given, and all it says on its error output.
+    struct Said {
+        const char *program;
+        QStringList arguments;
+        std::string input;
+        std::string said;
+    };
+
+    void expectEachSays(const std::vector<Said> &cases)
+    {
+        for (const Said &c : cases) {
+            SCOPED_TRACE(
+                fs::path(c.program).filename().string() + " " + c.arguments.join(QLatin1Char(' ')).toStdString());
+            EXPECT_EQ(run(c.program, c.arguments, c.input).status, 1);
+            EXPECT_EQ(readText(m_root / "out" / "stderr.txt"), c.said);
+        }
+    }
+
     std::string m_busName;
     fs::path m_root;
     QProcessEnvironment m_environment;
@@ -394,13 +412,7 @@ TEST_F(ExtensionsEndToEnd, EachProgramSaysTheInstanceIsTooBusyNeverTheBussWords)
     ASSERT_TRUE(bus.full());
     m_environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
     const std::string tooBusy = Words::cliTooBusy("Brantle");
-    struct Case {
-        const char *program;
-        QStringList arguments;
-        std::string input;
-        std::string said;
-    };
-    const Case cases[] = {
+    expectEachSays({
         {BRANTLE_APP_PROGRAM,
             {QStringLiteral("where"), QStringLiteral("https://a.example/")},
             {},
@@ -417,13 +429,9 @@ TEST_F(ExtensionsEndToEnd, EachProgramSaysTheInstanceIsTooBusyNeverTheBussWords)
         {BRANTLE_HOST_PROGRAM,
             {},
             frame(R"({"url":"https://a.example/"})"),
-            "brantle-native-host: the link didn't reach Brantle: it is too busy to answer; try again shortly\n"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(fs::path(c.program).filename().string() + " " + c.arguments.join(QLatin1Char(' ')).toStdString());
-        EXPECT_EQ(run(c.program, c.arguments, c.input).status, 1);
-        EXPECT_EQ(readText(m_root / "out" / "stderr.txt"), c.said);
-    }
+            "brantle-native-host: the link didn't reach Brantle: it is too busy to answer; try again shortly
+"},
+    });
 }
 
 TEST_F(ExtensionsEndToEnd, ShareProgramHandsItsLinkOverAsShared)
@@ -603,4 +611,24 @@ TEST_F(ExtensionsEndToEnd, ShareProgramSaysSoWhenTheApplicationCannotBeReached)
     const Run share = run(BRANTLE_SHARE_PROGRAM, {QStringLiteral("https://lost.example/")});
     EXPECT_EQ(share.status, 1);
     EXPECT_NE(readText(m_root / "out" / "stderr.txt").find("didn't reach Brantle"), std::string::npos);
+}
+
+// A start that fails is said in each program's own words, never in those of the library that tried it.
+TEST_F(ExtensionsEndToEnd, EachProgramSaysInItsOwnWordsThatTheApplicationDidNotStart)
+{
+    // an entry whose program cannot be started: the folder it is to start in is not there, which the library says
+    // in its own words ("Failed to change to directory ...")
+    const fs::path entry = testsupport::writeDesktopEntry(m_root / "data/applications",
+        "com.gantrix.Brantle",
+        "Brantle",
+        BRANTLE_APP_PROGRAM,
+        "%U",
+        "x-scheme-handler/brantle;");
+    std::ofstream(entry, std::ios::app) << "Path=" << (m_root / "no-folder").string() << "\n";
+    const std::string said = Words::linkNotReached("Brantle", Words::handOffNotStarted()) + "\n";
+    expectEachSays({
+        {BRANTLE_SHARE_PROGRAM, {QStringLiteral("https://a.example/")}, {}, "brantle-share: " + said},
+        {BRANTLE_HOST_PROGRAM, {}, frame(R"({"url":"https://a.example/"})"), "brantle-native-host: " + said},
+    });
+    EXPECT_FALSE(instanceAnswers());
 }

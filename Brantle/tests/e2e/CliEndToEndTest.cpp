@@ -34,6 +34,7 @@
 #include "BrantleCore/Decision.h"
 #include "BrantleCore/Rule.h"
 #include "BrantleCore/WordsActions.h"
+#include "BrantleCore/WordsCommands.h"
 #include "BrantleCore/WordsSentences.h"
 #include "BuildPaths.h"
 #include "GantrixKit/Json.h"
@@ -860,6 +861,7 @@ TEST_F(CliEndToEnd, EachTextOfTheCommandLineStandsAlone)
         return std::vector<std::string>{"https://other.example/" + tag + "/a",
             "notalink",
             "brantle://bogus",
+            "/no/such/file-" + tag,
             "https://other.example/" + tag + "/b"};
     };
     const auto routed = [this](const std::vector<std::string> &given) {
@@ -871,6 +873,9 @@ TEST_F(CliEndToEnd, EachTextOfTheCommandLineStandsAlone)
     };
     const std::string notALink = Words::notALinkOrFile("\u201Cnotalink\u201D");
     const std::string notACommand = Words::notACommand("\u201Cbrantle://bogus\u201D", "Brantle");
+    const auto noFile = [](const std::string &tag) {
+        return Words::cliNoSuchFile("/no/such/file-" + tag);
+    };
 
     // the first process routes the links it was started with and names what it dropped
     m_instanceErrors = m_root / "instance-errors.txt";
@@ -879,6 +884,7 @@ TEST_F(CliEndToEnd, EachTextOfTheCommandLineStandsAlone)
     const std::string said = readText(m_instanceErrors);
     EXPECT_NE(said.find(notALink), std::string::npos) << said;
     EXPECT_NE(said.find(notACommand), std::string::npos) << said;
+    EXPECT_NE(said.find(noFile("cold")), std::string::npos) << said;
 
     // a second process hands the links over, through the forwarder and through the application's own client
     const fs::path application = m_program.parent_path() / "brantle-app";
@@ -889,15 +895,29 @@ TEST_F(CliEndToEnd, EachTextOfTheCommandLineStandsAlone)
         EXPECT_EQ(handed.status, 0) << handed.err;
         EXPECT_NE(handed.err.find(notALink), std::string::npos) << handed.err;
         EXPECT_NE(handed.err.find(notACommand), std::string::npos) << handed.err;
+        EXPECT_NE(handed.err.find(noFile(program.filename().string())), std::string::npos) << handed.err;
         EXPECT_EQ(handed.err.find("Error."), std::string::npos) << handed.err;
         EXPECT_TRUE(routed(given));
     }
     // nothing left to route: the call fails and says why
-    const Run nothing = run({"notalink", "brantle://bogus"});
+    const Run nothing = run({"notalink", "brantle://bogus", "/no/such/file-nothing"});
     EXPECT_EQ(nothing.status, 1);
     EXPECT_NE(nothing.err.find(notALink), std::string::npos) << nothing.err;
     EXPECT_NE(nothing.err.find(notACommand), std::string::npos) << nothing.err;
+    EXPECT_NE(nothing.err.find(noFile("nothing")), std::string::npos) << nothing.err;
+    // a file that is not there, alone, through the forwarder and through the application's own client
+    for (const fs::path &program : {m_program, application}) {
+        SCOPED_TRACE(program.filename().string() + " alone");
+        const std::string missing = "/no/such/file-" + program.filename().string() + "-alone";
+        const Run alone = run(program, {missing});
+        EXPECT_EQ(alone.status, 1);
+        EXPECT_EQ(alone.err, "brantle: " + Words::cliNoSuchFile(missing) + "\n");
+    }
     EXPECT_TRUE(instanceAnswers());
+    // no file that is not there reached a browser
+    for (const char *browser : {"org.example.Alpha", "org.example.Beta"}) {
+        EXPECT_EQ(readText(logOf(browser)).find("/no/such/file"), std::string::npos) << browser;
+    }
 }
 
 TEST_F(CliEndToEnd, TheSenderIsTheAppThatRanTheForwarder)
