@@ -189,8 +189,9 @@ protected:
     bool startInstance(std::chrono::milliseconds within = deadline, QStringList command = {})
     {
         m_instance.setProcessEnvironment(m_environment);
-        m_instance.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        // read for painter warnings when it ends, and shown then
+        // its error output goes to a file, read for painter warnings when it ends and shown then (a forwarded
+        // channel would win over the file)
+        m_instance.setProcessChannelMode(QProcess::SeparateChannels);
         m_instance.setStandardErrorFile(QString::fromStdString(instanceOutput().string()), QIODevice::Append);
         endWithTestProgram(m_instance);
         const QString program = command.isEmpty() ? QString::fromStdString(m_program.string()) : command.takeFirst();
