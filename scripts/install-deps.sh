@@ -27,6 +27,7 @@ packages=(
     libxcb-xinput-dev                                     # the pointer's presses anywhere: a quick click outside the picker
     qt6-wayland                                           # Qt's Wayland platform: native windows in Wayland sessions
     sway                                                  # Wayland tests: a headless tiling compositor (swaymsg reads its windows)
+    grim                                                  # Wayland tests: read what the compositor really shows (a panel's fade)
     kwin-wayland                                          # Wayland tests: a headless compositor that refuses focus without a click's token
     mutter                                                # Wayland tests: GNOME's compositor, headless (draws no title bars; closes by its keys)
     libwayland-dev libxkbcommon-dev                       # Wayland: wayland-scanner, client library, keymaps (tests' keyboard, tokens)

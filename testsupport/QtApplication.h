@@ -8,4 +8,7 @@ namespace testsupport
 /// the main queue, clipboards, dialogs and icons.
 void ensureApplication();
 
+/// Makes every painter warning Qt writes from here on fail the running test (ensureApplication does this).
+void failOnPainterWarnings();
+
 } // namespace testsupport

@@ -7,7 +7,6 @@
 
 #include <QEvent>
 #include <QFontMetricsF>
-#include <QGraphicsEffect>
 #include <QPainter>
 
 #include "Brantle/model/BrantleModel.h"
@@ -15,6 +14,7 @@
 #include "GantrixUI/foundation/Look.h"
 #include "GantrixUI/foundation/Tokens.h"
 #include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/motion/MotionState.h"
 
 namespace brantle
 {
@@ -38,49 +38,7 @@ double lineHeight(const QFont &font)
     return std::ceil(QFontMetricsF(font).height());
 }
 
-/// The transform that grows `rect` by `scale` about its centre.
-QTransform grown(const QRectF &rect, double scale)
-{
-    const QPointF centre = rect.center();
-    return QTransform::fromTranslate(-centre.x(), -centre.y()) * QTransform::fromScale(scale, scale)
-        * QTransform::fromTranslate(centre.x(), centre.y());
-}
-
 } // namespace
-
-/// Draws a picked tile grown as a whole (fill, ring, hover and content) about its centre, past its own edges,
-/// which its own painting cannot pass.
-class ChoiceTile::Growth final : public QGraphicsEffect
-{
-public:
-    explicit Growth(ChoiceTile *tile)
-        : QGraphicsEffect(tile)
-        , m_tile(tile)
-    {
-    }
-
-    /// The tile's scale changed.
-    void regrow() { updateBoundingRect(); }
-
-protected:
-    QRectF boundingRectFor(const QRectF &rect) const override
-    {
-        // `rect` may lie anywhere (Qt also asks with the tile's place in its parent)
-        return grown(rect, std::max(1.0, m_tile->m_scale)).mapRect(rect).united(rect);
-    }
-
-    void draw(QPainter *painter) override
-    {
-        // the tile has no children: it is drawn here at its size, sharp, instead of from a picture of it
-        painter->save();
-        painter->setTransform(grown(QRectF(m_tile->rect()), m_tile->m_scale), true);
-        m_tile->paintTile(*painter);
-        painter->restore();
-    }
-
-private:
-    ChoiceTile *m_tile;
-};
 
 ChoiceTile::ChoiceTile(Browsers::Choice choice,
     std::optional<int> number,
@@ -180,14 +138,11 @@ void ChoiceTile::setMark(double scale, double opacity)
 {
     m_scale = scale;
     m_opacity = opacity;
-    if (scale != 1 && graphicsEffect() == nullptr) {
-        setGraphicsEffect(new Growth(this));
-    } else if (scale == 1 && graphicsEffect() != nullptr) {
-        setGraphicsEffect(nullptr);
-    }
-    if (auto *growth = dynamic_cast<Growth *>(graphicsEffect())) {
-        growth->regrow();
-    }
+    // the whole tile (fill, ring, hover and content) grows about its centre, past its own edges, which its own
+    // painting cannot pass: the kit's motion drawing does that
+    gantrix::MotionState &state = gantrix::MotionState::of(this);
+    state.growScale = scale;
+    state.changed();
     update();
 }
 

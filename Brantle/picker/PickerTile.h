@@ -74,8 +74,6 @@ protected:
     bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
 
 private:
-    class Growth;
-
     /// Draws the tile at its own size: fill, ring, icon, texts and digit.
     void paintTile(QPainter &painter) const;
     /// Tells assistive technology the highlight changed, and moves its focus here when the tile has the highlight.

@@ -1,7 +1,6 @@
 // ProfileRow: one stored profile under its browser, with its picker switch and remove button.
 #include "Brantle/settings/ProfileRow.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 
 #include "Brantle/model/BrantleModel.h"
@@ -14,6 +13,7 @@
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/glass/WindowPieces.h"
+#include "GantrixUI/motion/MotionState.h"
 #include "Platform/QtText.h"
 
 namespace brantle
@@ -62,9 +62,6 @@ ProfileRow::ProfileRow(BrantleModel &model, std::string app, std::string appName
         BrowserEdits::setProfileShown(m_model, m_app, m_profile.id, on);
     });
     line->addWidget(m_switch);
-    m_dim = new QGraphicsOpacityEffect(this);
-    m_dim->setOpacity(1);
-    setGraphicsEffect(m_dim);
     refresh(std::move(profile), appName, true);
 }
 
@@ -82,8 +79,10 @@ void ProfileRow::refresh(Profile profile, const std::string &appName, bool live)
         gantrix::nameAccessible(m_remove, qs(Words::removeProfileOf(m_profile.name)));
     }
     setEnabled(live);
-    m_dim->setOpacity(live ? 1.0 : 0.4);
-    m_dim->setEnabled(!live);
+    // dimmed through the kit's motion drawing, which also draws it inside a fading tab
+    gantrix::MotionState &dim = gantrix::MotionState::of(this);
+    dim.fade = live ? 1.0 : 0.4;
+    dim.changed();
 }
 
 const std::string &ProfileRow::symbol() const

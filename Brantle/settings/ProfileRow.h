@@ -7,8 +7,6 @@
 
 #include "BrantleCore/BrantleSettings.h"
 
-class QGraphicsOpacityEffect;
-
 namespace gantrix
 {
 class GlowSwitch;
@@ -53,7 +51,6 @@ private:
     gantrix::InkLabel *m_idLine;
     gantrix::RowIconButton *m_remove = nullptr;
     gantrix::GlowSwitch *m_switch;
-    QGraphicsOpacityEffect *m_dim;
 };
 
 } // namespace brantle

@@ -25,6 +25,7 @@
 #include "Brantle/tray/HistoryRow.h"
 #include "GantrixUI/foundation/Tokens.h"
 #include "GantrixUI/glass/GlassBasics.h"
+#include "GantrixUI/motion/MotionState.h"
 #include "testsupport/WaitUntil.h"
 
 using namespace brantle;
@@ -185,7 +186,8 @@ TEST_F(PanelOnModel, TheListFadesFromSixLinksAndScrollsPastItsHeight)
             EXPECT_EQ(panel->fades(), count >= PanelView::fadeFrom);
             const int content = panel->list()->widget()->sizeHint().height();
             EXPECT_EQ(panel->list()->height(), std::min(content, PanelView::listMaxHeight));
-            EXPECT_EQ(panel->list()->graphicsEffect() != nullptr, count >= PanelView::fadeFrom);
+            const gantrix::MotionState *state = gantrix::MotionState::find(panel->list());
+            EXPECT_EQ(state != nullptr && state->mask.style() != Qt::NoBrush, count >= PanelView::fadeFrom);
         }
     }
 }

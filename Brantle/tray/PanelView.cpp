@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <utility>
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
@@ -26,6 +25,7 @@
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/Backdrop.h"
 #include "GantrixUI/glass/GlassBasics.h"
+#include "GantrixUI/motion/MotionState.h"
 #include "Platform/QtText.h"
 
 namespace brantle
@@ -301,23 +301,20 @@ void PanelView::fitList() const
     const int content = m_rows->layout()->sizeHint().height();
     const int listHeight = std::min(content, listMaxHeight);
     m_list->setFixedHeight(listHeight);
+    // the list's foot fades out through the kit's motion drawing, which draws it inside the panel's own motion
+    gantrix::MotionState &state = gantrix::MotionState::of(m_list);
     if (!fades()) {
-        m_list->setGraphicsEffect(nullptr);
+        state.mask = QBrush();
+        state.changed();
         return;
-    }
-    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(m_list->graphicsEffect());
-    if (effect == nullptr) {
-        effect = new QGraphicsOpacityEffect;
-        // the effect dims to 0.7 by itself: only the mask may fade the list
-        effect->setOpacity(1.0);
-        m_list->setGraphicsEffect(effect);
     }
     const double height = std::max(1, listHeight);
     QLinearGradient mask(0, 0, 0, height);
     mask.setColorAt(0, Qt::black);
     mask.setColorAt(std::max(0.0, (height - fadeHeight) / height), Qt::black);
     mask.setColorAt(1, Qt::transparent);
-    effect->setOpacityMask(mask);
+    state.mask = QBrush(mask);
+    state.changed();
 }
 
 std::vector<HistoryRow *> PanelView::rows() const

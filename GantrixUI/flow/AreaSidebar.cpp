@@ -6,7 +6,6 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QShortcut>
 #include <QVariantAnimation>
@@ -20,6 +19,7 @@
 #include "GantrixUI/motion/Motion.h"
 #include "GantrixUI/motion/MotionModifiers.h"
 #include "GantrixUI/motion/MotionPieces.h"
+#include "GantrixUI/motion/MotionState.h"
 #include "Platform/QtText.h"
 
 namespace gantrix
@@ -349,16 +349,9 @@ void AreaTile::followDashes()
     m_dashes->setGeometry(busyRect().toAlignedRect());
     // they come and go with the busy bar they lie in
     const double mix = std::clamp(m_busyMix, 0.0, 1.0);
-    if (mix < 1) {
-        auto *effect = qobject_cast<QGraphicsOpacityEffect *>(m_dashes->graphicsEffect());
-        if (effect == nullptr) {
-            effect = new QGraphicsOpacityEffect(m_dashes);
-            m_dashes->setGraphicsEffect(effect);
-        }
-        effect->setOpacity(mix);
-    } else if (m_dashes->graphicsEffect() != nullptr) {
-        m_dashes->setGraphicsEffect(nullptr);
-    }
+    MotionState &state = MotionState::of(m_dashes);
+    state.fade = mix;
+    state.changed();
 }
 
 void AreaTile::paintBusy(QPainter &painter, const QRectF &bar) const

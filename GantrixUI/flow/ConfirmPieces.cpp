@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -21,6 +20,7 @@
 #include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/glass/SheetSize.h"
 #include "GantrixUI/motion/Motion.h"
+#include "GantrixUI/motion/MotionState.h"
 #include "Platform/KeyAdapter.h"
 #include "Platform/QtText.h"
 
@@ -70,20 +70,22 @@ void fade(QWidget *layer, double from, double to, std::optional<Anim> anim, std:
         done();
         return;
     }
-    auto *const effect = new QGraphicsOpacityEffect(layer);
-    effect->setOpacity(from);
-    layer->setGraphicsEffect(effect);
+    MotionState &state = MotionState::of(layer);
+    state.fade = from;
+    state.changed();
     auto *const animation = new MotionAnimation(*anim, layer);
-    QObject::connect(animation, &QVariantAnimation::valueChanged, effect, [effect, animation, from, to] {
-        effect->setOpacity(std::clamp(animation->at(from, to), 0.0, 1.0));
+    QObject::connect(animation, &QVariantAnimation::valueChanged, layer, [layer, animation, from, to] {
+        MotionState &moving = MotionState::of(layer);
+        moving.fade = std::clamp(animation->at(from, to), 0.0, 1.0);
+        moving.changed();
     });
     QObject::connect(animation, &QAbstractAnimation::finished, layer, [layer, animation, done = std::move(done)] {
         animation->deleteLater();
         done();
         // drawn directly again once it rests
-        if (layer->graphicsEffect() != nullptr) {
-            layer->setGraphicsEffect(nullptr);
-        }
+        MotionState &rest = MotionState::of(layer);
+        rest.fade = 1;
+        rest.changed();
     });
     animation->run();
 }

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -24,6 +23,7 @@
 #include "GantrixUI/motion/Motion.h"
 #include "GantrixUI/motion/MotionParts.h"
 #include "GantrixUI/motion/MotionPieces.h"
+#include "GantrixUI/motion/MotionState.h"
 #include "Platform/QtText.h"
 
 namespace gantrix
@@ -563,21 +563,81 @@ void PermissionStep::setGranted(bool granted)
     if (granted == m_content.granted) {
         return;
     }
+    settle();
+    const PermissionStepTexts before = texts();
+    // the restyled pieces' old looks, which fade out while their new ones fade in
+    const std::vector<QWidget *> restyled{m_status, m_open};
+    std::vector<QPixmap> looks;
+    for (QWidget *piece : restyled) {
+        looks.push_back(piece->grab());
+    }
     m_content.granted = granted;
+    const PermissionStepTexts after = texts();
     apply();
-    // the new state settles in with the standard spring (its short form under reduced motion)
-    delete m_change;
-    auto *effect = new QGraphicsOpacityEffect(m_status);
-    m_status->setGraphicsEffect(effect);
+    // every piece the change shows, hides or restyles moves with the standard spring (its short form under reduced
+    // motion); a piece it hides stays, with its old text, until it has faded out
+    m_moves.clear();
+    for (std::size_t i = 0; i < restyled.size(); ++i) {
+        MotionState::of(restyled[i]).before = looks[i];
+        m_moves.push_back(Move{restyled[i], Move::Kind::restyle});
+    }
+    const auto showOrHide = [this](QWidget *piece, bool was, bool is) {
+        if (was != is) {
+            piece->setVisible(true);
+            m_moves.push_back(Move{piece, is ? Move::Kind::show : Move::Kind::hide});
+        }
+    };
+    if (!after.hintStuck && before.hintStuck) {
+        m_hintStuck->setText(qs(*before.hintStuck));
+    }
+    showOrHide(m_hintStuck, before.hintStuck.has_value(), after.hintStuck.has_value());
+    showOrHide(m_reopen, before.reopenButton.has_value(), after.reopenButton.has_value());
     m_change = new MotionAnimation(Motion::standardSpring(ReduceMotion::of(this)), this);
-    connect(m_change, &QVariantAnimation::valueChanged, effect, [effect, change = m_change] {
-        effect->setOpacity(std::clamp(change->at(0, 1), 0.0, 1.0));
+    connect(m_change, &QVariantAnimation::valueChanged, this, [this, change = m_change] {
+        move(change->at(0, 1));
     });
-    connect(m_change, &QAbstractAnimation::finished, m_change, [status = m_status, change = m_change] {
-        status->setGraphicsEffect(nullptr);
-        change->deleteLater();
-    });
+    connect(m_change, &QAbstractAnimation::finished, this, &PermissionStep::settle);
+    move(0);
     m_change->run();
+}
+
+void PermissionStep::move(double progress)
+{
+    for (const Move &m : m_moves) {
+        if (!m.piece) {
+            continue;
+        }
+        MotionState &state = MotionState::of(m.piece);
+        const double p = std::clamp(progress, 0.0, 1.0);
+        if (m.kind == Move::Kind::restyle) {
+            state.change = p;
+        } else {
+            state.fade = m.kind == Move::Kind::show ? p : 1 - p;
+        }
+        state.changed();
+    }
+}
+
+void PermissionStep::settle()
+{
+    if (m_change) {
+        m_change->disconnect(this);
+        m_change->stop();
+        m_change->deleteLater();
+    }
+    for (const Move &m : m_moves) {
+        if (!m.piece) {
+            continue;
+        }
+        MotionState &state = MotionState::of(m.piece);
+        state.fade = 1;
+        state.change = 1;
+        state.before = QPixmap();
+        state.changed();
+    }
+    m_moves.clear();
+    // what the grant hides goes now, and the hidden hint's text with it
+    apply();
 }
 
 void PermissionStep::follow(PermissionMonitor &monitor)

@@ -94,6 +94,19 @@ private:
     void build();
     void restyle();
     void apply();
+    void move(double progress);
+    void settle();
+
+    /// A piece a change of grant moves: shown (fading in), hidden (fading out) or restyled (its old look fading out).
+    struct Move {
+        enum class Kind {
+            show,
+            hide,
+            restyle
+        };
+        QPointer<QWidget> piece;
+        Kind kind = Kind::show;
+    };
 
     Content m_content;
     QLabel *m_title = nullptr;
@@ -107,6 +120,7 @@ private:
     PillButton *m_reopen = nullptr;
     PillButton *m_open = nullptr;
     QPointer<MotionAnimation> m_change;
+    std::vector<Move> m_moves;
     QMetaObject::Connection m_followed;
 };
 

@@ -14,9 +14,24 @@
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/gallery/Gallery.h"
 #include "GantrixUI/glass/GlassBasics.h"
+#include "testsupport/PainterWarnings.h"
 
 namespace
 {
+
+QtMessageHandler previousHandler = nullptr;
+int painterWarnings = 0;
+
+// A painter warning is a drawing fault even when every picture looks whole: the gallery fails on one.
+void countPainterWarning(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg && testsupport::isPainterWarning(message.toStdString())) {
+        ++painterWarnings;
+    }
+    if (previousHandler != nullptr) {
+        previousHandler(type, context, message);
+    }
+}
 
 // Empty: nothing drawn (one colour everywhere) or no image at all.
 bool isEmpty(const QImage &image)
@@ -164,6 +179,7 @@ std::string gallery::cutInsideItsRoom(const QWidget &stage, const QImage &image,
 int gallery::run(int argc, char **argv, const std::function<std::vector<Render>()> &renders)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    previousHandler = qInstallMessageHandler(countPainterWarning);
     QApplication app(argc, argv);
     // the pieces answer keys as they do in the application
     gantrix::KeyPolicy::install();
@@ -205,6 +221,10 @@ int gallery::run(int argc, char **argv, const std::function<std::vector<Render>(
             }
             std::cout << "wrote " << (out / name).string() << "\n";
         }
+    }
+    if (painterWarnings > 0) {
+        std::cerr << "FAIL " << painterWarnings << " painter warnings (above)\n";
+        ++failures;
     }
     return failures == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
 }

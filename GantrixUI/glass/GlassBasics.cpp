@@ -6,7 +6,6 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QGraphicsDropShadowEffect>
 #include <QLocale>
 #include <QPainter>
 #include <QWindow>
@@ -20,6 +19,7 @@
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/CastShadow.h"
 #include "GantrixUI/motion/Motion.h"
+#include "GantrixUI/motion/MotionState.h"
 
 namespace gantrix
 {
@@ -193,7 +193,7 @@ PillButton::PillButton(const QString &title, bool prominent, bool large, QWidget
         animatePress(false);
     });
     if (prominent) {
-        addGlow();
+        showGlow(true);
     }
     // the capsule fills the button: a quiet button's focus ring falls outside it, and shrinks with the press
     CastShadow::cast(this, QMarginsF(ringReach, ringReach, ringReach, ringReach), [this] {
@@ -208,12 +208,30 @@ PillButton::PillButton(const QString &title, bool prominent, bool large, QWidget
     });
 }
 
-void PillButton::addGlow()
+void PillButton::showGlow(bool now)
 {
-    auto *glow = new QGraphicsDropShadowEffect(this);
-    glow->setBlurRadius(8);
-    glow->setOffset(0, 2);
-    setGraphicsEffect(glow);
+    // the accent glow reaches past the button's edges, which its own painting cannot pass: the kit's motion drawing
+    // draws it under the capsule
+    const ViewEnv env = ViewEnv::of(this);
+    const Style up = look(m_prominent, false, isEnabled(), env.reduceMotion(), env.colorScheme);
+    const ShadowSpec glow{env.accent.top.resolve(env.colorScheme), m_prominent ? up.shadowOpacity : 0, 8, 2};
+    MotionState &state = MotionState::of(this);
+    if (state.shadow == glow && state.cornerRadius == height() / 2.0) {
+        return;
+    }
+    state.shadow = glow;
+    state.cornerRadius = height() / 2.0;
+    if (now) {
+        state.changed();
+    } else {
+        // asked while painting: the hook goes on or off once the paint is over
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                MotionState::of(this).changed();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void PillButton::setProminent(bool prominent)
@@ -222,11 +240,7 @@ void PillButton::setProminent(bool prominent)
         return;
     }
     m_prominent = prominent;
-    if (prominent) {
-        addGlow();
-    } else {
-        setGraphicsEffect(nullptr);
-    }
+    showGlow(true);
     CastShadow::changed(this);
     update();
 }
@@ -300,10 +314,8 @@ void PillButton::paintEvent(QPaintEvent *)
     const Style up = look(m_prominent, false, enabled, env.reduceMotion(), env.colorScheme);
     const Style down = look(m_prominent, true, enabled, env.reduceMotion(), env.colorScheme);
     const double p = enabled ? m_press : 0;
-    if (auto *glow = qobject_cast<QGraphicsDropShadowEffect *>(graphicsEffect())) {
-        QColor color = env.accent.top.resolve(env.colorScheme);
-        color.setAlphaF(static_cast<float>(up.shadowOpacity));
-        glow->setColor(color);
+    if (m_prominent || MotionState::find(this) != nullptr) {
+        showGlow(false);
     }
 
     QPainter painter(this);

@@ -63,7 +63,8 @@ private:
     /// The capsule's scale now: 0.97 when fully pressed, unless motion is reduced.
     double pressScale() const;
     void animatePress(bool down);
-    void addGlow();
+    /// Sets the accent glow the button's look asks for; `now` repaints at once, else once control is back.
+    void showGlow(bool now);
 
     bool m_prominent;
     bool m_large;

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include <QEvent>
-#include <QPainter>
 #include <QPauseAnimation>
 #include <QSequentialAnimationGroup>
 #include <QWidget>
@@ -15,66 +14,6 @@
 
 namespace gantrix
 {
-
-MotionEffect::MotionEffect(QObject *parent)
-    : QGraphicsEffect(parent)
-{
-}
-
-MotionEffect::~MotionEffect() = default;
-
-MotionEffect &MotionEffect::of(QWidget *widget)
-{
-    if (auto *found = qobject_cast<MotionEffect *>(widget->graphicsEffect())) {
-        return *found;
-    }
-    auto *made = new MotionEffect(widget);
-    widget->setGraphicsEffect(made);
-    return *made;
-}
-
-QTransform MotionEffect::transform(const QRectF &rect) const
-{
-    const double scale = hoverScale * bumpScale;
-    const QPointF centre = rect.center();
-    QTransform about;
-    about.translate(centre.x(), centre.y() + offsetY);
-    about.scale(scale, scale);
-    about.translate(-centre.x(), -centre.y());
-    return about * growth;
-}
-
-QRectF MotionEffect::boundingRectFor(const QRectF &rect) const
-{
-    const double margin = shadowRadius * 1.5 + std::abs(shadowY);
-    const QRectF drawn = transform(rect).mapRect(rect).united(rect);
-    return drawn.adjusted(-margin, -margin, margin, margin);
-}
-
-void MotionEffect::draw(QPainter *painter)
-{
-    QPoint offset;
-    const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
-    if (source.isNull()) {
-        return;
-    }
-    const QRectF rect = sourceBoundingRect(Qt::LogicalCoordinates);
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    painter->setOpacity(painter->opacity() * opacity);
-    painter->setWorldTransform(transform(rect), true);
-    if (shadowOpacity > 0) {
-        Look::paintShadow(*painter, rect, brightenRadius, ShadowSpec{Qt::black, shadowOpacity, shadowRadius, shadowY});
-    }
-    painter->drawPixmap(offset, source);
-    if (brighten > 0) {
-        QColor white(Qt::white);
-        white.setAlphaF(static_cast<float>(brighten));
-        painter->fillPath(Look::continuousRoundedRect(rect, brightenRadius), white);
-    }
-    painter->restore();
-}
 
 Arrive::Arrive(QWidget *view, int index)
     : QObject(view)
@@ -98,10 +37,10 @@ double Arrive::delay(int index, bool reduced)
 
 void Arrive::present(double progress, bool reduced)
 {
-    MotionEffect &effect = MotionEffect::of(m_view);
-    effect.opacity = progress;
-    effect.offsetY = reduced ? 0 : 8 * (1 - progress);
-    effect.changed();
+    MotionState &state = MotionState::of(m_view);
+    state.opacity = progress;
+    state.offsetY = reduced ? 0 : 8 * (1 - progress);
+    state.changed();
 }
 
 void Arrive::appear()
@@ -187,14 +126,12 @@ void HoverLift::present()
     const bool running = m_animation && m_animation->state() != QAbstractAnimation::Stopped;
     m_hover = running ? m_animation->at(m_fromHover, m_hovering ? 1 : 0) : (m_hovering ? 1 : 0);
     m_lift = running ? m_animation->at(m_fromLift, lifted ? 1 : 0) : (lifted ? 1 : 0);
-    MotionEffect &effect = MotionEffect::of(m_view);
-    effect.brighten = 0.05 * m_hover;
-    effect.brightenRadius = m_radius;
-    effect.hoverScale = 1 + 0.02 * m_lift;
-    effect.shadowOpacity = 0.18 * m_lift;
-    effect.shadowRadius = 10 * m_lift;
-    effect.shadowY = 4 * m_lift;
-    effect.changed();
+    MotionState &state = MotionState::of(m_view);
+    state.brighten = 0.05 * m_hover;
+    state.cornerRadius = m_radius;
+    state.hoverScale = 1 + 0.02 * m_lift;
+    state.shadow = ShadowSpec{Qt::black, 0.18 * m_lift, 10 * m_lift, 4 * m_lift};
+    state.changed();
 }
 
 bool HoverLift::eventFilter(QObject *watched, QEvent *event)
@@ -249,14 +186,14 @@ void BumpBase::play()
     const double total = BumpCurve::outSeconds + BumpCurve::backSeconds;
     pulse->setDuration(static_cast<int>(std::lround(total * 1000)));
     connect(pulse, &QVariantAnimation::valueChanged, this, [this, pulse, total] {
-        MotionEffect &effect = MotionEffect::of(m_view);
-        effect.bumpScale = BumpCurve::value(m_scale, pulse->currentValue().toDouble() * total);
-        effect.changed();
+        MotionState &state = MotionState::of(m_view);
+        state.bumpScale = BumpCurve::value(m_scale, pulse->currentValue().toDouble() * total);
+        state.changed();
     });
     connect(pulse, &QAbstractAnimation::finished, this, [this] {
-        MotionEffect &effect = MotionEffect::of(m_view);
-        effect.bumpScale = 1;
-        effect.changed();
+        MotionState &state = MotionState::of(m_view);
+        state.bumpScale = 1;
+        state.changed();
     });
     m_pulse = pulse;
     pulse->start(QAbstractAnimation::DeleteWhenStopped);
@@ -337,14 +274,14 @@ void Grows::arrive()
         QTransform growth;
         growth.translate(now.x() - own.x(), now.y() - own.y());
         growth.scale(now.width() / own.width(), now.height() / own.height());
-        MotionEffect &effect = MotionEffect::of(m_view);
-        effect.growth = p >= 1 ? QTransform() : growth;
-        effect.changed();
+        MotionState &state = MotionState::of(m_view);
+        state.growth = p >= 1 ? QTransform() : growth;
+        state.changed();
     };
     connect(m_animation, &QVariantAnimation::valueChanged, this, place);
     connect(m_animation, &QAbstractAnimation::finished, this, [this] {
-        MotionEffect::of(m_view).growth = QTransform();
-        MotionEffect::of(m_view).changed();
+        MotionState::of(m_view).growth = QTransform();
+        MotionState::of(m_view).changed();
     });
     connect(m_animation, &QAbstractAnimation::finished, m_animation, &QObject::deleteLater);
     place();

@@ -1,4 +1,5 @@
-// Motion modifiers attached to widgets: Arrive, HoverLift, Bump and GrowSpace with Grows.
+// Motion modifiers attached to widgets: Arrive, HoverLift, Bump and GrowSpace with Grows; each writes its part of
+// the widget's MotionState.
 #pragma once
 
 #include <map>
@@ -6,55 +7,19 @@
 #include <string>
 
 #include <QEvent>
-#include <QGraphicsEffect>
 #include <QPointer>
 #include <QRectF>
 #include <QTransform>
 
 #include "GantrixUI/motion/Motion.h"
 #include "GantrixUI/motion/MotionParts.h"
+#include "GantrixUI/motion/MotionState.h"
 
 class QAbstractAnimation;
 class QWidget;
 
 namespace gantrix
 {
-
-/// How a widget is drawn by the motion modifiers attached to it: every modifier writes its own part and the effect
-/// draws them together (a widget holds one graphics effect).
-class MotionEffect final : public QGraphicsEffect
-{
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(MotionEffect)
-
-public:
-    /// The widget's effect, installed on first use.
-    static MotionEffect &of(QWidget *widget);
-    ~MotionEffect() override;
-
-    double opacity = 1; ///< arrival
-    double offsetY = 0; ///< arrival: moved down by this many pixels
-    double hoverScale = 1; ///< hover lift, about the centre
-    double bumpScale = 1; ///< bump, about the centre
-    double shadowOpacity = 0; ///< hover lift: black at this opacity, blurred by `shadowRadius`, `shadowY` down
-    double shadowRadius = 0;
-    double shadowY = 0;
-    double brighten = 0; ///< hover lift: white at this opacity over the rounded shape
-    double brightenRadius = 0;
-    QTransform growth; ///< growth: from the counterpart's frame to the widget's own
-
-    /// The transform from the widget's rectangle to where it is drawn now.
-    QTransform transform(const QRectF &rect) const;
-    /// Repaints with the current values.
-    void changed() { update(); }
-
-protected:
-    QRectF boundingRectFor(const QRectF &rect) const override;
-    void draw(QPainter *painter) override;
-
-private:
-    explicit MotionEffect(QObject *parent);
-};
 
 /// The widget fades in and slides up 8 pixels into place when first shown; items of a list follow one another
 /// 0.03 s apart (up to 0.18 s). Under reduced motion it only fades in, briefly and at once; offscreen it is drawn in

@@ -2,12 +2,11 @@
 #include "GantrixUI/motion/PanelMotion.h"
 
 #include <QGuiApplication>
-#include <QPainter>
-#include <QPixmap>
 #include <QTimer>
 #include <QWidget>
 
 #include "GantrixUI/motion/Motion.h"
+#include "GantrixUI/motion/MotionState.h"
 
 namespace gantrix
 {
@@ -31,52 +30,6 @@ bool windowOpacityShows()
 {
     return QGuiApplication::platformName() == QLatin1String("xcb");
 }
-
-/// Draws the panel's whole drawing, children included, as its layer looks now: the children alone would otherwise
-/// stand full size and opaque over a shrunken, faded glass.
-class LayerEffect final : public QGraphicsEffect
-{
-public:
-    LayerEffect(const PanelLayer *layer, QWidget *panel)
-        : m_layer(layer)
-        , m_panel(panel)
-    {
-    }
-
-protected:
-    void draw(QPainter *painter) override
-    {
-        if (m_layer == nullptr || m_panel == nullptr) {
-            drawSource(painter);
-            return;
-        }
-        const QTransform transform = m_layer->transform();
-        const bool translucent = m_layer->paintsOpacity();
-        const double opacity = translucent ? m_layer->alpha() * m_layer->presentationOpacity() : 1.0;
-        if (transform.isIdentity() && opacity >= 1) {
-            drawSource(painter);
-            return;
-        }
-        if (!translucent) {
-            // an opaque window keeps its last frame where the shrunken drawing leaves room: its background goes there
-            painter->fillRect(m_panel->rect(), m_panel->palette().brush(m_panel->backgroundRole()));
-        }
-        // the drawing at the screen's resolution, then scaled and faded as one; drawn even when fully faded, since
-        // what waits for the panel's next frame waits for its paint
-        QPoint offset;
-        const QPixmap drawing = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
-        painter->save();
-        painter->setRenderHint(QPainter::SmoothPixmapTransform);
-        painter->setOpacity(painter->opacity() * opacity);
-        painter->setTransform(transform, true);
-        painter->drawPixmap(offset, drawing);
-        painter->restore();
-    }
-
-private:
-    QPointer<const PanelLayer> m_layer;
-    QPointer<QWidget> m_panel;
-};
 
 } // namespace
 
@@ -167,27 +120,21 @@ bool PanelLayer::paintsOpacity() const
 
 void PanelLayer::apply()
 {
-    holdEffect(!m_animations.empty());
     // one fade: painted where the surface is translucent, else the window's (an X11 desktop without a compositor)
-    const double opacity = paintsOpacity() ? 1.0 : m_alpha * presentationOpacity();
+    const bool translucent = paintsOpacity();
+    const double opacity = translucent ? 1.0 : m_alpha * presentationOpacity();
     if (windowOpacityShows() && m_panel->windowOpacity() != opacity) {
         m_panel->setWindowOpacity(opacity);
     }
-    m_panel->update();
-}
-
-void PanelLayer::holdEffect(bool moving)
-{
-    if (moving && m_effect == nullptr) {
-        m_effect = new LayerEffect(this, m_panel);
-        m_panel->setGraphicsEffect(m_effect);
-    } else if (!moving && m_effect != nullptr) {
-        // at rest the panel draws straight to its window again
-        if (m_panel->graphicsEffect() == m_effect) {
-            m_panel->setGraphicsEffect(nullptr);
-        }
-        delete m_effect.data();
-    }
+    // the panel's whole drawing, children included, is drawn so: the children alone would otherwise stand full size
+    // and opaque over a shrunken, faded glass
+    MotionState &state = MotionState::of(m_panel);
+    state.fade = translucent ? m_alpha * presentationOpacity() : 1.0;
+    state.layer = transform();
+    // an opaque window keeps its last frame where the shrunken drawing leaves room: its background goes there
+    state.background =
+        translucent || m_animations.empty() ? QBrush() : m_panel->palette().brush(m_panel->backgroundRole());
+    state.changed();
 }
 
 PanelMotion::PanelMotion(QObject *parent)

@@ -5,7 +5,6 @@
 #include <map>
 #include <string>
 
-#include <QGraphicsEffect>
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
@@ -57,7 +56,6 @@ private:
     void add(const std::string &key, MotionAnimation *animation, double from, double to, bool holdsEnd);
     void remove(const std::string &key);
     void apply();
-    void holdEffect(bool moving);
 
     struct Running {
         QPointer<MotionAnimation> animation;
@@ -66,7 +64,6 @@ private:
         bool holdsEnd = false;
     };
     QWidget *m_panel;
-    QPointer<QGraphicsEffect> m_effect;
     std::map<std::string, Running> m_animations;
     double m_modelOpacity = 1;
     double m_alpha = 1;

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include <QApplication>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -20,6 +19,7 @@
 #include "GantrixUI/foundation/InkLabel.h"
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/Backdrop.h"
+#include "GantrixUI/motion/MotionState.h"
 
 namespace gantrix
 {
@@ -94,7 +94,8 @@ void TabScroll::setContent(QWidget *content)
 
 bool TabScroll::fades() const
 {
-    return m_fade != nullptr && m_area->graphicsEffect() == m_fade;
+    const MotionState *state = MotionState::find(m_area);
+    return state != nullptr && state->mask.style() != Qt::NoBrush;
 }
 
 double TabScroll::maxHeight()
@@ -190,17 +191,12 @@ void TabScroll::measure()
 
 void TabScroll::updateFade()
 {
+    // the foot fades out through the kit's motion drawing, which draws it with the rows moving inside it
+    MotionState &state = MotionState::of(m_area);
     if (!m_scrolls) {
-        if (m_fade) {
-            m_area->setGraphicsEffect(nullptr); // deletes the effect
-            m_fade = nullptr;
-        }
+        state.mask = QBrush();
+        state.changed();
         return;
-    }
-    if (!m_fade) {
-        m_fade = new QGraphicsOpacityEffect;
-        m_fade->setOpacity(1);
-        m_area->setGraphicsEffect(m_fade);
     }
     const double bottom = m_area->height();
     QLinearGradient mask(0, 0, 0, bottom);
@@ -208,7 +204,8 @@ void TabScroll::updateFade()
     mask.setColorAt(0, Qt::black);
     mask.setColorAt(start, Qt::black);
     mask.setColorAt(1, Qt::transparent);
-    m_fade->setOpacityMask(mask);
+    state.mask = QBrush(mask);
+    state.changed();
 }
 
 SettingsShell::SettingsShell(QString name, double width, Tabs tabs, QWidget *parent)

@@ -11,7 +11,6 @@
 
 #include "GantrixUI/foundation/Binding.h"
 
-class QGraphicsOpacityEffect;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -66,7 +65,6 @@ private:
     QWidget *m_holder;
     QVBoxLayout *m_holderLayout;
     QPointer<QWidget> m_content;
-    QGraphicsOpacityEffect *m_fade = nullptr;
     std::optional<std::vector<double>> m_screenHeights;
     double m_height = 0;
     bool m_scrolls = false;

@@ -36,7 +36,7 @@ TEST(Arrive, FadesAndSlidesInAfterItsStagger)
     auto *item = new QWidget(&window);
     item->resize(100, 30);
     Arrive *arrive = View::arrive(item, 3);
-    MotionEffect &effect = MotionEffect::of(item);
+    MotionState &effect = MotionState::of(item);
     EXPECT_EQ(effect.opacity, 0);
     EXPECT_EQ(effect.offsetY, 8);
     window.show();
@@ -59,7 +59,7 @@ TEST(Arrive, ReducedMotionOnlyFadesAndOffscreenDrawsInPlace)
     ViewEnv::setReduceMotionOverride(&window, true);
     auto *reduced = new QWidget(&window);
     Arrive *fading = View::arrive(reduced, 5);
-    EXPECT_EQ(MotionEffect::of(reduced).offsetY, 0) << "no slide";
+    EXPECT_EQ(MotionState::of(reduced).offsetY, 0) << "no slide";
     window.show();
     ASSERT_NE(fading->animation(), nullptr);
     EXPECT_EQ(fading->animation()->totalDuration(), 150) << "no stagger, 0.15 s";
@@ -71,8 +71,8 @@ TEST(Arrive, ReducedMotionOnlyFadesAndOffscreenDrawsInPlace)
     offscreen.show();
     EXPECT_FALSE(placed->shown());
     EXPECT_EQ(placed->animation(), nullptr);
-    EXPECT_EQ(MotionEffect::of(still).opacity, 1);
-    EXPECT_EQ(MotionEffect::of(still).offsetY, 0);
+    EXPECT_EQ(MotionState::of(still).opacity, 1);
+    EXPECT_EQ(MotionState::of(still).offsetY, 0);
 }
 
 TEST(HoverLift, LiftsAndBrightensAndOnlyBrightensUnderReducedMotion)
@@ -82,7 +82,7 @@ TEST(HoverLift, LiftsAndBrightensAndOnlyBrightensUnderReducedMotion)
     QWidget window;
     auto *card = new QWidget(&window);
     HoverLift *lift = View::hoverLift(card, 12);
-    MotionEffect &effect = MotionEffect::of(card);
+    MotionState &effect = MotionState::of(card);
     QEvent enter(QEvent::Enter);
     QCoreApplication::sendEvent(card, &enter);
     EXPECT_TRUE(lift->hovering());
@@ -91,9 +91,9 @@ TEST(HoverLift, LiftsAndBrightensAndOnlyBrightensUnderReducedMotion)
     at(lift->animation(), 0.12);
     EXPECT_DOUBLE_EQ(effect.brighten, 0.05);
     EXPECT_DOUBLE_EQ(effect.hoverScale, 1.02);
-    EXPECT_DOUBLE_EQ(effect.shadowOpacity, 0.18);
-    EXPECT_DOUBLE_EQ(effect.shadowRadius, 10);
-    EXPECT_DOUBLE_EQ(effect.shadowY, 4);
+    EXPECT_DOUBLE_EQ(effect.shadow.opacity, 0.18);
+    EXPECT_DOUBLE_EQ(effect.shadow.radius, 10);
+    EXPECT_DOUBLE_EQ(effect.shadow.y, 4);
 
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(card, &leave);
@@ -108,7 +108,7 @@ TEST(HoverLift, LiftsAndBrightensAndOnlyBrightensUnderReducedMotion)
     at(lift->animation(), 0.12);
     EXPECT_DOUBLE_EQ(effect.brighten, 0.05);
     EXPECT_DOUBLE_EQ(effect.hoverScale, 1);
-    EXPECT_DOUBLE_EQ(effect.shadowOpacity, 0);
+    EXPECT_DOUBLE_EQ(effect.shadow.opacity, 0);
 }
 
 TEST(Bump, PulsesOncePerChangeAndNeverUnderReducedMotion)
@@ -134,9 +134,9 @@ TEST(Bump, PulsesOncePerChangeAndNeverUnderReducedMotion)
     bump->setTrigger(2);
     ASSERT_NE(bump->pulse(), nullptr);
     at(bump->pulse(), 0.1);
-    EXPECT_NEAR(MotionEffect::of(badge).bumpScale, BumpCurve::value(1.15, 0.1), 1e-6);
+    EXPECT_NEAR(MotionState::of(badge).bumpScale, BumpCurve::value(1.15, 0.1), 1e-6);
     at(bump->pulse(), 0.35);
-    EXPECT_EQ(MotionEffect::of(badge).bumpScale, 1);
+    EXPECT_EQ(MotionState::of(badge).bumpScale, 1);
 
     ViewEnv::setReduceMotionOverride(&window, true);
     bump->setTrigger(3);
@@ -165,10 +165,10 @@ TEST(Grows, TheNewViewGrowsOutOfTheOldFrameOnlyWithMotion)
     });
     ASSERT_NE(grown->animation(), nullptr);
     at(grown->animation(), 0);
-    const QRectF start = MotionEffect::of(large).growth.mapRect(QRectF(0, 0, 200, 100));
+    const QRectF start = MotionState::of(large).growth.mapRect(QRectF(0, 0, 200, 100));
     EXPECT_EQ(start, QRectF(-90, -90, 40, 40)) << "drawn over the thumbnail's frame";
     at(grown->animation(), grown->animation()->duration() / 1000.0);
-    EXPECT_TRUE(MotionEffect::of(large).growth.isIdentity());
+    EXPECT_TRUE(MotionState::of(large).growth.isIdentity());
 
     // under reduced motion the views appear and disappear in place
     ViewEnv::setReduceMotionOverride(&window, true);
@@ -176,5 +176,5 @@ TEST(Grows, TheNewViewGrowsOutOfTheOldFrameOnlyWithMotion)
         large->hide();
         thumb->show();
     });
-    EXPECT_TRUE(MotionEffect::of(thumb).growth.isIdentity());
+    EXPECT_TRUE(MotionState::of(thumb).growth.isIdentity());
 }

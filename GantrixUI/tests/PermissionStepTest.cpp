@@ -14,6 +14,8 @@
 
 #include "GantrixUI/foundation/PermissionMonitor.h"
 #include "GantrixUI/motion/MotionPieces.h"
+#include "GantrixUI/motion/MotionState.h"
+#include "MotionTestSupport.h"
 #include "SeamTestSupport.h"
 #include "testsupport/FakeAccessibility.h"
 
@@ -108,6 +110,62 @@ TEST(PermissionStep, WaitingOffersBothButtonsAndReturnOpens)
     EXPECT_EQ(step.texts().status, "Turned on");
     QTest::keyClick(&step, Qt::Key_Return);
     EXPECT_EQ(opened, 2) << "Return does nothing once granted";
+}
+
+TEST(PermissionStep, EveryPieceAChangeOfGrantShowsHidesOrRestylesMovesWithTheSpring)
+{
+    SeamTestSupport::ensureApplication();
+    const MotionTestSupport::LiveMotion live;
+    PermissionStep step(content(false, true, true));
+    step.show();
+    const QString stuck = QString::fromStdString(*step.texts().hintStuck);
+    QLabel *hint = nullptr;
+    for (QLabel *label : step.findChildren<QLabel *>()) {
+        hint = label->text() == stuck ? label : hint;
+    }
+    ASSERT_NE(hint, nullptr);
+    QWidget *reopen = step.reopenButton();
+    QWidget *open = step.openButton();
+    const auto fade = [](QWidget *piece) {
+        const MotionState *state = MotionState::find(piece);
+        return state != nullptr ? state->fade : 1.0;
+    };
+
+    step.setGranted(true);
+    MotionAnimation *change = step.grantChange();
+    ASSERT_NE(change, nullptr);
+    EXPECT_EQ(change->anim(), Motion::standardSpring(false));
+    MotionTestSupport::at(change, 0.06);
+    const double p = change->at(0, 1);
+    ASSERT_GT(p, 0.05);
+    ASSERT_LT(p, 0.95);
+    // what the grant hides fades out where it stood, its text kept; what it restyles fades into its new look
+    EXPECT_TRUE(reopen->isVisible());
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_EQ(hint->text(), stuck);
+    EXPECT_NEAR(fade(reopen), 1 - p, 1e-9);
+    EXPECT_NEAR(fade(hint), 1 - p, 1e-9);
+    ASSERT_NE(MotionState::find(open), nullptr);
+    EXPECT_NEAR(MotionState::find(open)->restyled(), p, 1e-9) << "Open System Settings gives up its prominence";
+    step.repaint();
+
+    change->setCurrentTime(change->duration());
+    EXPECT_TRUE(reopen->isHidden());
+    EXPECT_TRUE(hint->isHidden());
+    for (QWidget *piece : {reopen, static_cast<QWidget *>(hint), open}) {
+        EXPECT_TRUE(MotionState::find(piece) == nullptr || MotionState::find(piece)->restyled() == 1);
+        EXPECT_EQ(fade(piece), 1);
+    }
+
+    // and back: what comes again fades in from nothing
+    step.setGranted(false);
+    ASSERT_NE(step.grantChange(), nullptr);
+    EXPECT_TRUE(reopen->isVisible());
+    EXPECT_EQ(fade(reopen), 0);
+    EXPECT_EQ(fade(hint), 0);
+    MotionTestSupport::at(step.grantChange(), 0.06);
+    EXPECT_GT(fade(reopen), 0);
+    EXPECT_NEAR(fade(hint), fade(reopen), 1e-9);
 }
 
 TEST(PermissionStep, WithoutReturnOpensOrReopenTheyAreLeftOut)

@@ -7,9 +7,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -29,6 +31,7 @@
 #include "Platform/tests/x11/XvfbSession.h"
 #include "testsupport/EndsWithProgram.h"
 #include "testsupport/Files.h"
+#include "testsupport/PainterWarnings.h"
 #include "testsupport/PrivateSessionBus.h"
 #include "testsupport/TemporaryHome.h"
 #include "testsupport/WaitUntil.h"
@@ -104,7 +107,39 @@ protected:
         m_environment.remove(QStringLiteral("XDG_CURRENT_DESKTOP"));
     }
 
-    void TearDown() override { stopInstance(); }
+    void TearDown() override
+    {
+        stopInstance();
+        checkPainted();
+    }
+
+    /// Fails on every painter warning the instance wrote: on its output (shown here once it ended) or, for one that
+    /// a command started, in its background log.
+    void checkPainted() const
+    {
+        if (!m_home) {
+            return;
+        }
+        std::vector<std::filesystem::path> logs{instanceOutput()};
+        std::error_code ignored;
+        for (const auto &entry : std::filesystem::recursive_directory_iterator(m_home->stateHome(), ignored)) {
+            if (entry.is_regular_file(ignored) && entry.path().filename().string().find(".log") != std::string::npos) {
+                logs.push_back(entry.path());
+            }
+        }
+        for (const std::filesystem::path &log : logs) {
+            const std::string text = std::filesystem::exists(log, ignored) ? readText(log) : std::string();
+            if (log == instanceOutput()) {
+                std::cerr << text;
+            }
+            for (const std::string &line : painterWarnings(text)) {
+                ADD_FAILURE() << "the instance complained about painting (" << log.filename() << "): " << line;
+            }
+        }
+    }
+
+    /// Where the instance started by `startInstance` writes its error output.
+    std::filesystem::path instanceOutput() const { return m_home->root() / "instance-output.log"; }
 
     /// The settings file of the test's home.
     std::filesystem::path settingsFile() const { return m_home->configHome() / "com.gantrix.Brantle/settings.json"; }
@@ -154,7 +189,10 @@ protected:
     bool startInstance(std::chrono::milliseconds within = deadline, QStringList command = {})
     {
         m_instance.setProcessEnvironment(m_environment);
-        m_instance.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // its error output goes to a file, read for painter warnings when it ends and shown then (a forwarded
+        // channel would win over the file)
+        m_instance.setProcessChannelMode(QProcess::SeparateChannels);
+        m_instance.setStandardErrorFile(QString::fromStdString(instanceOutput().string()), QIODevice::Append);
         endWithTestProgram(m_instance);
         const QString program = command.isEmpty() ? QString::fromStdString(m_program.string()) : command.takeFirst();
         m_instance.start(program, command);

@@ -1,10 +1,12 @@
 // The picker's live-window tests (X11, Wayland) start from one home: Chrome, Firefox and Brave are installed, in that
-// order, each writing down what it was started with; links with no rule ask, and go to Brave when routing is paused.
+// order, each with a picture for its icon and writing down what it was started with; links with no rule ask, and go
+// to Brave when routing is paused.
 // Links reach the instance over the bus as any program hands them.
 #pragma once
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <map>
 #include <string>
 #include <utility>
@@ -16,6 +18,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QImage>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -50,8 +53,15 @@ protected:
         for (const auto &[id, name] : std::vector<std::pair<std::string, std::string>>{{"google-chrome", "Chrome"},
                  {"firefox", "Firefox"},
                  {"brave-browser", "Brave"}}) {
-            m_browsers[id] =
-                writeRecordingBrowser(this->m_home->applications(), this->m_home->root(), id, name).program;
+            const RecordingBrowser browser =
+                writeRecordingBrowser(this->m_home->applications(), this->m_home->root(), id, name);
+            m_browsers[id] = browser.program;
+            // a real picture, as an installed browser has: the tile paints it
+            const std::filesystem::path icon = this->m_home->root() / (id + ".png");
+            QImage picture(64, 64, QImage::Format_ARGB32);
+            picture.fill(QColor::fromHsv(static_cast<int>(m_browsers.size()) * 100, 200, 220));
+            ASSERT_TRUE(picture.save(QString::fromStdString(icon.string())));
+            std::ofstream(browser.desktopFile, std::ios::app) << "Icon=" << icon.string() << "\n";
         }
         ASSERT_TRUE(updateDesktopDatabase(this->m_home->applications()));
 

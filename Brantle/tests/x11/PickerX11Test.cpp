@@ -56,6 +56,21 @@ TEST_F(PickerX11, APickerAtThePointerAndTwoOpensTheSecondBrowser)
     EXPECT_FALSE(opened("google-chrome", link));
 }
 
+TEST_F(PickerX11, ChoicesByKeyAmongRealIconsLeaveTheInstanceRunning)
+{
+    // the chosen tile, icon and all, grows while the picker fades out around it; what the instance writes about its
+    // painting is read when the test ends
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        const std::string link = "https://b.example/x" + std::to_string(round);
+        open({link});
+        ASSERT_TRUE(waitForPicker());
+        openWithFirstChoice(link);
+    }
+    EXPECT_EQ(m_instance.state(), QProcess::Running) << "the instance lives on after its choices";
+    EXPECT_TRUE(m_bus->owned(m_name));
+}
+
 TEST_F(PickerX11, ShiftOneAsksTheFirstBrowserForAPrivateWindow)
 {
     const std::string link = "https://www.example.com/private";
