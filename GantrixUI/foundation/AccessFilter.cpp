@@ -5,9 +5,11 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
+#include <QWindow>
 
 #include "GantrixUI/foundation/AccessMarks.h"
 #include "GantrixUI/foundation/BridgeCatchUp.h"
@@ -68,16 +70,20 @@ bool isActivation(QAccessibleEvent *event)
         && static_cast<QAccessibleStateChangeEvent *>(event)->changedStates().active;
 }
 
-/// The control that tells the events of `widget` as its own: one that hides what it holds and whose keys `widget`
-/// takes (its focus proxy).
+/// The control that holds `widget` out of the tree a screen reader reads: the outermost one in its window that hides
+/// what it holds (`hidesAccessChildren`). Such a control tells the keys its parts take as its own; nothing else of
+/// its parts reaches a screen reader, which never meets them.
 QWidget *heldBy(QWidget *widget)
 {
-    QWidget *const holder = widget->isWindow() ? nullptr : widget->parentWidget();
-    if (holder == nullptr || holder->focusProxy() != widget) {
-        return nullptr;
+    QWidget *holder = nullptr;
+    for (QWidget *each = widget->isWindow() ? nullptr : widget->parentWidget(); each != nullptr;
+         each = each->isWindow() ? nullptr : each->parentWidget()) {
+        const auto *control = dynamic_cast<const AccessibleControl *>(each);
+        if (control != nullptr && control->hidesAccessChildren()) {
+            holder = each;
+        }
     }
-    const auto *control = dynamic_cast<const AccessibleControl *>(holder);
-    return control != nullptr && control->hidesAccessChildren() ? holder : nullptr;
+    return holder;
 }
 
 /// Whether a name event tells a screen reader something new: the name differs from the one it read last.
@@ -121,6 +127,34 @@ void tellExpansion(QAccessibleInterface *element)
     bridge.send(signal);
 }
 
+/// The element the last focus event went out for, and its child (an item of a menu); forgotten when the keys go to
+/// another window, or none.
+struct ToldFocus {
+    QPointer<QObject> object;
+    int child = -1;
+};
+ToldFocus toldFocus;
+
+/// Forgets the focus told once the keys move to another window (or away): coming back, the focus is news again.
+void forgetFocusOnWindowChange()
+{
+    static bool watching = false;
+    if (!watching && qGuiApp != nullptr) {
+        watching = true;
+        QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, qGuiApp, [] {
+            toldFocus = {};
+        });
+    }
+}
+
+/// True for a focus event for the element whose focus went out last, the keys still in its window: the window's
+/// own activation and what the bridge missed may each tell it, and a screen reader would speak it twice.
+bool focusAlreadyTold(QAccessibleEvent *event)
+{
+    return event->type() == QAccessible::Focus && toldFocus.object != nullptr && toldFocus.object == event->object()
+        && toldFocus.child == event->child();
+}
+
 void sendOn(QAccessibleEvent *event)
 {
     QObject *const object = event->object();
@@ -141,7 +175,7 @@ void sendOn(QAccessibleEvent *event)
     if (isActivation(event)) {
         return;
     }
-    if (event->type() == QAccessible::Focus && catchingUp()) {
+    if (event->type() == QAccessible::Focus && (catchingUp() || focusAlreadyTold(event))) {
         return;
     }
     if (event->type() == QAccessible::ObjectShow && isWidget) {
@@ -173,6 +207,10 @@ QAccessible::UpdateHandler passedOn = nullptr;
 
 void deliver(QAccessibleEvent *event)
 {
+    if (event->type() == QAccessible::Focus) {
+        forgetFocusOnWindowChange();
+        toldFocus = {event->object(), event->child()};
+    }
     if (passedOn != nullptr) {
         passedOn(event);
         return;
