@@ -13,6 +13,7 @@
 #include "GantrixUI/foundation/AccessInterfaces.h"
 #include "GantrixUI/foundation/AccessMarks.h"
 #include "GantrixUI/foundation/BridgeCatchUp.h"
+#include "GantrixUI/foundation/MenuKeys.h"
 
 namespace gantrix
 {
@@ -175,7 +176,12 @@ void AccessibleMark::menuOpened(QWidget *button, QMenu *menu)
     QObject::connect(menu, &QObject::destroyed, button, [button] {
         button->setProperty(menuProperty, QVariant());
     });
-    // the list takes the keys on its first item, as a menu opened from the keyboard does, and says so
+    firstItemTakesKeys(menu);
+}
+
+void firstItemTakesKeys(QMenu *menu)
+{
+    // as a menu opened from the keyboard does on every Linux desktop; the menu tells the item's focus itself
     const QList<QAction *> items = menu->actions();
     const auto first = std::find_if(items.begin(), items.end(), [](const QAction *item) {
         return !item->isSeparator() && item->isEnabled() && item->isVisible();
