@@ -307,4 +307,9 @@ void focused(WidgetFace *face)
     }
 }
 
+bool desktopMade(bool activated, std::optional<bool> holdsKeys, bool toldActive)
+{
+    return activated ? holdsKeys.value_or(true) : toldActive;
+}
+
 } // namespace brantle::WidgetAccess
