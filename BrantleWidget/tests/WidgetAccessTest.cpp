@@ -132,8 +132,10 @@ TEST(WidgetAccess, AWindowTellsOnlyTheActivationsTheDesktopMade)
         {"activated, the keys in it", true, true, false, true},
         {"activated, the keys elsewhere", true, false, false, false},
         {"activated where nobody can ask", true, std::nullopt, false, true},
+        {"activated again, the keys never left", true, true, true, false},
         {"left, told active", false, false, true, true},
-        {"left, never told active", false, true, false, false},
+        {"left, never told active", false, false, false, false},
+        {"left, the keys still in it", false, true, true, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
