@@ -230,11 +230,18 @@ public:
 
 QAccessible::UpdateHandler passedOnTo = nullptr;
 
-/// Every event goes on to the bridge but the window's own focus event: the face's button took the focus first
-/// (`focused`), and a screen reader would move on to the window, where no change is read out.
+/// Every event goes on to the bridge but the window's own focus event (the face's button took the focus first
+/// (`focused`), and a screen reader would move on to the window, where no change is read out) and the toolkit's
+/// activation events.
 void sendOn(QAccessibleEvent *event)
 {
     if (event->type() == QAccessible::Focus && qobject_cast<BrantleWidgetView *>(event->object()) != nullptr) {
+        return;
+    }
+    // the bridge tells a window's activation from the window system's own events, as the desktop made them
+    // (`WidgetApplication`); the toolkit's state events come besides, read before it made up its mind
+    if (event->type() == QAccessible::StateChanged
+        && static_cast<QAccessibleStateChangeEvent *>(event)->changedStates().active) {
         return;
     }
     if (passedOnTo != nullptr) {
@@ -305,6 +312,12 @@ void focused(WidgetFace *face)
         QAccessibleEvent event(group, QAccessible::Focus);
         QAccessible::updateAccessibility(&event);
     }
+}
+
+bool desktopMade(bool activated, std::optional<bool> holdsKeys, bool toldActive)
+{
+    // a window told active and still holding the keys (the toolkit heard them go and come back) tells nothing
+    return activated ? holdsKeys.value_or(true) && !toldActive : toldActive && !holdsKeys.value_or(false);
 }
 
 } // namespace brantle::WidgetAccess

@@ -1,6 +1,8 @@
 // What a screen reader reads of the desktop widget: its window, its texts and its pause button.
 #pragma once
 
+#include <optional>
+
 #include "BrantleWidget/WidgetFace.h"
 
 namespace brantle::WidgetAccess
@@ -15,5 +17,9 @@ void install();
 void changed(WidgetFace *face, const WidgetFace::Texts &before);
 /// Tells assistive technology that the keyboard is on the face's button (on the face itself when it has none).
 void focused(WidgetFace *face);
+/// Whether the window system's activation (`activated`) or deactivation of a window is one the desktop made: an
+/// activation of a window not told active while the keys are in it (`holdsKeys`; unknown off X11, where the toolkit
+/// is believed), a deactivation of a window told active (`toldActive`) that no longer has them.
+bool desktopMade(bool activated, std::optional<bool> holdsKeys, bool toldActive);
 
 } // namespace brantle::WidgetAccess

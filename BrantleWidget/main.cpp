@@ -12,6 +12,7 @@
 #include "BrantleShare/AppHandOff.h"
 #include "BrantleWidget/BrantleWidget.h"
 #include "BrantleWidget/BrantleWidgetView.h"
+#include "BrantleWidget/WidgetApplication.h"
 #include "GantrixKit/Bundle.h"
 
 // BrantleWidget/Resources/Info.json, compiled in.
@@ -41,7 +42,7 @@ int main(int argc, char **argv)
     }
 
     AppHandOff::settleSessionBus();
-    QApplication app(argc, argv);
+    WidgetApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("com.gantrix.Brantle.widget"));
     BrantleWidgetView view(family);
     view.setWindowTitle(QString::fromUtf8(BrantleWidget::displayName.data(),

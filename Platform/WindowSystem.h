@@ -1,6 +1,10 @@
 // Whether the application runs as a native Wayland client.
 #pragma once
 
+#include <optional>
+
+class QWindow;
+
 namespace platform::WindowSystem
 {
 
@@ -16,5 +20,9 @@ bool titleBars();
 /// program has it: sway, known by the socket it names to its clients or the desktop's name, which by default marks
 /// that program as asking for attention instead. True elsewhere (mutter, KWin, X11 window managers).
 bool activationTakesKeys();
+
+/// Whether the X server gives the keyboard to `window` now (the desktop activated it); none off X11 or when the
+/// server does not answer.
+std::optional<bool> holdsKeys(const QWindow *window);
 
 } // namespace platform::WindowSystem

@@ -82,23 +82,6 @@ private:
     QPointer<PickerPanel> m_panel;
 };
 
-// Whether the X server gives the keyboard to `window` now; none off X11.
-std::optional<bool> holdsInputFocus(const QWidget *window)
-{
-    auto *x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (x11 == nullptr || x11->connection() == nullptr) {
-        return std::nullopt;
-    }
-    xcb_get_input_focus_reply_t *reply =
-        xcb_get_input_focus_reply(x11->connection(), xcb_get_input_focus(x11->connection()), nullptr);
-    if (reply == nullptr) {
-        return std::nullopt;
-    }
-    const bool held = reply->focus == static_cast<xcb_window_t>(window->winId());
-    std::free(reply);
-    return held;
-}
-
 // Whether a pointer button is down now, as the X server sees it; false off X11.
 bool x11PointerPressed()
 {
@@ -302,6 +285,9 @@ void PickerPanel::show(const PickerRequest &request, QPoint pointer)
     }
     m_waiting = request;
     ++m_leaving;
+    if (QWidget *active = QApplication::activeWindow(); active != m_panel) {
+        m_before = active;
+    }
 
     // one icon per application, the first choice naming it winning (the view reads them as it is rebuilt)
     std::map<std::string, QIcon> icons;
@@ -440,7 +426,7 @@ void PickerPanel::focusMoved(QWindow *focus)
         return;
     }
     // Qt may announce a loss late, for a panel hidden just before this showing: the server says where the keys are
-    if (own->isExposed() && holdsInputFocus(m_panel).value_or(false)) {
+    if (own->isExposed() && platform::WindowSystem::holdsKeys(own).value_or(false)) {
         return;
     }
     keysLost();
@@ -540,6 +526,7 @@ void PickerPanel::copyLink()
     }
     const PickerRequest request = *m_waiting;
     dismiss();
+    handKeysBack();
     hide(m_reduceMotion());
     held->road().closedWithoutOpening(request, Words::notOpenedCopied());
 }
@@ -551,9 +538,19 @@ void PickerPanel::cancel()
     }
     const PickerRequest request = *m_waiting;
     dismiss();
+    handKeysBack();
     hide(m_reduceMotion());
     if (const QPointer<BrantleModel> held = model) {
         held->road().closedWithoutOpening(request, Words::notOpenedClosed());
+    }
+}
+
+void PickerPanel::handKeysBack()
+{
+    QWidget *const before = m_before;
+    m_before = nullptr;
+    if (before != nullptr && before->isVisible() && isKey && isKey()) {
+        before->activateWindow();
     }
 }
 

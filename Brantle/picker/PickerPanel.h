@@ -187,6 +187,9 @@ private:
     void focusMoved(QWindow *focus);
     void takeKeysBack();
     void clickedElsewhere();
+    /// Gives the keys back to the program's window that had them before the panel took them, before the panel
+    /// goes: the desktop then moves them in one step, and the window that takes them is told active first.
+    void handKeysBack();
     PickerActions actions();
 
     std::function<bool()> m_reduceMotion;
@@ -200,6 +203,8 @@ private:
     // takes the keyboard back once a loss of it came with no click elsewhere
     QTimer *m_takeBack;
     std::optional<PickerRequest> m_waiting;
+    // the program's window that had the keys when the panel showed over it
+    QPointer<QWidget> m_before;
     std::int64_t m_leaving = 0;
     bool m_handedToken = false;
     // the show whose choice's program the panel keeps the keyboard for; 0: none

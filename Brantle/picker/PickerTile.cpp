@@ -128,7 +128,12 @@ void ChoiceTile::announceFocus()
     QAccessible::updateAccessibility(&stateEvent);
     // the bus carries the focused state of a state change only: the selected one needs its own event
     gantrix::AccessibleControl::changed(this, gantrix::AccessibleControl::Change::selected);
-    if (m_focused && isActiveWindow()) {
+    tellFocus();
+}
+
+void ChoiceTile::tellFocus()
+{
+    if (m_focused && isActiveWindow() && QAccessible::isActive()) {
         QAccessibleEvent focusEvent(this, QAccessible::Focus);
         QAccessible::updateAccessibility(&focusEvent);
     }
@@ -164,8 +169,9 @@ bool ChoiceTile::event(QEvent *event)
         update();
     }
     if (event->type() == QEvent::WindowActivate && m_focused) {
-        // after the panel itself is announced as focused, which happens once every widget heard of the activation
-        QMetaObject::invokeMethod(this, &ChoiceTile::announceFocus, Qt::QueuedConnection);
+        // after the window's activation is told, which happens once every widget heard of it; its states are as
+        // they were: only the focus moves here
+        QMetaObject::invokeMethod(this, &ChoiceTile::tellFocus, Qt::QueuedConnection);
     }
     return QAbstractButton::event(event);
 }

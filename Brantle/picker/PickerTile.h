@@ -78,6 +78,8 @@ private:
     void paintTile(QPainter &painter) const;
     /// Tells assistive technology the highlight changed, and moves its focus here when the tile has the highlight.
     void announceFocus();
+    /// Tells the focus of a highlighted tile in the active window.
+    void tellFocus();
 
     Browsers::Choice m_choice;
     std::optional<int> m_number;

@@ -45,6 +45,8 @@ ExtrasTab::ExtrasTab(BrantleModel &model, QWidget *parent)
     auto *byHand = new gantrix::SettingsCard(qs(Words::sendLinksHeader()));
     byHand->addRow(new gantrix::SettingsRow(qs(Words::shareMenu()), qs(Words::shareMenuDetail(app))));
     m_export = new gantrix::PillButton(qs(Words::showInFinder()), false, false);
+    // its row's title is beside it on screen only: the name says which folder it shows
+    m_export->setAccessibleName(qs(Words::showExtensionInFinder()));
     connect(m_export, &QAbstractButton::clicked, this, &ExtrasTab::exportBrowserExtension);
     byHand->addRow(
         new gantrix::SettingsRow(qs(Words::browserExtension()), qs(Words::browserExtensionDetail(app)), m_export));

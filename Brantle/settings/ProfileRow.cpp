@@ -75,8 +75,8 @@ void ProfileRow::refresh(Profile profile, const std::string &appName, bool live)
     m_switch->setChecked(!m_profile.hidden);
     gantrix::nameAccessible(m_switch, qs(Words::showInPickerOf(Words::profileOf(m_profile.name, appName))));
     if (m_remove != nullptr) {
-        // every typed profile has one: its name says which profile goes
-        gantrix::nameAccessible(m_remove, qs(Words::removeProfileOf(m_profile.name)));
+        // every typed profile has one: its name says which browser's profile goes, as its switch does
+        gantrix::nameAccessible(m_remove, qs(Words::removeProfileOf(Words::profileOf(m_profile.name, appName))));
     }
     setEnabled(live);
     // dimmed through the kit's motion drawing, which also draws it inside a fading tab

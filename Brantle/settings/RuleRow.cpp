@@ -21,6 +21,7 @@
 #include "GantrixUI/controls/UndoLine.h"
 #include "GantrixUI/foundation/Announce.h"
 #include "GantrixUI/foundation/InkLabel.h"
+#include "GantrixUI/foundation/MenuKeys.h"
 #include "GantrixUI/foundation/Tokens.h"
 #include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/glass/WindowPieces.h"
@@ -334,6 +335,9 @@ void RuleRow::contextMenuEvent(QContextMenuEvent *event)
     QMenu *menu = makeMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        gantrix::firstItemTakesKeys(menu);
+    }
     event->accept();
 }
 

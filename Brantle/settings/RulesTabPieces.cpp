@@ -14,6 +14,8 @@ namespace brantle
 Hairline::Hairline()
 {
     setFixedHeight(1);
+    // a line for the eye between rows: a screen reader's review would stop at it as an empty element
+    gantrix::AccessibleMark::hide(this);
 }
 
 void Hairline::paintEvent(QPaintEvent *)

@@ -1,6 +1,7 @@
 // What assistive technology reads of the application's windows and what its actions do: names, roles, values,
 // states and the keyboard's order, read through Qt's accessibility interfaces as the desktop's bridge reads them.
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,10 +11,12 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDateTime>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QPointer>
 #include <QScrollArea>
 #include <QTest>
@@ -47,6 +50,7 @@
 #include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/glass/GlassWindow.h"
 #include "testsupport/QtApplication.h"
+#include "testsupport/WaitUntil.h"
 
 using namespace brantle;
 using brantle::settingstest::SettingsDesktop;
@@ -389,6 +393,90 @@ TEST_F(PanelAccess, RowsOfOneSiteMinuteAndOutcomeReadApart)
         EXPECT_EQ(names.back().rfind("same.example, ", 0), 0U) << names.back();
     }
     EXPECT_NE(names.front(), names.back());
+}
+
+TEST_F(PanelAccess, RowsThatWouldReadAlikeSayWhatDiffers)
+{
+    // links of one site in one second, all to the fallback: their names add the link past the site, or the row's
+    // place where the links are alike too; a row with no twin reads as before
+    struct Case {
+        const char *what;
+        std::vector<const char *> links;
+        /// What each row's name ends with; empty for a row that reads as it would alone.
+        std::vector<std::string> endings;
+    };
+    const Case cases[] = {
+        {"paths",
+            {"https://same.example/a/1", "https://same.example/a/2", "https://same.example/"},
+            {", /a/1", ", /a/2", ", /"}},
+        {"one link twice",
+            {"https://same.example/a", "https://same.example/a", "https://other.example/a"},
+            {", link 1 of 3", ", link 2 of 3", ""}},
+    };
+    const QDateTime at(QDate(2026, 3, 14), QTime(19, 23, 56));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        LinkHistory history;
+        for (const char *link : c.links) {
+            history.entries.push_back(fromMail(gantrix::Date(std::chrono::milliseconds(at.toMSecsSinceEpoch())), link));
+        }
+        model->setHistory(std::move(history));
+        std::vector<std::string> names;
+        for (HistoryRow *row : panel->rows()) {
+            names.push_back(QAccessible::queryAccessibleInterface(row)->text(QAccessible::Name).toStdString());
+        }
+        ASSERT_EQ(names.size(), c.endings.size());
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const std::string &ending = c.endings[i];
+            if (ending.empty()) {
+                // no twin: nothing added
+                EXPECT_EQ(names[i].find(", link "), std::string::npos) << names[i];
+                EXPECT_NE(names[i].substr(names[i].size() - 4), ", /a") << names[i];
+                continue;
+            }
+            EXPECT_TRUE(names[i].size() >= ending.size()
+                && names[i].compare(names[i].size() - ending.size(), ending.size(), ending) == 0)
+                << names[i] << " should end with " << ending;
+        }
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end()) << names.front();
+    }
+}
+
+TEST_F(PanelAccess, AMenuOpenedByKeysHasTheKeysOnItsFirstItem)
+{
+    // the Menu key (a context-menu request from the keyboard) and Shift+F10 alike
+    struct Case {
+        const char *how;
+        std::function<void(HistoryRow *)> open;
+    };
+    const Case cases[] = {
+        {"Menu key",
+            [](HistoryRow *row) {
+                QContextMenuEvent event(QContextMenuEvent::Keyboard, row->rect().center(), row->mapToGlobal(QPoint()));
+                QCoreApplication::sendEvent(row, &event);
+            }},
+        {"Shift+F10",
+            [](HistoryRow *row) {
+                QTest::keyClick(row, Qt::Key_F10, Qt::ShiftModifier);
+            }},
+    };
+    panel->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel.get()));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        HistoryRow *row = panel->rows().front();
+        row->setFocus(Qt::TabFocusReason);
+        c.open(row);
+        QPointer<QMenu> menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr) << "no menu opened";
+        ASSERT_FALSE(menu->actions().isEmpty());
+        EXPECT_EQ(menu->activeAction(), menu->actions().front());
+        menu->close();
+        EXPECT_TRUE(testsupport::waitUntil([&menu] {
+            return menu == nullptr;
+        })) << "the menu was never deleted";
+    }
 }
 
 TEST(Accessibility, ChoiceCardsAndKeyChipsChooseOnTheirToggle)

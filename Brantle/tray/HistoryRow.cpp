@@ -1,6 +1,7 @@
 // HistoryRow: one recent link in the tray panel, its why line, and asking again, copying or making a rule.
 #include "Brantle/tray/HistoryRow.h"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -20,11 +21,13 @@
 #include "BrantleCore/HostPattern.h"
 #include "BrantleCore/LinkKind.h"
 #include "BrantleCore/Words.h"
+#include "BrantleCore/WordsSettings.h"
 #include "GantrixKit/Formatting.h"
 #include "GantrixUI/foundation/ControlAccess.h"
 #include "GantrixUI/foundation/InkLabel.h"
 #include "GantrixUI/foundation/KeyPolicy.h"
 #include "GantrixUI/foundation/Look.h"
+#include "GantrixUI/foundation/MenuKeys.h"
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "Platform/QtText.h"
 
@@ -37,6 +40,18 @@ namespace
 constexpr int iconSide = 22;
 
 using platform::qs;
+
+/// The link past its scheme and site ("/a/1?x"), "/" when nothing follows the site; the text itself when it is no
+/// link with a site.
+std::string pastSite(const std::string &link)
+{
+    const std::size_t start = link.find("://");
+    if (start == std::string::npos) {
+        return link;
+    }
+    const std::size_t rest = link.find_first_of("/?#", start + 3);
+    return rest == std::string::npos ? std::string("/") : link.substr(rest);
+}
 
 /// The time's label: its digits take cells of one width, so the times of the rows line up.
 gantrix::InkLabel *makeTimeLabel()
@@ -204,9 +219,48 @@ void HistoryRow::refresh()
     const auto *open = std::get_if<Destination::Open>(&m_entry.decision.destination.value);
     const QIcon icon = open ? m_model->catalog().icon(open->target.app) : AppCatalog::placeholderIcon();
     m_icon->setPixmap(icon.pixmap(QSize(iconSide, iconSide), devicePixelRatioF()));
-    // the row reads as one element: site, time and why
-    gantrix::nameAccessible(this,
-        m_title->text() + QStringLiteral(", ") + spokenTime(m_entry.at) + QStringLiteral(", ") + m_why->text());
+    // the row reads as one element: site, time and why (a list names rows that read alike apart: `nameApart`)
+    m_spoken = m_title->text() + QStringLiteral(", ") + spokenTime(m_entry.at) + QStringLiteral(", ") + m_why->text();
+    if (!accessibleName().startsWith(m_spoken)) {
+        gantrix::nameAccessible(this, m_spoken);
+    }
+}
+
+std::vector<std::string> HistoryRow::namesApart(const std::vector<std::pair<std::string, std::string>> &rows)
+{
+    // whether another row reads as `spoken` too, with the same link past its site when `rest` is given
+    const auto alike = [&rows](const std::string &spoken, const std::optional<std::string> &rest) {
+        return std::count_if(rows.begin(), rows.end(), [&](const auto &row) {
+            return row.first == spoken && (!rest || pastSite(row.second) == *rest);
+        }) > 1;
+    };
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto &[spoken, link] = rows[i];
+        std::string name = spoken;
+        if (alike(spoken, std::nullopt)) {
+            // what tells them apart: the link past its site, else the row's place in the list
+            const std::string rest = pastSite(link);
+            name += ", "
+                + (alike(spoken, rest)
+                        ? Words::historyRowPlace(static_cast<long long>(i) + 1, static_cast<long long>(rows.size()))
+                        : rest);
+        }
+        names.push_back(std::move(name));
+    }
+    return names;
+}
+
+void HistoryRow::nameApart(const std::vector<HistoryRow *> &rows)
+{
+    std::vector<std::pair<std::string, std::string>> spoken;
+    for (const HistoryRow *row : rows) {
+        spoken.emplace_back(row->m_spoken.toStdString(), row->m_entry.link);
+    }
+    const std::vector<std::string> names = namesApart(spoken);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        gantrix::nameAccessible(rows[i], qs(names[i]));
+    }
 }
 
 void HistoryRow::closePanel() const
@@ -321,6 +375,9 @@ void HistoryRow::contextMenuEvent(QContextMenuEvent *event)
     QMenu *menu = makeMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        gantrix::firstItemTakesKeys(menu);
+    }
     event->accept();
 }
 

@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <QPointer>
 #include <QWidget>
@@ -51,6 +53,12 @@ public:
     /// The picker's request for asking again: the link from where it came, no keys held, the choices for it; none
     /// when the text is no link.
     static std::optional<PickerRequest> askRequest(const LinkHistory::Entry &entry, const BrantleModel &model);
+
+    /// The names of a list's rows, in its order, from each row's spoken text (site, time, why) and link: rows that
+    /// would read alike add the link past its site, and those whose links read alike too their place in the list.
+    static std::vector<std::string> namesApart(const std::vector<std::pair<std::string, std::string>> &rows);
+    /// Names the rows of one list, in its order, as `namesApart` says.
+    static void nameApart(const std::vector<HistoryRow *> &rows);
 
     const LinkHistory::Entry &entry() const { return m_entry; }
     /// Takes a newer copy of the entry (the same id) and reads the names and rules afresh.
@@ -99,6 +107,8 @@ private:
     QLabel *m_title;
     QLabel *m_time;
     QLabel *m_why;
+    /// Site, time and why, as one line.
+    QString m_spoken;
 };
 
 } // namespace brantle

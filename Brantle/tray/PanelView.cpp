@@ -263,6 +263,7 @@ void PanelView::refreshHistory(bool allRows)
     }
     m_rowById = std::move(kept);
     orderTabStops();
+    HistoryRow::nameApart(this->rows());
     // hidden, the list is fitted when the panel is next measured: measuring text loads the fonts, which a router
     // taking links with its panel closed never needs
     m_listFitted = false;

@@ -2,6 +2,7 @@
 // whose press does what its click does.
 #include "BrantleWidget/WidgetAccess.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -114,5 +115,30 @@ TEST(WidgetAccess, TheElementWithTheFocusReadsFocused)
         QAccessibleInterface *button = face->childCount() > 2 ? face->child(2) : nullptr;
         EXPECT_EQ(button != nullptr && button->state().focused, c.buttonFocused);
         EXPECT_FALSE(QAccessible::queryAccessibleInterface(&view)->state().focused);
+    }
+}
+
+TEST(WidgetAccess, AWindowTellsOnlyTheActivationsTheDesktopMade)
+{
+    // the toolkit hears the window activated as another program takes the keys, and left before it was activated
+    struct Case {
+        const char *what;
+        bool activated;
+        std::optional<bool> holdsKeys;
+        bool toldActive;
+        bool told;
+    };
+    const Case cases[] = {
+        {"activated, the keys in it", true, true, false, true},
+        {"activated, the keys elsewhere", true, false, false, false},
+        {"activated where nobody can ask", true, std::nullopt, false, true},
+        {"activated again, the keys never left", true, true, true, false},
+        {"left, told active", false, false, true, true},
+        {"left, never told active", false, false, false, false},
+        {"left, the keys still in it", false, true, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(WidgetAccess::desktopMade(c.activated, c.holdsKeys, c.toldActive), c.told);
     }
 }

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -116,6 +117,15 @@ private:
         if (verdict.foreign) {
             event.accept();
             return true;
+        }
+        // Shift+F10 opens the focused widget's menu, as the Menu key does on every Linux desktop
+        if (first && verdict.fresh && event.key() == Qt::Key_F10 && event.modifiers() == Qt::ShiftModifier) {
+            const QPoint middle = widget->rect().center();
+            QContextMenuEvent menu(QContextMenuEvent::Keyboard, middle, widget->mapToGlobal(middle), event.modifiers());
+            if (QCoreApplication::sendEvent(widget, &menu) && menu.isAccepted()) {
+                event.accept();
+                return true;
+            }
         }
         const bool returnKey = isReturnKey(event);
         const bool pressKey = returnKey || event.key() == Qt::Key_Space || event.key() == Qt::Key_Select;

@@ -143,6 +143,39 @@ TEST_F(AccessibleColdStartX11, TheFirstPickerOfAColdStartIsToldOnceTheBridgeIsUp
     EXPECT_EQ(m_heard->of("window:activate", "Brantle Picker").size(), 1U) << m_heard->dump();
 }
 
+TEST_F(AccessibleColdStartX11, TheFirstPickerTellsOneFocusOnItsTileAfterItsWindow)
+{
+    // what the bridge missed and the window's own activation both know of the highlighted tile: it is told once,
+    // and nothing of the tile comes before its window is
+    ASSERT_EQ(brantle({QStringLiteral("https://cold3.example.org/x")}).first, 0);
+    ASSERT_TRUE(heardFrom("focus:", "push button", 0, std::chrono::seconds(60))) << m_heard->dump();
+    // the way out; every event of the picker is in once it is gone
+    ASSERT_TRUE(escapePicker());
+    ASSERT_TRUE(waitUntil([this] {
+        const std::vector<AccessibleEvent> gone = m_heard->of("object:state-changed:showing", "Brantle Picker");
+        return std::any_of(gone.begin(), gone.end(), [](const AccessibleEvent &event) {
+            return event.detail == 0;
+        });
+    })) << m_heard->dump();
+    for (const testsupport::HeardEvents *heard : {static_cast<const testsupport::HeardEvents *>(&*m_events),
+             static_cast<const testsupport::HeardEvents *>(&*m_heard)}) {
+        std::size_t focus = 0;
+        std::string early;
+        bool activated = false;
+        for (const AccessibleEvent &event : heard->seen()) {
+            activated = activated || (event.type == "window:activate" && event.name == "Brantle Picker");
+            const bool ofTile = event.role == "push button"
+                && (event.type == "focus:" || event.type.rfind("object:state-changed:selected", 0) == 0
+                    || event.type.rfind("object:state-changed:focused", 0) == 0);
+            early += ofTile && !activated ? event.describe() + "\n" : "";
+            focus += event.type == "focus:" && event.role == "push button" ? 1 : 0;
+        }
+        EXPECT_TRUE(activated) << heard->dump();
+        EXPECT_EQ(early, "") << heard->dump();
+        EXPECT_EQ(focus, 1U) << heard->dump();
+    }
+}
+
 TEST_F(AccessibleColdStartX11, APickerShownBeforeTheBridgeWasUpIsHeardWithItsNextNames)
 {
     // the first picker shows before the bridge is up; the reader reads its names once it is, and keeps them
@@ -201,6 +234,21 @@ TEST_F(AccessibleChangesX11, APickerOverSettingsIsActivatedBeforeSettingsIsLeft)
         return activations(*m_heard).size() >= 2;
     }));
     EXPECT_EQ(activations(*m_heard), expected) << m_heard->dump();
+
+    // closing, as opening: the window that takes the keys back is told active before the picker is left
+    m_events->clear();
+    m_heard->clear();
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    ASSERT_TRUE(waitUntil([this] {
+        return activations(*m_events).size() >= 2 && activations(*m_heard).size() >= 2;
+    })) << m_events->dump();
+    readUntil([](const std::vector<AccessibleNode> &) {
+        return true;
+    });
+    AccessibleReader::flush();
+    const std::vector<std::string> back{"activate Settings", "deactivate Brantle Picker"};
+    EXPECT_EQ(activations(*m_events), back) << m_events->dump();
+    EXPECT_EQ(activations(*m_heard), back) << m_heard->dump();
 }
 
 TEST_F(AccessibleChangesX11, ChipsAndMenuChipsTellTheirChanges)
@@ -463,7 +511,7 @@ TEST_F(AccessibleChangesX11, SheetsAndRecordingLeaveTheFocusWhereTheUserWas)
     EXPECT_TRUE(AccessibleReader::find(nodes, "push button", title)->has("focused")) << AccessibleReader::dump(nodes);
     EXPECT_EQ(afterTextChanges(field.value, title), "Ctrl+Alt+K") << m_events->dump();
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Tab")}));
-    EXPECT_TRUE(heard("focus:", "Show in Folder", 0)) << m_events->dump();
+    EXPECT_TRUE(heard("focus:", "Show the browser extension's folder", 0)) << m_events->dump();
     EXPECT_TRUE(m_events->of("focus:", "General").empty()) << m_events->dump();
 }
 
@@ -472,11 +520,7 @@ TEST_F(AccessibleChangesX11, TheWidgetTellsItsStateAndTakesTheKeys)
     ASSERT_TRUE(waitUntil([this] {
         return std::filesystem::exists(widgetFile());
     }));
-    const std::filesystem::path widget =
-        std::filesystem::path(m_program).parent_path().parent_path() / "BrantleWidget/brantle-widget";
-    m_widget.setProcessEnvironment(m_environment);
-    m_widget.start(QString::fromStdString(widget.string()), {QStringLiteral("--family"), QStringLiteral("medium")});
-    ASSERT_TRUE(m_widget.waitForStarted());
+    ASSERT_TRUE(startWidget(QStringLiteral("medium")));
     std::vector<AccessibleNode> nodes = readUntilThere("push button", "Pause", "brantle-widget");
     const auto face = AccessibleReader::find(nodes, "panel", "Brantle");
     ASSERT_TRUE(face) << AccessibleReader::dump(nodes);
@@ -515,6 +559,43 @@ TEST_F(AccessibleChangesX11, TheWidgetTellsItsStateAndTakesTheKeys)
     ASSERT_TRUE(AccessibleReader::find(nodes, "push button", "Resume")->act("Press"));
     nodes = readUntilThere("push button", "Pause", "brantle-widget");
     EXPECT_TRUE(AccessibleReader::find(nodes, "label", "On")) << AccessibleReader::dump(nodes);
+}
+
+TEST_F(AccessibleChangesX11, TheWidgetTellsOnlyTheActivationsTheDesktopMade)
+{
+    ASSERT_TRUE(waitUntil([this] {
+        return std::filesystem::exists(widgetFile());
+    }));
+    ASSERT_TRUE(startWidget(QStringLiteral("small")));
+    std::vector<AccessibleNode> nodes = readUntilThere("panel", "Brantle", "brantle-widget");
+    ASSERT_TRUE(AccessibleReader::find(nodes, "panel", "Brantle")) << AccessibleReader::dump(nodes);
+    const auto widgetActivations = [this](const testsupport::HeardEvents &events) {
+        std::vector<std::string> told;
+        for (const std::string &each : activations(events)) {
+            if (each.substr(each.find(' ') + 1) == "Brantle") {
+                told.push_back(each);
+            }
+        }
+        return told;
+    };
+
+    // the desktop gives the widget the keys
+    ASSERT_TRUE(focusWindow(QStringLiteral("Brantle")));
+    ASSERT_TRUE(heard("focus:", "Brantle", 0)) << m_events->dump();
+    readUntil(
+        [](const std::vector<AccessibleNode> &) {
+            return true;
+        },
+        "brantle-widget");
+    AccessibleReader::flush();
+    // told as the desktop made them: activated, then left, never left first nor activated twice
+    const std::vector<std::string> told = widgetActivations(*m_events);
+    ASSERT_FALSE(told.empty()) << m_events->dump();
+    std::string wrong;
+    for (std::size_t i = 0; i < told.size(); ++i) {
+        wrong += told[i] != (i % 2 == 0 ? "activate Brantle" : "deactivate Brantle") ? told[i] + "\n" : "";
+    }
+    EXPECT_EQ(wrong, "") << m_events->dump();
 }
 
 TEST_F(AccessibleFirstRunX11, StepsArePlacedAndSpokenAndProfilesLeadToTheBrowsersChip)

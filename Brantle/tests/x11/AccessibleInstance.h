@@ -9,7 +9,9 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -132,6 +134,21 @@ inline std::string unnamedStops(const std::vector<AccessibleNode> &nodes)
     std::string found;
     for (const AccessibleNode &node : nodes) {
         if (node.depth > 1 && node.has("focusable") && node.name.empty()) {
+            found += node.describe() + "\n";
+        }
+    }
+    return found;
+}
+
+// The elements a user can reach by keyboard that read as another one does (role and name): a screen reader could
+// not tell them apart.
+inline std::string sameReadingStops(const std::vector<AccessibleNode> &nodes)
+{
+    std::string found;
+    std::set<std::pair<std::string, std::string>> read;
+    for (const AccessibleNode &node : nodes) {
+        if (node.depth > 1 && node.has("focusable") && !node.name.empty()
+            && !read.emplace(node.role, node.name).second) {
             found += node.describe() + "\n";
         }
     }
@@ -266,6 +283,32 @@ protected:
         ASSERT_TRUE(heard("focus:", name, 0)) << m_events->dump();
         m_events->clear();
         ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("space")}));
+    }
+
+    // Presses Escape on the picker and waits until it is gone and every event it sent before is in (an answer of the
+    // program comes after them); false when it never goes.
+    bool escapePicker()
+    {
+        if (!xdotool({QStringLiteral("key"), QStringLiteral("Escape")}) || !waitUntil([this] {
+                return !visibleWindow(QStringLiteral("Brantle Picker"));
+            })) {
+            return false;
+        }
+        readUntil([](const std::vector<AccessibleNode> &) {
+            return true;
+        });
+        AccessibleReader::flush();
+        return true;
+    }
+
+    // Starts the widget of `family` ("small", "medium") in the test's session; false when it does not start.
+    bool startWidget(const QString &family)
+    {
+        const std::filesystem::path widget =
+            std::filesystem::path(m_program).parent_path().parent_path() / "BrantleWidget/brantle-widget";
+        m_widget.setProcessEnvironment(m_environment);
+        m_widget.start(QString::fromStdString(widget.string()), {QStringLiteral("--family"), family});
+        return m_widget.waitForStarted();
     }
 
     // The windows' activations heard so far, in order: "activate <window>" or "deactivate <window>".

@@ -58,6 +58,17 @@ protected:
     }
 };
 
+// The same, with a profile typed under Chrome by the name of one of Firefox's.
+class AccessibleTwinsX11 : public AccessibleRowsX11
+{
+protected:
+    void adjust(brantle::BrantleSettings &settings) const override
+    {
+        AccessibleRowsX11::adjust(settings);
+        settings.browsers.profiles["com.google.Chrome"] = {brantle::Profile{"work", "Work", false, false}};
+    }
+};
+
 // The picker opened again and again with no other window of the program, from its first showing on: the highlighted
 // tile is the one focus, and what it opens is said once each time, in its own words to a screen reader that keeps
 // the names it has read, as is its remember box.
@@ -75,16 +86,16 @@ TEST_F(AccessibleChangesX11, ThePickerFrameIsNeverFocusedAndItsSubjectIsSaidOnce
             return !focus.empty() && focus.back().role == "push button";
         })) << m_events->dump();
         // the way out, and the events of the picker before it, all heard once it is gone
-        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
-        ASSERT_TRUE(waitUntil([this] {
-            return !visibleWindow(QStringLiteral("Brantle Picker"));
-        }));
-        // an answer of the program comes after every event it sent before
-        readUntil([](const std::vector<AccessibleNode> &) {
-            return true;
-        });
-        AccessibleReader::flush();
+        ASSERT_TRUE(escapePicker());
         EXPECT_TRUE(m_events->of("focus:", "Brantle Picker").empty()) << m_events->dump();
+        // the key help is one element: its pieces, never in the tree, send nothing as it shows and hides
+        std::string pieces;
+        for (const AccessibleEvent &event : m_events->seen()) {
+            for (const char *piece : {"1", "to", "9", "or a letter", "Return", "open", "Shift", "private", "esc"}) {
+                pieces += event.name == piece ? event.describe() + "\n" : "";
+            }
+        }
+        EXPECT_EQ(pieces, "") << m_events->dump();
         const std::vector<AccessibleEvent> said = m_events->of("object:state-changed:showing", "Opening " + host);
         EXPECT_EQ(std::count_if(said.begin(),
                       said.end(),
@@ -123,8 +134,8 @@ TEST_F(AccessibleRowsX11, RowButtonsNameTheirRowAndHandTheKeysOnWhenTheirRowGoes
         std::string to;
     };
     const Case cases[] = {
-        {"Browsers", "Remove profile Work", "Return", "Remove profile Home"},
-        {"Browsers", "Remove profile Home", "space", "Add a Firefox profile"},
+        {"Browsers", "Remove profile Firefox, Work", "Return", "Remove profile Firefox, Home"},
+        {"Browsers", "Remove profile Firefox, Home", "space", "Add a Firefox profile"},
         // in the rule's sheet too Return presses the focused button, and Save only where the keys are on none
         {"Rule 1", "Delete Firefox", "space", "Delete Chrome"},
         {"Rule 1", "Delete Chrome", "Return", "Any app"},
@@ -178,10 +189,32 @@ TEST_F(AccessibleRowsX11, RowButtonsNameTheirRowAndHandTheKeysOnWhenTheirRowGoes
     EXPECT_TRUE(expanded(false)(readUntil(expanded(false))));
 }
 
+TEST_F(AccessibleTwinsX11, NoTwoStopsOfATabReadAlikeAndNoFillerIsAnElement)
+{
+    // a row's buttons name their browser as its switch does; a button beside a row's title says what it acts on;
+    // the lines drawn between rules are nothing a review stops at
+    struct Case {
+        const char *tab;
+        const char *name;
+    };
+    const Case cases[] = {
+        {"Browsers", "Remove profile Chrome, Work"},
+        {"Extras", "Show the browser extension's folder"},
+        {"Rules", "Edit rule 3"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tab);
+        const std::vector<AccessibleNode> nodes = settingsTab(c.tab, "push button", c.name);
+        ASSERT_TRUE(AccessibleReader::find(nodes, "push button", c.name)) << AccessibleReader::dump(nodes);
+        EXPECT_EQ(testsupport::sameReadingStops(nodes), "") << AccessibleReader::dump(nodes);
+        EXPECT_EQ(testsupport::emptyElements(nodes), "") << AccessibleReader::dump(nodes);
+    }
+}
+
 TEST_F(AccessibleRowsX11, SymbolsSayNothingAndMenuButtonsTellTheirListOpeningAndClosingOnce)
 {
     // the symbols beside a profile's switch are decoration: nothing a screen reader stops at
-    std::vector<AccessibleNode> nodes = settingsTab("Browsers", "push button", "Remove profile Work");
+    std::vector<AccessibleNode> nodes = settingsTab("Browsers", "push button", "Remove profile Firefox, Work");
     EXPECT_EQ(testsupport::emptyElements(nodes), "") << AccessibleReader::dump(nodes);
 
     // each menu button of the rule's sheet, opened by Space and closed by Escape: expanded once, then collapsed once,
