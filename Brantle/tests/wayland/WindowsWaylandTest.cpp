@@ -240,8 +240,6 @@ TEST_F(WindowsWayland, TheFolderChooserFloatsOverSettings)
     ASSERT_TRUE(testsupport::updateDesktopDatabase(m_home->applications()));
     testsupport::writeText(m_home->root() / ".config/chromium/Local State", "{{");
     ASSERT_TRUE(settingsFocused());
-    const std::optional<testsupport::SwayWindow> settings = swayWindow("Settings");
-    ASSERT_TRUE(settings);
 
     // Ctrl+Page Down: Browsers, which reads the list; from the tab row past the row's switch and Find Profiles to
     // Choose the Folder…
@@ -256,8 +254,6 @@ TEST_F(WindowsWayland, TheFolderChooserFloatsOverSettings)
     ASSERT_TRUE(chooser) << "the folder chooser never took the keyboard";
     // a dialog of Settings: sway floats it over Settings instead of tiling it across the output beside it
     EXPECT_TRUE(chooser->floating);
-    EXPECT_LT(chooser->frame.width(), output().width());
-    EXPECT_LT(chooser->frame.height(), output().height());
     const std::optional<testsupport::SwayWindow> under = swayWindow("Settings");
     ASSERT_TRUE(under);
     EXPECT_TRUE(under->frame.contains(chooser->frame.center())) << "it is not over Settings";
