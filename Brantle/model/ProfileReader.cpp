@@ -245,7 +245,7 @@ ProfileReader::readProfiles(const std::string &id, const KnownBrowser &browser, 
     return ProfileRead{ProfileRead::Kind::found, *listFolder};
 }
 
-void ProfileReader::refreshProfiles(const std::string &id, bool askOnRefusal)
+void ProfileReader::refreshProfiles(const std::string &id, bool askOnRefusal, QWidget *window)
 {
     const auto row = readableBrowser(id);
     if (!row) {
@@ -267,7 +267,7 @@ void ProfileReader::refreshProfiles(const std::string &id, bool askOnRefusal)
         break;
     case ProfileRead::Kind::refused:
         if (askOnRefusal) {
-            chooseProfileFolder(id);
+            chooseProfileFolder(id, window);
             break;
         }
         // a reading nobody clicked for never opens a dialog: the problem line offers the folder instead
@@ -319,7 +319,7 @@ std::optional<fs::path> ProfileReader::grantedFolder(const std::string &id)
     return folder;
 }
 
-void ProfileReader::chooseProfileFolder(const std::string &id)
+void ProfileReader::chooseProfileFolder(const std::string &id, QWidget *window)
 {
     const auto row = readableBrowser(id);
     if (!row) {
@@ -335,6 +335,7 @@ void ProfileReader::chooseProfileFolder(const std::string &id)
     ask.message = Words::chooseFolderMessage(name, productName());
     ask.prompt = Words::choose();
     ask.canCreateFolders = false;
+    ask.window = window;
     const std::vector<fs::path> chosen = m_system.mac.openPanel ? m_system.mac.openPanel(ask) : std::vector<fs::path>{};
     if (chosen.empty()) {
         if (!m_model.settings().browsers.folders.contains(id)) {

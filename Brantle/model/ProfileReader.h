@@ -9,6 +9,8 @@
 
 #include "BrantleCore/BrantleSettings.h"
 
+class QWidget;
+
 namespace brantle
 {
 
@@ -47,13 +49,14 @@ public:
     ProfileReader &operator=(const ProfileReader &) = delete;
 
     /// Reads a browser's profile list into the settings, or records why it could not; a refused reading asks for
-    /// the folder only when `askOnRefusal` (a user's click), else it becomes the browser's problem.
-    void refreshProfiles(const std::string &id, bool askOnRefusal = true);
+    /// the folder only when `askOnRefusal` (a user's click, in `window`), else it becomes the browser's problem.
+    void refreshProfiles(const std::string &id, bool askOnRefusal = true, QWidget *window = nullptr);
     /// Reads the profile lists of the installed browsers whose profiles can be found, as the Browsers tab does,
     /// the first time it is called in a run; later calls do nothing.
     void readInstalledOnce();
-    /// Asks the user for a browser's data folder and reads the list there.
-    void chooseProfileFolder(const std::string &id);
+    /// Asks the user for a browser's data folder, in a dialog of `window` (none: a window of its own), and reads the
+    /// list there.
+    void chooseProfileFolder(const std::string &id, QWidget *window = nullptr);
     /// The profile typed by hand for browser `id` as it would be stored: none when the id is empty after trimming
     /// or names a folder outside the browser's own folders.
     static std::optional<Profile> typedProfile(const std::string &id, std::string_view folder, std::string_view name);

@@ -109,7 +109,7 @@ BrowserRow::BrowserRow(BrantleModel &model, AppInfo app, std::function<void()> a
     auto *buttons = new QWidget;
     auto *buttonLine = indentedLine(buttons);
     m_find = pill(Words::findProfiles(), [this] {
-        m_model.profiles().refreshProfiles(m_app.id);
+        m_model.profiles().refreshProfiles(m_app.id, true, window());
     });
     m_add = pill(Words::addProfile(), add);
     m_showAll = pill(Words::showAll(), [this] {
@@ -138,7 +138,7 @@ BrowserRow::BrowserRow(BrantleModel &model, AppInfo app, std::function<void()> a
     auto *problemButtons = new QHBoxLayout;
     problemButtons->setSpacing(8);
     m_chooseFolder = pill(Words::chooseFolder(), [this] {
-        m_model.profiles().chooseProfileFolder(m_app.id);
+        m_model.profiles().chooseProfileFolder(m_app.id, window());
     });
     m_problemAdd = pill(Words::addProfile(), std::move(add));
     problemButtons->addWidget(m_chooseFolder);

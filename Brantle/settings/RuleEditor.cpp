@@ -577,6 +577,7 @@ void RuleEditor::chooseScript()
     ask.multiple = false;
     ask.message = Words::chooseScriptMessage();
     ask.canCreateFolders = false;
+    ask.window = window();
     const std::vector<std::filesystem::path> chosen = m_model->desktop().mac.openPanel(ask);
     if (chosen.empty()) {
         return;

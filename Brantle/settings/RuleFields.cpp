@@ -101,6 +101,7 @@ void SourcesField::chooseApp()
     ask.multiple = false;
     ask.start = std::filesystem::path("/usr/share/applications");
     ask.canCreateFolders = false;
+    ask.window = window();
     const std::vector<std::filesystem::path> chosen = m_model->desktop().mac.openPanel(ask);
     if (chosen.empty()) {
         return;

@@ -278,3 +278,21 @@ TEST(BrowsersTab, ShowingListsTheAppsAgainAndReadsNoProfiles)
         EXPECT_TRUE(d.model.profileProblem().empty());
     }
 }
+
+TEST(BrowsersTab, TheFolderChooserIsADialogOfTheWindowThatAsks)
+{
+    Desktop d;
+    QWidget window;
+    auto *tab = new BrowsersTab(d.model, &window);
+    window.resize(700, 900);
+    window.show();
+    QApplication::processEvents();
+    BrowserRow &fox = *tab->row(firefox);
+    fox.findButton().click();
+    QApplication::processEvents();
+    ASSERT_TRUE(fox.chooseFolderButton().isVisibleTo(&window)) << "Firefox's problem line offers its folder";
+
+    fox.chooseFolderButton().click();
+    ASSERT_EQ(d.f.recorded->openPanels.size(), 1U);
+    EXPECT_EQ(d.f.recorded->openPanels.front().window, &window);
+}

@@ -412,6 +412,7 @@ TEST(RuleEditor, SaveCheckRefusesWhatCannotRun)
     EXPECT_FALSE(editor.saveButton()->isEnabled());
     editor.chooseScript();
     ASSERT_EQ(t.f.recorded->openPanels.size(), 1u);
+    EXPECT_EQ(t.f.recorded->openPanels.back().window, editor.window()) << "a dialog of the editor";
     EXPECT_FALSE(editor.saveButton()->isEnabled());
     const std::filesystem::path tidy = t.f.home() / "tidy.sh";
     std::ofstream(tidy) << "true\n";
@@ -499,8 +500,10 @@ TEST(RuleEditor, SourcesAndKeys)
         (std::vector<Source>{Source{Source::App{"org.mozilla.firefox"}}, Source{Source::Share{}}}));
     EXPECT_EQ(sources.menuButton()->text(), QString::fromStdString(Words::addSource()));
 
-    // choosing an app's desktop entry on disk; a cancelled panel changes nothing
+    // choosing an app's desktop entry on disk, in a dialog of the editor; a cancelled panel changes nothing
     sources.chooseApp();
+    ASSERT_FALSE(t.f.recorded->openPanels.empty());
+    EXPECT_EQ(t.f.recorded->openPanels.back().window, editor.window());
     EXPECT_EQ(editor.rule().sources.size(), 2u);
     t.f.recorded->panelAnswer = {t.f.applications() / "thunderbird.desktop"};
     sources.chooseApp();

@@ -27,6 +27,7 @@
 #include "GantrixUI/foundation/Symbol.h"
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/motion/Motion.h"
+#include "Platform/KeyPresses.h"
 #include "Platform/QtText.h"
 
 namespace gantrix
@@ -343,7 +344,13 @@ bool ShortcutField::handle(QObject *receiver, QEvent *event)
         return false;
     }
     case QEvent::KeyPress: {
-        const auto *key = static_cast<QKeyEvent *>(event);
+        auto *key = static_cast<QKeyEvent *>(event);
+        // a held key is one press: its repeats, and a key held since before recording began, record nothing. This
+        // filter comes before the kit's, so the press is judged here first.
+        platform::KeyPresses::see(widget, *key);
+        if (!KeyPolicy::isPress(*key)) {
+            return true;
+        }
         const std::optional<KeyPress> press = services().readKey ? services().readKey(*key) : std::nullopt;
         if (!press) {
             return true;

@@ -134,6 +134,11 @@ private:
                 event.accept();
                 return true;
             }
+            // Space with a modifier presses nothing, as Return with one does; Qt's buttons would take it
+            if (!returnKey && !plain(event)) {
+                event.accept();
+                return true;
+            }
             if (returnKey && pressable(widget)) {
                 if (plain(event) && widget->isEnabled()) {
                     static_cast<QAbstractButton *>(widget)->click();

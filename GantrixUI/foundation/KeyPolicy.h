@@ -10,7 +10,8 @@ class QWidget;
 ///   still reach text fields and lists but press no button and run no window shortcut, and a key held since before
 ///   the window showed, or pressed in another window, reaches nothing in it until it is released and pressed again;
 /// - Return (the keypad's Enter too) with no modifier presses the button with the keys (a button to a screen reader:
-///   no tick box, choice or combo box), else the window's default button; with any modifier it presses no button.
+///   no tick box, choice or combo box), else the window's default button; with any modifier it presses no button;
+/// - Space with any modifier presses no button either.
 namespace gantrix::KeyPolicy
 {
 

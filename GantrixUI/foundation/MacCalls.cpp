@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QStringList>
 
 #include "Platform/Workspace.h"
@@ -39,13 +41,18 @@ bool runInFront(QFileDialog &dialog)
 
 std::vector<std::filesystem::path> livePanel(const OpenAsk &ask)
 {
-    QFileDialog dialog;
-    configureOpenDialog(dialog, ask);
-    if (!runInFront(dialog)) {
+    // a dialog of the asking window, so the desktop keeps it over that window (a tiling one floats it there); that
+    // window may close while it asks and take the dialog along, so it is held weakly
+    const QPointer<QFileDialog> dialog = new QFileDialog(ask.window);
+    const auto done = qScopeGuard([&dialog] {
+        delete dialog.data();
+    });
+    configureOpenDialog(*dialog, ask);
+    if (!runInFront(*dialog) || dialog.isNull()) {
         return {};
     }
     std::vector<std::filesystem::path> chosen;
-    for (const QString &file : dialog.selectedFiles()) {
+    for (const QString &file : dialog->selectedFiles()) {
         chosen.emplace_back(file.toStdString());
     }
     return chosen;

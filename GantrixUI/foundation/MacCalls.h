@@ -13,6 +13,7 @@
 
 class QClipboard;
 class QFileDialog;
+class QWidget;
 
 namespace gantrix
 {
@@ -26,6 +27,7 @@ struct OpenAsk {
     std::optional<std::string> message;
     std::optional<std::string> prompt; ///< title of the confirming button
     bool canCreateFolders = false;
+    QWidget *window = nullptr; ///< the window that asks: the panel is its dialog, over it; none: a window of its own
 
     bool operator==(const OpenAsk &) const = default;
 };

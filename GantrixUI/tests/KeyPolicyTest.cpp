@@ -1,5 +1,5 @@
-// Tests of KeyPolicy: a held key presses once, Return presses the focused button else the window's default, and no
-// button takes a Return with a modifier.
+// Tests of KeyPolicy: a held key presses once (and records once in the shortcut recorder), Return presses the focused
+// button else the window's default, and no button takes a Return or a Space with a modifier.
 #include "GantrixUI/foundation/KeyPolicy.h"
 
 #include <functional>
@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include "GantrixUI/controls/MenuChip.h"
+#include "GantrixUI/controls/ShortcutField.h"
 #include "GantrixUI/controls/TickBox.h"
 #include "GantrixUI/controls/UndoLine.h"
 #include "GantrixUI/flow/FlowShell.h"
@@ -42,6 +43,9 @@ namespace
 const NativeKey returnKey{};
 const NativeKey keypadEnter{Qt::Key_Enter, Qt::KeypadModifier, 104};
 const NativeKey ctrlReturn{Qt::Key_Return, Qt::ControlModifier, 36};
+const NativeKey space{Qt::Key_Space, Qt::NoModifier, 65};
+const NativeKey ctrlSpace{Qt::Key_Space, Qt::ControlModifier, 65};
+const NativeKey shiftSpace{Qt::Key_Space, Qt::ShiftModifier, 65};
 
 // A list of rows, each with a delete button: a delete takes its row away and gives the keys to the same button of
 // the row that took its place, as a rule list does.
@@ -74,6 +78,45 @@ struct Scene {
     QWidget *focus = nullptr;
     std::function<int()> count;
 };
+
+// The shortcut recorder's services for as long as it lives, counting what its keys did: each recording begun, each
+// refusal (a beep) and each change.
+struct RecorderCount {
+    int count = 0;
+    ShortcutField::Services saved = ShortcutField::services();
+
+    RecorderCount()
+    {
+        ShortcutField::services().holdHotKeys = [this](const std::string &, bool on) {
+            count += on ? 1 : 0;
+        };
+        ShortcutField::services().beep = [this] {
+            ++count;
+        };
+    }
+    ~RecorderCount() { ShortcutField::services() = saved; }
+    RecorderCount(const RecorderCount &) = delete;
+    RecorderCount &operator=(const RecorderCount &) = delete;
+};
+
+// A window with the keys on a shortcut recorder that is not recording yet.
+Scene recorder()
+{
+    auto counted = std::make_shared<RecorderCount>();
+    auto window = std::make_unique<QWidget>();
+    auto *field = new ShortcutField(
+        "Hot key",
+        std::nullopt,
+        false,
+        [counted](std::optional<Shortcut>) {
+            ++counted->count;
+        },
+        false,
+        window.get());
+    return Scene{std::move(window), field, [counted] {
+                     return counted->count;
+                 }};
+}
 
 } // namespace
 
@@ -159,6 +202,9 @@ TEST(KeyPolicy, AHeldKeyPressesOnceAndAFreshPressAgain)
                 content.returnOpens = true;
                 return Scene{std::make_unique<PermissionStep>(content), nullptr, counting(count)};
             }},
+        // Space begins recording; its repeats would each be refused with a beep, and a fresh Space is
+        {"the shortcut recorder's Space", space, recorder},
+        {"the shortcut recorder's Return", returnKey, recorder},
     };
     for (const Case &c : cases) {
         for (const Repeats how : {Repeats::flagged, Repeats::pairs}) {
@@ -193,7 +239,7 @@ TEST(KeyPolicy, AKeyHeldWhenItsWindowShowsPressesNothingThereUntilPressedAgain)
     EXPECT_EQ(pressed, 1);
 }
 
-TEST(KeyPolicy, ReturnPressesTheFocusedButtonElseTheDefaultAndCtrlReturnNothing)
+TEST(KeyPolicy, ReturnPressesTheFocusedButtonElseTheDefaultAndAKeyWithAModifierNothing)
 {
     SeamTestSupport::ensureApplication();
     enum class Pressed {
@@ -210,6 +256,7 @@ TEST(KeyPolicy, ReturnPressesTheFocusedButtonElseTheDefaultAndCtrlReturnNothing)
         PillButton *pill = nullptr;
         RowIconButton *row = nullptr;
         TickBox *tick = nullptr;
+        GlowSwitch *toggle = nullptr;
         MenuChip *chip = nullptr;
         QLineEdit *field = nullptr;
         int choice = 0;
@@ -222,6 +269,10 @@ TEST(KeyPolicy, ReturnPressesTheFocusedButtonElseTheDefaultAndCtrlReturnNothing)
                 ++focused;
             });
             tick = new TickBox(QStringLiteral("Tick"), TickState::off, true, [this] {
+                ++focused;
+            });
+            toggle = new GlowSwitch(QStringLiteral("Switch"));
+            QObject::connect(toggle, &QAbstractButton::clicked, [this] {
                 ++focused;
             });
             chip = new MenuChip(QStringLiteral("Open in"),
@@ -247,6 +298,7 @@ TEST(KeyPolicy, ReturnPressesTheFocusedButtonElseTheDefaultAndCtrlReturnNothing)
             for (QWidget *piece : {static_cast<QWidget *>(pill),
                      static_cast<QWidget *>(this->row),
                      static_cast<QWidget *>(tick),
+                     static_cast<QWidget *>(toggle),
                      static_cast<QWidget *>(chip),
                      static_cast<QWidget *>(field),
                      static_cast<QWidget *>(save)}) {
@@ -269,6 +321,9 @@ TEST(KeyPolicy, ReturnPressesTheFocusedButtonElseTheDefaultAndCtrlReturnNothing)
     const auto tick = [](Window &w) -> QWidget * {
         return w.tick;
     };
+    const auto toggle = [](Window &w) -> QWidget * {
+        return w.toggle;
+    };
     const auto chip = [](Window &w) -> QWidget * {
         return w.chip;
     };
@@ -287,6 +342,16 @@ TEST(KeyPolicy, ReturnPressesTheFocusedButtonElseTheDefaultAndCtrlReturnNothing)
         {"Ctrl+Return on a menu chip", chip, ctrlReturn, Pressed::none},
         {"Return in a text field", field, returnKey, Pressed::byDefault},
         {"Ctrl+Return in a text field", field, ctrlReturn, Pressed::none},
+        {"Space on a pill", pill, space, Pressed::focused},
+        {"Ctrl+Space on a pill", pill, ctrlSpace, Pressed::none},
+        {"Shift+Space on a pill", pill, shiftSpace, Pressed::none},
+        {"Space on a row button", row, space, Pressed::focused},
+        {"Ctrl+Space on a row button", row, ctrlSpace, Pressed::none},
+        {"Space on a tick box", tick, space, Pressed::focused},
+        {"Ctrl+Space on a tick box", tick, ctrlSpace, Pressed::none},
+        {"Space on a switch", toggle, space, Pressed::focused},
+        {"Ctrl+Space on a switch", toggle, ctrlSpace, Pressed::none},
+        {"Ctrl+Space on a menu chip", chip, ctrlSpace, Pressed::none},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);

@@ -1,9 +1,16 @@
 // Tests of MacCalls: how open and save requests shape file dialogs, type names and the live set.
 #include "GantrixUI/foundation/MacCalls.h"
 
+#include <functional>
+#include <memory>
+
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFileDialog>
+#include <QPointer>
+#include <QTimer>
+#include <QWindow>
 
 #include "SeamTestSupport.h"
 
@@ -75,6 +82,73 @@ TEST(MacCalls, RequestsCarryStartFolderMessageAndPrompt)
     EXPECT_EQ(saving.acceptMode(), QFileDialog::AcceptSave);
     EXPECT_EQ(saving.directory().absolutePath().toStdString(), home.root().string());
     EXPECT_EQ(saving.nameFilters().size(), 1);
+}
+
+TEST(MacCalls, TheLivePanelIsADialogOfTheWindowThatAsks)
+{
+    SeamTestSupport::ensureApplication();
+    struct Case {
+        const char *label;
+        // what the user does once the panel shows over `window`
+        std::function<void(QFileDialog &, std::unique_ptr<QWidget> &window)> then;
+    };
+    const Case cases[] = {
+        {"cancelled",
+            [](QFileDialog &dialog, std::unique_ptr<QWidget> &) {
+                dialog.reject();
+            }},
+        {"its window closed while it asks, taking it along",
+            [](QFileDialog &dialog, std::unique_ptr<QWidget> &window) {
+                const QPointer<QFileDialog> panel(&dialog);
+                window.reset();
+                // a panel of no window would outlive it and go on asking
+                if (panel) {
+                    panel->reject();
+                }
+            }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        auto window = std::make_unique<QWidget>();
+        window->resize(400, 300);
+        window->show();
+        OpenAsk ask;
+        ask.folders = true;
+        ask.window = window.get();
+        QWidget *const asking = window.get();
+        QWindow *const surface = window->windowHandle();
+        QPointer<QFileDialog> shown;
+        bool showed = false;
+        QWidget *parent = nullptr;
+        QWindow *transient = nullptr;
+        // the panel runs a loop of its own: it is looked at and answered from inside it
+        QTimer answer;
+        answer.setInterval(0);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            QFileDialog *dialog = nullptr;
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                if (auto *panel = qobject_cast<QFileDialog *>(top); panel != nullptr && panel->isVisible()) {
+                    dialog = panel;
+                }
+            }
+            if (dialog == nullptr || showed) {
+                return;
+            }
+            showed = true;
+            shown = dialog;
+            parent = dialog->parentWidget();
+            transient = dialog->windowHandle() != nullptr ? dialog->windowHandle()->transientParent() : nullptr;
+            c.then(*dialog, window);
+        });
+        answer.start();
+        const std::vector<std::filesystem::path> chosen = MacCalls::live().openPanel(ask);
+        answer.stop();
+        ASSERT_TRUE(showed) << "the panel never showed";
+        EXPECT_TRUE(chosen.empty());
+        EXPECT_EQ(parent, asking);
+        EXPECT_EQ(transient, surface) << "the desktop keeps it over the window that asks";
+        EXPECT_TRUE(shown.isNull()) << "the panel is gone once answered";
+    }
 }
 
 TEST(MacCalls, MapsContentTypeNames)

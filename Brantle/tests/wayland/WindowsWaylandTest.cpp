@@ -11,6 +11,7 @@
 #include "Brantle/tests/wayland/CompositorInstance.h"
 #include "Brantle/tests/wayland/WaylandInstance.h"
 #include "BrantleCore/BrantleSettings.h"
+#include "BrantleCore/WordsSettings.h"
 #include "GantrixKit/Json.h"
 #include "Platform/SessionWindows.h"
 #include "testsupport/DesktopEntries.h"
@@ -230,4 +231,33 @@ TEST_F(WindowsWayland, TheKeyThatOpensStopUsingLeavesItsSheetWaiting)
         ASSERT_TRUE(waitForFocused("Settings"));
         EXPECT_EQ(m_instance.state(), QProcess::Running) << "the program quit";
     }
+}
+
+TEST_F(WindowsWayland, TheFolderChooserFloatsOverSettings)
+{
+    // Chromium's profile list cannot be read: its row offers to choose its folder
+    testsupport::writeRecordingBrowser(m_home->applications(), m_home->root() / "chromium", "chromium", "Chromium");
+    ASSERT_TRUE(testsupport::updateDesktopDatabase(m_home->applications()));
+    testsupport::writeText(m_home->root() / ".config/chromium/Local State", "{{");
+    ASSERT_TRUE(settingsFocused());
+
+    // Ctrl+Page Down: Browsers, which reads the list; from the tab row past the row's switch and Find Profiles to
+    // Choose the Folder…
+    keys({QStringLiteral("ctrl+Next"),
+             QStringLiteral("Tab"),
+             QStringLiteral("Tab"),
+             QStringLiteral("Tab"),
+             QStringLiteral("space")},
+        250);
+    const std::optional<testsupport::SwayWindow> chooser =
+        waitForFocused(Words::chooseFolderMessage("Chromium", "Brantle"));
+    ASSERT_TRUE(chooser) << "the folder chooser never took the keyboard";
+    // a dialog of Settings: sway floats it over Settings instead of tiling it across the output beside it
+    EXPECT_TRUE(chooser->floating);
+    const std::optional<testsupport::SwayWindow> under = swayWindow("Settings");
+    ASSERT_TRUE(under);
+    EXPECT_TRUE(under->frame.contains(chooser->frame.center())) << "it is not over Settings";
+
+    keys({QStringLiteral("Escape")});
+    EXPECT_TRUE(waitForFocused("Settings")) << "Settings did not get the keys back";
 }
