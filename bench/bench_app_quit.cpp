@@ -1,0 +1,317 @@
+// How long the instance takes to quit (`build/bench/bench_app_quit`), on a private session bus and a throw-away home
+// with every web link going straight to the bench's fast browser: from SIGTERM, as a session that ends sends it, to
+// the process gone (reaped by the bench, its parent), and to the bus name free. Two cases: the instance idle, and the
+// instance told to quit 250 ms into a stream of clicks from 3 clients, each starting the forwarder for its next link
+// every 20 ms (75 links in all), as the live test of links across a quit sends them. For the second, each round also
+// prints the links delivered, missing and delivered twice, and the senders told their link was not taken. Medians
+// and maxima are printed at the end. Reported, never asserted. Needs dbus-daemon; the programs come from the build
+// tree.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <gio/gio.h>
+#include <nlohmann/json.hpp>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "BrantleCore/BrantleSettings.h"
+#include "BuildPaths.h"
+#include "GantrixKit/Json.h"
+#include "bench/BenchBus.h"
+#include "bench/BenchDesktop.h"
+
+using namespace brantle;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace
+{
+
+using bench::fail;
+using bench::finish;
+using bench::forwarder;
+using bench::start;
+using bench::writeText;
+
+constexpr const char *busName = "org.gantrix.Bench.Quit";
+constexpr int clients = 3;
+constexpr int startsPerClient = 25;
+constexpr auto apart = std::chrono::milliseconds(20);
+constexpr auto quitAt = std::chrono::milliseconds(250);
+// how long deliveries may stop coming before the rest count as missing
+constexpr auto quietLimit = std::chrono::seconds(30);
+
+const fs::path application = fs::path(BRANTLE_BUILD_DIR) / "Brantle" / "brantle-app";
+
+// Every round's figures in milliseconds, by name.
+std::map<std::string, std::vector<double>> &samples()
+{
+    static std::map<std::string, std::vector<double>> all;
+    return all;
+}
+
+double msSince(Clock::time_point from)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+}
+
+// The throw-away desktop: a home, a private bus, the fast browser as the fallback for web links.
+class Desktop
+{
+public:
+    Desktop()
+        : m_session("bench-quit", busName)
+    {
+        const fs::path applications = m_session.root() / "XDG_DATA_HOME" / "applications";
+        bench::writeFastBrowser(applications, "org.example.Fast", "Fast Browser", deliveries());
+        finish(start({"update-desktop-database", applications.string()}));
+        BrantleSettings settings;
+        settings.rules.clear();
+        settings.onboarded = true;
+        settings.fallbacks["web"] = Fallback{false, Target{"org.example.Fast", std::nullopt, false, false}};
+        writeText(m_session.root() / "XDG_CONFIG_HOME" / "com.gantrix.Brantle" / "settings.json",
+            gantrix::Json::writeStoreJson(settings.toJson()));
+        m_bus = bench::busConnection(m_session.address());
+    }
+
+    ~Desktop()
+    {
+        endInstances();
+        g_object_unref(m_bus);
+    }
+    Desktop(const Desktop &) = delete;
+    Desktop &operator=(const Desktop &) = delete;
+
+    fs::path deliveries() const { return m_session.root() / "delivered.log"; }
+    GDBusConnection *bus() const { return m_bus; }
+
+    // The application started as the bench's child, once it owns its name.
+    pid_t startApplication()
+    {
+        const pid_t instance = start({application.string()});
+        if (bench::awaitOwner(m_bus, busName, std::chrono::seconds(30)) != instance) {
+            fail("the application did not take its bus name");
+        }
+        return instance;
+    }
+
+    // Ends whatever instance owns the name now (one a forwarder started detached), so the next round starts clean.
+    void endInstances()
+    {
+        pid_t none = 0;
+        bench::endInstance(m_bus, busName, none);
+    }
+
+    // How many times the fast browser got each link.
+    std::map<std::string, int> delivered() const
+    {
+        std::map<std::string, int> found;
+        std::ifstream in(deliveries());
+        for (std::string line; std::getline(in, line);) {
+            const auto space = line.find(' ');
+            if (space != std::string::npos) {
+                ++found[line.substr(space + 1)];
+            }
+        }
+        return found;
+    }
+
+private:
+    bench::PrivateSession m_session;
+    GDBusConnection *m_bus = nullptr;
+};
+
+Desktop &desktop()
+{
+    static Desktop made;
+    return made;
+}
+
+// What one quit took: to the process reaped, and to the name free (none when the name never went free: the next
+// instance took it first).
+struct Quit {
+    double goneMs = 0;
+    std::optional<double> nameFreeMs;
+};
+
+// Sends SIGTERM to `instance`, the bench's child, then calls `meanwhile` until it has been reaped.
+template<class Work>
+Quit quit(pid_t instance, Work meanwhile)
+{
+    const pid_t owner = instance;
+    const auto signalled = Clock::now();
+    ::kill(instance, SIGTERM);
+    Quit took;
+    bool reaped = false;
+    while (!reaped) {
+        int status = 0;
+        reaped = ::waitpid(instance, &status, WNOHANG) == instance;
+        if (reaped) {
+            took.goneMs = msSince(signalled);
+        }
+        if (!took.nameFreeMs && bench::ownerPid(desktop().bus(), busName) != owner) {
+            took.nameFreeMs = msSince(signalled);
+        }
+        meanwhile();
+        ::usleep(500);
+    }
+    return took;
+}
+
+void record(benchmark::State &state, const std::string &name, const Quit &took)
+{
+    samples()[name + ": to the process gone"].push_back(took.goneMs);
+    if (took.nameFreeMs) {
+        samples()[name + ": to the name free"].push_back(*took.nameFreeMs);
+    }
+    state.SetIterationTime(took.goneMs / 1000.0);
+}
+
+void BM_QuitIdle(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const pid_t instance = desktop().startApplication();
+        // idle as after a start: what it loads in the background is done
+        ::usleep(300000);
+        record(state, "idle", quit(instance, [] {}));
+        desktop().endInstances();
+    }
+}
+
+// The forwarders of one round of clicks: started every 20 ms, reaped as they end.
+class Clicks
+{
+public:
+    explicit Clicks(int round)
+        : m_round(round)
+    {
+    }
+
+    // Starts the next clients' forwarders when their time has come; reaps those that ended.
+    void step()
+    {
+        while (m_sent < clients * startsPerClient && Clock::now() >= m_next) {
+            for (int client = 1; client <= clients; ++client, ++m_sent) {
+                const std::string link = "https://quit.example/r" + std::to_string(m_round) + "/c"
+                    + std::to_string(client) + "-" + std::to_string(m_sent / clients + 1);
+                m_running[start({forwarder.string(), link})] = link;
+                m_links.push_back(link);
+            }
+            m_next += apart;
+        }
+        for (auto it = m_running.begin(); it != m_running.end();) {
+            int status = 0;
+            if (::waitpid(it->first, &status, WNOHANG) == it->first) {
+                m_refused += WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+                it = m_running.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    bool done() const { return m_sent == clients * startsPerClient && m_running.empty(); }
+    const std::vector<std::string> &links() const { return m_links; }
+    int refused() const { return m_refused; }
+
+private:
+    int m_round;
+    int m_sent = 0;
+    int m_refused = 0;
+    Clock::time_point m_next = Clock::now();
+    std::map<pid_t, std::string> m_running;
+    std::vector<std::string> m_links;
+};
+
+// Waits until every link was delivered, or deliveries stopped coming for a while; prints what came.
+void reportDeliveries(const Clicks &clicks, int round)
+{
+    std::size_t seen = 0;
+    auto progress = Clock::now();
+    std::map<std::string, int> found;
+    for (;;) {
+        found = desktop().delivered();
+        const std::size_t got = std::count_if(clicks.links().begin(), clicks.links().end(), [&](const auto &link) {
+            return found.count(link) > 0;
+        });
+        if (got == clicks.links().size() || Clock::now() - progress > quietLimit) {
+            break;
+        }
+        if (got != seen) {
+            seen = got;
+            progress = Clock::now();
+        }
+        ::usleep(20000);
+    }
+    int delivered = 0;
+    int twice = 0;
+    for (const std::string &link : clicks.links()) {
+        const auto hit = found.find(link);
+        delivered += hit != found.end() ? 1 : 0;
+        twice += hit != found.end() && hit->second > 1 ? 1 : 0;
+    }
+    std::printf("  round %d: %zu links, delivered %d, missing %zu, twice %d, senders told not taken %d\n",
+        round,
+        clicks.links().size(),
+        delivered,
+        clicks.links().size() - static_cast<std::size_t>(delivered),
+        twice,
+        clicks.refused());
+}
+
+void BM_QuitWhileLinksCome(benchmark::State &state)
+{
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        const pid_t instance = desktop().startApplication();
+        ::usleep(300000);
+        Clicks clicks(round);
+        const auto began = Clock::now();
+        while (Clock::now() - began < quitAt) {
+            clicks.step();
+            ::usleep(500);
+        }
+        record(state, "while links come", quit(instance, [&clicks] {
+            clicks.step();
+        }));
+        while (!clicks.done()) {
+            clicks.step();
+            ::usleep(1000);
+        }
+        reportDeliveries(clicks, round);
+        desktop().endInstances();
+    }
+}
+
+BENCHMARK(BM_QuitIdle)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuitWhileLinksCome)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // each line as soon as it is known, also when the run is cut short
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    benchmark::Initialize(&argc, argv);
+    desktop();
+    benchmark::RunSpecifiedBenchmarks();
+    std::printf("\nbench_app_quit: SIGTERM to the instance, in ms (median, max of the rounds)\n");
+    for (const auto &[name, ms] : samples()) {
+        std::printf("  %-40s median %7.1f  max %7.1f  (%zu rounds)\n",
+            name.c_str(),
+            bench::median(ms),
+            *std::max_element(ms.begin(), ms.end()),
+            ms.size());
+    }
+    benchmark::Shutdown();
+}
