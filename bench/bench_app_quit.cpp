@@ -1,24 +1,26 @@
-// A quit with links taken and not yet opened (`build/bench/bench_app_quit`): on a private session bus and a
-// throw-away home, callers hand links over org.freedesktop.Application.Open at once (each one call of many links),
-// and as soon as every call is answered the instance gets SIGTERM, as at the end of a session. Every link is
-// decided by a rule to one fast browser; a link without a rule would ask in the picker, and paused routing sends
-// links to another. It prints, for 1 caller of 1 link, 3 callers of 25 and 10 callers of 100: how long the instance
-// took to end after its signal, and how many links reached the rule's browser, the other one, none, or one twice.
-// Reported, never asserted. Needs dbus-daemon; the programs are taken from the build tree.
+// How long the instance takes to quit (`build/bench/bench_app_quit`), on a private session bus and a throw-away home
+// with every web link going straight to the bench's fast browser: from SIGTERM, as a session that ends sends it, to
+// the process gone (reaped by the bench, its parent), and to the bus name free. Two cases: the instance idle, and the
+// instance told to quit 250 ms into a stream of clicks from 3 clients, each starting the forwarder for its next link
+// every 20 ms (75 links in all), as the live test of links across a quit sends them. For the second, each round also
+// prints the links delivered, missing and delivered twice, and the senders told their link was not taken. Medians
+// and maxima are printed at the end. Reported, never asserted. Needs dbus-daemon; the programs come from the build
+// tree.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 #include <gio/gio.h>
 #include <nlohmann/json.hpp>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "BrantleCore/BrantleSettings.h"
@@ -29,219 +31,287 @@
 
 using namespace brantle;
 namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 
 namespace
 {
 
 using bench::fail;
 using bench::finish;
+using bench::forwarder;
+using bench::start;
+using bench::writeText;
 
 constexpr const char *busName = "org.gantrix.Bench.Quit";
-constexpr const char *busPath = "/org/gantrix/Bench/Quit";
-// how long deliveries may stop coming after the quit before the rest count as missing
-constexpr auto quietLimit = std::chrono::seconds(10);
+constexpr int clients = 3;
+constexpr int startsPerClient = 25;
+constexpr auto apart = std::chrono::milliseconds(20);
+constexpr auto quitAt = std::chrono::milliseconds(250);
+// how long deliveries may stop coming before the rest count as missing
+constexpr auto quietLimit = std::chrono::seconds(30);
 
 const fs::path application = fs::path(BRANTLE_BUILD_DIR) / "Brantle" / "brantle-app";
 
-std::string readText(const fs::path &file)
+// Every round's figures in milliseconds, by name.
+std::map<std::string, std::vector<double>> &samples()
 {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    static std::map<std::string, std::vector<double>> all;
+    return all;
 }
 
-// How many times each link reached the browser writing to `log`.
-std::map<std::string, int> deliveredTo(const fs::path &log)
+double msSince(Clock::time_point from)
 {
-    std::map<std::string, int> found;
-    std::istringstream lines(readText(log));
-    for (std::string line; std::getline(lines, line);) {
-        if (const auto space = line.find(' '); space != std::string::npos) {
-            ++found[line.substr(space + 1)];
-        }
-    }
-    return found;
+    return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
 }
 
-// The throw-away desktop: a home, a private bus, the rule's browser and the one paused routing sends links to.
+// The throw-away desktop: a home, a private bus, the fast browser as the fallback for web links.
 class Desktop
 {
 public:
     Desktop()
         : m_session("bench-quit", busName)
-        , m_root(m_session.root())
     {
-        const fs::path applications = m_root / "XDG_DATA_HOME" / "applications";
-        bench::writeFastBrowser(applications, "org.example.Ruled", "Ruled Browser", ruled());
-        bench::writeFastBrowser(applications, "org.example.Paused", "Paused Browser", paused());
-        finish(bench::start({"update-desktop-database", applications.string()}));
+        const fs::path applications = m_session.root() / "XDG_DATA_HOME" / "applications";
+        bench::writeFastBrowser(applications, "org.example.Fast", "Fast Browser", deliveries());
+        finish(start({"update-desktop-database", applications.string()}));
         BrantleSettings settings;
-        Rule rule;
-        rule.hosts = {HostPattern("quit.example", true)};
-        rule.destination = Destination{Destination::Open{Target{"org.example.Ruled", std::nullopt, false, false}}};
-        settings.rules = {rule};
-        settings.fallbacks["web"] = Fallback{true, Target{"org.example.Paused", std::nullopt, false, false}};
+        settings.rules.clear();
         settings.onboarded = true;
-        bench::writeText(m_root / "XDG_CONFIG_HOME" / "com.gantrix.Brantle" / "settings.json",
+        settings.fallbacks["web"] = Fallback{false, Target{"org.example.Fast", std::nullopt, false, false}};
+        writeText(m_session.root() / "XDG_CONFIG_HOME" / "com.gantrix.Brantle" / "settings.json",
             gantrix::Json::writeStoreJson(settings.toJson()));
+        m_bus = bench::busConnection(m_session.address());
     }
 
     ~Desktop()
     {
-        if (m_instance > 0) {
-            ::kill(m_instance, SIGKILL);
-            finish(m_instance);
-        }
+        endInstances();
+        g_object_unref(m_bus);
     }
     Desktop(const Desktop &) = delete;
     Desktop &operator=(const Desktop &) = delete;
 
-    fs::path ruled() const { return m_root / "ruled.log"; }
-    fs::path paused() const { return m_root / "paused.log"; }
-    GDBusConnection *connect() const { return bench::busConnection(m_session.address()); }
+    fs::path deliveries() const { return m_session.root() / "delivered.log"; }
+    GDBusConnection *bus() const { return m_bus; }
 
-    void startApplication()
+    // The application started as the bench's child, once it owns its name.
+    pid_t startApplication()
     {
-        // as the session starts it at login: idle in the tray, no window open
-        ::setenv("DESKTOP_AUTOSTART_ID", "bench-quit", 1);
-        m_instance = bench::start({application.string()}, nullptr, (m_root / "instance.log").c_str());
-        ::unsetenv("DESKTOP_AUTOSTART_ID");
-        GDBusConnection *bus = connect();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!bench::nameHasOwner(bus, busName)) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                fail("the application did not answer on the bus");
-            }
-            ::usleep(10000);
+        const pid_t instance = start({application.string()});
+        if (bench::awaitOwner(m_bus, busName, std::chrono::seconds(30)) != instance) {
+            fail("the application did not take its bus name");
         }
-        g_object_unref(bus);
+        return instance;
     }
 
-    // SIGTERM, then the seconds until the instance has ended.
-    double quit()
+    // Ends whatever instance owns the name now (one a forwarder started detached), so the next round starts clean.
+    void endInstances()
     {
-        const auto signalled = std::chrono::steady_clock::now();
-        ::kill(m_instance, SIGTERM);
-        finish(m_instance);
-        m_instance = 0;
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
+        pid_t none = 0;
+        bench::endInstance(m_bus, busName, none);
+    }
+
+    // How many times the fast browser got each link.
+    std::map<std::string, int> delivered() const
+    {
+        std::map<std::string, int> found;
+        std::ifstream in(deliveries());
+        for (std::string line; std::getline(in, line);) {
+            const auto space = line.find(' ');
+            if (space != std::string::npos) {
+                ++found[line.substr(space + 1)];
+            }
+        }
+        return found;
     }
 
 private:
     bench::PrivateSession m_session;
-    fs::path m_root;
-    pid_t m_instance = 0;
+    GDBusConnection *m_bus = nullptr;
 };
 
-// Each caller hands its links over in one Open call, all callers at once; the links refused.
-int handOver(const Desktop &desktop, int callers, int links)
+Desktop &desktop()
 {
-    std::vector<std::thread> threads;
-    std::vector<int> refused(static_cast<std::size_t>(callers), 0);
-    for (int caller = 0; caller < callers; ++caller) {
-        threads.emplace_back([&desktop, &refused, caller, links] {
-            GDBusConnection *bus = desktop.connect();
-            GVariantBuilder uris;
-            g_variant_builder_init(&uris, G_VARIANT_TYPE("as"));
-            for (int i = 0; i < links; ++i) {
-                const std::string link = "https://quit.example/" + std::to_string(caller) + "/" + std::to_string(i);
-                g_variant_builder_add(&uris, "s", link.c_str());
-            }
-            GVariantBuilder data;
-            g_variant_builder_init(&data, G_VARIANT_TYPE("a{sv}"));
-            GError *error = nullptr;
-            GVariant *reply = g_dbus_connection_call_sync(bus,
-                busName,
-                busPath,
-                "org.freedesktop.Application",
-                "Open",
-                g_variant_new("(asa{sv})", &uris, &data),
-                nullptr,
-                G_DBUS_CALL_FLAGS_NONE,
-                60000,
-                nullptr,
-                &error);
-            if (reply == nullptr) {
-                refused[static_cast<std::size_t>(caller)] = links;
-                g_clear_error(&error);
-            } else {
-                g_variant_unref(reply);
-            }
-            g_object_unref(bus);
-        });
-    }
-    for (std::thread &thread : threads) {
-        thread.join();
-    }
-    int all = 0;
-    for (const int each : refused) {
-        all += each;
-    }
-    return all;
+    static Desktop made;
+    return made;
 }
 
-void BM_QuitWithLinksTaken(benchmark::State &state)
+// What one quit took: to the process reaped, and to the name free (none when the name never went free: the next
+// instance took it first).
+struct Quit {
+    double goneMs = 0;
+    std::optional<double> nameFreeMs;
+};
+
+// Sends SIGTERM to `instance`, the bench's child, then calls `meanwhile` until it has been reaped.
+template<class Work>
+Quit quit(pid_t instance, Work meanwhile)
 {
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    const int callers = static_cast<int>(state.range(0));
-    const int links = static_cast<int>(state.range(1));
+    const pid_t owner = instance;
+    const auto signalled = Clock::now();
+    ::kill(instance, SIGTERM);
+    Quit took;
+    bool reaped = false;
+    while (!reaped) {
+        int status = 0;
+        reaped = ::waitpid(instance, &status, WNOHANG) == instance;
+        if (reaped) {
+            took.goneMs = msSince(signalled);
+        }
+        if (!took.nameFreeMs && bench::ownerPid(desktop().bus(), busName) != owner) {
+            took.nameFreeMs = msSince(signalled);
+        }
+        meanwhile();
+        ::usleep(500);
+    }
+    return took;
+}
+
+void record(benchmark::State &state, const std::string &name, const Quit &took)
+{
+    samples()[name + ": to the process gone"].push_back(took.goneMs);
+    if (took.nameFreeMs) {
+        samples()[name + ": to the name free"].push_back(*took.nameFreeMs);
+    }
+    state.SetIterationTime(took.goneMs / 1000.0);
+}
+
+void BM_QuitIdle(benchmark::State &state)
+{
     for (auto _ : state) {
-        Desktop desktop;
-        desktop.startApplication();
-        const int refused = handOver(desktop, callers, links);
-        const std::size_t openedBefore = deliveredTo(desktop.ruled()).size() + deliveredTo(desktop.paused()).size();
-        const double seconds = desktop.quit();
-        // the browsers started last may still be writing
-        std::size_t seen = 0;
-        auto lastProgress = std::chrono::steady_clock::now();
-        const std::size_t expected = static_cast<std::size_t>(callers * links);
-        while (std::chrono::steady_clock::now() - lastProgress < quietLimit) {
-            const std::size_t now = deliveredTo(desktop.ruled()).size() + deliveredTo(desktop.paused()).size();
-            if (now >= expected) {
-                break;
-            }
-            if (now != seen) {
-                seen = now;
-                lastProgress = std::chrono::steady_clock::now();
-            }
-            ::usleep(100000);
-        }
-        const auto ruled = deliveredTo(desktop.ruled());
-        const auto paused = deliveredTo(desktop.paused());
-        int twice = 0;
-        int missing = 0;
-        for (int caller = 0; caller < callers; ++caller) {
-            for (int i = 0; i < links; ++i) {
-                const std::string link = "https://quit.example/" + std::to_string(caller) + "/" + std::to_string(i);
-                const int times =
-                    (ruled.count(link) > 0 ? ruled.at(link) : 0) + (paused.count(link) > 0 ? paused.at(link) : 0);
-                missing += times == 0 ? 1 : 0;
-                twice += times > 1 ? 1 : 0;
-            }
-        }
-        std::printf("\nbench_app_quit: %d callers x %d links (refused %d), %zu opened before the signal\n",
-            callers,
-            links,
-            refused,
-            openedBefore);
-        std::printf("  the instance ended %.3f s after its signal\n", seconds);
-        std::printf("  links at the rule's browser %zu, at paused routing's %zu, missing %d, opened twice %d\n",
-            ruled.size(),
-            paused.size(),
-            missing,
-            twice);
-        state.counters["quit_s"] = seconds;
-        state.SetIterationTime(seconds);
+        const pid_t instance = desktop().startApplication();
+        // idle as after a start: what it loads in the background is done
+        ::usleep(300000);
+        record(state, "idle", quit(instance, [] {}));
+        desktop().endInstances();
     }
 }
 
-BENCHMARK(BM_QuitWithLinksTaken)
-    ->Args({1, 1})
-    ->Args({3, 25})
-    ->Args({10, 100})
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+// The forwarders of one round of clicks: started every 20 ms, reaped as they end.
+class Clicks
+{
+public:
+    explicit Clicks(int round)
+        : m_round(round)
+    {
+    }
+
+    // Starts the next clients' forwarders when their time has come; reaps those that ended.
+    void step()
+    {
+        while (m_sent < clients * startsPerClient && Clock::now() >= m_next) {
+            for (int client = 1; client <= clients; ++client, ++m_sent) {
+                const std::string link = "https://quit.example/r" + std::to_string(m_round) + "/c"
+                    + std::to_string(client) + "-" + std::to_string(m_sent / clients + 1);
+                m_running[start({forwarder.string(), link})] = link;
+                m_links.push_back(link);
+            }
+            m_next += apart;
+        }
+        for (auto it = m_running.begin(); it != m_running.end();) {
+            int status = 0;
+            if (::waitpid(it->first, &status, WNOHANG) == it->first) {
+                m_refused += WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+                it = m_running.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    bool done() const { return m_sent == clients * startsPerClient && m_running.empty(); }
+    const std::vector<std::string> &links() const { return m_links; }
+    int refused() const { return m_refused; }
+
+private:
+    int m_round;
+    int m_sent = 0;
+    int m_refused = 0;
+    Clock::time_point m_next = Clock::now();
+    std::map<pid_t, std::string> m_running;
+    std::vector<std::string> m_links;
+};
+
+// Waits until every link was delivered, or deliveries stopped coming for a while; prints what came.
+void reportDeliveries(const Clicks &clicks, int round)
+{
+    std::size_t seen = 0;
+    auto progress = Clock::now();
+    std::map<std::string, int> found;
+    for (;;) {
+        found = desktop().delivered();
+        const std::size_t got = std::count_if(clicks.links().begin(), clicks.links().end(), [&](const auto &link) {
+            return found.count(link) > 0;
+        });
+        if (got == clicks.links().size() || Clock::now() - progress > quietLimit) {
+            break;
+        }
+        if (got != seen) {
+            seen = got;
+            progress = Clock::now();
+        }
+        ::usleep(20000);
+    }
+    int delivered = 0;
+    int twice = 0;
+    for (const std::string &link : clicks.links()) {
+        const auto hit = found.find(link);
+        delivered += hit != found.end() ? 1 : 0;
+        twice += hit != found.end() && hit->second > 1 ? 1 : 0;
+    }
+    std::printf("  round %d: %zu links, delivered %d, missing %zu, twice %d, senders told not taken %d\n",
+        round,
+        clicks.links().size(),
+        delivered,
+        clicks.links().size() - static_cast<std::size_t>(delivered),
+        twice,
+        clicks.refused());
+}
+
+void BM_QuitWhileLinksCome(benchmark::State &state)
+{
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        const pid_t instance = desktop().startApplication();
+        ::usleep(300000);
+        Clicks clicks(round);
+        const auto began = Clock::now();
+        while (Clock::now() - began < quitAt) {
+            clicks.step();
+            ::usleep(500);
+        }
+        record(state, "while links come", quit(instance, [&clicks] {
+            clicks.step();
+        }));
+        while (!clicks.done()) {
+            clicks.step();
+            ::usleep(1000);
+        }
+        reportDeliveries(clicks, round);
+        desktop().endInstances();
+    }
+}
+
+BENCHMARK(BM_QuitIdle)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuitWhileLinksCome)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+int main(int argc, char **argv)
+{
+    // each line as soon as it is known, also when the run is cut short
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    benchmark::Initialize(&argc, argv);
+    desktop();
+    benchmark::RunSpecifiedBenchmarks();
+    std::printf("\nbench_app_quit: SIGTERM to the instance, in ms (median, max of the rounds)\n");
+    for (const auto &[name, ms] : samples()) {
+        std::printf("  %-40s median %7.1f  max %7.1f  (%zu rounds)\n",
+            name.c_str(),
+            bench::median(ms),
+            *std::max_element(ms.begin(), ms.end()),
+            ms.size());
+    }
+    benchmark::Shutdown();
+}

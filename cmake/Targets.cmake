@@ -64,7 +64,8 @@ function(brantle_tests name)
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT 120 FIXTURES_REQUIRED test_programs)
+        # the program hears its limit, to name the test and its wait before ctest kills it without a word
+        PROPERTIES TIMEOUT 120 ENVIRONMENT BRANTLE_TEST_TIMEOUT=120 FIXTURES_REQUIRED test_programs)
 endfunction()
 
 # brantle_live_tests(<name> LIBS <libs...> SOURCES <files...>): a GoogleTest executable of live tests (real programs
@@ -85,7 +86,7 @@ function(brantle_live_tests name)
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT 180 LABELS live FIXTURES_REQUIRED test_programs)
+        PROPERTIES TIMEOUT 180 ENVIRONMENT BRANTLE_TEST_TIMEOUT=180 LABELS live FIXTURES_REQUIRED test_programs)
 endfunction()
 
 # brantle_embed_text(<target> <file> <symbol>): compiles <file> into <target> as

@@ -16,12 +16,14 @@
 #include <system_error>
 #include <vector>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include "testsupport/TemporaryHome.h"
+#include "testsupport/TimeLimit.h"
 
 namespace testsupport
 {
@@ -104,6 +106,50 @@ std::string runName()
     return {};
 }
 
+// Removes the program's folder once the program has ended however it ended, SIGKILL included (ctest's timeout kills
+// so, and no handler runs then): a child forked now waits for the end of a pipe whose writing end only the program
+// holds, which the kernel closes when the program goes. Nothing of the program's is left open in it, so its output
+// ends with the program; it ignores the signals a terminal sends the whole group, so that it outlives them.
+void guardFolder()
+{
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) {
+        return;
+    }
+    const pid_t guard = fork();
+    if (guard != 0) {
+        close(ends[0]);
+        if (guard < 0) {
+            close(ends[1]);
+        }
+        // the writing end stays open for the program's life, closed in what it starts
+        return;
+    }
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
+        ::signal(signal, SIG_IGN);
+    }
+    const int nothing = open("/dev/null", O_RDWR);
+    for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        dup2(nothing, stream);
+    }
+    constexpr int reading = 3;
+    dup2(ends[0], reading);
+    close_range(reading + 1, ~0U, 0);
+    char byte = 0;
+    while (read(reading, &byte, 1) < 0 && errno == EINTR) { }
+    if (access(folder, F_OK) == 0) {
+        // a test may have taken its own rights away from a folder in it
+        char sh[] = "sh";
+        char command[] = "-c";
+        char script[] = "chmod -R u+rwx \"$1\"; rm -rf -- \"$1\"";
+        char name[] = "guard";
+        char *const argv[] = {sh, command, script, name, folder, nullptr};
+        char *const environment[] = {nullptr};
+        execve("/bin/sh", argv, environment);
+    }
+    _exit(0);
+}
+
 void onEndingSignal(int signal)
 {
     // GLib raises SIGTERM when the bus stopped here goes away under it: the first signal decides how the program ends
@@ -131,6 +177,7 @@ void beginTestProgram(const char *folderPrefix)
         std::memcpy(folder, pattern.c_str(), pattern.size() + 1);
         folderOwner = getpid();
         setenv("TMPDIR", folder, 1);
+        guardFolder();
     }
     struct sigaction action {
     };
@@ -140,6 +187,7 @@ void beginTestProgram(const char *folderPrefix)
     for (const int signal : endingSignals) {
         sigaction(signal, &action, nullptr);
     }
+    limitTestTime();
 }
 
 void releaseBeforeExec()

@@ -171,8 +171,41 @@ RuleEditor::~RuleEditor() = default;
 
 void RuleEditor::later(std::function<void()> action)
 {
-    // a menu or chip that asks for the change is rebuilt by it: the change runs once its handler has returned
-    QMetaObject::invokeMethod(this, std::move(action), Qt::QueuedConnection);
+    // a menu or chip that asks for the change is rebuilt by it: the change runs once its handler has returned, and
+    // before the next key or press, which a busy desktop may hand over in one go with this one
+    if (m_later.empty()) {
+        qApp->installEventFilter(this);
+    }
+    m_later.push_back(std::move(action));
+    QMetaObject::invokeMethod(this, &RuleEditor::runLater, Qt::QueuedConnection);
+}
+
+void RuleEditor::runLater()
+{
+    while (!m_later.empty()) {
+        const std::function<void()> action = std::move(m_later.front());
+        m_later.pop_front();
+        action();
+    }
+    qApp->removeEventFilter(this);
+}
+
+bool RuleEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        const QPointer<QObject> receiver(watched);
+        runLater();
+        // the rows the change added show once their own queued calls ran, which came before the key as well
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        // a key whose control went with the change goes nowhere
+        return receiver.isNull();
+    }
+    default:
+        return QDialog::eventFilter(watched, event);
+    }
 }
 
 void RuleEditor::reveal(QWidget *piece)

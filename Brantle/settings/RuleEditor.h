@@ -1,6 +1,7 @@
 // RuleEditor: the sheet in which one rule is made or changed, handing the finished rule to its caller.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -102,11 +103,16 @@ protected:
     void showEvent(QShowEvent *event) override;
     /// Tab goes down the sheet as it is laid out, whatever was rebuilt last.
     bool focusNextPrevChild(bool next) override;
+    /// A key that comes while a change is still to come waits until the change is made: keys typed ahead act on the
+    /// sheet as it will be, in the order they came.
+    bool eventFilter(QObject *watched, QEvent *event) override;
     /// Return saves where the keys are on no button (a field, a choice, a menu chip, the sheet itself); a focused
     /// button takes its own Return first.
 
 private:
     void later(std::function<void()> action);
+    /// Makes the changes still to come, in the order they were asked for.
+    void runLater();
     QWidget *fieldBlock(const QString &title,
         std::optional<QString> detail,
         gantrix::GlassField *field,
@@ -155,6 +161,8 @@ private:
     QLabel *m_saveNote = nullptr;
     gantrix::PillButton *m_save = nullptr;
     LinkKind m_builtKind;
+    // the changes asked for by a menu or chip, made once its handler has returned
+    std::deque<std::function<void()>> m_later;
 };
 
 } // namespace brantle

@@ -21,11 +21,13 @@
 #include "Brantle/settings/RulesTab.h"
 #include "Brantle/tests/ModelFixture.h"
 #include "Brantle/tests/RulesTabFixture.h"
+#include "GantrixUI/controls/ChipPicker.h"
 #include "GantrixUI/controls/MenuChip.h"
 #include "GantrixUI/controls/UndoLine.h"
 #include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/glass/GlassField.h"
 #include "GantrixUI/glass/WindowPieces.h"
+#include "GantrixUI/settings/SettingsCard.h"
 #include "testsupport/NativeKeys.h"
 #include "testsupport/WaitUntil.h"
 
@@ -220,6 +222,24 @@ TEST(RuleEditorKeys, ReturnPressesTheFocusedButtonElseSaves)
         }
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// Keys typed ahead, handed over in one go as a busy desktop does (nothing runs between them): the arrow that chooses
+// "Opens in" adds the "Open in" row, and the Tab after it reaches that row.
+TEST(RuleEditorKeys, KeysTypedAheadActOnTheSheetTheKeyBeforeMade)
+{
+    Desk d;
+    RuleEditor &editor = d.open();
+    auto *const chips = editor.thenCard()->findChild<gantrix::ChipPicker *>();
+    ASSERT_NE(chips, nullptr);
+    ASSERT_EQ(chips->selectedIndex(), 1) << "a new rule shows the picker";
+    ASSERT_EQ(editor.targetMenu(), nullptr);
+    chips->chip(1)->setFocus();
+    QTest::keyClick(chips->chip(1), Qt::Key_Left);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_NE(editor.targetMenu(), nullptr) << "the Tab was handled before the arrow's change";
+    EXPECT_EQ(QApplication::focusWidget(), editor.targetMenu()) << "the Tab went by the row the arrow added";
+    editor.reject();
 }
 
 TEST(RuleEditorKeys, AHeldReturnActsOnce)

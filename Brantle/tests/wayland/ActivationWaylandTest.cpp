@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QProcess>
 
 #include "Brantle/tests/wayland/KWinInstance.h"
@@ -17,6 +19,7 @@
 #include "Brantle/tests/x11/LiveInstance.h"
 #include "BrantleCore/BrantleSettings.h"
 #include "BrantleCore/Fallback.h"
+#include "Platform/InstanceAddress.h"
 #include "testsupport/DesktopEntries.h"
 #include "testsupport/Files.h"
 #include "testsupport/RecordingPrograms.h"
@@ -194,8 +197,17 @@ TEST_F(ActivationKWin, TheFirstRunWindowStaysInFrontOfABrowserThatShowsLate)
         deadline))
         << "the first-run window never took the keyboard";
 
-    // the instance answers a question asked after that, so it has made its window's own first requests to KWin
-    ASSERT_EQ(brantle({QStringLiteral("where"), QStringLiteral("https://example.com/")}).first, 0);
+    // the instance answers a question asked after that, so it has made its window's own first requests to KWin;
+    // asked on the test's own connection, which needs no program to start: the browser's window has to come while
+    // the first-run window still holds its token
+    QDBusMessage ask = QDBusMessage::createMethodCall(m_name,
+        QString::fromStdString(platform::InstanceAddress::pathFor(m_name.toStdString())),
+        QStringLiteral("com.gantrix.Brantle.Actions"),
+        QStringLiteral("WhereWillItOpen"));
+    ask.setArguments({QStringLiteral("https://example.com/")});
+    const QDBusMessage answer = m_bus->connection().call(ask, QDBus::Block, static_cast<int>(deadline.count()));
+    ASSERT_EQ(answer.type(), QDBusMessage::ReplyMessage)
+        << "the instance never answered: " << answer.errorMessage().toStdString();
 
     // only now the browser's window comes, with its token, as a browser making its first profile does
     testsupport::ActivationClient browser(m_client,

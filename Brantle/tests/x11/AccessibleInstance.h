@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <source_location>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,10 +53,14 @@ protected:
         m_environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
     }
 
-    // The elements of the application `name` once `done` holds of them; the last ones read when it never does.
+    // The elements of the application `name` once `done` holds of them; the last ones read when it never does (a
+    // minute, reads included). `where` is the wait's caller.
     std::vector<AccessibleNode> readUntil(const std::function<bool(const std::vector<AccessibleNode> &)> &done,
-        const std::string &name = "brantle-app")
+        const std::string &name = "brantle-app",
+        const std::source_location &where = std::source_location::current())
     {
+        constexpr std::chrono::seconds patience{60};
+        const auto until = std::chrono::steady_clock::now() + patience;
         std::shared_ptr<AtspiAccessible> &app = m_apps[name];
         std::vector<AccessibleNode> nodes;
         waitUntil(
@@ -63,22 +68,26 @@ protected:
                 if (!app) {
                     app = m_reader->application(name);
                 }
-                nodes = AccessibleReader::read(app);
+                nodes = AccessibleReader::read(app, until);
                 return done(nodes);
             },
-            std::chrono::seconds(60));
+            patience,
+            where);
         return nodes;
     }
 
     // The elements once one with `role` and `name` is there.
-    std::vector<AccessibleNode>
-    readUntilThere(const std::string &role, const std::string &name, const std::string &app = "brantle-app")
+    std::vector<AccessibleNode> readUntilThere(const std::string &role,
+        const std::string &name,
+        const std::string &app = "brantle-app",
+        const std::source_location &where = std::source_location::current())
     {
         return readUntil(
             [&](const std::vector<AccessibleNode> &read) {
                 return AccessibleReader::find(read, role, name).has_value();
             },
-            app);
+            app,
+            where);
     }
 
     // Opens the focused menu chip's list by keys on its current choice (a pop-up, which the bus lists under no
@@ -238,7 +247,10 @@ protected:
     }
 
     // True once an event of `type` with `detail` came from the element `name`.
-    bool heard(const std::string &type, const std::string &name, int detail = 1)
+    bool heard(const std::string &type,
+        const std::string &name,
+        int detail = 1,
+        const std::source_location &where = std::source_location::current())
     {
         return waitUntil(
             [&] {
@@ -249,7 +261,8 @@ protected:
                 }
                 return false;
             },
-            std::chrono::seconds(60));
+            std::chrono::seconds(60),
+            where);
     }
 
     // The text of the element `name` after the text changes heard from it, starting from `text`; a delete of text

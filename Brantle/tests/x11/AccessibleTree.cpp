@@ -116,8 +116,15 @@ std::string valueOf(AtspiAccessible *accessible)
     return {};
 }
 
-void walk(AtspiAccessible *accessible, int depth, std::vector<AccessibleNode> &nodes)
+void walk(AtspiAccessible *accessible,
+    int depth,
+    std::vector<AccessibleNode> &nodes,
+    std::chrono::steady_clock::time_point until)
 {
+    // every element costs the program several answers: a read past its time ends with what it has
+    if (std::chrono::steady_clock::now() > until) {
+        return;
+    }
     AccessibleNode node;
     node.states = statesOf(accessible);
     // what a screen reader skips, with everything inside it
@@ -135,7 +142,7 @@ void walk(AtspiAccessible *accessible, int depth, std::vector<AccessibleNode> &n
     const gint count = atspi_accessible_get_child_count(accessible, nullptr);
     for (gint i = 0; i < count; ++i) {
         if (AtspiAccessible *child = atspi_accessible_get_child_at_index(accessible, i, nullptr)) {
-            walk(child, depth + 1, nodes);
+            walk(child, depth + 1, nodes, until);
             g_object_unref(child);
         }
     }
@@ -372,6 +379,9 @@ AccessibleReader::AccessibleReader(const QString &address)
     // the library reads the bus's address once, at its first connection
     qputenv("AT_SPI_BUS_ADDRESS", address.toUtf8());
     atspi_init();
+    // each answer may take a while on a busy machine (the library's 0.8 s then reads an element as empty), and none
+    // the 15 s it allows a program that joined the bus just now: a read is bounded as a whole instead
+    atspi_set_timeout(5000, 5000);
 }
 
 std::shared_ptr<AtspiAccessible> AccessibleReader::application(const std::string &name) const
@@ -389,12 +399,13 @@ std::shared_ptr<AtspiAccessible> AccessibleReader::application(const std::string
     return nullptr;
 }
 
-std::vector<AccessibleNode> AccessibleReader::read(const std::shared_ptr<AtspiAccessible> &root)
+std::vector<AccessibleNode> AccessibleReader::read(const std::shared_ptr<AtspiAccessible> &root,
+    std::chrono::steady_clock::time_point until)
 {
     std::vector<AccessibleNode> nodes;
     if (root) {
         atspi_accessible_clear_cache(root.get());
-        walk(root.get(), 0, nodes);
+        walk(root.get(), 0, nodes, until);
     }
     return nodes;
 }

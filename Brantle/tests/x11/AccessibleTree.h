@@ -2,6 +2,7 @@
 // their roles, names, values, states and actions, read the way assistive technology reads them.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <set>
@@ -142,8 +143,10 @@ public:
 
     /// The application's root; none until it has joined the bus.
     std::shared_ptr<AtspiAccessible> application(const std::string &name) const;
-    /// Every element below `root` in reading order, read afresh (nothing cached), hidden ones left out.
-    static std::vector<AccessibleNode> read(const std::shared_ptr<AtspiAccessible> &root);
+    /// Every element below `root` in reading order, read afresh (nothing cached), hidden ones left out; those read
+    /// by `until` when the read takes longer.
+    static std::vector<AccessibleNode> read(const std::shared_ptr<AtspiAccessible> &root,
+        std::chrono::steady_clock::time_point until = std::chrono::steady_clock::time_point::max());
     /// The first element of `nodes` with `role` and `name`; none without one.
     static std::optional<AccessibleNode>
     find(const std::vector<AccessibleNode> &nodes, const std::string &role, const std::string &name);

@@ -66,7 +66,7 @@ protected:
             EXPECT_EQ(count, 1U) << link;
         }
         std::cout << "[ links ] sent " << links.size() << ", opened " << opened << ", opened twice " << twice << '\n';
-        EXPECT_TRUE(all);
+        EXPECT_TRUE(all) << "not every link reached a browser";
     }
 
     QString application() const { return QString::fromStdString((m_program.parent_path() / "brantle-app").string()); }
@@ -267,7 +267,8 @@ TEST_F(NoClickLostX11, TheSameLinkAgainAtOnceFromTheCommandLineSkipsTheBrowserIt
         [&] {
             return opened("brave-browser", link);
         },
-        deadline));
+        deadline))
+        << "the same link again never reached Brave";
     EXPECT_EQ(startsWith("google-chrome", link).size(), 1U);
     EXPECT_EQ(opens(link), 2U);
 }
@@ -316,7 +317,8 @@ TEST_F(NoClickLostX11, AQuitEarlyInAColdStartSendsEveryLinkOnce)
         [&] {
             return !owner();
         },
-        deadline));
+        deadline))
+        << "the stopped instance's name stayed taken";
     // counted from the program's first instruction, to after its first link asks in the picker
     const std::vector<int> moments{0, 10, 25, 50, 75, 100, 125, 150, 200, 300, 400};
     std::vector<std::string> all;
@@ -387,7 +389,8 @@ TEST_F(NoClickLostX11, LinksSentAcrossAQuitEachReachTheNextInstanceOnce)
                     return process->state() == QProcess::NotRunning
                         || (owner() && *owner() == static_cast<uint>(process->processId()));
                 },
-                deadline));
+                deadline))
+                << "a sender of round " << round << " neither ended nor became the instance";
             if (process->state() == QProcess::NotRunning) {
                 EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
                 EXPECT_EQ(process->exitCode(), 0) << "a sender was told its link was not taken";
@@ -412,15 +415,15 @@ TEST_F(NoClickLostX11, LinksSentAcrossAQuitEachReachTheNextInstanceOnce)
     }
 }
 
-// Clicks keep coming from several programs at once while the instance quits: it ends within a second of its signal
-// however many wait for it, the links it took go where their rule sends them, and the forwarders that asked it as it
-// left hand their links to the next instance, the one application that the forwarders finding none started between
-// them.
+// Clicks keep coming from several programs at once while the instance quits: it ends however many wait for it (how
+// soon is bench_app_quit's to tell), the links it took go where their rule sends them, and the forwarders that asked
+// it as it left hand their links to the next instance, the one application that the forwarders finding none started
+// between them.
 TEST_F(NoClickLostX11, LinksFromSeveralClientsAcrossAQuitEachReachABrowserOnce)
 {
     ASSERT_TRUE(restartRoutingToFirefoxByRule("q.example"));
     const auto leaving = static_cast<pid_t>(m_instance.processId());
-    QElapsedTimer signalled;
+    bool signalled = false;
     // the applications that ran on this bus, looked at as the links come, and those there before
     const std::set<pid_t> before = applications();
     std::set<pid_t> ran;
@@ -452,23 +455,22 @@ TEST_F(NoClickLostX11, LinksFromSeveralClientsAcrossAQuitEachReachABrowserOnce)
     });
     // as the session ends it, while the links keep coming
     QTimer::singleShot(quitAt, &m_instance, [&] {
-        signalled.start();
+        signalled = true;
         m_instance.terminate();
     });
     pace.start();
     ASSERT_TRUE(waitUntil(
         [&] {
-            return signalled.isValid();
+            return signalled;
         },
-        deadline));
-    constexpr std::chrono::milliseconds quitWithin{1000};
-    const bool gone = waitUntil(
+        deadline))
+        << "the quit was never sent";
+    EXPECT_TRUE(waitUntil(
         [&] {
             return !running(leaving);
         },
-        quitWithin - std::chrono::milliseconds(signalled.elapsed()));
-    const qint64 goneAfter = signalled.elapsed();
-    EXPECT_TRUE(gone) << "the instance was still there " << goneAfter << " ms after its signal";
+        deadline))
+        << "the instance told to quit was still there " << deadline.count() << " ms after its signal";
     ASSERT_TRUE(waitUntil(
         [&] {
             return senders.size() == static_cast<std::size_t>(clients * starts)
@@ -476,7 +478,8 @@ TEST_F(NoClickLostX11, LinksFromSeveralClientsAcrossAQuitEachReachABrowserOnce)
                        return process->state() == QProcess::NotRunning;
                    });
         },
-        deadline));
+        deadline))
+        << "not every sender had ended";
     int told = 0;
     for (std::size_t i = 0; i < senders.size(); ++i) {
         const bool taken = senders[i]->exitStatus() == QProcess::NormalExit && senders[i]->exitCode() == 0;
@@ -505,8 +508,7 @@ TEST_F(NoClickLostX11, LinksFromSeveralClientsAcrossAQuitEachReachABrowserOnce)
     std::erase_if(ran, [&before](pid_t pid) {
         return before.count(pid) > 0;
     });
-    std::cout << "[ across a quit ] the instance ended " << (gone ? "within " : "after ") << goneAfter
-              << " ms of its signal; applications started after it: " << ran.size() << '\n';
+    std::cout << "[ across a quit ] applications started after the quit: " << ran.size() << '\n';
     EXPECT_EQ(ran.size(), 1U) << "each forwarder that found no instance started one";
 }
 
@@ -526,7 +528,8 @@ TEST_F(NoClickLostX11, TheDisplayEndingUnderAnOpenPickerSendsItsLinkOn)
         [&] {
             return m_instance.state() == QProcess::NotRunning;
         },
-        deadline));
+        deadline))
+        << "the instance outlived its display";
     EXPECT_EQ(m_instance.exitStatus(), QProcess::NormalExit) << "it aborted on its way out";
     expectEachOpenedOnce({link});
     EXPECT_TRUE(opened("brave-browser", link)) << "where routing paused sends it";

@@ -96,7 +96,7 @@ TEST_F(RulesX11, ARuleMadeByKeyboardOpensItsSiteInTheProfileAndTheOrderDecides)
             return readText(settingsFile()).find("Profile 1") != std::string::npos;
         },
         deadline))
-        << readText(settingsFile());
+        << "Chromium's profiles were never read: " << readText(settingsFile());
     keys({QStringLiteral("ctrl+Next")});
 
     // from the chip, the row's one Tab stop, to the link tester, then Ctrl+N: a new rule
@@ -116,9 +116,17 @@ TEST_F(RulesX11, ARuleMadeByKeyboardOpensItsSiteInTheProfileAndTheOrderDecides)
         [this, untitled] {
             return untitledWindows() > untitled;
         },
-        deadline));
+        deadline))
+        << "the browser menu's list never opened";
     // the list opens on the current choice, Chromium: two rows down is its Work profile
     keys(repeated(QStringLiteral("Down"), 2) << QStringLiteral("Return"));
+    // the list holds the keyboard until it has gone: a key sent before that would reach the list
+    ASSERT_TRUE(waitUntil(
+        [this, untitled] {
+            return untitledWindows() == untitled;
+        },
+        deadline))
+        << "the browser menu's list stayed open";
     // Return saves from anywhere in the editor
     keys({QStringLiteral("Return")});
     ASSERT_TRUE(waitUntil(
@@ -126,7 +134,7 @@ TEST_F(RulesX11, ARuleMadeByKeyboardOpensItsSiteInTheProfileAndTheOrderDecides)
             return savedRules().size() == 2;
         },
         deadline))
-        << readText(settingsFile());
+        << "the new rule was never saved: " << readText(settingsFile());
     const Rule made = savedRules().back();
     ASSERT_EQ(made.hosts.size(), 1u);
     EXPECT_EQ(made.hosts.front().host, "example.org");
@@ -141,7 +149,8 @@ TEST_F(RulesX11, ARuleMadeByKeyboardOpensItsSiteInTheProfileAndTheOrderDecides)
         [&] {
             return m_chromium.logged(link);
         },
-        deadline));
+        deadline))
+        << link << " never reached Chromium";
     const std::vector<std::vector<std::string>> starts = m_chromium.starts();
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts.front(), (std::vector<std::string>{"--profile-directory=Profile 1", link}));
