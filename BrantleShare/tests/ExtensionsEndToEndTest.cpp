@@ -429,8 +429,7 @@ TEST_F(ExtensionsEndToEnd, EachProgramSaysTheInstanceIsTooBusyNeverTheBussWords)
         {BRANTLE_HOST_PROGRAM,
             {},
             frame(R"({"url":"https://a.example/"})"),
-            "brantle-native-host: the link didn't reach Brantle: it is too busy to answer; try again shortly
-"},
+            "brantle-native-host: the link didn't reach Brantle: it is too busy to answer; try again shortly\n"},
     });
 }
 
