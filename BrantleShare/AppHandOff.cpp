@@ -126,8 +126,7 @@ bool start(std::chrono::milliseconds deadline, std::string *error)
     g_bus_unwatch_name(watchId);
     g_main_context_pop_thread_default(context.get());
     if (!launched) {
-        setError(error,
-            failure ? notStarted(failure->domain, failure->code) : Words::handOffNotStarted());
+        setError(error, failure ? notStarted(failure->domain, failure->code) : Words::handOffNotStarted());
         return false;
     }
     if (!watch.appeared) {
