@@ -448,8 +448,9 @@ QSize fittingSize(QSizeF measured)
 
 QSize fittingSize(QWidget *content)
 {
+    // brought up to date, never marked stale: a stale layout posts a layout request, and the tray panel measures
+    // on every one, so it would measure (and draw) again on every turn of the event loop
     if (content->layout() != nullptr) {
-        content->layout()->invalidate();
         content->layout()->activate();
     }
     // the hint within the content's own minimum and maximum, as a layout would give it

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QVBoxLayout>
 
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "SeamTestSupport.h"
@@ -182,5 +183,60 @@ TEST(MenuBarPanel, OpensWithTheKeysOnItsFirstControlAndIsNoStopOfItsOwn)
     EXPECT_EQ(panel.panel()->focusPolicy(), Qt::NoFocus);
     EXPECT_EQ(panel.panel()->focusWidget(), first) << "not the label, not the window";
     (void)label;
+    panel.close();
+}
+
+// Counts the layout requests and paints its widgets receive.
+class LayoutAndPaintCount final : public QObject
+{
+public:
+    int requests = 0;
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        requests += event->type() == QEvent::LayoutRequest ? 1 : 0;
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+TEST(MenuBarPanel, AnOpenPanelAtRestLaysOutAndPaintsNothingMore)
+{
+    SeamTestSupport::ensureApplication();
+    // content laid out as the tray's is: a column with a word-wrapped line the keys may rest on
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    auto *line = new QLabel(QStringLiteral("No links yet. They show here with where they went and why."));
+    line->setWordWrap(true);
+    line->setFocusPolicy(Qt::ClickFocus);
+    column->addWidget(line);
+    column->addWidget(new QPushButton(QStringLiteral("Quit")));
+    content->setFixedWidth(300);
+    MenuBarPanel panel(nullptr, content);
+    ViewEnv::setReduceMotionOverride(panel.panel(), true);
+    panel.anchor = [] {
+        return std::optional<QRect>(QRect(300, 0, 24, 24));
+    };
+    panel.show();
+    ASSERT_TRUE(panel.isShown());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.panel()));
+
+    LayoutAndPaintCount count;
+    for (QWidget *watched : {static_cast<QWidget *>(panel.panel()), content, static_cast<QWidget *>(line)}) {
+        watched->installEventFilter(&count);
+    }
+    // the opening's own layout and first frames settle within a few turns of the event loop
+    for (int turn = 0; turn < 10; ++turn) {
+        QCoreApplication::processEvents();
+    }
+    count.requests = 0;
+    count.paints = 0;
+    for (int turn = 0; turn < 50; ++turn) {
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(count.requests, 0) << "measuring the panel asks for another measure";
+    EXPECT_EQ(count.paints, 0) << "a panel at rest draws new frames";
     panel.close();
 }
