@@ -537,13 +537,14 @@ void GateStreams::lookAtNotice()
             m_asked.erase(asked);
             swallowed = true;
             if (!caller.empty()) {
-                const std::optional<std::uint32_t> pid =
-                    header.type == BusFrame::methodReturn ? BusFrame::numberOf(header, body) : std::nullopt;
-                heard(caller,
-                    CallerLookup{header.type == BusFrame::error && fields.errorName == noOwner,
-                        pid && *pid > 0 && *pid <= std::numeric_limits<int>::max()
-                            ? std::optional(static_cast<int>(*pid))
-                            : std::nullopt});
+                std::optional<int> pid;
+                if (header.type == BusFrame::methodReturn) {
+                    const std::uint32_t number = BusFrame::numberOf(header, body).value_or(0);
+                    if (number > 0 && number <= static_cast<std::uint32_t>(std::numeric_limits<int>::max())) {
+                        pid = static_cast<int>(number);
+                    }
+                }
+                heard(caller, CallerLookup{header.type == BusFrame::error && fields.errorName == noOwner, pid});
             }
         }
     }
