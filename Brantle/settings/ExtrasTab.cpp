@@ -46,7 +46,7 @@ ExtrasTab::ExtrasTab(BrantleModel &model, QWidget *parent)
     byHand->addRow(new gantrix::SettingsRow(qs(Words::shareMenu()), qs(Words::shareMenuDetail(app))));
     m_export = new gantrix::PillButton(qs(Words::showInFinder()), false, false);
     // its row's title is beside it on screen only: the name says which folder it shows
-    m_export->setAccessibleName(qs(Words::showExtensionInFinder()));
+    m_export->setAccessibleName(qs(Words::showExtensionFolder()));
     connect(m_export, &QAbstractButton::clicked, this, &ExtrasTab::exportBrowserExtension);
     byHand->addRow(
         new gantrix::SettingsRow(qs(Words::browserExtension()), qs(Words::browserExtensionDetail(app)), m_export));
