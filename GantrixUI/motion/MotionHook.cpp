@@ -14,7 +14,7 @@ namespace gantrix
 namespace
 {
 
-void paintMoving(QPainter &painter, QWidget *widget);
+void paintMoving(QPainter &painter, QWidget *widget, MotionHook::Picture *kept = nullptr);
 
 // The children Qt would draw: shown ones that are no windows of their own.
 bool drawnChild(const QWidget *child)
@@ -52,7 +52,33 @@ void paintTree(QPainter &painter, QWidget *widget)
     }
 }
 
-void paintMoving(QPainter &painter, QWidget *widget)
+// The subtree's picture at the painter's pixel ratio: `kept`'s when it may be reused and still fits, else drawn anew
+// (and kept).
+QPixmap subtreePicture(QWidget *widget, const MotionState &state, double ratio, MotionHook::Picture *kept)
+{
+    const QSize pixels = widget->size() * ratio;
+    if (kept != nullptr && kept->reusable && !kept->pixmap.isNull() && kept->pixmap.size() == pixels
+        && kept->pixmap.devicePixelRatio() == ratio && kept->mask == state.mask) {
+        return kept->pixmap;
+    }
+    QPixmap picture(pixels);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter own(&picture);
+    paintTree(own, widget);
+    if (state.mask.style() != Qt::NoBrush) {
+        own.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        own.fillRect(QRectF(widget->rect()), state.mask);
+    }
+    own.end();
+    if (kept != nullptr) {
+        kept->pixmap = picture;
+        kept->mask = state.mask;
+    }
+    return picture;
+}
+
+void paintMoving(QPainter &painter, QWidget *widget, MotionHook::Picture *kept)
 {
     const MotionState *state = MotionState::find(widget);
     if (state == nullptr || state->plain()) {
@@ -82,17 +108,7 @@ void paintMoving(QPainter &painter, QWidget *widget)
     if (opacity < 1 || state->mask.style() != Qt::NoBrush || (!transform.isIdentity() && hasDrawnChildren(widget))) {
         // faded, masked or moved as one: a picture of its own, its painter ended before the picture is drawn
         const double ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
-        QPixmap picture(widget->size() * ratio);
-        picture.setDevicePixelRatio(ratio);
-        picture.fill(Qt::transparent);
-        QPainter own(&picture);
-        paintTree(own, widget);
-        if (state->mask.style() != Qt::NoBrush) {
-            own.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-            own.fillRect(rect, state->mask);
-        }
-        own.end();
-        painter.drawPixmap(QPointF(), picture);
+        painter.drawPixmap(QPointF(), subtreePicture(widget, *state, ratio, kept));
     } else {
         // a lone widget is drawn sharp at its size through the transform
         paintTree(painter, widget);
@@ -108,10 +124,20 @@ void paintMoving(QPainter &painter, QWidget *widget)
 
 } // namespace
 
+// How long after a frame drawn from the kept picture the subtree is drawn afresh, when no other frame came.
+constexpr int settleMs = 100;
+
 MotionHook::MotionHook(QWidget *widget)
     : QGraphicsEffect(widget)
     , m_widget(widget)
 {
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(settleMs);
+    connect(&m_settle, &QTimer::timeout, this, [this] {
+        if (m_widget != nullptr) {
+            m_widget->update();
+        }
+    });
 }
 
 MotionHook::~MotionHook() = default;
@@ -124,8 +150,16 @@ QRectF MotionHook::boundingRectFor(const QRectF &rect) const
 
 void MotionHook::draw(QPainter *painter)
 {
-    if (m_widget != nullptr) {
-        MotionState::paint(*painter, m_widget);
+    if (m_widget == nullptr) {
+        return;
+    }
+    // only a frame of the widget's own motion may reuse the picture: any other repaint may come from a child
+    m_picture.reusable = m_moved;
+    m_moved = false;
+    const QPixmap before = m_picture.pixmap;
+    paintMoving(*painter, m_widget, &m_picture);
+    if (m_picture.reusable && !before.isNull() && m_picture.pixmap.cacheKey() == before.cacheKey()) {
+        m_settle.start();
     }
 }
 

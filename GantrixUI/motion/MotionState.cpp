@@ -113,6 +113,12 @@ void MotionState::changed()
     }
     if (auto *hookOn = dynamic_cast<MotionHook *>(drawer->graphicsEffect())) {
         hookOn->reached();
+        // the drawer's own motion leaves its subtree's picture as it is; a descendant's changes it
+        if (drawer == m_widget) {
+            hookOn->moved();
+        } else {
+            hookOn->contentChanged();
+        }
     }
     drawer->update();
     if (drawer == m_widget && isPlain && !m_widget->isWindow() && m_widget->parentWidget() != nullptr) {

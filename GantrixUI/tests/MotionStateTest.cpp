@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QTest>
 #include <QWidget>
 
 #include "GantrixUI/motion/MotionModifiers.h"
@@ -19,7 +20,7 @@ using MotionTestSupport::LiveMotion;
 namespace
 {
 
-/// A block of one colour that paints itself, as a row's icon does.
+/// A block of one colour that paints itself, as a row's icon does, and counts its paints.
 class Swatch final : public QWidget
 {
 public:
@@ -29,9 +30,18 @@ public:
     {
     }
 
+    int paints = 0;
+
+    void setColor(QColor color)
+    {
+        m_color = color;
+        update();
+    }
+
 protected:
     void paintEvent(QPaintEvent *) override
     {
+        ++paints;
         QPainter painter(this);
         painter.fillRect(rect(), m_color);
     }
@@ -142,4 +152,62 @@ TEST(MotionState, NestedFadesMultiplyAndATransformMovesTheSubtree)
     EXPECT_EQ(qAlpha(grown.pixel(150, 80)), 0) << "nothing where the row stood";
     EXPECT_EQ(grown.pixel(50, 30), QColor(Qt::red).rgba()) << "the row at half its place";
     EXPECT_EQ(grown.pixel(18, 18), QColor(Qt::blue).rgba()) << "the badge with it";
+}
+
+TEST(MotionState, AFrameOfThePanelsOwnMotionRedrawsItsPictureNotItsChildren)
+{
+    Nest nest;
+    MotionState &panel = MotionState::of(&nest.panel);
+    const auto fadeTo = [&](double fade) {
+        panel.fade = fade;
+        panel.changed();
+        return nest.panel.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    fadeTo(0.3);
+    const int rowPaints = nest.row->paints;
+    const int badgePaints = nest.badge->paints;
+    struct Step {
+        double fade;
+        int alpha;
+    };
+    // the motion's frames: each at its own opacity, the children drawn once for all of them
+    for (const Step step : {Step{0.5, 128}, Step{0.75, 191}, Step{1.0 - 1e-6, 255}}) {
+        SCOPED_TRACE(step.fade);
+        const QImage frame = fadeTo(step.fade);
+        EXPECT_NEAR(qAlpha(frame.pixel(150, 80)), step.alpha, 2) << "the row at the frame's opacity";
+        EXPECT_NEAR(qAlpha(frame.pixel(40, 40)), step.alpha, 2) << "the badge with it";
+    }
+    EXPECT_EQ(nest.row->paints, rowPaints);
+    EXPECT_EQ(nest.badge->paints, badgePaints);
+
+    // anything else that repaints it draws the children afresh: a child's own change, a moving child's
+    nest.badge->setColor(Qt::green);
+    const QImage changed = nest.panel.grab().toImage();
+    EXPECT_EQ(changed.pixelColor(40, 40).green(), 255) << "the badge's new colour shows";
+    MotionState &row = MotionState::of(nest.row);
+    row.fade = 0.5;
+    row.changed();
+    const QImage rowFaded = fadeTo(0.5).convertToFormat(QImage::Format_ARGB32);
+    EXPECT_NEAR(qAlpha(rowFaded.pixel(150, 80)), 64, 3) << "the row's own fade shows under the panel's";
+}
+
+TEST(MotionState, AChildChangedInTheSameFrameAsTheMotionShowsOnceTheMotionIsQuiet)
+{
+    Nest nest;
+    nest.panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&nest.panel));
+    MotionState &panel = MotionState::of(&nest.panel);
+    panel.fade = 0.5;
+    panel.changed();
+    nest.panel.repaint();
+    nest.badge->setColor(Qt::green);
+    panel.fade = 0.6;
+    panel.changed();
+    nest.panel.repaint();
+    const int painted = nest.badge->paints;
+    // no further frame comes: the subtree is drawn afresh a moment later, with the badge's new colour
+    EXPECT_TRUE(SeamTestSupport::waitUntil([&] {
+        return nest.badge->paints > painted;
+    }));
+    EXPECT_EQ(nest.panel.grab().toImage().pixelColor(40, 40).green(), 255);
 }
