@@ -224,9 +224,20 @@ void paintShadow(QPainter &painter, const QRectF &rect, double cornerRadius, con
         return;
     }
     const double scale = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const QImage image = shadowImage(rect.size(), cornerRadius, shadow, scale);
     const double margin = shadowMargin(shadow);
-    painter.drawImage(QPointF(rect.left() - margin, rect.top() - margin + shadow.y), image);
+    const QPointF at(rect.left() - margin, rect.top() - margin + shadow.y);
+    if (shadow.opacity > 0 && shadow.opacity < 1) {
+        // a fading shadow is its full picture drawn fainter: one blur for all of its frames
+        ShadowSpec full = shadow;
+        full.opacity = 1;
+        const QImage image = shadowImage(rect.size(), cornerRadius, full, scale);
+        const double opacity = painter.opacity();
+        painter.setOpacity(opacity * shadow.opacity);
+        painter.drawImage(at, image);
+        painter.setOpacity(opacity);
+        return;
+    }
+    painter.drawImage(at, shadowImage(rect.size(), cornerRadius, shadow, scale));
 }
 
 void fillAccent(QPainter &painter, const QPainterPath &shape, const Accent &accent, ColorScheme scheme)
