@@ -159,7 +159,7 @@ void EscapeWindow::closeEvent(QCloseEvent *event)
     Q_EMIT willClose();
 }
 
-void EscapeWindow::paintEvent(QPaintEvent *)
+void EscapeWindow::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -168,11 +168,6 @@ void EscapeWindow::paintEvent(QPaintEvent *)
         backdrop.paint(painter, QRectF(rect()));
         return;
     }
-    const QRectF shape(rect());
-    painter.setClipPath(Look::continuousRoundedRect(shape, cornerRadius));
-    backdrop.paint(painter, shape);
-    painter.setClipping(false);
-    Look::strokeInside(painter, shape, cornerRadius, 1, Surface::cardStroke().resolve(backdrop.scheme));
     // a new icon repaints the button, and with it this window: only a changed look or scale sets one
     const std::pair<ColorScheme, double> look{backdrop.scheme, devicePixelRatioF()};
     if (m_closeButton != nullptr && m_closeIconFor != look) {
@@ -180,6 +175,18 @@ void EscapeWindow::paintEvent(QPaintEvent *)
         m_closeButton->setIcon(
             QIcon(Symbol::pixmap("xmark", 12, Ink::secondary().resolve(backdrop.scheme), look.second)));
     }
+    const QRectF shape(rect());
+    // a small repaint well inside (a marching strip's, many times a second) meets neither the rounded corners nor
+    // the border: the window's whole outline is not traced for it
+    const double edge = 2 * cornerRadius;
+    if (shape.adjusted(edge, edge, -edge, -edge).contains(QRectF(event->region().boundingRect()))) {
+        backdrop.paint(painter, shape);
+        return;
+    }
+    painter.setClipPath(Look::continuousRoundedRect(shape, cornerRadius));
+    backdrop.paint(painter, shape);
+    painter.setClipping(false);
+    Look::strokeInside(painter, shape, cornerRadius, 1, Surface::cardStroke().resolve(backdrop.scheme));
 }
 
 void EscapeWindow::resizeEvent(QResizeEvent *event)
