@@ -67,6 +67,8 @@ TEST(SurfaceHide, HidesAtTheSurfacesNextUpdateAndKeepsTheSurface)
     // up until the surface's update: a frame may still be out
     EXPECT_TRUE(e.window.isVisible());
     EXPECT_TRUE(SurfaceHide::waiting(&e.window));
+    // it draws nothing meanwhile: a new frame would go out
+    EXPECT_FALSE(e.window.updatesEnabled());
     // asked again while it waits: one wait
     SurfaceHide::whenFramesDone(&e.window);
 
@@ -74,6 +76,7 @@ TEST(SurfaceHide, HidesAtTheSurfacesNextUpdateAndKeepsTheSurface)
         return !e.window.isVisible();
     }));
     EXPECT_FALSE(SurfaceHide::waiting(&e.window));
+    EXPECT_TRUE(e.window.updatesEnabled());
     // the update was the wait's: nothing was drawn for it
     EXPECT_EQ(e.updates, 0);
     // hidden, never destroyed: the same surface comes back when the window is shown again
@@ -87,6 +90,7 @@ TEST(SurfaceHide, AWindowShownAgainMeanwhileStays)
     SurfaceHide::whenFramesDone(&e.window);
     SurfaceHide::cancel(&e.window);
     EXPECT_FALSE(SurfaceHide::waiting(&e.window));
+    EXPECT_TRUE(e.window.updatesEnabled());
 
     // the surface's update comes, and goes to the window as any other
     ASSERT_TRUE(testsupport::waitUntil([&] {
