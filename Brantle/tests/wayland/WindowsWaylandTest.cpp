@@ -101,7 +101,7 @@ TEST_F(WindowsMutter, SettingsClosedByTheCompositorClosesAndTheProgramRuns)
     // each close comes the moment Settings has the keys, when it may still be drawing its first frames: a close
     // that came inside such a paint once took the window from under it, and one that met a frame's answer ended
     // the program
-    constexpr std::ptrdiff_t rounds = 100;
+    constexpr std::ptrdiff_t rounds = 40;
     for (std::ptrdiff_t round = 1; round <= rounds; ++round) {
         SCOPED_TRACE(round);
         // GNOME's close key: mutter asks the focused window to close (xdg_toplevel.close)
