@@ -6,10 +6,10 @@ class QWidget;
 namespace gantrix::SurfaceHide
 {
 
-/// Hides the top-level `window` once no frame of its surface waits for the compositor: at its surface's next update,
-/// which the toolkit gives only once the compositor has answered the last frame, or when the surface, no longer
-/// exposed because a frame went unanswered for long, is exposed again (its answer came). At once when it has no
-/// surface; nothing when it is not shown or already waits.
+/// Hides the top-level `window` once no frame of its surface waits for the compositor; it draws nothing meanwhile.
+/// It goes at the surface's update asked for after an earlier one (or after the surface, no longer exposed because a
+/// frame went unanswered for long, is exposed again), which the toolkit gives only with no frame out. At once when it
+/// has no native window; nothing when it is not shown or already waits.
 void whenFramesDone(QWidget *window);
 
 /// True from `whenFramesDone` until `window` is hidden or `cancel` keeps it.
