@@ -23,6 +23,7 @@
 #include "GantrixUI/foundation/Symbol.h"
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/Backdrop.h"
+#include "GantrixUI/glass/SurfaceHide.h"
 #include "Platform/WindowSystem.h"
 
 namespace gantrix
@@ -141,10 +142,15 @@ void EscapeWindow::closeEvent(QCloseEvent *event)
     // inside a paint for the compositor to free a buffer: closing there would take the window's surface from under
     // that paint. Under Wayland that close even arrives as the toolkit's own. Either is answered as a user's close
     // once the event loop is back.
+    if (SurfaceHide::waiting(this)) {
+        // closed already; only its surface is still to go
+        event->ignore();
+        return;
+    }
     if (!m_forced && (event->spontaneous() || m_painting)) {
         event->ignore();
         QTimer::singleShot(0, this, [this] {
-            if (isVisible()) {
+            if (isVisible() && !SurfaceHide::waiting(this)) {
                 performClose();
             }
         });
@@ -155,8 +161,15 @@ void EscapeWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    event->accept();
     Q_EMIT willClose();
+    if (platform::WindowSystem::wayland()) {
+        // Under Wayland an accepted close would hide the window and destroy its surface at once, while a frame of
+        // it may be answered on the toolkit's own thread: the window is hidden once its frames are done, and kept.
+        event->ignore();
+        SurfaceHide::whenFramesDone(this);
+        return;
+    }
+    event->accept();
 }
 
 void EscapeWindow::paintEvent(QPaintEvent *event)
@@ -355,6 +368,8 @@ void GlassWindow::show(const QString &title,
     if (m_window->isMinimized()) {
         m_window->setWindowState((m_window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     }
+    // shown again before a close had hidden it: it stays
+    SurfaceHide::cancel(m_window);
     m_window->show();
     if (!TestHost::active) {
         m_window->raise();
@@ -364,14 +379,14 @@ void GlassWindow::show(const QString &title,
 
 void GlassWindow::close()
 {
-    if (m_window != nullptr && m_window->isVisible()) {
+    if (isVisible()) {
         m_window->closeWithoutAsking();
     }
 }
 
 bool GlassWindow::isVisible() const
 {
-    return m_window != nullptr && m_window->isVisible();
+    return m_window != nullptr && m_window->isVisible() && !SurfaceHide::waiting(m_window);
 }
 
 void GlassWindow::closed()

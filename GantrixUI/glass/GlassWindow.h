@@ -109,7 +109,7 @@ public:
         double height);
     /// Closes the window without asking the gate; nothing when it is not up.
     void close();
-    /// True while the window is on screen.
+    /// True while the window is on screen and not closed (under Wayland a closed window may take a frame to go).
     bool isVisible() const;
     /// The window; none before the first `show`, then the same window for the owner's whole life.
     EscapeWindow *window() const { return m_window; }

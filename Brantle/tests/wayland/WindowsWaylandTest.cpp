@@ -1,12 +1,14 @@
 // The windows of a real instance under Wayland compositors. Under a tiling one (sway) each floats at its own size,
 // where sway would tile any other window across the screen; under GNOME's (mutter), which draws no title bars, the
 // windows draw their own, and the compositor's own close (Alt+F4) closes them as the program's would.
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QProcessEnvironment>
 
 #include "Brantle/tests/wayland/CompositorInstance.h"
 #include "Brantle/tests/wayland/WaylandInstance.h"
@@ -23,6 +25,18 @@ using namespace brantle;
 
 namespace
 {
+
+/// `environment` with the frame hold (testsupport/wayland/FrameAnswerHold.cpp, built beside `program`) loaded into
+/// the programs it starts: a close that comes as a frame is answered meets that answer nearly every time.
+::testing::AssertionResult holdingFrames(const std::filesystem::path &program, QProcessEnvironment &environment)
+{
+    const std::filesystem::path hold = program.parent_path().parent_path() / "testsupport/libframe-answer-hold.so";
+    if (!std::filesystem::exists(hold)) {
+        return ::testing::AssertionFailure() << "the frame hold is not built at " << hold;
+    }
+    environment.insert(QStringLiteral("LD_PRELOAD"), QString::fromStdString(hold.string()));
+    return ::testing::AssertionSuccess();
+}
 
 class WindowsWayland : public testsupport::WaylandInstanceTest
 {
@@ -54,14 +68,21 @@ protected:
     }
 
     /// A start of the instance that opens Settings beside the other program's window; that window once Settings has
-    /// taken the keyboard from it, else none.
-    std::unique_ptr<testsupport::ActivationClient> settingsBesideWitness()
+    /// taken the keyboard from it, else none. `holdFrames`: the instance hears its frames answered late.
+    std::unique_ptr<testsupport::ActivationClient> settingsBesideWitness(bool holdFrames = false)
     {
         BrantleSettings settings;
         settings.onboarded = true;
         writeSettings(settings);
         auto witness = focusedClient(QStringLiteral("Witness"));
-        if (!startInstance(deadline) || !saidTimes(*witness, "focus out", 1)) {
+        const QProcessEnvironment plain = m_environment;
+        if (holdFrames && !holdingFrames(m_program, m_environment)) {
+            ADD_FAILURE() << "the frame hold is not built";
+            return nullptr;
+        }
+        const bool started = startInstance(deadline);
+        m_environment = plain;
+        if (!started || !saidTimes(*witness, "focus out", 1)) {
             ADD_FAILURE() << "Settings never took the keyboard";
             return nullptr;
         }
@@ -73,12 +94,14 @@ protected:
 
 TEST_F(WindowsMutter, SettingsClosedByTheCompositorClosesAndTheProgramRuns)
 {
-    const std::unique_ptr<testsupport::ActivationClient> witness = settingsBesideWitness();
+    // the instance hears each frame answered late, so a close as Settings draws meets that answer
+    const std::unique_ptr<testsupport::ActivationClient> witness = settingsBesideWitness(true);
     ASSERT_NE(witness, nullptr);
 
     // each close comes the moment Settings has the keys, when it may still be drawing its first frames: a close
-    // that came inside such a paint once took the window from under it
-    constexpr std::ptrdiff_t rounds = 100;
+    // that came inside such a paint once took the window from under it, and one that met a frame's answer ended
+    // the program
+    constexpr std::ptrdiff_t rounds = 40;
     for (std::ptrdiff_t round = 1; round <= rounds; ++round) {
         SCOPED_TRACE(round);
         // GNOME's close key: mutter asks the focused window to close (xdg_toplevel.close)
@@ -149,6 +172,30 @@ TEST_F(WindowsMutter, ThePickerClosedByTheCompositorOpensNothingAndTheFirstRunGo
     EXPECT_TRUE(m_bus->owned(m_name)) << "the program ended";
     EXPECT_FALSE(firefox.program.logged(dropped));
     EXPECT_FALSE(chromium.program.logged(dropped));
+}
+
+TEST_F(WindowsWayland, SettingsClosedByTheCompositorAsItTakesTheKeysLeavesTheProgramRunning)
+{
+    BrantleSettings settings;
+    settings.onboarded = true;
+    writeSettings(settings);
+    // the instance hears each frame answered late, so a close as Settings draws meets that answer
+    const QProcessEnvironment plain = m_environment;
+    ASSERT_TRUE(holdingFrames(m_program, m_environment));
+    const bool started = startInstance(deadline);
+    m_environment = plain;
+    ASSERT_TRUE(started);
+
+    constexpr int rounds = 30;
+    for (int round = 1; round <= rounds; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(brantle({QStringLiteral("brantle://settings")}).first, 0);
+        // Settings draws as it takes the keys: sway's kill asks it to close right then
+        ASSERT_TRUE(waitForFocused("Settings")) << "Settings did not take the keys";
+        ASSERT_EQ(run(QStringLiteral("swaymsg"), {QStringLiteral("kill")}).first, 0);
+        ASSERT_TRUE(waitForGone("Settings")) << "Settings did not close";
+        ASSERT_EQ(m_instance.state(), QProcess::Running) << "the program ended";
+    }
 }
 
 TEST_F(WindowsWayland, SettingsFloatsAtTheHeightOfEachPage)

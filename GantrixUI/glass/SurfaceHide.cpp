@@ -1,0 +1,146 @@
+// Hiding a window once its surface's frames are answered.
+#include "GantrixUI/glass/SurfaceHide.h"
+
+#include <qpa/qplatformwindow.h>
+
+#include <QEvent>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+
+namespace gantrix::SurfaceHide
+{
+
+namespace
+{
+
+// Qt 6.4's Wayland client takes the compositor's answer to a frame on a thread of its own, while hiding a window
+// destroys its surface, and a frame still out with it, on this one, neither guarding against the other: a frame
+// answered as its window hides is destroyed twice and ends the program.
+//
+// The window draws nothing more once the wait begins, so no frame goes out after that; what is out is answered, and
+// the toolkit then gives the surface an update. That update may still be one asked for an earlier frame's answer,
+// handed over only after a later frame went out: it is answered by asking again, and the update given for that ask
+// comes with no frame out (asked while one is, it comes only once that one is answered). A surface whose frame went
+// unanswered for long is told it is no longer exposed, and its update waits: its exposure again, which comes with the
+// answer, is asked past in the same way.
+class Waiter final : public QObject
+{
+public:
+    static constexpr const char *name = "gantrixSurfaceHide";
+
+    Waiter(QWidget *window, QWindow *surface)
+        : QObject(window)
+        , m_window(window)
+        , m_surface(surface)
+        , m_unexposed(!surface->isExposed())
+    {
+        setObjectName(QLatin1StringView(name));
+        window->setUpdatesEnabled(false);
+        // installed last, it sees the surface's events before the window's own paint does
+        surface->installEventFilter(this);
+        ask();
+    }
+
+    /// Stops waiting, without hiding.
+    void drop()
+    {
+        setObjectName(QString());
+        if (m_surface != nullptr) {
+            m_surface->removeEventFilter(this);
+        }
+        if (m_window != nullptr) {
+            m_window->setUpdatesEnabled(true);
+        }
+        deleteLater();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_surface || objectName().isEmpty()) {
+            return false;
+        }
+        // an update is this wait's own: nothing is drawn for it
+        if (event->type() == QEvent::UpdateRequest) {
+            if (m_askedAgain) {
+                hide();
+            } else {
+                m_askedAgain = true;
+                ask();
+            }
+            return true;
+        }
+        if (event->type() == QEvent::Expose) {
+            if (!m_surface->isExposed()) {
+                m_unexposed = true;
+            } else if (m_unexposed) {
+                m_unexposed = false;
+                m_askedAgain = true;
+                ask();
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    /// Asks for the surface's next update, even when an earlier ask is still held back for an unexposed surface.
+    void ask()
+    {
+        m_surface->requestUpdate();
+        if (QPlatformWindow *native = m_surface->handle()) {
+            native->requestUpdate();
+        }
+    }
+
+    void hide()
+    {
+        const QPointer<QWidget> window = m_window;
+        drop();
+        if (window != nullptr && window->isVisible()) {
+            window->hide();
+        }
+    }
+
+    QPointer<QWidget> m_window;
+    QPointer<QWindow> m_surface;
+    // seen unexposed since the wait began: its next exposure comes with its frame answered
+    bool m_unexposed;
+    bool m_askedAgain = false;
+};
+
+Waiter *waiterOf(const QWidget *window)
+{
+    return window == nullptr ? nullptr
+                             : window->findChild<Waiter *>(QLatin1StringView(Waiter::name), Qt::FindDirectChildrenOnly);
+}
+
+} // namespace
+
+void whenFramesDone(QWidget *window)
+{
+    if (window == nullptr || !window->isVisible() || waiterOf(window) != nullptr) {
+        return;
+    }
+    QWindow *surface = window->windowHandle();
+    if (surface == nullptr || surface->handle() == nullptr) {
+        window->hide();
+        return;
+    }
+    new Waiter(window, surface);
+}
+
+bool waiting(const QWidget *window)
+{
+    return waiterOf(window) != nullptr;
+}
+
+void cancel(QWidget *window)
+{
+    if (Waiter *waiter = waiterOf(window)) {
+        waiter->drop();
+    }
+}
+
+} // namespace gantrix::SurfaceHide

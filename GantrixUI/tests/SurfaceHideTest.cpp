@@ -1,0 +1,100 @@
+// Tests of SurfaceHide: a window goes at its surface's next update, keeps its surface, and stays when shown again.
+#include "GantrixUI/glass/SurfaceHide.h"
+
+#include <gtest/gtest.h>
+
+#include <QEvent>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+
+#include "SeamTestSupport.h"
+#include "testsupport/WaitUntil.h"
+
+using namespace gantrix;
+
+namespace
+{
+
+/// A shown top-level window whose surface is exposed, and the updates its surface was given.
+struct Exposed {
+    bool application = (SeamTestSupport::ensureApplication(), true);
+    QWidget window;
+    int updates = 0;
+
+    class Counter final : public QObject
+    {
+    public:
+        explicit Counter(int &count)
+            : m_count(count)
+        {
+        }
+
+    protected:
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::UpdateRequest) {
+                ++m_count;
+            }
+            return false;
+        }
+
+    private:
+        int &m_count;
+    } counter{updates};
+
+    Exposed()
+    {
+        window.resize(200, 100);
+        window.show();
+        testsupport::waitUntil([this] {
+            return window.windowHandle() != nullptr && window.windowHandle()->isExposed();
+        });
+        // installed first: it sees only what the wait lets through
+        window.windowHandle()->installEventFilter(&counter);
+    }
+};
+
+} // namespace
+
+TEST(SurfaceHide, HidesAtTheSurfacesNextUpdateAndKeepsTheSurface)
+{
+    Exposed e;
+    ASSERT_TRUE(e.window.windowHandle()->isExposed());
+    QWindow *surface = e.window.windowHandle();
+
+    SurfaceHide::whenFramesDone(&e.window);
+    // up until the surface's update: a frame may still be out
+    EXPECT_TRUE(e.window.isVisible());
+    EXPECT_TRUE(SurfaceHide::waiting(&e.window));
+    // it draws nothing meanwhile: a new frame would go out
+    EXPECT_FALSE(e.window.updatesEnabled());
+    // asked again while it waits: one wait
+    SurfaceHide::whenFramesDone(&e.window);
+
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return !e.window.isVisible();
+    }));
+    EXPECT_FALSE(SurfaceHide::waiting(&e.window));
+    EXPECT_TRUE(e.window.updatesEnabled());
+    // the update was the wait's: nothing was drawn for it
+    EXPECT_EQ(e.updates, 0);
+    // hidden, never destroyed: the same surface comes back when the window is shown again
+    EXPECT_EQ(e.window.windowHandle(), surface);
+    EXPECT_NE(surface->handle(), nullptr);
+}
+
+TEST(SurfaceHide, AWindowShownAgainMeanwhileStays)
+{
+    Exposed e;
+    SurfaceHide::whenFramesDone(&e.window);
+    SurfaceHide::cancel(&e.window);
+    EXPECT_FALSE(SurfaceHide::waiting(&e.window));
+    EXPECT_TRUE(e.window.updatesEnabled());
+
+    // the surface's update comes, and goes to the window as any other
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return e.updates > 0;
+    }));
+    EXPECT_TRUE(e.window.isVisible());
+}
