@@ -466,6 +466,10 @@ TEST_F(ExtensionsEndToEnd, EachProgramSaysItCannotRunUnderAProcessLimit)
             "brantle: " + Words::cliCannotRun() + "\n"},
         {BRANTLE_SHARE_PROGRAM, {QStringLiteral("https://a.example/")}, {}, "brantle-share: " + noRoom},
         {BRANTLE_HOST_PROGRAM, {}, frame(R"({"url":"https://a.example/"})"), "brantle-native-host: " + noRoom},
+        {BRANTLE_HOST_PROGRAM,
+            {QStringLiteral("--install-manifests")},
+            {},
+            "brantle-native-host: " + Words::hostCannotRun() + "\n"},
     });
 }
 
