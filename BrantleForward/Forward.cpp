@@ -156,7 +156,8 @@ std::map<std::string, std::string> environment()
              "XDG_ACTIVATION_TOKEN",
              "DESKTOP_STARTUP_ID",
              "DBUS_SESSION_BUS_ADDRESS",
-             "XDG_RUNTIME_DIR"}) {
+             "XDG_RUNTIME_DIR",
+             "TMPDIR"}) {
         if (const char *value = std::getenv(name)) {
             values.emplace(name, value);
         }
@@ -302,7 +303,7 @@ int run(int argc, char **argv)
             break;
         }
         if (!turn) {
-            turn.emplace(address->busName);
+            turn.emplace(address->busName, values);
         }
         // asked again with the turn held: a start that ended as it was taken has left its instance behind
         if (turn->held()) {

@@ -9,9 +9,12 @@
 #include <system_error>
 #include <vector>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -23,22 +26,24 @@ namespace
 
 using Clock = StartTurn::Clock;
 
-// how many turns there are: each holder that says nothing costs a waiter one patience more
+// how many turns there are: each holder that does not speak costs a waiter one patience more
 constexpr int turns = 4;
 // how often a holder tells its waiters that it still uses its turn
 constexpr std::chrono::milliseconds beatEvery{200};
 // the waiters a holder keeps; past them the others wait in the queue of connections
 constexpr std::size_t maxWaiters = 256;
-// how long a waiter lets a name that is taken but not listened on be, before it looks again
+// how long a waiter lets a turn that is locked but not listened on be, before it looks again
 constexpr std::chrono::milliseconds refusedPause{2};
-constexpr char beat = '!';
+// what a holder says first to each waiter, and then again and again: only a holder that says these is waited for
+constexpr std::string_view hello = "brantle-start-turn/1\n";
+constexpr char beat = '.';
 
 struct Address {
     sockaddr_un socket{};
     socklen_t length = 0;
 };
 
-// A bus name too long for an abstract socket's name is named by its hash.
+// A bus name too long for a file's name is named by its hash.
 std::string shortName(std::string_view busName)
 {
     constexpr std::size_t room = 64;
@@ -57,16 +62,65 @@ std::string shortName(std::string_view busName)
     return text;
 }
 
-// The turn's name in the abstract socket space, which holds no file: "brantle-start/<uid>/<bus name>/<turn>".
-Address addressOf(std::string_view busName, int turn)
+// The folder at `path` opened, when it is this user's alone: a folder (not a symbolic link to one) that this user
+// owns and nobody else may enter; -1 otherwise.
+int privateFolder(const std::string &path)
 {
-    const std::string name =
-        "brantle-start/" + std::to_string(::getuid()) + "/" + shortName(busName) + "/" + std::to_string(turn);
+    if (path.empty() || path.front() != '/') {
+        return -1;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return -1;
+    }
+    struct stat status {
+    };
+    if (::fstat(fd, &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::getuid()
+        || (status.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::string valueOf(const std::map<std::string, std::string> &environment, const char *name)
+{
+    const auto found = environment.find(name);
+    return found != environment.end() ? found->second : std::string();
+}
+
+// The folder of the turns: the runtime folder when it is this user's alone, else "brantle-<uid>" of this user's own
+// under the temporary folder (made when missing). A name another user made there leaves no folder: no turn is had
+// then, and the wait for one ends at once.
+int turnFolder(const std::map<std::string, std::string> &environment, std::string &name)
+{
+    name = valueOf(environment, "XDG_RUNTIME_DIR");
+    int fd = privateFolder(name);
+    if (fd >= 0) {
+        return fd;
+    }
+    std::string temporary = valueOf(environment, "TMPDIR");
+    if (temporary.empty() || temporary.front() != '/') {
+        temporary = "/tmp";
+    }
+    name = temporary + "/brantle-" + std::to_string(::getuid());
+    (void)::mkdir(name.c_str(), S_IRWXU);
+    fd = privateFolder(name);
+    return fd;
+}
+
+// The socket `file` of the folder: by its path when that fits an address, else through the folder's open descriptor.
+Address addressOf(int folder, const std::string &folderName, const std::string &file)
+{
+    std::string path = folderName + "/" + file;
     Address address;
+    if (path.size() >= sizeof address.socket.sun_path) {
+        path = "/proc/self/fd/" + std::to_string(folder) + "/" + file;
+    }
     address.socket.sun_family = AF_UNIX;
-    // the leading NUL makes the name abstract
-    std::memcpy(address.socket.sun_path + 1, name.data(), name.size());
-    address.length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    const std::size_t size = std::min(path.size(), sizeof address.socket.sun_path - 1);
+    std::memcpy(address.socket.sun_path, path.data(), size);
+    address.length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + size + 1);
     return address;
 }
 
@@ -91,8 +145,8 @@ int milliseconds(Clock::duration duration)
     return static_cast<int>(std::clamp<decltype(count)>(count, 0, 60'000));
 }
 
-// The holder's side, on a thread of its own: every waiter hears at once and then at every beat that the turn is in
-// use, until `stop` is signalled. A stopped process says nothing, so its waiters pass it over.
+// The holder's side, on a thread of its own: every waiter is greeted at once and then hears at every beat that the
+// turn is in use, until `stop` is signalled. A stopped process says nothing, so its waiters pass it over.
 void answer(int listener, int stop)
 {
     std::vector<pollfd> waits{{stop, POLLIN, 0}, {listener, POLLIN, 0}};
@@ -107,8 +161,13 @@ void answer(int listener, int stop)
         }
         if ((waits[1].revents & POLLIN) != 0) {
             const int waiter = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-            if (waiter >= 0) {
+            // the greeting fits any socket's buffer: a waiter it does not reach at once is gone
+            if (waiter >= 0
+                && ::send(waiter, hello.data(), hello.size(), MSG_NOSIGNAL | MSG_DONTWAIT)
+                    == static_cast<ssize_t>(hello.size())) {
                 waits.push_back({waiter, POLLIN, 0});
+            } else if (waiter >= 0) {
+                ::close(waiter);
             }
         }
         for (auto waiter = waits.begin() + 2; waiter != waits.end();) {
@@ -133,57 +192,72 @@ void answer(int listener, int stop)
 enum class Heard {
     // it ended its turn after it had said it used it
     ended,
-    // nothing within the patience, nothing before the end, or it is another user's
+    // not the turn's words within the patience, nothing before the end, or it is another user's
     silent,
-    // the name is taken but nobody listens on it (yet, or any more)
+    // the turn is locked but nobody listens at its socket (yet, or any more)
     refused,
-    // no socket could be had
-    failed,
 };
 
-// Listens to the holder of the turn at `address` until it ends the turn, falls silent, or `until`.
+// Listens to the holder of the turn at `address` until it ends the turn, falls silent, or `until`. A holder is one
+// only once it has said the turn's greeting, within the patience, and after it nothing but beats.
 Heard listenTo(const Address &address, Clock::time_point until)
 {
     int why = 0;
     const int fd = socketAt(address, ::connect, why);
     if (fd < 0) {
-        // a queue of connections that is full belongs to a holder that takes none
-        return why == ECONNREFUSED ? Heard::refused : why == EAGAIN ? Heard::silent : Heard::failed;
+        // nothing at the name, or a socket nobody listens on: a holder between its steps, or one that has gone.
+        // A queue of connections that is full belongs to a holder that takes none.
+        return why == ECONNREFUSED || why == ENOENT ? Heard::refused : Heard::silent;
     }
-    // a name another user took is no turn of this user's
+    // only this user can reach the folder; a socket of anyone else's is still no turn of this user's
     ucred peer{};
     socklen_t size = sizeof peer;
     if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::getuid()) {
         ::close(fd);
         return Heard::silent;
     }
-    bool spoke = false;
+    const auto greetBy = Clock::now() + StartTurn::patience;
+    std::size_t greeted = 0;
     Heard heard = Heard::silent;
     for (;;) {
         const auto now = Clock::now();
-        if (now >= until) {
+        const bool spoke = greeted == hello.size();
+        if (now >= until || (!spoke && now >= greetBy)) {
             break;
         }
-        pollfd wait{fd, POLLIN, 0};
-        const int ready = ::poll(&wait, 1, milliseconds(std::min(until - now, Clock::duration(StartTurn::patience))));
-        if (ready < 0 && errno == EINTR) {
+        const auto wait =
+            std::min({until - now, Clock::duration(StartTurn::patience), spoke ? until - now : greetBy - now});
+        pollfd ready{fd, POLLIN, 0};
+        const int polled = ::poll(&ready, 1, milliseconds(wait));
+        if (polled < 0 && errno == EINTR) {
             continue;
         }
-        if (ready <= 0) {
+        if (polled <= 0) {
             break;
         }
         char said[64];
-        const ssize_t got = (wait.revents & POLLIN) != 0 ? ::recv(fd, said, sizeof said, 0) : 0;
-        if (got > 0) {
-            spoke = true;
-            continue;
-        }
+        const ssize_t got = (ready.revents & POLLIN) != 0 ? ::recv(fd, said, sizeof said, 0) : 0;
         if (got < 0 && (errno == EAGAIN || errno == EINTR)) {
             continue;
         }
-        // the turn's end, heard from a holder that said it used it
-        heard = spoke ? Heard::ended : Heard::silent;
-        break;
+        if (got <= 0) {
+            // the turn's end, heard from a holder that said it used it
+            heard = spoke ? Heard::ended : Heard::silent;
+            break;
+        }
+        bool words = true;
+        for (const char c : std::string_view(said, static_cast<std::size_t>(got))) {
+            if (greeted < hello.size()) {
+                words = words && c == hello[greeted];
+                ++greeted;
+            } else {
+                words = words && c == beat;
+            }
+        }
+        if (!words) {
+            // a program that speaks anything else is not a forwarder holding its turn
+            break;
+        }
     }
     ::close(fd);
     return heard;
@@ -191,9 +265,10 @@ Heard listenTo(const Address &address, Clock::time_point until)
 
 } // namespace
 
-StartTurn::StartTurn(std::string_view busName)
+StartTurn::StartTurn(std::string_view busName, const std::map<std::string, std::string> &environment)
     : m_busName(busName)
 {
+    m_folder = turnFolder(environment, m_folderName);
 }
 
 StartTurn::~StartTurn()
@@ -203,28 +278,65 @@ StartTurn::~StartTurn()
         (void)::write(m_stop, &one, sizeof one);
         m_answering.join();
     }
-    for (const int fd : {m_listener, m_stop}) {
+    if (m_held) {
+        // the next holder would remove it too; gone first, a waiter that comes now finds the turn free at once
+        (void)::unlinkat(m_folder, socketName(m_busName, m_turn).c_str(), 0);
+    }
+    for (const int fd : {m_listener, m_stop, m_lock, m_folder}) {
         if (fd >= 0) {
             ::close(fd);
         }
     }
 }
 
+std::string StartTurn::lockName(std::string_view busName, int turn)
+{
+    return shortName(busName) + ".start-" + std::to_string(turn) + ".lock";
+}
+
+std::string StartTurn::socketName(std::string_view busName, int turn)
+{
+    return shortName(busName) + ".start-" + std::to_string(turn) + ".socket";
+}
+
 StartTurn::Taking StartTurn::take(int turn)
 {
-    int why = 0;
-    const int listener = socketAt(addressOf(m_busName, turn), ::bind, why);
-    if (listener < 0) {
-        return why == EADDRINUSE ? Taking::held : Taking::failed;
-    }
-    const int stop = ::eventfd(0, EFD_CLOEXEC);
-    if (stop < 0 || ::listen(listener, static_cast<int>(maxWaiters)) != 0) {
-        ::close(listener);
-        if (stop >= 0) {
-            ::close(stop);
+    const int lock = ::openat(m_folder,
+        lockName(m_busName, turn).c_str(),
+        O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+        S_IRUSR | S_IWUSR);
+    struct stat status {
+    };
+    if (lock < 0 || ::fstat(lock, &status) != 0 || !S_ISREG(status.st_mode)) {
+        if (lock >= 0) {
+            ::close(lock);
         }
         return Taking::failed;
     }
+    // the lock frees when its holder ends, however it ends
+    if (::flock(lock, LOCK_EX | LOCK_NB) != 0) {
+        const bool held = errno == EWOULDBLOCK;
+        ::close(lock);
+        return held ? Taking::held : Taking::failed;
+    }
+    // a socket left by a holder that ended goes: nobody else binds the name while this process holds the lock
+    const std::string socket = socketName(m_busName, turn);
+    (void)::unlinkat(m_folder, socket.c_str(), 0);
+    int why = 0;
+    const int listener = socketAt(addressOf(m_folder, m_folderName, socket), ::bind, why);
+    const int stop = listener >= 0 ? ::eventfd(0, EFD_CLOEXEC) : -1;
+    if (stop < 0 || ::listen(listener, static_cast<int>(maxWaiters)) != 0) {
+        if (listener >= 0) {
+            ::close(listener);
+            (void)::unlinkat(m_folder, socket.c_str(), 0);
+        }
+        if (stop >= 0) {
+            ::close(stop);
+        }
+        ::close(lock);
+        return Taking::failed;
+    }
+    m_lock = lock;
     m_listener = listener;
     m_stop = stop;
     try {
@@ -241,24 +353,25 @@ StartTurn::Waited StartTurn::await(Clock::time_point until)
     if (m_held) {
         return Waited::taken;
     }
+    if (m_folder < 0) {
+        return Waited::none;
+    }
     for (; m_turn < turns; ++m_turn) {
-        const Address address = addressOf(m_busName, m_turn);
-        // a name taken but listened on by nobody: a holder between its two steps, else nobody's turn to wait for
+        const Address address = addressOf(m_folder, m_folderName, socketName(m_busName, m_turn));
+        // a turn locked but listened on by nobody: a holder between its steps, else nobody's turn to wait for
         const auto refusedUntil = Clock::now() + patience;
         for (;;) {
             const Taking taking = take(m_turn);
-            if (taking != Taking::held) {
-                return taking == Taking::taken ? Waited::taken : Waited::none;
+            if (taking == Taking::taken) {
+                return Waited::taken;
             }
-            if (Clock::now() >= until) {
-                return Waited::none;
+            // a turn that cannot be had (something else at its lock's name) is passed over as a silent one
+            if (taking == Taking::failed || Clock::now() >= until) {
+                break;
             }
             const Heard heard = listenTo(address, until);
             if (heard == Heard::ended) {
                 return Waited::freed;
-            }
-            if (heard == Heard::failed) {
-                return Waited::none;
             }
             if (heard == Heard::silent || Clock::now() >= refusedUntil) {
                 break;

@@ -22,6 +22,7 @@
 #include "GantrixKit/Bundle.h"
 #include "GantrixKit/StoreFolders.h"
 #include "GantrixKit/Text.h"
+#include "Platform/ThreadRoom.h"
 
 // BrantleNativeHost/Resources/Info.json, compiled in.
 extern const char *const hostInfoJson;
@@ -118,6 +119,11 @@ int installManifests(const std::vector<std::string_view> &options)
         std::cerr << "brantle-native-host: " << Words::hostUnknownOption(gantrix::Text::printable(option)) << '\n'
                   << Words::hostUsage(HandOff::appName);
         return 2;
+    }
+    // GIO's look at the desktop entries runs on a thread of its own and ends the process when it cannot have one
+    if (!platform::ThreadRoom::available(1)) {
+        std::cerr << "brantle-native-host: " << Words::hostCannotRun() << '\n';
+        return 1;
     }
     // the extension Brantle ships always, then those the build names for others
     const HostManifest::Allowed allowed = HostManifest::merged(HostManifest::shipped(),

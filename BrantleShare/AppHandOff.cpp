@@ -8,11 +8,13 @@
 
 #include "BrantleCore/WordsCommands.h"
 #include "BrantleForward/Programs.h"
+#include "BrantleForward/SessionBus.h"
 #include "BrantleShare/HandOff.h"
 #include "Platform/GioLaunch.h"
 #include "Platform/InstanceAddress.h"
 #include "Platform/InstanceClient.h"
 #include "Platform/ProcessEnvironment.h"
+#include "Platform/ThreadRoom.h"
 
 namespace brantle::AppHandOff
 {
@@ -60,9 +62,25 @@ gboolean deadlinePassed(gpointer data)
     return G_SOURCE_REMOVE;
 }
 
+// GIO's bus client runs on two threads of its own ('gmain' and 'gdbus') and ends the process when it cannot have one
+constexpr int gioThreads = 2;
+
 std::optional<platform::InstanceAddress> address()
 {
     return platform::InstanceAddress::forApp(HandOff::appIdentifier, platform::ProcessEnvironment::current());
+}
+
+// Hands the link to the instance: through the forwarder's small bus client, which needs no thread, on a bus it
+// speaks; through GIO's only on any other, and only when the threads GIO needs can be had.
+Outcome handOver(const platform::InstanceAddress &where, const std::string &url)
+{
+    if (const auto socket = forward::SessionBus::socketAddress(platform::ProcessEnvironment::current())) {
+        return forward::SessionBus::open(*socket, where, {url}, {}, platform::InstanceClient::replyDeadline);
+    }
+    if (!platform::ThreadRoom::available(gioThreads)) {
+        return Outcome{Outcome::Result::failed, Words::handOffNoThread()};
+    }
+    return platform::InstanceClient::forward(where, {url});
 }
 
 } // namespace
@@ -149,12 +167,17 @@ bool open(const std::string &url, std::string *error)
         setError(error, Words::handOffNoBusName());
         return false;
     }
-    Outcome outcome = platform::InstanceClient::forward(*where, {url});
+    Outcome outcome = handOver(*where, url);
     if (outcome.result == Outcome::Result::notRunning) {
+        // a start needs a process and GIO's threads: where none can be had, nothing is tried
+        if (!platform::ThreadRoom::available(gioThreads)) {
+            setError(error, Words::handOffNoRoomToStart());
+            return false;
+        }
         if (!start(std::chrono::seconds(15), error)) {
             return false;
         }
-        outcome = platform::InstanceClient::forward(*where, {url});
+        outcome = handOver(*where, url);
     }
     if (outcome.result != Outcome::Result::handed) {
         setError(error, outcome.error.empty() ? Words::handOffNotRunning() : outcome.error);

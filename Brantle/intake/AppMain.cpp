@@ -49,6 +49,7 @@
 #include "Platform/ProcessEnvironment.h"
 #include "Platform/QuitSignals.h"
 #include "Platform/SingleInstance.h"
+#include "Platform/ThreadRoom.h"
 
 namespace brantle
 {
@@ -74,6 +75,8 @@ constexpr std::chrono::milliseconds quietAfter{250};
 constexpr std::chrono::seconds handOnWait{10};
 // how often an instance that no later click can reach looks whether anything still waits
 constexpr std::chrono::seconds idleLook{1};
+// the threads a command's bus client starts: Qt's bus thread, and one to spare for what the event loop starts
+constexpr int busThreads = 2;
 
 void returnFreedMemory()
 {
@@ -469,7 +472,9 @@ std::vector<std::string> linkArguments(const std::vector<std::string> &arguments
 {
     std::vector<std::string> links;
     for (const std::string &arg : arguments) {
+        // an empty text names no file: it is judged, and refused, as a link
         if (arg.empty()) {
+            links.push_back(arg);
             continue;
         }
         const auto url = gantrix::Url::parse(arg);
@@ -550,6 +555,11 @@ int appMain(int argc, char **argv)
         return answered(1);
     }
     if (command.kind != Cli::Command::Kind::links) {
+        // Qt's bus client runs on a thread of its own and waits forever for one it could not start
+        if (!platform::ThreadRoom::available(busThreads)) {
+            say("brantle: " + Words::cliCannotRun() + "\n");
+            return 1;
+        }
         QCoreApplication app(argc, argv);
         const int code = Cli::run(command, *address, std::cout, std::cerr);
         // a short-lived client: the bus connection's thread may still be reading a message while static objects

@@ -355,9 +355,6 @@ Command parse(const std::vector<std::string> &arguments)
     Command command;
     bool optionsEnded = false;
     for (const std::string &arg : arguments) {
-        if (arg.empty()) {
-            continue;
-        }
         if (arg == "--" && !optionsEnded) {
             optionsEnded = true;
             continue;
@@ -374,8 +371,8 @@ Command parse(const std::vector<std::string> &arguments)
             }
             return usage(Words::cliUnknownOption(arg));
         }
-        // each text stands on its own (after "--" too, where nothing is an option): one that is no link or file is
-        // named as it is dropped, the others go
+        // each text stands on its own (after "--" too, where nothing is an option): one that is no link or file (an
+        // empty one too) is named as it is dropped, the others go
         command.links.push_back(arg);
     }
     return command;

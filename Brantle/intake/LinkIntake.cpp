@@ -59,9 +59,15 @@ std::string shown(std::string_view text)
         --end;
     }
     std::string out = "\u201C";
+    // a control character is written as its code, as every message of the command line writes it
+    constexpr char hex[] = "0123456789abcdef";
     for (const char c : text.substr(0, end)) {
         const auto byte = static_cast<unsigned char>(c);
-        out.push_back(byte < 0x20 || byte == 0x7F ? '?' : c);
+        if (byte < 0x20 || byte == 0x7F) {
+            out += {'\\', 'x', hex[byte >> 4], hex[byte & 15]};
+        } else {
+            out.push_back(c);
+        }
     }
     if (end < text.size()) {
         out += "\u2026";

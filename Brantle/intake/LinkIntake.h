@@ -53,7 +53,7 @@ std::vector<Taken> judgedEach(const std::vector<std::string> &texts,
     std::string_view ownScheme,
     std::optional<std::string_view> widgetKey);
 
-/// A text as an error shows it back: at most 60 bytes (whole characters), control characters as "?", quoted.
+/// A text as an error shows it back: at most 60 bytes (whole characters), control characters as "\xNN", quoted.
 std::string shown(std::string_view text);
 
 } // namespace brantle::LinkIntake

@@ -277,7 +277,7 @@ TEST(Intake, OnlyLinksWithASchemeAndFilePathsAreTaken)
         {"words", {"hello world"}, BrantleIntentError::notALinkOrFile("“hello world”")},
         {"a relative path", {"docs/a.html"}, BrantleIntentError::notALinkOrFile("“docs/a.html”")},
         {"empty text", {""}, BrantleIntentError::notALinkOrFile("“”")},
-        {"control bytes, shown safely", {"\x01\x1b[2J"}, BrantleIntentError::notALinkOrFile("“??[2J”")},
+        {"control bytes, shown safely", {"\x01\x1b[2J"}, BrantleIntentError::notALinkOrFile("“\\x01\\x1b[2J”")},
         {"a colon first", {"::::"}, BrantleIntentError::notALinkOrFile("“::::”")},
         {"a bad text is dropped, the others are taken",
             {web, "-P", web + std::string(limit, 'a'), web},
@@ -323,7 +323,7 @@ TEST(Intake, OnlyLinksWithASchemeAndFilePathsAreTaken)
         {"a blank in the host",
             {"https://exa mple.org/"},
             BrantleIntentError::notALinkOrFile("“https://exa mple.org/”")},
-        {"a tab in the host", {"https://a\t.example"}, BrantleIntentError::notALinkOrFile("“https://a?.example”")},
+        {"a tab in the host", {"https://a\t.example"}, BrantleIntentError::notALinkOrFile("“https://a\\x09.example”")},
         {"blanks in the path and the query", {"https://a.example/a b?q=c d#e f"}, std::nullopt},
     };
     for (const auto &c : cases) {

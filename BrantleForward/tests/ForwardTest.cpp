@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -22,6 +24,8 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -44,6 +48,91 @@ namespace
 {
 
 constexpr int applicationStatus = 7;
+
+// The names in the abstract socket space that every user can bind and a start's turn was once taken at.
+std::string abstractTurnName(const std::string &busName, int turn)
+{
+    return std::string(1, '\0') + "brantle-start/" + std::to_string(::getuid()) + "/" + busName + "/"
+        + std::to_string(turn);
+}
+
+// A process of this user's that holds the first start turn wherever it could be (its lock and socket in `folder`,
+// and the abstract name) and answers every waiter with words that are no turn's, over and over, until destroyed.
+class GarbageHolder final
+{
+public:
+    GarbageHolder(const fs::path &folder, const std::string &busName)
+    {
+        using brantle::forward::StartTurn;
+        int ready[2] = {-1, -1};
+        if (::pipe2(ready, O_CLOEXEC) != 0) {
+            return;
+        }
+        const std::string lock = (folder / StartTurn::lockName(busName, 0)).string();
+        const std::string socket = StartTurn::socketName(busName, 0);
+        const std::string where = folder.string();
+        const std::string abstract = abstractTurnName(busName, 0);
+        const pid_t parent = ::getpid();
+        m_child = ::fork();
+        if (m_child == 0) {
+            ::close(ready[0]);
+            const int held = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            std::vector<pollfd> waits;
+            for (const std::string &name : {socket, abstract}) {
+                sockaddr_un address{};
+                address.sun_family = AF_UNIX;
+                std::memcpy(address.sun_path, name.data(), name.size());
+                const auto length = static_cast<socklen_t>(
+                    offsetof(sockaddr_un, sun_path) + name.size() + (name.front() == '\0' ? 0 : 1));
+                const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+                // a path is bound from inside its folder, however long the folder's name
+                if (fd < 0 || ::chdir(where.c_str()) != 0
+                    || ::bind(fd, reinterpret_cast<const sockaddr *>(&address), length) != 0 || ::listen(fd, 64) != 0) {
+                    ::_exit(1);
+                }
+                waits.push_back({fd, POLLIN, 0});
+            }
+            if (held < 0 || ::flock(held, LOCK_EX) != 0 || ::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0
+                || ::getppid() != parent || ::write(ready[1], "1", 1) != 1) {
+                ::_exit(1);
+            }
+            const std::string_view garbage = "HTTP/1.1 200 OK\r\n";
+            for (;;) {
+                (void)::poll(waits.data(), waits.size(), 50);
+                for (std::size_t i = 0; i < 2; ++i) {
+                    if ((waits[i].revents & POLLIN) != 0) {
+                        const int waiter = ::accept4(waits[i].fd, nullptr, nullptr, SOCK_NONBLOCK);
+                        if (waiter >= 0) {
+                            waits.push_back({waiter, 0, 0});
+                        }
+                    }
+                }
+                for (std::size_t i = 2; i < waits.size(); ++i) {
+                    (void)::send(waits[i].fd, garbage.data(), garbage.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+                }
+            }
+        }
+        ::close(ready[1]);
+        char said = 0;
+        m_started = m_child > 0 && ::read(ready[0], &said, 1) == 1;
+        ::close(ready[0]);
+    }
+    ~GarbageHolder()
+    {
+        if (m_child > 0) {
+            ::kill(m_child, SIGKILL);
+            ::waitpid(m_child, nullptr, 0);
+        }
+    }
+    GarbageHolder(const GarbageHolder &) = delete;
+    GarbageHolder &operator=(const GarbageHolder &) = delete;
+
+    bool started() const { return m_started; }
+
+private:
+    pid_t m_child = -1;
+    bool m_started = false;
+};
 
 fs::path buildDir()
 {
@@ -575,13 +664,17 @@ TEST_F(Forwarder, StartsTheApplicationWhenNoInstanceTakesTheLinks)
 // between them: the others wait for its start to end and hand their links to the instance it became. Each link is
 // taken once and every command says so. Nothing in the runtime folder takes the turn away, and a forwarder stopped
 // while it starts the application holds nobody up: the others pass it over and one of them starts the application.
+// Another user can neither take the turn nor hold anybody up, and a program of this user's that holds the turn but
+// does not speak its words is passed over.
 TEST_F(Forwarder, ForwardersThatFindNoInstanceAtOnceStartOneApplication)
 {
     enum class Hold {
         none,
         symlink,
         looseFolder,
-        stoppedHolder
+        stoppedHolder,
+        anotherUser,
+        garbage
     };
     const struct {
         const char *name;
@@ -591,6 +684,8 @@ TEST_F(Forwarder, ForwardersThatFindNoInstanceAtOnceStartOneApplication)
         {"a symbolic link where the turn's file was", Hold::symlink},
         {"a runtime folder others may read", Hold::looseFolder},
         {"a forwarder stopped while it starts the application", Hold::stoppedHolder},
+        {"another user listens at every name in the abstract socket space", Hold::anotherUser},
+        {"a program of this user's holds the turn and answers garbage", Hold::garbage},
     };
     constexpr int forwarders = 8;
     for (const auto &c : cases) {
@@ -607,6 +702,24 @@ TEST_F(Forwarder, ForwardersThatFindNoInstanceAtOnceStartOneApplication)
         }
         const std::map<std::string, std::string> extra{{"XDG_RUNTIME_DIR", runtime.string()},
             {"FAKE_INSTANCE", m_fake.string()}};
+        std::vector<std::unique_ptr<testsupport::ForeignListener>> strangers;
+        if (c.hold == Hold::anotherUser) {
+            for (int turn = 0; turn < 4; ++turn) {
+                strangers.push_back(std::make_unique<testsupport::ForeignListener>(abstractTurnName(m_busName, turn)));
+                if (!strangers.back()->started()) {
+                    std::cout << "[  NOTE    ] only root can listen as another user: the case is left out\n";
+                    break;
+                }
+            }
+            if (!strangers.back()->started()) {
+                continue;
+            }
+        }
+        std::optional<GarbageHolder> garbage;
+        if (c.hold == Hold::garbage) {
+            garbage.emplace(runtime, m_busName);
+            ASSERT_TRUE(garbage->started());
+        }
         GPid holder = 0;
         // the stopped forwarder goes on, its application is let go, and it ends, however the case ends
         const auto letGo = [this, &holder] {
@@ -683,8 +796,11 @@ TEST(StartTurn, IsOneLiveHoldersAtATimeAndFreesWhenItGoes)
     using brantle::forward::StartTurn;
     using Clock = StartTurn::Clock;
     const std::string busName = "org.gantrix.Test.Turn" + std::to_string(::getpid());
-    auto first = std::make_unique<StartTurn>(busName);
-    StartTurn second(busName);
+    const fs::path runtime = makeFolder();
+    ASSERT_FALSE(runtime.empty());
+    const std::map<std::string, std::string> environment{{"XDG_RUNTIME_DIR", runtime.string()}};
+    auto first = std::make_unique<StartTurn>(busName, environment);
+    StartTurn second(busName, environment);
     EXPECT_EQ(first->await(Clock::now()), StartTurn::Waited::taken);
     EXPECT_TRUE(first->held());
     // still there after the patience: waited for until the time is up, never taken
@@ -694,8 +810,92 @@ TEST(StartTurn, IsOneLiveHoldersAtATimeAndFreesWhenItGoes)
     EXPECT_EQ(second.await(Clock::now()), StartTurn::Waited::taken);
     EXPECT_TRUE(second.held());
     // another bus name has a turn of its own
-    StartTurn other(busName + "Other");
+    StartTurn other(busName + "Other", environment);
     EXPECT_EQ(other.await(Clock::now()), StartTurn::Waited::taken);
+    std::error_code ignored;
+    fs::remove_all(runtime, ignored);
+}
+
+// The turn lives only in a folder of this user's alone: the runtime folder when it is one, else a folder of this
+// user's own under the temporary folder; where that name is not this user's alone either, there is no turn to take
+// and the wait ends at once.
+TEST(StartTurn, LivesOnlyInAFolderOfThisUsersAlone)
+{
+    using brantle::forward::StartTurn;
+    using Clock = StartTurn::Clock;
+    enum class Runtime {
+        own,
+        missing,
+        symlink,
+        loose,
+        anotherUsers
+    };
+    const struct {
+        const char *name;
+        Runtime runtime;
+        bool spareTaken;
+        StartTurn::Waited waited;
+        bool inRuntime;
+        bool inSpare;
+    } cases[] = {
+        {"a runtime folder of this user's alone", Runtime::own, false, StartTurn::Waited::taken, true, false},
+        {"no runtime folder", Runtime::missing, false, StartTurn::Waited::taken, false, true},
+        {"a symbolic link to a private folder", Runtime::symlink, false, StartTurn::Waited::taken, false, true},
+        {"a runtime folder others may enter", Runtime::loose, false, StartTurn::Waited::taken, false, true},
+        {"a runtime folder another user owns", Runtime::anotherUsers, false, StartTurn::Waited::taken, false, true},
+        {"neither folder is this user's alone", Runtime::loose, true, StartTurn::Waited::none, false, false},
+    };
+    const std::string busName = "org.gantrix.Test.Place" + std::to_string(::getpid());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.runtime == Runtime::anotherUsers && ::geteuid() != 0) {
+            std::cout << "[  NOTE    ] only root can give a folder to another user: the case is left out\n";
+            continue;
+        }
+        const fs::path root = makeFolder();
+        ASSERT_FALSE(root.empty());
+        const fs::path runtime = root / "runtime";
+        const fs::path temporary = root / "tmp";
+        fs::create_directories(temporary);
+        const fs::path spare = temporary / ("brantle-" + std::to_string(::getuid()));
+        if (c.spareTaken) {
+            // a folder of that name that others may write in is no place for the turn
+            fs::create_directories(spare);
+            fs::permissions(spare, fs::perms::all);
+        }
+        switch (c.runtime) {
+        case Runtime::own:
+            fs::create_directories(runtime);
+            fs::permissions(runtime, fs::perms::owner_all);
+            break;
+        case Runtime::missing:
+            break;
+        case Runtime::symlink:
+            fs::create_directories(root / "private");
+            fs::permissions(root / "private", fs::perms::owner_all);
+            fs::create_symlink(root / "private", runtime);
+            break;
+        case Runtime::loose:
+            fs::create_directories(runtime);
+            fs::permissions(runtime, fs::perms::all);
+            break;
+        case Runtime::anotherUsers:
+            fs::create_directories(runtime);
+            fs::permissions(runtime, fs::perms::owner_all);
+            ASSERT_EQ(::chown(runtime.c_str(), 65534, 65534), 0);
+            break;
+        }
+        {
+            StartTurn turn(busName, {{"XDG_RUNTIME_DIR", runtime.string()}, {"TMPDIR", temporary.string()}});
+            EXPECT_EQ(turn.await(Clock::now() + StartTurn::patience), c.waited);
+            const std::string lock = StartTurn::lockName(busName, 0);
+            EXPECT_EQ(fs::exists(runtime / lock), c.inRuntime);
+            EXPECT_EQ(fs::exists(spare / lock), c.inSpare);
+            EXPECT_FALSE(fs::exists(root / "private" / lock));
+        }
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
 }
 
 // An instance that leaves during the call took nothing: the links go to the one that took the name over, at once,

@@ -12,8 +12,11 @@
 
 #include <fcntl.h>
 #include <gio/gio.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <pwd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -365,6 +368,22 @@ protected:
         process.setStandardErrorFile(QString::fromStdString((m_root / "out" / "stderr.txt").string()));
         // relative paths are read from the test's own folder
         process.setWorkingDirectory(QString::fromStdString(m_root.string()));
+        if (m_processLimit) {
+            // one process of its user's, itself, and no thread more: root is held to no such limit, so a test as
+            // root runs the program as "nobody"
+            const passwd *nobody = ::getpwnam("nobody");
+            const uid_t uid = nobody != nullptr ? nobody->pw_uid : 65534;
+            const gid_t gid = nobody != nullptr ? nobody->pw_gid : 65534;
+            process.setChildProcessModifier([uid, gid] {
+                if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)) {
+                    ::_exit(125);
+                }
+                const rlimit one{1, 1};
+                if (::setrlimit(RLIMIT_NPROC, &one) != 0) {
+                    ::_exit(125);
+                }
+            });
+        }
         process.start(QString::fromUtf8(program), arguments);
         if (!process.waitForStarted(deadlineMs)) {
             return {};
@@ -398,6 +417,8 @@ protected:
 
     std::string m_busName;
     fs::path m_root;
+    // the programs run start with no room for another process or thread of their user's
+    bool m_processLimit = false;
     QProcessEnvironment m_environment;
     QProcess m_instance;
 };
@@ -430,6 +451,25 @@ TEST_F(ExtensionsEndToEnd, EachProgramSaysTheInstanceIsTooBusyNeverTheBussWords)
             {},
             frame(R"({"url":"https://a.example/"})"),
             "brantle-native-host: the link didn't reach Brantle: it is too busy to answer; try again shortly\n"},
+    });
+}
+
+// Where no other process or thread can be had, each program says so in its own words and ends, without waiting.
+TEST_F(ExtensionsEndToEnd, EachProgramSaysItCannotRunUnderAProcessLimit)
+{
+    m_processLimit = true;
+    const std::string noRoom = Words::linkNotReached("Brantle", Words::handOffNoRoomToStart()) + "\n";
+    expectEachSays({
+        {BRANTLE_APP_PROGRAM,
+            {QStringLiteral("where"), QStringLiteral("https://a.example/")},
+            {},
+            "brantle: " + Words::cliCannotRun() + "\n"},
+        {BRANTLE_SHARE_PROGRAM, {QStringLiteral("https://a.example/")}, {}, "brantle-share: " + noRoom},
+        {BRANTLE_HOST_PROGRAM, {}, frame(R"({"url":"https://a.example/"})"), "brantle-native-host: " + noRoom},
+        {BRANTLE_HOST_PROGRAM,
+            {QStringLiteral("--install-manifests")},
+            {},
+            "brantle-native-host: " + Words::hostCannotRun() + "\n"},
     });
 }
 

@@ -820,13 +820,26 @@ TEST_F(CliEndToEnd, ListsTheBrowsersAndAddsRules)
 TEST_F(CliEndToEnd, MistypedCommandsAreUsageErrorsThatStartNothing)
 {
     const fs::path application = m_program.parent_path() / "brantle-app";
-    // a word that is no command is no link either: with nothing left to route the call fails, naming it
-    for (const std::string word : {"pasue", "stop"}) {
-        const Run refused = run(application, {word});
-        EXPECT_EQ(refused.status, 1);
-        EXPECT_NE(refused.err.find(Words::notALinkOrFile("\u201C" + word + "\u201D")), std::string::npos)
-            << refused.err;
-        EXPECT_TRUE(refused.out.empty());
+    // a word that is no command is no link either, nor is an empty text: with nothing left to route the call fails,
+    // naming it (a control character written as the other messages write it)
+    const struct {
+        std::string word;
+        std::string named;
+    } words[] = {
+        {"pasue", "pasue"},
+        {"stop", "stop"},
+        {"", ""},
+        {"a\nb/c", "a\\x0ab/c"},
+    };
+    for (const auto &w : words) {
+        SCOPED_TRACE(w.named);
+        for (const fs::path &program : {m_program, application}) {
+            const Run refused = run(program, {w.word});
+            EXPECT_EQ(refused.status, 1);
+            EXPECT_NE(refused.err.find(Words::notALinkOrFile("\u201C" + w.named + "\u201D")), std::string::npos)
+                << refused.err;
+            EXPECT_TRUE(refused.out.empty());
+        }
     }
     // nothing after "--" is an option: such a text is no link either
     const Run afterEnd = run(application, {"--", "--renderer-cmd-prefix=/tmp/x"});
