@@ -1,9 +1,8 @@
 // A stand-in for the running instance in the forwarder's tests: owns a bus name, serves org.freedesktop.Application
 // and writes down each call, its links and its platform data, before it answers. Usage:
-//   brantle_fake_instance BUS_NAME answer|next|refuse|vanish|leave|forge|busy|full|stall|junk|silent|library
-//   RECORD_FILE
-// "answer" replies, "next" waits in line for the name (taking it once its owner leaves) and then replies, "refuse"
-// replies with an error whose words hold a terminal's title sequence and a right-to-left
+//   brantle_fake_instance BUS_NAME MODE RECORD_FILE
+// where MODE is one of these: "answer" replies, "next" waits in line for the name (taking it once its owner leaves) and
+// then replies, "refuse" replies with an error whose words hold a terminal's title sequence and a right-to-left
 // override, "vanish" leaves the bus without replying, "leave" answers as an
 // instance whose object is already gone and then leaves the bus, "forge" has another connection answer the call
 // with an error first and then replies, "busy" answers the first three calls as an instance without room for them

@@ -779,9 +779,11 @@ TEST_F(Forwarder, GivesUpWithTheBusyWordsWhenTheCallSentAgainIsNotAnswered)
     const std::string busy = "Busy: earlier calls wait for their answers; try again shortly.";
     const std::string twice =
         joined({"call Open", "uri https://a.example/"}) + joined({"call Open", "uri https://a.example/"});
-    const platform::InstanceAddress address{m_busName, platform::InstanceAddress::pathFor(m_busName)};
+    const auto address = [this] {
+        return platform::InstanceAddress{m_busName, platform::InstanceAddress::pathFor(m_busName)};
+    };
     startInstance("stall");
-    const auto client = platform::InstanceClient::forward(address, {"https://a.example/"}, std::chrono::seconds(2));
+    const auto client = platform::InstanceClient::forward(address(), {"https://a.example/"}, std::chrono::seconds(2));
     EXPECT_EQ(client.result, Result::failed);
     EXPECT_EQ(client.error, busy);
     EXPECT_EQ(readText(record()), twice);
@@ -794,7 +796,7 @@ TEST_F(Forwarder, GivesUpWithTheBusyWordsWhenTheCallSentAgainIsNotAnswered)
         brantle::forward::SessionBus::socketAddress({{"DBUS_SESSION_BUS_ADDRESS", sessionBus}});
     ASSERT_TRUE(socket);
     const auto forwarder =
-        brantle::forward::SessionBus::open(*socket, address, {"https://a.example/"}, {}, std::chrono::seconds(2));
+        brantle::forward::SessionBus::open(*socket, address(), {"https://a.example/"}, {}, std::chrono::seconds(2));
     EXPECT_EQ(forwarder.result, Result::failed);
     EXPECT_EQ(forwarder.error, busy);
     EXPECT_EQ(readText(record()), twice);
