@@ -3,7 +3,7 @@ PRESET ?= $(if $(CI),ci,default)
 BUILD_DIR := build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build test unit run fuzz bench gallery clean
+.PHONY: all deps configure build test unit run fuzz bench gallery asan clean
 
 all: build
 
@@ -18,8 +18,9 @@ build: configure
 
 # Tests run headless inside a D-Bus session of their own that activates nothing from the machine; nothing touches
 # the real home.
-CTEST = cd $(BUILD_DIR) && dbus-run-session --config-file=testsupport/session-bus.conf -- ctest --output-on-failure \
+CTEST_IN = cd $(1) && dbus-run-session --config-file=testsupport/session-bus.conf -- ctest --output-on-failure \
 	--no-tests=error -j $(JOBS)
+CTEST = $(call CTEST_IN,$(BUILD_DIR))
 
 test: build
 	$(CTEST)
@@ -46,5 +47,17 @@ bench: build
 fuzz: deps
 	cmake --preset fuzz && cmake --build build-fuzz -j $(JOBS)
 
+# Every test, and every program the live tests start, built with AddressSanitizer and UndefinedBehaviorSanitizer
+# (clang) in build-asan: the first fault ends its program. Leaks count, but for those of the system's libraries
+# named in testsupport/lsan-suppressions.txt.
+ASAN_DIR := build-asan
+asan: export ASAN_OPTIONS = detect_leaks=1:check_initialization_order=1:strict_init_order=1
+asan: export LSAN_OPTIONS = suppressions=$(CURDIR)/testsupport/lsan-suppressions.txt:print_suppressions=0
+asan: export UBSAN_OPTIONS = print_stacktrace=1:halt_on_error=1
+asan: deps
+	cmake --preset asan
+	cmake --build $(ASAN_DIR) -j $(JOBS)
+	$(call CTEST_IN,$(ASAN_DIR))
+
 clean:
-	rm -rf $(BUILD_DIR) build-fuzz
+	rm -rf $(BUILD_DIR) build-fuzz $(ASAN_DIR)

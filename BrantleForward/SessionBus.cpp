@@ -697,24 +697,32 @@ Outcome open(const std::string &socket,
         return Outcome{Outcome::Result::notRunning, "the session bus closed the connection"};
     }
     platform::InstanceClient::BusyRetry busy(deadline);
+    // the instance's words when it said it was busy: a call sent again that is not answered before this process
+    // stops waiting ends with them, not as one the instance never answered
+    std::optional<std::string> busyWords;
     for (;;) {
         const auto reply = bus.replyTo(call, {*asked, busName});
         if (reply && reply->type == methodReturn) {
             return Outcome{Outcome::Result::handed, {}};
         }
         // an instance with no room for the call now takes it once earlier calls are answered
-        if (reply && reply->errorName == platform::InstanceClient::busyError && busy.again()) {
-            call = ++serial;
-            if (!bus.send(openMessage(address, *asked, uris, activation, deadline, call))) {
-                return Outcome{Outcome::Result::notRunning, "the session bus closed the connection"};
+        if (reply && reply->errorName == platform::InstanceClient::busyError) {
+            busyWords = failureOf(*reply);
+            if (busy.again()) {
+                call = ++serial;
+                if (!bus.send(openMessage(address, *asked, uris, activation, deadline, call))) {
+                    return Outcome{Outcome::Result::notRunning, "the session bus closed the connection"};
+                }
+                continue;
             }
-            continue;
         }
         if (!reply) {
             // the instance that keeps the call unanswered has failed; a bus that closed the connection is left to
             // the application
-            return bus.timedOut ? Outcome{Outcome::Result::failed, "no answer in time"}
-                                : Outcome{Outcome::Result::notRunning, "the session bus closed the connection"};
+            if (bus.timedOut) {
+                return Outcome{Outcome::Result::failed, busyWords.value_or("no answer in time")};
+            }
+            return Outcome{Outcome::Result::notRunning, "the session bus closed the connection"};
         }
         const std::string why = failureOf(*reply);
         // an instance that was gone before the call reached it, or is leaving (its object gone, or gone without an

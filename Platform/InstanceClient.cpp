@@ -241,6 +241,9 @@ Outcome forward(const InstanceAddress &address,
         return Outcome{Outcome::Result::notRunning, brantle::Words::busAnotherUsers()};
     }
     BusyRetry busy(deadline);
+    // the instance's words when it said it was busy: a call sent again that is not answered before the caller stops
+    // waiting ends with them, not as one the instance never answered
+    std::optional<std::string> busyWords;
     ErrorPtr error;
     for (;;) {
         // the call goes to the owner's own connection, so that a leaving owner is told from the next one
@@ -265,11 +268,17 @@ Outcome forward(const InstanceAddress &address,
             }
             return Outcome{Outcome::Result::notRunning, {}};
         }
-        if (error && isBusy(error.get()) && busy.again()) {
-            continue;
+        const bool busyNow = error && isBusy(error.get());
+        if (busyNow) {
+            busyWords = failureOf(error.get(), failed->sender);
+            if (busy.again()) {
+                continue;
+            }
         }
-        const std::string why = failureOf(error.get(), failed->sender);
-        if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_TIMED_OUT)) {
+        const bool timedOut = g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_TIMED_OUT);
+        const std::string why =
+            (busyNow || timedOut) && busyWords ? *busyWords : failureOf(error.get(), failed->sender);
+        if (timedOut) {
             // giving up: off the bus before any other question, so that an instance that reads the call only now
             // finds its caller gone; whatever is asked next goes on a connection of its own
             bus.reset();

@@ -1,14 +1,15 @@
 // A stand-in for the running instance in the forwarder's tests: owns a bus name, serves org.freedesktop.Application
 // and writes down each call, its links and its platform data, before it answers. Usage:
-//   brantle_fake_instance BUS_NAME answer|next|refuse|vanish|leave|forge|busy|full|junk|silent|library RECORD_FILE
-// "answer" replies, "next" waits in line for the name (taking it once its owner leaves) and then replies, "refuse"
-// replies with an error whose words hold a terminal's title sequence and a right-to-left
+//   brantle_fake_instance BUS_NAME MODE RECORD_FILE
+// where MODE is one of these: "answer" replies, "next" waits in line for the name (taking it once its owner leaves) and
+// then replies, "refuse" replies with an error whose words hold a terminal's title sequence and a right-to-left
 // override, "vanish" leaves the bus without replying, "leave" answers as an
 // instance whose object is already gone and then leaves the bus, "forge" has another connection answer the call
 // with an error first and then replies, "busy" answers the first three calls as an instance without room for them
-// and replies to the next, "full" answers every call so, "junk" sends the caller 8 MiB signals and an 8 MiB reply to
-// another call first and then replies, "silent" never answers, "library" answers as the bus library of an instance
-// that has no such method. Prints "ready" once it owns the name, or waits in line for it.
+// and replies to the next, "full" answers every call so, "stall" answers the first so and never the next, "junk" sends
+// the caller 8 MiB signals and an 8 MiB reply to another call first and then replies, "silent" never answers, "library"
+// answers as the bus library of an instance that has no such method. Prints "ready" once it owns the name, or waits in
+// line for it.
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -115,7 +116,13 @@ void methodCall(GDBusConnection *,
     if (fake.mode == "junk") {
         sendJunk(invocation);
     }
-    if (fake.mode == "silent") {
+    if (fake.mode == "stall" && ++fake.calls == 1) {
+        g_dbus_method_invocation_return_dbus_error(invocation,
+            "com.gantrix.Brantle.Error.Busy",
+            "Busy: earlier calls wait for their answers; try again shortly.");
+        return;
+    }
+    if (fake.mode == "silent" || fake.mode == "stall") {
         // kept unanswered for good
         return;
     }
@@ -192,7 +199,8 @@ int main(int argc, char **argv)
 {
     if (argc != 4) {
         std::fprintf(stderr,
-            "usage: %s BUS_NAME answer|next|refuse|vanish|leave|forge|busy|full|junk|silent|library RECORD_FILE\n",
+            "usage: %s BUS_NAME answer|next|refuse|vanish|leave|forge|busy|full|stall|junk|silent|library "
+            "RECORD_FILE\n",
             argv[0]);
         return 2;
     }

@@ -971,6 +971,37 @@ TEST_F(Forwarder, SendsAgainWhileTheInstanceIsBusyAndPassesOverWhatItDidNotAsk)
     EXPECT_TRUE(outcome.error.starts_with("Busy: ")) << outcome.error;
 }
 
+// An instance that said it was busy and leaves the call sent again unanswered until the caller stops waiting (a
+// busy machine answers that call late): both clients give up with the instance's words, not as if it never answered.
+TEST_F(Forwarder, GivesUpWithTheBusyWordsWhenTheCallSentAgainIsNotAnswered)
+{
+    using Result = platform::InstanceClient::Outcome::Result;
+    const std::string busy = "Busy: earlier calls wait for their answers; try again shortly.";
+    const std::string twice =
+        joined({"call Open", "uri https://a.example/"}) + joined({"call Open", "uri https://a.example/"});
+    const auto address = [this] {
+        return platform::InstanceAddress{m_busName, platform::InstanceAddress::pathFor(m_busName)};
+    };
+    startInstance("stall");
+    const auto client = platform::InstanceClient::forward(address(), {"https://a.example/"}, std::chrono::seconds(2));
+    EXPECT_EQ(client.result, Result::failed);
+    EXPECT_EQ(client.error, busy);
+    EXPECT_EQ(readText(record()), twice);
+
+    fresh();
+    startInstance("stall");
+    const char *sessionBus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    ASSERT_NE(sessionBus, nullptr);
+    const std::optional<std::string> socket =
+        brantle::forward::SessionBus::socketAddress({{"DBUS_SESSION_BUS_ADDRESS", sessionBus}});
+    ASSERT_TRUE(socket);
+    const auto forwarder =
+        brantle::forward::SessionBus::open(*socket, address(), {"https://a.example/"}, {}, std::chrono::seconds(2));
+    EXPECT_EQ(forwarder.result, Result::failed);
+    EXPECT_EQ(forwarder.error, busy);
+    EXPECT_EQ(readText(record()), twice);
+}
+
 // What a caller says when its call fails is never the words of the bus or its library: a call left unanswered, a
 // call the instance's bus library took to no method.
 TEST_F(Forwarder, SaysTheBusLibrarysErrorsInItsOwnWords)
@@ -1295,6 +1326,9 @@ TEST(ForwardLinks, AreTheApplicationsOwnReading)
 // A click loads no library: the program holds the runtimes it uses, and nothing of the application.
 TEST(ForwardProgram, StartsWithoutTheLoaderAndLoadsNoLibrary)
 {
+#ifdef BRANTLE_FORWARD_LOADED
+    GTEST_SKIP() << "a sanitized build loads the sanitizers' runtimes";
+#endif
     const fs::path program = buildDir() / "Brantle" / "brantle";
     if (!fs::exists(program)) {
         FAIL() << "the forwarder is not built at " << program;

@@ -1100,12 +1100,21 @@ TEST_F(CliEndToEnd, ACallOfTooManyLinksIsToldSoAtOnceWhateverItsSize)
         EXPECT_EQ(handed.status, 1);
         EXPECT_NE(handed.err.find(BrantleIntentError::tooManyLinks().what()), std::string::npos) << handed.err;
     }
-    // the hundred taken have all opened, and nothing else, before the test's folder goes
-    EXPECT_TRUE(waitUntil(
-        [this] {
-            return timesLoggedIn("org.example.Beta") >= 100;
-        },
-        std::chrono::milliseconds(clientDeadlineMs)));
+    // the hundred taken have all opened, and nothing else, before the test's folder goes: a busy machine starts the
+    // browsers slowly, so the wait lasts while they keep coming
+    for (std::size_t opened = timesLoggedIn("org.example.Beta"); opened < 100;) {
+        const std::size_t before = opened;
+        waitUntil(
+            [&] {
+                opened = timesLoggedIn("org.example.Beta");
+                return opened >= 100 || opened > before;
+            },
+            std::chrono::milliseconds(clientDeadlineMs));
+        if (opened == before) {
+            ADD_FAILURE() << "no browser start for a while after " << opened;
+            break;
+        }
+    }
     EXPECT_EQ(timesLoggedIn("org.example.Beta"), 100U);
 }
 

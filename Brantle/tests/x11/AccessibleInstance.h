@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -54,22 +55,36 @@ protected:
     }
 
     // The elements of the application `name` once `done` holds of them; the last ones read when it never does (a
-    // minute, reads included). `where` is the wait's caller.
+    // minute, reads included). `where` is the wait's caller. A read costs the program many answers, which take long
+    // on a busy machine: with a listener (`m_changes`), the tree is read again only once an event came since the
+    // last read, or a while passed without one.
     std::vector<AccessibleNode> readUntil(const std::function<bool(const std::vector<AccessibleNode> &)> &done,
         const std::string &name = "brantle-app",
         const std::source_location &where = std::source_location::current())
     {
+        using Clock = std::chrono::steady_clock;
         constexpr std::chrono::seconds patience{60};
-        const auto until = std::chrono::steady_clock::now() + patience;
+        constexpr std::chrono::seconds quiet{3};
+        const auto until = Clock::now() + patience;
         std::shared_ptr<AtspiAccessible> &app = m_apps[name];
         std::vector<AccessibleNode> nodes;
+        std::optional<std::size_t> heardAtRead;
+        Clock::time_point readAt;
+        bool doneAtRead = false;
         waitUntil(
             [&] {
                 if (!app) {
                     app = m_reader->application(name);
                 }
+                const bool news = !heardAtRead || !m_changes || m_changes() != *heardAtRead;
+                if (app && !news && Clock::now() - readAt < quiet) {
+                    return doneAtRead;
+                }
+                heardAtRead = m_changes ? m_changes() : 0;
+                readAt = Clock::now();
                 nodes = AccessibleReader::read(app, until);
-                return done(nodes);
+                doneAtRead = done(nodes);
+                return doneAtRead;
             },
             patience,
             where);
@@ -107,6 +122,8 @@ protected:
 
     std::optional<AccessibleReader> m_reader;
     std::map<std::string, std::shared_ptr<AtspiAccessible>> m_apps;
+    /// The events heard so far by a listener of the fixture's, counted; none: every wait reads the tree afresh.
+    std::function<std::size_t()> m_changes;
 
     void TearDown() override
     {
@@ -221,6 +238,9 @@ protected:
             "window:activate",
             "window:deactivate"};
         m_events.emplace(types);
+        m_changes = [this] {
+            return m_events->count();
+        };
         // and as a screen reader hears them, with the names it keeps
         m_heard.emplace(QString::fromStdString((m_program.parent_path() / "reader-loop").string()),
             m_address,
@@ -241,6 +261,7 @@ protected:
             m_widget.kill();
             m_widget.waitForFinished();
         }
+        m_changes = nullptr;
         m_events.reset();
         m_heard.reset();
         AccessibleInstance::TearDown();

@@ -47,15 +47,6 @@ protected:
         }
         return names;
     }
-
-    // The elements once the one `role` `name` is there and focused.
-    std::vector<AccessibleNode> readUntilFocused(const std::string &role, const std::string &name)
-    {
-        return readUntil([&](const std::vector<AccessibleNode> &read) {
-            const auto found = AccessibleReader::find(read, role, name);
-            return found && found->has("focused");
-        });
-    }
 };
 
 // The same, with a profile typed under Chrome by the name of one of Firefox's.
@@ -140,25 +131,28 @@ TEST_F(AccessibleRowsX11, RowButtonsNameTheirRowAndHandTheKeysOnWhenTheirRowGoes
         {"Rule 1", "Delete Firefox", "space", "Delete Chrome"},
         {"Rule 1", "Delete Chrome", "Return", "Any app"},
     };
+    // the tree is read once the events say the change is done: a read takes long on a busy machine
     std::string open;
+    std::vector<AccessibleNode> nodes;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.from);
         if (open != c.where) {
             open = c.where;
             if (open == "Browsers") {
-                settingsTab("Browsers", "push button", c.from);
+                nodes = settingsTab("Browsers", "push button", c.from);
             } else {
                 const std::vector<AccessibleNode> rules = settingsTab("Rules", "push button", "Edit rule 1");
                 ASSERT_TRUE(AccessibleReader::find(rules, "push button", "Edit rule 1")->act("Press"));
+                nodes = readUntilThere("push button", c.from);
             }
         }
-        std::vector<AccessibleNode> nodes = readUntilThere("push button", c.from);
         const auto button = AccessibleReader::find(nodes, "push button", c.from);
         ASSERT_TRUE(button) << AccessibleReader::dump(nodes);
         ASSERT_TRUE(button->grabFocus()) << button->describe();
         ASSERT_TRUE(heard("focus:", c.from, 0)) << m_events->dump();
         m_events->clear();
         ASSERT_TRUE(xdotool({QStringLiteral("key"), QString::fromLatin1(c.key)}));
+        ASSERT_TRUE(heard("focus:", c.to, 0)) << m_events->dump();
         nodes = readUntil([&c](const std::vector<AccessibleNode> &read) {
             const auto to = AccessibleReader::find(read, "push button", c.to);
             return to && to->has("focused") && !AccessibleReader::find(read, "push button", c.from);
@@ -169,24 +163,18 @@ TEST_F(AccessibleRowsX11, RowButtonsNameTheirRowAndHandTheKeysOnWhenTheirRowGoes
     }
 
     // the button that adds a source says it opens a menu; opened by Return, the menu takes the keys on its first
-    // item
-    std::vector<AccessibleNode> nodes = readUntilFocused("push button", "Any app");
-    const AccessibleNode any = *AccessibleReader::find(nodes, "push button", "Any app");
-    EXPECT_EQ(any.spokenRole(), "button menu") << any.describe();
-    EXPECT_TRUE(any.has("expandable")) << any.describe();
-    EXPECT_FALSE(any.has("expanded")) << any.describe();
+    // item, and the button tells it opened and closed
+    const auto any = AccessibleReader::find(nodes, "push button", "Any app");
+    ASSERT_TRUE(any) << AccessibleReader::dump(nodes);
+    EXPECT_EQ(any->spokenRole(), "button menu") << any->describe();
+    EXPECT_TRUE(any->has("expandable")) << any->describe();
+    EXPECT_FALSE(any->has("expanded")) << any->describe();
     m_events->clear();
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
     EXPECT_TRUE(heard("focus:", "Choose an App…", 0)) << m_events->dump();
-    const auto expanded = [](bool open) {
-        return [open](const std::vector<AccessibleNode> &read) {
-            const auto found = AccessibleReader::find(read, "push button", "Any app");
-            return found && found->has("expanded") == open;
-        };
-    };
-    EXPECT_TRUE(expanded(true)(readUntil(expanded(true))));
+    EXPECT_TRUE(heard("object:state-changed:expanded", "Any app", 1)) << m_events->dump();
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
-    EXPECT_TRUE(expanded(false)(readUntil(expanded(false))));
+    EXPECT_TRUE(heard("object:state-changed:expanded", "Any app", 0)) << m_events->dump();
 }
 
 TEST_F(AccessibleTwinsX11, NoTwoStopsOfATabReadAlikeAndNoFillerIsAnElement)

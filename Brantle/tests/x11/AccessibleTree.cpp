@@ -280,7 +280,7 @@ AccessibleEvents::AccessibleEvents(const std::vector<std::string> &types)
             seen.role = taken(atspi_accessible_get_role_name(event->source, nullptr), nullptr);
             seen.name = taken(atspi_accessible_get_name(event->source, nullptr), nullptr);
         }
-        self->m_seen.push_back(seen);
+        self->add(std::move(seen));
         g_boxed_free(ATSPI_TYPE_EVENT, event);
     };
     m_listener = atspi_event_listener_new(heard, this, nullptr);
@@ -300,7 +300,7 @@ AccessibleEvents::~AccessibleEvents()
 std::vector<AccessibleEvent> HeardEvents::of(const std::string &type, const std::string &name) const
 {
     std::vector<AccessibleEvent> found;
-    for (const AccessibleEvent &event : m_seen) {
+    for (const AccessibleEvent &event : seen()) {
         if (event.type == type && event.name == name) {
             found.push_back(event);
         }
@@ -311,7 +311,7 @@ std::vector<AccessibleEvent> HeardEvents::of(const std::string &type, const std:
 std::string HeardEvents::dump() const
 {
     std::string text;
-    for (const AccessibleEvent &event : m_seen) {
+    for (const AccessibleEvent &event : seen()) {
         text += event.describe() + "\n";
     }
     return text;
@@ -369,7 +369,7 @@ void ReaderLoop::take()
         }
         fields.push_back(line.substr(from));
         if (fields.size() == 5) {
-            m_seen.push_back(AccessibleEvent{fields[0], std::atoi(fields[1].c_str()), fields[2], fields[3], fields[4]});
+            add(AccessibleEvent{fields[0], std::atoi(fields[1].c_str()), fields[2], fields[3], fields[4]});
         }
     }
 }

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QDBusConnection>
@@ -84,13 +86,23 @@ class HeardEvents
 public:
     const std::vector<AccessibleEvent> &seen() const { return m_seen; }
     void clear() { m_seen.clear(); }
+    /// How many events came since it started listening, those cleared included: a change tells that something did.
+    std::size_t count() const { return m_count; }
     /// The events seen of `type` from an element named `name`.
     std::vector<AccessibleEvent> of(const std::string &type, const std::string &name) const;
     /// Every event seen, one a line (failure messages).
     std::string dump() const;
 
 protected:
+    void add(AccessibleEvent event)
+    {
+        m_seen.push_back(std::move(event));
+        ++m_count;
+    }
+
+private:
     std::vector<AccessibleEvent> m_seen;
+    std::size_t m_count = 0;
 };
 
 /// Listens to the events of the bus whose types start with the given prefixes while it lives, in arrival order, with
