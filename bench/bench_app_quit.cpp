@@ -3,16 +3,19 @@
 // the process gone (reaped by the bench, its parent), and to the bus name free. Two cases: the instance idle, and the
 // instance told to quit 250 ms into a stream of clicks from 3 clients, each starting the forwarder for its next link
 // every 20 ms (75 links in all), as the live test of links across a quit sends them. For the second, each round also
-// prints the links delivered, missing and delivered twice, and the senders told their link was not taken. Medians
-// and maxima are printed at the end. Reported, never asserted. Needs dbus-daemon; the programs come from the build
-// tree.
+// prints the links delivered, missing and delivered twice, and the senders told their link was not taken. Each case
+// runs without a display (offscreen) and on each display session installed: Xvfb, headless sway, kwin and mutter
+// (one missing is skipped). Medians and maxima are printed at the end. Reported, never asserted. Needs dbus-daemon;
+// the programs come from the build tree. BRANTLE_QUIT_ROUNDS sets the rounds of each case (10).
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,6 +31,7 @@
 #include "GantrixKit/Json.h"
 #include "bench/BenchBus.h"
 #include "bench/BenchDesktop.h"
+#include "bench/BenchSessions.h"
 
 using namespace brantle;
 namespace fs = std::filesystem;
@@ -51,6 +55,46 @@ constexpr auto quitAt = std::chrono::milliseconds(250);
 constexpr auto quietLimit = std::chrono::seconds(30);
 
 const fs::path application = fs::path(BRANTLE_BUILD_DIR) / "Brantle" / "brantle-app";
+
+// The display the instance of one case draws on: none (offscreen), or a display session, at which this process's
+// environment (which the programs it starts inherit) points while it lives.
+class OnDisplay
+{
+public:
+    explicit OnDisplay(std::optional<bench::Session> kind)
+    {
+        if (kind) {
+            m_session.emplace(*kind);
+            if (m_session->missing().empty()) {
+                m_session->use();
+            }
+        }
+    }
+    ~OnDisplay()
+    {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::unsetenv("WAYLAND_DISPLAY");
+        ::unsetenv("DISPLAY");
+    }
+    OnDisplay(const OnDisplay &) = delete;
+    OnDisplay &operator=(const OnDisplay &) = delete;
+
+    std::string missing() const { return m_session ? m_session->missing() : std::string(); }
+
+private:
+    std::optional<bench::DisplaySession> m_session;
+};
+
+// A case's display from its argument: -1 none, else a session.
+std::optional<bench::Session> sessionOf(std::int64_t argument)
+{
+    return argument < 0 ? std::nullopt : std::optional(static_cast<bench::Session>(argument));
+}
+
+std::string displayName(std::optional<bench::Session> kind)
+{
+    return kind ? bench::sessionName(*kind) : "offscreen";
+}
 
 // Every round's figures in milliseconds, by name.
 std::map<std::string, std::vector<double>> &samples()
@@ -100,6 +144,19 @@ public:
         const pid_t instance = start({application.string()});
         if (bench::awaitOwner(m_bus, busName, std::chrono::seconds(30)) != instance) {
             fail("the application did not take its bus name");
+        }
+        // BRANTLE_QUIT_ATTACH is a command that takes the instance's process ID last (`perf record -k mono -g -o
+        // /tmp/quit.perf -p`, `strace -f -tt -o /tmp/quit.trace -p`), for looking into a run by hand
+        if (const char *attach = std::getenv("BRANTLE_QUIT_ATTACH")) {
+            std::vector<std::string> command;
+            std::istringstream words(attach);
+            for (std::string word; words >> word;) {
+                command.push_back(word);
+            }
+            command.push_back(std::to_string(instance));
+            start(command);
+            // the tool attaches before the round begins
+            ::usleep(300000);
         }
         return instance;
     }
@@ -178,11 +235,17 @@ void record(benchmark::State &state, const std::string &name, const Quit &took)
 
 void BM_QuitIdle(benchmark::State &state)
 {
+    const auto kind = sessionOf(state.range(0));
+    const OnDisplay display(kind);
+    if (!display.missing().empty()) {
+        state.SkipWithError(display.missing().c_str());
+        return;
+    }
     for (auto _ : state) {
         const pid_t instance = desktop().startApplication();
         // idle as after a start: what it loads in the background is done
         ::usleep(300000);
-        record(state, "idle", quit(instance, [] {}));
+        record(state, displayName(kind) + ", idle", quit(instance, [] {}));
         desktop().endInstances();
     }
 }
@@ -233,7 +296,7 @@ private:
 };
 
 // Waits until every link was delivered, or deliveries stopped coming for a while; prints what came.
-void reportDeliveries(const Clicks &clicks, int round)
+void reportDeliveries(const Clicks &clicks, const std::string &display, int round)
 {
     std::size_t seen = 0;
     auto progress = Clock::now();
@@ -259,7 +322,8 @@ void reportDeliveries(const Clicks &clicks, int round)
         delivered += hit != found.end() ? 1 : 0;
         twice += hit != found.end() && hit->second > 1 ? 1 : 0;
     }
-    std::printf("  round %d: %zu links, delivered %d, missing %zu, twice %d, senders told not taken %d\n",
+    std::printf("  %s round %d: %zu links, delivered %d, missing %zu, twice %d, senders told not taken %d\n",
+        display.c_str(),
         round,
         clicks.links().size(),
         delivered,
@@ -270,6 +334,12 @@ void reportDeliveries(const Clicks &clicks, int round)
 
 void BM_QuitWhileLinksCome(benchmark::State &state)
 {
+    const auto kind = sessionOf(state.range(0));
+    const OnDisplay display(kind);
+    if (!display.missing().empty()) {
+        state.SkipWithError(display.missing().c_str());
+        return;
+    }
     int round = 0;
     for (auto _ : state) {
         ++round;
@@ -281,25 +351,36 @@ void BM_QuitWhileLinksCome(benchmark::State &state)
             clicks.step();
             ::usleep(500);
         }
-        record(state, "while links come", quit(instance, [&clicks] {
+        record(state, displayName(kind) + ", while links come", quit(instance, [&clicks] {
             clicks.step();
         }));
         while (!clicks.done()) {
             clicks.step();
             ::usleep(1000);
         }
-        reportDeliveries(clicks, round);
+        reportDeliveries(clicks, displayName(kind), round);
         desktop().endInstances();
     }
 }
 
-BENCHMARK(BM_QuitIdle)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QuitWhileLinksCome)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Each case without a display, then on Xvfb, sway, kwin and mutter.
+void everyDisplay(benchmark::internal::Benchmark *cases)
+{
+    cases->ArgName("display")->Iterations(bench::countFrom("BRANTLE_QUIT_ROUNDS", 10));
+    for (const std::int64_t display : {-1, 0, 1, 2, 3}) {
+        cases->Arg(display);
+    }
+}
+
+BENCHMARK(BM_QuitIdle)->Apply(everyDisplay)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuitWhileLinksCome)->Apply(everyDisplay)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // sway runs only as an ordinary user: started as root, the bench runs as one
+    testsupport::runAsUnprivilegedUser(argc, argv);
     // each line as soon as it is known, also when the run is cut short
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     benchmark::Initialize(&argc, argv);

@@ -144,6 +144,8 @@ bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
 
 AppDelegate::~AppDelegate()
 {
+    // an action still waiting for the start hears that it will not come
+    endLaunchWaits(false);
     m_menu.reset();
     // the windows and the status item go before the model they point at
     m_settings.reset();
@@ -277,6 +279,27 @@ void AppDelegate::didFinishLaunching()
                 }
             });
         }
+    }
+
+    // 13. what waited for the start (an action that asked for the picker) is carried out now
+    m_launchEnded = true;
+    endLaunchWaits(true);
+}
+
+void AppDelegate::afterLaunch(std::function<void(bool launched)> then)
+{
+    if (m_launchEnded || m_terminated) {
+        then(m_launchEnded && !m_terminated);
+        return;
+    }
+    m_afterLaunch.push_back(std::move(then));
+}
+
+void AppDelegate::endLaunchWaits(bool launched)
+{
+    // taken out first: a waiting one may ask to wait again, or end the program
+    for (auto &then : std::exchange(m_afterLaunch, {})) {
+        then(launched);
     }
 }
 
@@ -472,6 +495,8 @@ void AppDelegate::willTerminate(bool windowsGone)
         return;
     }
     m_terminated = true;
+    // an action that waits for a start that ends here is told it did not come
+    endLaunchWaits(false);
     // every link the senders were told was taken is handed off before the end, in the order they came: the one the
     // picker still asks about, then those still waiting for their turn (none of which may open a picker now)
     if (m_picker) {

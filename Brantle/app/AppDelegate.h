@@ -88,6 +88,11 @@ public:
     bool hasModel() const { return static_cast<bool>(m_model); }
     /// True once launch has finished.
     bool launched() const { return m_launched; }
+    /// True once every launch step has run (the picker can be shown from here on).
+    bool launchEnded() const { return m_launchEnded; }
+    /// Runs `then` with true once every launch step has run (at once when they have), or with false when the
+    /// program ends first; each waiting one once, in the order given.
+    void afterLaunch(std::function<void(bool launched)> then);
     /// The desktop services, as given.
     const DesktopServices &desktop() const { return m_desktop; }
 
@@ -179,6 +184,8 @@ private:
     void subscribe();
     void bringForward(QWidget *window, const platform::Activation &activation) const;
     void setShortcutRefused(bool refused);
+    /// Runs the work waiting for the end of launch, each with `launched`.
+    void endLaunchWaits(bool launched);
 
     const DesktopServices &m_desktop;
     Options m_options;
@@ -193,6 +200,9 @@ private:
     gantrix::GlassWindow m_access{false, false};
     gantrix::GlassWindow m_notice{false, false};
     bool m_launched = false;
+    bool m_launchEnded = false;
+    // what waits for the last launch step (an action that asked for the picker while the program started)
+    std::vector<std::function<void(bool)>> m_afterLaunch;
     bool m_shellBuilt = false;
     bool m_quitting = false;
     bool m_terminated = false;

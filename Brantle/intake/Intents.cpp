@@ -7,6 +7,9 @@
 #include <type_traits>
 #include <utility>
 
+#include <QPointer>
+#include <QTimer>
+
 #include "Brantle/app/AppDelegate.h"
 #include "Brantle/model/BrantleModel.h"
 #include "Brantle/settings/RuleList.h"
@@ -121,19 +124,61 @@ std::vector<BrowserEntity> BrowserQuery::suggestedEntities()
     return allChoices();
 }
 
-void OpenLinkIntent::perform() const
+void OpenLinkIntent::perform(Done done, std::function<bool()> stillAsked) const
 {
     requireWebOrMail(link);
     BrantleModel &model = readyModel();
-    if (showPicker) {
-        // before launch has finished there is no picker yet: saying so beats reporting a success that did nothing
-        if (model.views() == nullptr) {
-            throw BrantleIntentError::notReady();
-        }
-        model.views()->showPicker(PickerRequest{shortcutRequest(link), link, model.choices().choices(link)});
+    if (!showPicker) {
+        model.road().handle(shortcutRequest(link), false, gantrix::uptimeSeconds());
+        done(std::nullopt);
         return;
     }
-    model.road().handle(shortcutRequest(link), false, gantrix::uptimeSeconds());
+    AppDelegate *delegate = AppDelegate::shared();
+    const auto show = [link = link](BrantleModel &shown) {
+        shown.views()->showPicker(PickerRequest{shortcutRequest(link), link, shown.choices().choices(link)});
+    };
+    if (delegate->launchEnded() && model.views() != nullptr) {
+        show(model);
+        done(std::nullopt);
+        return;
+    }
+    // there is no picker before the start has ended: the action waits for it, as a link that came meanwhile does,
+    // and says so when it does not end in time (reporting success would report a failure as success)
+    auto waiting = std::make_shared<Done>(std::move(done));
+    auto *patience = new QTimer(delegate);
+    patience->setSingleShot(true);
+    const auto answer = [waiting, patience = QPointer<QTimer>(patience)](
+                            const std::optional<BrantleIntentError> &error) {
+        const Done told = std::exchange(*waiting, nullptr);
+        if (patience != nullptr) {
+            patience->deleteLater();
+        }
+        if (told) {
+            told(error);
+        }
+    };
+    QObject::connect(patience, &QTimer::timeout, patience, [answer] {
+        answer(BrantleIntentError::notReady());
+    });
+    patience->start(startPatience);
+    delegate->afterLaunch([waiting, answer, show, stillAsked = std::move(stillAsked)](bool launched) {
+        AppDelegate *now = AppDelegate::shared();
+        if (*waiting == nullptr) {
+            return;
+        }
+        if (!launched || now == nullptr || now->model().views() == nullptr) {
+            answer(BrantleIntentError::notReady());
+            return;
+        }
+        // the caller may have given up while it waited: then nothing shows
+        if (stillAsked && !stillAsked()) {
+            *waiting = nullptr;
+            answer(std::nullopt);
+            return;
+        }
+        show(now->model());
+        answer(std::nullopt);
+    });
 }
 
 std::string WhereWillItOpenIntent::perform() const

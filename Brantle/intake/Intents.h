@@ -1,6 +1,7 @@
 // The scripting actions the running application offers, with the browser entities they can name.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -45,10 +46,17 @@ struct OpenLinkIntent {
     /// "Always show the picker": skips the rules.
     bool showPicker = false;
 
-    /// Routes the link at once (never held back while the application starts); throws notALink for a link that
-    /// is no web or mail link (checked first), notReady without an application or, with the picker asked for,
-    /// before the picker can be shown.
-    void perform() const;
+    /// How long the picker asked for while the application starts waits for the start to end.
+    static constexpr std::chrono::seconds startPatience{10};
+    /// What the action's caller hears: nothing once the link took its road or its picker shows, else the refusal.
+    using Done = std::function<void(const std::optional<BrantleIntentError> &)>;
+
+    /// Routes the link at once (never held back while the application starts), then `done` hears nothing. The
+    /// picker asked for while the application starts is shown once the start has ended, `startPatience` at most:
+    /// `stillAsked` is asked right before (false drops the action, `done` unheard), and `done` hears notReady when
+    /// the start did not end in time or the program ends first. Throws notALink for a link that is no web or mail
+    /// link (checked first) and notReady without an application, `done` unheard.
+    void perform(Done done, std::function<bool()> stillAsked = {}) const;
 };
 
 /// "Where Will This Link Open": the one-sentence answer, nothing opened.

@@ -13,10 +13,12 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QPointer>
 
 #include "Brantle/intake/Intents.h"
 #include "Brantle/model/BrantleIntentError.h"
 #include "BrantleCore/WordsActions.h"
+#include "Platform/PlatformError.h"
 #include "Platform/SingleInstance.h"
 
 namespace brantle
@@ -150,7 +152,26 @@ void IntentsBus::OpenLink(const QString &link, bool showPicker)
         if (m_node->callerLeftBeforeHandOn(1)) {
             return;
         }
-        intent.perform();
+        // a picker asked for while the application starts shows once the start has ended: the answer waits for it
+        m_node->setDelayedReply(true);
+        const QDBusMessage call = m_node->message();
+        const QString bus = m_node->connection().name();
+        intent.perform(
+            [call, bus](const std::optional<BrantleIntentError> &error) {
+                QDBusConnection(bus).send(error ? call.createErrorReply(QString::fromStdString(errorName(*error)),
+                                              QString::fromStdString(error->what()))
+                                                : call.createReply());
+            },
+            [call, bus, node = QPointer<platform::BusNode>(m_node)] {
+                if (node == nullptr || !node->lookUp(call.service()).left) {
+                    return true;
+                }
+                platform::platformLog().info("an action that waited for the start came from a caller that has left "
+                                             "the bus (it gave up waiting): it is not carried out");
+                QDBusConnection(bus).send(
+                    call.createErrorReply(QDBusError::Disconnected, QString::fromStdString(Words::busCallerLeft())));
+                return false;
+            });
     });
 }
 

@@ -42,7 +42,8 @@ public:
     static void refuse(platform::BusNode &node, const BrantleIntentError &error);
 
 public Q_SLOTS:
-    /// Routes a web or mail link, or shows the picker for it.
+    /// Routes a web or mail link, or shows the picker for it; a picker asked for while the application starts is
+    /// answered once the start has ended and it shows.
     void OpenLink(const QString &link, bool showPicker);
     /// Where a link would open and why.
     QString WhereWillItOpen(const QString &link);

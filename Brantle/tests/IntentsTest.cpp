@@ -46,6 +46,9 @@ std::optional<BrantleIntentError> errorOf(Action &&action)
     return std::nullopt;
 }
 
+// A caller that listens to no answer.
+void nothing(const std::optional<BrantleIntentError> &) { }
+
 std::vector<std::string> ids(const std::vector<BrowserEntity> &entities)
 {
     std::vector<std::string> list;
@@ -68,17 +71,17 @@ TEST(Intents, NothingWithoutTheApplication)
     const std::vector<Case> cases{
         {"telephone link: not a link, checked first",
             [] {
-                OpenLinkIntent{url("tel:123"), false}.perform();
+                OpenLinkIntent{url("tel:123"), false}.perform(nothing);
             },
             BrantleIntentError::notALink()},
         {"file link: not a link",
             [] {
-                OpenLinkIntent{url("file:///tmp/a.html"), true}.perform();
+                OpenLinkIntent{url("file:///tmp/a.html"), true}.perform(nothing);
             },
             BrantleIntentError::notALink()},
         {"web link: not ready",
             [] {
-                OpenLinkIntent{url("https://a.example"), false}.perform();
+                OpenLinkIntent{url("https://a.example"), false}.perform(nothing);
             },
             BrantleIntentError::notReady()},
         {"where",
@@ -115,19 +118,19 @@ TEST(Intents, OpenLinkRoutesAtOnceOrShowsThePicker)
     h.model().editSettings([](BrantleSettings &settings) {
         settings.fallbacks["web"] = apptest::openWith("org.example.Fast");
     });
+    std::vector<std::optional<BrantleIntentError>> heard;
+    const auto record = [&heard](const std::optional<BrantleIntentError> &error) {
+        heard.push_back(error);
+    };
     // routed at once, also while the application is still starting
-    OpenLinkIntent{url("HTTPS://a.example/1"), false}.perform();
+    OpenLinkIntent{url("HTTPS://a.example/1"), false}.perform(record);
     ASSERT_EQ(h.model().history().entries.size(), 1U);
     EXPECT_EQ(h.model().history().entries.front().source, Source{Source::Shortcuts{}});
     EXPECT_EQ(h.fx.launcher.calls.size(), 1U);
-    // no picker yet: saying so instead of doing nothing
-    EXPECT_EQ(errorOf([] {
-        OpenLinkIntent{url("https://a.example/2"), true}.perform();
-    }),
-        BrantleIntentError::notReady());
+    EXPECT_EQ(heard, (std::vector<std::optional<BrantleIntentError>>{std::nullopt}));
 
     h.delegate().didFinishLaunching();
-    OpenLinkIntent{url("https://a.example/3"), true}.perform();
+    OpenLinkIntent{url("https://a.example/3"), true}.perform(record);
     // the rules are not asked and nothing is recorded until a pick
     ASSERT_TRUE(h.delegate().picker().lastRequest());
     EXPECT_EQ(h.delegate().picker().lastRequest()->url, url("https://a.example/3"));
@@ -135,6 +138,61 @@ TEST(Intents, OpenLinkRoutesAtOnceOrShowsThePicker)
     EXPECT_FALSE(h.delegate().picker().lastRequest()->choices.empty());
     EXPECT_EQ(h.model().history().entries.size(), 1U);
     EXPECT_EQ(h.fx.launcher.calls.size(), 1U);
+    EXPECT_EQ(heard, (std::vector<std::optional<BrantleIntentError>>{std::nullopt, std::nullopt}));
+}
+
+// The picker asked for while the application starts waits for the start: it shows and the caller hears success once
+// the start has ended, unless the caller gave up meanwhile (nothing shows, nothing is heard) or the program ends
+// first (the caller hears it was not ready).
+TEST(Intents, APickerAskedDuringTheStartWaitsForIt)
+{
+    enum class End {
+        launched,
+        callerGone,
+        terminated
+    };
+    struct Case {
+        const char *label;
+        End end;
+        bool shown;
+        std::vector<std::optional<BrantleIntentError>> heard;
+    };
+    const std::vector<Case> cases{
+        {"the start ends", End::launched, true, {std::nullopt}},
+        {"the caller gave up", End::callerGone, false, {}},
+        {"the program ends first", End::terminated, false, {BrantleIntentError::notReady()}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        AppHarness h;
+        h.fx.addApp("org.example.Fast", "Fast Browser");
+        std::vector<std::optional<BrantleIntentError>> heard;
+        int asked = 0;
+        OpenLinkIntent{url("https://a.example/during-start"), true}.perform(
+            [&heard](const std::optional<BrantleIntentError> &error) {
+                heard.push_back(error);
+            },
+            [&asked, &c] {
+                ++asked;
+                return c.end != End::callerGone;
+            });
+        // nothing yet: no picker before the start has ended, and no answer either
+        EXPECT_TRUE(heard.empty());
+        EXPECT_FALSE(h.delegate().picker().lastRequest());
+        if (c.end == End::terminated) {
+            h.delegate().willTerminate();
+        } else {
+            h.delegate().didFinishLaunching();
+        }
+        EXPECT_EQ(heard, c.heard);
+        EXPECT_EQ(asked, c.end == End::terminated ? 0 : 1);
+        EXPECT_EQ(h.delegate().picker().lastRequest().has_value(), c.shown);
+        if (c.shown) {
+            EXPECT_EQ(h.delegate().picker().lastRequest()->url, url("https://a.example/during-start"));
+        }
+        // nothing was opened
+        EXPECT_TRUE(h.fx.launcher.calls.empty());
+    }
 }
 
 TEST(Intents, WhereWillItOpenAnswersWithASentence)

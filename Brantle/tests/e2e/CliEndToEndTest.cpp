@@ -563,6 +563,30 @@ TEST_F(CliEndToEnd, AnActionStartsTheApplicationWhenNoneRuns)
         std::chrono::milliseconds(clientDeadlineMs)));
 }
 
+// The command that starts the application is carried out once it can be: the picker asked for shows once the start
+// has ended, and the command says so. Its link then waits for a choice (the rules are not asked), and a quit sends
+// it where routing paused sends links, once.
+TEST_F(CliEndToEnd, AColdOpenWithThePickerShowsThePicker)
+{
+    ASSERT_FALSE(instanceAnswers());
+    const std::string link = "https://alpha.example/cold-picker";
+    const Run asked = run({"open", link, "--picker"});
+    EXPECT_TRUE(asked.ended) << "the command never returned";
+    EXPECT_EQ(asked.status, 0) << asked.err;
+    EXPECT_EQ(asked.err, "");
+    const auto pid = instancePid();
+    ASSERT_TRUE(pid);
+    ASSERT_EQ(::kill(*pid, SIGTERM), 0);
+    EXPECT_TRUE(waitGone({*pid})) << "the instance did not quit";
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return logged("org.example.Alpha", link) || logged("org.example.Beta", link);
+        },
+        std::chrono::milliseconds(clientDeadlineMs)));
+    EXPECT_EQ(timesLogged("org.example.Beta", link), 1U);
+    EXPECT_EQ(timesLogged("org.example.Alpha", link), 0U) << "the rules were asked: no picker showed";
+}
+
 TEST_F(CliEndToEnd, WithoutASessionBusEachClickRoutesItsLinkAndLeaves)
 {
     // no bus named, and a runtime folder without one: no later click could reach an instance
