@@ -279,7 +279,7 @@ TEST(DesktopLauncher, HeldOpensGoTogetherToEachProgram)
             if (c.stack > 0) {
                 // cut where the limit falls: every link once, in starts each within the limit
                 EXPECT_EQ(linksOf(starts), linksOf(expected)) << recorder->name;
-                EXPECT_GT(starts.size(), expected.size()) << recorder->name;
+                EXPECT_GE(starts.size(), 2 * expected.size()) << recorder->name;
                 continue;
             }
             std::sort(starts.begin(), starts.end());
