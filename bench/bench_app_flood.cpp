@@ -136,7 +136,7 @@ public:
             m_callers.push_back(Caller{this, bench::busConnection(address), i, 0});
         }
         g_main_context_pop_thread_default(m_context);
-        m_thread = std::thread([this] {
+        m_thread = std::thread([this, inFlight] {
             g_main_context_push_thread_default(m_context);
             for (Caller &caller : m_callers) {
                 for (int i = 0; i < inFlight; ++i) {
