@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string_view>
 #include <thread>
@@ -19,6 +20,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "Platform/BusGateAsker.h"
 #include "Platform/BusGateStreams.h"
 #include "Platform/InstanceAddress.h"
 #include "Platform/PlatformError.h"
@@ -109,8 +111,41 @@ bool writeSide(const pollfd &side, std::string &waiting)
 
 } // namespace
 
+// What the bus said, apart, of callers, waiting for the relay's thread; it lives as long as a question may be answered.
+struct Told {
+    std::mutex lock;
+    std::vector<std::pair<std::string, CallerLookup>> said;
+    // written once something waits, so the relay wakes
+    int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+
+    Told() = default;
+    Told(const Told &) = delete;
+    Told &operator=(const Told &) = delete;
+    ~Told() { closeFd(wake); }
+
+    void add(const std::string &caller, const CallerLookup &lookup)
+    {
+        {
+            const std::lock_guard held(lock);
+            said.emplace_back(caller, lookup);
+        }
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(wake, &one, sizeof one);
+    }
+
+    std::vector<std::pair<std::string, CallerLookup>> take()
+    {
+        std::uint64_t count = 0;
+        [[maybe_unused]] const ssize_t read = ::read(wake, &count, sizeof count);
+        const std::lock_guard held(lock);
+        return std::exchange(said, {});
+    }
+};
+
 struct BusGate::Impl {
     GateLimits limits;
+    BusGate::CallerQuestion ask;
+    std::shared_ptr<Told> told = std::make_shared<Told>();
     // what the relay made of the streams so far; the relay's thread holds the lock but while it waits
     mutable std::mutex lock;
     std::unique_ptr<GateStreams> streams;
@@ -186,7 +221,7 @@ struct BusGate::Impl {
     void relay(int client)
     {
         std::unique_lock held(lock);
-        streams = std::make_unique<GateStreams>(limits);
+        streams = std::make_unique<GateStreams>(limits, static_cast<bool>(ask));
         GateStreams &streaming = *streams;
         std::vector<char> buffer(chunk);
         while (true) {
@@ -195,11 +230,12 @@ struct BusGate::Impl {
             const auto events = [](const std::string &from, const std::string &to) {
                 return static_cast<short>((from.size() < chunk ? POLLIN : 0) | (to.empty() ? 0 : POLLOUT));
             };
-            pollfd fds[3] = {{stop, POLLIN, 0},
+            pollfd fds[4] = {{stop, POLLIN, 0},
                 {client, events(toBus, toClient), 0},
-                {bus, events(toClient, toBus), 0}};
+                {bus, events(toClient, toBus), 0},
+                {told->wake, POLLIN, 0}};
             held.unlock();
-            const int polled = ::poll(fds, 3, -1);
+            const int polled = ::poll(fds, 4, -1);
             held.lock();
             if (polled < 0) {
                 if (errno == EINTR) {
@@ -216,6 +252,16 @@ struct BusGate::Impl {
             const bool busGoing = readSide(fds[2], toClient.size(), buffer, [&streaming](std::string_view bytes) {
                 return streaming.fromBus(bytes);
             });
+            if ((fds[3].revents & POLLIN) != 0) {
+                for (const auto &[caller, said] : told->take()) {
+                    streaming.told(caller, said);
+                }
+            }
+            for (const std::string &caller : streaming.takeQuestions()) {
+                ask(caller, [answers = told, caller](const CallerLookup &said) {
+                    answers->add(caller, said);
+                });
+            }
             if (!writeSide(fds[1], toClient) || !writeSide(fds[2], toBus)) {
                 return;
             }
@@ -279,6 +325,19 @@ gantrix::Expected<std::unique_ptr<BusGate>> BusGate::open(const GateLimits &limi
     if (address == nullptr) {
         return gioError("no session bus", error);
     }
+    CallerQuestion ask;
+    if (limits.askCallers) {
+        auto asker = CallerAsker::open(address);
+        if (asker.hasValue()) {
+            ask = [asking = std::shared_ptr<CallerAsker>(std::move(asker.value()))](const std::string &name,
+                      CallerAsker::Answer answer) {
+                asking->ask(name, std::move(answer));
+            };
+        } else {
+            // the bus stream still carries the questions, only slower under a flood
+            platformLog().info("callers are asked about on the relayed connection: {}", asker.describe());
+        }
+    }
     GIOStream *stream = g_dbus_address_get_stream_sync(address, nullptr, nullptr, &error);
     g_free(address);
     if (stream == nullptr) {
@@ -297,13 +356,14 @@ gantrix::Expected<std::unique_ptr<BusGate>> BusGate::open(const GateLimits &limi
         ::close(bus);
         return platformError("the session bus is another user's");
     }
-    return overSocket(bus, limits);
+    return overSocket(bus, limits, std::move(ask));
 }
 
-gantrix::Expected<std::unique_ptr<BusGate>> BusGate::overSocket(int bus, const GateLimits &limits)
+gantrix::Expected<std::unique_ptr<BusGate>> BusGate::overSocket(int bus, const GateLimits &limits, CallerQuestion ask)
 {
     auto impl = std::make_unique<Impl>();
     impl->limits = limits;
+    impl->ask = std::move(ask);
     impl->bus = bus;
     const int flags = ::fcntl(bus, F_GETFL);
     if (flags < 0 || ::fcntl(bus, F_SETFL, flags | O_NONBLOCK) < 0) {

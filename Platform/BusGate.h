@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,10 +22,17 @@ namespace platform
 class BusGate final
 {
 public:
-    /// A gate onto the session bus letting messages in within `limits`; the error says why there is none.
+    /// Asks the bus, apart from the relayed stream, who the caller `name` is; `answer` is told once, from any thread.
+    using CallerQuestion =
+        std::function<void(const std::string &name, std::function<void(const CallerLookup &)> answer)>;
+
+    /// A gate onto the session bus letting messages in within `limits`; with `askCallers`, each new caller is asked
+    /// about on a connection of the gate's own (`CallerAsker`). The error says why there is none.
     static gantrix::Expected<std::unique_ptr<BusGate>> open(const GateLimits &limits);
-    /// A gate onto the bus already connected on the socket `bus`, which it takes over (closed when it fails).
-    static gantrix::Expected<std::unique_ptr<BusGate>> overSocket(int bus, const GateLimits &limits);
+    /// A gate onto the bus already connected on the socket `bus`, which it takes over (closed when it fails); with
+    /// `askCallers`, new callers are asked about through `ask` when given, else in the bus stream.
+    static gantrix::Expected<std::unique_ptr<BusGate>>
+    overSocket(int bus, const GateLimits &limits, CallerQuestion ask = {});
 
     /// Stops the relay: both of its connections close.
     ~BusGate();

@@ -49,8 +49,9 @@ GateLimits::Kind GateLimits::kindOf(const std::optional<std::string> &interface,
     return runs(wideInterface, wideMember) ? Kind::wide : Kind::ordinary;
 }
 
-GateStreams::GateStreams(GateLimits limits)
+GateStreams::GateStreams(GateLimits limits, bool askApart)
     : m_limits(std::move(limits))
+    , m_askApart(askApart)
 {
 }
 
@@ -508,6 +509,11 @@ void GateStreams::ask(const std::string &caller, Caller &record)
 {
     record.asked = true;
     record.asking = true;
+    if (m_askApart) {
+        // on the bus stream its answer would come after everything the bus has queued for the client before it
+        m_questions.push_back(caller);
+        return;
+    }
     m_asked.emplace(m_serial, caller);
     // between two messages of the client, as the gate's answers go
     m_answers += BusFrame::busCall("GetConnectionUnixProcessID", caller, m_serial);
@@ -553,6 +559,13 @@ void GateStreams::lookAtNotice()
     }
     m_down.pending.clear();
     m_down.phase = Stream::Phase::fixed;
+}
+
+void GateStreams::told(const std::string &caller, const CallerLookup &said)
+{
+    heard(caller, said);
+    handOn();
+    putAnswers();
 }
 
 void GateStreams::heard(const std::string &caller, const CallerLookup &said)

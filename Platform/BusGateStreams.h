@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "Platform/BusGateCaller.h"
 #include "Platform/BusGateFrames.h"
@@ -68,7 +69,9 @@ struct GateLimits {
 /// a call of the client to itself after every call let in before it), so a click waits for no flood of other callers.
 /// A caller stays known, with what it was handed, while it is on the bus (the `mostKnown` that waited longest without
 /// a call are forgotten first), so one that floods one call at a time never looks new. With `askCallers`, a caller's
-/// calls wait until the bus has said its process ID. The client's error answer of the bus library's own errors (an
+/// calls wait until the bus has said its process ID: asked in the bus stream, or, when asked apart, on a connection of
+/// the gate's own (`takeQuestions`, answered through `told`) whose answer never waits behind what the bus has queued
+/// for the client. The client's error answer of the bus library's own errors (an
 /// unknown object or method, which repeat what was called) goes without its text when it is long. A call that passes
 /// is answered by the client even when its caller wants no answer (that answer goes no further), so what waits is
 /// always known. Whatever a side is given comes out of the other side's buffer, which the caller writes and empties.
@@ -83,8 +86,9 @@ public:
     /// The most callers kept known while none of their calls waits.
     static constexpr std::size_t mostKnown = 4096;
 
-    /// Streams letting messages through from the bus within `limits`.
-    explicit GateStreams(GateLimits limits);
+    /// Streams letting messages through from the bus within `limits`; with `askApart` the callers' process IDs are
+    /// asked through `takeQuestions` instead of in the bus stream.
+    explicit GateStreams(GateLimits limits, bool askApart = false);
 
     /// Takes bytes the client wrote; false when they break the protocol (the relay must end).
     [[nodiscard]] bool fromClient(std::string_view bytes);
@@ -97,6 +101,10 @@ public:
     /// What the gate knows of `caller` (a unique name on the bus): whether it left, and its process ID once the bus
     /// said it. Nothing for a caller the gate does not know.
     CallerLookup caller(const std::string &name) const;
+    /// The callers to ask the bus about apart since the last call, each once; `told` takes each answer.
+    std::vector<std::string> takeQuestions() { return std::exchange(m_questions, {}); }
+    /// Takes what the bus said, apart, of `caller`: its calls held for it go on in their turn.
+    void told(const std::string &caller, const CallerLookup &said);
 
 private:
     struct Stream {
@@ -194,6 +202,8 @@ private:
     void settle(std::map<std::string, Caller>::iterator caller);
 
     GateLimits m_limits;
+    bool m_askApart = false;
+    std::vector<std::string> m_questions;
     // the calls passed to the client and not yet answered, by caller and serial, and what they count for in all
     std::map<std::pair<std::string, std::uint32_t>, Call> m_calls;
     std::uint64_t m_waiting = 0;

@@ -23,6 +23,7 @@
 #include "Platform/ExecLine.h"
 #include "Platform/GioLaunch.h"
 #include "Platform/MainQueue.h"
+#include "Platform/PlatformError.h"
 #include "Platform/ProcessEnvironment.h"
 
 namespace platform
@@ -75,21 +76,36 @@ bool isWebLink(std::string_view link)
     return scheme == "http" || scheme == "https";
 }
 
-// True when `more` links fit in one start beside `uris`: at most `linksPerStart` links, and no more bytes than leave
-// the program's arguments far within the system's limit.
-bool fits(const std::vector<std::string> &uris, const std::vector<std::string> &more)
+// What execve copies for `entry`: its bytes, its NUL and the pointer to it.
+std::size_t execCost(const std::string &entry)
+{
+    return entry.size() + 1 + sizeof(char *);
+}
+
+// The bytes of links one start of `app` may carry: no more than leave the program's arguments far within the
+// system's limit, nor than what the limit (which follows the stack's size) leaves beside the program, its own
+// arguments and the environment it gets, the click's tokens and what the desktop's launch adds among them.
+std::size_t linkBytesPerStart(const DesktopApp &app, const Activation &activation)
 {
     constexpr std::size_t bytesPerStart = 256 * 1024;
-    if (uris.size() + more.size() > DesktopLauncher::linksPerStart) {
-        return false;
+    // the desktop's launch adds a few variables of its own (the entry's path, the launching process)
+    constexpr std::size_t launchSpare = 8 * 1024;
+    const long limit = ::sysconf(_SC_ARG_MAX);
+    if (limit <= 0) {
+        return bytesPerStart;
     }
-    std::size_t bytes = 0;
-    for (const auto *list : {&uris, &more}) {
-        for (const std::string &uri : *list) {
-            bytes += uri.size() + 1;
-        }
+    std::size_t taken = 2 * sizeof(char *) + launchSpare;
+    for (const std::string &entry : ExecLine::program(app.exec).value_or(std::vector<std::string>{})) {
+        taken += execCost(entry);
     }
-    return bytes <= bytesPerStart;
+    for (const std::string &entry : ProcessEnvironment::forChild()) {
+        taken += execCost(entry);
+    }
+    for (const std::string &entry : activation.environment()) {
+        taken += execCost(entry);
+    }
+    const auto system = static_cast<std::size_t>(limit);
+    return std::min(bytesPerStart, system > taken ? system - taken : 0);
 }
 
 // The started program as the desktop's own launch announces it on the session bus, for those that follow launches;
@@ -161,7 +177,7 @@ void DesktopLauncher::open(const DesktopApp &app,
         m_held.push_back(Held{app, uris, activate, activation, std::move(done)});
         return;
     }
-    openNow(app, uris, activate, activation, std::move(done));
+    tell(std::move(done), openNow(app, uris, activate, activation));
 }
 
 void DesktopLauncher::hold()
@@ -189,53 +205,76 @@ void DesktopLauncher::flush()
                 members.push_back(next);
             }
         }
-        // each start carries up to `linksPerStart` links (a request's links stay together), and its requests hear
-        // its outcome
-        for (std::size_t from = 0; from < members.size();) {
-            std::vector<std::string> uris;
-            auto told = std::make_shared<std::vector<Completion>>();
-            do {
-                Held &member = held[members[from]];
-                uris.insert(uris.end(), member.uris.begin(), member.uris.end());
-                told->push_back(std::move(member.done));
-                made[members[from]] = true;
-                ++from;
-            } while (from < members.size() && fits(uris, held[members[from]].uris));
-            openNow(lead.app, uris, lead.activate, lead.activation, [told](const gantrix::Expected<void> &started) {
-                started.ignore();
-                for (const Completion &done : *told) {
-                    if (done) {
-                        done(started);
-                    }
+        // each start carries up to `linksPerStart` links, and no more bytes than the system lets a program start
+        // with: a request's links are cut where a start is full, so a limit lowered with the stack loses none
+        const std::size_t room = linkBytesPerStart(lead.app, lead.activate ? lead.activation : Activation{});
+        std::vector<std::optional<gantrix::Error>> outcomes(held.size());
+        std::vector<std::string> uris;
+        std::vector<std::size_t> carried;
+        std::size_t bytes = 0;
+        const auto start = [&] {
+            if (uris.empty()) {
+                return;
+            }
+            auto error = openNow(lead.app, uris, lead.activate, lead.activation);
+            if (error) {
+                platformLog().error("{} links could not be started in {}: {}",
+                    uris.size(),
+                    lead.app.path,
+                    error->describe());
+            }
+            for (const std::size_t member : carried) {
+                if (error && !outcomes[member]) {
+                    outcomes[member] = error;
                 }
-            });
+            }
+            uris.clear();
+            carried.clear();
+            bytes = 0;
+        };
+        for (const std::size_t member : members) {
+            made[member] = true;
+            for (const std::string &uri : held[member].uris) {
+                if (!uris.empty() && (uris.size() >= linksPerStart || bytes + execCost(uri) > room)) {
+                    start();
+                }
+                uris.push_back(uri);
+                bytes += execCost(uri);
+                if (carried.empty() || carried.back() != member) {
+                    carried.push_back(member);
+                }
+            }
+        }
+        start();
+        // told now, not at a later turn: at a quit no later turn comes, and a failed start goes on as any failed
+        // hand-off (to the fallback) only when its request hears of it
+        for (const std::size_t member : members) {
+            if (Completion done = std::move(held[member].done)) {
+                done(startOutcome(outcomes[member]));
+            }
         }
     }
 }
 
-void DesktopLauncher::openNow(const DesktopApp &app,
+std::optional<gantrix::Error> DesktopLauncher::openNow(const DesktopApp &app,
     const std::vector<std::string> &uris,
     bool activate,
-    const Activation &activation,
-    Completion done)
+    const Activation &activation)
 {
     // the desktop's launch puts the links after the entry's program and its own arguments
     std::vector<std::string> argv = ExecLine::program(app.exec).value_or(std::vector<std::string>{});
     argv.insert(argv.end(), uris.begin(), uris.end());
     if (auto tooLong = checkArguments(argv, ProcessEnvironment::forChild())) {
-        tell(std::move(done), std::move(tooLong));
-        return;
+        return tooLong;
     }
     std::unique_ptr<GDesktopAppInfo, decltype(&g_object_unref)> info(
         g_desktop_app_info_new_from_filename(app.path.c_str()),
         &g_object_unref);
     if (!info) {
-        tell(std::move(done), gantrix::Error{gantrix::ErrorKind::missing, "no application at " + app.path});
-        return;
+        return gantrix::Error{gantrix::ErrorKind::missing, "no application at " + app.path};
     }
     if (auto direct = startDirectly(info.get(), uris, activate ? activation : Activation{})) {
-        tell(std::move(done), std::move(*direct));
-        return;
+        return std::move(*direct);
     }
     std::unique_ptr<GAppLaunchContext, decltype(&g_object_unref)> context(g_app_launch_context_new(), &g_object_unref);
     for (const std::string_view name : ProcessEnvironment::launcherVariables()) {
@@ -258,12 +297,11 @@ void DesktopLauncher::openNow(const DesktopApp &app,
     const bool ok = GioLaunch::launch(G_APP_INFO(info.get()), list, context.get(), &error);
     g_list_free(list);
     if (ok) {
-        tell(std::move(done), std::nullopt);
-        return;
+        return std::nullopt;
     }
     gantrix::Error e = fromGError(error);
     g_clear_error(&error);
-    tell(std::move(done), std::move(e));
+    return e;
 }
 
 void DesktopLauncher::launch(const DesktopApp &app,

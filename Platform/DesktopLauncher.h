@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,8 @@ namespace platform
 class DesktopLauncher final : public Launcher
 {
 public:
-    /// The most links one start is given when opens are held together (and 256 KiB of them at most).
+    /// The most links one start is given when opens are held together (and 256 KiB of them at most, less when the
+    /// system's limit on a program's arguments leaves less).
     static constexpr std::size_t linksPerStart = 100;
 
     void open(const DesktopApp &app,
@@ -41,12 +43,9 @@ private:
         Activation activation;
         Completion done;
     };
-    // opens the links now, whether held or not
-    void openNow(const DesktopApp &app,
-        const std::vector<std::string> &uris,
-        bool activate,
-        const Activation &activation,
-        Completion done);
+    // opens the links now, whether held or not; the error says why they did not start
+    std::optional<gantrix::Error>
+    openNow(const DesktopApp &app, const std::vector<std::string> &uris, bool activate, const Activation &activation);
 
     bool m_holding = false;
     std::vector<Held> m_held;

@@ -1,8 +1,10 @@
 // Clicks while many callers flood the running application (`build/bench/bench_app_flood`): on a private session bus
 // (the desktop's own limits, far above the tests' 256 connections) and a throw-away home, callers each on a
-// connection of their own call again as soon as they are answered, in three floods one after another: 1,000 asking
-// WhereWillItOpen of a link of 60,000 characters, 1,000 sending Open with one short link, 300 sending Open with one
-// link of 60,000 characters (BRANTLE_FLOOD_CALLERS and BRANTLE_FLOOD_LARGE_CALLERS set other counts). During each,
+// connection of their own call again as soon as they are answered (one call at a time), in floods one after another:
+// 1,000 asking WhereWillItOpen of a link of 60,000 characters, the same question flagged as wanting no reply (each
+// caller sends again as soon as its connection has written the last), 1,000 sending Open with one short link, the
+// same 1,000 calls in flight as 250 connections of 4 each, 300 sending Open with one link of 60,000 characters
+// (BRANTLE_FLOOD_CALLERS and BRANTLE_FLOOD_LARGE_CALLERS set other counts). During each,
 // 40 clicks go through the forwarder `brantle`, one after another, to a fast browser that writes down each link with
 // the time it got it (BRANTLE_FLOOD names the one flood to run). It prints, per flood, the clicks answered and refused,
 // the forwarder's time and the time until the browser had the link (percentiles), and how many flood calls were
@@ -118,11 +120,13 @@ class Flood
 public:
     enum class Kind {
         where,
+        whereNoReply,
         open,
         largeOpen
     };
 
-    Flood(const std::string &address, int callers, Kind kind)
+    /// `callers` connections, each with `inFlight` calls waiting at once.
+    Flood(const std::string &address, int callers, Kind kind, int inFlight = 1)
         : m_kind(kind)
     {
         m_context = g_main_context_new();
@@ -132,10 +136,12 @@ public:
             m_callers.push_back(Caller{this, bench::busConnection(address), i, 0});
         }
         g_main_context_pop_thread_default(m_context);
-        m_thread = std::thread([this] {
+        m_thread = std::thread([this, inFlight] {
             g_main_context_push_thread_default(m_context);
             for (Caller &caller : m_callers) {
-                call(caller);
+                for (int i = 0; i < inFlight; ++i) {
+                    call(caller);
+                }
             }
             g_main_loop_run(m_loop);
             g_main_context_pop_thread_default(m_context);
@@ -171,6 +177,10 @@ private:
     {
         const std::string link = "https://flood.example/" + std::to_string(caller.number) + "/"
             + std::to_string(caller.sent++) + (m_kind == Kind::open ? "" : "?" + large);
+        if (m_kind == Kind::whereNoReply) {
+            sendWithoutReply(caller, link);
+            return;
+        }
         GVariant *arguments = nullptr;
         if (m_kind == Kind::where) {
             arguments = g_variant_new("(s)", link.c_str());
@@ -192,6 +202,33 @@ private:
             nullptr,
             &Flood::answeredOne,
             &caller);
+    }
+
+    // Nothing answers: the caller sends again once its connection has written this one, as fast as the bus takes it.
+    void sendWithoutReply(Caller &caller, const std::string &link)
+    {
+        GDBusMessage *message =
+            g_dbus_message_new_method_call(busName, busPath, "com.gantrix.Brantle.Actions", "WhereWillItOpen");
+        g_dbus_message_set_body(message, g_variant_new("(s)", link.c_str()));
+        g_dbus_message_set_flags(message, G_DBUS_MESSAGE_FLAGS_NO_REPLY_EXPECTED);
+        if (g_dbus_connection_send_message(caller.bus, message, G_DBUS_SEND_MESSAGE_FLAGS_NONE, nullptr, nullptr)) {
+            ++m_answered;
+        } else {
+            ++m_refused;
+        }
+        g_object_unref(message);
+        g_dbus_connection_flush(caller.bus, nullptr, &Flood::flushedOne, &caller);
+    }
+
+    static void flushedOne(GObject *source, GAsyncResult *result, gpointer data)
+    {
+        auto &caller = *static_cast<Caller *>(data);
+        GError *error = nullptr;
+        const bool flushed = g_dbus_connection_flush_finish(G_DBUS_CONNECTION(source), result, &error);
+        g_clear_error(&error);
+        if (flushed && !caller.flood->m_stop) {
+            caller.flood->call(caller);
+        }
     }
 
     static void answeredOne(GObject *source, GAsyncResult *result, gpointer data)
@@ -221,9 +258,9 @@ private:
     std::atomic<int> m_refused{0};
 };
 
-void clicksDuring(const Desktop &desktop, const char *name, int callers, Flood::Kind kind)
+void clicksDuring(const Desktop &desktop, const char *name, int callers, Flood::Kind kind, int inFlight)
 {
-    const Flood flood(desktop.address(), callers, kind);
+    const Flood flood(desktop.address(), callers, kind, inFlight);
     // every caller has had a call answered (as many answers as callers), or a minute went by
     const auto warm = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (flood.answered() < callers && std::chrono::steady_clock::now() < warm) {
@@ -262,10 +299,12 @@ void clicksDuring(const Desktop &desktop, const char *name, int callers, Flood::
         }
     }
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
-    std::printf(" (each click's forwarder time, ms)\n%s, %d callers: %d flood calls answered in %.1f s of clicks, %d "
-                "refused in all\n",
+    std::printf(
+        " (each click's forwarder time, ms)\n%s, %d callers of %d calls at once: %d flood calls answered (sent, "
+        "for those wanting no reply) in %.1f s of clicks, %d refused in all\n",
         name,
         callers,
+        inFlight,
         flood.answered() - before,
         took.count(),
         flood.refused());
@@ -299,14 +338,17 @@ void BM_ClicksDuringFloods(benchmark::State &state)
             const char *name;
             int callers;
             Flood::Kind kind;
+            int inFlight = 1;
         } floods[] = {{"where-60k", callers, Flood::Kind::where},
+            {"where-60k-no-reply", callers, Flood::Kind::whereNoReply},
             {"open-short", callers, Flood::Kind::open},
+            {"open-short-4-each", std::max(1, callers / 4), Flood::Kind::open, 4},
             {"open-60k", largeCallers, Flood::Kind::largeOpen}};
         const char *only = std::getenv("BRANTLE_FLOOD");
         for (const auto &flood : floods) {
             if (only == nullptr || std::string_view(only) == flood.name) {
                 const Desktop desktop;
-                clicksDuring(desktop, flood.name, flood.callers, flood.kind);
+                clicksDuring(desktop, flood.name, flood.callers, flood.kind, flood.inFlight);
             }
         }
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;

@@ -61,8 +61,11 @@ void HandOffQueue::push(Item item)
     auto line = std::find_if(m_lines.begin(), m_lines.end(), [&item](const Line &each) {
         return each.caller == item.caller;
     });
-    if (line == m_lines.end()) {
-        // a caller with nothing waiting takes its turn after the other newcomers, before those already served
+    if (line == m_lines.end() && m_servedAt.contains(item.caller)) {
+        // its turn came and went while it had nothing waiting: a caller sending a link at a time is no newcomer
+        line = m_lines.insert(m_lines.end(), Line{item.caller, {}});
+    } else if (line == m_lines.end()) {
+        // a caller that never had a turn takes its turn after the other newcomers, before those already served
         line = m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(m_unserved), Line{item.caller, {}});
         ++m_unserved;
     }
@@ -102,6 +105,7 @@ void HandOffQueue::takeFirst()
     const Item item = std::move(line.items.front());
     line.items.pop_front();
     --m_size;
+    served(line.caller);
     // the caller's next link waits for every other caller's turn
     if (!line.items.empty()) {
         m_lines.push_back(std::move(line));
@@ -110,6 +114,20 @@ void HandOffQueue::takeFirst()
         m_timer->stop();
     }
     m_road(item);
+}
+
+void HandOffQueue::served(const std::string &caller)
+{
+    if (const auto known = m_servedAt.find(caller); known != m_servedAt.end()) {
+        m_served.splice(m_served.end(), m_served, known->second);
+        return;
+    }
+    m_servedAt.emplace(caller, m_served.insert(m_served.end(), caller));
+    while (m_served.size() > mostRemembered) {
+        // forgotten, it is a newcomer again at its next link: one turn ahead of those served, once
+        m_servedAt.erase(m_served.front());
+        m_served.pop_front();
+    }
 }
 
 std::vector<HandOffQueue::Item> HandOffQueue::items() const

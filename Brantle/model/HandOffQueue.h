@@ -4,8 +4,10 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <list>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <QObject>
@@ -23,11 +25,12 @@ struct DesktopServices;
 /// Links accepted and waiting for their road (decision and hand-off), taken one per turn of the event loop once the
 /// queue is released: a hand-over of many links is answered at once and never holds up other callers for more than
 /// one hand-off. Links that come before the program has finished its launch wait, held, until then. Callers take
-/// turns: one link of each caller that has links waiting, a caller that had none waiting before those that had a
-/// turn already, each caller's own in the order it sent them, so one caller's many links never put another's click
-/// behind them. How many may wait, in all and from one caller, is bounded (`hasRoom`): whoever answers a caller says
-/// it is busy past it. A caller with nothing waiting (a click) is taken however many others hold, in a room of its own
-/// past the bound in all.
+/// turns: one link of each caller that has links waiting, a caller that never had a turn before those that had one,
+/// each caller's own in the order it sent them, so one caller's many links never put another's click behind them. A
+/// caller's turn outlives its empty line (the `mostRemembered` that had a turn longest ago are forgotten first): one
+/// that sends a link at a time joins the back again, never the newcomers ahead of it. How many may wait, in all and
+/// from one caller, is bounded (`hasRoom`): whoever answers a caller says it is busy past it. A caller with nothing
+/// waiting (a click) is taken however many others hold, in a room of its own past the bound in all.
 class HandOffQueue final : public QObject
 {
     Q_OBJECT
@@ -66,6 +69,8 @@ public:
         std::size_t perCaller = 200;
         std::size_t newcomers = 1000;
     };
+    /// The most callers remembered as having had a turn while none of their links waits.
+    static constexpr std::size_t mostRemembered = 4096;
     /// Takes one link to the end of its road.
     using Road = std::function<void(const Item &)>;
 
@@ -98,6 +103,9 @@ public:
     std::vector<Item> items() const;
 
 private:
+    /// Notes that `caller` just had a turn, forgetting the earliest past `mostRemembered`.
+    void served(const std::string &caller);
+
     // the links of one caller, in the order it sent them
     struct Line {
         std::string caller;
@@ -110,6 +118,9 @@ private:
     std::deque<Line> m_lines;
     std::size_t m_unserved = 0;
     std::size_t m_size = 0;
+    // the callers that had a turn, the one that had it longest ago first; and where each is in that order
+    std::list<std::string> m_served;
+    std::unordered_map<std::string, std::list<std::string>::iterator> m_servedAt;
     QTimer *m_timer;
     bool m_held = true;
 };

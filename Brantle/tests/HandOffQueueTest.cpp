@@ -35,6 +35,8 @@ TEST(HandOffQueue, CallersTakeTurnsEachInItsOwnOrder)
     struct Push {
         std::string caller;
         int links;
+        /// links taken right after this push
+        int taken = 0;
     };
     struct Case {
         const char *name;
@@ -47,6 +49,13 @@ TEST(HandOffQueue, CallersTakeTurnsEachInItsOwnOrder)
         {"three callers in the order they came", {{"b", 2}, {"a", 2}, {"c", 1}}, {"b0", "a0", "c0", "b1", "a1"}},
         {"a caller's later links join its own line", {{"a", 1}, {"b", 1}, {"a", 1}}, {"a0", "b0", "a0"}},
         {"this process's own links are one caller", {{"", 2}, {"a", 1}}, {"0", "a0", "1"}},
+        // one link at a time: each caller's line empties before its next call, and a click still comes first
+        {"a click before callers that send a link at a time",
+            {{"a", 1, 1}, {"b", 1, 1}, {"a", 1}, {"b", 1}, {"c", 1}},
+            {"a0", "b0", "c0", "a0", "b0"}},
+        {"a caller back after its turn waits behind a newcomer",
+            {{"a", 1, 1}, {"b", 1}, {"a", 1}, {"c", 1}},
+            {"a0", "b0", "c0", "a0"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -58,8 +67,11 @@ TEST(HandOffQueue, CallersTakeTurnsEachInItsOwnOrder)
             for (int i = 0; i < push.links; ++i) {
                 queue.push(itemOf(push.caller, i));
             }
+            for (int i = 0; i < push.taken; ++i) {
+                queue.takeFirst();
+            }
         }
-        std::vector<std::string> planned;
+        std::vector<std::string> planned(taken);
         for (const HandOffQueue::Item &item : queue.items()) {
             planned.push_back(nameOf(item));
         }

@@ -2,10 +2,13 @@
 #include "Platform/BusGate.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -178,12 +181,13 @@ GateLimits clickLimits(std::uint64_t shared = 0)
 // The gate over a bus the test plays, and the client connected to it.
 struct Rig {
     explicit Rig(
-        GateLimits limits = {limit, limit / 4, "org.example.A", "Take", waiting, waiting, 0, 0, 100, {}, {}, 0})
+        GateLimits limits = {limit, limit / 4, "org.example.A", "Take", waiting, waiting, 0, 0, 100, {}, {}, 0},
+        BusGate::CallerQuestion ask = {})
     {
         int pair[2] = {-1, -1};
         EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
         bus = pair[0];
-        auto opened = BusGate::overSocket(pair[1], limits);
+        auto opened = BusGate::overSocket(pair[1], limits, std::move(ask));
         EXPECT_TRUE(opened.hasValue()) << opened.describe();
         if (opened.hasValue()) {
             gate = std::move(opened.value());
@@ -732,86 +736,143 @@ std::pair<std::string, std::string> daemonCall(const std::string &bytes, std::ui
     return said;
 }
 
+// The gate's questions on a connection of its own, as the test answers them.
+class Questions
+{
+public:
+    BusGate::CallerQuestion asker()
+    {
+        return [this](const std::string &name, std::function<void(const CallerLookup &)> answer) {
+            const std::lock_guard held(m_lock);
+            m_asked.emplace_back(name, std::move(answer));
+            m_came.notify_all();
+        };
+    }
+
+    // Waits for the question about `name`, the first one asked, and answers it; false when none came.
+    bool answer(const std::string &name, const CallerLookup &said)
+    {
+        std::unique_lock held(m_lock);
+        if (!m_came.wait_for(held, std::chrono::milliseconds(patienceMs), [this] {
+                return !m_asked.empty();
+            })) {
+            return false;
+        }
+        auto [asked, told] = std::move(m_asked.front());
+        m_asked.pop_front();
+        held.unlock();
+        EXPECT_EQ(asked, name);
+        told(said);
+        return true;
+    }
+
+    bool none()
+    {
+        const std::lock_guard held(m_lock);
+        return m_asked.empty();
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_came;
+    std::deque<std::pair<std::string, std::function<void(const CallerLookup &)>>> m_asked;
+};
+
 // Told to, the gate asks the bus daemon, once the client said Hello, to hear of every name losing its owner, and for
 // the process ID of each new caller, whose calls wait for the answer; the client learns from the gate whether the
-// caller left and its process ID, without asking the bus itself.
+// caller left and its process ID, without asking the bus itself. Asked apart, on a connection of the gate's own, the
+// question never goes into the relayed stream, where its answer would wait behind all the bus queued before it.
 TEST(BusGate, TellsWhoEachCallerIsAndWhetherItLeftWithoutTheClientAsking)
 {
-    GateLimits limits = clickLimits();
-    limits.askCallers = true;
-    Rig rig(limits);
-    ASSERT_NE(rig.gate, nullptr);
-    rig.authenticate();
-    const std::string hello = message(Kind::call, little, 1, 200);
-    writeAll(rig.client, hello);
-    EXPECT_EQ(readMessage(rig.bus), hello);
-    std::uint32_t match = 0;
-    const auto [member, rule] = daemonCall(readMessage(rig.bus), match);
-    EXPECT_EQ(member, "AddMatch");
-    EXPECT_NE(rule.find("member='NameOwnerChanged'"), std::string::npos);
-    std::uint32_t marks = 5000;
-    const std::string mark = message(Kind::signal, little, ++marks, 200);
-    // the answer to the gate's own call goes no further
-    writeAll(rig.bus, fromDaemon(++marks, match, std::nullopt) + mark);
-    EXPECT_EQ(readMessage(rig.client), mark);
+    for (const bool apart : {false, true}) {
+        SCOPED_TRACE(apart ? "asked apart" : "asked in the bus stream");
+        GateLimits limits = clickLimits();
+        limits.askCallers = true;
+        Questions questions;
+        Rig rig(limits, apart ? questions.asker() : BusGate::CallerQuestion{});
+        ASSERT_NE(rig.gate, nullptr);
+        rig.authenticate();
+        const std::string hello = message(Kind::call, little, 1, 200);
+        writeAll(rig.client, hello);
+        EXPECT_EQ(readMessage(rig.bus), hello);
+        std::uint32_t match = 0;
+        const auto [member, rule] = daemonCall(readMessage(rig.bus), match);
+        EXPECT_EQ(member, "AddMatch");
+        EXPECT_NE(rule.find("member='NameOwnerChanged'"), std::string::npos);
+        std::uint32_t marks = 5000;
+        const std::string mark = message(Kind::signal, little, ++marks, 200);
+        // the answer to the gate's own call goes no further
+        writeAll(rig.bus, fromDaemon(++marks, match, std::nullopt) + mark);
+        EXPECT_EQ(readMessage(rig.client), mark);
 
-    struct Case {
-        const char *label;
-        std::optional<std::uint32_t> pid;
-        const char *error;
-        bool leavesWhileWaiting;
-        CallerLookup known;
-    };
-    const Case cases[] = {
-        {"a caller still there", 4242, nullptr, false, {false, 4242}},
-        {"a caller gone before it was looked up",
-            std::nullopt,
-            "org.freedesktop.DBus.Error.NameHasNoOwner",
-            false,
-            {true, std::nullopt}},
-        {"a caller the bus cannot say more of",
-            std::nullopt,
-            "org.freedesktop.DBus.Error.Failed",
-            false,
-            {false, std::nullopt}},
-        {"a caller that leaves while its call waits for the client", 77, nullptr, true, {true, 77}},
-    };
-    int round = 0;
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.label);
-        const std::string caller = ":1." + std::to_string(20 + round++);
-        const std::string call = message(Kind::call, little, 3, 300, caller);
-        const std::string before = message(Kind::signal, little, ++marks, 200);
-        writeAll(rig.bus, call + before);
-        // held until the bus daemon said who called
-        EXPECT_EQ(readMessage(rig.client), before);
-        EXPECT_EQ(rig.gate->caller(caller), CallerLookup{});
-        std::uint32_t question = 0;
-        EXPECT_EQ(daemonCall(readMessage(rig.bus), question),
-            (std::pair<std::string, std::string>{"GetConnectionUnixProcessID", caller}));
-        writeAll(rig.bus, fromDaemon(++marks, question, c.pid, c.error));
-        EXPECT_EQ(readMessage(rig.client), call);
-        if (c.leavesWhileWaiting) {
-            const std::string left = fromDaemon(++marks, 0, std::nullopt, nullptr, caller.c_str());
-            writeAll(rig.bus, left);
-            EXPECT_EQ(readMessage(rig.client), left);
+        struct Case {
+            const char *label;
+            std::optional<std::uint32_t> pid;
+            const char *error;
+            bool leavesWhileWaiting;
+            CallerLookup known;
+        };
+        const Case cases[] = {
+            {"a caller still there", 4242, nullptr, false, {false, 4242}},
+            {"a caller gone before it was looked up",
+                std::nullopt,
+                "org.freedesktop.DBus.Error.NameHasNoOwner",
+                false,
+                {true, std::nullopt}},
+            {"a caller the bus cannot say more of",
+                std::nullopt,
+                "org.freedesktop.DBus.Error.Failed",
+                false,
+                {false, std::nullopt}},
+            {"a caller that leaves while its call waits for the client", 77, nullptr, true, {true, 77}},
+        };
+        int round = 0;
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.label);
+            const std::string caller = ":1." + std::to_string(20 + round++);
+            const std::string call = message(Kind::call, little, 3, 300, caller);
+            const std::string before = message(Kind::signal, little, ++marks, 200);
+            writeAll(rig.bus, call + before);
+            // held until the bus daemon said who called
+            EXPECT_EQ(readMessage(rig.client), before);
+            EXPECT_EQ(rig.gate->caller(caller), CallerLookup{});
+            if (apart) {
+                // nothing more comes from the bus: the answer on the gate's own connection alone lets the call on
+                const std::optional<int> pid =
+                    c.pid ? std::optional<int>(static_cast<int>(*c.pid)) : std::optional<int>();
+                EXPECT_TRUE(questions.answer(caller,
+                    CallerLookup{c.error != nullptr && std::string_view(c.error).ends_with("NameHasNoOwner"), pid}));
+            } else {
+                std::uint32_t question = 0;
+                EXPECT_EQ(daemonCall(readMessage(rig.bus), question),
+                    (std::pair<std::string, std::string>{"GetConnectionUnixProcessID", caller}));
+                writeAll(rig.bus, fromDaemon(++marks, question, c.pid, c.error));
+            }
+            EXPECT_EQ(readMessage(rig.client), call);
+            if (c.leavesWhileWaiting) {
+                const std::string left = fromDaemon(++marks, 0, std::nullopt, nullptr, caller.c_str());
+                writeAll(rig.bus, left);
+                EXPECT_EQ(readMessage(rig.client), left);
+            }
+            EXPECT_EQ(rig.gate->caller(caller), c.known);
+            // answered, a caller that left is forgotten; one still there is not asked about again (a question in
+            // the bus stream would come before the answer)
+            const std::string answer = answerTo(3, ++marks, caller.c_str());
+            writeAll(rig.client, answer);
+            EXPECT_EQ(readMessage(rig.bus), answer);
+            EXPECT_EQ(rig.gate->caller(caller), c.known.left ? CallerLookup{} : c.known);
+            if (!c.known.left) {
+                const std::string next = message(Kind::call, little, 4, 300, caller);
+                writeAll(rig.bus, next);
+                EXPECT_EQ(readMessage(rig.client), next);
+                const std::string nextAnswer = answerTo(4, ++marks, caller.c_str());
+                const std::string own = message(Kind::signal, little, ++marks, 200);
+                writeAll(rig.client, nextAnswer + own);
+                EXPECT_EQ(readMessage(rig.bus), nextAnswer);
+                EXPECT_EQ(readMessage(rig.bus), own);
+            }
         }
-        EXPECT_EQ(rig.gate->caller(caller), c.known);
-        // answered, a caller that left is forgotten; one still there is not asked about again
-        const std::string answer = answerTo(3, ++marks, caller.c_str());
-        writeAll(rig.client, answer);
-        EXPECT_EQ(readMessage(rig.bus), answer);
-        EXPECT_EQ(rig.gate->caller(caller), c.known.left ? CallerLookup{} : c.known);
-        if (!c.known.left) {
-            const std::string next = message(Kind::call, little, 4, 300, caller);
-            writeAll(rig.bus, next);
-            EXPECT_EQ(readMessage(rig.client), next);
-            const std::string nextAnswer = answerTo(4, ++marks, caller.c_str());
-            const std::string own = message(Kind::signal, little, ++marks, 200);
-            writeAll(rig.client, nextAnswer + own);
-            EXPECT_EQ(readMessage(rig.bus), nextAnswer);
-            EXPECT_EQ(readMessage(rig.bus), own);
-        }
+        EXPECT_TRUE(questions.none()) << "a caller was asked about twice";
     }
 }
 

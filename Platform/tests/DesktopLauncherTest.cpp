@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "Platform/GioAppRegistry.h"
@@ -45,6 +47,17 @@ DesktopApp entry(const std::string &path, const std::string &exec)
     app.path = path;
     app.exec = exec;
     return app;
+}
+
+// The links of every start, sorted.
+std::vector<std::string> linksOf(const std::vector<std::vector<std::string>> &starts)
+{
+    std::vector<std::string> links;
+    for (const std::vector<std::string> &start : starts) {
+        links.insert(links.end(), start.begin(), start.end());
+    }
+    std::sort(links.begin(), links.end());
+    return links;
 }
 
 DesktopApp appOf(const TempDesktop::FakeApp &fake)
@@ -188,6 +201,9 @@ TEST(DesktopLauncher, HeldOpensGoTogetherToEachProgram)
         std::vector<Open> opens;
         std::vector<std::vector<std::string>> severalStarts; ///< the arguments of each start, in any order
         std::vector<std::vector<std::string>> oneStarts;
+        /// the stack's limit while the opens are made (the system's limit on arguments is a quarter of it), with
+        /// the starts then cut where the limit falls: only the links they carry are compared; 0 leaves it
+        rlim_t stack = 0;
     };
     const std::string a = "https://a.example/", b = "https://b.example/", c = "https://c.example/";
     std::vector<Open> many;
@@ -198,10 +214,18 @@ TEST(DesktopLauncher, HeldOpensGoTogetherToEachProgram)
             first.push_back(many.back().link);
         }
     }
+    // a hundred links of 2,500 bytes: within 256 KiB, but twice what a program may start with under a small stack
+    std::vector<Open> wide;
+    std::vector<std::string> wideLinks;
+    for (std::size_t i = 0; i < DesktopLauncher::linksPerStart; ++i) {
+        wide.push_back(Open{true, "https://wide.example/" + std::to_string(1000 + i) + std::string(2475, 'w')});
+        wideLinks.push_back(wide.back().link);
+    }
     const std::vector<Case> cases{
         {"mixed", {{true, a}, {false, b}, {true, c}, {false, c}}, {{a, c}}, {{b}, {c}}},
         {"tokens-apart", {{true, a}, {true, b, true}, {true, c}}, {{a, c}, {b}}, {}},
         {"bounded", many, {first, {many.back().link}}, {}},
+        {"argument-limit", wide, {wideLinks}, {}, 512 * 1024},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -217,6 +241,16 @@ TEST(DesktopLauncher, HeldOpensGoTogetherToEachProgram)
         const testsupport::RecordingProgram oneRecorder = recorderOf(one);
         DesktopLauncher launcher;
         std::vector<Outcome> outcomes(c.opens.size());
+        rlimit stack{};
+        ASSERT_EQ(::getrlimit(RLIMIT_STACK, &stack), 0);
+        const std::unique_ptr<rlimit, void (*)(rlimit *)> restored(&stack, [](rlimit *before) {
+            ::setrlimit(RLIMIT_STACK, before);
+        });
+        if (c.stack > 0) {
+            rlimit small = stack;
+            small.rlim_cur = c.stack;
+            ASSERT_EQ(::setrlimit(RLIMIT_STACK, &small), 0);
+        }
         launcher.hold();
         for (std::size_t i = 0; i < c.opens.size(); ++i) {
             const Open &open = c.opens[i];
@@ -233,15 +267,21 @@ TEST(DesktopLauncher, HeldOpensGoTogetherToEachProgram)
                        [](const Outcome &outcome) {
                            return outcome.told;
                        })
-                && severalRecorder.starts().size() == c.severalStarts.size()
+                && linksOf(severalRecorder.starts()).size() == linksOf(c.severalStarts).size()
                 && oneRecorder.starts().size() == c.oneStarts.size();
         })) << "not every request was told, or not every start came";
         for (const Outcome &outcome : outcomes) {
-            EXPECT_FALSE(outcome.error);
+            EXPECT_FALSE(outcome.error) << outcome.error->describe();
         }
         for (const auto &[recorder, expected] :
             {std::pair{&severalRecorder, c.severalStarts}, std::pair{&oneRecorder, c.oneStarts}}) {
             auto starts = recorder->starts();
+            if (c.stack > 0) {
+                // cut where the limit falls: every link once, in starts each within the limit
+                EXPECT_EQ(linksOf(starts), linksOf(expected)) << recorder->name;
+                EXPECT_GE(starts.size(), 2 * expected.size()) << recorder->name;
+                continue;
+            }
             std::sort(starts.begin(), starts.end());
             auto sorted = expected;
             std::sort(sorted.begin(), sorted.end());
