@@ -2,6 +2,7 @@
 #include "Brantle/picker/PickerView.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include <QBoxLayout>
@@ -224,6 +225,8 @@ void PickerView::buildChoices()
     cells->setVerticalSpacing(columnSpacing);
     cells->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
     const int columns = PickerGrid::columns(count);
+    // two profiles of one browser by one name read apart by their folders
+    const std::vector<std::string> spoken = Browsers::spokenLabels(m_choices);
     for (int i = 0; i < count; ++i) {
         const Browsers::Choice &choice = m_choices[static_cast<std::size_t>(i)];
         const auto icon = m_state.icons.find(choice.target.app);
@@ -237,6 +240,7 @@ void PickerView::buildChoices()
                 choose(i, shift);
             },
             scrolls ? grid : this);
+        tile->setAccessibleName(QString::fromStdString(spoken[static_cast<std::size_t>(i)]));
         tile->installEventFilter(this);
         cells->addWidget(tile, i / columns, i % columns);
         m_tiles.push_back(tile);
