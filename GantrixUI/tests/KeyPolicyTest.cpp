@@ -252,7 +252,7 @@ TEST(KeyPolicy, AReleaseThatComesAfterTheNextPressLeavesThatPressFresh)
     const Case cases[] = {
         {"a window shortcut", {Qt::Key_PageDown, Qt::ControlModifier, 117}, true},
         {"Return on a pill", returnKey, false},
-        {"Space on a pill", space, false},
+        {"the keypad's Enter on a pill", keypadEnter, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
