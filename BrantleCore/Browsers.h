@@ -94,10 +94,6 @@ bool isHidden(const AppInfo &app, const BrowserPrefs &prefs);
 /// `ordered` less the hidden applications.
 std::vector<AppInfo> visible(const std::vector<AppInfo> &apps, const BrowserPrefs &prefs);
 
-/// What a screen reader reads for each of `choices`, in order: its label, followed by ", <profile folder>" where
-/// another choice has the same label (two profiles of one browser by one name); the visible texts stay the labels.
-std::vector<std::string> spokenLabels(const std::vector<Choice> &choices);
-
 /// Each application's choices, in the given order: the application, then its shown profiles.
 std::vector<Choice> choices(const std::vector<AppInfo> &apps, const BrowserPrefs &prefs);
 

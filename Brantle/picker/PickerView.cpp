@@ -15,6 +15,7 @@
 
 #include "Brantle/picker/PickerPieces.h"
 #include "Brantle/picker/PickerTile.h"
+#include "BrantleCore/ChoiceNames.h"
 #include "BrantleCore/HostPattern.h"
 #include "BrantleCore/LinkKind.h"
 #include "BrantleCore/PickerGrid.h"

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "BrantleCore/BrantleSettings.h"
+#include "BrantleCore/ChoiceNames.h"
 #include "GantrixKit/Text.h"
 
 namespace brantle
