@@ -339,6 +339,7 @@ TEST_F(AccessibleRowsX11, AMenuClosedByEscapeGivesTheKeysBackAloudToItsControl)
                 return !eventsOf("focus:").empty();
             })) << m_events->dump();
             EXPECT_NE(eventsOf("focus:").front().name, c.opener) << m_events->dump();
+            AccessibleReader::flush();
             m_events->clear();
             ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
             EXPECT_TRUE(heard("focus:", c.opener, 0)) << m_events->dump();
