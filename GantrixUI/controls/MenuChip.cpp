@@ -11,6 +11,7 @@
 
 #include "GantrixUI/foundation/KeyPolicy.h"
 #include "GantrixUI/foundation/Look.h"
+#include "GantrixUI/foundation/MenuKeys.h"
 #include "GantrixUI/foundation/Symbol.h"
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/ControlPaint.h"
@@ -169,11 +170,14 @@ void MenuChip::openMenu()
             AccessibleControl::changed(this, Change::expanded);
         }
     });
-    if (current != nullptr) {
-        menu->setActiveAction(current);
-    }
     AccessibleControl::changed(this, Change::expanded);
     menu->popup(mapToGlobal(QPoint(0, height())));
+    // the keys go to the current choice, told as the list shows, else to its first row
+    if (current != nullptr) {
+        menu->setActiveAction(current);
+    } else {
+        firstItemTakesKeys(menu);
+    }
 }
 
 void MenuChip::addAccessStates(QAccessible::State &state) const

@@ -35,6 +35,15 @@ bool insideShownWhole(const QWidget *widget)
 /// else (a page being built, a closed panel's new rows, a name or focus changed meanwhile): it reads such a widget
 /// afresh once it shows, and a name it kept is told anew then (`toldAsShown`). Not the showing of a widget inside
 /// one shown whole (`showWhole`): the holder's own event says it.
+/// Whether a screen reader reading down the tree can meet the element an event is about: its parent lists it (a
+/// scroll bar its area keeps out of sight is no child of it, though shown).
+bool inTree(QAccessibleEvent *event)
+{
+    QAccessibleInterface *element = event->child() < 0 ? event->accessibleInterface() : nullptr;
+    QAccessibleInterface *parent = element != nullptr ? element->parent() : nullptr;
+    return parent == nullptr || parent->indexOfChild(element) >= 0;
+}
+
 bool worthTelling(QAccessibleEvent *event)
 {
     QObject *const object = event->object();
@@ -50,14 +59,14 @@ bool worthTelling(QAccessibleEvent *event)
         return true;
     case QAccessible::Focus:
         // the keys are never on a piece out of sight: a window that goes takes its focus along untold
-        return widget->isVisible();
+        return widget->isVisible() && inTree(event);
     case QAccessible::ObjectShow:
         return !hiddenFromReaders(widget) && !insideShownWhole(widget);
     case QAccessible::ObjectHide:
         return !hiddenFromReaders(widget)
             && (widget->isWindow() || widget->parentWidget() == nullptr || widget->parentWidget()->isVisible());
     default:
-        return widget->isVisible() && !hiddenFromReaders(widget);
+        return widget->isVisible() && !hiddenFromReaders(widget) && inTree(event);
     }
 }
 

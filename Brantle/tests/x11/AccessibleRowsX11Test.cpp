@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -334,7 +335,7 @@ TEST_F(AccessibleRowsX11, AMenuClosedByEscapeGivesTheKeysBackAloudToItsControl)
             AccessibleReader::flush();
             m_events->clear();
             ASSERT_TRUE(xdotool({QStringLiteral("key"), QString::fromLatin1(c.key)}));
-            // the menu's item has the keys
+            // the menu's item has the keys, and says so
             ASSERT_TRUE(waitUntil([this] {
                 return !eventsOf("focus:").empty();
             })) << m_events->dump();
@@ -353,19 +354,26 @@ TEST_F(AccessibleRowsX11, AMenuClosedByEscapeGivesTheKeysBackAloudToItsControl)
 
 TEST_F(AccessibleChangesX11, AGoneOrHiddenPieceSendsNothing)
 {
-    // a picker closed by Escape: its window says it leaves, and nothing of its insides
+    // a picker closed by Escape: its window says it leaves, and nothing of its insides (but the focus-lost the
+    // bridge itself sends for the last focus when the next one comes, wherever that was)
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         const std::string host = "gone" + std::to_string(round) + ".example.com";
         ASSERT_EQ(brantle({QString::fromStdString("https://" + host + "/")}).first, 0);
         ASSERT_TRUE(shownAsNotification("Opening " + host)) << m_heard->dump();
-        readUntilThere("frame", "Brantle Picker");
+        const std::vector<AccessibleNode> picker =
+            AccessibleReader::inside(readUntilThere("frame", "Brantle Picker"), "frame", "Brantle Picker");
+        std::set<std::pair<std::string, std::string>> pieces;
+        for (const AccessibleNode &node : picker) {
+            pieces.emplace(node.role, node.name);
+        }
         AccessibleReader::flush();
         m_events->clear();
         ASSERT_TRUE(escapePicker());
         std::string inside;
         for (const AccessibleEvent &event : m_events->seen()) {
-            inside += event.name != "Brantle Picker" ? event.describe() + "\n" : "";
+            const bool focusLost = event.type == "object:state-changed:focused" && event.detail == 0;
+            inside += pieces.count({event.role, event.name}) != 0 && !focusLost ? event.describe() + "\n" : "";
         }
         EXPECT_EQ(inside, "") << m_events->dump();
     }
