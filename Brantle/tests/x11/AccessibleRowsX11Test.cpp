@@ -312,7 +312,7 @@ TEST_F(AccessibleRowsX11, AMenuClosedByEscapeGivesTheKeysBackAloudToItsControl)
     const Case cases[] = {
         {"General", "combo box", "Fallback browser", "space", {"page tab", "About"}},
         {"Rules", "push button", "Edit rule 1", "shift+F10", {"page tab", "About"}},
-        {"Rule 1", "push button", "Any app", "Return", {"push button", "Cancel"}},
+        {"Rule 1", "push button", "Add…", "Return", {"push button", "Cancel"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.opener);
@@ -392,6 +392,7 @@ TEST_F(AccessibleChangesX11, AGoneOrHiddenPieceSendsNothing)
             xdotool({QStringLiteral("key"), forward ? QStringLiteral("ctrl+Next") : QStringLiteral("ctrl+Prior")}));
         ASSERT_TRUE(heard("focus:", tabs[to], 0)) << m_events->dump();
         ASSERT_TRUE(settled(nodes, "page tab", "About")) << m_events->dump();
+        // a scroll bar renamed is one a screen reader meets: shown just after, or on screen now
         std::string unseen;
         const std::vector<AccessibleEvent> &seen = m_events->seen();
         for (std::size_t i = 0; i < seen.size(); ++i) {
@@ -403,7 +404,13 @@ TEST_F(AccessibleChangesX11, AGoneOrHiddenPieceSendsNothing)
                     return e.type == "object:state-changed:showing" && e.detail == 1 && e.role == "scroll bar"
                         && e.name == seen[i].name;
                 });
-            unseen += shows ? "" : seen[i].describe() + "\n";
+            const bool there = shows
+                || AccessibleReader::find(readUntil([](const std::vector<AccessibleNode> &) {
+                       return true;
+                   }),
+                    "scroll bar",
+                    seen[i].name);
+            unseen += there ? "" : seen[i].describe() + "\n";
         }
         EXPECT_EQ(unseen, "") << m_events->dump();
     }
