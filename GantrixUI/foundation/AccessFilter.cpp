@@ -58,8 +58,9 @@ bool worthTelling(QAccessibleEvent *event)
     case QAccessible::ParentChanged:
         return true;
     case QAccessible::Focus:
-        // the keys are never on a piece out of sight: a window that goes takes its focus along untold
-        return widget->isVisible() && inTree(event);
+        // a window that goes takes its focus along untold; a control just made in a shown one may take the keys
+        // before it shows itself
+        return widget->window()->isVisible() && inTree(event);
     case QAccessible::ObjectShow:
         return !hiddenFromReaders(widget) && !insideShownWhole(widget);
     case QAccessible::ObjectHide:
