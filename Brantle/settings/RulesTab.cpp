@@ -411,15 +411,17 @@ void RulesTab::drawRules()
     if (holder) {
         holder->hide();
     }
-    const bool resets = !searching && rules != BrantleSettings::starterRules();
-    if (resets && m_reset == nullptr) {
-        m_reset = new gantrix::PillButton(qs(Words::resetRules()), false, false);
-        connect(m_reset, &QAbstractButton::clicked, this, &RulesTab::resetRules);
-        m_resetRow->layout()->addWidget(m_reset);
-    } else if (!resets && m_reset != nullptr) {
+    // made anew after the rows, so that Tab reaches it after them, as it is drawn
+    if (m_reset != nullptr) {
         m_reset->hide();
         m_reset->deleteLater();
         m_reset = nullptr;
+    }
+    const bool resets = !searching && rules != BrantleSettings::starterRules();
+    if (resets) {
+        m_reset = new gantrix::PillButton(qs(Words::resetRules()), false, false);
+        connect(m_reset, &QAbstractButton::clicked, this, &RulesTab::resetRules);
+        m_resetRow->layout()->addWidget(m_reset);
     }
     // parted from the rows, or from the line saying there are none, by the card's own line
     m_resetRow->setVisible(resets);
