@@ -244,11 +244,19 @@ void sendOn(QAccessibleEvent *event)
 
 QAccessible::UpdateHandler passedOn = nullptr;
 
+FocusesTold focusesSoFar;
+
+FocusesTold focusesTold()
+{
+    return focusesSoFar;
+}
+
 void deliver(QAccessibleEvent *event)
 {
     if (event->type() == QAccessible::Focus) {
         forgetFocusOnWindowChange();
         toldFocus = {event->object(), event->child()};
+        focusesSoFar = {focusesSoFar.count + 1, event->object()};
     }
     if (passedOn != nullptr) {
         passedOn(event);

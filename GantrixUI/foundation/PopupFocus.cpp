@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "GantrixUI/foundation/AccessFilter.h"
+
 namespace gantrix::access
 {
 namespace
@@ -26,12 +28,16 @@ protected:
             return false;
         }
         // told once the pop-up has gone and its choice has run: the choice may take the keys elsewhere
+        // Qt tells it itself where it gives the keys back by moving them: then nothing more is said
         QPointer<QWidget> widget = static_cast<QWidget *>(watched);
+        const FocusesTold before = focusesTold();
         QMetaObject::invokeMethod(
             this,
-            [widget] {
-                if (widget && widget == QApplication::focusWidget() && QApplication::activePopupWidget() == nullptr
-                    && QAccessible::isActive()) {
+            [widget, before] {
+                const FocusesTold now = focusesTold();
+                const bool toldSince = now.count != before.count && now.last == widget.data();
+                if (widget && !toldSince && widget == QApplication::focusWidget()
+                    && QApplication::activePopupWidget() == nullptr && QAccessible::isActive()) {
                     QAccessibleEvent focus(widget.data(), QAccessible::Focus);
                     QAccessible::updateAccessibility(&focus);
                 }
