@@ -118,12 +118,13 @@ private:
     Kind m_kind;
 };
 
-/// The face: a group of its painted pieces, which it makes once and keeps for as long as it lives.
+/// The face: a link to Settings holding its painted pieces, which it makes once and keeps for as long as it lives.
+/// A link to a screen reader, which says it can be pressed (a group with a press action reads as a panel).
 class FaceInterface final : public QAccessibleWidget
 {
 public:
     explicit FaceInterface(WidgetFace *face)
-        : QAccessibleWidget(face, QAccessible::Grouping)
+        : QAccessibleWidget(face, QAccessible::Link)
     {
         for (const FaceItem::Kind kind : {FaceItem::Kind::title, FaceItem::Kind::detail, FaceItem::Kind::link}) {
             auto *item = new FaceItem(face, kind);
@@ -138,7 +139,7 @@ public:
         }
     }
 
-    // the group is the face as a whole, named as its header names it
+    // the link is the face as a whole, named as its header names it
     QString text(QAccessible::Text kind) const override
     {
         return kind == QAccessible::Name ? QStringLiteral("Brantle") : QAccessibleWidget::text(kind);

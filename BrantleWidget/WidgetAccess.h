@@ -8,7 +8,7 @@
 namespace brantle::WidgetAccess
 {
 
-/// Makes Qt describe the widget's window as a frame and its painted face as a group named by the product, whose
+/// Makes Qt describe the widget's window as a frame and its painted face as a link named by the product, whose
 /// press opens Settings as a click does, holding two texts (the state and its detail) and, when shown, the pause or
 /// resume button, whose press does what its click does and which holds the keyboard focus. Once per process.
 void install();

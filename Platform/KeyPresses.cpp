@@ -41,14 +41,6 @@ public:
         : QObject(QCoreApplication::instance())
         , m_windowOf(windowOf != nullptr ? windowOf : windowWithKeys)
     {
-        // a key released while another program had the keyboard is never told: it is up again for this one
-        connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-            if (state != Qt::ApplicationActive) {
-                for (auto &[id, key] : m_keys) {
-                    key.down = false;
-                }
-            }
-        });
     }
 
     ~Filter() override { instance() = nullptr; }
@@ -116,17 +108,11 @@ protected:
         case QEvent::KeyPress:
             see(watched, *static_cast<QKeyEvent *>(event));
             return false;
-        case QEvent::FocusIn:
-            if (!watched->isWindowType()) {
-                return false;
-            }
-            [[fallthrough]];
         case QEvent::Show:
-        case QEvent::WindowActivate:
             if (m_windowOf(watched) == watched) {
                 // a key pressed the moment a window took the keys may be down before it hears of it: only a window
                 // that shows anew takes what is down then as held from elsewhere
-                shown(watched, event->type() == QEvent::Show);
+                shown(watched);
             }
             return false;
         default:
@@ -136,7 +122,6 @@ protected:
 
 private:
     struct KeyState {
-        bool down = false;
         std::optional<quint64> releasedAt;
         QPointer<QObject> window; ///< where its last fresh press went
     };
@@ -201,15 +186,16 @@ private:
             return judged->second.verdict;
         }
         KeyState &key = m_keys[keyId(event)];
-        // without detectable repeats X11 sends each repeat as a release and a press of one time, and Qt flags the
-        // pair only when both reach the same window at once
+        // a repeat says so: flagged (XKB's detectable repeats, or Qt's look-ahead), or without detectable repeats a
+        // release and a press of one time that Qt flags only when both reach the same window at once. The order in
+        // which a release arrives says nothing: the accessibility bridge holds releases back and hands them on after
+        // the next fresh press has come.
         const bool pairedRelease = native && key.releasedAt == event.timestamp();
         const bool heldBefore = native && heldAtShow(window, scan);
-        const bool fresh = !event.isAutoRepeat() && !(native && key.down) && !pairedRelease && !heldBefore;
+        const bool fresh = !event.isAutoRepeat() && !pairedRelease && !heldBefore;
         if (fresh) {
             key.window = window;
         }
-        key.down = true;
         const Verdict verdict{fresh, !fresh && key.window.data() != window};
         if (native) {
             m_judged[event.key()] = {scan, verdict};
@@ -224,11 +210,9 @@ private:
 
     void released(const QKeyEvent &event)
     {
-        KeyState &key = m_keys[keyId(event)];
-        key.down = false;
         // the bridge's late copy of a release has no time
         if (event.timestamp() != 0) {
-            key.releasedAt = event.timestamp();
+            m_keys[keyId(event)].releasedAt = event.timestamp();
             m_judged.erase(event.key());
         }
         if (m_pending && m_pending->key == event.key() && m_pending->scan == event.nativeScanCode()) {
@@ -241,21 +225,11 @@ private:
         }
     }
 
-    // The keys down as a window shows (`marks`) or takes the keyboard: those down as it shows press nothing there
-    // until released.
-    void shown(QObject *window, bool marks)
+    // The keys down as a window shows: they press nothing there until released.
+    void shown(QObject *window)
     {
         const std::optional<std::vector<std::uint32_t>> down = HeldKeys::keysDown();
         if (!down) {
-            return;
-        }
-        // a release the server saw and this program did not (another program had the keyboard)
-        for (auto &[id, key] : m_keys) {
-            if (id < (std::uint64_t{1} << 32) && std::find(down->begin(), down->end(), id) == down->end()) {
-                key.down = false;
-            }
-        }
-        if (!marks) {
             return;
         }
         std::erase_if(m_held, [window](const Held &held) {

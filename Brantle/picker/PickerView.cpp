@@ -2,6 +2,7 @@
 #include "Brantle/picker/PickerView.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include <QBoxLayout>
@@ -14,6 +15,7 @@
 
 #include "Brantle/picker/PickerPieces.h"
 #include "Brantle/picker/PickerTile.h"
+#include "BrantleCore/ChoiceNames.h"
 #include "BrantleCore/HostPattern.h"
 #include "BrantleCore/LinkKind.h"
 #include "BrantleCore/PickerGrid.h"
@@ -224,6 +226,8 @@ void PickerView::buildChoices()
     cells->setVerticalSpacing(columnSpacing);
     cells->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
     const int columns = PickerGrid::columns(count);
+    // two profiles of one browser by one name read apart by their folders
+    const std::vector<std::string> spoken = Browsers::spokenLabels(m_choices);
     for (int i = 0; i < count; ++i) {
         const Browsers::Choice &choice = m_choices[static_cast<std::size_t>(i)];
         const auto icon = m_state.icons.find(choice.target.app);
@@ -237,6 +241,7 @@ void PickerView::buildChoices()
                 choose(i, shift);
             },
             scrolls ? grid : this);
+        tile->setAccessibleName(QString::fromStdString(spoken[static_cast<std::size_t>(i)]));
         tile->installEventFilter(this);
         cells->addWidget(tile, i / columns, i % columns);
         m_tiles.push_back(tile);

@@ -234,7 +234,10 @@ void BrowserRow::refreshProfiles(const std::vector<Profile> &profiles, bool live
         }
     }
     for (std::size_t i = 0; i < profiles.size(); ++i) {
-        m_profiles[i]->refresh(profiles[i], m_app.name, live);
+        const bool twin = std::count_if(profiles.begin(), profiles.end(), [&](const Profile &other) {
+            return other.name == profiles[i].name;
+        }) > 1;
+        m_profiles[i]->refresh(profiles[i], m_app.name, live, twin);
     }
     if (removedAt) {
         std::vector<QWidget *> removes;

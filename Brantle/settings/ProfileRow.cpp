@@ -65,7 +65,7 @@ ProfileRow::ProfileRow(BrantleModel &model, std::string app, std::string appName
     refresh(std::move(profile), appName, true);
 }
 
-void ProfileRow::refresh(Profile profile, const std::string &appName, bool live)
+void ProfileRow::refresh(Profile profile, const std::string &appName, bool live, bool twin)
 {
     m_profile = std::move(profile);
     m_symbol->setSymbol(symbolOf(m_profile));
@@ -73,10 +73,12 @@ void ProfileRow::refresh(Profile profile, const std::string &appName, bool live)
     m_idLine->setText(qs(m_profile.id));
     m_idLine->setVisible(m_profile.name != m_profile.id);
     m_switch->setChecked(!m_profile.hidden);
-    gantrix::nameAccessible(m_switch, qs(Words::showInPickerOf(Words::profileOf(m_profile.name, appName))));
+    // the folder tells apart two profiles of the browser by one name, as the id line shows it
+    const std::string spoken = Words::profileOf(m_profile.name, appName) + (twin ? ", " + m_profile.id : std::string());
+    gantrix::nameAccessible(m_switch, qs(Words::showInPickerOf(spoken)));
     if (m_remove != nullptr) {
         // every typed profile has one: its name says which browser's profile goes, as its switch does
-        gantrix::nameAccessible(m_remove, qs(Words::removeProfileOf(Words::profileOf(m_profile.name, appName))));
+        gantrix::nameAccessible(m_remove, qs(Words::removeProfileOf(spoken)));
     }
     setEnabled(live);
     // dimmed through the kit's motion drawing, which also draws it inside a fading tab

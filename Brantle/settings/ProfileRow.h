@@ -31,7 +31,8 @@ public:
     ProfileRow(BrantleModel &model, std::string app, std::string appName, Profile profile, QWidget *parent = nullptr);
 
     /// Shows another copy of the profile (same id) and whether the browser is in the picker (else dimmed, disabled).
-    void refresh(Profile profile, const std::string &appName, bool live);
+    /// `twin`: another profile of the browser has its name, so its controls' names add its folder.
+    void refresh(Profile profile, const std::string &appName, bool live, bool twin = false);
 
     const Profile &profile() const { return m_profile; }
     gantrix::GlowSwitch &toggle() const { return *m_switch; }

@@ -159,6 +159,13 @@ RulesTab::RulesTab(BrantleModel &model, gantrix::UndoNoteSlot &undo, QWidget *pa
     m_body->layout()->setContentsMargins(0, 0, 0, 0);
     m_body->layout()->setSpacing(0);
     rulesCard->addRow(m_body);
+    // Reset Rules is a row of the card below the list, never an item of it
+    m_resetRow = new QWidget;
+    auto *resetLayout = new QHBoxLayout(m_resetRow);
+    resetLayout->setContentsMargins(0, 12, 0, 12);
+    resetLayout->addStretch(1);
+    m_resetRow->hide();
+    rulesCard->addRow(m_resetRow);
     stack->addWidget(rulesCard);
 
     // 3. how the order works
@@ -404,19 +411,20 @@ void RulesTab::drawRules()
     if (holder) {
         holder->hide();
     }
-    m_reset = nullptr;
-    if (!searching && rules != BrantleSettings::starterRules()) {
-        auto *resetRow = new QWidget;
-        auto *resetLayout = new QHBoxLayout(resetRow);
-        resetLayout->setContentsMargins(0, 12, 0, 12);
-        resetLayout->addStretch(1);
+    // made anew after the rows, so that Tab reaches it after them, as it is drawn
+    if (m_reset != nullptr) {
+        m_reset->hide();
+        m_reset->deleteLater();
+        m_reset = nullptr;
+    }
+    const bool resets = !searching && rules != BrantleSettings::starterRules();
+    if (resets) {
         m_reset = new gantrix::PillButton(qs(Words::resetRules()), false, false);
         connect(m_reset, &QAbstractButton::clicked, this, &RulesTab::resetRules);
-        resetLayout->addWidget(m_reset);
-        // parted from the rows, or from the line saying there are none, as every row of the card is
-        body->addWidget(new Hairline);
-        body->addWidget(resetRow);
+        m_resetRow->layout()->addWidget(m_reset);
     }
+    // parted from the rows, or from the line saying there are none, by the card's own line
+    m_resetRow->setVisible(resets);
 }
 
 bool RulesTab::switchedInPlace(const std::vector<Rule> &rules,

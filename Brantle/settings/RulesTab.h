@@ -120,6 +120,8 @@ private:
     QLabel *m_count = nullptr;
     QWidget *m_body = nullptr;
     gantrix::PillButton *m_reset = nullptr;
+    /// The card's row below the list that holds Reset Rules while there is one.
+    QWidget *m_resetRow = nullptr;
     gantrix::SettingsCard *m_meeting = nullptr;
     bool m_noRules = false;
     bool m_nothingMatches = false;

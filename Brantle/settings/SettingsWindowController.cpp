@@ -313,7 +313,6 @@ void SettingsRoot::showTab()
         return;
     }
     m_shown = m_nav.tab();
-    m_scroll->setTitle(QString::fromStdString(tabTitle(*m_shown)));
     const QWidget *focused = QApplication::focusWidget();
     const bool focusHere = focused == nullptr || isAncestorOf(focused);
     m_tab = tabContent(*m_shown);
@@ -322,6 +321,8 @@ void SettingsRoot::showTab()
     sides->setContentsMargins(18, 0, 18, 0);
     sides->addWidget(m_tab);
     m_scroll->setContent(padded);
+    // named once the new page decided whether it scrolls: a scroll bar leaving with the old page is renamed for nobody
+    m_scroll->setTitle(QString::fromStdString(tabTitle(*m_shown)));
     // focus in this window goes to the chip of the tab now shown (whether it was on another chip or went away with
     // the old tab), so Tab always leads from that chip into the tab; focus in another window stays there
     if (focusHere) {

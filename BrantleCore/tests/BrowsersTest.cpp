@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "BrantleCore/BrantleSettings.h"
+#include "BrantleCore/ChoiceNames.h"
 #include "GantrixKit/Text.h"
 
 namespace brantle
@@ -261,6 +262,35 @@ TEST(Browsers, ChoicesListEachAppThenItsShownProfiles)
     std::unordered_set<Browsers::Choice> distinct(choices.begin(), choices.end());
     distinct.insert(Browsers::choicesForApp(firefox, prefs).front());
     EXPECT_EQ(distinct.size(), expected.size());
+}
+
+TEST(Browsers, ChoicesThatWouldReadAlikeAreSpokenWithTheirFolders)
+{
+    const AppInfo chromium{"org.chromium.Chromium", "Chromium", "/usr/share/applications/chromium.desktop"};
+    const AppInfo firefox{"org.mozilla.firefox", "Firefox", "/usr/share/applications/firefox.desktop"};
+    struct Case {
+        const char *name;
+        std::vector<Profile> chromium;
+        std::vector<std::string> spoken;
+    };
+    const Case cases[] = {
+        {"one named by the browser, one typed by the same name",
+            {{"Profile 1", "Work", true, false}, {"Profile 7", "Work", false, false}},
+            {"Firefox", "Firefox, Work", "Chromium", "Chromium, Work, Profile 1", "Chromium, Work, Profile 7"}},
+        {"a name shared with another browser's profile reads apart already",
+            {{"Profile 1", "Work", true, false}, {"Default", "Home", true, false}},
+            {"Firefox", "Firefox, Work", "Chromium", "Chromium, Work", "Chromium, Home"}},
+        {"a hidden twin is no choice",
+            {{"Profile 1", "Work", true, false}, {"Profile 7", "Work", false, true}},
+            {"Firefox", "Firefox, Work", "Chromium", "Chromium, Work"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        BrowserPrefs prefs;
+        prefs.profiles["org.mozilla.firefox"] = {{"work", "Work", false, false}};
+        prefs.profiles["org.chromium.Chromium"] = c.chromium;
+        EXPECT_EQ(Browsers::spokenLabels(Browsers::choices({firefox, chromium}, prefs)), c.spoken);
+    }
 }
 
 TEST(Browsers, EveryShownProfileIsAChoiceTheOnlyOneIncluded)

@@ -71,7 +71,12 @@ TEST(WidgetAccess, TheFaceReadsItsTextsAndItsButtonPresses)
         EXPECT_EQ(window->role(), QAccessible::Window);
         EXPECT_EQ(window->text(QAccessible::Name), QStringLiteral("Brantle"));
         ASSERT_EQ(window->childCount(), 1);
-        const std::vector<Read> read = children(window->child(0));
+        // the face opens Settings: a link to a screen reader, pressed as a click on it
+        QAccessibleInterface *face = window->child(0);
+        EXPECT_EQ(face->role(), QAccessible::Link);
+        ASSERT_NE(face->actionInterface(), nullptr);
+        EXPECT_TRUE(face->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        const std::vector<Read> read = children(face);
         ASSERT_EQ(read.size(), c.names.size());
         for (std::size_t i = 0; i < read.size(); ++i) {
             EXPECT_EQ(read[i].name, c.names[i]);

@@ -11,6 +11,7 @@
 
 #include "GantrixUI/foundation/KeyPolicy.h"
 #include "GantrixUI/foundation/Look.h"
+#include "GantrixUI/foundation/MenuKeys.h"
 #include "GantrixUI/foundation/Symbol.h"
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/ControlPaint.h"
@@ -132,22 +133,24 @@ void MenuChip::openMenu()
     if (m_menu) {
         return;
     }
-    ChipMenu menu(this);
+    // shown, never run in a loop of its own: the chip's window may go while it is up, and the menu with it
+    auto *menu = new ChipMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
     // every divider given is drawn: a trailing one and two in a row too
-    menu.setSeparatorsCollapsible(false);
-    m_menu = &menu;
+    menu->setSeparatorsCollapsible(false);
+    m_menu = menu;
     // the list opens on the current choice, so Return there keeps it
     QAction *current = nullptr;
     for (const Entry &entry : entries()) {
         switch (entry.kind) {
         case Entry::Kind::divider:
-            menu.addSeparator();
+            menu->addSeparator();
             break;
         case Entry::Kind::header:
-            menu.addSection(entry.text);
+            menu->addSection(entry.text);
             break;
         case Entry::Kind::row: {
-            QAction *action = menu.addAction(entry.text);
+            QAction *action = menu->addAction(entry.text);
             action->setCheckable(entry.ticked);
             action->setChecked(entry.ticked);
             action->setEnabled(entry.enabled);
@@ -161,13 +164,20 @@ void MenuChip::openMenu()
         }
         }
     }
+    connect(menu, &QMenu::aboutToHide, this, [this, menu] {
+        if (m_menu == menu) {
+            m_menu = nullptr;
+            AccessibleControl::changed(this, Change::expanded);
+        }
+    });
+    AccessibleControl::changed(this, Change::expanded);
+    menu->popup(mapToGlobal(QPoint(0, height())));
+    // the keys go to the current choice, told as the list shows, else to its first row
     if (current != nullptr) {
-        menu.setActiveAction(current);
+        menu->setActiveAction(current);
+    } else {
+        firstItemTakesKeys(menu);
     }
-    AccessibleControl::changed(this, Change::expanded);
-    menu.exec(mapToGlobal(QPoint(0, height())));
-    m_menu = nullptr;
-    AccessibleControl::changed(this, Change::expanded);
 }
 
 void MenuChip::addAccessStates(QAccessible::State &state) const

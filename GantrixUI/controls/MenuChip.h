@@ -106,9 +106,9 @@ public:
     void choose(int section, int index);
     /// Re-reads the selection after the host changed it.
     void refresh();
-    /// Opens the menu under the chip (the click and the keyboard); returns once it closed.
+    /// Opens the menu under the chip (the click and the keyboard) and returns; a choice made in it is taken when made.
     void openMenu();
-    /// The menu while it is open (tests).
+    /// The menu while it is open, until it begins to close (tests).
     QMenu *menu() const { return m_menu; }
 
     QSize sizeHint() const override;

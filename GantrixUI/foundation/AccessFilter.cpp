@@ -30,10 +30,20 @@ bool insideShownWhole(const QWidget *widget)
 }
 
 /// Whether an event tells a screen reader of a change it can meet: nothing of what a widget hidden from it shows;
-/// of a widget that is not on screen, its showing and hiding, and the new name or description of one that has
-/// shown before (a screen reader keeps the names it has read, and would speak the old one when it shows again);
-/// nothing else (a page being built, a closed panel's new rows): it reads such a widget afresh once it shows.
-/// Not the showing of a widget inside one shown whole (`showWhole`): the holder's own event says it.
+/// of a widget that is not on screen, its showing, and its hiding when it went by itself (what goes with a window or
+/// a holder leaves with it: the holder's own hiding says it, and its insides are out of the tree by then); nothing
+/// else (a page being built, a closed panel's new rows, a name or focus changed meanwhile): it reads such a widget
+/// afresh once it shows, and a name it kept is told anew then (`toldAsShown`). Not the showing of a widget inside
+/// one shown whole (`showWhole`): the holder's own event says it.
+/// Whether a screen reader reading down the tree can meet the element an event is about: its parent lists it (a
+/// scroll bar its area keeps out of sight is no child of it, though shown).
+bool inTree(QAccessibleEvent *event)
+{
+    QAccessibleInterface *element = event->child() < 0 ? event->accessibleInterface() : nullptr;
+    QAccessibleInterface *parent = element != nullptr ? element->parent() : nullptr;
+    return parent == nullptr || parent->indexOfChild(element) >= 0;
+}
+
 bool worthTelling(QAccessibleEvent *event)
 {
     QObject *const object = event->object();
@@ -46,17 +56,18 @@ bool worthTelling(QAccessibleEvent *event)
     case QAccessible::ObjectDestroyed:
     case QAccessible::ObjectReorder:
     case QAccessible::ParentChanged:
-    case QAccessible::Focus:
         return true;
+    case QAccessible::Focus:
+        // a window that goes takes its focus along untold; a control just made in a shown one may take the keys
+        // before it shows itself
+        return widget->window()->isVisible() && inTree(event);
     case QAccessible::ObjectShow:
         return !hiddenFromReaders(widget) && !insideShownWhole(widget);
     case QAccessible::ObjectHide:
-        return !hiddenFromReaders(widget);
-    case QAccessible::NameChanged:
-    case QAccessible::DescriptionChanged:
-        return (widget->isVisible() || widget->property(shownProperty).toBool()) && !hiddenFromReaders(widget);
+        return !hiddenFromReaders(widget)
+            && (widget->isWindow() || widget->parentWidget() == nullptr || widget->parentWidget()->isVisible());
     default:
-        return widget->isVisible() && !hiddenFromReaders(widget);
+        return widget->isVisible() && !hiddenFromReaders(widget) && inTree(event);
     }
 }
 
@@ -155,6 +166,33 @@ bool focusAlreadyTold(QAccessibleEvent *event)
         && toldFocus.child == event->child();
 }
 
+/// A widget showing: what changed in its name or description while it was out of sight, where a screen reader may
+/// have read the old one, is told before its showing, which a screen reader speaks with the name it keeps.
+void toldAsShown(QWidget *widget, QAccessibleInterface *element)
+{
+    const bool shownBefore = widget->property(shownProperty).toBool();
+    widget->setProperty(shownProperty, true);
+    if (element == nullptr) {
+        return;
+    }
+    const QString name = element->text(QAccessible::Name);
+    const QVariant read = widget->property(readNameProperty);
+    widget->setProperty(readNameProperty, name);
+    if (!shownBefore || hiddenFromReaders(widget)) {
+        widget->setProperty(untoldDescriptionProperty, QVariant());
+        return;
+    }
+    if (read.isValid() && read.toString() != name) {
+        QAccessibleEvent renamed(widget, QAccessible::NameChanged);
+        deliver(&renamed);
+    }
+    if (widget->property(untoldDescriptionProperty).toBool()) {
+        widget->setProperty(untoldDescriptionProperty, QVariant());
+        QAccessibleEvent described(widget, QAccessible::DescriptionChanged);
+        deliver(&described);
+    }
+}
+
 void sendOn(QAccessibleEvent *event)
 {
     QObject *const object = event->object();
@@ -179,10 +217,11 @@ void sendOn(QAccessibleEvent *event)
         return;
     }
     if (event->type() == QAccessible::ObjectShow && isWidget) {
-        object->setProperty(shownProperty, true);
-        if (QAccessibleInterface *element = event->accessibleInterface()) {
-            object->setProperty(readNameProperty, element->text(QAccessible::Name));
-        }
+        toldAsShown(static_cast<QWidget *>(object), event->accessibleInterface());
+    }
+    if (event->type() == QAccessible::DescriptionChanged && isWidget && !static_cast<QWidget *>(object)->isVisible()
+        && object->property(shownProperty).toBool()) {
+        object->setProperty(untoldDescriptionProperty, true);
     }
     if (!worthTelling(event)) {
         return;
@@ -205,11 +244,19 @@ void sendOn(QAccessibleEvent *event)
 
 QAccessible::UpdateHandler passedOn = nullptr;
 
+FocusesTold focusesSoFar;
+
+FocusesTold focusesTold()
+{
+    return focusesSoFar;
+}
+
 void deliver(QAccessibleEvent *event)
 {
     if (event->type() == QAccessible::Focus) {
         forgetFocusOnWindowChange();
         toldFocus = {event->object(), event->child()};
+        focusesSoFar = {focusesSoFar.count + 1, event->object()};
     }
     if (passedOn != nullptr) {
         passedOn(event);

@@ -14,6 +14,12 @@ namespace gantrix::access
 void installFilter();
 /// Hands `event` to the bridge, past every check of the filter.
 void deliver(QAccessibleEvent *event);
+/// How many focus events went to the bridge so far, and the object of the last one.
+struct FocusesTold {
+    unsigned long long count = 0;
+    const QObject *last = nullptr;
+};
+FocusesTold focusesTold();
 /// Sends the change of the value of `element` in the form the bus carries: a value event for a number or a combo box
 /// (which the bus turns into a name and a selection change), else the old text removed and the new one inserted.
 void told(QObject *widget, QAccessibleInterface *element);

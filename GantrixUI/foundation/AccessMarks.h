@@ -28,6 +28,8 @@ inline constexpr const char *menuProperty = "gantrixAccessibleMenu";
 inline constexpr const char *shownProperty = "gantrixAccessibleShown";
 /// The name a screen reader last read of a widget: the one it showed with, or the last one told.
 inline constexpr const char *readNameProperty = "gantrixAccessibleReadName";
+/// Set when a widget's description changed while it was out of sight, after it had shown: told as it shows again.
+inline constexpr const char *untoldDescriptionProperty = "gantrixAccessibleUntoldDescription";
 
 /// True for a role whose element is pressed (a button, a tab, a choice).
 bool pressable(QAccessible::Role role);

@@ -14,6 +14,7 @@
 #include "GantrixUI/foundation/AccessMarks.h"
 #include "GantrixUI/foundation/BridgeCatchUp.h"
 #include "GantrixUI/foundation/MenuKeys.h"
+#include "GantrixUI/foundation/PopupFocus.h"
 
 namespace gantrix
 {
@@ -58,6 +59,7 @@ void AccessibleControl::install()
     (void)installed;
     access::installFilter();
     access::watchBridge();
+    access::tellFocusAfterPopups();
 }
 
 void AccessibleControl::showWhole(QWidget *widget)

@@ -4,7 +4,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -14,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "GantrixUI/controls/MenuChip.h"
@@ -280,13 +278,9 @@ TEST(ControlAccess, AMenuChipReadsExpandedWhileItsListIsOpen)
     chip.show();
     EXPECT_TRUE(read(&chip)->state().expandable);
     EXPECT_FALSE(read(&chip)->state().expanded);
-    // read from inside the open list's own loop, which then closes it
-    std::optional<bool> whileOpen;
-    QTimer::singleShot(0, &chip, [&chip, &whileOpen] {
-        whileOpen = read(&chip)->state().expanded;
-        chip.menu()->close();
-    });
     chip.openMenu();
-    EXPECT_EQ(whileOpen, std::optional(true));
+    ASSERT_NE(chip.menu(), nullptr);
+    EXPECT_TRUE(read(&chip)->state().expanded);
+    chip.menu()->close();
     EXPECT_FALSE(read(&chip)->state().expanded);
 }

@@ -1,5 +1,6 @@
 // Tests of GlassField, MenuChip and GlassStepper: clear button, menus, keys, range and typed entry.
 #include <climits>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -9,8 +10,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
-#include <QTimer>
 
 #include "GantrixKit/Copy.h"
 #include "GantrixUI/controls/MenuChip.h"
@@ -154,17 +155,38 @@ TEST(MenuChip, OpensItsMenuFromTheKeyboardAndChoosesARow)
         std::vector<QString>{QStringLiteral("one"), QStringLiteral("two")},
         std::function<QString(const QString &)>(same));
     chip.show();
-    QTimer::singleShot(0, &chip, [&] {
-        QMenu *menu = chip.menu();
-        ASSERT_NE(menu, nullptr);
-        ASSERT_EQ(menu->actions().size(), 2);
-        EXPECT_TRUE(menu->actions().at(0)->isChecked());
-        menu->actions().at(1)->trigger();
-        menu->close();
-    });
+    // the list shows and the key's handling ends: no loop of its own runs while it is up
     QTest::keyClick(&chip, Qt::Key_Space);
+    QMenu *menu = chip.menu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isVisible());
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_TRUE(menu->actions().at(0)->isChecked());
+    menu->actions().at(1)->trigger();
+    menu->close();
     EXPECT_EQ(selection.get(), QStringLiteral("two"));
     EXPECT_EQ(chip.menu(), nullptr);
+}
+
+TEST(MenuChip, ItsWindowMayGoWhileItsListIsOpen)
+{
+    SeamTestSupport::ensureApplication();
+    auto selection = Binding<QString>::held(QStringLiteral("one"));
+    auto window = std::make_unique<QWidget>();
+    auto *chip = new MenuChip(QStringLiteral("Count"),
+        selection,
+        std::vector<QString>{QStringLiteral("one"), QStringLiteral("two")},
+        std::function<QString(const QString &)>(same),
+        window.get());
+    window->show();
+    QTest::keyClick(chip, Qt::Key_Space);
+    const QPointer<QMenu> menu = chip->menu();
+    ASSERT_NE(menu, nullptr);
+    window.reset();
+    EXPECT_EQ(menu, nullptr) << "the list goes with its window";
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(selection.get(), QStringLiteral("one"));
 }
 
 TEST(MenuChip, ItsListOpensOnTheChoiceAndHomeAndEndReachItsEnds)
@@ -178,21 +200,19 @@ TEST(MenuChip, ItsListOpensOnTheChoiceAndHomeAndEndReachItsEnds)
     chip.show();
     // the current choice is where Return would pick: Return keeps it; End and Home reach the last and first rows
     std::vector<QString> active;
-    QTimer::singleShot(0, &chip, [&] {
-        QMenu *menu = chip.menu();
-        ASSERT_NE(menu, nullptr);
-        const auto current = [menu] {
-            return menu->activeAction() != nullptr ? menu->activeAction()->text() : QString();
-        };
-        active.push_back(current());
-        QTest::keyClick(menu, Qt::Key_End);
-        active.push_back(current());
-        QTest::keyClick(menu, Qt::Key_Home);
-        active.push_back(current());
-        QTest::keyClick(menu, Qt::Key_End);
-        QTest::keyClick(menu, Qt::Key_Return);
-    });
     QTest::keyClick(&chip, Qt::Key_Down);
+    QMenu *menu = chip.menu();
+    ASSERT_NE(menu, nullptr);
+    const auto current = [menu] {
+        return menu->activeAction() != nullptr ? menu->activeAction()->text() : QString();
+    };
+    active.push_back(current());
+    QTest::keyClick(menu, Qt::Key_End);
+    active.push_back(current());
+    QTest::keyClick(menu, Qt::Key_Home);
+    active.push_back(current());
+    QTest::keyClick(menu, Qt::Key_End);
+    QTest::keyClick(menu, Qt::Key_Return);
     EXPECT_EQ(active, (std::vector<QString>{QStringLiteral("two"), QStringLiteral("three"), QStringLiteral("one")}));
     EXPECT_EQ(selection.get(), QStringLiteral("three"));
 }
@@ -230,22 +250,18 @@ TEST(MenuChip, ItsListDrawsEveryDividerItIsGiven)
                 return false;
             }));
         chip.show();
-        int dividers = -1;
-        int headers = -1;
-        QTimer::singleShot(0, &chip, [&] {
-            QMenu *menu = chip.menu();
-            ASSERT_NE(menu, nullptr);
-            dividers = 0;
-            headers = 0;
-            // a divider the list drops has no room of its own
-            for (QAction *action : menu->actions()) {
-                if (action->isSeparator() && !menu->actionGeometry(action).isEmpty()) {
-                    ++(action->text().isEmpty() ? dividers : headers);
-                }
-            }
-            menu->close();
-        });
+        int dividers = 0;
+        int headers = 0;
         QTest::keyClick(&chip, Qt::Key_Space);
+        QMenu *menu = chip.menu();
+        ASSERT_NE(menu, nullptr);
+        // a divider the list drops has no room of its own
+        for (QAction *action : menu->actions()) {
+            if (action->isSeparator() && !menu->actionGeometry(action).isEmpty()) {
+                ++(action->text().isEmpty() ? dividers : headers);
+            }
+        }
+        menu->close();
         EXPECT_EQ(dividers, c.dividers);
         EXPECT_EQ(headers, c.headers);
     }

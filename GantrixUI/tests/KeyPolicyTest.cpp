@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QShortcut>
 #include <QTest>
 #include <QTimer>
 
@@ -237,6 +238,48 @@ TEST(KeyPolicy, AKeyHeldWhenItsWindowShowsPressesNothingThereUntilPressedAgain)
     sendNativeKey(returnKey, false);
     tapNativeKey(returnKey);
     EXPECT_EQ(pressed, 1);
+}
+
+TEST(KeyPolicy, AReleaseThatComesAfterTheNextPressLeavesThatPressFresh)
+{
+    SeamTestSupport::ensureApplication();
+    // a screen reader's bridge holds each release back and hands it on late: the key's next press may come first
+    struct Case {
+        const char *label;
+        NativeKey key;
+        bool shortcut; ///< the window's shortcut presses, else the focused pill
+    };
+    const Case cases[] = {
+        {"a window shortcut", {Qt::Key_PageDown, Qt::ControlModifier, 117}, true},
+        {"Return on a pill", returnKey, false},
+        {"the keypad's Enter on a pill", keypadEnter, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        int pressed = 0;
+        QWidget window;
+        auto *pill = new PillButton(QStringLiteral("Go"), false, false, &window);
+        QObject::connect(pill, &QAbstractButton::clicked, [&pressed] {
+            ++pressed;
+        });
+        if (c.shortcut) {
+            auto *next = new QShortcut(QKeySequence(c.key.key | c.key.modifiers), &window);
+            QObject::connect(next, &QShortcut::activated, [&pressed] {
+                ++pressed;
+            });
+        }
+        showWithKeys(window, pill);
+        for (int round = 0; round < 3; ++round) {
+            sendNativeKey(c.key, true);
+        }
+        for (int round = 0; round < 3; ++round) {
+            sendNativeKey(c.key, false);
+        }
+        EXPECT_EQ(pressed, 3) << "each press went down anew, its release held back";
+        // and a repeat after them is still one
+        holdKey(c.key, 2, Repeats::flagged);
+        EXPECT_EQ(pressed, 4);
+    }
 }
 
 TEST(KeyPolicy, ReturnPressesTheFocusedButtonElseTheDefaultAndAKeyWithAModifierNothing)

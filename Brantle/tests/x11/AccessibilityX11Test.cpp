@@ -522,7 +522,8 @@ TEST_F(AccessibleChangesX11, TheWidgetTellsItsStateAndTakesTheKeys)
     }));
     ASSERT_TRUE(startWidget(QStringLiteral("medium")));
     std::vector<AccessibleNode> nodes = readUntilThere("push button", "Pause", "brantle-widget");
-    const auto face = AccessibleReader::find(nodes, "panel", "Brantle");
+    // the face opens Settings: a link, which a screen reader says can be pressed
+    const auto face = AccessibleReader::find(nodes, "link", "Brantle");
     ASSERT_TRUE(face) << AccessibleReader::dump(nodes);
     EXPECT_NE(std::find(face->actions.begin(), face->actions.end(), "Press"), face->actions.end()) << face->describe();
     const AccessibleNode pause = *AccessibleReader::find(nodes, "push button", "Pause");
@@ -567,8 +568,8 @@ TEST_F(AccessibleChangesX11, TheWidgetTellsOnlyTheActivationsTheDesktopMade)
         return std::filesystem::exists(widgetFile());
     }));
     ASSERT_TRUE(startWidget(QStringLiteral("small")));
-    std::vector<AccessibleNode> nodes = readUntilThere("panel", "Brantle", "brantle-widget");
-    ASSERT_TRUE(AccessibleReader::find(nodes, "panel", "Brantle")) << AccessibleReader::dump(nodes);
+    std::vector<AccessibleNode> nodes = readUntilThere("link", "Brantle", "brantle-widget");
+    ASSERT_TRUE(AccessibleReader::find(nodes, "link", "Brantle")) << AccessibleReader::dump(nodes);
     const auto widgetActivations = [this](const testsupport::HeardEvents &events) {
         std::vector<std::string> told;
         for (const std::string &each : activations(events)) {

@@ -2,10 +2,13 @@
 // when something changed: what a screen reader hears of a live instance over the accessibility bus.
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -57,8 +60,27 @@ protected:
     {
         AccessibleRowsX11::adjust(settings);
         settings.browsers.profiles["com.google.Chrome"] = {brantle::Profile{"work", "Work", false, false}};
+        // and one typed under Firefox by the name of another of its own
+        settings.browsers.profiles["org.mozilla.firefox"].push_back(brantle::Profile{"work-2", "Work", false, false});
     }
 };
+
+// The elements directly inside the first list named `name` that are no item of it: a filler holding other
+// elements, which a screen reader meets as a stop of the list.
+std::string fillersOfList(const std::vector<AccessibleNode> &nodes, const std::string &name)
+{
+    std::string found;
+    const auto list = std::find_if(nodes.begin(), nodes.end(), [&name](const AccessibleNode &node) {
+        return node.role == "list" && node.name == name;
+    });
+    for (auto at = list == nodes.end() ? nodes.end() : list + 1; at != nodes.end() && at->depth > list->depth; ++at) {
+        const bool holds = at + 1 != nodes.end() && (at + 1)->depth > at->depth;
+        if (at->depth == list->depth + 1 && at->name.empty() && holds) {
+            found += at->describe() + "\n";
+        }
+    }
+    return found;
+}
 
 // The picker opened again and again with no other window of the program, from its first showing on: the highlighted
 // tile is the one focus, and what it opens is said once each time, in its own words to a screen reader that keeps
@@ -187,6 +209,8 @@ TEST_F(AccessibleTwinsX11, NoTwoStopsOfATabReadAlikeAndNoFillerIsAnElement)
     };
     const Case cases[] = {
         {"Browsers", "Remove profile Chrome, Work"},
+        // two profiles of Firefox by one name: their folders tell them apart
+        {"Browsers", "Remove profile Firefox, Work, work-2"},
         {"Extras", "Show the browser extension's folder"},
         {"Rules", "Edit rule 3"},
     };
@@ -196,7 +220,22 @@ TEST_F(AccessibleTwinsX11, NoTwoStopsOfATabReadAlikeAndNoFillerIsAnElement)
         ASSERT_TRUE(AccessibleReader::find(nodes, "push button", c.name)) << AccessibleReader::dump(nodes);
         EXPECT_EQ(testsupport::sameReadingStops(nodes), "") << AccessibleReader::dump(nodes);
         EXPECT_EQ(testsupport::emptyElements(nodes), "") << AccessibleReader::dump(nodes);
+        // a list holds its rows only: Reset Rules stands below the rules' list, not in it
+        EXPECT_EQ(fillersOfList(nodes, "Rules"), "") << AccessibleReader::dump(nodes);
     }
+    const std::vector<AccessibleNode> rules = settingsTab("Rules", "push button", "Reset Rules");
+    EXPECT_FALSE(AccessibleReader::find(AccessibleReader::inside(rules, "list", "Rules"), "push button", "Reset Rules"))
+        << AccessibleReader::dump(rules);
+
+    // the picker's tiles of the two profiles read apart too
+    ASSERT_EQ(brantle({QStringLiteral("https://twins.example.com/")}).first, 0);
+    const std::vector<AccessibleNode> picker = readUntilThere("push button", "Firefox, Work, work-2");
+    std::vector<std::string> tiles =
+        namesOf(AccessibleReader::inside(picker, "frame", "Brantle Picker"), "push button");
+    std::sort(tiles.begin(), tiles.end());
+    EXPECT_EQ(std::adjacent_find(tiles.begin(), tiles.end()), tiles.end()) << AccessibleReader::dump(picker);
+    EXPECT_NE(std::find(tiles.begin(), tiles.end(), "Firefox, Work, work"), tiles.end())
+        << AccessibleReader::dump(picker);
 }
 
 TEST_F(AccessibleRowsX11, SymbolsSayNothingAndMenuButtonsTellTheirListOpeningAndClosingOnce)
@@ -244,6 +283,125 @@ TEST_F(AccessibleRowsX11, SymbolsSayNothingAndMenuButtonsTellTheirListOpeningAnd
         EXPECT_EQ(expansions(*m_heard, c.name), (std::vector<int>{1, 0})) << m_heard->dump();
     }
     ASSERT_TRUE(AccessibleReader::find(nodes, "push button", "Cancel")->act("Press"));
+}
+
+TEST_F(AccessibleRowsX11, AMenuClosedByEscapeGivesTheKeysBackAloudToItsControl)
+{
+    // each menu opened from the keyboard takes the keys on an item of its own; Escape gives them back to the control
+    // that opened it, with one focus event naming it
+    struct Case {
+        const char *where;
+        std::string role;
+        std::string opener;
+        const char *key;
+        /// An element of the same window whose focus event comes after every event sent before it.
+        std::pair<std::string, std::string> marker;
+    };
+    const Case cases[] = {
+        {"General", "combo box", "Fallback browser", "space", {"page tab", "About"}},
+        {"Rules", "push button", "Edit rule 1", "shift+F10", {"page tab", "About"}},
+        {"Rule 1", "push button", "Add…", "Return", {"push button", "Cancel"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.opener);
+        std::vector<AccessibleNode> nodes;
+        if (std::string(c.where) == "Rule 1") {
+            nodes = settingsTab("Rules", "push button", "Edit rule 1");
+            ASSERT_TRUE(AccessibleReader::find(nodes, "push button", "Edit rule 1")->act("Press"));
+            nodes = readUntilThere(c.role, c.opener);
+        } else {
+            nodes = settingsTab(c.where, c.role, c.opener);
+        }
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            const auto opener = AccessibleReader::find(nodes, c.role, c.opener);
+            ASSERT_TRUE(opener) << AccessibleReader::dump(nodes);
+            ASSERT_TRUE(opener->grabFocus()) << opener->describe();
+            ASSERT_TRUE(waitUntil([&] {
+                return !eventsOf("focus:").empty() && eventsOf("focus:").back().name == c.opener;
+            })) << m_events->dump();
+            AccessibleReader::flush();
+            m_events->clear();
+            ASSERT_TRUE(xdotool({QStringLiteral("key"), QString::fromLatin1(c.key)}));
+            // the menu's item has the keys, and says so
+            ASSERT_TRUE(waitUntil([this] {
+                return !eventsOf("focus:").empty();
+            })) << m_events->dump();
+            EXPECT_NE(eventsOf("focus:").front().name, c.opener) << m_events->dump();
+            AccessibleReader::flush();
+            m_events->clear();
+            ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+            EXPECT_TRUE(heard("focus:", c.opener, 0)) << m_events->dump();
+            // once every event the menu sent is in, the control was told once
+            nodes = readUntilThere(c.role, c.opener);
+            ASSERT_TRUE(settled(nodes, c.marker.first, c.marker.second)) << m_events->dump();
+            EXPECT_EQ(m_events->of("focus:", c.opener).size(), 1U) << m_events->dump();
+        }
+    }
+}
+
+TEST_F(AccessibleChangesX11, AGoneOrHiddenPieceSendsNothing)
+{
+    // a picker closed by Escape: its window says it leaves, and nothing of its insides (but the focus-lost the
+    // bridge itself sends for the last focus when the next one comes, wherever that was)
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const std::string host = "gone" + std::to_string(round) + ".example.com";
+        ASSERT_EQ(brantle({QString::fromStdString("https://" + host + "/")}).first, 0);
+        ASSERT_TRUE(shownAsNotification("Opening " + host)) << m_heard->dump();
+        const std::vector<AccessibleNode> picker =
+            AccessibleReader::inside(readUntilThere("frame", "Brantle Picker"), "frame", "Brantle Picker");
+        std::set<std::pair<std::string, std::string>> pieces;
+        for (const AccessibleNode &node : picker) {
+            pieces.emplace(node.role, node.name);
+        }
+        AccessibleReader::flush();
+        m_events->clear();
+        ASSERT_TRUE(escapePicker());
+        std::string inside;
+        for (const AccessibleEvent &event : m_events->seen()) {
+            const bool focusLost = event.type == "object:state-changed:focused" && event.detail == 0;
+            inside += pieces.count({event.role, event.name}) != 0 && !focusLost ? event.describe() + "\n" : "";
+        }
+        EXPECT_EQ(inside, "") << m_events->dump();
+    }
+
+    // the tabs switched by keys: a scroll bar out of sight is renamed for nobody; one renamed shows just after
+    std::vector<AccessibleNode> nodes = settingsTab("General", "check box", "Pause Brantle");
+    ASSERT_TRUE(heard("focus:", "General", 0)) << m_events->dump();
+    const std::vector<std::string> tabs{"General", "Browsers", "Rules", "Other Links"};
+    for (std::size_t round = 0; round < 2 * (tabs.size() - 1); ++round) {
+        const bool forward = round < tabs.size() - 1;
+        const std::size_t to = forward ? round + 1 : 2 * (tabs.size() - 1) - round - 1;
+        SCOPED_TRACE(tabs[to]);
+        AccessibleReader::flush();
+        m_events->clear();
+        ASSERT_TRUE(
+            xdotool({QStringLiteral("key"), forward ? QStringLiteral("ctrl+Next") : QStringLiteral("ctrl+Prior")}));
+        ASSERT_TRUE(heard("focus:", tabs[to], 0)) << m_events->dump();
+        ASSERT_TRUE(settled(nodes, "page tab", "About")) << m_events->dump();
+        // a scroll bar renamed is one a screen reader meets: shown just after, or on screen now
+        std::string unseen;
+        const std::vector<AccessibleEvent> &seen = m_events->seen();
+        for (std::size_t i = 0; i < seen.size(); ++i) {
+            if (seen[i].role != "scroll bar" || seen[i].type != "object:property-change:accessible-name") {
+                continue;
+            }
+            const bool shows =
+                std::any_of(seen.begin() + static_cast<std::ptrdiff_t>(i), seen.end(), [&](const auto &e) {
+                    return e.type == "object:state-changed:showing" && e.detail == 1 && e.role == "scroll bar"
+                        && e.name == seen[i].name;
+                });
+            const bool there = shows
+                || AccessibleReader::find(readUntil([](const std::vector<AccessibleNode> &) {
+                       return true;
+                   }),
+                    "scroll bar",
+                    seen[i].name);
+            unseen += there ? "" : seen[i].describe() + "\n";
+        }
+        EXPECT_EQ(unseen, "") << m_events->dump();
+    }
 }
 
 TEST_F(AccessibleRowsX11, ChosenValuesAreToldByTheirOwnElementAndAddedRulesAreSaid)
