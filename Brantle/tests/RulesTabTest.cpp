@@ -494,9 +494,8 @@ TEST(RuleEditor, AChooserAnsweredAfterItsEditorWentChangesNothing)
         ASSERT_EQ(t.f.recorded->panelReplies.size(), 1U);
         const std::vector<Rule> before = t.rules();
         editor->reject();
-        EXPECT_TRUE(waitUntil([&editor] {
-            return editor.isNull();
-        }));
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(editor.isNull());
         t.f.recorded->panelReplies.front()({t.f.applications() / c.chosen});
         EXPECT_EQ(t.rules(), before);
         EXPECT_EQ(t.tab->editor(), nullptr);

@@ -127,7 +127,8 @@ TEST(MacCalls, TheLivePanelsAnswerLaterAndGoWithTheWindowThatAsks)
             false,
             [&folder](QFileDialog &dialog, std::unique_ptr<QWidget> &) {
                 dialog.selectFile(QString::fromStdString(folder.string()));
-                dialog.accept();
+                // as the accept button does
+                QMetaObject::invokeMethod(&dialog, "accept");
             },
             {folder.string()}},
         {"answered twice, heard once",
@@ -194,9 +195,9 @@ TEST(MacCalls, TheLivePanelsAnswerLaterAndGoWithTheWindowThatAsks)
         EXPECT_EQ(shown->windowModality(), Qt::WindowModal) << "the asking window waits for its answer";
 
         c.then(*shown, window);
-        EXPECT_TRUE(SeamTestSupport::waitUntil([&shown] {
-            return shown.isNull();
-        })) << "the panel is gone once answered or left";
+        // deleted later, as the running loop deletes it
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(shown.isNull()) << "the panel is gone once answered or left";
         EXPECT_EQ(answers, c.answers);
     }
 }
