@@ -15,6 +15,7 @@
 #include "testsupport/Files.h"
 #include "testsupport/RecordingPrograms.h"
 
+using testsupport::AccessibleReader;
 using testsupport::readText;
 using testsupport::waitUntil;
 using testsupport::writeText;
@@ -84,7 +85,10 @@ TEST_F(FolderChooserX11, TheFolderChosenAfterSettingsWasClosedIsReadAndTheInstan
 {
     ASSERT_TRUE(startInstance());
     // the row's Find finds no list, and its problem line offers the folder
-    const auto found = settingsTab("Browsers", "push button", "Find Chromium's profiles");
+    ASSERT_EQ(brantle({QStringLiteral("brantle://settings")}).first, 0);
+    const auto tabs = readUntilThere("page tab", "Browsers");
+    ASSERT_TRUE(AccessibleReader::find(tabs, "page tab", "Browsers")->act("Press"));
+    const auto found = readUntilThere("push button", "Find Chromium's profiles");
     ASSERT_TRUE(AccessibleReader::find(found, "push button", "Find Chromium's profiles")->act("Press"));
     const auto offered = readUntilThere("push button", "Choose Chromium's folder");
     // a screen reader's press is answered while the chooser asks, not once it has gone
