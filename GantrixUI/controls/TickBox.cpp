@@ -196,9 +196,7 @@ TickToggle::TickToggle(const QString &label, bool isOn, QWidget *parent)
     setChecked(isOn);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    ControlPaint::castFocusRing(this, [this] {
-        return std::pair(markRect(*this), TickBoxMark::radius);
-    });
+    // no cast past its edges: the picker's first frame, drawn before the tray is built, must not wait on one
     connect(this, &QAbstractButton::toggled, this, [this](bool on) {
         // the button tells assistive technology of its checked state itself, and nothing more: its "On" or "Off" is
         // read with it

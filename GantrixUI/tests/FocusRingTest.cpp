@@ -44,10 +44,6 @@ TEST(FocusRing, ControlsHoldingTheKeysShowIt)
             [](QWidget *host) {
                 return new TickBox(false, true, {}, host);
             }},
-        {"a tick toggle",
-            [](QWidget *host) {
-                return new TickToggle(QStringLiteral("Option"), true, host);
-            }},
         {"the shortcut field",
             [](QWidget *host) {
                 return new ShortcutField("Hot key", std::nullopt, false, {}, false, host);
