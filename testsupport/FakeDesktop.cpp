@@ -59,11 +59,11 @@ brantle::DesktopServices FakeDesktop::services()
     calls.mac.quit = [] {};
     calls.mac.open = [](const gantrix::Url &) {};
     calls.mac.reveal = [](const std::vector<fs::path> &) {};
-    calls.mac.openPanel = [](const gantrix::OpenAsk &) {
-        return std::vector<fs::path>{};
+    calls.mac.openPanel = [](const gantrix::OpenAsk &, const gantrix::OpenAnswer &answer) {
+        answer({});
     };
-    calls.mac.savePanel = [](const gantrix::SaveAsk &) {
-        return std::optional<fs::path>();
+    calls.mac.savePanel = [](const gantrix::SaveAsk &, const gantrix::SaveAnswer &answer) {
+        answer(std::nullopt);
     };
     calls.setHandler = [](const std::string &, const std::string &, brantle::HandlerCompletion done) {
         done({});

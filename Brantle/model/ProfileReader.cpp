@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <exception>
+#include <memory>
 #include <system_error>
 
 #include <sys/stat.h>
@@ -319,24 +320,44 @@ std::optional<fs::path> ProfileReader::grantedFolder(const std::string &id)
     return folder;
 }
 
-void ProfileReader::chooseProfileFolder(const std::string &id, QWidget *window)
+void ProfileReader::chooseProfileFolder(std::string id, QWidget *window)
 {
+    const auto row = readableBrowser(id);
+    if (!row) {
+        return;
+    }
+    if (!m_system.mac.openPanel) {
+        folderChosen(id, {});
+        return;
+    }
+    const std::string name = m_catalog.appName(id);
+
+    gantrix::OpenAsk ask;
+    ask.folders = true;
+    ask.multiple = false;
+    ask.start = dataFolderOf(id, *row);
+    ask.message = Words::chooseFolderMessage(name, productName());
+    ask.prompt = Words::choose();
+    ask.canCreateFolders = false;
+    ask.window = window;
+    // the answer comes later: the row that asked may be gone by then, so it holds the browser's id itself
+    m_system.mac.openPanel(ask,
+        [this, alive = std::weak_ptr<const int>(m_alive), id = std::move(id)](const std::vector<fs::path> &chosen) {
+            if (!alive.expired()) {
+                folderChosen(id, chosen);
+            }
+        });
+}
+
+void ProfileReader::folderChosen(const std::string &id, const std::vector<fs::path> &chosen)
+{
+    // looked up again: the browser may have gone while the panel asked
     const auto row = readableBrowser(id);
     if (!row) {
         return;
     }
     const KnownBrowser &browser = *row;
     const std::string name = m_catalog.appName(id);
-
-    gantrix::OpenAsk ask;
-    ask.folders = true;
-    ask.multiple = false;
-    ask.start = dataFolderOf(id, browser);
-    ask.message = Words::chooseFolderMessage(name, productName());
-    ask.prompt = Words::choose();
-    ask.canCreateFolders = false;
-    ask.window = window;
-    const std::vector<fs::path> chosen = m_system.mac.openPanel ? m_system.mac.openPanel(ask) : std::vector<fs::path>{};
     if (chosen.empty()) {
         if (!m_model.settings().browsers.folders.contains(id)) {
             setProblem(id, Words::profilesRefused(name, productName()));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,9 +55,9 @@ public:
     /// Reads the profile lists of the installed browsers whose profiles can be found, as the Browsers tab does,
     /// the first time it is called in a run; later calls do nothing.
     void readInstalledOnce();
-    /// Asks the user for a browser's data folder, in a dialog of `window` (none: a window of its own), and reads the
-    /// list there.
-    void chooseProfileFolder(const std::string &id, QWidget *window = nullptr);
+    /// Asks the user for a browser's data folder, in a dialog of `window` (none: a window of its own), and returns;
+    /// the list there is read when the user answers, unless `window` closed first.
+    void chooseProfileFolder(std::string id, QWidget *window = nullptr);
     /// The profile typed by hand for browser `id` as it would be stored: none when the id is empty after trimming
     /// or names a folder outside the browser's own folders.
     static std::optional<Profile> typedProfile(const std::string &id, std::string_view folder, std::string_view name);
@@ -69,6 +70,8 @@ public:
     std::optional<std::filesystem::path> grantedFolder(const std::string &id);
 
 private:
+    /// Reads the list in the folder the user chose for browser `id` (empty: the panel was cancelled).
+    void folderChosen(const std::string &id, const std::vector<std::filesystem::path> &chosen);
     std::filesystem::path dataFolderOf(const std::string &id, const KnownBrowser &browser) const;
     void setProblem(const std::string &id, std::optional<std::string> text);
     /// Tells why a reading found no list it could use.
@@ -79,6 +82,8 @@ private:
     const AppCatalog &m_catalog;
     const DesktopServices &m_system;
     bool m_readInstalled = false;
+    // a panel's answer may come after the reader is gone: it holds a weak reference to this
+    std::shared_ptr<const int> m_alive = std::make_shared<const int>(0);
 };
 
 } // namespace brantle

@@ -611,11 +611,18 @@ void RuleEditor::chooseScript()
     ask.message = Words::chooseScriptMessage();
     ask.canCreateFolders = false;
     ask.window = window();
-    const std::vector<std::filesystem::path> chosen = m_model->desktop().mac.openPanel(ask);
-    if (chosen.empty()) {
-        return;
-    }
-    m_rule.destination = Destination{Destination::Script{chosen.front().string()}};
+    // answered later: the editor may be gone by then
+    m_model->desktop().mac.openPanel(ask,
+        [editor = QPointer<RuleEditor>(this)](const std::vector<std::filesystem::path> &chosen) {
+            if (!chosen.empty() && editor) {
+                editor->scriptChosen(chosen.front());
+            }
+        });
+}
+
+void RuleEditor::scriptChosen(const std::filesystem::path &script)
+{
+    m_rule.destination = Destination{Destination::Script{script.string()}};
     buildThen();
     changed();
     // a window of its own: fixed at its width and at the height of its fields, which the screens limit

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -64,7 +65,7 @@ public:
     void setDestKind(RuleEditing::DestKind kind);
     /// Chooses a target, as the "Open in" menu does (both switches keep their state).
     void chooseTarget(const Target &option);
-    /// Lets the user pick the script file.
+    /// Lets the user pick the script file: shows the panel and returns; the rule takes the file when it is chosen.
     void chooseScript();
     /// Save: builds the rule, hands it over and closes; nothing when Save is disabled.
     void trySave();
@@ -110,6 +111,7 @@ protected:
     /// button takes its own Return first.
 
 private:
+    void scriptChosen(const std::filesystem::path &script);
     void later(std::function<void()> action);
     /// Makes the changes still to come, in the order they were asked for.
     void runLater();

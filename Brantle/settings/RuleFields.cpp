@@ -102,15 +102,18 @@ void SourcesField::chooseApp()
     ask.start = std::filesystem::path("/usr/share/applications");
     ask.canCreateFolders = false;
     ask.window = window();
-    const std::vector<std::filesystem::path> chosen = m_model->desktop().mac.openPanel(ask);
-    if (chosen.empty()) {
-        return;
-    }
-    // a file that is no application's desktop entry is ignored without a word
-    const auto app = m_model->desktop().registry.appAtPath(chosen.front().string());
-    if (app && !app->id.empty()) {
-        add(Source{Source::App{app->id}});
-    }
+    // answered later: the field (its editor closed) or the model may be gone by then
+    m_model->desktop().mac.openPanel(ask,
+        [field = QPointer<SourcesField>(this)](const std::vector<std::filesystem::path> &chosen) {
+            if (chosen.empty() || !field || !field->m_model) {
+                return;
+            }
+            // a file that is no application's desktop entry is ignored without a word
+            const auto app = field->m_model->desktop().registry.appAtPath(chosen.front().string());
+            if (app && !app->id.empty()) {
+                field->add(Source{Source::App{app->id}});
+            }
+        });
 }
 
 std::vector<RuleEditing::RunningApp> SourcesField::runningApps() const

@@ -31,11 +31,11 @@ DesktopServices recordingCalls(const std::shared_ptr<Calls> &calls, test::ModelF
     };
     system.mac.open = [](const gantrix::Url &) {};
     system.mac.reveal = [](const std::vector<std::filesystem::path> &) {};
-    system.mac.openPanel = [](const gantrix::OpenAsk &) {
-        return std::vector<std::filesystem::path>{};
+    system.mac.openPanel = [](const gantrix::OpenAsk &, const gantrix::OpenAnswer &answer) {
+        answer({});
     };
-    system.mac.savePanel = [](const gantrix::SaveAsk &) {
-        return std::optional<std::filesystem::path>();
+    system.mac.savePanel = [](const gantrix::SaveAsk &, const gantrix::SaveAnswer &answer) {
+        answer(std::nullopt);
     };
     system.setHandler = [calls, &registry](const std::string &app, const std::string &scheme, HandlerCompletion done) {
         calls->setHandler.emplace_back(app, scheme);

@@ -294,7 +294,8 @@ TEST(BrantleModelProfiles, RefusedAccessOpensTheFolderChooser)
         EXPECT_EQ(b.problem(chrome), refusedText);
         b.model.profiles().refreshProfiles(chrome);
         fs::permissions(locked, fs::perms::owner_all);
-        EXPECT_EQ(b.f.recorded->openPanels.size(), 1U);
+        ASSERT_EQ(b.f.recorded->openPanels.size(), 1U);
+        b.f.recorded->panelReplies.front()({});
         EXPECT_EQ(b.problem(chrome), refusedText) << "the chooser was cancelled";
     }
 }
@@ -329,12 +330,10 @@ TEST(BrantleModelProfiles, ChoosingAFolderGrantsWhereTheListWasFound)
         if (c.hadGrant) {
             b.grant(chrome, b.f.home() / "Documents");
         }
-        if (!c.cancel) {
-            b.f.recorded->panelAnswer = {b.f.home() / c.chosen};
-        }
         b.model.profiles().chooseProfileFolder(chrome);
 
         ASSERT_EQ(b.f.recorded->openPanels.size(), 1U);
+        b.f.recorded->panelReplies.front()(c.cancel ? std::vector<fs::path>{} : std::vector{b.f.home() / c.chosen});
         const auto &ask = b.f.recorded->openPanels.front();
         EXPECT_TRUE(ask.folders);
         EXPECT_FALSE(ask.multiple);

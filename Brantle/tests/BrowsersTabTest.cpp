@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 #include "Brantle/pieces/RowParts.h"
@@ -295,4 +296,31 @@ TEST(BrowsersTab, TheFolderChooserIsADialogOfTheWindowThatAsks)
     fox.chooseFolderButton().click();
     ASSERT_EQ(d.f.recorded->openPanels.size(), 1U);
     EXPECT_EQ(d.f.recorded->openPanels.front().window, &window);
+}
+
+TEST(BrowsersTab, AFolderChosenAfterItsRowWentIsReadForThatBrowser)
+{
+    // the tab's rows go while the chooser asks (the window closed its content, the list was rebuilt): the answer
+    // still reads Firefox's list in the chosen folder
+    Desktop d;
+    QWidget window;
+    QPointer<BrowsersTab> tab = new BrowsersTab(d.model, &window);
+    window.resize(700, 900);
+    window.show();
+    QApplication::processEvents();
+    tab->row(firefox)->findButton().click();
+    QApplication::processEvents();
+    tab->row(firefox)->chooseFolderButton().click();
+    ASSERT_EQ(d.f.recorded->panelReplies.size(), 1U);
+
+    delete tab.data();
+    const fs::path chosen = d.f.home() / "Elsewhere";
+    ModelFixture::writeFile(chosen / "profiles.ini", "[Profile0]\nName=default\nIsRelative=1\nPath=abc.default\n");
+    d.f.recorded->panelReplies.front()({chosen});
+
+    const auto &profiles = d.model.settings().browsers.profiles;
+    ASSERT_TRUE(profiles.contains(firefox));
+    ASSERT_EQ(profiles.at(firefox).size(), 1U);
+    EXPECT_EQ(profiles.at(firefox).front().name, "default");
+    EXPECT_FALSE(d.model.profileProblem().contains(firefox));
 }

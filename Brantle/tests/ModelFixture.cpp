@@ -64,9 +64,9 @@ DesktopServices ModelFixture::fakeDesktop()
     calls.mac.reveal = [log](const std::vector<fs::path> &paths) {
         log->revealed.push_back(paths);
     };
-    calls.mac.openPanel = [log](const gantrix::OpenAsk &ask) {
+    calls.mac.openPanel = [log](const gantrix::OpenAsk &ask, gantrix::OpenAnswer answer) {
         log->openPanels.push_back(ask);
-        return log->panelAnswer;
+        log->panelReplies.push_back(std::move(answer));
     };
     calls.setHandler = [log](const std::string &app, const std::string &scheme, HandlerCompletion done) {
         log->setHandler.emplace_back(app, scheme);

@@ -33,7 +33,8 @@ struct Recorded {
     std::vector<std::pair<std::string, std::string>> setHandler; ///< (desktop file, scheme)
     int beeps = 0;
     std::vector<gantrix::OpenAsk> openPanels;
-    std::vector<std::filesystem::path> panelAnswer; ///< what every open panel answers (empty: cancelled)
+    /// Every open panel's answer, in the order they were shown; a panel stays unanswered until a test answers it.
+    std::vector<gantrix::OpenAnswer> panelReplies;
     std::vector<bool> setLogin;
     int quits = 0;
     std::vector<std::string> opened; ///< links given to `mac.open`

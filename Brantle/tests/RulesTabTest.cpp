@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -16,8 +17,10 @@
 #include <QClipboard>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -170,6 +173,32 @@ TEST(RuleRow, ToggleWritesOnceAndDimsTheSummary)
     EXPECT_FALSE(t.rules()[1].on);
     EXPECT_FALSE(t.undo.note());
     EXPECT_EQ(t.row(1).tick()->state(), gantrix::TickState::off);
+}
+
+TEST(RuleRow, ItsTickShowsTheKeyboardFocus)
+{
+    // a rule that is on: its tick is filled with the accent, so a ring must stand around it to be seen
+    Tab t(sites(2));
+    t.tab->show();
+    QApplication::setActiveWindow(t.tab.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(t.tab.get()));
+    gantrix::TickBox *tick = t.row(0).tick();
+    ASSERT_FALSE(tick->hasFocus());
+    // just left of the tick, halfway down, where its ring runs
+    const QPoint outside = tick->mapTo(t.tab.get(), QPoint(-1, tick->height() / 2));
+    const auto pixel = [&t, &outside] {
+        const QImage image = t.tab->grab().toImage();
+        return image.pixel(outside * image.devicePixelRatio());
+    };
+    const QRgb before = pixel();
+    tick->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(tick->hasFocus());
+    const QRgb focused = pixel();
+    EXPECT_GT(std::max({std::abs(qRed(focused) - qRed(before)),
+                  std::abs(qGreen(focused) - qGreen(before)),
+                  std::abs(qBlue(focused) - qBlue(before))}),
+        64)
+        << "the focus changed nothing on screen";
 }
 
 TEST(RulesTab, SearchFieldCountAndReset)
@@ -418,8 +447,8 @@ TEST(RuleEditor, SaveCheckRefusesWhatCannotRun)
     std::ofstream(tidy) << "true\n";
     for (const std::filesystem::path &chosen : {t.f.home() / "gone.sh", t.f.home(), tidy}) {
         SCOPED_TRACE(chosen.string());
-        t.f.recorded->panelAnswer = {chosen.string()};
         editor.chooseScript();
+        t.f.recorded->panelReplies.back()({chosen});
         EXPECT_TRUE(editor.saveButton()->isEnabled());
         // the row says what a script gets, never a complaint about the file
         EXPECT_EQ(editor.scriptDetail(), QString::fromStdString(Words::scriptDetail()));
@@ -433,6 +462,44 @@ TEST(RuleEditor, SaveCheckRefusesWhatCannotRun)
     const std::vector<Rule> before = t.rules();
     editor.reject();
     EXPECT_EQ(t.rules(), before);
+}
+
+TEST(RuleEditor, AChooserAnsweredAfterItsEditorWentChangesNothing)
+{
+    // the editor closes (Cancel, or its window goes) while one of its choosers still asks; the answer comes later
+    struct Case {
+        const char *label;
+        void (*ask)(RuleEditor &);
+        const char *chosen; ///< below the applications folder
+    };
+    const Case cases[] = {
+        {"the script chooser",
+            [](RuleEditor &editor) {
+                editor.setDestKind(brantle::RuleEditing::DestKind::script);
+                editor.chooseScript();
+            },
+            "tidy.sh"},
+        {"the application chooser",
+            [](RuleEditor &editor) {
+                editor.sourcesField()->chooseApp();
+            },
+            "thunderbird.desktop"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        Tab t(sites(1));
+        t.tab->edit(t.rules()[0]);
+        const QPointer<RuleEditor> editor = &t.editor();
+        c.ask(*editor);
+        ASSERT_EQ(t.f.recorded->panelReplies.size(), 1U);
+        const std::vector<Rule> before = t.rules();
+        editor->reject();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(editor.isNull());
+        t.f.recorded->panelReplies.front()({t.f.applications() / c.chosen});
+        EXPECT_EQ(t.rules(), before);
+        EXPECT_EQ(t.tab->editor(), nullptr);
+    }
 }
 
 TEST(RuleEditor, FieldsFollowTheKindAndWarnAboutCatchAll)
@@ -504,9 +571,10 @@ TEST(RuleEditor, SourcesAndKeys)
     sources.chooseApp();
     ASSERT_FALSE(t.f.recorded->openPanels.empty());
     EXPECT_EQ(t.f.recorded->openPanels.back().window, editor.window());
+    t.f.recorded->panelReplies.back()({});
     EXPECT_EQ(editor.rule().sources.size(), 2u);
-    t.f.recorded->panelAnswer = {t.f.applications() / "thunderbird.desktop"};
     sources.chooseApp();
+    t.f.recorded->panelReplies.back()({t.f.applications() / "thunderbird.desktop"});
     ASSERT_EQ(editor.rule().sources.size(), 3u);
 
     // keys: Shift, then Ctrl, then Shift again

@@ -26,6 +26,7 @@
 #include "GantrixUI/foundation/Look.h"
 #include "GantrixUI/foundation/Symbol.h"
 #include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/glass/ControlPaint.h"
 #include "GantrixUI/motion/Motion.h"
 #include "Platform/KeyPresses.h"
 #include "Platform/QtText.h"
@@ -180,6 +181,9 @@ ShortcutField::ShortcutField(std::string title,
     setFixedSize(fieldWidth, fieldHeight);
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::TabFocus);
+    ControlPaint::castFocusRing(this, [this] {
+        return std::pair(QRectF(rect()), height() / 2.0);
+    });
     setToolTip(qs(Copy::Shortcuts::help()));
     m_clear = new ClearButton(this);
     m_clear->setToolTip(qs(Copy::Shortcuts::clear()));
@@ -509,6 +513,10 @@ void ShortcutField::paintEvent(QPaintEvent *)
     const QColor border = mix(idleBorder, withOpacity(env.accent.top.resolve(scheme), 0.9), t);
     const double borderWidth = idleWidth + (1.5 - idleWidth) * t;
     Look::strokeInside(painter, bounds, bounds.height() / 2, borderWidth, border);
+    if (hasFocus()) {
+        // its capsule fills the field: the ring's part past the field's edges is cast
+        ControlPaint::focusRing(painter, bounds, bounds.height() / 2, env.accent.top.resolve(scheme));
+    }
 
     // the label: recording texts, "Not set", or the shortcut
     QFont font = labelFont();

@@ -2,6 +2,7 @@
 #include "GantrixUI/controls/TickBox.h"
 
 #include <cmath>
+#include <utility>
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -45,6 +46,12 @@ void paintLayer(QPainter &painter,
     } else if (look.glyph == TickBoxMark::Glyph::bar) {
         painter.fillPath(Look::capsule(QRectF(rect.center() - QPointF(4, 1), QSizeF(8, 2))), onAccent);
     }
+}
+
+/// Where a toggle draws its mark: at its left edge, in the middle of its height.
+QRectF markRect(const QWidget &toggle)
+{
+    return QRectF(0, (toggle.height() - TickBoxMark::side) / 2, TickBoxMark::side, TickBoxMark::side);
 }
 
 /// Runs the cross-fade from the old look to the new one with the standard spring.
@@ -106,7 +113,8 @@ void TickBoxMark::paint(QPainter &painter,
     painter.setRenderHint(QPainter::Antialiasing);
     paintLayer(painter, rect, look(state, enabled), accent, scheme);
     if (focused) {
-        Look::strokeInside(painter, rect, radius, 1.5, accent.top.resolve(scheme));
+        // around the mark, never on it: a ticked mark is filled with the accent a ring on it would vanish in
+        ControlPaint::focusRing(painter, rect, radius, accent.top.resolve(scheme));
     }
     painter.restore();
 }
@@ -125,6 +133,9 @@ TickBox::TickBox(std::optional<QString> label,
     AccessibleControl::adopt(this);
     setFixedSize(sizeHint());
     setFocusPolicy(Qt::StrongFocus);
+    ControlPaint::castFocusRing(this, [this] {
+        return std::pair(QRectF(rect()), TickBoxMark::radius);
+    });
     setEnabled(enabled);
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (m_toggle) {
@@ -185,6 +196,7 @@ TickToggle::TickToggle(const QString &label, bool isOn, QWidget *parent)
     setChecked(isOn);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // no cast past its edges: the picker's first frame, drawn before the tray is built, must not wait on one
     connect(this, &QAbstractButton::toggled, this, [this](bool on) {
         // the button tells assistive technology of its checked state itself, and nothing more: its "On" or "Off" is
         // read with it
@@ -235,7 +247,7 @@ void TickToggle::paintEvent(QPaintEvent *)
 {
     const ViewEnv env = ViewEnv::of(this);
     QPainter painter(this);
-    const QRectF mark(0, (height() - TickBoxMark::side) / 2, TickBoxMark::side, TickBoxMark::side);
+    const QRectF mark = markRect(*this);
     const auto state = [](bool on) {
         return on ? TickState::on : TickState::off;
     };

@@ -42,7 +42,8 @@ struct TickBoxMark {
     /// The look of a state: a ticked or mixed mark is accent-filled with a faint white border; an empty one is subtle
     /// with a 1.25-point border, in the stronger ink when disabled.
     static MarkLook look(TickState state, bool enabled);
-    /// Draws the mark into the 17 x 17 square `rect`; `focused` adds the keyboard focus ring inside its outline.
+    /// Draws the mark into the 17 x 17 square `rect`; `focused` adds the kit's keyboard focus ring around it (its
+    /// widget casts the part past its edges).
     static void paint(QPainter &painter,
         const QRectF &rect,
         TickState state,

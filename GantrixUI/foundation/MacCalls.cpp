@@ -7,10 +7,10 @@
 
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QPointer>
-#include <QScopeGuard>
 #include <QStringList>
 
 #include "Platform/Workspace.h"
@@ -30,42 +30,96 @@ QStringList toQt(const std::vector<std::string> &list)
     return out;
 }
 
-// Runs the dialog in front of every window: an application without a main window would open it behind others.
-bool runInFront(QFileDialog &dialog)
+// Closes a panel unanswered when the window it belongs to closes: its answer would reach content that went along.
+class GoesWithWindow final : public QObject
 {
-    dialog.show();
-    dialog.raise();
-    dialog.activateWindow();
-    return dialog.exec() == QDialog::Accepted;
+public:
+    GoesWithWindow(QFileDialog *dialog, QWidget *window)
+        : QObject(dialog)
+        , m_dialog(dialog)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        // a close hides the window; a minimised one is hidden by the window system, and its panel stays
+        if (event->type() == QEvent::Hide && !event->spontaneous() && m_dialog != nullptr) {
+            QObject::disconnect(m_dialog, &QDialog::finished, nullptr, nullptr);
+            m_dialog->hide();
+            m_dialog->deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QFileDialog> m_dialog;
+};
+
+// A dialog of the asking window, so the desktop keeps it over that window (a tiling one floats it there) and the
+// window takes no input meanwhile; none: a window of its own. It goes once answered.
+QFileDialog *panelOf(QWidget *window)
+{
+    auto *dialog = new QFileDialog(window);
+    if (window != nullptr) {
+        dialog->setWindowModality(Qt::WindowModal);
+        new GoesWithWindow(dialog, window->window());
+    }
+    QObject::connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
+    return dialog;
 }
 
-std::vector<std::filesystem::path> livePanel(const OpenAsk &ask)
+// Shows the dialog in front of every window: an application without a main window would open it behind others.
+void showInFront(QFileDialog *dialog)
 {
-    // a dialog of the asking window, so the desktop keeps it over that window (a tiling one floats it there); that
-    // window may close while it asks and take the dialog along, so it is held weakly
-    const QPointer<QFileDialog> dialog = new QFileDialog(ask.window);
-    const auto done = qScopeGuard([&dialog] {
-        delete dialog.data();
-    });
-    configureOpenDialog(*dialog, ask);
-    if (!runInFront(*dialog) || dialog.isNull()) {
-        return {};
-    }
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+std::vector<std::filesystem::path> selected(const QFileDialog &dialog)
+{
     std::vector<std::filesystem::path> chosen;
-    for (const QString &file : dialog->selectedFiles()) {
+    for (const QString &file : dialog.selectedFiles()) {
         chosen.emplace_back(file.toStdString());
     }
     return chosen;
 }
 
-std::optional<std::filesystem::path> liveSavePanel(const SaveAsk &ask)
+void livePanel(const OpenAsk &ask, OpenAnswer answer)
 {
-    QFileDialog dialog;
-    configureSaveDialog(dialog, ask);
-    if (!runInFront(dialog) || dialog.selectedFiles().isEmpty()) {
-        return std::nullopt;
-    }
-    return std::filesystem::path(dialog.selectedFiles().front().toStdString());
+    QFileDialog *dialog = panelOf(ask.window);
+    configureOpenDialog(*dialog, ask);
+    QObject::connect(
+        dialog,
+        &QDialog::finished,
+        dialog,
+        [dialog, answer = std::move(answer)](int result) {
+            if (answer) {
+                answer(result == QDialog::Accepted ? selected(*dialog) : std::vector<std::filesystem::path>{});
+            }
+        },
+        Qt::SingleShotConnection);
+    showInFront(dialog);
+}
+
+void liveSavePanel(const SaveAsk &ask, SaveAnswer answer)
+{
+    QFileDialog *dialog = panelOf(ask.window);
+    configureSaveDialog(*dialog, ask);
+    QObject::connect(
+        dialog,
+        &QDialog::finished,
+        dialog,
+        [dialog, answer = std::move(answer)](int result) {
+            const std::vector<std::filesystem::path> chosen = selected(*dialog);
+            if (answer) {
+                answer(result == QDialog::Accepted && !chosen.empty() ? std::optional(chosen.front()) : std::nullopt);
+            }
+        },
+        Qt::SingleShotConnection);
+    showInFront(dialog);
 }
 
 MacCalls makeLive()

@@ -32,14 +32,21 @@ struct OpenAsk {
     bool operator==(const OpenAsk &) const = default;
 };
 
+/// What an open panel answers, once: the chosen paths, empty when cancelled.
+using OpenAnswer = std::function<void(std::vector<std::filesystem::path>)>;
+
 /// What a save panel asks for.
 struct SaveAsk {
     std::string name; ///< proposed file name
     std::vector<std::string> types; ///< allowed content types; empty means any
     std::optional<std::filesystem::path> start;
+    QWidget *window = nullptr; ///< the window that asks: the panel is its dialog, over it; none: a window of its own
 
     bool operator==(const SaveAsk &) const = default;
 };
+
+/// What a save panel answers, once: the chosen path, none when cancelled.
+using SaveAnswer = std::function<void(std::optional<std::filesystem::path>)>;
 
 /// Every operation through which the kit and the application reach the system for a user-visible effect, held as
 /// replaceable functions; a test passes its own set in place of `live()`. All run on the main thread.
@@ -51,8 +58,11 @@ struct MacCalls {
     std::function<void()> quit;
     std::function<void(const Url &)> open;
     std::function<void(const std::vector<std::filesystem::path> &)> reveal;
-    std::function<std::vector<std::filesystem::path>(const OpenAsk &)> openPanel; ///< empty when cancelled
-    std::function<std::optional<std::filesystem::path>(const SaveAsk &)> savePanel; ///< none when cancelled
+    /// Shows an open panel and returns at once; the answer comes later, and never when the asking window closes
+    /// first (the panel goes with it). An answer runs after its window may have changed: it holds what it needs.
+    std::function<void(const OpenAsk &, OpenAnswer)> openPanel;
+    /// Shows a save panel and returns at once; answered as `openPanel` is.
+    std::function<void(const SaveAsk &, SaveAnswer)> savePanel;
     QClipboard *board = nullptr; ///< the general clipboard; none without a GUI application
 
     /// The process-wide live set, built on first use; its board is the clipboard of that moment.

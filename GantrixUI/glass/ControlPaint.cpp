@@ -1,11 +1,15 @@
 // Small drawing steps shared by the kit's controls: focus rings, wells and their animations.
 #include "GantrixUI/glass/ControlPaint.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <QPainter>
 #include <QWidget>
 
 #include "GantrixUI/foundation/Look.h"
 #include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/glass/CastShadow.h"
 
 namespace gantrix::ControlPaint
 {
@@ -22,12 +26,44 @@ QColor withOpacity(QColor color, double opacity)
     return color;
 }
 
+namespace
+{
+
+constexpr double ringOpacity = 0.85;
+
+QRectF ringRect(const QRectF &rect)
+{
+    return rect.adjusted(-focusRingReach, -focusRingReach, focusRingReach, focusRingReach);
+}
+
+double ringRadius(const QRectF &ring, double radius)
+{
+    return std::min(radius + focusRingReach, std::min(ring.width(), ring.height()) / 2);
+}
+
+} // namespace
+
 void focusRing(QPainter &painter, const QRectF &rect, double radius, const QColor &accentTop)
 {
     // drawn outside the shape so it never covers the control's own border
-    const QRectF ring = rect.adjusted(-2, -2, 2, 2);
-    const double r = std::min(radius + 2, std::min(ring.width(), ring.height()) / 2);
-    Look::strokeInside(painter, ring, r, 2, withOpacity(accentTop, 0.85));
+    const QRectF ring = ringRect(rect);
+    Look::strokeInside(painter, ring, ringRadius(ring, radius), focusRingReach, withOpacity(accentTop, ringOpacity));
+}
+
+void castFocusRing(QWidget *control, std::function<std::pair<QRectF, double>()> shape)
+{
+    const QMarginsF reach(focusRingReach, focusRingReach, focusRingReach, focusRingReach);
+    CastShadow::cast(control, reach, [control, shape = std::move(shape)] {
+        if (!control->hasFocus()) {
+            return std::vector<CastShadow::Shape>();
+        }
+        // a crisp band as wide as the ring, which past the control's edges is the ring
+        const auto [rect, radius] = shape();
+        const QRectF ring = ringRect(rect);
+        const ViewEnv env = ViewEnv::of(control);
+        return std::vector<CastShadow::Shape>{
+            {ring, ringRadius(ring, radius), colorShadow(env.accent.top.resolve(env.colorScheme), ringOpacity, 0, 0)}};
+    });
 }
 
 void glassCapsule(QPainter &painter, const QRectF &rect, ColorScheme scheme)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 
 #include <QColor>
 #include <QPointer>
@@ -25,9 +26,15 @@ namespace ControlPaint
 void prepare(QPainter &painter, const QWidget &control);
 /// `color` with its alpha multiplied by `opacity`.
 QColor withOpacity(QColor color, double opacity);
+/// How far the keyboard focus ring reaches past the shape it surrounds.
+inline constexpr double focusRingReach = 2;
 /// The keyboard focus ring: a 2-point accent line just outside the capsule (or rounded rectangle of `radius`) of
 /// `rect`.
 void focusRing(QPainter &painter, const QRectF &rect, double radius, const QColor &accentTop);
+/// Lets `control`, whose shape fills (nearly) all of it, show its focus ring: while it has the keyboard focus, the
+/// part of the ring around `shape()` (a rectangle and its corner radius, in its coordinates) that falls past its
+/// edges is drawn by an ancestor; the control draws the rest with `focusRing`.
+void castFocusRing(QWidget *control, std::function<std::pair<QRectF, double>()> shape);
 /// The glass well every small control sits in: a capsule of `rect` filled with the subtle surface, with a
 /// 1-point border inside it in the raised surface.
 void glassCapsule(QPainter &painter, const QRectF &rect, ColorScheme scheme);

@@ -1,15 +1,18 @@
 // Tests of MacCalls: how open and save requests shape file dialogs, type names and the live set.
 #include "GantrixUI/foundation/MacCalls.h"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QPointer>
-#include <QTimer>
 #include <QWindow>
 
 #include "SeamTestSupport.h"
@@ -84,70 +87,118 @@ TEST(MacCalls, RequestsCarryStartFolderMessageAndPrompt)
     EXPECT_EQ(saving.nameFilters().size(), 1);
 }
 
-TEST(MacCalls, TheLivePanelIsADialogOfTheWindowThatAsks)
+namespace
+{
+
+// The visible file dialog, if any.
+QFileDialog *shownPanel()
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *panel = qobject_cast<QFileDialog *>(top); panel != nullptr && panel->isVisible()) {
+            return panel;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST(MacCalls, TheLivePanelsAnswerLaterAndGoWithTheWindowThatAsks)
 {
     SeamTestSupport::ensureApplication();
+    const SeamTestSupport::TempHome home;
+    const std::filesystem::path folder = home.root();
     struct Case {
         const char *label;
-        // what the user does once the panel shows over `window`
+        bool save;
+        // what happens once the panel shows over `window`
         std::function<void(QFileDialog &, std::unique_ptr<QWidget> &window)> then;
+        // the answers it gives: none, or one with what was chosen (empty: cancelled)
+        std::vector<std::string> answers;
     };
     const Case cases[] = {
         {"cancelled",
+            false,
             [](QFileDialog &dialog, std::unique_ptr<QWidget> &) {
                 dialog.reject();
-            }},
-        {"its window closed while it asks, taking it along",
-            [](QFileDialog &dialog, std::unique_ptr<QWidget> &window) {
-                const QPointer<QFileDialog> panel(&dialog);
+            },
+            {""}},
+        {"a folder chosen",
+            false,
+            [&folder](QFileDialog &dialog, std::unique_ptr<QWidget> &) {
+                dialog.selectFile(QString::fromStdString(folder.string()));
+                // as the accept button does
+                QMetaObject::invokeMethod(&dialog, "accept");
+            },
+            {folder.string()}},
+        {"answered twice, heard once",
+            false,
+            [](QFileDialog &dialog, std::unique_ptr<QWidget> &) {
+                dialog.reject();
+                dialog.reject();
+            },
+            {""}},
+        {"its window closed while it asks, taking it along unanswered",
+            false,
+            [](QFileDialog &, std::unique_ptr<QWidget> &window) {
+                window->close();
+            },
+            {}},
+        {"its window destroyed while it asks, taking it along unanswered",
+            false,
+            [](QFileDialog &, std::unique_ptr<QWidget> &window) {
                 window.reset();
-                // a panel of no window would outlive it and go on asking
-                if (panel) {
-                    panel->reject();
-                }
-            }},
+            },
+            {}},
+        {"a save cancelled",
+            true,
+            [](QFileDialog &dialog, std::unique_ptr<QWidget> &) {
+                dialog.reject();
+            },
+            {""}},
+        {"a save whose window closed",
+            true,
+            [](QFileDialog &, std::unique_ptr<QWidget> &window) {
+                window->close();
+            },
+            {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         auto window = std::make_unique<QWidget>();
         window->resize(400, 300);
         window->show();
-        OpenAsk ask;
-        ask.folders = true;
-        ask.window = window.get();
         QWidget *const asking = window.get();
         QWindow *const surface = window->windowHandle();
-        QPointer<QFileDialog> shown;
-        bool showed = false;
-        QWidget *parent = nullptr;
-        QWindow *transient = nullptr;
-        // the panel runs a loop of its own: it is looked at and answered from inside it
-        QTimer answer;
-        answer.setInterval(0);
-        QObject::connect(&answer, &QTimer::timeout, [&] {
-            QFileDialog *dialog = nullptr;
-            for (QWidget *top : QApplication::topLevelWidgets()) {
-                if (auto *panel = qobject_cast<QFileDialog *>(top); panel != nullptr && panel->isVisible()) {
-                    dialog = panel;
-                }
-            }
-            if (dialog == nullptr || showed) {
-                return;
-            }
-            showed = true;
-            shown = dialog;
-            parent = dialog->parentWidget();
-            transient = dialog->windowHandle() != nullptr ? dialog->windowHandle()->transientParent() : nullptr;
-            c.then(*dialog, window);
-        });
-        answer.start();
-        const std::vector<std::filesystem::path> chosen = MacCalls::live().openPanel(ask);
-        answer.stop();
-        ASSERT_TRUE(showed) << "the panel never showed";
-        EXPECT_TRUE(chosen.empty());
-        EXPECT_EQ(parent, asking);
-        EXPECT_EQ(transient, surface) << "the desktop keeps it over the window that asks";
-        EXPECT_TRUE(shown.isNull()) << "the panel is gone once answered";
+        std::vector<std::string> answers;
+        if (c.save) {
+            SaveAsk ask{"report.txt", {}, folder, asking};
+            MacCalls::live().savePanel(ask, [&answers](std::optional<std::filesystem::path> chosen) {
+                answers.push_back(chosen ? chosen->string() : std::string());
+            });
+        } else {
+            OpenAsk ask;
+            ask.folders = true;
+            ask.start = folder;
+            ask.window = asking;
+            MacCalls::live().openPanel(ask, [&answers](std::vector<std::filesystem::path> chosen) {
+                answers.push_back(chosen.empty() ? std::string() : chosen.front().string());
+            });
+        }
+        // shown, not yet answered: the call returned without waiting for the user
+        const QPointer<QFileDialog> shown = shownPanel();
+        ASSERT_FALSE(shown.isNull()) << "the panel never showed";
+        EXPECT_TRUE(answers.empty());
+        EXPECT_EQ(shown->parentWidget(), asking);
+        EXPECT_EQ(shown->windowHandle()->transientParent(), surface)
+            << "the desktop keeps it over the window that asks";
+        EXPECT_EQ(shown->windowModality(), Qt::WindowModal) << "the asking window waits for its answer";
+
+        c.then(*shown, window);
+        // deleted later, as the running loop deletes it
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(shown.isNull()) << "the panel is gone once answered or left";
+        EXPECT_EQ(answers, c.answers);
     }
 }
 
