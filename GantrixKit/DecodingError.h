@@ -52,6 +52,26 @@ public:
     /// Member names and "Index N" array positions from the outermost value to the failing one.
     const std::vector<std::string> &codingPath() const { return m_codingPath; }
 
+    /// For a value of the wrong type: the JSON type asked for and the one found ("object", "array", "string",
+    /// "number", "boolean", "null"); both empty where the reader did not say.
+    const std::string &expectedType() const { return m_expectedType; }
+    const std::string &foundType() const { return m_foundType; }
+    /// This error, telling which JSON types were asked for and found.
+    DecodingError withTypes(std::string expected, std::string found) &&
+    {
+        m_expectedType = std::move(expected);
+        m_foundType = std::move(found);
+        return std::move(*this);
+    }
+    /// For a required member that is missing: its name (the coding path ends at the object that lacks it).
+    const std::string &missingKey() const { return m_missingKey; }
+    /// This error, naming the member that is missing.
+    DecodingError withMissingKey(std::string key) &&
+    {
+        m_missingKey = std::move(key);
+        return std::move(*this);
+    }
+
     /// Puts `key` in front of the coding path; readers call it while the error travels outwards.
     void prependPath(std::string key) { m_codingPath.insert(m_codingPath.begin(), std::move(key)); }
 
@@ -88,6 +108,9 @@ private:
     Kind m_kind;
     std::string m_description;
     std::vector<std::string> m_codingPath;
+    std::string m_expectedType;
+    std::string m_foundType;
+    std::string m_missingKey;
 };
 
 } // namespace gantrix

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include <unicode/listformatter.h>
 #include <unicode/locid.h>
@@ -169,6 +170,22 @@ std::optional<std::string> sizeChange(std::int64_t before, std::int64_t after)
         return Copy::format("size.smaller", "%@ smaller", {percentText(-change)});
     }
     return Copy::format("size.larger", "%@ larger", {percentText(change)});
+}
+
+std::string wholeNumber(std::int64_t number)
+{
+    // texts with counts are filled often (every row of a list): one formatter per locale and thread
+    thread_local std::string formatterLocale;
+    thread_local std::optional<number::LocalizedNumberFormatter> formatter;
+    const std::string identifier = locale();
+    if (!formatter || formatterLocale != identifier) {
+        formatter = number::NumberFormatter::withLocale(icu::Locale::createCanonical(identifier.c_str()))
+                        .precision(number::Precision::integer());
+        formatterLocale = identifier;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString text = formatter->formatInt(number, status).toString(status);
+    return U_SUCCESS(status) ? utf8(text) : std::to_string(number);
 }
 
 std::string percent(std::int64_t wholePercent)

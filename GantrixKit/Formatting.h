@@ -1,4 +1,4 @@
-// Locale-aware texts for byte counts, size changes, whole percentages and "and" lists.
+// Locale-aware texts for whole numbers, byte counts, size changes, whole percentages and "and" lists.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +26,8 @@ std::string bytes(std::int64_t count);
 /// How a size changed, as a kit text: "About the same size", "<percent> smaller" or "<percent> larger"; none when
 /// the size before is less than 1 byte.
 std::optional<std::string> sizeChange(std::int64_t before, std::int64_t after);
+/// A whole number with the locale's grouping and digits: 12345 gives "12,345" in US English, "12.345" in German.
+std::string wholeNumber(std::int64_t number);
 /// A whole percentage, 42 giving "42%" in English.
 std::string percent(std::int64_t wholePercent);
 /// The names joined as a list with "and": "a", "a and b", "a, b, and c" in US English.

@@ -134,16 +134,42 @@ std::string expectedMessage(std::string_view type, const json &found)
     return fmt::format("Expected to decode {} but found {} instead.", type, typeName(found));
 }
 
-// the value's type must be `ok`; null is valueNotFound, anything else typeMismatch
-void require(bool ok, std::string_view type, const json &value)
+// JSON's own name of the value's type, for whoever words the error for a reader of the file
+std::string jsonType(const json &value)
+{
+    switch (value.type()) {
+    case json::value_t::null:
+        return "null";
+    case json::value_t::boolean:
+        return "boolean";
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned:
+    case json::value_t::number_float:
+        return "number";
+    case json::value_t::string:
+        return "string";
+    case json::value_t::array:
+        return "array";
+    case json::value_t::object:
+        return "object";
+    case json::value_t::binary:
+    case json::value_t::discarded:
+        break;
+    }
+    return "";
+}
+
+// the value's type must be `ok` (`expected` in JSON's words); null is valueNotFound, anything else typeMismatch
+void require(bool ok, std::string_view type, std::string_view expected, const json &value)
 {
     if (ok) {
         return;
     }
     if (value.is_null()) {
-        throw DecodingError::valueNotFound(fmt::format("Expected {} value but found null instead.", type));
+        throw DecodingError::valueNotFound(fmt::format("Expected {} value but found null instead.", type))
+            .withTypes(std::string(expected), "null");
     }
-    throw DecodingError::typeMismatch(expectedMessage(type, value));
+    throw DecodingError::typeMismatch(expectedMessage(type, value)).withTypes(std::string(expected), jsonType(value));
 }
 
 } // namespace
@@ -221,37 +247,37 @@ std::string_view typeName(const json &value)
 
 const json &asObject(const json &value)
 {
-    require(value.is_object(), "Dictionary<String, Any>", value);
+    require(value.is_object(), "Dictionary<String, Any>", "object", value);
     return value;
 }
 
 const json &asArray(const json &value)
 {
-    require(value.is_array(), "Array<Any>", value);
+    require(value.is_array(), "Array<Any>", "array", value);
     return value;
 }
 
 bool asBool(const json &value)
 {
-    require(value.is_boolean(), "Bool", value);
+    require(value.is_boolean(), "Bool", "boolean", value);
     return value.get<bool>();
 }
 
 std::string asString(const json &value)
 {
-    require(value.is_string(), "String", value);
+    require(value.is_string(), "String", "string", value);
     return value.get<std::string>();
 }
 
 double asDouble(const json &value)
 {
-    require(value.is_number(), "Double", value);
+    require(value.is_number(), "Double", "number", value);
     return value.get<double>();
 }
 
 std::int64_t asIntegerIn(const json &value, std::int64_t min, std::int64_t max, std::string_view typeLabel)
 {
-    require(value.is_number(), typeLabel, value);
+    require(value.is_number(), typeLabel, "number", value);
     const auto doesNotFit = [&](const std::string &number) {
         return DecodingError::dataCorrupted(
             fmt::format("Parsed JSON number <{}> does not fit in {}.", number, typeLabel));
@@ -285,7 +311,7 @@ std::int64_t asIntegerIn(const json &value, std::int64_t min, std::int64_t max, 
 
 Date asDate(const json &value)
 {
-    require(value.is_string(), "Date", value);
+    require(value.is_string(), "Date", "string", value);
     const auto date = parseIso8601(value.get_ref<const std::string &>());
     if (!date) {
         throw DecodingError::dataCorrupted("Expected date string to be ISO8601-formatted.");
@@ -295,7 +321,7 @@ Date asDate(const json &value)
 
 Bytes asData(const json &value)
 {
-    require(value.is_string(), "Data", value);
+    require(value.is_string(), "Data", "string", value);
     auto bytes = base64Decode(value.get_ref<const std::string &>());
     if (!bytes) {
         throw DecodingError::dataCorrupted("Encountered Data is not valid Base64.");
@@ -339,7 +365,8 @@ const json &member(const json &object, std::string_view key)
 {
     const json *value = find(object, key);
     if (value == nullptr) {
-        throw DecodingError::keyNotFound(fmt::format("No value associated with key \"{}\".", key));
+        throw DecodingError::keyNotFound(fmt::format("No value associated with key \"{}\".", key))
+            .withMissingKey(std::string(key));
     }
     return *value;
 }

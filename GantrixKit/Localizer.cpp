@@ -10,6 +10,7 @@
 
 #include "GantrixKit/Bundle.h"
 #include "GantrixKit/FileIO.h"
+#include "GantrixKit/Formatting.h"
 
 namespace gantrix::Localizer
 {
@@ -138,7 +139,7 @@ void appendArg(std::string &out, const FormatArg *arg)
     if (const auto *text = std::get_if<std::string>(&arg->value)) {
         out += *text;
     } else {
-        out += std::to_string(std::get<long long>(arg->value));
+        out += Formatting::wholeNumber(std::get<long long>(arg->value));
     }
 }
 

@@ -63,7 +63,8 @@ std::optional<std::string> chooseLocalization(const std::vector<std::string> &av
 std::string text(const Bundle &bundle, std::string_view key, std::string_view englishDefault);
 
 /// Fills "%@" (text) and "%lld" (whole number) in order of appearance; also "%1$@"/"%2$lld" by position and
-/// "%%". A missing value leaves the slot empty; a value of the other kind is written as text.
+/// "%%". Whole numbers are written for the formatting locale (`Formatting::locale`). A missing value leaves the
+/// slot empty; a value of the other kind is written as text.
 std::string fill(std::string_view format, std::initializer_list<FormatArg> args);
 /// `fill` over a list of values.
 std::string fill(std::string_view format, const std::vector<FormatArg> &args);

@@ -239,7 +239,8 @@ Render panel(std::string state, std::size_t links, bool isDefault, bool paused)
             hosted->setContentsMargins(0, 0, 0, 0);
             hosted->addWidget(new brantle::PanelView(*desktop.model, {}, {}));
             auto *column = new QVBoxLayout(&stage);
-            column->setContentsMargins(20, 20, 20, 20);
+            // the glass 20 inside the stage, its shadow's room around it
+            column->setContentsMargins(QMargins(20, 20, 20, 20) - window->shadowRoom());
             column->addWidget(window);
         });
     // "On" or "Paused" is the switch's own label, with the switch's room before its track; a banner's symbol stands
@@ -284,10 +285,10 @@ Render panelEntrance(std::string state, int growMs, int fadeInMs)
                     hosted->setContentsMargins(0, 0, 0, 0);
                     hosted->addWidget(view);
                     new DesktopKeeper(std::move(desktop), window.get());
-                    window->setFixedSize(gantrix::HostedPanel::fittingSize(view));
+                    window->setFixedSize(gantrix::HostedPanel::fittingSize(view).grownBy(window->shadowRoom()));
                     gantrix::Motion::setStillOverride(false);
                     auto *motion = new gantrix::PanelMotion(window.get());
-                    motion->show(window.get(), false, false, 0.96, QPointF(0.5, 0));
+                    motion->show(window.get(), false, false, 0.96, window->growAnchor());
                     PanelFrames::hold(*window, gantrix::PanelLayer::growKey, growMs);
                     PanelFrames::hold(*window, gantrix::PanelLayer::fadeInKey, fadeInMs);
                     gantrix::Motion::setStillOverride(std::nullopt);

@@ -217,7 +217,7 @@ void BrantleModel::reloadSettingsFile()
                         "saving over it until it is fixed or a setting is changed",
                 m_store->url.string(),
                 problem->message);
-            notice = Words::settingsFileBroken(m_context.product().name, problem->message);
+            notice = Words::settingsFileBroken(m_context.product().name, problem->why);
         }
         Q_EMIT settingsFileProblem(QString::fromStdString(notice));
         return;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <exception>
 #include <new>
@@ -21,6 +22,7 @@
 #include "GantrixKit/FileIO.h"
 #include "GantrixKit/JSONFileStore.h"
 #include "GantrixKit/Json.h"
+#include "GantrixKit/Printable.h"
 
 namespace brantle
 {
@@ -36,15 +38,71 @@ QString qtPath(const std::filesystem::path &path)
     return QString::fromStdString(path.string());
 }
 
+std::string typeInWords(const std::string &type)
+{
+    if (type == "object") {
+        return Words::settingsFileObject();
+    }
+    if (type == "array") {
+        return Words::settingsFileArray();
+    }
+    if (type == "string") {
+        return Words::settingsFileString();
+    }
+    if (type == "number") {
+        return Words::settingsFileNumber();
+    }
+    if (type == "boolean") {
+        return Words::settingsFileBoolean();
+    }
+    return Words::settingsFileNull();
+}
+
+// where in the file: member names quoted, list positions counted from 1
+std::string placeInWords(const std::vector<std::string> &path)
+{
+    std::string place;
+    for (const std::string &piece : path) {
+        place += place.empty() ? "" : ", ";
+        long long index = 0;
+        const std::string_view digits = std::string_view(piece).substr(std::min<std::size_t>(piece.size(), 6));
+        const auto [end, failed] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
+        if (piece.starts_with("Index ") && failed == std::errc() && end == digits.data() + digits.size()
+            && !digits.empty()) {
+            place += Words::settingsFileItem(index + 1);
+        } else {
+            // a member's name is the file's own text: it may hold anything
+            place += Words::settingsFileMember(gantrix::Text::printable(piece));
+        }
+    }
+    return place;
+}
+
+// the reader's error told as the user reads the file
+std::string problemInWords(const gantrix::DecodingError &error)
+{
+    std::vector<std::string> path = error.codingPath();
+    if (!error.missingKey().empty()) {
+        path.push_back(error.missingKey());
+        return Words::settingsFileMissing(placeInWords(path));
+    }
+    if (!error.expectedType().empty()) {
+        const std::string expected = typeInWords(error.expectedType());
+        const std::string found = typeInWords(error.foundType());
+        return path.empty() ? Words::settingsFileWholeWrongType(expected, found)
+                            : Words::settingsFileWrongType(placeInWords(path), expected, found);
+    }
+    return path.empty() ? Words::settingsFileSomeUnusable() : Words::settingsFileUnusable(placeInWords(path));
+}
+
 } // namespace
 
 std::variant<BrantleSettings, SettingsFileProblem> decodeSettingsText(std::string_view text)
 {
     // refused before parsing: the parser's work grows with each level, and no settings nest this deep
     if (gantrix::Json::nestsDeeperThan(text)) {
-        return SettingsFileProblem{std::nullopt,
-            std::nullopt,
-            Words::settingsFileTooDeep(static_cast<long long>(gantrix::Json::maxNestingDepth))};
+        const std::string why = Words::settingsFileTooDeep(static_cast<long long>(gantrix::Json::maxNestingDepth));
+        return SettingsFileProblem{std::nullopt, std::nullopt, why, why};
     }
     nlohmann::json document;
     try {
@@ -57,18 +115,18 @@ std::variant<BrantleSettings, SettingsFileProblem> decodeSettingsText(std::strin
         const std::size_t lineStart = before.rfind('\n');
         const long long column =
             static_cast<long long>(lineStart == std::string_view::npos ? end + 1 : end - lineStart);
-        return SettingsFileProblem{line, column, error.what()};
+        return SettingsFileProblem{line, column, error.what(), {}};
     } catch (const nlohmann::json::exception &error) {
-        return SettingsFileProblem{std::nullopt, std::nullopt, error.what()};
+        return SettingsFileProblem{std::nullopt, std::nullopt, error.what(), Words::settingsFileSomeUnusable()};
     }
     try {
         return BrantleSettings::fromJson(document);
     } catch (const std::bad_alloc &) {
         throw;
     } catch (const gantrix::DecodingError &error) {
-        return SettingsFileProblem{std::nullopt, std::nullopt, error.fullDescription()};
+        return SettingsFileProblem{std::nullopt, std::nullopt, error.fullDescription(), problemInWords(error)};
     } catch (const std::exception &error) {
-        return SettingsFileProblem{std::nullopt, std::nullopt, error.what()};
+        return SettingsFileProblem{std::nullopt, std::nullopt, error.what(), Words::settingsFileSomeUnusable()};
     }
 }
 

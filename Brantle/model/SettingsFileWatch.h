@@ -26,7 +26,8 @@ namespace brantle
 struct SettingsFileProblem {
     std::optional<long long> line;
     std::optional<long long> column;
-    std::string message;
+    std::string message; ///< for the log: the reader's own account
+    std::string why; ///< for the user, in the program's words: where in the file and what was expected
 
     bool operator==(const SettingsFileProblem &) const = default;
 };

@@ -48,6 +48,9 @@ ProfileRow::ProfileRow(BrantleModel &model, std::string app, std::string appName
     line->addWidget(m_name);
     m_idLine = elidedLine(qs(profile.id), gantrix::Font::plain11_5(), gantrix::Ink::tertiary());
     line->addWidget(m_idLine, 1);
+    // the row dims as a whole while its browser is out of the picker: its texts not a second time
+    m_name->setDimmedWhenDisabled(false);
+    m_idLine->setDimmedWhenDisabled(false);
     // a profile read from the browser's files comes back at the next reading, so only typed ones can be removed
     if (!profile.found) {
         m_remove = new gantrix::RowIconButton("minus", qs(Words::removeProfile()), true, [this] {

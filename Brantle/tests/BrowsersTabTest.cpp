@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPointer>
 #include <QTest>
 
@@ -21,6 +22,7 @@
 #include "GantrixUI/glass/GlassBasics.h"
 #include "GantrixUI/glass/GlassField.h"
 #include "GantrixUI/glass/WindowPieces.h"
+#include "GantrixUI/motion/MotionState.h"
 
 namespace fs = std::filesystem;
 using brantle::BrantleSettings;
@@ -143,6 +145,12 @@ TEST(BrowsersTab, SwitchesAndMovesWriteTheRecord)
     google.toggle().click();
     EXPECT_TRUE(d.model.settings().browsers.hidden.contains(chrome));
     EXPECT_FALSE(google.profileRows().front()->isEnabled());
+    // the row dims as a whole, once: its texts keep their ink inside the row's fade
+    brantle::ProfileRow &dimmed = *google.profileRows().front();
+    EXPECT_DOUBLE_EQ(gantrix::MotionState::of(&dimmed).fade, 0.4);
+    dimmed.idLine().ensurePolished();
+    const QPalette ink = dimmed.idLine().palette();
+    EXPECT_EQ(ink.color(QPalette::Disabled, QPalette::WindowText), ink.color(QPalette::Active, QPalette::WindowText));
     EXPECT_FALSE(google.hideAllButton().isEnabled());
     EXPECT_EQ(tab->countLine().text().toStdString(), "2 of 5 in the picker");
     google.toggle().click();

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -14,6 +15,7 @@
 
 #include "Brantle/model/BrantleModel.h"
 #include "Brantle/tests/ModelFixture.h"
+#include "BrantleCore/WordsSettingsFile.h"
 
 namespace fs = std::filesystem;
 using brantle::BrantleSettings;
@@ -99,6 +101,30 @@ TEST(SettingsFileWatch, DecodeTellsWhereTheSyntaxBreaks)
     ASSERT_TRUE(std::holds_alternative<SettingsFileProblem>(notSettings));
     EXPECT_FALSE(std::get<SettingsFileProblem>(notSettings).line);
     EXPECT_FALSE(std::get<SettingsFileProblem>(notSettings).message.empty());
+}
+
+// What the notice says of a file that is JSON but no settings: the program's own words, never the reader's.
+TEST(SettingsFileWatch, ABrokenFileIsToldInTheProgramsOwnWords)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"[1]", "the file should hold an object, not a list"},
+        {"\"rules\"", "the file should hold an object, not text"},
+        {"null", "the file should hold an object, not null"},
+        {"true", "the file should hold an object, not true or false"},
+        {"42", "the file should hold an object, not a number"},
+        {"{\"rules\":" + std::string(2000, '[') + std::string(2000, ']') + "}", "values nest more than"},
+    };
+    for (const auto &[text, why] : cases) {
+        SCOPED_TRACE(text.substr(0, 20));
+        const auto decoded = brantle::decodeSettingsText(text);
+        ASSERT_TRUE(std::holds_alternative<SettingsFileProblem>(decoded));
+        const SettingsFileProblem &problem = std::get<SettingsFileProblem>(decoded);
+        EXPECT_TRUE(problem.why.starts_with(why)) << problem.why;
+        const std::string notice = brantle::Words::settingsFileBroken("Brantle", problem.why);
+        for (const char *library : {"Expected", "decode", "Dictionary", "typeMismatch", "..", "[json"}) {
+            EXPECT_EQ(notice.find(library), std::string::npos) << notice;
+        }
+    }
 }
 
 TEST(SettingsFileWatch, HandEditThatDecodesIsReloadedAndNotRewritten)

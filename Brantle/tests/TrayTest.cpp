@@ -66,7 +66,7 @@ TEST(Tray, AClickInADBusTrayOpensThePanelAtTheEdgeBesideTheIcon)
         return status->panel().isShown();
     }));
     EXPECT_EQ(status->hostPoint(), at);
-    const QRect frame = status->panel().panel()->geometry();
+    const QRect frame = status->panel().panel()->glassGeometry();
     EXPECT_EQ(frame.top(), visible.top()) << "just under the bar";
     EXPECT_LE(std::abs(frame.center().x() - at.x()), 1) << "centred under the icon";
 

@@ -8,6 +8,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@
 #include "BrantleCore/WordsSettingsFile.h"
 #include "BrantleCore/tests/WordsFixture.h"
 #include "GantrixKit/Bundle.h"
+#include "GantrixKit/Formatting.h"
 
 namespace Words = brantle::Words;
 
@@ -172,13 +174,13 @@ TEST_F(WordsEnglish, TextsFillTheirValues)
             "B could not start:\none\ntwo\n(its output is in /tmp/log)"},
         {"shareLineSkipped",
             Words::shareLineSkipped(3, 70000, "https://a"),
-            "line 3 of the input (70000 bytes, starting \"https://a\") is longer than any link and was skipped"},
-        {"hostMessageTooLong", Words::hostMessageTooLong(1048576), "it is longer than 1048576 bytes"},
+            "line 3 of the input (70,000 bytes, starting \"https://a\") is longer than any link and was skipped"},
+        {"hostMessageTooLong", Words::hostMessageTooLong(1048576), "it is longer than 1,048,576 bytes"},
         {"updateAvailable", Words::updateAvailable("B", "2.1"), "B 2.1 is available."},
         {"defaultNotInstalled",
             Words::defaultNotInstalled("B", "/opt/b/brantle-app"),
             "B is not installed, and no brantle program lies beside /opt/b/brantle-app"},
-        {"busNameTooLong", Words::busNameTooLong(5000, 4096), "a name of 5000 characters is longer than 4096"},
+        {"busNameTooLong", Words::busNameTooLong(5000, 4096), "a name of 5,000 characters is longer than 4,096"},
         // texts that name nothing only macOS has read as written
         {"honestLimit", Words::honestLimit("B"), "With 1 browser and 1 profile, B has nothing to do."},
         {"pointProfiles",
@@ -211,6 +213,20 @@ TEST_F(WordsEnglish, TextsFillTheirValues)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.actual, c.expected);
     }
+}
+
+TEST_F(WordsEnglish, WholeNumbersAreWrittenForTheFormattingLocale)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"en_US", "1,500 rules replaced by the starter rule."},
+        {"de_DE", "1.500 rules replaced by the starter rule."},
+    };
+    for (const auto &[locale, expected] : cases) {
+        SCOPED_TRACE(locale);
+        gantrix::Formatting::setLocale(locale);
+        EXPECT_EQ(Words::rulesReset(1500), expected);
+    }
+    gantrix::Formatting::setLocale("en_US");
 }
 
 TEST_F(WordsEnglish, AccessWhyNamesTheAppTwice)

@@ -603,7 +603,7 @@ TEST_F(ExtensionsEndToEnd, TheLongestLinkOfReservedCharactersArrivesAndALongerOn
     const std::string after = "https://after.example/";
     EXPECT_EQ(run(BRANTLE_SHARE_PROGRAM, {}, std::string(2 << 20, '/') + "\n" + after + "\n").status, 0)
         << readText(m_root / "out" / "stderr.txt");
-    EXPECT_NE(readText(m_root / "out" / "stderr.txt").find("line 1 of the input (2097152 bytes"), std::string::npos);
+    EXPECT_NE(readText(m_root / "out" / "stderr.txt").find("line 1 of the input (2,097,152 bytes"), std::string::npos);
     EXPECT_TRUE(waitForLink("org.example.Alpha", after));
     EXPECT_FALSE(fs::exists(logOf("org.example.Beta")));
 }

@@ -118,6 +118,6 @@ TEST(ShareRequest, ASkippedLineIsToldWithItsStartEscaped)
 {
     const ShareRequest::SkippedLine line{3, 200000, "https://x.example/\x1b]0;owned\x07\u202e\n"};
     EXPECT_EQ(ShareRequest::skippedNotice(line),
-        R"(line 3 of the input (200000 bytes, starting "https://x.example/\x1b]0;owned\x07\u202e\x0a") is longer )"
+        R"(line 3 of the input (200,000 bytes, starting "https://x.example/\x1b]0;owned\x07\u202e\x0a") is longer )"
         "than any link and was skipped");
 }

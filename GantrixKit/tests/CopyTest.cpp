@@ -412,3 +412,26 @@ TEST_F(CopyTable, UnlocalizedTextsAreFixed)
         EXPECT_EQ(Copy::Permission::shortName(c.permission), c.shortName);
     }
 }
+
+TEST_F(CopyTable, WholeNumbersAreWrittenForTheFormattingLocale)
+{
+    struct Case {
+        const char *locale;
+        const char *selected;
+        const char *steps;
+        const char *ticked;
+    };
+    const Case cases[] = {
+        {"en_US", "12,345 selected", "Step 1,001 of 2,000", "1,234 of 5,678 ticked"},
+        {"de_DE", "12.345 selected", "Step 1.001 of 2.000", "1.234 of 5.678 ticked"},
+        {"fr_FR", "12\u202f345 selected", "Step 1\u202f001 of 2\u202f000", "1\u202f234 of 5\u202f678 ticked"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.locale);
+        gantrix::Formatting::setLocale(c.locale);
+        EXPECT_EQ(Copy::Ticks::selected(12345), c.selected);
+        EXPECT_EQ(Copy::stepOf(1001, 2000), c.steps);
+        EXPECT_EQ(Copy::Ticks::count(1234, 5678), c.ticked);
+    }
+    gantrix::Formatting::setLocale("en_US");
+}

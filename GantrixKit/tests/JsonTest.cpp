@@ -332,6 +332,21 @@ TEST(Json, NestedReadersNameThePathOfTheFailure)
     EXPECT_EQ(error->codingPath(), (std::vector<std::string>{"rules", "Index 1", "on"}));
     EXPECT_EQ(error->fullDescription(),
         "typeMismatch at rules.Index 1.on: Expected to decode Bool but found a string instead.");
+    // what was asked for and found, in JSON's words, for whoever tells a person
+    EXPECT_EQ(error->expectedType(), "boolean");
+    EXPECT_EQ(error->foundType(), "string");
+    const auto missing = failure([&] {
+        return Json::boolAt(value["rules"][0], "off");
+    });
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->missingKey(), "off");
+    const auto empty = failure([] {
+        return Json::asObject(json());
+    });
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->kind(), DecodingError::Kind::valueNotFound);
+    EXPECT_EQ(empty->expectedType(), "object");
+    EXPECT_EQ(empty->foundType(), "null");
 
     EXPECT_EQ(Json::attempt(readRules), std::nullopt);
     EXPECT_EQ(Json::attempt([&] {

@@ -486,6 +486,8 @@ void PermissionStep::build()
     hint(m_hintNotListed);
     m_hintNotListed->setText(qs(words.hintNotListed));
     hint(m_hintStuck);
+    // a row that opens with the spring shows its first lines first
+    m_hintStuck->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     page->addWidget(card);
     page->addSpacing(16);
 
@@ -581,17 +583,21 @@ void PermissionStep::setGranted(bool granted)
         MotionState::of(restyled[i]).before = looks[i];
         m_moves.push_back(Move{restyled[i], Move::Kind::restyle});
     }
-    const auto showOrHide = [this](QWidget *piece, bool was, bool is) {
+    const auto showOrHide = [this](QWidget *piece, bool was, bool is, int height) {
         if (was != is) {
             piece->setVisible(true);
-            m_moves.push_back(Move{piece, is ? Move::Kind::show : Move::Kind::hide});
+            m_moves.push_back(Move{piece, is ? Move::Kind::show : Move::Kind::hide, height});
         }
     };
     if (!after.hintStuck && before.hintStuck) {
         m_hintStuck->setText(qs(*before.hintStuck));
     }
-    showOrHide(m_hintStuck, before.hintStuck.has_value(), after.hintStuck.has_value());
-    showOrHide(m_reopen, before.reopenButton.has_value(), after.reopenButton.has_value());
+    // the hint's row opens or closes with the spring, so the card's height and the page's centring move with it;
+    // it is as wide as the hint above it
+    const int width = m_hintNotListed->width();
+    const int hintHeight = width > 0 ? m_hintStuck->heightForWidth(width) : m_hintStuck->sizeHint().height();
+    showOrHide(m_hintStuck, before.hintStuck.has_value(), after.hintStuck.has_value(), hintHeight);
+    showOrHide(m_reopen, before.reopenButton.has_value(), after.reopenButton.has_value(), -1);
     m_change = new MotionAnimation(Motion::standardSpring(ReduceMotion::of(this)), this);
     connect(m_change, &QVariantAnimation::valueChanged, this, [this, change = m_change] {
         move(change->at(0, 1));
@@ -612,7 +618,11 @@ void PermissionStep::move(double progress)
         if (m.kind == Move::Kind::restyle) {
             state.change = p;
         } else {
-            state.fade = m.kind == Move::Kind::show ? p : 1 - p;
+            const double shown = m.kind == Move::Kind::show ? p : 1 - p;
+            state.fade = shown;
+            if (m.height >= 0) {
+                m.piece->setFixedHeight(static_cast<int>(std::lround(m.height * shown)));
+            }
         }
         state.changed();
     }
@@ -634,6 +644,10 @@ void PermissionStep::settle()
         state.change = 1;
         state.before = QPixmap();
         state.changed();
+        if (m.height >= 0) {
+            m.piece->setMinimumHeight(0);
+            m.piece->setMaximumHeight(QWIDGETSIZE_MAX);
+        }
     }
     m_moves.clear();
     // what the grant hides goes now, and the hidden hint's text with it

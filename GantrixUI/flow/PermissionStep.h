@@ -106,6 +106,7 @@ private:
         };
         QPointer<QWidget> piece;
         Kind kind = Kind::show;
+        int height = -1; ///< the height a row of the card grows from 0 to or shrinks from; -1 where none moves
     };
 
     Content m_content;

@@ -35,6 +35,12 @@ public:
         apply(widget);
     }
 
+    void setDimsWhenDisabled(QWidget *widget, bool dims)
+    {
+        m_dims = dims;
+        apply(widget);
+    }
+
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         const QEvent::Type type = event->type();
@@ -52,11 +58,14 @@ private:
         QColor color = (m_ink ? *m_ink : env.accent.ink).resolve(env.colorScheme);
         color.setAlphaF(static_cast<float>(color.alphaF() * m_opacity));
         QPalette palette = widget->palette();
-        if (palette.color(QPalette::WindowText) == color && palette.color(QPalette::ButtonText) == color) {
+        QColor dimmed = color;
+        if (m_dims) {
+            dimmed.setAlphaF(color.alphaF() * 0.45F);
+        }
+        if (palette.color(QPalette::WindowText) == color && palette.color(QPalette::ButtonText) == color
+            && palette.color(QPalette::Disabled, QPalette::WindowText) == dimmed) {
             return;
         }
-        QColor dimmed = color;
-        dimmed.setAlphaF(color.alphaF() * 0.45F);
         for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
             palette.setColor(role, color);
             palette.setColor(QPalette::Disabled, role, dimmed);
@@ -66,18 +75,27 @@ private:
 
     std::optional<DynamicColor> m_ink;
     double m_opacity;
+    bool m_dims = true;
 };
+
+InkFollower *followerOf(QWidget *widget)
+{
+    for (QObject *child : widget->children()) {
+        // not a QObject subclass of its own, so found by its C++ type
+        if (auto *follower = dynamic_cast<InkFollower *>(child)) {
+            return follower;
+        }
+    }
+    return nullptr;
+}
 
 } // namespace
 
 void followInk(QWidget *widget, std::optional<DynamicColor> ink, double opacity)
 {
-    for (QObject *child : widget->children()) {
-        // not a QObject subclass of its own, so found by its C++ type
-        if (auto *follower = dynamic_cast<InkFollower *>(child)) {
-            follower->set(widget, ink, opacity);
-            return;
-        }
+    if (InkFollower *follower = followerOf(widget)) {
+        follower->set(widget, ink, opacity);
+        return;
     }
     new InkFollower(widget, ink, opacity);
 }
@@ -92,6 +110,11 @@ InkLabel::InkLabel(const QString &text, const QFont &font, DynamicColor ink, QWi
 void InkLabel::setInk(DynamicColor ink, double opacity)
 {
     followInk(this, ink, opacity);
+}
+
+void InkLabel::setDimmedWhenDisabled(bool dimmed)
+{
+    followerOf(this)->setDimsWhenDisabled(this, dimmed);
 }
 
 void InkLabel::setElided(bool elided, Qt::TextElideMode mode)

@@ -25,6 +25,8 @@ public:
     InkLabel(const QString &text, const QFont &font, DynamicColor ink, QWidget *parent = nullptr);
     /// A new colour, drawn at `opacity`.
     void setInk(DynamicColor ink, double opacity = 1);
+    /// Whether the text dims while the label is disabled (the default); off where its row dims as a whole.
+    void setDimmedWhenDisabled(bool dimmed);
     /// Keeps the text on one line, cut where `mode` says (its end, or its middle so both ends of a path stay
     /// readable) when it does not fit; the label then never asks for more width.
     void setElided(bool elided, Qt::TextElideMode mode = Qt::ElideRight);

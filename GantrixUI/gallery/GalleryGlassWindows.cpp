@@ -102,22 +102,35 @@ Render glassWindow(std::string state, bool decorated)
 
 Render trayPanel()
 {
-    return {"menubar-panel", "open", [](ColorScheme scheme) {
-                auto *content = new QWidget;
-                auto *layout = new QVBoxLayout(content);
-                layout->setContentsMargins(18, 18, 18, 18);
-                layout->addWidget(new SectionLabel(QStringLiteral("Last links")));
-                layout->addWidget(inked(QStringLiteral("github.com/gantrix  →  Firefox"), scheme));
-                layout->addWidget(new GlowSwitch(QStringLiteral("Pause routing")));
-                auto *window = new MenuWindow;
-                ViewEnv::setColorScheme(window, scheme);
-                ViewEnv::setAccent(window, Accent(AccentPair::brantle()));
-                auto *outer = new QVBoxLayout(window);
-                outer->setContentsMargins(0, 0, 0, 0);
-                outer->addWidget(content);
-                window->resize(HostedPanel::fittingSize(content).expandedTo(QSize(300, 0)));
-                return std::unique_ptr<QWidget>(window);
-            }};
+    return {"menubar-panel",
+        "open",
+        [](ColorScheme scheme) {
+            auto *content = new QWidget;
+            auto *layout = new QVBoxLayout(content);
+            layout->setContentsMargins(18, 18, 18, 18);
+            layout->addWidget(new SectionLabel(QStringLiteral("Last links")));
+            layout->addWidget(inked(QStringLiteral("github.com/gantrix  →  Firefox"), scheme));
+            layout->addWidget(new GlowSwitch(QStringLiteral("Pause routing")));
+            auto *window = new MenuWindow;
+            ViewEnv::setColorScheme(window, scheme);
+            ViewEnv::setAccent(window, Accent(AccentPair::brantle()));
+            auto *outer = new QVBoxLayout(window);
+            outer->setContentsMargins(0, 0, 0, 0);
+            outer->addWidget(content);
+            window->resize(HostedPanel::fittingSize(content).expandedTo(QSize(300, 0)).grownBy(window->shadowRoom()));
+            return std::unique_ptr<QWidget>(window);
+        },
+        {},
+        // the glass casts its shadow into the room around it
+        [](QWidget &window, const QImage &image, ColorScheme) -> std::string {
+            const QRect glass = window.contentsRect();
+            if (glass == window.rect()) {
+                return "no room for the panel's shadow";
+            }
+            const QColor below = pixelAt(window, image, window, QPointF(glass.center().x(), glass.bottom() + 4));
+            const QColor corner = pixelAt(window, image, window, QPointF(0, 0));
+            return below.alpha() > corner.alpha() + 8 ? "" : "no shadow under the panel's glass";
+        }};
 }
 
 std::vector<OverflowToolRow::Tool> tools()

@@ -1,6 +1,7 @@
 // PillButton, GlowSwitch and SectionLabel: their drawing, states and accessibility.
 #include "GantrixUI/glass/GlassBasics.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -43,10 +44,27 @@ CastShadow::Shape castRing(const QRectF &shape, const ViewEnv &env)
     return {ring, ring.height() / 2, colorShadow(env.accent.top.resolve(env.colorScheme), 1, 0, 0)};
 }
 
-/// The accent glow under a switch that is on; a disabled switch is drawn at 0.4, so is the part its ancestor draws.
-ShadowSpec trackGlow(const ViewEnv &env, bool enabled)
+/// The accent glow under a switch, as far on as its knob has travelled (`on`, 0 to 1); a disabled switch is drawn
+/// at 0.4, so is the part its ancestor draws.
+ShadowSpec trackGlow(const ViewEnv &env, bool enabled, double on)
 {
-    return colorShadow(env.accent.top.resolve(env.colorScheme), enabled ? 0.4 : 0.4 * 0.4, 6, 2);
+    return colorShadow(env.accent.top.resolve(env.colorScheme), (enabled ? 0.4 : 0.4 * 0.4) * on, 6, 2);
+}
+
+/// The track's border as far on as the knob has travelled: white at 0.25 on, the raised surface off.
+QColor trackBorder(const ViewEnv &env, double on)
+{
+    const QColor off = Surface::raised().resolve(env.colorScheme);
+    const QColor lit(255, 255, 255, 64);
+    const auto mix = [on](double a, double b) {
+        return a + (b - a) * on;
+    };
+    QColor border;
+    border.setRgbF(static_cast<float>(mix(off.redF(), lit.redF())),
+        static_cast<float>(mix(off.greenF(), lit.greenF())),
+        static_cast<float>(mix(off.blueF(), lit.blueF())),
+        static_cast<float>(mix(off.alphaF(), lit.alphaF())));
+    return border;
 }
 
 /// Runs `anim` from `from` to `to`, reporting each value; replaces (and stops) the animation held in `slot`.
@@ -287,11 +305,28 @@ void PillButton::animatePress(bool down)
     // the press animates under reduced motion too
     animate(m_pressAnimation, this, Motion::animation(MotionSpec::press), m_press, down ? 1 : 0, [this](double v) {
         m_press = v;
+        // a quiet capsule's fill darkens with the press: its own drawing changes too
         update();
+        showPress();
         if (hasFocus() && !m_prominent) {
             CastShadow::changed(this);
         }
     });
+}
+
+void PillButton::showPress()
+{
+    // the kit's motion drawing scales and fades the capsule with its glow, which reaches past the button
+    if (m_press == 0 && MotionState::find(this) == nullptr) {
+        return;
+    }
+    const ViewEnv env = ViewEnv::of(this);
+    const double up = look(m_prominent, false, isEnabled(), env.reduceMotion(), env.colorScheme).opacity;
+    const double down = look(m_prominent, true, isEnabled(), env.reduceMotion(), env.colorScheme).opacity;
+    MotionState &state = MotionState::of(this);
+    state.pressScale = pressScale();
+    state.pressOpacity = isEnabled() ? (up + (down - up) * m_press) / up : 1;
+    state.changed();
 }
 
 bool PillButton::hitButton(const QPoint &pos) const
@@ -303,6 +338,7 @@ void PillButton::changeEvent(QEvent *event)
 {
     QAbstractButton::changeEvent(event);
     if (event->type() == QEvent::EnabledChange) {
+        showPress();
         update();
     }
 }
@@ -320,12 +356,8 @@ void PillButton::paintEvent(QPaintEvent *)
 
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(up.opacity + (down.opacity - up.opacity) * p);
-    const double scale = pressScale();
-    const QPointF centre = QRectF(rect()).center();
-    painter.translate(centre);
-    painter.scale(scale, scale);
-    painter.translate(-centre);
+    // the press's fade and shrink are the motion drawing's (`showPress`)
+    painter.setOpacity(up.opacity);
 
     // the capsule is the button's whole rectangle: the padding around the label is the capsule's
     const QRectF shape(rect());
@@ -391,11 +423,11 @@ GlowSwitch::GlowSwitch(const QString &label, QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     // the button tells its checked state itself, and nothing more: its "On" or "Off" is read with it
     // the switch is as tall as its track: the glow and the focus ring around it fall outside
-    CastShadow::cast(this, CastShadow::reach(trackGlow(ViewEnv::of(this), true)), [this] {
+    CastShadow::cast(this, CastShadow::reach(trackGlow(ViewEnv::of(this), true, 1)), [this] {
         const ViewEnv env = ViewEnv::of(this);
         std::vector<CastShadow::Shape> shapes;
-        if (isChecked()) {
-            shapes.push_back({trackRect(), trackHeight / 2, trackGlow(env, isEnabled())});
+        if (const double on = std::clamp(m_travel, 0.0, 1.0); on > 0) {
+            shapes.push_back({trackRect(), trackHeight / 2, trackGlow(env, isEnabled(), on)});
         }
         if (hasFocus()) {
             shapes.push_back(castRing(trackRect(), env));
@@ -467,6 +499,8 @@ void GlowSwitch::moveKnob()
     animate(m_knobAnimation, this, Motion::spring(ReduceMotion::of(this)), from, target, [this](double v) {
         m_travel = v;
         update();
+        // the glow past the switch's edges travels with the knob too
+        CastShadow::changed(this);
     });
 }
 
@@ -479,6 +513,7 @@ void GlowSwitch::settleKnob()
     }
     m_travel = isChecked() ? 1 : 0;
     update();
+    CastShadow::changed(this);
 }
 
 bool GlowSwitch::event(QEvent *event)
@@ -512,10 +547,10 @@ void GlowSwitch::paintEvent(QPaintEvent *)
     }
     const QRectF track = trackRect();
     const QPainterPath capsule = Look::capsule(track);
+    // glow, fill and border follow the knob's travel
     const double t = std::clamp(m_travel, 0.0, 1.0);
-    const bool on = isChecked();
-    if (on) {
-        Look::paintShadow(painter, track, trackHeight / 2, trackGlow(env, true));
+    if (t > 0) {
+        Look::paintShadow(painter, track, trackHeight / 2, trackGlow(env, true, t));
     }
     // the fill crosses from the quiet track to the accent as the knob travels
     painter.fillPath(capsule, Surface::subtle().resolve(env.colorScheme));
@@ -523,11 +558,7 @@ void GlowSwitch::paintEvent(QPaintEvent *)
     painter.setOpacity(painter.opacity() * t);
     Look::fillAccent(painter, capsule, env.accent, env.colorScheme);
     painter.restore();
-    Look::strokeInside(painter,
-        track,
-        trackHeight / 2,
-        1,
-        on ? QColor(255, 255, 255, 64) : Surface::raised().resolve(env.colorScheme));
+    Look::strokeInside(painter, track, trackHeight / 2, 1, trackBorder(env, t));
     const double knobSize = trackHeight - 2 * knobInset;
     const QRectF knob(track.left() + knobX(m_travel), track.top() + knobInset, knobSize, knobSize);
     Look::paintShadow(painter, knob, knobSize / 2, colorShadow(QColor(0, 0, 0), 0.25, 2, 1));

@@ -63,6 +63,8 @@ private:
     /// The capsule's scale now: 0.97 when fully pressed, unless motion is reduced.
     double pressScale() const;
     void animatePress(bool down);
+    /// Puts the press's scale and fade on the widget's motion state, which draws its glow with it.
+    void showPress();
     /// Sets the accent glow the button's look asks for; `now` repaints at once, else once control is back.
     void showGlow(bool now);
 

@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QSystemTrayIcon>
@@ -100,6 +101,8 @@ MenuWindow::MenuWindow(QWidget *parent)
     setFocusPolicy(Qt::NoFocus);
     // described as a frame from the first look of assistive technology
     AccessibleControl::install();
+    // whatever it hosts lies on the glass, inside the shadow's room
+    setContentsMargins(shadowRoom());
 }
 
 void MenuWindow::keyPressEvent(QKeyEvent *event)
@@ -112,12 +115,42 @@ void MenuWindow::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
+ShadowSpec MenuWindow::shadow(ColorScheme scheme)
+{
+    return GlassCard::shadow(scheme);
+}
+
+QMargins MenuWindow::shadowRoom() const
+{
+    if (!testAttribute(Qt::WA_TranslucentBackground)) {
+        return {};
+    }
+    const ShadowSpec spec = shadow(ColorScheme::light);
+    const int blur = static_cast<int>(Look::shadowMargin(spec));
+    const int down = static_cast<int>(std::ceil(spec.y));
+    return {blur, std::max(0, blur - down), blur, blur + down};
+}
+
+QPointF MenuWindow::growAnchor() const
+{
+    return {0.5, height() > 0 ? shadowRoom().top() / static_cast<double>(height()) : 0.0};
+}
+
 void MenuWindow::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF shape(rect());
+    const QRectF shape(contentsRect());
     const Backdrop backdrop = Backdrop::of(this);
+    if (shape != QRectF(rect())) {
+        // the shadow lies outside the glass only: under it, it would darken the see-through glass
+        QPainterPath outside;
+        outside.addRect(QRectF(rect()));
+        painter.save();
+        painter.setClipPath(outside.subtracted(Look::continuousRoundedRect(shape, cornerRadius)));
+        Look::paintShadow(painter, shape, cornerRadius, shadow(backdrop.scheme));
+        painter.restore();
+    }
     painter.save();
     painter.setClipPath(Look::continuousRoundedRect(shape, cornerRadius));
     backdrop.paint(painter, shape);
@@ -187,7 +220,7 @@ MenuBarPanel::MenuBarPanel(QSystemTrayIcon *item, QWidget *content, QObject *par
 bool MenuBarPanel::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::LayoutRequest && m_isShown && (watched == m_content || watched == m_panel)) {
-        const QSize size = measure();
+        const QSize size = windowSize(measure());
         if (size != m_panel->size()) {
             m_panel->setFixedSize(size);
         }
@@ -248,8 +281,8 @@ void MenuBarPanel::show()
     if (compositorPlaces && compositorPlaces()) {
         // a Wayland client cannot know or choose where its window goes: the compositor places it, floating it at
         // its fixed size
-        m_panel->setFixedSize(size);
-        m_top = m_panel->y();
+        m_panel->setFixedSize(windowSize(size));
+        m_top = m_panel->glassGeometry().y();
         m_anchored = false;
         open();
         return;
@@ -268,16 +301,17 @@ void MenuBarPanel::show()
     m_overIcon = at.y() < button->y();
     m_edge = m_overIcon ? at.y() + size.height() : at.y();
     // a fixed size: tiling window managers float the panel instead of tiling it
-    m_panel->setFixedSize(size);
+    const QMargins room = m_panel->shadowRoom();
+    m_panel->setFixedSize(windowSize(size));
     m_anchored = true;
-    m_panel->setGeometry(QRect(at, size));
+    m_panel->setGeometry(QRect(at, size).marginsAdded(room));
     open();
 }
 
 void MenuBarPanel::open()
 {
     m_isShown = true;
-    m_motion.show(m_panel, true, ViewEnv::of(m_panel).reduceMotion(), 0.96, QPointF(0.5, 0));
+    m_motion.show(m_panel, true, ViewEnv::of(m_panel).reduceMotion(), 0.96, m_panel->growAnchor());
     // the first control the Tab key reaches, as a screen reader expects on opening
     QWidget *first = m_panel;
     for (QWidget *next = m_panel->nextInFocusChain(); next != nullptr && next != m_panel;
@@ -333,10 +367,17 @@ void MenuBarPanel::keepEdge()
     if (!m_isShown || !m_anchored) {
         return;
     }
-    const int y = m_overIcon ? m_edge - m_panel->height() : m_edge;
-    if (m_panel->y() != y) {
-        m_panel->move(m_panel->x(), y);
+    const QRect glass = m_panel->glassGeometry();
+    const int y = m_overIcon ? m_edge - glass.height() : m_edge;
+    if (glass.y() != y) {
+        m_panel->move(m_panel->x(), m_panel->y() + y - glass.y());
     }
+}
+
+QSize MenuBarPanel::windowSize(const QSize &size) const
+{
+    const QMargins room = m_panel->shadowRoom();
+    return size.grownBy(room);
 }
 
 } // namespace gantrix

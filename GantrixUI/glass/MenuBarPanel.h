@@ -6,11 +6,13 @@
 #include <optional>
 
 #include <QElapsedTimer>
+#include <QMargins>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
 
+#include "GantrixUI/foundation/Tokens.h"
 #include "GantrixUI/glass/FloatingPanel.h"
 #include "GantrixUI/motion/PanelMotion.h"
 
@@ -20,8 +22,8 @@ namespace gantrix
 {
 
 /// The tray panel's window: frameless, above other windows, off the taskbar, able to take the keyboard. Escape runs
-/// `onEscape` and nothing else. It paints the glass backdrop in its rounded shape with a hairline border; the hosted
-/// content draws over it.
+/// `onEscape` and nothing else. It paints the glass backdrop in its rounded shape with a hairline border, and the
+/// panel's shadow around it where the desktop composites; the hosted content draws over the glass.
 class MenuWindow final : public FloatingPanel
 {
     Q_OBJECT
@@ -32,6 +34,16 @@ public:
     explicit MenuWindow(QWidget *parent = nullptr);
 
     std::function<void()> onEscape = [] {};
+
+    /// The panel's shadow: the kit's card shadow.
+    static ShadowSpec shadow(ColorScheme scheme);
+    /// The room the window keeps around the glass for its shadow; none where the desktop does not composite (a
+    /// window there shows no translucent pixels).
+    QMargins shadowRoom() const;
+    /// Where the glass is on screen: the window less its shadow's room.
+    QRect glassGeometry() const { return geometry().marginsRemoved(shadowRoom()); }
+    /// The middle of the glass's top edge, in fractions of the window: the panel grows out from there.
+    QPointF growAnchor() const;
 
 Q_SIGNALS:
     /// The window's size changed.
@@ -92,7 +104,7 @@ public:
     /// panel bar above or below the screen's available area `visible` reaches to that area's edge, so the panel
     /// opens at the edge rather than over the bar.
     static QRect hostAnchor(QPoint at, const QRect &visible);
-    /// The size the panel should have; defaults to the hosted content's fitting size.
+    /// The size the panel's glass should have; defaults to the hosted content's fitting size.
     std::function<QSize()> measure;
 
     /// Where the panel of `size` opens for the icon `button` on a screen whose available area is `visible`: centred
@@ -107,6 +119,8 @@ private:
     void open();
     void watchDesktop(bool watching);
     void keepEdge();
+    /// The window's size for glass of `size`.
+    QSize windowSize(const QSize &size) const;
 
     QPointer<QSystemTrayIcon> m_item;
     MenuWindow *m_panel;

@@ -62,7 +62,7 @@ MotionState *MotionState::find(const QWidget *widget)
 
 QTransform MotionState::transform(const QRectF &rect) const
 {
-    const double scale = hoverScale * bumpScale * growScale;
+    const double scale = hoverScale * bumpScale * growScale * pressScale;
     const QPointF centre = rect.center();
     QTransform about;
     about.translate(centre.x(), centre.y() + offsetY);

@@ -42,6 +42,8 @@ public:
     double hoverScale = 1; ///< hover lift, about the centre
     double bumpScale = 1; ///< bump, about the centre
     double growScale = 1; ///< a pick's grow, about the centre
+    double pressScale = 1; ///< a control's press, about the centre
+    double pressOpacity = 1; ///< a control's press, times the other opacities
     QTransform growth; ///< growth: from the counterpart's frame to the widget's own
     QTransform layer; ///< a panel's grow, in its own coordinates
     ShadowSpec shadow{Qt::black, 0, 0, 0}; ///< under the shape, drawn while its opacity is above 0
@@ -55,7 +57,7 @@ public:
     /// The transform from the widget's rectangle (at the origin) to where it is drawn now.
     QTransform transform(const QRectF &rect) const;
     /// The drawn opacity.
-    double drawnOpacity() const { return opacity * fade; }
+    double drawnOpacity() const { return opacity * fade * pressOpacity; }
     /// How far a restyle has come, 0 to 1 (1 without one).
     double restyled() const;
     /// True when the widget is drawn as if nothing moved it.

@@ -1,6 +1,7 @@
 // Tests of the glass basics: backdrop layers, PillButton states, GlowSwitch and SectionLabel.
 #include "GantrixUI/glass/GlassBasics.h"
 
+#include <cstdlib>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -10,6 +11,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCursor>
+#include <QImage>
 #include <QKeyEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -335,4 +337,53 @@ TEST(KitControls, KeepTheDesktopsArrowAndOnlyPutBackShowsTheHand)
     const auto *putBack = back.findChild<QAbstractButton *>();
     ASSERT_NE(putBack, nullptr);
     EXPECT_EQ(putBack->cursor().shape(), Qt::PointingHandCursor);
+}
+
+// The glow is part of the button and the switch: it goes with a pill's press, and with a switch's knob, on and off.
+TEST(KitGlows, FollowThePressAndTheSwitch)
+{
+    SeamTestSupport::ensureApplication();
+    QWidget host;
+    host.resize(260, 140);
+    ViewEnv::setReduceMotionOverride(&host, false);
+    auto *pill = new PillButton(QStringLiteral("Make Default"), true, false, &host);
+    pill->setGeometry(30, 20, 200, 28);
+    auto *toggle = new GlowSwitch(QStringLiteral("Pause"), &host);
+    ViewEnv::setLabelsHidden(toggle, true);
+    toggle->setGeometry(110, 90, 38, 22);
+    host.show();
+    QApplication::processEvents();
+    const auto distanceAt = [&host](QPoint point) {
+        const QImage picture = host.grab().toImage();
+        const QColor a = picture.pixelColor(point);
+        const QColor b = picture.pixelColor(5, 5);
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+
+    // 3 points under the capsule: the glow, fainter and smaller while pressed
+    const QPoint underPill(130, 20 + 28 + 3);
+    const int atRest = distanceAt(underPill);
+    ASSERT_GT(atRest, 8);
+    QTest::mousePress(pill, Qt::LeftButton, {}, QPoint(100, 14));
+    ASSERT_EQ(pill->pressProgress(), 1);
+    EXPECT_LT(distanceAt(underPill), atRest);
+    QTest::mouseRelease(pill, Qt::LeftButton, {}, QPoint(100, 14));
+    EXPECT_EQ(distanceAt(underPill), atRest);
+
+    // 3 points under the track, outside the switch: lit when Space turns it on, gone when Space turns it off
+    const QPoint underTrack(129, 90 + 22 + 3);
+    const int off = distanceAt(underTrack);
+    toggle->setFocus();
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        QTest::keyClick(toggle, Qt::Key_Space);
+        QApplication::processEvents();
+        ASSERT_EQ(toggle->isChecked(), on);
+        EXPECT_EQ(toggle->travel(), on ? 1 : 0);
+        if (on) {
+            EXPECT_GT(distanceAt(underTrack), off + 8);
+        } else {
+            EXPECT_EQ(distanceAt(underTrack), off);
+        }
+    }
 }

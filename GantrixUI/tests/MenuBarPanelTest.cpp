@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -12,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "GantrixUI/foundation/ViewEnv.h"
+#include "GantrixUI/glass/Backdrop.h"
 #include "SeamTestSupport.h"
 
 using namespace gantrix;
@@ -63,14 +65,14 @@ TEST(MenuBarPanel, OpensClosesAndKeepsItsTop)
     panel.show();
     ASSERT_TRUE(panel.isShown());
     EXPECT_EQ(panel.openWindow(), panel.panel());
-    EXPECT_EQ(panel.panel()->size(), QSize(280, 120));
+    EXPECT_EQ(panel.panel()->glassGeometry().size(), QSize(280, 120));
     EXPECT_EQ(panel.top(), 30);
-    EXPECT_EQ(panel.panel()->geometry().top(), 30);
+    EXPECT_EQ(panel.panel()->glassGeometry().top(), 30);
 
     content->setFixedSize(280, 200);
     QApplication::sendPostedEvents();
-    EXPECT_EQ(panel.panel()->height(), 200);
-    EXPECT_EQ(panel.panel()->y(), 30) << "content growth keeps the top edge";
+    EXPECT_EQ(panel.panel()->glassGeometry().height(), 200);
+    EXPECT_EQ(panel.panel()->glassGeometry().y(), 30) << "content growth keeps the top edge";
     panel.close();
     QCoreApplication::processEvents();
     EXPECT_FALSE(panel.panel()->testAttribute(Qt::WA_WState_Created)) << "a closed panel gives its window back";
@@ -83,12 +85,12 @@ TEST(MenuBarPanel, OpensClosesAndKeepsItsTop)
     };
     panel.show();
     ASSERT_TRUE(panel.isShown());
-    const int bottom = panel.panel()->geometry().bottom();
+    const int bottom = panel.panel()->glassGeometry().bottom();
     EXPECT_EQ(bottom, visible.bottom() - 24 - 6 - 1);
     content->setFixedSize(280, 120);
     QApplication::sendPostedEvents();
-    EXPECT_EQ(panel.panel()->height(), 120);
-    EXPECT_EQ(panel.panel()->geometry().bottom(), bottom) << "no gap opens between the panel and the bar";
+    EXPECT_EQ(panel.panel()->glassGeometry().height(), 120);
+    EXPECT_EQ(panel.panel()->glassGeometry().bottom(), bottom) << "no gap opens between the panel and the bar";
     closes = 0;
 
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -115,7 +117,7 @@ TEST(MenuBarPanel, EscapeActionIsTheWindowsAndOnlyCloses)
         return std::optional<QRect>(QRect(100, 0, 20, 20));
     };
     panel.show();
-    EXPECT_EQ(panel.panel()->size(), QSize(100, 60)) << "small content: the panel minimum";
+    EXPECT_EQ(panel.panel()->glassGeometry().size(), QSize(100, 60)) << "small content: the panel minimum";
     panel.escape();
     EXPECT_FALSE(panel.isShown());
 }
@@ -161,7 +163,7 @@ TEST(MenuBarPanel, WhereTheCompositorPlacesItTheAnchorIsNotAsked)
     panel.show();
     ASSERT_TRUE(panel.isShown());
     EXPECT_EQ(asked, 0);
-    EXPECT_EQ(panel.panel()->size(), QSize(280, 120));
+    EXPECT_EQ(panel.panel()->glassGeometry().size(), QSize(280, 120));
     panel.close();
 }
 
@@ -239,4 +241,43 @@ TEST(MenuBarPanel, AnOpenPanelAtRestLaysOutAndPaintsNothingMore)
     EXPECT_EQ(count.requests, 0) << "measuring the panel asks for another measure";
     EXPECT_EQ(count.paints, 0) << "a panel at rest draws new frames";
     panel.close();
+}
+
+// Where the desktop composites, the window keeps room around the glass for the panel's shadow and draws it there;
+// where none does, the window is the glass alone and placed as before.
+TEST(MenuBarPanel, TheGlassCastsItsShadowWhereTheDesktopComposites)
+{
+    SeamTestSupport::ensureApplication();
+    for (const bool composited : {true, false}) {
+        SCOPED_TRACE(composited ? "composited" : "not composited");
+        GlassSurface::setCompositedOverride(composited);
+        auto *content = new QLabel(QStringLiteral("panel"));
+        content->setFixedSize(280, 120);
+        MenuBarPanel panel(nullptr, content);
+        GlassSurface::setCompositedOverride(std::nullopt);
+        ViewEnv::setReduceMotionOverride(panel.panel(), true);
+        panel.anchor = [] {
+            return std::optional<QRect>(QRect(300, 0, 24, 24));
+        };
+        panel.show();
+        ASSERT_TRUE(panel.isShown());
+        MenuWindow &window = *panel.panel();
+        EXPECT_EQ(window.glassGeometry(), QRect(172, 30, 280, 120)) << "the glass is placed as the panel";
+        EXPECT_EQ(content->geometry(), window.contentsRect()) << "the content lies on the glass";
+        if (!composited) {
+            EXPECT_EQ(window.geometry(), window.glassGeometry());
+            continue;
+        }
+        const QMargins room = window.shadowRoom();
+        EXPECT_GT(room.bottom(), room.top()) << "the shadow falls downward";
+        const QImage picture = window.grab().toImage();
+        const QRect glass = window.contentsRect();
+        const auto alphaAt = [&picture](int x, int y) {
+            return picture.pixelColor(x, y).alpha();
+        };
+        EXPECT_GT(alphaAt(glass.center().x(), glass.bottom() + 3), 8) << "a shadow under the glass";
+        EXPECT_GT(alphaAt(glass.left() - 2, glass.center().y()), 0) << "and beside it";
+        EXPECT_EQ(alphaAt(0, 0), 0) << "fading out before the window's edge";
+        panel.close();
+    }
 }

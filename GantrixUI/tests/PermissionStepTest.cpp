@@ -2,6 +2,7 @@
 #include "GantrixUI/flow/PermissionStep.h"
 
 #include <cmath>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -117,13 +118,29 @@ TEST(PermissionStep, EveryPieceAChangeOfGrantShowsHidesOrRestylesMovesWithTheSpr
     SeamTestSupport::ensureApplication();
     const MotionTestSupport::LiveMotion live;
     PermissionStep step(content(false, true, true));
+    step.resize(640, 760);
     step.show();
     const QString stuck = QString::fromStdString(*step.texts().hintStuck);
     QLabel *hint = nullptr;
+    QLabel *title = nullptr;
     for (QLabel *label : step.findChildren<QLabel *>()) {
         hint = label->text() == stuck ? label : hint;
+        title = label->text() == QString::fromStdString(step.content().title) ? label : title;
     }
     ASSERT_NE(hint, nullptr);
+    ASSERT_NE(title, nullptr);
+    // where the centred page stands: it moves as the hint's row opens or closes
+    const QWidget *card = step.findChild<QWidget *>(QStringLiteral("steps"));
+    ASSERT_NE(card, nullptr);
+    // where the centred page stands and how high its card is
+    const auto layoutAt = [title, card] {
+        // the card's layout tells the page's, a request at a time
+        for (int i = 0; i < 3; ++i) {
+            QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        }
+        return std::pair{title->y(), card->height()};
+    };
+    const auto [titleBefore, cardBefore] = layoutAt();
     QWidget *reopen = step.reopenButton();
     QWidget *open = step.openButton();
     const auto fade = [](QWidget *piece) {
@@ -139,6 +156,7 @@ TEST(PermissionStep, EveryPieceAChangeOfGrantShowsHidesOrRestylesMovesWithTheSpr
     const double p = change->at(0, 1);
     ASSERT_GT(p, 0.05);
     ASSERT_LT(p, 0.95);
+    const auto [titleMoving, cardMoving] = layoutAt();
     // what the grant hides fades out where it stood, its text kept; what it restyles fades into its new look
     EXPECT_TRUE(reopen->isVisible());
     EXPECT_TRUE(hint->isVisible());
@@ -152,6 +170,13 @@ TEST(PermissionStep, EveryPieceAChangeOfGrantShowsHidesOrRestylesMovesWithTheSpr
     change->setCurrentTime(change->duration());
     EXPECT_TRUE(reopen->isHidden());
     EXPECT_TRUE(hint->isHidden());
+    // the card's height and the page's centring go with the spring, not in one step at either end
+    const auto [titleAfter, cardAfter] = layoutAt();
+    ASSERT_LT(cardAfter, cardBefore - 20) << "the hint's row is gone";
+    EXPECT_NEAR(cardMoving, cardBefore + (cardAfter - cardBefore) * p, 1.5);
+    EXPECT_GT(titleAfter, titleBefore) << "the shorter card is centred lower";
+    EXPECT_GT(titleMoving, titleBefore);
+    EXPECT_LT(titleMoving, titleAfter);
     for (QWidget *piece : {reopen, static_cast<QWidget *>(hint), open}) {
         EXPECT_TRUE(MotionState::find(piece) == nullptr || MotionState::find(piece)->restyled() == 1);
         EXPECT_EQ(fade(piece), 1);
@@ -163,9 +188,14 @@ TEST(PermissionStep, EveryPieceAChangeOfGrantShowsHidesOrRestylesMovesWithTheSpr
     EXPECT_TRUE(reopen->isVisible());
     EXPECT_EQ(fade(reopen), 0);
     EXPECT_EQ(fade(hint), 0);
+    EXPECT_EQ(layoutAt().second, cardAfter) << "the hint's row opens from nothing";
     MotionTestSupport::at(step.grantChange(), 0.06);
     EXPECT_GT(fade(reopen), 0);
     EXPECT_NEAR(fade(hint), fade(reopen), 1e-9);
+    const double back = step.grantChange()->at(0, 1);
+    EXPECT_NEAR(layoutAt().second, cardAfter + (cardBefore - cardAfter) * back, 1.5);
+    step.grantChange()->setCurrentTime(step.grantChange()->duration());
+    EXPECT_EQ(layoutAt(), std::pair(titleBefore, cardBefore));
 }
 
 TEST(PermissionStep, WithoutReturnOpensOrReopenTheyAreLeftOut)

@@ -150,7 +150,7 @@ TEST(MenuBarPanelX11, OpensAtThePointerOnItsScreen)
     }));
     OpenPanel open;
     ASSERT_TRUE(open.openWithKeyboard());
-    EXPECT_EQ(open.panel.panel()->geometry(), QRect(570, 306, 260, 140));
+    EXPECT_EQ(open.panel.panel()->glassGeometry(), QRect(570, 306, 260, 140));
     EXPECT_TRUE(testsupport::waitUntil([&] {
         return serverPosition(open.panel.panel()) == QPoint(570, 306);
     }));
@@ -167,7 +167,7 @@ TEST(MenuBarPanelX11, OpensAtThePointerOnItsScreen)
         return QCursor::pos() == QPoint(1275, 300);
     }));
     open.panel.show();
-    EXPECT_EQ(open.panel.panel()->geometry().right() + 1, 1280 - 8);
+    EXPECT_EQ(open.panel.panel()->glassGeometry().right() + 1, 1280 - 8);
 }
 
 TEST(MenuBarPanelX11, EscapeClosesIt)
