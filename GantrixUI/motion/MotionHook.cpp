@@ -57,8 +57,9 @@ void paintTree(QPainter &painter, QWidget *widget)
 QPixmap subtreePicture(QWidget *widget, const MotionState &state, double ratio, MotionHook::Picture *kept)
 {
     const QSize pixels = widget->size() * ratio;
-    if (kept != nullptr && kept->reusable && !kept->pixmap.isNull() && kept->pixmap.size() == pixels
-        && kept->pixmap.devicePixelRatio() == ratio && kept->mask == state.mask) {
+    // a lone widget may change its own drawing with its motion (a pressed button's fill), and costs little to draw
+    if (kept != nullptr && kept->reusable && hasDrawnChildren(widget) && !kept->pixmap.isNull()
+        && kept->pixmap.size() == pixels && kept->pixmap.devicePixelRatio() == ratio && kept->mask == state.mask) {
         return kept->pixmap;
     }
     QPixmap picture(pixels);
