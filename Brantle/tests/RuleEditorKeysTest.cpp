@@ -266,12 +266,14 @@ TEST(RuleEditorKeys, AHeldReturnActsOnce)
         {"Add Rule after Escape", Start::addAfterEscape, 4, true},
     };
     const auto named = [](QWidget &in, const QString &name) -> QWidget * {
+        QWidget *found = nullptr;
         for (QAbstractButton *button : in.findChildren<QAbstractButton *>()) {
-            if (button->accessibleName() == name || button->text() == name) {
-                return button;
+            if ((button->accessibleName() == name || button->text() == name)
+                && (found == nullptr || button->isVisible())) {
+                found = button;
             }
         }
-        return nullptr;
+        return found;
     };
     const testsupport::NativeKey returnKey;
     for (const Case &c : cases) {
@@ -285,9 +287,15 @@ TEST(RuleEditorKeys, AHeldReturnActsOnce)
             const auto keysOn = [&d, &named](const QString &name) {
                 testsupport::showWithKeys(*d.tab, nullptr);
                 d.tab->redrawNow();
-                QWidget *button = named(*d.tab, name);
-                ASSERT_NE(button, nullptr) << name.toStdString();
-                button->setFocus();
+                // the old rows go later: the button is the one shown, once it holds the keys
+                QWidget *button = nullptr;
+                ASSERT_TRUE(testsupport::waitUntil([&] {
+                    button = named(*d.tab, name);
+                    if (button != nullptr && button->isVisible() && !button->hasFocus()) {
+                        button->setFocus();
+                    }
+                    return button != nullptr && button->isVisible() && button->hasFocus();
+                })) << name.toStdString();
             };
             switch (c.start) {
             case Start::deleteSecond:

@@ -122,10 +122,13 @@ Render trayPanel()
         },
         {},
         // the glass casts its shadow into the room around it
-        [](QWidget &window, const QImage &image, ColorScheme) -> std::string {
+        [](QWidget &window, const QImage &image, ColorScheme scheme) -> std::string {
             const QRect glass = window.contentsRect();
             if (glass == window.rect()) {
                 return "no room for the panel's shadow";
+            }
+            if (MenuWindow::shadow(scheme).effectiveColor().alpha() == 0) {
+                return ""; // the scheme's shadow colour is clear
             }
             const QColor below = pixelAt(window, image, window, QPointF(glass.center().x(), glass.bottom() + 4));
             const QColor corner = pixelAt(window, image, window, QPointF(0, 0));
