@@ -29,6 +29,7 @@
 #include "Platform/tests/x11/XvfbSession.h"
 #include "bench/BenchDesktop.h"
 #include "bench/PickerDesk.h"
+#include "bench/XcbApplication.h"
 
 using namespace brantle;
 
@@ -39,34 +40,10 @@ namespace
 constexpr int entranceMs = 700;
 constexpr int exitMs = 500;
 
-testsupport::XvfbSession &server()
-{
-    static testsupport::XvfbSession xvfb;
-    if (!xvfb.running()) {
-        bench::fail("no X server: " + xvfb.failure());
-    }
-    return xvfb;
-}
-
 QApplication &app()
 {
-    static int argc = 1;
     static char name[] = "bench_app_open_cpu";
-    static char *argv[] = {name, nullptr};
-    setenv("DISPLAY", server().display().c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    unsetenv("WAYLAND_DISPLAY");
-    // never destroyed: at exit, after Qt's own statics, the xcb application would crash on its way out
-    static auto *application = [] {
-        std::atexit([] {
-            std::signal(SIGTERM, SIG_IGN);
-            std::signal(SIGPIPE, SIG_IGN);
-        });
-        auto *made = new QApplication(argc, argv);
-        gantrix::DrawnFirstFrame::install();
-        return made;
-    }();
-    return *application;
+    return bench::xcbApplication(name);
 }
 
 // The process's CPU time so far, every thread's, in seconds.

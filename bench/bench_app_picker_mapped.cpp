@@ -21,44 +21,17 @@
 #include "Platform/tests/x11/XvfbSession.h"
 #include "bench/BenchDesktop.h"
 #include "bench/PickerDesk.h"
+#include "bench/XcbApplication.h"
 
 using namespace brantle;
 
 namespace
 {
 
-// The benchmark's own X server; it goes with the benchmark's process.
-testsupport::XvfbSession &server()
-{
-    static testsupport::XvfbSession xvfb;
-    if (!xvfb.running()) {
-        bench::fail("no X server: " + xvfb.failure());
-    }
-    return xvfb;
-}
-
 QApplication &app()
 {
-    static int argc = 1;
     static char name[] = "bench_app_picker_mapped";
-    static char *argv[] = {name, nullptr};
-    setenv("DISPLAY", server().display().c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    unsetenv("WAYLAND_DISPLAY");
-    // never destroyed: at exit, after Qt's own statics, the xcb application would crash on its way out
-    static auto *application = [] {
-        // at exit the servers go from under the live application's connections, and GLib then raises SIGTERM: the
-        // figures are out by then, and the program ends as it meant to
-        std::atexit([] {
-            std::signal(SIGTERM, SIG_IGN);
-            std::signal(SIGPIPE, SIG_IGN);
-        });
-        auto *made = new QApplication(argc, argv);
-        // as the program does: each window is drawn once before it maps
-        gantrix::DrawnFirstFrame::install();
-        return made;
-    }();
-    return *application;
+    return bench::xcbApplication(name);
 }
 
 // A second client of the server that hears top-level windows map and unmap, woken by its socket (no polling).
@@ -66,7 +39,7 @@ class MapWatch
 {
 public:
     MapWatch()
-        : m_connection(xcb_connect(server().display().c_str(), nullptr))
+        : m_connection(xcb_connect(bench::server().display().c_str(), nullptr))
     {
         if (xcb_connection_has_error(m_connection) != 0) {
             bench::fail("no second connection to the X server");
