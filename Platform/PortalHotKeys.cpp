@@ -220,7 +220,8 @@ void PortalHotKeys::shortcutsBound(uint response, const QVariantMap &results)
     QList<PortalShortcut> bound;
     results.value(QStringLiteral("shortcuts")).value<QDBusArgument>() >> bound;
     std::set<std::string> missing;
-    for (const auto &[name, text] : m_bound) {
+    for (const auto &entry : m_bound) {
+        const std::string &name = entry.first;
         const bool present = std::any_of(bound.cbegin(), bound.cend(), [&](const PortalShortcut &one) {
             return one.id.toStdString() == name;
         });
