@@ -421,7 +421,6 @@ void clicksDuring(const Desktop &desktop, const char *name, int callers, int inF
         const long long begin = monotonicNs();
         const int status = finish(start({forwarder.string(), link}));
         answerMs.push_back(static_cast<double>(monotonicNs() - begin) / 1e6);
-        std::printf(" %.0f", answerMs.back());
         answered += status == 0 ? 1 : 0;
         const auto patience = std::chrono::steady_clock::now() + openPatience;
         std::optional<long long> at;
@@ -432,13 +431,16 @@ void clicksDuring(const Desktop &desktop, const char *name, int callers, int inF
             ++opened;
             openMs.push_back(static_cast<double>(*at - begin) / 1e6);
             openedWithinASecond += *at - begin <= 1000000000LL ? 1 : 0;
+            std::printf(" %.0f/%.0f", answerMs.back(), openMs.back());
+        } else {
+            std::printf(" %.0f/-", answerMs.back());
         }
     }
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
     const auto [queued, peak] = queuedForInstance(desktop.address());
-    std::printf(
-        " (each click's forwarder time, ms)\n%s, %d callers of %d calls at once: %d flood calls answered (sent, "
-        "for those wanting no reply) in %.1f s of clicks, %d refused in all\n",
+    std::printf(" (each click's forwarder time and time until the browser had it, ms)\n%s, %d callers of %d calls at "
+                "once: %d flood calls answered (sent, "
+                "for those wanting no reply) in %.1f s of clicks, %d refused in all\n",
         name,
         callers,
         inFlight,
