@@ -1,14 +1,16 @@
 // Clicks while many callers flood the running application (`build/bench/bench_app_flood`): on a private session bus
 // (the desktop's own limits, far above the tests' 256 connections) and a throw-away home, callers each on a
 // connection of their own call again as soon as they are answered (one call at a time), in floods one after another:
-// 1,000 asking WhereWillItOpen of a link of 60,000 characters, the same question flagged as wanting no reply (each
-// caller sends again as soon as its connection has written the last), 1,000 sending Open with one short link, the
-// same 1,000 calls in flight as 250 connections of 4 each, 300 sending Open with one link of 60,000 characters
-// (BRANTLE_FLOOD_CALLERS and BRANTLE_FLOOD_LARGE_CALLERS set other counts). During each,
-// 40 clicks go through the forwarder `brantle`, one after another, to a fast browser that writes down each link with
-// the time it got it (BRANTLE_FLOOD names the one flood to run). It prints, per flood, the clicks answered and refused,
-// the forwarder's time and the time until the browser had the link (percentiles), and how many flood calls were
-// answered. Reported, never asserted. Needs dbus-daemon; the programs are taken from the build tree.
+// 1,000 asking WhereWillItOpen of a link of 60,000 characters; the same question flagged as wanting no reply, sent by
+// 1,000 callers that speak the protocol on their sockets themselves and write the next as soon as a socket takes it;
+// 1,000 sending Open with one short link; the same 1,000 calls in flight as 250 connections of 4 each; 300 sending
+// Open with one link of 60,000 characters (BRANTLE_FLOOD_CALLERS and BRANTLE_FLOOD_LARGE_CALLERS set other counts).
+// During each, 40 clicks go through the forwarder `brantle`, one after another, to a fast browser that writes down
+// each link with the time it got it (BRANTLE_FLOOD names the one flood to run). It prints, per flood, the machine's
+// load, the clicks answered and refused, the forwarder's time and the time until the browser had the link
+// (percentiles), how many flood calls were answered, and what the bus daemon held queued for the instance at the end
+// and at most (its statistics interface; -1 when it has none). Reported, never asserted. Needs dbus-daemon; the
+// programs are taken from the build tree.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -21,9 +23,12 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <gio/gio.h>
 #include <nlohmann/json.hpp>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "BrantleCore/BrantleSettings.h"
@@ -31,6 +36,7 @@
 #include "GantrixKit/Json.h"
 #include "bench/BenchBus.h"
 #include "bench/BenchDesktop.h"
+#include "testsupport/BusMessageBytes.h"
 
 using namespace brantle;
 namespace fs = std::filesystem;
@@ -120,7 +126,6 @@ class Flood
 public:
     enum class Kind {
         where,
-        whereNoReply,
         open,
         largeOpen
     };
@@ -177,10 +182,6 @@ private:
     {
         const std::string link = "https://flood.example/" + std::to_string(caller.number) + "/"
             + std::to_string(caller.sent++) + (m_kind == Kind::open ? "" : "?" + large);
-        if (m_kind == Kind::whereNoReply) {
-            sendWithoutReply(caller, link);
-            return;
-        }
         GVariant *arguments = nullptr;
         if (m_kind == Kind::where) {
             arguments = g_variant_new("(s)", link.c_str());
@@ -202,33 +203,6 @@ private:
             nullptr,
             &Flood::answeredOne,
             &caller);
-    }
-
-    // Nothing answers: the caller sends again once its connection has written this one, as fast as the bus takes it.
-    void sendWithoutReply(Caller &caller, const std::string &link)
-    {
-        GDBusMessage *message =
-            g_dbus_message_new_method_call(busName, busPath, "com.gantrix.Brantle.Actions", "WhereWillItOpen");
-        g_dbus_message_set_body(message, g_variant_new("(s)", link.c_str()));
-        g_dbus_message_set_flags(message, G_DBUS_MESSAGE_FLAGS_NO_REPLY_EXPECTED);
-        if (g_dbus_connection_send_message(caller.bus, message, G_DBUS_SEND_MESSAGE_FLAGS_NONE, nullptr, nullptr)) {
-            ++m_answered;
-        } else {
-            ++m_refused;
-        }
-        g_object_unref(message);
-        g_dbus_connection_flush(caller.bus, nullptr, &Flood::flushedOne, &caller);
-    }
-
-    static void flushedOne(GObject *source, GAsyncResult *result, gpointer data)
-    {
-        auto &caller = *static_cast<Caller *>(data);
-        GError *error = nullptr;
-        const bool flushed = g_dbus_connection_flush_finish(G_DBUS_CONNECTION(source), result, &error);
-        g_clear_error(&error);
-        if (flushed && !caller.flood->m_stop) {
-            caller.flood->call(caller);
-        }
     }
 
     static void answeredOne(GObject *source, GAsyncResult *result, gpointer data)
@@ -258,9 +232,171 @@ private:
     std::atomic<int> m_refused{0};
 };
 
-void clicksDuring(const Desktop &desktop, const char *name, int callers, Flood::Kind kind, int inFlight)
+// Callers that each send the 60,000-character question flagged as wanting no reply, again and again as fast as
+// their sockets take the bytes, as an attacker playing the protocol itself does: a few threads write to every socket
+// whenever it has room, each message under a serial of its own, and never read.
+class NoReplyFlood
 {
-    const Flood flood(desktop.address(), callers, kind, inFlight);
+public:
+    NoReplyFlood(const std::string &address, int callers)
+    {
+        GDBusMessage *question =
+            g_dbus_message_new_method_call(busName, busPath, "com.gantrix.Brantle.Actions", "WhereWillItOpen");
+        g_dbus_message_set_body(question, g_variant_new("(s)", ("https://flood.example/?" + large).c_str()));
+        g_dbus_message_set_flags(question, G_DBUS_MESSAGE_FLAGS_NO_REPLY_EXPECTED);
+        g_dbus_message_set_byte_order(question, G_DBUS_MESSAGE_BYTE_ORDER_LITTLE_ENDIAN);
+        g_dbus_message_set_serial(question, 2);
+        m_question = testsupport::bytesOf(question);
+        const std::string login = testsupport::loginBytes();
+        for (int i = 0; i < callers; ++i) {
+            GError *error = nullptr;
+            GIOStream *stream = g_dbus_address_get_stream_sync(address.c_str(), nullptr, nullptr, &error);
+            if (stream == nullptr || !G_IS_SOCKET_CONNECTION(stream)) {
+                fail(std::string("no socket to the bus: ") + (error != nullptr ? error->message : "?"));
+            }
+            const int fd = ::fcntl(g_socket_get_fd(g_socket_connection_get_socket(G_SOCKET_CONNECTION(stream))),
+                F_DUPFD_CLOEXEC,
+                0);
+            g_object_unref(stream);
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+            m_callers.push_back(Caller{fd, login + m_question.substr(0, 16), 0, 2});
+        }
+        // as many writers as an attacker's processes keep the bus daemon busy with
+        constexpr std::size_t pumps = 4;
+        for (std::size_t first = 0; first < pumps; ++first) {
+            m_threads.emplace_back([this, first] {
+                pump(first, pumps);
+            });
+        }
+    }
+    ~NoReplyFlood()
+    {
+        m_stop = true;
+        for (std::thread &thread : m_threads) {
+            thread.join();
+        }
+        for (const Caller &caller : m_callers) {
+            ::close(caller.fd);
+        }
+    }
+    NoReplyFlood(const NoReplyFlood &) = delete;
+    NoReplyFlood &operator=(const NoReplyFlood &) = delete;
+
+    /// The questions written whole so far.
+    int answered() const { return m_sent; }
+    int refused() const { return 0; }
+
+private:
+    struct Caller {
+        int fd;
+        // the login, then the question's first bytes under this caller's serial
+        std::string head;
+        std::size_t written;
+        std::uint32_t serial;
+    };
+
+    // Writes for every `step`th caller from `first` on.
+    void pump(std::size_t first, std::size_t step)
+    {
+        std::vector<Caller *> mine;
+        for (std::size_t i = first; i < m_callers.size(); i += step) {
+            mine.push_back(&m_callers[i]);
+        }
+        std::vector<pollfd> fds(mine.size());
+        while (!m_stop) {
+            for (std::size_t i = 0; i < mine.size(); ++i) {
+                fds[i] = {mine[i]->fd, POLLOUT, 0};
+            }
+            if (::poll(fds.data(), fds.size(), 100) <= 0) {
+                continue;
+            }
+            for (std::size_t i = 0; i < mine.size(); ++i) {
+                if ((fds[i].revents & POLLOUT) != 0) {
+                    write(*mine[i]);
+                }
+            }
+        }
+    }
+
+    // Writes as much of the caller's current message as its socket takes, then starts the next.
+    void write(Caller &caller)
+    {
+        while (true) {
+            const bool inHead = caller.written < caller.head.size();
+            const std::string_view rest = inHead
+                ? std::string_view(caller.head).substr(caller.written)
+                : std::string_view(m_question).substr(caller.written - caller.head.size() + 16);
+            const ssize_t sent = ::send(caller.fd, rest.data(), rest.size(), MSG_NOSIGNAL);
+            if (sent <= 0) {
+                return;
+            }
+            caller.written += static_cast<std::size_t>(sent);
+            if (!inHead && caller.written == caller.head.size() + m_question.size() - 16) {
+                ++m_sent;
+                // the next question: its fixed header with the next serial (bytes 8 to 11, little-endian)
+                ++caller.serial;
+                caller.head = m_question.substr(0, 16);
+                for (int byte = 0; byte < 4; ++byte) {
+                    caller.head[8 + byte] = static_cast<char>((caller.serial >> (8 * byte)) & 0xFF);
+                }
+                caller.written = 0;
+            }
+        }
+    }
+
+    std::string m_question;
+    std::vector<Caller> m_callers;
+    std::vector<std::thread> m_threads;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_sent{0};
+};
+
+// The machine's load over the last minute.
+double loadNow()
+{
+    std::ifstream in("/proc/loadavg");
+    double load = 0;
+    in >> load;
+    return load;
+}
+
+// What the bus daemon holds for the instance's connection, now and at most, in bytes: a flood's messages queued
+// there wait ahead of every click.
+std::pair<long long, long long> queuedForInstance(const std::string &address)
+{
+    GDBusConnection *bus = bench::busConnection(address);
+    GVariant *reply = g_dbus_connection_call_sync(bus,
+        "org.freedesktop.DBus",
+        "/org/freedesktop/DBus",
+        "org.freedesktop.DBus.Debug.Stats",
+        "GetConnectionStats",
+        g_variant_new("(s)", busName),
+        G_VARIANT_TYPE("(a{sv})"),
+        G_DBUS_CALL_FLAGS_NONE,
+        -1,
+        nullptr,
+        nullptr);
+    g_object_unref(bus);
+    std::pair<long long, long long> queued{-1, -1};
+    if (reply != nullptr) {
+        GVariant *stats = g_variant_get_child_value(reply, 0);
+        guint32 value = 0;
+        if (g_variant_lookup(stats, "OutgoingBytes", "u", &value)) {
+            queued.first = value;
+        }
+        if (g_variant_lookup(stats, "PeakOutgoingBytes", "u", &value)) {
+            queued.second = value;
+        }
+        g_variant_unref(stats);
+        g_variant_unref(reply);
+    }
+    return queued;
+}
+
+template<class Callers>
+void clicksDuring(const Desktop &desktop, const char *name, int callers, int inFlight, const Callers &flood)
+{
+    const double loadBefore = loadNow();
     // every caller has had a call answered (as many answers as callers), or a minute went by
     const auto warm = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (flood.answered() < callers && std::chrono::steady_clock::now() < warm) {
@@ -285,7 +421,6 @@ void clicksDuring(const Desktop &desktop, const char *name, int callers, Flood::
         const long long begin = monotonicNs();
         const int status = finish(start({forwarder.string(), link}));
         answerMs.push_back(static_cast<double>(monotonicNs() - begin) / 1e6);
-        std::printf(" %.0f", answerMs.back());
         answered += status == 0 ? 1 : 0;
         const auto patience = std::chrono::steady_clock::now() + openPatience;
         std::optional<long long> at;
@@ -296,18 +431,27 @@ void clicksDuring(const Desktop &desktop, const char *name, int callers, Flood::
             ++opened;
             openMs.push_back(static_cast<double>(*at - begin) / 1e6);
             openedWithinASecond += *at - begin <= 1000000000LL ? 1 : 0;
+            std::printf(" %.0f/%.0f", answerMs.back(), openMs.back());
+        } else {
+            std::printf(" %.0f/-", answerMs.back());
         }
     }
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
-    std::printf(
-        " (each click's forwarder time, ms)\n%s, %d callers of %d calls at once: %d flood calls answered (sent, "
-        "for those wanting no reply) in %.1f s of clicks, %d refused in all\n",
+    const auto [queued, peak] = queuedForInstance(desktop.address());
+    std::printf(" (each click's forwarder time and time until the browser had it, ms)\n%s, %d callers of %d calls at "
+                "once: %d flood calls answered (sent, "
+                "for those wanting no reply) in %.1f s of clicks, %d refused in all\n",
         name,
         callers,
         inFlight,
         flood.answered() - before,
         took.count(),
         flood.refused());
+    std::printf("  load %.1f before, %.1f after; the bus held for the instance %lld bytes at the end, %lld at most\n",
+        loadBefore,
+        loadNow(),
+        queued,
+        peak);
     std::printf("  clicks answered %d of %d, opened %d (within 1 s: %d)\n",
         answered,
         clicks,
@@ -339,8 +483,9 @@ void BM_ClicksDuringFloods(benchmark::State &state)
             int callers;
             Flood::Kind kind;
             int inFlight = 1;
+            bool noReply = false;
         } floods[] = {{"where-60k", callers, Flood::Kind::where},
-            {"where-60k-no-reply", callers, Flood::Kind::whereNoReply},
+            {"where-60k-no-reply", callers, Flood::Kind::where, 1, true},
             {"open-short", callers, Flood::Kind::open},
             {"open-short-4-each", std::max(1, callers / 4), Flood::Kind::open, 4},
             {"open-60k", largeCallers, Flood::Kind::largeOpen}};
@@ -348,7 +493,15 @@ void BM_ClicksDuringFloods(benchmark::State &state)
         for (const auto &flood : floods) {
             if (only == nullptr || std::string_view(only) == flood.name) {
                 const Desktop desktop;
-                clicksDuring(desktop, flood.name, flood.callers, flood.kind, flood.inFlight);
+                if (flood.noReply) {
+                    clicksDuring(desktop, flood.name, flood.callers, 1, NoReplyFlood(desktop.address(), flood.callers));
+                } else {
+                    clicksDuring(desktop,
+                        flood.name,
+                        flood.callers,
+                        flood.inFlight,
+                        Flood(desktop.address(), flood.callers, flood.kind, flood.inFlight));
+                }
             }
         }
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;

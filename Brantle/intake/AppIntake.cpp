@@ -49,9 +49,16 @@ AppIntake::Sender AppIntake::senderOf(std::optional<int> pid, std::string caller
     return Sender{pid, m_desktop.senderApp(*pid), arrival, std::move(caller)};
 }
 
-bool AppIntake::hasRoomFor(const std::string &caller, std::size_t count)
+std::string AppIntake::turnOf(std::optional<int> pid, const std::string &caller)
 {
-    return model().road().queue().hasRoom(caller, count);
+    // a connection costs a caller nothing: one process opening many would otherwise take a turn, and a newcomer's
+    // place ahead of those served, for each of them
+    return !caller.empty() && pid && *pid > 0 ? "process " + std::to_string(*pid) : caller;
+}
+
+bool AppIntake::hasRoomFor(const std::string &turn, std::size_t count)
+{
+    return model().road().queue().hasRoom(turn, count);
 }
 
 std::vector<BrantleIntentError> AppIntake::openArrived(const std::vector<std::string> &uris,
@@ -75,7 +82,7 @@ std::vector<BrantleIntentError> AppIntake::openArrived(const std::vector<std::st
     }
     // the click's tokens go with its links, each of which waits for its turn on the road
     m_arriving = std::make_shared<HandOffQueue::Click>(HandOffQueue::Click{activation});
-    m_arrivingCaller = sender.caller;
+    m_arrivingCaller = turnOf(sender.pid, sender.caller);
     Source source;
     if (sender.app) {
         source.value = Source::App{*sender.app};

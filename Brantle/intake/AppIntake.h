@@ -54,9 +54,13 @@ public:
 
     /// The sender of a process ID, calling on the connection `caller` (empty: none).
     Sender senderOf(std::optional<int> pid, std::string caller = {}) const;
-    /// True when `count` more links of the connection `caller` may wait for their road; past it the caller is told
-    /// to try again shortly, so what a flood of links makes this process hold stays bounded.
-    bool hasRoomFor(const std::string &caller, std::size_t count);
+    /// Who the links of the process `pid`, calling on the connection `caller`, take turns and share their room as:
+    /// the process when known, however many connections it calls on, else the connection; this process's own links
+    /// (no connection) are one caller.
+    static std::string turnOf(std::optional<int> pid, const std::string &caller);
+    /// True when `count` more links of `turn` (`turnOf`) may wait for their road; past it the caller is told to try
+    /// again shortly, so what a flood of links makes this process hold stays bounded.
+    bool hasRoomFor(const std::string &turn, std::size_t count);
     /// Links handed over by another process or given on the first process's command line: file links take the
     /// open-files road, every other text the link road; the sender is named once for all of them. Each text stands
     /// on its own: one that is no link (see `LinkIntake::accepted`), or a link of the own scheme that carries no

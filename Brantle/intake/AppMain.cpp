@@ -445,7 +445,7 @@ void takeHandedLinks(AppIntake &intake, platform::BusNode &node, const platform:
         // a call that can never fit is told why at once, never to try again
         LinkIntake::refuseTooMany(call.uris.size());
         // measured before the sender is looked up: a caller past its room costs as little as can be
-        if (!intake.hasRoomFor(call.sender, call.uris.size())) {
+        if (!intake.hasRoomFor(AppIntake::turnOf(call.senderPid, call.sender), call.uris.size())) {
             node.sendErrorReply(QString::fromLatin1(platform::InstanceClient::busyError.data(),
                                     platform::InstanceClient::busyError.size()),
                 QString::fromStdString(Words::busBusy()));

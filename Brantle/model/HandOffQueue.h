@@ -59,7 +59,8 @@ public:
         bool cold = false;
         /// When it arrived (system uptime).
         double arrivalUptime = 0;
-        /// Who handed it over (its connection's name on the bus); empty for this process's own links.
+        /// Who handed it over (its process, or its connection's name on the bus when the process is unknown); empty
+        /// for this process's own links.
         std::string caller;
     };
     /// How many links may wait: in all, and from one caller; and how many more callers with nothing waiting may add

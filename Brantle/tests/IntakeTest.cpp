@@ -455,6 +455,33 @@ TEST(Intake, AFloodOfLinksNeitherOutgrowsItsRoomNorHoldsUpAnotherCallersClick)
     }
 }
 
+// A process that calls on many connections, one link on each, is one caller: its links share one room and take one
+// turn, so a click of another process is handed off after one of them, not after all.
+TEST(Intake, ManyConnectionsOfOneProcessAreOneCaller)
+{
+    AppHarness h;
+    openWebLinksWithABrowser(h);
+    h.delegate().didFinishLaunching();
+    const auto call = [&h](int pid, const std::string &caller, const std::string &link) {
+        if (!h.intake().hasRoomFor(AppIntake::turnOf(pid, caller), 1)) {
+            return false;
+        }
+        h.intake().openArrived({link}, h.intake().senderOf(pid, caller));
+        return true;
+    };
+    std::size_t taken = 0;
+    for (int i = 0; i < 300; ++i) {
+        taken += call(7, ":1." + std::to_string(100 + i), "https://flood.example/" + std::to_string(i)) ? 1 : 0;
+    }
+    EXPECT_EQ(taken, HandOffQueue::Limits{}.perCaller);
+    ASSERT_TRUE(call(8, ":1.99", "https://click.example/"));
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return h.fx.launcher.calls.size() >= 2;
+    }));
+    EXPECT_EQ(h.fx.launcher.calls[0].arguments.back(), "https://flood.example/0");
+    EXPECT_EQ(h.fx.launcher.calls[1].arguments.back(), "https://click.example/");
+}
+
 TEST(Intake, QuittingHandsOffWhatWasTaken)
 {
     AppHarness h;
