@@ -342,8 +342,10 @@ TEST_F(AccessibleRowsX11, AMenuClosedByEscapeGivesTheKeysBackAloudToItsControl)
 
 TEST_F(AccessibleChangesX11, AGoneOrHiddenPieceSendsNothing)
 {
-    // a picker closed by Escape: its window says it leaves, and nothing of its insides (but the focus-lost the
-    // bridge itself sends for the last focus when the next one comes, wherever that was)
+    // a picker closed by Escape over Settings: its window says it leaves, and nothing of its insides, even once the
+    // keys come back to Settings
+    std::vector<AccessibleNode> nodes = settingsTab("General", "check box", "Pause Brantle");
+    ASSERT_TRUE(heard("focus:", "General", 0)) << m_events->dump();
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         const std::string host = "gone" + std::to_string(round) + ".example.com";
@@ -358,17 +360,16 @@ TEST_F(AccessibleChangesX11, AGoneOrHiddenPieceSendsNothing)
         AccessibleReader::flush();
         m_events->clear();
         ASSERT_TRUE(escapePicker());
+        // every event sent before the focus in Settings is in once that one is
+        ASSERT_TRUE(heard("focus:", "General", 0)) << m_events->dump();
         std::string inside;
         for (const AccessibleEvent &event : m_events->seen()) {
-            const bool focusLost = event.type == "object:state-changed:focused" && event.detail == 0;
-            inside += pieces.count({event.role, event.name}) != 0 && !focusLost ? event.describe() + "\n" : "";
+            inside += pieces.count({event.role, event.name}) != 0 ? event.describe() + "\n" : "";
         }
         EXPECT_EQ(inside, "") << m_events->dump();
     }
 
     // the tabs switched by keys: a scroll bar out of sight is renamed for nobody; one renamed shows just after
-    std::vector<AccessibleNode> nodes = settingsTab("General", "check box", "Pause Brantle");
-    ASSERT_TRUE(heard("focus:", "General", 0)) << m_events->dump();
     const std::vector<std::string> tabs{"General", "Browsers", "Rules", "Other Links"};
     for (std::size_t round = 0; round < 2 * (tabs.size() - 1); ++round) {
         const bool forward = round < tabs.size() - 1;
