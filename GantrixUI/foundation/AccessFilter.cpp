@@ -2,9 +2,6 @@
 #include "GantrixUI/foundation/AccessFilter.h"
 
 #include <QAccessible>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusVariant>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QVariant>
@@ -13,6 +10,7 @@
 
 #include "GantrixUI/foundation/AccessMarks.h"
 #include "GantrixUI/foundation/BridgeCatchUp.h"
+#include "GantrixUI/foundation/BridgeSignals.h"
 #include "GantrixUI/foundation/ControlAccess.h"
 
 namespace gantrix::access
@@ -118,24 +116,12 @@ bool isExpansion(QAccessibleEvent *event)
         && static_cast<QAccessibleStateChangeEvent *>(event)->changedStates().expanded;
 }
 
-/// Sends the expanded state of `element` as it reads now, in the bridge's own words. The bridge's connection to the
-/// accessibility bus is Qt's one named "a11y": a screen reader knows an element by its sender and its path.
+/// Sends the expanded state of `element` as it reads now, in the bridge's own words.
 void tellExpansion(QAccessibleInterface *element)
 {
-    QDBusConnection bridge(QStringLiteral("a11y"));
-    if (element == nullptr || !bridge.isConnected()) {
-        return;
+    if (element != nullptr) {
+        sendStateChange(element, QStringLiteral("expanded"), element->state().expanded);
     }
-    const QString path =
-        QStringLiteral("/org/a11y/atspi/accessible/") + QString::number(QAccessible::uniqueId(element));
-    QDBusMessage signal =
-        QDBusMessage::createSignal(path, QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("StateChanged"));
-    signal.setArguments({QStringLiteral("expanded"),
-        element->state().expanded ? 1 : 0,
-        0,
-        QVariant::fromValue(QDBusVariant(0)),
-        QVariant::fromValue(QVariantMap())});
-    bridge.send(signal);
 }
 
 /// The element the last focus event went out for, and its child (an item of a menu); forgotten when the keys go to
@@ -260,6 +246,11 @@ void deliver(QAccessibleEvent *event)
     }
     if (passedOn != nullptr) {
         passedOn(event);
+        return;
+    }
+    if (event->type() == QAccessible::Focus) {
+        // the bridge would say the focus-lost of the last focus even of a piece gone or hidden since
+        sendFocus(event->accessibleInterface());
         return;
     }
     // Qt hands an event to the bridge only while no handler is installed: this one steps aside for it

@@ -50,6 +50,79 @@ protected:
         }
         return names;
     }
+
+    // A menu opened from the keyboard on the control `opener` of `where` (a tab, the first rule's editor, or the
+    // tray panel, whose history row is found by the start of its name: its time and outcome follow), twice.
+    struct MenuCase {
+        const char *where;
+        std::string role;
+        std::string opener;
+        const char *key;
+        /// An element of the same window whose focus event comes after every event sent before it.
+        std::pair<std::string, std::string> marker;
+    };
+
+    // Each menu of `cases` takes the keys on an item of its own; Escape gives them back to the control that opened
+    // it, with one focus event naming it.
+    void escapesGiveTheKeysBack(const std::vector<MenuCase> &cases)
+    {
+        bool trayOpen = false;
+        for (const MenuCase &c : cases) {
+            SCOPED_TRACE(std::string(c.opener) + " " + c.key);
+            std::vector<AccessibleNode> nodes;
+            std::string name = c.opener;
+            if (std::string(c.where) == "Rule 1") {
+                nodes = settingsTab("Rules", "push button", "Edit rule 1");
+                ASSERT_TRUE(AccessibleReader::find(nodes, "push button", "Edit rule 1")->act("Press"));
+                nodes = readUntilThere(c.role, c.opener);
+            } else if (std::string(c.where) == "Tray") {
+                if (!trayOpen) {
+                    ASSERT_TRUE(waitUntil([this] {
+                        return !trayProperty(QStringLiteral("Title")).isEmpty();
+                    })) << "no tray item";
+                    callTrayItem(QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("Activate"), {400, 300});
+                    trayOpen = true;
+                }
+                const auto row = [&c](const std::vector<AccessibleNode> &read) {
+                    return std::find_if(read.begin(), read.end(), [&c](const AccessibleNode &node) {
+                        return node.role == c.role && node.name.rfind(c.opener, 0) == 0;
+                    });
+                };
+                nodes = readUntil([&row](const std::vector<AccessibleNode> &read) {
+                    return row(read) != read.end();
+                });
+                ASSERT_NE(row(nodes), nodes.end()) << AccessibleReader::dump(nodes);
+                name = row(nodes)->name;
+            } else {
+                nodes = settingsTab(c.where, c.role, c.opener);
+            }
+            for (int round = 0; round < 2; ++round) {
+                SCOPED_TRACE(round);
+                const auto opener = AccessibleReader::find(nodes, c.role, name);
+                ASSERT_TRUE(opener) << AccessibleReader::dump(nodes);
+                ASSERT_TRUE(opener->grabFocus()) << opener->describe();
+                ASSERT_TRUE(waitUntil([&] {
+                    return !eventsOf("focus:").empty() && eventsOf("focus:").back().name == name;
+                })) << m_events->dump();
+                AccessibleReader::flush();
+                m_events->clear();
+                ASSERT_TRUE(xdotool({QStringLiteral("key"), QString::fromLatin1(c.key)}));
+                // the menu's item has the keys, and says so
+                ASSERT_TRUE(waitUntil([this] {
+                    return !eventsOf("focus:").empty();
+                })) << m_events->dump();
+                EXPECT_NE(eventsOf("focus:").front().name, name) << m_events->dump();
+                AccessibleReader::flush();
+                m_events->clear();
+                ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+                EXPECT_TRUE(heard("focus:", name, 0)) << m_events->dump();
+                // once every event the menu sent is in, the control was told once
+                nodes = readUntilThere(c.role, name);
+                ASSERT_TRUE(settled(nodes, c.marker.first, c.marker.second)) << m_events->dump();
+                EXPECT_EQ(m_events->of("focus:", name).size(), 1U) << m_events->dump();
+            }
+        }
+    }
 };
 
 // The same, with a profile typed under Chrome by the name of one of Firefox's.
@@ -287,63 +360,29 @@ TEST_F(AccessibleRowsX11, SymbolsSayNothingAndMenuButtonsTellTheirListOpeningAnd
 
 TEST_F(AccessibleRowsX11, AMenuClosedByEscapeGivesTheKeysBackAloudToItsControl)
 {
-    // each menu opened from the keyboard takes the keys on an item of its own; Escape gives them back to the control
-    // that opened it, with one focus event naming it
-    struct Case {
-        const char *where;
-        std::string role;
-        std::string opener;
-        const char *key;
-        /// An element of the same window whose focus event comes after every event sent before it.
-        std::pair<std::string, std::string> marker;
-    };
-    const Case cases[] = {
+    escapesGiveTheKeysBack({
         {"General", "combo box", "Fallback browser", "space", {"page tab", "About"}},
         {"Rules", "push button", "Edit rule 1", "shift+F10", {"page tab", "About"}},
         {"Rule 1", "push button", "Add…", "Return", {"push button", "Cancel"}},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.opener);
-        std::vector<AccessibleNode> nodes;
-        if (std::string(c.where) == "Rule 1") {
-            nodes = settingsTab("Rules", "push button", "Edit rule 1");
-            ASSERT_TRUE(AccessibleReader::find(nodes, "push button", "Edit rule 1")->act("Press"));
-            nodes = readUntilThere(c.role, c.opener);
-        } else {
-            nodes = settingsTab(c.where, c.role, c.opener);
-        }
-        for (int round = 0; round < 2; ++round) {
-            SCOPED_TRACE(round);
-            const auto opener = AccessibleReader::find(nodes, c.role, c.opener);
-            ASSERT_TRUE(opener) << AccessibleReader::dump(nodes);
-            ASSERT_TRUE(opener->grabFocus()) << opener->describe();
-            ASSERT_TRUE(waitUntil([&] {
-                return !eventsOf("focus:").empty() && eventsOf("focus:").back().name == c.opener;
-            })) << m_events->dump();
-            AccessibleReader::flush();
-            m_events->clear();
-            ASSERT_TRUE(xdotool({QStringLiteral("key"), QString::fromLatin1(c.key)}));
-            // the menu's item has the keys, and says so
-            ASSERT_TRUE(waitUntil([this] {
-                return !eventsOf("focus:").empty();
-            })) << m_events->dump();
-            EXPECT_NE(eventsOf("focus:").front().name, c.opener) << m_events->dump();
-            AccessibleReader::flush();
-            m_events->clear();
-            ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
-            EXPECT_TRUE(heard("focus:", c.opener, 0)) << m_events->dump();
-            // once every event the menu sent is in, the control was told once
-            nodes = readUntilThere(c.role, c.opener);
-            ASSERT_TRUE(settled(nodes, c.marker.first, c.marker.second)) << m_events->dump();
-            EXPECT_EQ(m_events->of("focus:", c.opener).size(), 1U) << m_events->dump();
-        }
-    }
+    });
+}
+
+// the Menu key and Shift+F10 alike
+TEST_F(AccessibleRowsX11, ATrayRowMenuClosedByEscapeGivesTheKeysBackAloudToItsRow)
+{
+    ASSERT_EQ(brantle({QStringLiteral("https://menu.example/a/")}).first, 0);
+    escapesGiveTheKeysBack({
+        {"Tray", "push button", "menu.example", "Menu", {"push button", "Clear last links"}},
+        {"Tray", "push button", "menu.example", "shift+F10", {"push button", "Clear last links"}},
+    });
 }
 
 TEST_F(AccessibleChangesX11, AGoneOrHiddenPieceSendsNothing)
 {
-    // a picker closed by Escape: its window says it leaves, and nothing of its insides (but the focus-lost the
-    // bridge itself sends for the last focus when the next one comes, wherever that was)
+    // a picker closed by Escape over Settings: its window says it leaves, and nothing of its insides, even once the
+    // keys come back to Settings
+    std::vector<AccessibleNode> nodes = settingsTab("General", "check box", "Pause Brantle");
+    ASSERT_TRUE(heard("focus:", "General", 0)) << m_events->dump();
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         const std::string host = "gone" + std::to_string(round) + ".example.com";
@@ -358,17 +397,16 @@ TEST_F(AccessibleChangesX11, AGoneOrHiddenPieceSendsNothing)
         AccessibleReader::flush();
         m_events->clear();
         ASSERT_TRUE(escapePicker());
+        // every event sent before the focus in Settings is in once that one is
+        ASSERT_TRUE(heard("focus:", "General", 0)) << m_events->dump();
         std::string inside;
         for (const AccessibleEvent &event : m_events->seen()) {
-            const bool focusLost = event.type == "object:state-changed:focused" && event.detail == 0;
-            inside += pieces.count({event.role, event.name}) != 0 && !focusLost ? event.describe() + "\n" : "";
+            inside += pieces.count({event.role, event.name}) != 0 ? event.describe() + "\n" : "";
         }
         EXPECT_EQ(inside, "") << m_events->dump();
     }
 
     // the tabs switched by keys: a scroll bar out of sight is renamed for nobody; one renamed shows just after
-    std::vector<AccessibleNode> nodes = settingsTab("General", "check box", "Pause Brantle");
-    ASSERT_TRUE(heard("focus:", "General", 0)) << m_events->dump();
     const std::vector<std::string> tabs{"General", "Browsers", "Rules", "Other Links"};
     for (std::size_t round = 0; round < 2 * (tabs.size() - 1); ++round) {
         const bool forward = round < tabs.size() - 1;
