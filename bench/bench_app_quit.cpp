@@ -17,6 +17,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -250,12 +251,14 @@ void BM_QuitIdle(benchmark::State &state)
     }
 }
 
-// The forwarders of one round of clicks: started every 20 ms, reaped as they end.
+// The forwarders of one round of clicks: started every 20 ms, reaped as they end. The links name their display and
+// round: the fast browser's log holds every case's.
 class Clicks
 {
 public:
-    explicit Clicks(int round)
-        : m_round(round)
+    Clicks(std::string display, int round)
+        : m_display(std::move(display))
+        , m_round(round)
     {
     }
 
@@ -264,7 +267,7 @@ public:
     {
         while (m_sent < clients * startsPerClient && Clock::now() >= m_next) {
             for (int client = 1; client <= clients; ++client, ++m_sent) {
-                const std::string link = "https://quit.example/r" + std::to_string(m_round) + "/c"
+                const std::string link = "https://quit.example/" + m_display + "/r" + std::to_string(m_round) + "/c"
                     + std::to_string(client) + "-" + std::to_string(m_sent / clients + 1);
                 m_running[start({forwarder.string(), link})] = link;
                 m_links.push_back(link);
@@ -287,6 +290,7 @@ public:
     int refused() const { return m_refused; }
 
 private:
+    std::string m_display;
     int m_round;
     int m_sent = 0;
     int m_refused = 0;
@@ -345,7 +349,7 @@ void BM_QuitWhileLinksCome(benchmark::State &state)
         ++round;
         const pid_t instance = desktop().startApplication();
         ::usleep(300000);
-        Clicks clicks(round);
+        Clicks clicks(displayName(kind), round);
         const auto began = Clock::now();
         while (Clock::now() - began < quitAt) {
             clicks.step();

@@ -263,11 +263,12 @@ void LinkRoad::record(const Request &request,
     double decided,
     bool cold)
 {
-    LinkHistory history = m_model.history();
     // a new row each time: a link shown in the picker gets one then and another for its answer
-    history.add(LinkHistory::Entry(now(), request.url.absoluteString(), request.source, decision),
-        m_model.settings().keepHistory);
-    m_model.setHistory(std::move(history));
+    changeHistory([&](LinkHistory &history) {
+        history.add(LinkHistory::Entry(now(), request.url.absoluteString(), request.source, decision),
+            m_model.settings().keepHistory);
+        return true;
+    });
 
     nlohmann::json event = {
         {"event", "link"},
@@ -461,11 +462,32 @@ void LinkRoad::deliverPaused(const Request &request, const gantrix::Url &link, W
 void LinkRoad::leave(Why::Unanswered::Cause cause)
 {
     m_leaving = cause;
+    // the rows of the links leaving now are published once, after the last: each publication rebuilds the tray
+    // panel's list, which nobody sees as the program ends, and a quit with many links waiting spent most of its
+    // time there
+    m_leavingHistory = m_model.history();
+    m_leavingHistoryChanged = false;
     // a start per link, each waited for until it runs its program, keeps a quit with many links going for seconds:
     // the links for one program go to it together
     m_desktop.launcher.hold();
     m_queue.drain();
     m_desktop.launcher.flush();
+    std::optional<LinkHistory> left = std::exchange(m_leavingHistory, std::nullopt);
+    if (left && m_leavingHistoryChanged) {
+        m_model.setHistory(std::move(*left));
+    }
+}
+
+void LinkRoad::changeHistory(const std::function<bool(LinkHistory &)> &change)
+{
+    if (m_leavingHistory) {
+        m_leavingHistoryChanged = change(*m_leavingHistory) || m_leavingHistoryChanged;
+        return;
+    }
+    LinkHistory history = m_model.history();
+    if (change(history)) {
+        m_model.setHistory(std::move(history));
+    }
 }
 
 void LinkRoad::notOpened(const PickerRequest &request)
@@ -485,17 +507,18 @@ void LinkRoad::endAsked(const PickerRequest &request, std::string reason, bool k
     m_model.log().info("link of kind {}: {}", request.request.kind().rawValue, reason);
     debugLog({{"event", "notOpened"}, {"link", link}, {"why", reason}});
 
-    LinkHistory history = m_model.history();
-    if (LinkHistory::Entry *asked = history.asking(link)) {
-        asked->notOpened = std::move(reason);
-    } else if (keepUnasked) {
-        LinkHistory::Entry entry(now(), link, request.request.source, Decision{request.url, Destination{}, Why{}});
-        entry.notOpened = std::move(reason);
-        history.add(std::move(entry), m_model.settings().keepHistory);
-    } else {
-        return;
-    }
-    m_model.setHistory(std::move(history));
+    changeHistory([&](LinkHistory &history) {
+        if (LinkHistory::Entry *asked = history.asking(link)) {
+            asked->notOpened = std::move(reason);
+        } else if (keepUnasked) {
+            LinkHistory::Entry entry(now(), link, request.request.source, Decision{request.url, Destination{}, Why{}});
+            entry.notOpened = std::move(reason);
+            history.add(std::move(entry), m_model.settings().keepHistory);
+        } else {
+            return false;
+        }
+        return true;
+    });
 }
 
 void LinkRoad::debugLog(const nlohmann::json &event) const

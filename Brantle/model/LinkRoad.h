@@ -12,6 +12,7 @@
 
 #include "Brantle/model/HandOffQueue.h"
 #include "BrantleCore/HandOffLog.h"
+#include "BrantleCore/LinkHistory.h"
 #include "BrantleCore/Router.h"
 #include "GantrixKit/Date.h"
 #include "GantrixKit/Expected.h"
@@ -125,6 +126,9 @@ private:
         const gantrix::Url &link,
         double start,
         const std::function<void(const gantrix::Expected<void> &)> &followUp);
+    /// Applies `change` to the history, which tells whether it changed anything: published at once, or, while the
+    /// program leaves, once every waiting link has gone.
+    void changeHistory(const std::function<bool(LinkHistory &)> &change);
     /// Plans and starts one hand-off to `app`; its end writes the "handed" event, then runs the follow-up (which
     /// receives no error on success).
     void handOver(const Target &target,
@@ -142,6 +146,9 @@ private:
     std::shared_ptr<Click> m_click;
     // set once the program ends: links that would ask in the picker go where routing paused sends them
     std::optional<Why::Unanswered::Cause> m_leaving;
+    // the history as the links leaving now change it, published after the last of them
+    std::optional<LinkHistory> m_leavingHistory;
+    bool m_leavingHistoryChanged = false;
 };
 
 } // namespace brantle

@@ -570,9 +570,16 @@ TEST(AppDelegate, QuittingSendsEveryLinkHeldWhereItsRuleOrPausedWouldEachOnce)
             EXPECT_EQ(h.delegate().handOffsWaiting(), links.size() - 1);
         }
         EXPECT_TRUE(h.fx.launcher.calls.empty());
+        int told = 0;
+        QObject::connect(&h.model(), &BrantleModel::historyChanged, [&told] {
+            ++told;
+        });
 
         h.delegate().willTerminate();
         h.delegate().willTerminate();
+        // the rows of the links that waited are told once, after the last, not once per link: each telling
+        // rebuilds the tray panel's list
+        EXPECT_EQ(told, c.launched ? 2 : 1) << "the picker's link, then every link that waited";
         EXPECT_FALSE(h.delegate().picker().waiting()) << "no link may land in a picker nobody answers";
         EXPECT_EQ(h.delegate().handOffsWaiting(), 0U);
         std::vector<std::pair<std::string, std::string>> opened;

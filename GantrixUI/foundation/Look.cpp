@@ -158,30 +158,31 @@ double shadowMargin(const ShadowSpec &shadow)
     return std::ceil(3 * shadow.radius / 2);
 }
 
-QImage shadowImage(const QSizeF &size, double cornerRadius, const ShadowSpec &shadow, double scale)
+namespace
 {
-    QCache<QString, QImage> &cache = shadowCache();
-    const QColor color = shadow.effectiveColor();
-    const QString key = QStringLiteral("%1x%2 r%3 s%4 %5 @%6")
-                            .arg(size.width())
-                            .arg(size.height())
-                            .arg(cornerRadius)
-                            .arg(shadow.radius)
-                            .arg(color.name(QColor::HexArgb))
-                            .arg(scale);
-    if (const QImage *found = cache.object(key)) {
-        return *found;
+
+// How far the three box passes of a blur of `sigma` reach on each side, in pixels.
+int blurReach(double sigma)
+{
+    if (sigma <= 0.5) {
+        return 0;
     }
-    const double sigma = shadow.radius / 2 * scale;
-    const int margin = static_cast<int>(shadowMargin(shadow));
-    const QSize pixels((QSizeF(size.width() + 2 * margin, size.height() + 2 * margin) * scale).toSize());
+    int reach = 0;
+    for (const int width : boxWidths(sigma)) {
+        reach += (width - 1) / 2;
+    }
+    return reach;
+}
+
+// The blurred picture of the rounded rectangle `shape` (in pixels) in `color` on a transparent image of `pixels`.
+QImage blurred(QSize pixels, const QRectF &shape, double cornerPixels, double sigma, const QColor &color)
+{
     QImage image(pixels.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.scale(scale, scale);
-        painter.fillPath(continuousRoundedRect(QRectF(QPointF(margin, margin), size), cornerRadius), Qt::black);
+        painter.fillPath(continuousRoundedRect(shape, cornerPixels), Qt::black);
     }
     const int w = image.width();
     const int h = image.height();
@@ -206,6 +207,91 @@ QImage shadowImage(const QSizeF &size, double cornerRadius, const ShadowSpec &sh
             line[x] =
                 qPremultiply(qRgba(qRed(base), qGreen(base), qBlue(base), static_cast<int>(std::lround(a * 255))));
         }
+    }
+    return image;
+}
+
+// How many pixel lines across a side of `sidePixels` can be left out of the blur: along a straight stretch of the
+// side, further than the blur reaches from either corner, every line of the blurred picture is the same.
+int straightLines(double sidePixels, double cornerPixels, int reach)
+{
+    const double kept = 2 * (cornerPixels + reach + 4);
+    return std::max(0, static_cast<int>(std::floor(sidePixels - kept)));
+}
+
+// Where line `at` of the whole picture is in `core`, which lacks `cut` lines from line `split` on: those are all
+// the same as line `split`.
+int coreLine(int at, int split, int cut)
+{
+    if (at <= split) {
+        return at;
+    }
+    return at <= split + cut ? split : at - cut;
+}
+
+// The whole picture from `core`, its straight middle lines (`split`) repeated `cutX` and `cutY` times.
+QImage stretched(const QImage &core, int splitX, int cutX, int splitY, int cutY)
+{
+    QImage image(core.width() + cutX, core.height() + cutY, core.format());
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *from = reinterpret_cast<const QRgb *>(core.constScanLine(coreLine(y, splitY, cutY)));
+        auto *to = reinterpret_cast<QRgb *>(image.scanLine(y));
+        std::copy(from, from + splitX + 1, to);
+        std::fill(to + splitX + 1, to + splitX + 1 + cutX, from[splitX]);
+        std::copy(from + splitX + 1, from + core.width(), to + splitX + 1 + cutX);
+    }
+    return image;
+}
+
+QString shadowKey(const char *kind, QSizeF size, double cornerRadius, double radius, const QColor &color, double scale)
+{
+    return QStringLiteral("%1 %2x%3 r%4 s%5 %6 @%7")
+        .arg(QLatin1String(kind))
+        .arg(size.width())
+        .arg(size.height())
+        .arg(cornerRadius)
+        .arg(radius)
+        .arg(color.name(QColor::HexArgb))
+        .arg(scale);
+}
+
+} // namespace
+
+QImage shadowImage(const QSizeF &size, double cornerRadius, const ShadowSpec &shadow, double scale)
+{
+    QCache<QString, QImage> &cache = shadowCache();
+    const QColor color = shadow.effectiveColor();
+    const QString key = shadowKey("whole", size, cornerRadius, shadow.radius, color, scale);
+    if (const QImage *found = cache.object(key)) {
+        return *found;
+    }
+    const double sigma = shadow.radius / 2 * scale;
+    const int margin = static_cast<int>(shadowMargin(shadow));
+    const QSize pixels((QSizeF(size.width() + 2 * margin, size.height() + 2 * margin) * scale).toSize());
+    const QRectF shape(QPointF(margin, margin) * scale, size * scale);
+    // Only the corners and a line of each straight side are blurred; the lines between are that line again. A
+    // window's cards and a resizing window then cost one small blur per corner radius, not one per size.
+    const double cornerReach = reach * cornerRadius * scale;
+    const int cutX = std::min(straightLines(shape.width(), cornerReach, blurReach(sigma)), pixels.width() - 1);
+    const int cutY = std::min(straightLines(shape.height(), cornerReach, blurReach(sigma)), pixels.height() - 1);
+    QImage image;
+    if (cutX == 0 && cutY == 0) {
+        image = blurred(pixels, shape, cornerRadius * scale, sigma, color);
+    } else {
+        const QRectF coreShape = shape.adjusted(0, 0, -cutX, -cutY);
+        const QString coreKey = shadowKey("core", coreShape.size(), cornerRadius, shadow.radius, color, scale);
+        QImage core;
+        if (const QImage *found = cache.object(coreKey)) {
+            core = *found;
+        } else {
+            core = blurred(pixels - QSize(cutX, cutY), coreShape, cornerRadius * scale, sigma, color);
+            cache.insert(coreKey, new QImage(core), std::max<qsizetype>(1, core.sizeInBytes() / 1024));
+        }
+        image = stretched(core,
+            static_cast<int>(coreShape.center().x()),
+            cutX,
+            static_cast<int>(coreShape.center().y()),
+            cutY);
     }
     image.setDevicePixelRatio(scale);
     cache.insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));

@@ -1,14 +1,18 @@
 // The windows of a real instance under Wayland compositors. Under a tiling one (sway) each floats at its own size,
 // where sway would tile any other window across the screen; under GNOME's (mutter), which draws no title bars, the
 // windows draw their own, and the compositor's own close (Alt+F4) closes them as the program's would.
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTimer>
 
 #include "Brantle/tests/wayland/CompositorInstance.h"
 #include "Brantle/tests/wayland/WaylandInstance.h"
@@ -307,4 +311,113 @@ TEST_F(WindowsWayland, TheFolderChooserFloatsOverSettings)
 
     keys({QStringLiteral("Escape")});
     EXPECT_TRUE(waitForFocused("Settings")) << "Settings did not get the keys back";
+}
+
+// A session that ends sends SIGTERM while Settings or the first-run window is up and clicks keep coming from several
+// programs: the instance ends (Qt cancels a quit that a window refuses, and a closed window under Wayland waits for
+// its frames before it hides), every link reaches its rule's browser once, and each sender hears its link was taken,
+// by this instance or by the next one a sender started. How soon it ends is bench_app_quit's to tell.
+TEST_F(WindowsWayland, ASigtermWithAWindowUpAndLinksComingEndsAndOpensEachLinkOnce)
+{
+    const testsupport::RecordingBrowser firefox =
+        testsupport::writeRecordingBrowser(m_home->applications(), m_home->root() / "firefox", "firefox", "Firefox");
+    ASSERT_TRUE(testsupport::updateDesktopDatabase(m_home->applications()));
+    struct Case {
+        const char *label;
+        bool onboarded;
+        const char *window;
+    };
+    const Case cases[] = {
+        {"Settings up", true, "Settings"},
+        {"the first-run window up", false, "Brantle"},
+    };
+    constexpr int clients = 3;
+    constexpr int starts = 12;
+    constexpr std::chrono::milliseconds apart{20};
+    int round = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        ++round;
+        stopInstance();
+        Rule rule;
+        rule.hosts = {HostPattern("q.example", false)};
+        rule.destination = Destination{Destination::Open{Target{"org.mozilla.firefox", std::nullopt, false, false}}};
+        BrantleSettings settings;
+        settings.rules = {rule};
+        settings.onboarded = c.onboarded;
+        writeSettings(settings);
+        ASSERT_TRUE(startInstance(deadline));
+        ASSERT_TRUE(waitForFocused(c.window)) << "the window never took the keys";
+
+        // each client starts the forwarder for its next link every 20 ms, without waiting for the last; the quit
+        // comes once a third of them are on their way
+        std::vector<std::string> links;
+        std::vector<std::unique_ptr<QProcess>> senders;
+        bool signalled = false;
+        QTimer pace;
+        pace.setInterval(apart);
+        QObject::connect(&pace, &QTimer::timeout, [&] {
+            const int start = static_cast<int>(senders.size()) / clients + 1;
+            for (int client = 1; client <= clients; ++client) {
+                links.push_back("https://q.example/r" + std::to_string(round) + "/c" + std::to_string(client) + "-"
+                    + std::to_string(start));
+                auto sender = std::make_unique<QProcess>();
+                sender->setProcessEnvironment(m_environment);
+                sender->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+                sender->start(QString::fromStdString(m_program.string()), {QString::fromStdString(links.back())});
+                senders.push_back(std::move(sender));
+            }
+            if (start == starts / 3 && !signalled) {
+                signalled = true;
+                m_instance.terminate();
+            }
+            if (start == starts) {
+                pace.stop();
+            }
+        });
+        pace.start();
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] {
+                return signalled;
+            },
+            deadline))
+            << "the quit was never sent";
+        EXPECT_TRUE(testsupport::waitUntil(
+            [&] {
+                return m_instance.state() == QProcess::NotRunning;
+            },
+            deadline))
+            << "the instance told to quit was still there " << deadline.count() << " ms after its signal";
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] {
+                return senders.size() == static_cast<std::size_t>(clients * starts)
+                    && std::all_of(senders.begin(), senders.end(), [](const std::unique_ptr<QProcess> &sender) {
+                           return sender->state() == QProcess::NotRunning;
+                       });
+            },
+            deadline))
+            << "not every sender had ended";
+        for (std::size_t i = 0; i < senders.size(); ++i) {
+            EXPECT_TRUE(senders[i]->exitStatus() == QProcess::NormalExit && senders[i]->exitCode() == 0)
+                << links[i] << " was said not taken";
+        }
+        const auto opens = [&firefox](const std::string &link) {
+            std::size_t count = 0;
+            for (const std::vector<std::string> &start : firefox.program.starts()) {
+                count += static_cast<std::size_t>(std::count(start.begin(), start.end(), link));
+            }
+            return count;
+        };
+        EXPECT_TRUE(testsupport::waitUntil(
+            [&] {
+                return std::all_of(links.begin(), links.end(), [&](const std::string &link) {
+                    return opens(link) > 0;
+                });
+            },
+            deadline))
+            << "not every link reached its rule's browser";
+        for (const std::string &link : links) {
+            EXPECT_EQ(opens(link), 1U) << link;
+        }
+    }
 }
