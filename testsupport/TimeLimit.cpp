@@ -101,9 +101,9 @@ void limitTestTime()
     alarm(limitSeconds - margin);
 }
 
-WaitingAt::WaitingAt(const std::source_location &where)
-    : m_file(waitFile.exchange(where.file_name()))
-    , m_line(waitLine.exchange(where.line()))
+WaitingAt::WaitingAt(const WaitPlace &where)
+    : m_file(waitFile.exchange(where.file))
+    , m_line(waitLine.exchange(where.line))
 {
 }
 

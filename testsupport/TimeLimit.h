@@ -1,8 +1,6 @@
 // A test's time under ctest: the wait it is in, named when its time runs out, instead of ctest's silent kill.
 #pragma once
 
-#include <source_location>
-
 namespace testsupport
 {
 
@@ -12,11 +10,24 @@ namespace testsupport
 /// variable. Called once, from `beginTestProgram`.
 void limitTestTime();
 
+/// Where a test waits: the file and line of the call that waits. Made from the compiler's builtins, which every
+/// compiler the project builds with has, where `std::source_location` needs a newer clang.
+struct WaitPlace final {
+    const char *file;
+    unsigned line;
+
+    /// As a default argument, the place of the call that left it out.
+    static constexpr WaitPlace here(const char *file = __builtin_FILE(), unsigned line = __builtin_LINE())
+    {
+        return WaitPlace{file, line};
+    }
+};
+
 /// While it lives, the program is waiting at `where` (the innermost of nested waits counts).
 class WaitingAt final
 {
 public:
-    explicit WaitingAt(const std::source_location &where);
+    explicit WaitingAt(const WaitPlace &where);
     ~WaitingAt();
     WaitingAt(const WaitingAt &) = delete;
     WaitingAt &operator=(const WaitingAt &) = delete;

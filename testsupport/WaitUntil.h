@@ -3,7 +3,6 @@
 
 #include <chrono>
 #include <functional>
-#include <source_location>
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -17,7 +16,7 @@ namespace testsupport
 /// that runs out of its time under ctest meanwhile is told it was waiting at `where`.
 inline bool waitUntil(const std::function<bool()> &done,
     std::chrono::milliseconds deadline = std::chrono::seconds(10),
-    const std::source_location &where = std::source_location::current())
+    const WaitPlace &where = WaitPlace::here())
 {
     const WaitingAt waiting(where);
     const auto end = std::chrono::steady_clock::now() + deadline;

@@ -34,8 +34,10 @@ QWidget *placeholderCard(const std::vector<std::string> &texts,
     column->addStretch();
     auto *row = new QHBoxLayout;
     row->addStretch();
-    for (const auto &[title, action] : buttons) {
+    for (const auto &[title, onPress] : buttons) {
         auto *button = new QPushButton(QString::fromStdString(title));
+        // a copy the lambda can name: clang 14 captures no structured binding
+        const auto action = onPress;
         QObject::connect(button, &QPushButton::clicked, button, [action, content] {
             if (auto *reason = content->findChild<QLabel *>(QStringLiteral("reason"))) {
                 reason->hide();

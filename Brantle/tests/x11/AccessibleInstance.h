@@ -11,7 +11,6 @@
 #include <memory>
 #include <optional>
 #include <set>
-#include <source_location>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,7 +59,7 @@ protected:
     // last read, or a while passed without one.
     std::vector<AccessibleNode> readUntil(const std::function<bool(const std::vector<AccessibleNode> &)> &done,
         const std::string &name = "brantle-app",
-        const std::source_location &where = std::source_location::current())
+        const testsupport::WaitPlace &where = testsupport::WaitPlace::here())
     {
         using Clock = std::chrono::steady_clock;
         constexpr std::chrono::seconds patience{60};
@@ -95,7 +94,7 @@ protected:
     std::vector<AccessibleNode> readUntilThere(const std::string &role,
         const std::string &name,
         const std::string &app = "brantle-app",
-        const std::source_location &where = std::source_location::current())
+        const testsupport::WaitPlace &where = testsupport::WaitPlace::here())
     {
         return readUntil(
             [&](const std::vector<AccessibleNode> &read) {
@@ -271,7 +270,7 @@ protected:
     bool heard(const std::string &type,
         const std::string &name,
         int detail = 1,
-        const std::source_location &where = std::source_location::current())
+        const testsupport::WaitPlace &where = testsupport::WaitPlace::here())
     {
         return waitUntil(
             [&] {
