@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "testsupport/CompositorSession.h"
@@ -12,13 +13,25 @@ namespace testsupport
 {
 
 /// A headless kwin_wayland with a fresh home (no configuration of the machine's user), stopped when destroyed.
-class KWinSession final : public CompositorSession
+class KWinSession : public CompositorSession
 {
 public:
     KWinSession()
+        : KWinSession(std::string())
+    {
+    }
+
+protected:
+    /// A KWin that runs the KWin script `script` (JavaScript) from its start; none when empty. What the script logs
+    /// (`console.log`) is in `logText()` as lines "js: ...".
+    explicit KWinSession(const std::string &script)
         : CompositorSession("kwin")
     {
         if (!failure().empty()) {
+            return;
+        }
+        if (!script.empty() && !installScript(script)) {
+            fail("the KWin script could not be written into " + folder().string());
             return;
         }
         // The installed program carries a file capability (raising its own resource limits); where that
@@ -49,9 +62,14 @@ public:
             "--no-kactivities",
             announce.c_str(),
             nullptr};
+        const std::string configHome = (folder() / ".config").string();
+        const std::string dataHome = (folder() / ".local/share").string();
         const std::string line = start(
             argv,
-            [] {
+            [&configHome, &dataHome] {
+                // its own configuration and scripts, none of the test home's
+                ::setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
+                ::setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
                 // drawn by the processor into memory: no GPU needed, and less work than emulated OpenGL
                 ::setenv("KWIN_COMPOSE", "Q", 1);
                 ::unsetenv("QT_QPA_PLATFORM");
@@ -64,6 +82,24 @@ public:
         if (!line.empty()) {
             setDisplay(line);
         }
+    }
+
+private:
+    // A script package in the session's home, turned on in its configuration: KWin loads it as it starts.
+    bool installScript(const std::string &script) const
+    {
+        const std::filesystem::path package = folder() / ".local/share/kwin/scripts/test-script";
+        std::error_code error;
+        std::filesystem::create_directories(package / "contents/code", error);
+        std::filesystem::create_directories(folder() / ".config", error);
+        std::ofstream(package / "metadata.json") << R"({"KPlugin": {"Id": "test-script", "Name": "test-script"},)"
+                                                 << R"( "X-Plasma-API": "javascript",)"
+                                                 << R"( "X-Plasma-MainScript": "code/main.js",)"
+                                                 << R"( "KPackageStructure": "KWin/Script"})" << '\n';
+        std::ofstream(package / "contents/code/main.js") << script;
+        std::ofstream(folder() / ".config/kwinrc") << "[Plugins]\ntest-scriptEnabled=true\n";
+        return std::filesystem::exists(package / "contents/code/main.js")
+            && std::filesystem::exists(folder() / ".config/kwinrc");
     }
 };
 

@@ -3,13 +3,17 @@
 
 #include <utility>
 
+#include <QCloseEvent>
 #include <QEvent>
+#include <QPointer>
 #include <QTimer>
 
 #include "GantrixUI/foundation/Look.h"
 #include "GantrixUI/glass/Backdrop.h"
 #include "GantrixUI/glass/DrawnFirstFrame.h"
+#include "GantrixUI/glass/SurfaceHide.h"
 #include "Platform/TaskbarHint.h"
+#include "Platform/WindowSystem.h"
 
 namespace gantrix
 {
@@ -20,6 +24,8 @@ FloatingPanel::FloatingPanel(QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose, false);
     GlassSurface::prepare(this);
     setFocusPolicy(Qt::StrongFocus);
+    // told from now on: a quit's closes are answered at once
+    SurfaceHide::quitting();
 }
 
 FloatingPanel::~FloatingPanel() = default;
@@ -54,6 +60,43 @@ bool FloatingPanel::event(QEvent *event)
         });
     }
     return QWidget::event(event);
+}
+
+void FloatingPanel::setVisible(bool visible)
+{
+    if (visible) {
+        // shown again before a hide went through: it stays
+        SurfaceHide::cancel(this);
+    } else if (!m_framesDone && platform::WindowSystem::wayland()) {
+        // Qt 6.4's Wayland client hears a frame answered on a thread of its own, and hiding destroys the surface
+        // with any frame still out (and the panel gives its native window back right after): the panel goes once
+        // its frames are done
+        SurfaceHide::whenFramesDone(this, [self = QPointer<FloatingPanel>(this)] {
+            if (self != nullptr) {
+                self->m_framesDone = true;
+                self->hide();
+                self->m_framesDone = false;
+            }
+        });
+        return;
+    }
+    QWidget::setVisible(visible);
+}
+
+void FloatingPanel::closeEvent(QCloseEvent *event)
+{
+    // Only the desktop (a compositor's close, which Wayland delivers as the toolkit's own) and a quit close a panel's
+    // window. Under Wayland an accepted close destroys the native window at once, frames out or not: the panel hides
+    // itself instead, once the event loop is back (the close may come while the toolkit waits inside a paint). A
+    // quit is not held back: Qt would cancel it.
+    if (!platform::WindowSystem::wayland() || SurfaceHide::quitting()) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    QTimer::singleShot(0, this, [this] {
+        hide();
+    });
 }
 
 } // namespace gantrix

@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "GantrixUI/foundation/ControlAccess.h"
@@ -25,6 +26,7 @@
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/Backdrop.h"
 #include "GantrixUI/glass/GlassWindow.h"
+#include "GantrixUI/glass/SurfaceHide.h"
 #include "Platform/WindowSystem.h"
 #include "Platform/X11Atom.h"
 
@@ -213,12 +215,26 @@ MenuBarPanel::MenuBarPanel(QSystemTrayIcon *item, QWidget *content, QObject *par
     if (content != nullptr) {
         // content that grows or shrinks while open resizes the panel, its edge at the tray staying put
         content->installEventFilter(this);
-        m_panel->installEventFilter(this);
     }
+    m_panel->installEventFilter(this);
 }
 
 bool MenuBarPanel::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_panel && event->type() == QEvent::Close && m_isShown && !SurfaceHide::quitting()) {
+        // Nothing of this program closes the panel's window but a quit: this is the desktop's close (its close key,
+        // a compositor's kill), which is the user's. The panel closes as by Escape, once the event loop is back (it
+        // may come while the toolkit waits inside a paint), and a click on the icon right after opens it again
+        // instead of counting as the click that took the keyboard.
+        event->ignore();
+        // only the showing it was meant for
+        QTimer::singleShot(0, this, [this, showing = m_motion.generation()] {
+            if (m_motion.generation() == showing) {
+                close();
+            }
+        });
+        return true;
+    }
     if (event->type() == QEvent::LayoutRequest && m_isShown && (watched == m_content || watched == m_panel)) {
         const QSize size = windowSize(measure());
         if (size != m_panel->size()) {

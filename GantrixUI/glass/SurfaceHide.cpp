@@ -1,10 +1,14 @@
 // Hiding a window once its surface's frames are answered.
 #include "GantrixUI/glass/SurfaceHide.h"
 
+#include <utility>
+
 #include <qpa/qplatformwindow.h>
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -29,10 +33,11 @@ class Waiter final : public QObject
 public:
     static constexpr const char *name = "gantrixSurfaceHide";
 
-    Waiter(QWidget *window, QWindow *surface)
+    Waiter(QWidget *window, QWindow *surface, std::function<void()> hide)
         : QObject(window)
         , m_window(window)
         , m_surface(surface)
+        , m_hide(std::move(hide))
         , m_unexposed(!surface->isExposed())
     {
         setObjectName(QLatin1StringView(name));
@@ -97,14 +102,16 @@ private:
     void hide()
     {
         const QPointer<QWidget> window = m_window;
+        const std::function<void()> hide = std::move(m_hide);
         drop();
         if (window != nullptr && window->isVisible()) {
-            window->hide();
+            hide();
         }
     }
 
     QPointer<QWidget> m_window;
     QPointer<QWindow> m_surface;
+    std::function<void()> m_hide;
     // seen unexposed since the wait began: its next exposure comes with its frame answered
     bool m_unexposed;
     bool m_askedAgain = false;
@@ -116,19 +123,74 @@ Waiter *waiterOf(const QWidget *window)
                              : window->findChild<Waiter *>(QLatin1StringView(Waiter::name), Qt::FindDirectChildrenOnly);
 }
 
+// Tells whether the application handles a quit, during which it asks every shown window to close.
+class QuitWatch final : public QObject
+{
+public:
+    static QuitWatch *instance()
+    {
+        QCoreApplication *application = QCoreApplication::instance();
+        static QPointer<QuitWatch> watch;
+        if (watch == nullptr && application != nullptr) {
+            watch = new QuitWatch(application);
+            application->installEventFilter(watch);
+        }
+        return watch;
+    }
+
+    bool quitting() const { return m_quitting; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit) {
+            // the windows are asked while the quit is handled; a quit they refused leaves the flag down again
+            m_quitting = true;
+            QTimer::singleShot(0, this, [this] {
+                m_quitting = false;
+            });
+        }
+        return false;
+    }
+
+private:
+    explicit QuitWatch(QObject *parent)
+        : QObject(parent)
+    {
+    }
+
+    bool m_quitting = false;
+};
+
 } // namespace
 
-void whenFramesDone(QWidget *window)
+void whenFramesDone(QWidget *window, std::function<void()> hide)
 {
-    if (window == nullptr || !window->isVisible() || waiterOf(window) != nullptr) {
+    if (window == nullptr || !window->isVisible()) {
         return;
+    }
+    if (!hide) {
+        hide = [window = QPointer<QWidget>(window)] {
+            if (window != nullptr) {
+                window->hide();
+            }
+        };
     }
     QWindow *surface = window->windowHandle();
-    if (surface == nullptr || surface->handle() == nullptr) {
-        window->hide();
+    if (quitting()) {
+        // a window still shown is asked to close again, and again
+        cancel(window);
+        hide();
         return;
     }
-    new Waiter(window, surface);
+    if (waiterOf(window) != nullptr) {
+        return;
+    }
+    if (surface == nullptr || surface->handle() == nullptr) {
+        hide();
+        return;
+    }
+    new Waiter(window, surface, std::move(hide));
 }
 
 bool waiting(const QWidget *window)
@@ -141,6 +203,12 @@ void cancel(QWidget *window)
     if (Waiter *waiter = waiterOf(window)) {
         waiter->drop();
     }
+}
+
+bool quitting()
+{
+    const QuitWatch *watch = QuitWatch::instance();
+    return watch != nullptr && watch->quitting();
 }
 
 } // namespace gantrix::SurfaceHide

@@ -1,6 +1,8 @@
 // SurfaceHide: a window hidden only once no frame of its surface is out.
 #pragma once
 
+#include <functional>
+
 class QWidget;
 
 namespace gantrix::SurfaceHide
@@ -9,13 +11,18 @@ namespace gantrix::SurfaceHide
 /// Hides the top-level `window` once no frame of its surface waits for the compositor; it draws nothing meanwhile.
 /// It goes at the surface's update asked for after an earlier one (or after the surface, no longer exposed because a
 /// frame went unanswered for long, is exposed again), which the toolkit gives only with no frame out. At once when it
-/// has no native window; nothing when it is not shown or already waits.
-void whenFramesDone(QWidget *window);
+/// has no native window, or while the application quits (Qt asks its windows to close until none shows); nothing
+/// when it is not shown or already waits. `hide`, when given, hides it instead of `QWidget::hide`.
+void whenFramesDone(QWidget *window, std::function<void()> hide = {});
 
 /// True from `whenFramesDone` until `window` is hidden or `cancel` keeps it.
 bool waiting(const QWidget *window);
 
 /// Keeps `window` up: a hide it waits for is dropped.
 void cancel(QWidget *window);
+
+/// True while the application asks its windows to close because it quits: Qt cancels a quit that a window refuses,
+/// and asks again while one still shows. Told from the first call of this or `whenFramesDone` on.
+bool quitting();
 
 } // namespace gantrix::SurfaceHide

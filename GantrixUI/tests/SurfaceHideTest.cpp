@@ -98,3 +98,32 @@ TEST(SurfaceHide, AWindowShownAgainMeanwhileStays)
     }));
     EXPECT_TRUE(e.window.isVisible());
 }
+
+TEST(SurfaceHide, HidesThroughTheGivenFunctionOnce)
+{
+    Exposed e;
+    int hides = 0;
+    // a window that overrides its own hide hides through a function that passes the wait by
+    SurfaceHide::whenFramesDone(&e.window, [&] {
+        ++hides;
+        e.window.hide();
+    });
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return !e.window.isVisible();
+    }));
+    EXPECT_EQ(hides, 1);
+    EXPECT_FALSE(SurfaceHide::waiting(&e.window));
+    EXPECT_TRUE(e.window.updatesEnabled());
+
+    // kept up by a show meanwhile, the function never runs
+    e.window.show();
+    SurfaceHide::whenFramesDone(&e.window, [&] {
+        ++hides;
+    });
+    SurfaceHide::cancel(&e.window);
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return e.updates > 0;
+    }));
+    EXPECT_EQ(hides, 1);
+    EXPECT_TRUE(e.window.isVisible());
+}

@@ -8,10 +8,12 @@
 #include <optional>
 #include <string>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <QPoint>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRect>
 #include <QStringList>
 
@@ -21,6 +23,33 @@
 
 namespace testsupport
 {
+
+/// `environment` with the frame hold (testsupport/wayland/FrameAnswerHold.cpp, built beside `program`) loaded into
+/// the programs it starts: a close that comes as a frame is answered meets that answer nearly every time.
+inline ::testing::AssertionResult holdingFrames(const std::filesystem::path &program, QProcessEnvironment &environment)
+{
+    const std::filesystem::path hold = program.parent_path().parent_path() / "testsupport/libframe-answer-hold.so";
+    if (!std::filesystem::exists(hold)) {
+        return ::testing::AssertionFailure() << "the frame hold is not built at " << hold;
+    }
+    environment.insert(QStringLiteral("LD_PRELOAD"), QString::fromStdString(hold.string()));
+    return ::testing::AssertionSuccess();
+}
+
+/// A live-instance fixture `Base` whose instance, and every program its tests start, hears frames answered late.
+template<class Base>
+class FramesHeld : public Base
+{
+protected:
+    void SetUp() override
+    {
+        Base::SetUp();
+        if (this->IsSkipped() || this->HasFatalFailure()) {
+            return;
+        }
+        ASSERT_TRUE(holdingFrames(this->m_program, this->m_environment));
+    }
+};
 
 /// A window in sway's tree.
 struct SwayWindow {

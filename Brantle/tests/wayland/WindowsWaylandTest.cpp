@@ -22,6 +22,7 @@
 #include "Platform/SessionWindows.h"
 #include "testsupport/DesktopEntries.h"
 #include "testsupport/Files.h"
+#include "testsupport/KWinSession.h"
 #include "testsupport/MutterSession.h"
 #include "testsupport/RecordingPrograms.h"
 
@@ -29,18 +30,6 @@ using namespace brantle;
 
 namespace
 {
-
-/// `environment` with the frame hold (testsupport/wayland/FrameAnswerHold.cpp, built beside `program`) loaded into
-/// the programs it starts: a close that comes as a frame is answered meets that answer nearly every time.
-::testing::AssertionResult holdingFrames(const std::filesystem::path &program, QProcessEnvironment &environment)
-{
-    const std::filesystem::path hold = program.parent_path().parent_path() / "testsupport/libframe-answer-hold.so";
-    if (!std::filesystem::exists(hold)) {
-        return ::testing::AssertionFailure() << "the frame hold is not built at " << hold;
-    }
-    environment.insert(QStringLiteral("LD_PRELOAD"), QString::fromStdString(hold.string()));
-    return ::testing::AssertionSuccess();
-}
 
 class WindowsWayland : public testsupport::WaylandInstanceTest
 {
@@ -80,7 +69,7 @@ protected:
         writeSettings(settings);
         auto witness = focusedClient(QStringLiteral("Witness"));
         const QProcessEnvironment plain = m_environment;
-        if (holdFrames && !holdingFrames(m_program, m_environment)) {
+        if (holdFrames && !testsupport::holdingFrames(m_program, m_environment)) {
             ADD_FAILURE() << "the frame hold is not built";
             return nullptr;
         }
@@ -94,7 +83,73 @@ protected:
     }
 };
 
+/// A headless KWin that closes Settings the moment it maps, as a user's close key would the instant it shows, and
+/// logs each Settings window that went.
+class KWinClosingSettings final : public testsupport::KWinSession
+{
+public:
+    KWinClosingSettings()
+        : KWinSession(R"(
+workspace.clientAdded.connect(function (client) {
+    if (client.caption === "Settings") {
+        client.closeWindow();
+    }
+});
+workspace.clientRemoved.connect(function (client) {
+    if (client.caption === "Settings") {
+        console.log("gone: Settings");
+    }
+});
+)")
+    {
+    }
+};
+
+class WindowsKWin : public testsupport::CompositorInstanceTest<KWinClosingSettings>
+{
+protected:
+    /// How many Settings windows went since KWin started.
+    static std::ptrdiff_t settingsGone()
+    {
+        const std::string log = s_compositor->logText();
+        std::ptrdiff_t count = 0;
+        for (std::size_t at = log.find("gone: Settings"); at != std::string::npos;
+             at = log.find("gone: Settings", at + 1)) {
+            ++count;
+        }
+        return count;
+    }
+};
+
 } // namespace
+
+TEST_F(WindowsKWin, SettingsClosedByTheCompositorAsItShowsLeavesTheProgramRunning)
+{
+    BrantleSettings settings;
+    settings.onboarded = true;
+    writeSettings(settings);
+    const std::ptrdiff_t before = settingsGone();
+    // the instance hears each frame answered late, so a close as Settings draws meets that answer
+    const QProcessEnvironment plain = m_environment;
+    ASSERT_TRUE(testsupport::holdingFrames(m_program, m_environment));
+    // a start past the first run opens Settings, which KWin closes as it maps
+    const bool started = startInstance(deadline);
+    m_environment = plain;
+    ASSERT_TRUE(started);
+
+    constexpr std::ptrdiff_t rounds = 30;
+    for (std::ptrdiff_t round = 1; round <= rounds; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] {
+                return settingsGone() - before >= round || m_instance.state() != QProcess::Running;
+            },
+            deadline))
+            << "Settings did not close";
+        ASSERT_EQ(m_instance.state(), QProcess::Running) << "the program ended";
+        ASSERT_EQ(brantle({QStringLiteral("brantle://settings")}).first, 0);
+    }
+}
 
 TEST_F(WindowsMutter, SettingsClosedByTheCompositorClosesAndTheProgramRuns)
 {
@@ -185,7 +240,7 @@ TEST_F(WindowsWayland, SettingsClosedByTheCompositorAsItTakesTheKeysLeavesThePro
     writeSettings(settings);
     // the instance hears each frame answered late, so a close as Settings draws meets that answer
     const QProcessEnvironment plain = m_environment;
-    ASSERT_TRUE(holdingFrames(m_program, m_environment));
+    ASSERT_TRUE(testsupport::holdingFrames(m_program, m_environment));
     const bool started = startInstance(deadline);
     m_environment = plain;
     ASSERT_TRUE(started);
@@ -420,4 +475,35 @@ TEST_F(WindowsWayland, ASigtermWithAWindowUpAndLinksComingEndsAndOpensEachLinkOn
             EXPECT_EQ(opens(link), 1U) << link;
         }
     }
+}
+
+TEST_F(WindowsWayland, TheCompositorClosingSettingsUnderItsFolderChooserTakesTheChooserAlong)
+{
+    // Chromium's profile list cannot be read: its row offers to choose its folder
+    testsupport::writeRecordingBrowser(m_home->applications(), m_home->root() / "chromium", "chromium", "Chromium");
+    ASSERT_TRUE(testsupport::updateDesktopDatabase(m_home->applications()));
+    const std::filesystem::path data = m_home->root() / ".config/chromium";
+    testsupport::writeText(data / "Local State", "{{");
+    ASSERT_TRUE(settingsFocused());
+    // Ctrl+Page Down: Browsers; from the tab row past the row's switch and Find Profiles to Choose the Folder…
+    keys({QStringLiteral("ctrl+Next"),
+             QStringLiteral("Tab"),
+             QStringLiteral("Tab"),
+             QStringLiteral("Tab"),
+             QStringLiteral("space")},
+        250);
+    const std::string chooser = Words::chooseFolderMessage("Chromium", "Brantle");
+    ASSERT_TRUE(waitForFocused(chooser)) << "the folder chooser never took the keyboard";
+
+    // unlike an X11 window manager's, a Wayland compositor's close reaches a window its chooser blocks
+    ASSERT_EQ(run(QStringLiteral("swaymsg"), {QStringLiteral("[title=\"^Settings$\"]"), QStringLiteral("kill")}).first,
+        0);
+    ASSERT_TRUE(waitForGone("Settings")) << "Settings stayed";
+    // the chooser went with it, unanswered
+    EXPECT_TRUE(waitForGone(chooser)) << "the chooser stayed without its window";
+    // the one instance runs on and opens Settings again
+    ASSERT_EQ(m_instance.state(), QProcess::Running) << "the program ended";
+    ASSERT_EQ(brantle({QStringLiteral("brantle://settings")}).first, 0);
+    EXPECT_TRUE(waitForFocused("Settings"));
+    EXPECT_EQ(m_instance.state(), QProcess::Running) << "the program ended";
 }

@@ -8,11 +8,10 @@
 #include <nlohmann/json.hpp>
 
 #include <QDBusConnection>
-#include <QDBusMessage>
-#include <QObject>
 #include <QRect>
 
 #include "Brantle/tests/x11/LiveInstance.h"
+#include "Brantle/tests/x11/TrayWatcher.h"
 #include "BrantleCore/BrantleSettings.h"
 #include "GantrixKit/Json.h"
 #include "testsupport/Files.h"
@@ -24,32 +23,6 @@ namespace
 {
 
 const QPoint pointer(400, 300);
-
-/// The desktop's tray as the instance sees it on the bus: it takes every item that registers.
-class TrayWatcher final : public QObject
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
-    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ hostRegistered)
-    Q_PROPERTY(int ProtocolVersion READ protocolVersion)
-    Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ registered)
-
-public:
-    bool hostRegistered() const { return true; }
-    int protocolVersion() const { return 0; }
-    QStringList registered() const { return items; }
-
-    QStringList items;
-
-public Q_SLOTS:
-    void RegisterStatusNotifierItem(const QString &service) { items.append(service); }
-    void RegisterStatusNotifierHost(const QString &) { }
-
-Q_SIGNALS:
-    void StatusNotifierItemRegistered(const QString &service);
-    void StatusNotifierItemUnregistered(const QString &service);
-    void StatusNotifierHostRegistered();
-};
 
 class TrayPanelX11 : public testsupport::LiveInstanceTest
 {
@@ -63,11 +36,7 @@ protected:
         // the bus is the test's own: the tray's well-known name is taken by no other test
         QDBusConnection bus = m_bus->connection();
         ASSERT_TRUE(bus.isConnected()) << bus.lastError().message().toStdString();
-        ASSERT_TRUE(bus.registerObject(QStringLiteral("/StatusNotifierWatcher"),
-            &m_watcher,
-            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties
-                | QDBusConnection::ExportAllSignals));
-        ASSERT_TRUE(bus.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")));
+        ASSERT_TRUE(m_watcher.serve(bus));
 
         BrantleSettings settings;
         settings.onboarded = true;
@@ -86,18 +55,7 @@ protected:
     }
 
     // A click on the icon, as the tray sends it.
-    void click()
-    {
-        QString service = m_watcher.items.front();
-        // an item may register as "service/path"
-        service = service.section(QLatin1Char('/'), 0, 0);
-        QDBusMessage call = QDBusMessage::createMethodCall(service,
-            QStringLiteral("/StatusNotifierItem"),
-            QStringLiteral("org.kde.StatusNotifierItem"),
-            QStringLiteral("Activate"));
-        call.setArguments({pointer.x(), pointer.y()});
-        ASSERT_TRUE(m_bus->connection().send(call));
-    }
+    void click() { ASSERT_TRUE(m_watcher.click(m_bus->connection(), pointer)); }
 
     // The panel's window while it is on screen; none otherwise.
     std::optional<QRect> panelWindow() const
@@ -106,7 +64,7 @@ protected:
         return found ? windowFrame(*found) : std::nullopt;
     }
 
-    TrayWatcher m_watcher;
+    testsupport::TrayWatcher m_watcher;
 };
 
 } // namespace
@@ -156,5 +114,3 @@ TEST_F(TrayPanelX11, EscapeClosesThePanel)
         },
         deadline));
 }
-
-#include "TrayPanelX11Test.moc"
