@@ -187,6 +187,8 @@ void LoopLayerView::stopDriver()
     m_driver = nullptr;
     delete m_stepper;
     m_stepper = nullptr;
+    // a stopped loop keeps no pictures of its frames
+    m_pictures.clear();
 }
 
 void LoopLayerView::step()
