@@ -6,6 +6,7 @@
 
 #include <QApplication>
 
+#include "GantrixUI/foundation/PaintThreads.h"
 #include "GantrixUI/glass/DrawnFirstFrame.h"
 #include "Platform/tests/x11/XvfbSession.h"
 #include "bench/BenchDesktop.h"
@@ -40,8 +41,9 @@ inline QApplication &xcbApplication(char *name)
             std::signal(SIGPIPE, SIG_IGN);
         });
         auto *made = new QApplication(argc, argv);
-        // as the program does: each window is drawn once before it maps
+        // as the program does: each window is drawn once before it maps, its painting on one helper thread
         gantrix::DrawnFirstFrame::install();
+        gantrix::PaintThreads::limit();
         return made;
     }();
     return *application;

@@ -42,6 +42,7 @@
 #include "GantrixKit/OwnerConfig.h"
 #include "GantrixKit/Text.h"
 #include "GantrixKit/Url.h"
+#include "GantrixUI/foundation/PaintThreads.h"
 #include "GantrixUI/glass/DrawnFirstFrame.h"
 #include "Platform/CallDeadline.h"
 #include "Platform/InstanceAddress.h"
@@ -318,6 +319,7 @@ int runInstance(int argc,
     app.setQuitOnLastWindowClosed(false);
     // a window mapped while the program is busy shows its face at once, never black
     gantrix::DrawnFirstFrame::install();
+    gantrix::PaintThreads::limit();
     const std::string appId =
         gantrix::Bundle::mainIdentifier().value_or(std::string(gantrix::Bundle::fallbackIdentifier));
     QGuiApplication::setDesktopFileName(QString::fromStdString(appId));

@@ -410,9 +410,14 @@ void SplitIllustration::reread()
 
 QSizeF SplitIllustration::capsuleSize() const
 {
-    const QFontMetricsF metrics(rounded12Semibold());
-    const double text = std::ceil(metrics.horizontalAdvance(QString::fromLatin1(exampleHost)));
-    return {12 + 13 + 6 + text + 12, 7 + std::max(13.0, std::ceil(metrics.height())) + 7};
+    // measured once per font: every frame of the marching dashes asks for the drawing's geometry
+    const QFont font = rounded12Semibold();
+    if (!m_capsule || m_capsule->first != font) {
+        const QFontMetricsF metrics(font);
+        const double text = std::ceil(metrics.horizontalAdvance(QString::fromLatin1(exampleHost)));
+        m_capsule.emplace(font, QSizeF(12 + 13 + 6 + text + 12, 7 + std::max(13.0, std::ceil(metrics.height())) + 7));
+    }
+    return m_capsule->second;
 }
 
 QSizeF SplitIllustration::contentSize() const
@@ -504,10 +509,10 @@ void SplitIllustration::paintEvent(QPaintEvent *event)
 
     // the link
     const QColor onAccent = gantrix::Ink::onAccent().resolve(scheme);
-    gantrix::Look::paintShadow(painter,
-        g.capsule,
-        g.capsule.height() / 2,
-        gantrix::colorShadow(env.accent.top.resolve(scheme), 0.4, 10, 0));
+    const gantrix::ShadowSpec glow = gantrix::colorShadow(env.accent.top.resolve(scheme), 0.4, 10, 0);
+    if (dirty.intersects(g.capsule.marginsAdded(gantrix::CastShadow::reach(glow)))) {
+        gantrix::Look::paintShadow(painter, g.capsule, g.capsule.height() / 2, glow);
+    }
     if (dirty.intersects(g.capsule)) {
         gantrix::Look::fillAccent(painter, gantrix::Look::capsule(g.capsule), env.accent, scheme);
         const QRectF link(g.capsule.left() + 12, g.capsule.center().y() - 6.5, 13, 13);

@@ -5,9 +5,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <QAbstractButton>
+#include <QFont>
 #include <QPointer>
 #include <QWidget>
 
@@ -155,6 +157,8 @@ private:
 
     QPointer<BrantleModel> m_model;
     std::vector<AppInfo> m_browsers;
+    // the capsule's size and the font it was measured in
+    mutable std::optional<std::pair<QFont, QSizeF>> m_capsule;
     QPointer<QWidget> m_dashes;
     QColor m_dashColor;
 };

@@ -64,6 +64,12 @@ void LoopLayerView::setDraw(Draw draw)
 void LoopLayerView::setPaint(Paint paint)
 {
     m_paint = std::move(paint);
+    repaintContent();
+}
+
+void LoopLayerView::repaintContent()
+{
+    m_pictures.clear();
     QWidget::update();
 }
 
@@ -153,6 +159,8 @@ void LoopLayerView::startDriver()
     if (const std::optional<double> frame = frameSeconds()) {
         m_frameSeconds = *frame;
         m_frame = 0;
+        m_framesPerRound = std::llround(m_loop->duration / m_frameSeconds) * (m_loop->autoreverses ? 2 : 1);
+        m_pictures.clear();
         m_clock.start();
         m_stepper = new QTimer(this);
         m_stepper->setSingleShot(true);
@@ -179,6 +187,8 @@ void LoopLayerView::stopDriver()
     m_driver = nullptr;
     delete m_stepper;
     m_stepper = nullptr;
+    // a stopped loop keeps no pictures of its frames
+    m_pictures.clear();
 }
 
 void LoopLayerView::step()
@@ -188,7 +198,8 @@ void LoopLayerView::step()
     const auto frame = static_cast<long long>(std::floor(elapsed / m_frameSeconds));
     if (frame != m_frame) {
         m_frame = frame;
-        QWidget::update();
+        // painted now rather than on a posted request: the frame costs one wake of the event loop, not two
+        QWidget::repaint();
     }
     const double next = static_cast<double>(m_frame + 1) * m_frameSeconds - elapsed;
     m_stepper->start(std::max(1, static_cast<int>(std::ceil(next * 1000))));
@@ -207,6 +218,7 @@ void LoopLayerView::expire()
 void LoopLayerView::redraw()
 {
     ++m_redraws;
+    m_pictures.clear();
     if (m_draw) {
         m_draw(*this);
     }
@@ -278,12 +290,44 @@ bool LoopLayerView::event(QEvent *event)
     return QWidget::event(event);
 }
 
+const QImage *LoopLayerView::framePicture()
+{
+    // a fractional scale would place the picture between device pixels: such a view paints every frame
+    const double scale = devicePixelRatioF();
+    const QSize pixels = size() * static_cast<int>(scale);
+    if (m_stepper == nullptr || m_framesPerRound <= 0 || scale != std::floor(scale) || pixels.isEmpty()) {
+        return nullptr;
+    }
+    // a small strip's frames are kept; a large view's would cost more memory than its paints cost time
+    constexpr long long pictureBytes = 1 << 20;
+    if (static_cast<long long>(pixels.width()) * pixels.height() * 4 * m_framesPerRound > pictureBytes) {
+        return nullptr;
+    }
+    if (static_cast<long long>(m_pictures.size()) != m_framesPerRound) {
+        m_pictures.assign(static_cast<std::size_t>(m_framesPerRound), QImage());
+    }
+    QImage &picture = m_pictures[static_cast<std::size_t>(m_frame % m_framesPerRound)];
+    if (picture.isNull()) {
+        picture = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(scale);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        m_paint(painter, *this, value());
+    }
+    return &picture;
+}
+
 void LoopLayerView::paintEvent(QPaintEvent *)
 {
     if (!m_paint) {
         return;
     }
     QPainter painter(this);
+    if (const QImage *picture = framePicture()) {
+        painter.drawImage(QPointF(0, 0), *picture);
+        return;
+    }
     painter.setRenderHint(QPainter::Antialiasing);
     m_paint(painter, *this, value());
 }

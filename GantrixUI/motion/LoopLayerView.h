@@ -3,8 +3,10 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -83,6 +85,8 @@ public:
     void reevaluate(bool restart);
     /// Rebuilds the content.
     void redraw();
+    /// Paints again with a painter whose look changed (a colour, a clip), forgetting the frames drawn so far.
+    void repaintContent();
 
 protected:
     bool event(QEvent *event) override;
@@ -100,6 +104,8 @@ private:
     void step();
     /// The seconds between two frames of a loop with a travel; none for one drawn at every display frame.
     std::optional<double> frameSeconds() const;
+    /// The picture of the frame shown now, drawn the first time it is shown; none where frames are not kept.
+    const QImage *framePicture();
 
     std::optional<Loop> m_loop;
     std::optional<double> m_stopsAfter;
@@ -118,6 +124,10 @@ private:
     QElapsedTimer m_clock;
     double m_frameSeconds = 0;
     long long m_frame = 0;
+    // a loop with a travel comes back to the same few frames: each is drawn once, until the look, size or scale
+    // changes
+    long long m_framesPerRound = 0;
+    std::vector<QImage> m_pictures;
     int m_redraws = 0;
 };
 

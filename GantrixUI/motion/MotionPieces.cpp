@@ -276,7 +276,7 @@ void FlowDashes::setColor(const QColor &color)
     m_color = color;
     QWidget::update();
     if (loopView()) {
-        loopView()->update();
+        loopView()->repaintContent();
     }
 }
 
@@ -285,7 +285,7 @@ void FlowDashes::setClipsToCapsule(bool clips)
     m_clipsToCapsule = clips;
     QWidget::update();
     if (loopView()) {
-        loopView()->update();
+        loopView()->repaintContent();
     }
 }
 

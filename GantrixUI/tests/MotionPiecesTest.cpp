@@ -1,7 +1,9 @@
 // Tests of the motion pieces: loop numbers, still pictures offscreen, dashes, checks, rolling number.
 #include "GantrixUI/motion/MotionPieces.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -185,6 +187,83 @@ TEST(FlowDashes, MarchAPixelAtATimeAndDrawOnlyWhenTheyMove)
                 EXPECT_NE(frames.phases[i], frames.phases[i - 1]) << "frame " << i << " drawn without a move";
             }
         }
+    }
+}
+
+TEST(FlowDashes, AMarchingFrameFollowsANewColourOrSize)
+{
+    SeamTestSupport::ensureApplication();
+    const LiveMotion live;
+    // where the drawn frame shows ink, and how much of it is red rather than blue
+    struct Ink {
+        int red = 0;
+        int blue = 0;
+        int right = -1;
+    };
+    const auto inkOf = [](QWidget &view) {
+        QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        view.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        Ink ink;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                if (qAlpha(pixel) == 0) {
+                    continue;
+                }
+                ink.red += qRed(pixel) > qBlue(pixel) ? 1 : 0;
+                ink.blue += qBlue(pixel) > qRed(pixel) ? 1 : 0;
+                ink.right = std::max(ink.right, x);
+            }
+        }
+        return ink;
+    };
+    struct Case {
+        const char *label;
+        std::function<void(FlowDashes &)> change;
+        std::function<void(const Ink &)> check;
+    };
+    const Case cases[] = {
+        {"a new colour",
+            [](FlowDashes &dashes) {
+                dashes.setColor(Qt::red);
+            },
+            [](const Ink &ink) {
+                EXPECT_GT(ink.red, 0);
+                EXPECT_EQ(ink.blue, 0) << "a frame drawn in the old colour";
+            }},
+        {"a wider strip",
+            [](FlowDashes &dashes) {
+                dashes.resize(120, 4);
+            },
+            [](const Ink &ink) {
+                EXPECT_GT(ink.right, 60) << "a frame drawn for the old width";
+            }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        QWidget window;
+        window.resize(140, 20);
+        // a quick march: each of its frames is shown within a quarter of a second
+        auto *dashes = new FlowDashes({0, 0.5}, {1, 0.5}, Qt::blue, 4, 2, &window);
+        dashes->setGeometry(0, 8, 36, 4);
+        window.show();
+        ASSERT_TRUE(waitUntil([&] {
+            return dashes->loopView() != nullptr && dashes->loopView()->isRunning();
+        }));
+        // the frames of a whole march drawn in the first look: until the march starts again
+        double last = 0;
+        bool again = false;
+        ASSERT_TRUE(waitUntil([&] {
+            const double now = dashes->loopView()->value().value_or(0);
+            again = again || now < last;
+            last = now;
+            return again;
+        }));
+        ASSERT_GT(inkOf(*dashes->loopView()).blue, 0);
+        c.change(*dashes);
+        QCoreApplication::processEvents();
+        c.check(inkOf(*dashes->loopView()));
     }
 }
 
