@@ -1584,9 +1584,11 @@ TEST_F(CliEndToEnd, TwoFloodingCallersGetBusyAndNeverHoldUpAnothersClick)
     for (const Flooder &flooder : flooders) {
         EXPECT_TRUE(flooder.busy) << flooder.name.toStdString() << " was never told to try again";
     }
+    // the click comes from a process of its own, as a click does: the flooders' connections are one caller, this
+    // test's process
     const std::string click = "https://alpha.example/click";
-    const QDBusMessage clicked = openCall({click});
-    EXPECT_EQ(clicked.type(), QDBusMessage::ReplyMessage) << clicked.errorMessage().toStdString();
+    const Run clicked = run({click});
+    EXPECT_EQ(clicked.status, 0) << clicked.err;
     std::size_t floodBefore = 0;
     ASSERT_TRUE(waitUntil(
         [&] {
