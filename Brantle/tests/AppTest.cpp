@@ -589,8 +589,9 @@ TEST(AppDelegate, QuittingSendsEveryLinkHeldWhereItsRuleOrPausedWouldEachOnce)
         }
         EXPECT_EQ(opened, links) << "each once, in the order they came, with its own browser";
         const Why quit{Why::Unanswered{Why::Unanswered::Cause::quit}};
-        for (const auto &[link, browser] : links) {
-            SCOPED_TRACE(link);
+        for (const auto &[sent, browser] : links) {
+            SCOPED_TRACE(sent);
+            const std::string &link = sent;
             const auto &entries = h.model().history().entries;
             const auto row = std::find_if(entries.begin(), entries.end(), [&](const LinkHistory::Entry &entry) {
                 return entry.link == link && entry.decision.destination.target().has_value();

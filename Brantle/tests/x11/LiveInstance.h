@@ -268,9 +268,10 @@ protected:
     /// Where the window `id` is on screen; none when it is gone.
     std::optional<QRect> windowFrame(const std::string &id) const
     {
-        const auto [status, shell] = run(QStringLiteral("xdotool"),
+        const std::pair<int, std::string> answer = run(QStringLiteral("xdotool"),
             {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), QString::fromStdString(id)});
-        if (status != 0) {
+        const std::string &shell = answer.second;
+        if (answer.first != 0) {
             return std::nullopt;
         }
         const auto value = [&shell](const std::string &name) {

@@ -161,8 +161,9 @@ TEST_F(RulesX11, ARuleMadeByKeyboardOpensItsSiteInTheProfileAndTheOrderDecides)
     const auto where = [&] {
         return brantle({QStringLiteral("where"), QString::fromStdString(docs)});
     };
-    const auto [found, before] = where();
-    ASSERT_EQ(found, 0);
+    const auto first = where();
+    const std::string &before = first.second;
+    ASSERT_EQ(first.first, 0);
     EXPECT_NE(before.find("Firefox"), std::string::npos) << before;
 
     // back in the list (a desktop gives the window its keyboard back): past Add Rule and the first rule's tick, its
