@@ -220,8 +220,9 @@ private:
         });
     }
 
-    // how long a quit waits for the windows' frames: a compositor that stopped answering holds it no longer
-    static constexpr std::chrono::milliseconds drainBound{200};
+    // how long a quit waits for the windows' frames: a compositor that stopped answering holds it no longer (a
+    // loaded machine answers a window's last frames in a few hundred milliseconds)
+    static constexpr std::chrono::milliseconds drainBound{600};
 
     QTimer m_bound;
     bool m_quitting = false;
