@@ -88,7 +88,7 @@ void FloatingPanel::closeEvent(QCloseEvent *event)
     // Only the desktop (a compositor's close, which Wayland delivers as the toolkit's own) and a quit close a panel's
     // window. Under Wayland an accepted close destroys the native window at once, frames out or not: the panel hides
     // itself instead, once the event loop is back (the close may come while the toolkit waits inside a paint). A
-    // quit is not held back: Qt would cancel it.
+    // quit is asked again once its windows are gone, and that close is accepted.
     if (!platform::WindowSystem::wayland() || SurfaceHide::quitting()) {
         QWidget::closeEvent(event);
         return;

@@ -85,57 +85,14 @@ private:
 
 } // namespace
 
-namespace
-{
-
-/// Tells whether the application is asking its windows to close because it quits: Qt cancels a quit that a window
-/// refuses, so a close then is accepted at once, whatever frames are out.
-class QuitWatch final : public QObject
-{
-public:
-    static bool quitting() { return instance().m_quitting; }
-
-    static QuitWatch &instance()
-    {
-        static QuitWatch *watch = [] {
-            auto *made = new QuitWatch;
-            QCoreApplication::instance()->installEventFilter(made);
-            return made;
-        }();
-        return *watch;
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit) {
-            // the windows are asked while the quit is handled; a quit they refused leaves the flag down again
-            m_quitting = true;
-            QTimer::singleShot(0, this, [this] {
-                m_quitting = false;
-            });
-        }
-        return false;
-    }
-
-private:
-    QuitWatch()
-        : QObject(QCoreApplication::instance())
-    {
-    }
-
-    bool m_quitting = false;
-};
-
-} // namespace
-
 EscapeWindow::EscapeWindow(bool decorated, QWidget *parent)
     : QWidget(parent, decorated ? Qt::Window : Qt::Window | Qt::FramelessWindowHint)
     , m_decorated(decorated)
 {
     // described as a frame from the first look of assistive technology
     AccessibleControl::install();
-    QuitWatch::instance();
+    // told from now on: a quit's closes are answered at once
+    SurfaceHide::quitting();
     setAttribute(Qt::WA_DeleteOnClose, false);
     if (!decorated) {
         GlassSurface::prepare(this);
@@ -190,7 +147,7 @@ void EscapeWindow::closeEvent(QCloseEvent *event)
     // once the event loop is back.
     if (SurfaceHide::waiting(this)) {
         // closed already; only its surface is still to go, unless the application quits now
-        if (QuitWatch::quitting()) {
+        if (SurfaceHide::quitting()) {
             event->accept();
         } else {
             event->ignore();
@@ -212,10 +169,10 @@ void EscapeWindow::closeEvent(QCloseEvent *event)
         return;
     }
     Q_EMIT willClose();
-    if (platform::WindowSystem::wayland() && !QuitWatch::quitting()) {
+    if (platform::WindowSystem::wayland() && !SurfaceHide::quitting()) {
         // Under Wayland an accepted close would hide the window and destroy its surface at once, while a frame of
         // it may be answered on the toolkit's own thread: the window is hidden once its frames are done, and kept.
-        // A quit is not held back by it: Qt would cancel the quit.
+        // A quit's first ask is refused so too: the quit is asked again once the windows are gone.
         event->ignore();
         SurfaceHide::whenFramesDone(this);
         return;

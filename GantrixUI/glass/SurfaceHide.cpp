@@ -1,16 +1,21 @@
 // Hiding a window once its surface's frames are answered.
 #include "GantrixUI/glass/SurfaceHide.h"
 
+#include <algorithm>
+#include <chrono>
 #include <utility>
 
 #include <qpa/qplatformwindow.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+
+#include "Platform/WindowSystem.h"
 
 namespace gantrix::SurfaceHide
 {
@@ -123,7 +128,11 @@ Waiter *waiterOf(const QWidget *window)
                              : window->findChild<Waiter *>(QLatin1StringView(Waiter::name), Qt::FindDirectChildrenOnly);
 }
 
-// Tells whether the application handles a quit, during which it asks every shown window to close.
+// Watches the application's quits. While Qt handles a quit it asks every shown window to close, and cancels the quit
+// when one refuses. Under X11 the closes are accepted at once. Under Wayland a surface may go only once its frames
+// are answered: the first quit lets each window close as at any other time (it hides once its frames are done), which
+// cancels that quit; once no window shows, or after a short bound, the quit is asked again and its closes are
+// accepted at once.
 class QuitWatch final : public QObject
 {
 public:
@@ -144,11 +153,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit) {
-            // the windows are asked while the quit is handled; a quit they refused leaves the flag down again
-            m_quitting = true;
-            QTimer::singleShot(0, this, [this] {
-                m_quitting = false;
-            });
+            quitAsked();
+        } else if (m_draining && event->type() == QEvent::Hide && watched->isWidgetType()
+            && static_cast<QWidget *>(watched)->isWindow()) {
+            lookSoon();
         }
         return false;
     }
@@ -157,9 +165,69 @@ private:
     explicit QuitWatch(QObject *parent)
         : QObject(parent)
     {
+        m_bound.setSingleShot(true);
+        m_bound.setInterval(drainBound);
+        m_bound.callOnTimeout(this, &QuitWatch::quitNow);
     }
 
+    void quitAsked()
+    {
+        if (m_draining) {
+            // asked again while the windows go: they are waited for as well
+            return;
+        }
+        if (!m_askedAgain && platform::WindowSystem::wayland() && anyShown()) {
+            m_draining = true;
+            m_bound.start();
+            // the windows are asked to close once this filter returns
+            lookSoon();
+            return;
+        }
+        // the windows are asked while the quit is handled; a quit they refused leaves the flag down again
+        m_quitting = true;
+        QTimer::singleShot(0, this, [this] {
+            m_quitting = false;
+            m_askedAgain = false;
+        });
+    }
+
+    void lookSoon()
+    {
+        QTimer::singleShot(0, this, [this] {
+            if (m_draining && !anyShown()) {
+                quitNow();
+            }
+        });
+    }
+
+    void quitNow()
+    {
+        if (!m_draining) {
+            return;
+        }
+        m_draining = false;
+        m_bound.stop();
+        m_askedAgain = true;
+        QCoreApplication::quit();
+    }
+
+    static bool anyShown()
+    {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        return std::any_of(windows.begin(), windows.end(), [](const QWidget *window) {
+            return window->isVisible() && window->windowHandle() != nullptr
+                && window->windowHandle()->handle() != nullptr;
+        });
+    }
+
+    // how long a quit waits for the windows' frames: a compositor that stopped answering holds it no longer (a
+    // loaded machine answers a window's last frames in a few hundred milliseconds)
+    static constexpr std::chrono::milliseconds drainBound{600};
+
+    QTimer m_bound;
     bool m_quitting = false;
+    bool m_draining = false;
+    bool m_askedAgain = false;
 };
 
 } // namespace

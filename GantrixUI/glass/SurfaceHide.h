@@ -21,8 +21,10 @@ bool waiting(const QWidget *window);
 /// Keeps `window` up: a hide it waits for is dropped.
 void cancel(QWidget *window);
 
-/// True while the application asks its windows to close because it quits: Qt cancels a quit that a window refuses,
-/// and asks again while one still shows. Told from the first call of this or `whenFramesDone` on.
+/// True while the application asks its windows to close because it quits and the closes are to be accepted at once
+/// (Qt cancels a quit that a window refuses). Under Wayland a quit first lets its shown windows close as at any other
+/// time, hidden once their frames are done, and is asked again once none shows (or after a short bound): only then is
+/// this true. Told from the first call of this or `whenFramesDone` on.
 bool quitting();
 
 } // namespace gantrix::SurfaceHide

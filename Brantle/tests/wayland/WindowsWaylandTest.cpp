@@ -477,6 +477,84 @@ TEST_F(WindowsWayland, ASigtermWithAWindowUpAndLinksComingEndsAndOpensEachLinkOn
     }
 }
 
+namespace
+{
+
+/// The windows a session's end may meet drawing: Settings, or the picker asking about a link the instance started
+/// for (two browsers and no rule).
+struct DrawingWindow {
+    const char *window;
+    bool link;
+};
+const DrawingWindow drawingWindows[] = {{"Settings", false}, {"Brantle Picker", true}};
+
+} // namespace
+
+// A session that ends as a window draws, its frames answered late so the quit meets an answer: the instance ends as
+// asked, with no abort, every time.
+TEST_F(WindowsWayland, ASigtermAsAWindowDrawsEndsTheProgramCleanly)
+{
+    testsupport::writeRecordingBrowser(m_home->applications(), m_home->root() / "firefox", "firefox", "Firefox");
+    testsupport::writeRecordingBrowser(m_home->applications(), m_home->root() / "chromium", "chromium", "Chromium");
+    ASSERT_TRUE(testsupport::updateDesktopDatabase(m_home->applications()));
+    BrantleSettings settings;
+    settings.onboarded = true;
+    writeSettings(settings);
+    ASSERT_TRUE(testsupport::holdingFrames(m_program, m_environment));
+    constexpr int rounds = 6;
+    for (const DrawingWindow &c : drawingWindows) {
+        for (int round = 1; round <= rounds; ++round) {
+            SCOPED_TRACE(std::string(c.window) + " round " + std::to_string(round));
+            const std::string link = "https://www.example.com/r" + std::to_string(round);
+            ASSERT_TRUE(c.link ? startInstance(deadline,
+                            {QString::fromStdString(m_program.string()), QString::fromStdString(link)})
+                               : startInstance(deadline));
+            ASSERT_TRUE(waitForFocused(c.window)) << "the window never took the keys";
+            // a key moves the focus ring, and the window draws as the quit comes
+            keys({QStringLiteral("Tab")}, 0);
+            m_instance.terminate();
+            ASSERT_TRUE(testsupport::waitUntil(
+                [&] {
+                    return m_instance.state() == QProcess::NotRunning;
+                },
+                deadline))
+                << "the instance told to quit was still there";
+            EXPECT_EQ(m_instance.exitStatus(), QProcess::NormalExit) << "it crashed";
+            EXPECT_EQ(m_instance.exitCode(), 0);
+        }
+    }
+}
+
+// The same with Settings under mutter, where the quit met a frame's answer most times. (A picker shown by a later
+// start in the same mutter session never takes the keys from the window that tells where they are, so only Settings
+// is seen here.)
+TEST_F(WindowsMutter, ASigtermAsSettingsDrawsEndsTheProgramCleanly)
+{
+    BrantleSettings settings;
+    settings.onboarded = true;
+    writeSettings(settings);
+    ASSERT_TRUE(testsupport::holdingFrames(m_program, m_environment));
+    constexpr int rounds = 6;
+    for (int round = 1; round <= rounds; ++round) {
+        SCOPED_TRACE(round);
+        // mutter lets no client read its windows: a window of another program says when the keys went
+        const std::unique_ptr<testsupport::ActivationClient> witness = focusedClient(QStringLiteral("Witness"));
+        ASSERT_TRUE(startInstance(deadline));
+        ASSERT_TRUE(saidTimes(*witness, "focus out", 1)) << "Settings never took the keys";
+        // Tab moves the focus ring, and Settings draws as the quit comes
+        ASSERT_TRUE(s_compositor->keys({{15}}));
+        m_instance.terminate();
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] {
+                return m_instance.state() == QProcess::NotRunning;
+            },
+            deadline))
+            << "the instance told to quit was still there";
+        EXPECT_EQ(m_instance.exitStatus(), QProcess::NormalExit) << "it crashed";
+        EXPECT_EQ(m_instance.exitCode(), 0);
+    }
+}
+
 TEST_F(WindowsWayland, TheCompositorClosingSettingsUnderItsFolderChooserTakesTheChooserAlong)
 {
     // Chromium's profile list cannot be read: its row offers to choose its folder
