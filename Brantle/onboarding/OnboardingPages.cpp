@@ -193,12 +193,17 @@ public:
                            " min-width: 24px; margin: 1px; }"
                            "QScrollBar::add-line, QScrollBar::sub-line { width: 0; }"
                            "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"));
-        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
             if (now != nullptr && widget() != nullptr && widget()->isAncestorOf(now)) {
                 ensureWidgetVisible(now, 0, 0);
             }
         });
     }
+
+    // the focus moves while the widget's own destructor hides the row: no longer this holder's to follow
+    ~ChipHolder() override { disconnect(m_focusWatch); }
+    ChipHolder(const ChipHolder &) = delete;
+    ChipHolder &operator=(const ChipHolder &) = delete;
 
     // the chips shown before go
     void setChips(QWidget *chips)
@@ -226,6 +231,8 @@ private:
         const bool wider = widget()->width() > width();
         setFixedHeight(widget()->height() + (wider ? horizontalScrollBar()->sizeHint().height() : 0));
     }
+
+    QMetaObject::Connection m_focusWatch;
 };
 
 } // namespace

@@ -364,7 +364,14 @@ protected:
     Run run(const char *program, const QStringList &arguments, const std::string &input = {})
     {
         QProcess process;
-        process.setProcessEnvironment(m_environment);
+        QProcessEnvironment environment = m_environment;
+        if (m_processLimit) {
+            // a sanitizer build's leak check at exit needs a thread, which the limit leaves no room for
+            const QString options = environment.value(QStringLiteral("ASAN_OPTIONS"));
+            environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                options + (options.isEmpty() ? QString() : QStringLiteral(":")) + QStringLiteral("detect_leaks=0"));
+        }
+        process.setProcessEnvironment(environment);
         process.setStandardErrorFile(QString::fromStdString((m_root / "out" / "stderr.txt").string()));
         // relative paths are read from the test's own folder
         process.setWorkingDirectory(QString::fromStdString(m_root.string()));

@@ -250,7 +250,7 @@ UndoLine::UndoLine(QWidget *content, UndoNoteSlot *slot, bool commandZ, bool res
     }
     // where the keys were before they came into the line, to go back to once it goes; the line stays while it
     // has them and goes its whole time after they leave
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
         if (m_line && m_line->isAncestorOf(now) && !m_line->isAncestorOf(old)) {
             // back from another window, the keys came from nowhere: the way back stays what it was
             if (old != nullptr) {
@@ -320,6 +320,12 @@ void UndoLine::expireAfter(const Uuid &id)
         }
         slot->set(std::nullopt);
     });
+}
+
+UndoLine::~UndoLine()
+{
+    // QWidget's destructor hides the children and so moves the focus, after this object's members are gone
+    disconnect(m_focusWatch);
 }
 
 void UndoLine::follow()

@@ -106,6 +106,7 @@ class UndoLine final : public QWidget
 
 public:
     UndoLine(QWidget *content, UndoNoteSlot *slot, bool commandZ, bool reserves, QWidget *parent = nullptr);
+    ~UndoLine() override;
 
     /// The capsule shown now, none without a note.
     UndoLineView *line() const { return m_line; }
@@ -142,6 +143,7 @@ private:
     /// True while an undo from the line's button clears its note: the line stays until the keys left it.
     bool m_keepLeaving = false;
     std::chrono::milliseconds m_lifetime = UndoNote::lifetime;
+    QMetaObject::Connection m_focusWatch;
 };
 
 } // namespace gantrix
