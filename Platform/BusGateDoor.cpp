@@ -152,6 +152,10 @@ void GateDoor::accept(GateStreams &streams)
 void GateDoor::close(std::size_t peer, GateStreams &streams)
 {
     Peer &going = m_peers[peer];
+    // what it was told last (why its login was refused) goes if its socket takes it at once
+    if (const std::string *out = streams.toPeer(going.stream.name()); out != nullptr && !out->empty()) {
+        [[maybe_unused]] const ssize_t sent = ::send(going.fd, out->data(), out->size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
     going.stream.end(streams);
     streams.peerLeft(going.stream.name());
     ::close(going.fd);
