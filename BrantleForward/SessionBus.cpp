@@ -747,8 +747,9 @@ std::optional<Outcome> openAtDoor(const std::map<std::string, std::string> &envi
         }
         if (!reply) {
             // closed before it answered: the instance is leaving, and the bus names the next
-            return door.timedOut ? std::optional(Outcome{Outcome::Result::failed, busyWords.value_or("no answer in time")})
-                                 : std::nullopt;
+            return door.timedOut
+                ? std::optional(Outcome{Outcome::Result::failed, busyWords.value_or("no answer in time")})
+                : std::nullopt;
         }
         if (reply->errorName == platform::InstanceClient::busyError) {
             busyWords = failureOf(*reply);

@@ -273,7 +273,8 @@ StartTurn::Waited StartTurn::await(Clock::time_point until)
         return Waited::none;
     }
     for (; m_turn < turns; ++m_turn) {
-        const platform::FolderSocket address = platform::socketIn(m_folder, m_folderName, socketName(m_busName, m_turn));
+        const platform::FolderSocket address =
+            platform::socketIn(m_folder, m_folderName, socketName(m_busName, m_turn));
         // a turn locked but listened on by nobody: a holder between its steps, else nobody's turn to wait for
         const auto refusedUntil = Clock::now() + patience;
         for (;;) {

@@ -25,7 +25,10 @@ constexpr int deepest = 32;
 std::optional<std::string> fromHex(std::string_view hex)
 {
     const auto digit = [](char c) {
-        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        return c >= '0' && c <= '9' ? c - '0'
+            : c >= 'a' && c <= 'f'  ? c - 'a' + 10
+            : c >= 'A' && c <= 'F'  ? c - 'A' + 10
+                                    : -1;
     };
     if (hex.size() % 2 != 0) {
         return std::nullopt;
@@ -82,7 +85,8 @@ std::optional<std::string> soundCall(std::string &bytes, const std::string &send
         && g_dbus_message_get_num_unix_fds(message) == 0 && (body == nullptr || shallow(body, 0))) {
         g_dbus_message_set_sender(message, sender.c_str());
         g_dbus_message_set_flags(message,
-            static_cast<GDBusMessageFlags>(g_dbus_message_get_flags(message) & ~G_DBUS_MESSAGE_FLAGS_NO_REPLY_EXPECTED));
+            static_cast<GDBusMessageFlags>(
+                g_dbus_message_get_flags(message) & ~G_DBUS_MESSAGE_FLAGS_NO_REPLY_EXPECTED));
         gsize size = 0;
         guchar *blob = g_dbus_message_to_blob(message, &size, G_DBUS_CAPABILITY_FLAGS_NONE, nullptr);
         if (blob != nullptr) {
@@ -237,8 +241,8 @@ bool PeerStream::takeLine(std::string_view line, std::string &answer)
     }
     line.remove_suffix(2);
     const auto word = [&line](std::string_view command) {
-        return line == command || (line.starts_with(command) && line.size() > command.size()
-                                      && line[command.size()] == ' ');
+        return line == command
+            || (line.starts_with(command) && line.size() > command.size() && line[command.size()] == ' ');
     };
     const auto argument = [&line](std::string_view command) {
         return line.size() > command.size() ? line.substr(command.size() + 1) : std::string_view();

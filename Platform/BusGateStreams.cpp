@@ -299,9 +299,8 @@ void GateStreams::lookAtBusMessage()
     dropRest(m_down);
 }
 
-GateStreams::Verdict GateStreams::judge(const std::string &caller,
-    const BusFrame::Header &header,
-    const BusFrame::Fields &fields) const
+GateStreams::Verdict
+GateStreams::judge(const std::string &caller, const BusFrame::Header &header, const BusFrame::Fields &fields) const
 {
     const std::uint64_t cost = header.size() + perCall;
     const GateLimits::Kind kind = m_limits.kindOf(fields.interface, fields.member);

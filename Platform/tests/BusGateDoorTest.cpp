@@ -174,7 +174,18 @@ struct Rig {
         bus = pair[0];
         // Take may be as large as the limit; room for a few of them, and a few calls a caller
         auto opened = BusGate::overSocket(pair[1],
-            GateLimits{limit, limit / 4, "org.example.A", "Take", limit + 64 * 1024, limit, 4096, 64 * 1024, perCaller, {}, {}, 0});
+            GateLimits{limit,
+                limit / 4,
+                "org.example.A",
+                "Take",
+                limit + 64 * 1024,
+                limit,
+                4096,
+                64 * 1024,
+                perCaller,
+                {},
+                {},
+                0});
         EXPECT_TRUE(opened.hasValue()) << opened.describe();
         if (!opened.hasValue()) {
             return;
@@ -439,8 +450,8 @@ TEST(GateDoor, ServesEachConnectionAsACallerOfTheBus)
         EXPECT_TRUE(loginAnswer(click).starts_with(okPrefix));
         std::string got = readMessage(rig.client);
         for (int skipped = 0; sentOf(got).serial != 7 && !got.empty() && skipped < 8; ++skipped) {
-            writeAll(rig.client, answerTo(sentOf(got).serial, 100 + static_cast<std::uint32_t>(skipped),
-                sentOf(got).sender));
+            writeAll(rig.client,
+                answerTo(sentOf(got).serial, 100 + static_cast<std::uint32_t>(skipped), sentOf(got).sender));
             got = readMessage(rig.client);
         }
         EXPECT_EQ(sentOf(got).serial, 7U);
@@ -461,7 +472,8 @@ TEST(GateDoor, IsOneSessionsOwnAndGoesWhenClosed)
     // a second gate of the same name (the next instance, once this one has gone) takes the name over
     int pair[2] = {-1, -1};
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
-    auto next = BusGate::overSocket(pair[1], GateLimits{limit, limit, {}, {}, limit, limit, 0, 0, perCaller, {}, {}, 0});
+    auto next =
+        BusGate::overSocket(pair[1], GateLimits{limit, limit, {}, {}, limit, limit, 0, 0, perCaller, {}, {}, 0});
     ASSERT_TRUE(next.hasValue());
     EXPECT_TRUE(next.value()->openDoor(rig.environment, busName));
     // the first one's close leaves the next one's door where it is
