@@ -142,8 +142,7 @@ void GateDoor::accept(GateStreams &streams)
             }
             close(*quiet, streams);
         }
-        // a unique name the bus never gives: the bus names its connections ":1.N"
-        std::string name = ":door." + std::to_string(++m_named);
+        std::string name = std::string(GateStreams::peerPrefix) + std::to_string(++m_named);
         streams.peerCame(name, peer.pid);
         m_peers.push_back(Peer{fd, PeerStream(std::move(name), peer.uid, m_guid), m_round});
     }

@@ -512,6 +512,10 @@ void GateStreams::lookAtAnswer()
         }
     }
     const auto peer = fields.destination ? m_peers.find(*fields.destination) : m_peers.end();
+    if (peer == m_peers.end() && fields.destination && fields.destination->starts_with(peerPrefix)) {
+        // a peer that has gone hears nothing, and the bus never hears of it
+        wanted = false;
+    }
     if (wanted && header.type == BusFrame::error && header.size() > mostLibraryError && fields.errorName
         && fields.errorName->starts_with(libraryErrors) && fields.destination && fields.replySerial) {
         // the same error under the client's own serial, without the text that repeats the call

@@ -74,7 +74,10 @@ struct GateLimits {
 /// for the client. The client's error answer of the bus library's own errors (an
 /// unknown object or method, which repeat what was called) goes without its text when it is long. A call that passes
 /// is answered by the client even when its caller wants no answer (that answer goes no further), so what waits is
-/// always known. Whatever a side is given comes out of the other side's buffer, which the caller writes and empties.
+/// always known. Callers that connect to the gate straight (its door's peers, `peerCame`) are served beside those of
+/// the bus, under the same rules: their calls are let in or refused by the same rooms and shares, take their turns
+/// among the others', and the client's answers to them go to their own buffers (`toPeer`), never to the bus.
+/// Whatever a side is given comes out of the other side's buffer, which the caller writes and empties.
 class GateStreams final
 {
 public:
@@ -85,6 +88,8 @@ public:
     static constexpr std::uint32_t handing = 4;
     /// The most callers kept known while none of their calls waits.
     static constexpr std::size_t mostKnown = 4096;
+    /// How the names of the door's peers start: the bus names its connections ":1.N", never so.
+    static constexpr std::string_view peerPrefix = ":door.";
 
     /// Streams letting messages through from the bus within `limits`; with `askApart` the callers' process IDs are
     /// asked through `takeQuestions` instead of in the bus stream.
