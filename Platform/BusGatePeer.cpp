@@ -221,7 +221,8 @@ bool PeerStream::handOn(GateStreams &streams)
     std::optional<std::string> call = soundCall(m_pending, m_name);
     const bool sound = call.has_value();
     streams.takePeerCall(m_name, m_header.serial, std::move(call));
-    m_pending.clear();
+    // a large call leaves no block of its size behind with a connection that may stay for long
+    std::string().swap(m_pending);
     m_phase = Phase::fixed;
     return sound;
 }
