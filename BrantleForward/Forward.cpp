@@ -283,13 +283,26 @@ int run(int argc, char **argv)
     }
     using Clock = StartTurn::Clock;
     const auto deadline = Clock::now() + platform::InstanceClient::replyDeadline;
+    using Result = platform::InstanceClient::Outcome::Result;
+    // the instance's own door first: no flood queued in the bus stands between it and a click
+    if (const auto direct =
+            SessionBus::openAtDoor(values, *address, *handed, activation, platform::InstanceClient::replyDeadline)) {
+        if (direct->result == Result::handed) {
+            return 0;
+        }
+        if (direct->result == Result::failed) {
+            std::fprintf(stderr,
+                "brantle: the running Brantle did not take the links: %s\n",
+                gantrix::Text::printable(direct->error).c_str());
+            return 1;
+        }
+    }
     // looked for only once no instance answered: a click to a running one costs nothing more
     std::optional<StartTurn> turn;
     while (true) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
         const auto outcome =
             SessionBus::open(*socket, *address, *handed, activation, std::max(left, std::chrono::milliseconds(1)));
-        using Result = platform::InstanceClient::Outcome::Result;
         switch (outcome.result) {
         case Result::handed:
             return 0;

@@ -8,11 +8,13 @@
 #include <string_view>
 #include <thread>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include "Platform/InstanceAddress.h"
+#include "Platform/InstanceDoor.h"
 
 namespace brantle::forward::SessionBus
 {
@@ -333,6 +335,25 @@ public:
         return m_fd >= 0;
     }
 
+    // Connects to the instance's door `file` in the folder of this user's own, taking it only when the process
+    // listening there runs as this very user. Never waits: a door whose queue is full is as good as none.
+    bool connectDoor(int folder, const std::string &folderName, const std::string &file)
+    {
+        const platform::FolderSocket where = platform::socketIn(folder, folderName, file);
+        m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (m_fd < 0 || ::connect(m_fd, reinterpret_cast<const sockaddr *>(&where.socket), where.length) != 0) {
+            return false;
+        }
+        ucred peer{};
+        socklen_t size = sizeof peer;
+        const int flags = ::fcntl(m_fd, F_GETFL);
+        return ::getsockopt(m_fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && size == sizeof peer
+            && peer.uid == ::geteuid() && flags >= 0 && ::fcntl(m_fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+    }
+
+    // Reads until `deadline` from now on.
+    void waitUntil(Clock::time_point deadline) { m_deadline = deadline; }
+
     bool send(std::string_view data)
     {
         while (!data.empty()) {
@@ -505,59 +526,6 @@ std::string login()
     return line + "\r\nBEGIN\r\n";
 }
 
-// A value of a bus address: "%XX" stands for the byte XX.
-std::optional<std::string> unescaped(std::string_view value)
-{
-    auto digit = [](char c) {
-        return c >= '0' && c <= '9' ? c - '0'
-            : c >= 'a' && c <= 'f'  ? c - 'a' + 10
-            : c >= 'A' && c <= 'F'  ? c - 'A' + 10
-                                    : -1;
-    };
-    std::string out;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value[i] != '%') {
-            out.push_back(value[i]);
-            continue;
-        }
-        if (i + 2 >= value.size() || digit(value[i + 1]) < 0 || digit(value[i + 2]) < 0) {
-            return std::nullopt;
-        }
-        out.push_back(static_cast<char>(digit(value[i + 1]) * 16 + digit(value[i + 2])));
-        i += 2;
-    }
-    return out;
-}
-
-std::optional<std::string> unixSocket(std::string_view entry)
-{
-    if (!entry.starts_with("unix:")) {
-        return std::nullopt;
-    }
-    entry.remove_prefix(5);
-    while (!entry.empty()) {
-        const auto comma = entry.find(',');
-        const std::string_view pair = entry.substr(0, comma);
-        entry = comma == std::string_view::npos ? std::string_view() : entry.substr(comma + 1);
-        const auto equals = pair.find('=');
-        if (equals == std::string_view::npos) {
-            continue;
-        }
-        const std::string_view key = pair.substr(0, equals);
-        const auto value = unescaped(pair.substr(equals + 1));
-        if (!value || value->empty()) {
-            continue;
-        }
-        if (key == "path") {
-            return value;
-        }
-        if (key == "abstract") {
-            return std::string(1, '\0') + *value;
-        }
-    }
-    return std::nullopt;
-}
-
 // Why the call failed: the instance's own words (its error's name only when it says nothing more), but for the bus's
 // own errors this program's words, never the bus's (which name the caller, the call and the bus's limits).
 std::string failureOf(const Message &reply)
@@ -588,19 +556,7 @@ std::string failureOf(const Message &reply)
 
 std::optional<std::string> socketAddress(const std::map<std::string, std::string> &environment)
 {
-    const auto given = environment.find("DBUS_SESSION_BUS_ADDRESS");
-    if (given == environment.end()) {
-        return platform::ownRuntimeBus(environment);
-    }
-    std::string_view entries = given->second;
-    while (!entries.empty()) {
-        const auto semicolon = entries.find(';');
-        if (auto socket = unixSocket(entries.substr(0, semicolon))) {
-            return socket;
-        }
-        entries = semicolon == std::string_view::npos ? std::string_view() : entries.substr(semicolon + 1);
-    }
-    return std::nullopt;
+    return platform::sessionBusSocket(environment);
 }
 
 std::string openMessage(const platform::InstanceAddress &address,
@@ -755,6 +711,56 @@ Outcome open(const std::string &socket,
         if (!bus.send(openMessage(address, *asked, uris, activation, deadline, call))) {
             return Outcome{Outcome::Result::failed, why};
         }
+    }
+}
+
+std::optional<Outcome> openAtDoor(const std::map<std::string, std::string> &environment,
+    const platform::InstanceAddress &address,
+    const std::vector<std::string> &uris,
+    const Activation &activation,
+    std::chrono::milliseconds timeout)
+{
+    const auto busSocket = socketAddress(environment);
+    std::string folderName;
+    const int folder = busSocket ? platform::openOwnFolder(environment, folderName, false) : -1;
+    if (folder < 0) {
+        return std::nullopt;
+    }
+    const auto deadline = Clock::now() + timeout;
+    Connection door(std::min(deadline, Clock::now() + doorPatience));
+    const bool connected = door.connectDoor(folder, folderName, platform::doorName(address.busName, *busSocket));
+    ::close(folder);
+    std::uint32_t call = 1;
+    // no Hello: nobody but the instance is there to greet
+    if (!connected || !door.send(login() + openMessage(address, address.busName, uris, activation, deadline, call))
+        || !door.loggedIn()) {
+        return std::nullopt;
+    }
+    door.waitUntil(deadline);
+    platform::InstanceClient::BusyRetry busy(deadline);
+    std::optional<std::string> busyWords;
+    for (;;) {
+        // a peer's answers name no sender
+        const auto reply = door.replyTo(call, {std::string_view()});
+        if (reply && reply->type == methodReturn) {
+            return Outcome{Outcome::Result::handed, {}};
+        }
+        if (!reply) {
+            // closed before it answered: the instance is leaving, and the bus names the next
+            return door.timedOut
+                ? std::optional(Outcome{Outcome::Result::failed, busyWords.value_or("no answer in time")})
+                : std::nullopt;
+        }
+        if (reply->errorName == platform::InstanceClient::busyError) {
+            busyWords = failureOf(*reply);
+            if (busy.again()) {
+                if (!door.send(openMessage(address, address.busName, uris, activation, deadline, ++call))) {
+                    return std::nullopt;
+                }
+                continue;
+            }
+        }
+        return Outcome{Outcome::Result::failed, failureOf(*reply)};
     }
 }
 

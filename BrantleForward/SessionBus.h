@@ -47,4 +47,18 @@ Outcome open(const std::string &socket,
     const Activation &activation,
     std::chrono::milliseconds timeout);
 
+/// How long a forwarder waits for the instance's door to let it in before it asks the bus instead.
+inline constexpr std::chrono::milliseconds doorPatience{1000};
+
+/// Hands the links straight to the instance at the address through its door (`platform::doorName` in the folder of
+/// this user's own that `environment` names), not through the bus, whose queue to the instance a flood may fill;
+/// waits up to `timeout` for its answer, sending again while it is busy. None when there is no door to be had: none
+/// there, one nobody listens at any more, one of another user's, one that does not let this process in within
+/// `doorPatience`, or one that closes before it answers (its instance is leaving): the bus is asked then.
+std::optional<Outcome> openAtDoor(const std::map<std::string, std::string> &environment,
+    const platform::InstanceAddress &address,
+    const std::vector<std::string> &uris,
+    const Activation &activation,
+    std::chrono::milliseconds timeout);
+
 } // namespace brantle::forward::SessionBus

@@ -18,6 +18,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "Platform/InstanceDoor.h"
+
 namespace brantle::forward
 {
 
@@ -38,94 +40,8 @@ constexpr std::chrono::milliseconds refusedPause{2};
 constexpr std::string_view hello = "brantle-start-turn/1\n";
 constexpr char beat = '.';
 
-struct Address {
-    sockaddr_un socket{};
-    socklen_t length = 0;
-};
-
-// A bus name too long for a file's name is named by its hash.
-std::string shortName(std::string_view busName)
-{
-    constexpr std::size_t room = 64;
-    if (busName.size() <= room) {
-        return std::string(busName);
-    }
-    std::uint64_t hash = 14695981039346656037ULL;
-    for (const char c : busName) {
-        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
-    }
-    constexpr char hex[] = "0123456789abcdef";
-    std::string text;
-    for (int shift = 60; shift >= 0; shift -= 4) {
-        text.push_back(hex[(hash >> shift) & 15]);
-    }
-    return text;
-}
-
-// The folder at `path` opened, when it is this user's alone: a folder (not a symbolic link to one) that this user
-// owns and nobody else may enter; -1 otherwise.
-int privateFolder(const std::string &path)
-{
-    if (path.empty() || path.front() != '/') {
-        return -1;
-    }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        return -1;
-    }
-    struct stat status {
-    };
-    if (::fstat(fd, &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::getuid()
-        || (status.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-std::string valueOf(const std::map<std::string, std::string> &environment, const char *name)
-{
-    const auto found = environment.find(name);
-    return found != environment.end() ? found->second : std::string();
-}
-
-// The folder of the turns: the runtime folder when it is this user's alone, else "brantle-<uid>" of this user's own
-// under the temporary folder (made when missing). A name another user made there leaves no folder: no turn is had
-// then, and the wait for one ends at once.
-int turnFolder(const std::map<std::string, std::string> &environment, std::string &name)
-{
-    name = valueOf(environment, "XDG_RUNTIME_DIR");
-    int fd = privateFolder(name);
-    if (fd >= 0) {
-        return fd;
-    }
-    std::string temporary = valueOf(environment, "TMPDIR");
-    if (temporary.empty() || temporary.front() != '/') {
-        temporary = "/tmp";
-    }
-    name = temporary + "/brantle-" + std::to_string(::getuid());
-    (void)::mkdir(name.c_str(), S_IRWXU);
-    fd = privateFolder(name);
-    return fd;
-}
-
-// The socket `file` of the folder: by its path when that fits an address, else through the folder's open descriptor.
-Address addressOf(int folder, const std::string &folderName, const std::string &file)
-{
-    std::string path = folderName + "/" + file;
-    Address address;
-    if (path.size() >= sizeof address.socket.sun_path) {
-        path = "/proc/self/fd/" + std::to_string(folder) + "/" + file;
-    }
-    address.socket.sun_family = AF_UNIX;
-    const std::size_t size = std::min(path.size(), sizeof address.socket.sun_path - 1);
-    std::memcpy(address.socket.sun_path, path.data(), size);
-    address.length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + size + 1);
-    return address;
-}
-
 // A new socket that has taken `step` (bind or connect) with `address`; -1, `error` saying why, when it has not.
-int socketAt(const Address &address, int (*step)(int, const sockaddr *, socklen_t), int &error)
+int socketAt(const platform::FolderSocket &address, int (*step)(int, const sockaddr *, socklen_t), int &error)
 {
     // never inherited by the application: a turn ends with the forwarder that holds it
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -200,7 +116,7 @@ enum class Heard {
 
 // Listens to the holder of the turn at `address` until it ends the turn, falls silent, or `until`. A holder is one
 // only once it has said the turn's greeting, within the patience, and after it nothing but beats.
-Heard listenTo(const Address &address, Clock::time_point until)
+Heard listenTo(const platform::FolderSocket &address, Clock::time_point until)
 {
     int why = 0;
     const int fd = socketAt(address, ::connect, why);
@@ -268,7 +184,7 @@ Heard listenTo(const Address &address, Clock::time_point until)
 StartTurn::StartTurn(std::string_view busName, const std::map<std::string, std::string> &environment)
     : m_busName(busName)
 {
-    m_folder = turnFolder(environment, m_folderName);
+    m_folder = platform::openOwnFolder(environment, m_folderName, true);
 }
 
 StartTurn::~StartTurn()
@@ -291,12 +207,12 @@ StartTurn::~StartTurn()
 
 std::string StartTurn::lockName(std::string_view busName, int turn)
 {
-    return shortName(busName) + ".start-" + std::to_string(turn) + ".lock";
+    return platform::fileNameOf(busName) + ".start-" + std::to_string(turn) + ".lock";
 }
 
 std::string StartTurn::socketName(std::string_view busName, int turn)
 {
-    return shortName(busName) + ".start-" + std::to_string(turn) + ".socket";
+    return platform::fileNameOf(busName) + ".start-" + std::to_string(turn) + ".socket";
 }
 
 StartTurn::Taking StartTurn::take(int turn)
@@ -323,7 +239,7 @@ StartTurn::Taking StartTurn::take(int turn)
     const std::string socket = socketName(m_busName, turn);
     (void)::unlinkat(m_folder, socket.c_str(), 0);
     int why = 0;
-    const int listener = socketAt(addressOf(m_folder, m_folderName, socket), ::bind, why);
+    const int listener = socketAt(platform::socketIn(m_folder, m_folderName, socket), ::bind, why);
     const int stop = listener >= 0 ? ::eventfd(0, EFD_CLOEXEC) : -1;
     if (stop < 0 || ::listen(listener, static_cast<int>(maxWaiters)) != 0) {
         if (listener >= 0) {
@@ -357,7 +273,8 @@ StartTurn::Waited StartTurn::await(Clock::time_point until)
         return Waited::none;
     }
     for (; m_turn < turns; ++m_turn) {
-        const Address address = addressOf(m_folder, m_folderName, socketName(m_busName, m_turn));
+        const platform::FolderSocket address =
+            platform::socketIn(m_folder, m_folderName, socketName(m_busName, m_turn));
         // a turn locked but listened on by nobody: a holder between its steps, else nobody's turn to wait for
         const auto refusedUntil = Clock::now() + patience;
         for (;;) {

@@ -17,12 +17,15 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include "Platform/BusGateAsker.h"
+#include "Platform/BusGateDoor.h"
 #include "Platform/BusGateStreams.h"
 #include "Platform/InstanceAddress.h"
+#include "Platform/InstanceDoor.h"
 #include "Platform/PlatformError.h"
 
 namespace platform
@@ -129,6 +132,12 @@ struct Told {
             const std::lock_guard held(lock);
             said.emplace_back(caller, lookup);
         }
+        poke();
+    }
+
+    // Wakes the relay.
+    void poke() const
+    {
         const std::uint64_t one = 1;
         [[maybe_unused]] const ssize_t written = ::write(wake, &one, sizeof one);
     }
@@ -156,6 +165,14 @@ struct BusGate::Impl {
     int listener = -1;
     int stop = -1;
     std::thread thread;
+    // the door's socket as opened, until the relay takes it; its folder, name and file while it is there; whether
+    // it is to take no more connections
+    int doorListener = -1;
+    int doorFolder = -1;
+    std::string doorFile;
+    struct stat doorFound {
+    };
+    bool doorShut = false;
 
     Impl() = default;
     Impl(const Impl &) = delete;
@@ -163,9 +180,26 @@ struct BusGate::Impl {
     ~Impl()
     {
         removeSocket();
+        removeDoor();
+        closeFd(doorListener);
         closeFd(listener);
         closeFd(bus);
         closeFd(stop);
+    }
+
+    // Takes the door's name from the folder while it is still this gate's own.
+    void removeDoor()
+    {
+        if (doorFolder < 0) {
+            return;
+        }
+        struct stat found {
+        };
+        if (::fstatat(doorFolder, doorFile.c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0
+            && found.st_ino == doorFound.st_ino && found.st_dev == doorFound.st_dev) {
+            ::unlinkat(doorFolder, doorFile.c_str(), 0);
+        }
+        closeFd(doorFolder);
     }
 
     void removeSocket()
@@ -224,18 +258,29 @@ struct BusGate::Impl {
         streams = std::make_unique<GateStreams>(limits, static_cast<bool>(ask));
         GateStreams &streaming = *streams;
         std::vector<char> buffer(chunk);
+        std::unique_ptr<GateDoor> door;
+        std::vector<pollfd> fds;
         while (true) {
+            if (doorListener >= 0 && door != nullptr) {
+                door->reopen(std::exchange(doorListener, -1));
+            } else if (doorListener >= 0) {
+                door = std::make_unique<GateDoor>(std::exchange(doorListener, -1));
+            }
+            if (doorShut && door != nullptr) {
+                door->shut();
+            }
             std::string &toBus = streaming.toBus();
             std::string &toClient = streaming.toClient();
             const auto events = [](const std::string &from, const std::string &to) {
                 return static_cast<short>((from.size() < chunk ? POLLIN : 0) | (to.empty() ? 0 : POLLOUT));
             };
-            pollfd fds[4] = {{stop, POLLIN, 0},
+            fds.assign({{stop, POLLIN, 0},
                 {client, events(toBus, toClient), 0},
                 {bus, events(toClient, toBus), 0},
-                {told->wake, POLLIN, 0}};
+                {told->wake, POLLIN, 0}});
+            const int wait = door != nullptr ? door->prepare(fds, streaming) : -1;
             held.unlock();
-            const int polled = ::poll(fds, 4, -1);
+            const int polled = ::poll(fds.data(), fds.size(), wait);
             held.lock();
             if (polled < 0) {
                 if (errno == EINTR) {
@@ -252,6 +297,9 @@ struct BusGate::Impl {
             const bool busGoing = readSide(fds[2], toClient.size(), buffer, [&streaming](std::string_view bytes) {
                 return streaming.fromBus(bytes);
             });
+            if (door != nullptr) {
+                door->serve(fds, 4, streaming, buffer);
+            }
             if ((fds[3].revents & POLLIN) != 0) {
                 for (const auto &[caller, said] : told->take()) {
                     streaming.told(caller, said);
@@ -316,6 +364,52 @@ CallerLookup BusGate::caller(const std::string &name) const
 {
     const std::lock_guard held(m_impl->lock);
     return m_impl->streams != nullptr ? m_impl->streams->caller(name) : CallerLookup{};
+}
+
+bool BusGate::openDoor(const std::map<std::string, std::string> &environment, std::string_view busName)
+{
+    const std::optional<std::string> busSocket = sessionBusSocket(environment);
+    std::string folderName;
+    const int folder = busSocket ? openOwnFolder(environment, folderName, true) : -1;
+    if (folder < 0) {
+        return false;
+    }
+    const std::string file = doorName(busName, *busSocket);
+    // this process owns the bus name: a door by that name is one an instance that has ended left behind
+    (void)::unlinkat(folder, file.c_str(), 0);
+    const FolderSocket where = socketIn(folder, folderName, file);
+    const int door = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    struct stat found {
+    };
+    if (door < 0 || ::bind(door, reinterpret_cast<const sockaddr *>(&where.socket), where.length) != 0
+        || ::listen(door, 64) != 0 || ::fstatat(folder, file.c_str(), &found, AT_SYMLINK_NOFOLLOW) != 0) {
+        platformLog().info("the instance has no door beside the bus: {}", std::strerror(errno));
+        if (door >= 0) {
+            ::close(door);
+            (void)::unlinkat(folder, file.c_str(), 0);
+        }
+        ::close(folder);
+        return false;
+    }
+    const std::lock_guard held(m_impl->lock);
+    m_impl->removeDoor();
+    closeFd(m_impl->doorListener);
+    m_impl->doorListener = door;
+    m_impl->doorFolder = folder;
+    m_impl->doorFile = file;
+    m_impl->doorFound = found;
+    m_impl->doorShut = false;
+    m_impl->told->poke();
+    return true;
+}
+
+void BusGate::closeDoor()
+{
+    const std::lock_guard held(m_impl->lock);
+    m_impl->removeDoor();
+    closeFd(m_impl->doorListener);
+    m_impl->doorShut = true;
+    m_impl->told->poke();
 }
 
 gantrix::Expected<std::unique_ptr<BusGate>> BusGate::open(const GateLimits &limits)

@@ -3,8 +3,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "GantrixKit/Expected.h"
 #include "Platform/BusGateStreams.h"
@@ -44,6 +46,15 @@ public:
     /// What the gate heard of `name`, a caller on the bus (`GateStreams::caller`); safe from any thread, and it never
     /// waits for the bus.
     CallerLookup caller(const std::string &name) const;
+
+    /// Opens the door of the instance `busName`: a socket in the folder of this user's own (`openOwnFolder`, named
+    /// by `doorName` for the session bus `environment` names) where processes of this user call the client straight,
+    /// as peers (`GateDoor`), their calls let in, waiting and answered as the bus's are, so that no flood queued in
+    /// the bus holds them up. A door left there by an instance that ended is replaced. True when it listens.
+    bool openDoor(const std::map<std::string, std::string> &environment, std::string_view busName);
+    /// Takes no more calls at the door, which goes from the folder (unless another instance's is there by now); the
+    /// connections taken are served on.
+    void closeDoor();
 
 private:
     struct Impl;

@@ -106,10 +106,19 @@ bool GateStreams::fromClient(std::string_view bytes)
                 lookAtAnswer();
             }
             break;
+        case Stream::Phase::whole: {
+            const auto taken = static_cast<std::size_t>(std::min<std::uint64_t>(m_up.left, bytes.size()));
+            m_up.pending.append(bytes.substr(0, taken));
+            bytes.remove_prefix(taken);
+            m_up.left -= taken;
+            if (m_up.left == 0) {
+                answerPeer();
+            }
+            break;
+        }
         case Stream::Phase::scan:
         case Stream::Phase::hold:
         case Stream::Phase::drop:
-        case Stream::Phase::whole:
             pass(m_up, bytes, false);
             break;
         }
@@ -290,52 +299,88 @@ void GateStreams::lookAtBusMessage()
     dropRest(m_down);
 }
 
+GateStreams::Verdict
+GateStreams::judge(const std::string &caller, const BusFrame::Header &header, const BusFrame::Fields &fields) const
+{
+    const std::uint64_t cost = header.size() + perCall;
+    const GateLimits::Kind kind = m_limits.kindOf(fields.interface, fields.member);
+    const bool wide = kind == GateLimits::Kind::wide;
+    const bool shared = kind == GateLimits::Kind::shared;
+    Verdict verdict;
+    verdict.shared = shared;
+    verdict.limit = wide ? m_limits.message
+        : shared         ? std::min({m_limits.call, m_limits.message, m_limits.small})
+                         : std::min(m_limits.call, m_limits.message);
+    verdict.fits = header.size() <= verdict.limit;
+    if (verdict.fits && !m_calls.contains({caller, header.serial})) {
+        verdict.room = roomFor(caller, cost, wide, header.size() <= m_limits.small, shared);
+    }
+    return verdict;
+}
+
+void GateStreams::enter(const std::string &caller, const BusFrame::Header &header, Room room)
+{
+    const std::uint64_t cost = header.size() + perCall;
+    m_calls.emplace(std::pair{caller, header.serial}, Call{cost, header.expectsReply(), room});
+    taken(room) += cost;
+    Caller &record = m_callers[caller];
+    ++record.waiting;
+    if (const auto peer = m_peers.find(caller); peer != m_peers.end()) {
+        // the kernel said who it is when it connected: nobody is asked
+        record.asked = true;
+        record.asking = false;
+        record.known = CallerLookup{false, peer->second.pid};
+    } else if (m_limits.askCallers && !record.asked) {
+        ask(caller, record);
+    }
+}
+
+std::string GateStreams::refusal(const std::string &caller,
+    const BusFrame::Header &header,
+    const Verdict &verdict,
+    std::uint32_t serial) const
+{
+    if (verdict.fits) {
+        return BusFrame::errorAnswer(platform::InstanceClient::busyError,
+            header.serial,
+            caller,
+            serial,
+            brantle::Words::busBusy());
+    }
+    return BusFrame::errorAnswer(limitsExceeded,
+        header.serial,
+        caller,
+        serial,
+        brantle::Words::busTooMuch(std::to_string(verdict.limit)));
+}
+
 void GateStreams::lookAtCall()
 {
     const BusFrame::Header &header = m_down.header;
     const BusFrame::Fields fields =
         BusFrame::fieldsOf(header, std::string_view(m_down.pending).substr(BusFrame::fixedSize));
-    const std::uint64_t cost = header.size() + perCall;
-    const GateLimits::Kind kind = m_limits.kindOf(fields.interface, fields.member);
-    const bool wide = kind == GateLimits::Kind::wide;
-    const bool shared = kind == GateLimits::Kind::shared;
-    const std::uint64_t limit = wide ? m_limits.message
-        : shared                     ? std::min({m_limits.call, m_limits.message, m_limits.small})
-                                     : std::min(m_limits.call, m_limits.message);
-    const bool fits = header.size() <= limit;
-    if (fits && fields.sender && !m_calls.contains({*fields.sender, header.serial})) {
-        if (const std::optional<Room> room =
-                roomFor(*fields.sender, cost, wide, header.size() <= m_limits.small, shared)) {
-            if (!header.expectsReply()) {
-                // the client answers, so the gate sees the call handled; the answer goes no further
-                m_down.pending[2] = static_cast<char>(header.flags & ~BusFrame::noReplyExpected);
-            }
-            m_calls.emplace(std::pair{*fields.sender, header.serial}, Call{cost, header.expectsReply(), *room});
-            taken(*room) += cost;
-            Caller &record = m_callers[*fields.sender];
-            ++record.waiting;
-            if (m_limits.askCallers && !record.asked) {
-                ask(*fields.sender, record);
-            }
-            m_holder = *fields.sender;
-            m_holding = Held{std::move(m_down.pending), 0, fields.destination == fields.sender, shared};
-            // one block of the call's size: grown piece by piece, a large call would leave the heap scattered
-            m_holding.bytes.reserve(header.size());
-            m_down.pending.clear();
-            m_down.phase = Stream::Phase::hold;
-            if (m_down.left == 0) {
-                holdCall();
-            }
-            return;
+    const Verdict verdict = fields.sender ? judge(*fields.sender, header, fields) : Verdict{};
+    // a peer of the door is never on the bus: a name of its own there is somebody else's
+    if (verdict.room && !m_peers.contains(*fields.sender)) {
+        if (!header.expectsReply()) {
+            // the client answers, so the gate sees the call handled; the answer goes no further
+            m_down.pending[2] = static_cast<char>(header.flags & ~BusFrame::noReplyExpected);
         }
+        enter(*fields.sender, header, *verdict.room);
+        m_holder = *fields.sender;
+        m_holding = Held{std::move(m_down.pending), 0, fields.destination == fields.sender, verdict.shared};
+        // one block of the call's size: grown piece by piece, a large call would leave the heap scattered
+        m_holding.bytes.reserve(header.size());
+        m_down.pending.clear();
+        m_down.phase = Stream::Phase::hold;
+        if (m_down.left == 0) {
+            holdCall();
+        }
+        return;
     }
     // only a caller waiting is told
     if (header.expectsReply() && fields.sender) {
-        if (fits) {
-            answer(*fields.sender, platform::InstanceClient::busyError, brantle::Words::busBusy());
-        } else {
-            answer(*fields.sender, limitsExceeded, brantle::Words::busTooMuch(std::to_string(limit)));
-        }
+        answer(refusal(*fields.sender, header, verdict, m_serial));
     }
     dropRest(m_down);
 }
@@ -344,7 +389,11 @@ void GateStreams::lookAtScannedCall()
 {
     const BusFrame::Fields &fields = m_scanner->fields();
     if (m_down.header.expectsReply() && fields.sender) {
-        answer(*fields.sender, limitsExceeded, brantle::Words::busTooManyFields(std::to_string(mostFields)));
+        answer(BusFrame::errorAnswer(limitsExceeded,
+            m_down.header.serial,
+            *fields.sender,
+            m_serial,
+            brantle::Words::busTooManyFields(std::to_string(mostFields))));
     }
     m_scanner.reset();
     dropRest(m_down);
@@ -462,12 +511,26 @@ void GateStreams::lookAtAnswer()
             m_calls.erase(call);
         }
     }
+    const auto peer = fields.destination ? m_peers.find(*fields.destination) : m_peers.end();
+    if (peer == m_peers.end() && fields.destination && fields.destination->starts_with(peerPrefix)) {
+        // a peer that has gone hears nothing, and the bus never hears of it
+        wanted = false;
+    }
     if (wanted && header.type == BusFrame::error && header.size() > mostLibraryError && fields.errorName
         && fields.errorName->starts_with(libraryErrors) && fields.destination && fields.replySerial) {
         // the same error under the client's own serial, without the text that repeats the call
-        m_up.out +=
+        (peer != m_peers.end() ? peer->second.out : m_up.out) +=
             BusFrame::errorAnswer(*fields.errorName, *fields.replySerial, *fields.destination, header.serial, {});
         wanted = false;
+    }
+    if (wanted && peer != m_peers.end()) {
+        // the answer to a peer of the door goes to its own connection, whole, never to the bus
+        m_upPeer = peer->first;
+        m_up.phase = Stream::Phase::whole;
+        if (m_up.left == 0) {
+            answerPeer();
+        }
+        return;
     }
     if (wanted) {
         sendHeaderOn(m_up);
@@ -476,9 +539,8 @@ void GateStreams::lookAtAnswer()
     dropRest(m_up);
 }
 
-void GateStreams::answer(const std::string &caller, std::string_view error, std::string_view text)
+void GateStreams::answer(const std::string &reply)
 {
-    const std::string reply = BusFrame::errorAnswer(error, m_down.header.serial, caller, m_serial, text);
     // counted with what still waits for the bus to take it: while the bus is slow to take the gate's bytes, the
     // client's own answers go first
     if (m_answers.size() + m_up.out.size() + reply.size() > mostAnswers) {

@@ -74,7 +74,10 @@ struct GateLimits {
 /// for the client. The client's error answer of the bus library's own errors (an
 /// unknown object or method, which repeat what was called) goes without its text when it is long. A call that passes
 /// is answered by the client even when its caller wants no answer (that answer goes no further), so what waits is
-/// always known. Whatever a side is given comes out of the other side's buffer, which the caller writes and empties.
+/// always known. Callers that connect to the gate straight (its door's peers, `peerCame`) are served beside those of
+/// the bus, under the same rules: their calls are let in or refused by the same rooms and shares, take their turns
+/// among the others', and the client's answers to them go to their own buffers (`toPeer`), never to the bus.
+/// Whatever a side is given comes out of the other side's buffer, which the caller writes and empties.
 class GateStreams final
 {
 public:
@@ -85,6 +88,8 @@ public:
     static constexpr std::uint32_t handing = 4;
     /// The most callers kept known while none of their calls waits.
     static constexpr std::size_t mostKnown = 4096;
+    /// How the names of the door's peers start: the bus names its connections ":1.N", never so.
+    static constexpr std::string_view peerPrefix = ":door.";
 
     /// Streams letting messages through from the bus within `limits`; with `askApart` the callers' process IDs are
     /// asked through `takeQuestions` instead of in the bus stream.
@@ -105,6 +110,25 @@ public:
     std::vector<std::string> takeQuestions() { return std::exchange(m_questions, {}); }
     /// Takes what the bus said, apart, of `caller`: its calls held for it go on in their turn.
     void told(const std::string &caller, const CallerLookup &said);
+
+    /// A caller connected straight to the gate (the door), not through the bus, as `name` (a unique name the bus
+    /// never gives), by the process `pid` as the kernel says: its calls are let in, wait, take turns and are answered
+    /// as any caller's, and the client's answers to it go to `toPeer(name)`.
+    void peerCame(const std::string &name, int pid);
+    /// The peer `name` has gone: it counts as a caller that left the bus.
+    void peerLeft(const std::string &name);
+    /// True when the call of the peer `name` whose fixed header and header fields are `header` and `fields` is let
+    /// in (its bytes are to come whole to `takePeerCall`); else, for a call that waits for its answer, the gate's
+    /// refusal is put in `toPeer(name)`.
+    [[nodiscard]] bool
+    admitPeerCall(const std::string &name, const BusFrame::Header &header, const BusFrame::Fields &fields);
+    /// Takes the whole call `serial` of the peer `name` let in, as the client is to read it, to be handed on in its
+    /// turn; none when it never came whole or broke the protocol, which frees its room.
+    void takePeerCall(const std::string &name, std::uint32_t serial, std::optional<std::string> bytes);
+    /// What is to be written to the peer `name`; null for no peer. The writer erases what it wrote.
+    std::string *toPeer(const std::string &name);
+    /// True while calls of `name` wait for the client's answer.
+    bool hasCallsOf(const std::string &name) const;
 
 private:
     struct Stream {
@@ -163,6 +187,30 @@ private:
         std::uint64_t idleSince = 0;
     };
 
+    // What the gate makes of a call: the room it takes (none: refused), the most its kind may have, whether it fits.
+    struct Verdict {
+        std::optional<Room> room;
+        std::uint64_t limit = 0;
+        bool fits = false;
+        bool shared = false;
+    };
+
+    // A peer of the door: its process, and what waits to be written to it.
+    struct Peer {
+        int pid = 0;
+        std::string out;
+    };
+
+    Verdict judge(const std::string &caller, const BusFrame::Header &header, const BusFrame::Fields &fields) const;
+    /// Counts the call let in as waiting for the client's answer.
+    void enter(const std::string &caller, const BusFrame::Header &header, Room room);
+    /// The error answering a call refused, sent as `serial`.
+    std::string refusal(const std::string &caller,
+        const BusFrame::Header &header,
+        const Verdict &verdict,
+        std::uint32_t serial) const;
+    /// Hands the client's answer to a peer, once whole, to that peer.
+    void answerPeer();
     bool takeLine(Stream &stream, std::string_view &bytes, std::string &line);
     bool takeFixed(Stream &stream, std::string_view &bytes);
     /// Sends the message's fixed header on, then its rest as it comes.
@@ -189,7 +237,7 @@ private:
     std::uint64_t &taken(Room room);
     /// Passes or swallows an answer of the client once its header fields came.
     void lookAtAnswer();
-    void answer(const std::string &caller, std::string_view error, std::string_view text);
+    void answer(const std::string &reply);
     void putAnswers();
     /// Passes or swallows a small message of the bus that is no call once it came whole.
     void lookAtNotice();
@@ -232,6 +280,11 @@ private:
     // error replies and the gate's own calls waiting for the end of the client's current message
     std::string m_answers;
     std::uint32_t m_serial = 0xFFFFFFFF;
+    // the peers of the door by name, the one the client's current answer goes to, and the serials of the gate's
+    // refusals to peers
+    std::map<std::string, Peer> m_peers;
+    std::string m_upPeer;
+    std::uint32_t m_peerSerial = 0xFFFFFFFF;
 };
 
 } // namespace platform

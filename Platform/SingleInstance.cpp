@@ -4,6 +4,8 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <cstdlib>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -280,6 +282,10 @@ void SingleInstance::release(std::chrono::milliseconds patience)
         return;
     }
     m_owned = false;
+    if (m_gate != nullptr) {
+        // closed first: a caller that comes now goes to the bus, and so to the next instance
+        m_gate->closeDoor();
+    }
     QDBusConnection bus = connection();
     bus.unregisterService(QString::fromStdString(m_address.busName));
     if (!takeInCallsRoutedBefore(bus, m_node, patience)) {
@@ -370,6 +376,18 @@ void servedWithoutGate(const std::string &why)
     });
 }
 
+// What names the door's folder and the bus it serves, as the forwarder reads them.
+std::map<std::string, std::string> doorEnvironment()
+{
+    std::map<std::string, std::string> values;
+    for (const char *name : {"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "TMPDIR"}) {
+        if (const char *value = std::getenv(name)) {
+            values.emplace(name, value);
+        }
+    }
+    return values;
+}
+
 } // namespace
 
 void SingleInstance::openGate()
@@ -418,8 +436,13 @@ bool SingleInstance::claim()
     if (!m_owned) {
         bus.unregisterObject(path);
         m_registered = false;
+        return false;
     }
-    return m_owned;
+    if (m_gate != nullptr) {
+        // only the owner of the name has a door: a forwarder tries it first, and the bus once it is gone
+        m_gate->openDoor(doorEnvironment(), m_address.busName);
+    }
+    return true;
 }
 
 } // namespace platform

@@ -86,7 +86,8 @@ private:
 /// among them is answered with org.freedesktop.DBus.Error.LimitsExceeded when too large, else with
 /// `InstanceClient::busyError`, and other callers are answered meanwhile, the caller handed the fewest calls first.
 /// Calls of `sharedCallMember`, which all wait for one read of the clipboard, have 1 MiB of their own instead and are
-/// handed on at once.
+/// handed on at once. While it owns the name, the gate's door (`BusGate::openDoor`) takes the same calls straight from
+/// this user's processes, under the same rules, so that a flood queued in the bus never holds a click up.
 class SingleInstance final : public QObject
 {
     Q_OBJECT

@@ -9,7 +9,9 @@
 // each link with the time it got it (BRANTLE_FLOOD names the one flood to run). It prints, per flood, the machine's
 // load, the clicks answered and refused, the forwarder's time and the time until the browser had the link
 // (percentiles), how many flood calls were answered, and what the bus daemon held queued for the instance at the end
-// and at most (its statistics interface; -1 when it has none). Reported, never asserted. Needs dbus-daemon; the
+// and at most (its statistics interface; -1 when it has none), and whether the clicks could use the instance's door
+// (its socket beside the bus, which the forwarder tries first). BRANTLE_FLOOD_BUS_ONLY=1 hides the door from the
+// forwarder, so its clicks go over the bus as before there was one. Reported, never asserted. Needs dbus-daemon; the
 // programs are taken from the build tree.
 #include <algorithm>
 #include <atomic>
@@ -99,6 +101,24 @@ public:
     Desktop &operator=(const Desktop &) = delete;
 
     fs::path deliveries() const { return m_root / "delivered.log"; }
+    /// A private folder of this user's without the instance's door, for forwarders that are to use the bus only.
+    fs::path elsewhere() const
+    {
+        fs::create_directories(m_root / "elsewhere");
+        fs::permissions(m_root / "elsewhere", fs::perms::owner_all);
+        return m_root / "elsewhere";
+    }
+    /// True while the instance's door is in the runtime folder.
+    bool doorOpen() const
+    {
+        std::error_code ignored;
+        for (const auto &entry : fs::directory_iterator(m_root / "XDG_RUNTIME_DIR", ignored)) {
+            if (entry.path().filename().string().find(".door-") != std::string::npos && entry.is_socket()) {
+                return true;
+            }
+        }
+        return false;
+    }
     const std::string &address() const { return m_session.address(); }
 
     /// When the browser first had `link` (monotonic ns); none yet.
@@ -397,6 +417,8 @@ template<class Callers>
 void clicksDuring(const Desktop &desktop, const char *name, int callers, int inFlight, const Callers &flood)
 {
     const double loadBefore = loadNow();
+    const char *busOnlySetting = std::getenv("BRANTLE_FLOOD_BUS_ONLY");
+    const bool busOnly = busOnlySetting != nullptr && std::string_view(busOnlySetting) == "1";
     // every caller has had a call answered (as many answers as callers), or a minute went by
     const auto warm = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (flood.answered() < callers && std::chrono::steady_clock::now() < warm) {
@@ -419,7 +441,9 @@ void clicksDuring(const Desktop &desktop, const char *name, int callers, int inF
         busMs.push_back(static_cast<double>(monotonicNs() - asked) / 1e6);
         g_object_unref(bus);
         const long long begin = monotonicNs();
-        const int status = finish(start({forwarder.string(), link}));
+        const int status = busOnly
+            ? finish(start({"env", "XDG_RUNTIME_DIR=" + desktop.elsewhere().string(), forwarder.string(), link}))
+            : finish(start({forwarder.string(), link}));
         answerMs.push_back(static_cast<double>(monotonicNs() - begin) / 1e6);
         answered += status == 0 ? 1 : 0;
         const auto patience = std::chrono::steady_clock::now() + openPatience;
@@ -452,6 +476,10 @@ void clicksDuring(const Desktop &desktop, const char *name, int callers, int inF
         loadNow(),
         queued,
         peak);
+    std::printf("  the instance's door: %s\n",
+        !desktop.doorOpen() ? "none"
+            : busOnly       ? "hidden from the forwarder (the bus only)"
+                            : "open");
     std::printf("  clicks answered %d of %d, opened %d (within 1 s: %d)\n",
         answered,
         clicks,

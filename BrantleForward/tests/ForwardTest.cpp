@@ -13,16 +13,19 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include <elf.h>
 #include <fcntl.h>
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/prctl.h>
@@ -37,6 +40,8 @@
 #include "BrantleForward/SessionBus.h"
 #include "BrantleForward/StartTurn.h"
 #include "Platform/InstanceClient.h"
+#include "Platform/InstanceDoor.h"
+#include "testsupport/BusMessageBytes.h"
 #include "testsupport/Files.h"
 #include "testsupport/ForeignListener.h"
 
@@ -157,6 +162,203 @@ std::string joined(const std::vector<std::string> &lines)
     }
     return text;
 }
+
+// A stand-in for the instance's door: takes one connection at a time at `door` in the folder `folder`, lets it in,
+// writes down the links of each call and answers as told: it takes them, says it is busy the first time, or closes
+// without a word (its instance is leaving).
+class FakeDoor final
+{
+public:
+    enum class Answer {
+        takes,
+        busyFirst,
+        closes
+    };
+
+    FakeDoor(const fs::path &folder, const std::string &door, Answer answer)
+        : m_answer(answer)
+    {
+        m_folder = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const platform::FolderSocket where = platform::socketIn(m_folder, folder.string(), door);
+        m_listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        EXPECT_EQ(::bind(m_listener, reinterpret_cast<const sockaddr *>(&where.socket), where.length), 0);
+        EXPECT_EQ(::listen(m_listener, 8), 0);
+        EXPECT_EQ(::pipe2(m_stop, O_CLOEXEC), 0);
+        m_thread = std::thread([this] {
+            serve();
+        });
+    }
+    ~FakeDoor()
+    {
+        ::close(m_stop[1]);
+        m_thread.join();
+        for (const int fd : {m_stop[0], m_listener, m_folder}) {
+            ::close(fd);
+        }
+    }
+    FakeDoor(const FakeDoor &) = delete;
+    FakeDoor &operator=(const FakeDoor &) = delete;
+
+    /// The links of every call that came, in order.
+    std::vector<std::string> links()
+    {
+        const std::lock_guard held(m_lock);
+        return m_links;
+    }
+
+private:
+    void serve()
+    {
+        while (true) {
+            pollfd fds[2] = {{m_stop[0], POLLIN, 0}, {m_listener, POLLIN, 0}};
+            if (::poll(fds, 2, -1) <= 0 || fds[0].revents != 0) {
+                return;
+            }
+            const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd >= 0) {
+                talk(fd);
+                ::close(fd);
+            }
+        }
+    }
+
+    // What the peer sends next, up to `size` bytes in all; false when it closed or said nothing in time.
+    bool fill(int fd, std::string &in, std::size_t size)
+    {
+        while (in.size() < size) {
+            pollfd one{fd, POLLIN, 0};
+            char chunk[4096];
+            const ssize_t got = ::poll(&one, 1, 10000) == 1 ? ::recv(fd, chunk, sizeof chunk, 0) : -1;
+            if (got <= 0) {
+                return false;
+            }
+            in.append(chunk, static_cast<std::size_t>(got));
+        }
+        return true;
+    }
+
+    void talk(int fd)
+    {
+        std::string in;
+        while (in.find("BEGIN\r\n") == std::string::npos) {
+            if (!fill(fd, in, in.size() + 1)) {
+                return;
+            }
+        }
+        const std::string ok = "OK 0123456789abcdef0123456789abcdef\r\n";
+        ::send(fd, ok.data(), ok.size(), MSG_NOSIGNAL);
+        in.erase(0, in.find("BEGIN\r\n") + 7);
+        for (int calls = 0;; ++calls) {
+            if (!fill(fd, in, 16)) {
+                return;
+            }
+            const gssize size = g_dbus_message_bytes_needed(reinterpret_cast<guchar *>(in.data()), 16, nullptr);
+            if (size < 16 || !fill(fd, in, static_cast<std::size_t>(size))) {
+                return;
+            }
+            GDBusMessage *call = g_dbus_message_new_from_blob(reinterpret_cast<guchar *>(in.data()),
+                static_cast<gsize>(size),
+                G_DBUS_CAPABILITY_FLAGS_NONE,
+                nullptr);
+            in.erase(0, static_cast<std::size_t>(size));
+            if (call == nullptr) {
+                return;
+            }
+            const gchar **uris = nullptr;
+            g_variant_get(g_dbus_message_get_body(call), "(^a&sa{sv})", &uris, nullptr);
+            {
+                const std::lock_guard held(m_lock);
+                for (const gchar **uri = uris; uri != nullptr && *uri != nullptr; ++uri) {
+                    m_links.emplace_back(*uri);
+                }
+            }
+            g_free(uris);
+            if (m_answer == Answer::closes) {
+                g_object_unref(call);
+                return;
+            }
+            GDBusMessage *reply = m_answer == Answer::busyFirst && calls == 0
+                ? g_dbus_message_new_method_error(call, "com.gantrix.Brantle.Error.Busy", "Busy")
+                : g_dbus_message_new_method_reply(call);
+            g_dbus_message_set_serial(reply, static_cast<guint32>(calls + 1));
+            const std::string bytes = testsupport::bytesOf(reply);
+            ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+            g_object_unref(call);
+        }
+    }
+
+    Answer m_answer;
+    int m_folder = -1;
+    int m_listener = -1;
+    int m_stop[2] = {-1, -1};
+    std::mutex m_lock;
+    std::vector<std::string> m_links;
+    std::thread m_thread;
+};
+
+// A process of another user listening at `door` in the folder `folder` (bound there by this one, which may enter
+// it): it lets every connection in and answers its first call as taken. Nothing when not run as root.
+class StrangerDoor final
+{
+public:
+    StrangerDoor(const fs::path &folder, const std::string &door)
+    {
+        const passwd *nobody = ::getpwnam("nobody");
+        int ready[2] = {-1, -1};
+        if (::geteuid() != 0 || nobody == nullptr || ::pipe2(ready, O_CLOEXEC) != 0) {
+            return;
+        }
+        const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const platform::FolderSocket where = platform::socketIn(dir, folder.string(), door);
+        const pid_t parent = ::getpid();
+        m_child = ::fork();
+        if (m_child == 0) {
+            ::close(ready[0]);
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            // bound as this user, listened on as the other: the kernel names the listener's user to whoever connects
+            if (::getppid() != parent
+                || ::bind(listener, reinterpret_cast<const sockaddr *>(&where.socket), where.length) != 0
+                || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0 || ::listen(listener, 8) != 0) {
+                ::_exit(1);
+            }
+            [[maybe_unused]] const ssize_t said = ::write(ready[1], "r", 1);
+            ::close(ready[1]);
+            GDBusMessage *taken = g_dbus_message_new();
+            g_dbus_message_set_message_type(taken, G_DBUS_MESSAGE_TYPE_METHOD_RETURN);
+            g_dbus_message_set_reply_serial(taken, 1);
+            g_dbus_message_set_serial(taken, 1);
+            const std::string answer = "OK 0123456789abcdef0123456789abcdef\r\n" + testsupport::bytesOf(taken);
+            for (;;) {
+                const int fd = ::accept(listener, nullptr, nullptr);
+                if (fd >= 0) {
+                    ::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
+                    ::close(fd);
+                }
+            }
+        }
+        ::close(ready[1]);
+        ::close(dir);
+        char said = 0;
+        m_started = m_child > 0 && ::read(ready[0], &said, 1) == 1;
+        ::close(ready[0]);
+    }
+    ~StrangerDoor()
+    {
+        if (m_child > 0) {
+            ::kill(m_child, SIGKILL);
+            ::waitpid(m_child, nullptr, 0);
+        }
+    }
+    StrangerDoor(const StrangerDoor &) = delete;
+    StrangerDoor &operator=(const StrangerDoor &) = delete;
+
+    bool started() const { return m_started; }
+
+private:
+    pid_t m_child = -1;
+    bool m_started = false;
+};
 
 class Forwarder : public ::testing::Test
 {
@@ -447,6 +649,92 @@ TEST_F(Forwarder, HandsLinksAndTheActivationToTheInstance)
             "call Open",
             "uri https://b.example/"}));
     EXPECT_FALSE(fs::exists(applicationLog()));
+}
+
+// A click goes to the instance's own door first, past the bus, whose queue to the instance a flood of calls that
+// want no answer can fill (here: an instance on the bus that reads nothing); the door's busy answer is waited out as
+// the bus's is. Without a door, with one nobody listens at any more, one another user listens at, or one that closes
+// without an answer (its instance is leaving), the links go over the bus as ever.
+TEST_F(Forwarder, TriesTheInstancesDoorFirstThenTheBus)
+{
+    enum class Door {
+        none,
+        takes,
+        busyFirst,
+        stale,
+        closes,
+        anotherUser
+    };
+    const struct {
+        const char *label;
+        Door door;
+        // the stand-in on the bus reads nothing: what is sent there waits in the bus's queue
+        bool busStuck;
+        std::vector<std::string> atDoor;
+        bool overTheBus;
+    } cases[] = {
+        {"the door takes the links while the bus's queue to the instance is stuck",
+            Door::takes,
+            true,
+            {"https://a.example/"},
+            false},
+        {"the door is busy at first", Door::busyFirst, false, {"https://a.example/", "https://a.example/"}, false},
+        {"no door", Door::none, false, {}, true},
+        {"a door nobody listens at any more", Door::stale, false, {}, true},
+        {"the door closes without an answer", Door::closes, false, {"https://a.example/"}, true},
+        {"another user listens at the door", Door::anotherUser, false, {}, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        fresh();
+        const fs::path runtime = m_root / "runtime";
+        fs::create_directories(runtime);
+        fs::permissions(runtime, fs::perms::owner_all);
+        const std::string door = platform::doorName(m_busName,
+            platform::sessionBusSocket({{"DBUS_SESSION_BUS_ADDRESS", std::getenv("DBUS_SESSION_BUS_ADDRESS")}})
+                .value_or(""));
+        startInstance("answer");
+        if (c.busStuck) {
+            ::kill(m_instances.back(), SIGSTOP);
+        }
+        std::optional<FakeDoor> fake;
+        std::optional<StrangerDoor> stranger;
+        switch (c.door) {
+        case Door::none:
+            break;
+        case Door::takes:
+            fake.emplace(runtime, door, FakeDoor::Answer::takes);
+            break;
+        case Door::busyFirst:
+            fake.emplace(runtime, door, FakeDoor::Answer::busyFirst);
+            break;
+        case Door::closes:
+            fake.emplace(runtime, door, FakeDoor::Answer::closes);
+            break;
+        case Door::stale:
+            fake.emplace(runtime, door, FakeDoor::Answer::takes);
+            // its socket stays in the folder with nobody behind it
+            fake.reset();
+            ASSERT_TRUE(fs::is_socket(runtime / door));
+            break;
+        case Door::anotherUser:
+            stranger.emplace(runtime, door);
+            if (!stranger->started()) {
+                std::cout << "[  NOTE    ] only root can listen as another user: the case is left out\n";
+                continue;
+            }
+            break;
+        }
+        const Ran ran = run({"https://a.example/"}, {{"XDG_RUNTIME_DIR", runtime.string()}});
+        if (c.busStuck) {
+            ::kill(m_instances.back(), SIGCONT);
+        }
+        EXPECT_EQ(ran.status, 0) << ran.err;
+        EXPECT_EQ(ran.err, "");
+        EXPECT_EQ(fake ? fake->links() : std::vector<std::string>{}, c.atDoor);
+        EXPECT_EQ(readText(record()), c.overTheBus ? joined({"call Open", "uri https://a.example/"}) : "");
+        EXPECT_FALSE(fs::exists(applicationLog()));
+    }
 }
 
 // Both callers tell the instance when they stop waiting for its answer, on the clock every process reads alike, so
