@@ -114,7 +114,7 @@ protected:
     }
 
     /// Fails on every painter warning the instance wrote: on its output (shown here once it ended) or, for one that
-    /// a command started, in its background log.
+    /// a command started, in its background log (shown too once the test failed).
     void checkPainted() const
     {
         if (!m_home) {
@@ -129,7 +129,8 @@ protected:
         }
         for (const std::filesystem::path &log : logs) {
             const std::string text = std::filesystem::exists(log, ignored) ? readText(log) : std::string();
-            if (log == instanceOutput()) {
+            // a background log is read only when something failed: a command's instance writes there alone
+            if (log == instanceOutput() || ::testing::Test::HasFailure()) {
                 std::cerr << text;
             }
             for (const std::string &line : painterWarnings(text)) {
