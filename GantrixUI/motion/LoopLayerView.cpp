@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <QBackingStore>
 #include <QCoreApplication>
@@ -358,7 +359,7 @@ void LoopLayerView::keepBackdrop(const QPainter &painter, const QRegion &painted
     const QRect pixels = toPixels.mapRect(QRectF(rect())).toAlignedRect();
     const double scale = devicePixelRatioF();
     if (toPixels.type() > QTransform::TxScale || pixels.size() != size() * static_cast<int>(scale)
-        || !picture.rect().contains(pixels)) {
+        || !picture.rect().contains(pixels) || picture.depth() % 8 != 0) {
         m_backdrop = QImage();
         return;
     }
@@ -369,14 +370,16 @@ void LoopLayerView::keepBackdrop(const QPainter &painter, const QRegion &painted
         }
         m_backdrop = QImage(pixels.size(), picture.format());
     }
-    m_backdrop.setDevicePixelRatio(1);
-    QPainter copy(&m_backdrop);
-    copy.setCompositionMode(QPainter::CompositionMode_Source);
+    // the pixels as they are (a painter would scale them by the picture's pixel ratio)
+    const int bytes = picture.depth() / 8;
     for (const QRect &part : painted.intersected(rect())) {
         const QRect from = toPixels.mapRect(QRectF(part)).toAlignedRect().intersected(pixels);
-        copy.drawImage(from.topLeft() - pixels.topLeft(), picture, from);
+        for (int y = from.top(); y <= from.bottom(); ++y) {
+            std::memcpy(m_backdrop.scanLine(y - pixels.top()) + (from.left() - pixels.left()) * bytes,
+                picture.constScanLine(y) + from.left() * bytes,
+                static_cast<std::size_t>(from.width() * bytes));
+        }
     }
-    copy.end();
     m_backdrop.setDevicePixelRatio(scale);
     m_stepsAlone = 0;
 }
