@@ -3,10 +3,10 @@
 // home, `brantle-app` is started bare: (a) in a new home, so the first-run window shows on its first page with its
 // marching dashes; (b) in a home that has been through the first run, so Settings shows. Once the instance owns its
 // bus name and the window had time to appear (on X11 it is seen mapped), nothing is done for a while and the
-// instance's CPU time over BRANTLE_IDLE_CPU_SECONDS (10) is read from /proc, with how often it woke (its voluntary
-// context switches). Each case in a new instance, BRANTLE_IDLE_CPU_RUNS times (3); medians printed at the end, as
-// per cent of one core. Run as root, the program becomes an unprivileged user, as the Wayland tests do. Reported,
-// never asserted.
+// instance's CPU time over BRANTLE_IDLE_CPU_SECONDS (10) is read from /proc, all its threads together and its main
+// thread alone, with how often they woke (their voluntary context switches). Each case in a new instance,
+// BRANTLE_IDLE_CPU_RUNS times (3); medians printed at the end, as per cent of one core. Run as root, the program
+// becomes an unprivileged user, as the Wayland tests do. Reported, never asserted.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -56,16 +56,43 @@ enum class Case {
 
 struct Figures {
     double percent = 0;
+    double mainPercent = 0;
     double wakeupsPerSecond = 0;
+    double mainWakeupsPerSecond = 0;
 };
 
-// CPU time the process has used so far, in nanoseconds (its threads together).
-double cpuNs(pid_t pid)
+// CPU time used so far, in nanoseconds, and voluntary context switches (how often it went to sleep and was woken),
+// of one thread (`/proc/PID/task/TID`) or of all of a process's threads (`/proc/PID`).
+struct Usage {
+    double cpuNs = 0;
+    long woken = 0;
+};
+
+Usage threadUsage(const fs::path &task)
 {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
-    double onCpu = 0;
-    in >> onCpu;
-    return onCpu;
+    Usage usage;
+    std::ifstream(task / "schedstat") >> usage.cpuNs;
+    std::ifstream status(task / "status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("voluntary_ctxt_switches:")) {
+            usage.woken = std::strtol(line.c_str() + line.find(':') + 1, nullptr, 10);
+        }
+    }
+    return usage;
+}
+
+// The process's own files count its main thread only: its Qt, Wayland and bus threads are added up from its tasks.
+Usage processUsage(pid_t pid)
+{
+    Usage all;
+    std::error_code error;
+    for (const fs::directory_entry &task :
+        fs::directory_iterator(fs::path("/proc") / std::to_string(pid) / "task", error)) {
+        const Usage one = threadUsage(task.path());
+        all.cpuNs += one.cpuNs;
+        all.woken += one.woken;
+    }
+    return all;
 }
 
 int envNumber(const char *name, int fallback)
@@ -111,14 +138,18 @@ std::optional<Figures> measure(const bench::DisplaySession &display, Case which)
     } else {
         std::this_thread::sleep_for(settle);
         const int seconds = envNumber("BRANTLE_IDLE_CPU_SECONDS", 10);
-        const double cpuBefore = cpuNs(instance);
-        const long wokenBefore = bench::statusKiB(instance, "voluntary_ctxt_switches");
+        const fs::path mainThread = fs::path("/proc") / std::to_string(instance);
+        const Usage before = processUsage(instance);
+        const Usage mainBefore = threadUsage(mainThread);
         const auto began = std::chrono::steady_clock::now();
         std::this_thread::sleep_for(std::chrono::seconds(seconds));
         const double wall = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - began).count();
-        const double cpu = cpuNs(instance) - cpuBefore;
-        const long woken = bench::statusKiB(instance, "voluntary_ctxt_switches") - wokenBefore;
-        figures = Figures{100.0 * cpu / wall, static_cast<double>(woken) * 1e9 / wall};
+        const Usage after = processUsage(instance);
+        const Usage mainAfter = threadUsage(mainThread);
+        figures = Figures{100.0 * (after.cpuNs - before.cpuNs) / wall,
+            100.0 * (mainAfter.cpuNs - mainBefore.cpuNs) / wall,
+            static_cast<double>(after.woken - before.woken) * 1e9 / wall,
+            static_cast<double>(mainAfter.woken - mainBefore.woken) * 1e9 / wall};
     }
     bench::endInstance(bus, busName, started);
     g_object_unref(bus);
@@ -175,15 +206,21 @@ int main(int argc, char **argv)
     std::printf("\nidle CPU of the instance with a window open, medians in per cent of one core:\n");
     for (const auto &[name, runs] : samples()) {
         std::vector<double> percent;
+        std::vector<double> mainPercent;
         std::vector<double> wakeups;
+        std::vector<double> mainWakeups;
         for (const Figures &f : runs) {
             percent.push_back(f.percent);
+            mainPercent.push_back(f.mainPercent);
             wakeups.push_back(f.wakeupsPerSecond);
+            mainWakeups.push_back(f.mainWakeupsPerSecond);
         }
-        std::printf("  %s: %.2f %% (woke %.0f times a second; %zu runs)\n",
+        std::printf("  %s: %.2f %% (woke %.0f times a second); its main thread %.2f %% (woke %.0f times); %zu runs\n",
             name.c_str(),
             median(percent),
             median(wakeups),
+            median(mainPercent),
+            median(mainWakeups),
             runs.size());
     }
     return 0;

@@ -3,7 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#include <QBackingStore>
+#include <QCoreApplication>
+#include <QPaintEngine>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QVariantAnimation>
@@ -189,6 +194,7 @@ void LoopLayerView::stopDriver()
     m_stepper = nullptr;
     // a stopped loop keeps no pictures of its frames
     m_pictures.clear();
+    m_backdrop = QImage();
 }
 
 void LoopLayerView::step()
@@ -198,8 +204,23 @@ void LoopLayerView::step()
     const auto frame = static_cast<long long>(std::floor(elapsed / m_frameSeconds));
     if (frame != m_frame) {
         m_frame = frame;
+        // between two reads of the backdrop the view paints alone, opaque over its copy of what lies under it: its
+        // window then paints none of the views below it again; once a round the frame is painted with all of them
+        const bool alone = !m_backdrop.isNull() && m_stepsAlone + 1 < m_framesPerRound;
+        m_stepsAlone = alone ? m_stepsAlone + 1 : 0;
         // painted now rather than on a posted request: the frame costs one wake of the event loop, not two
-        QWidget::repaint();
+        if (alone) {
+            m_steppingAlone = true;
+            setAttribute(Qt::WA_OpaquePaintEvent, true);
+            // an update, not a repaint: a repaint paints everything under the view
+            QWidget::update();
+            QEvent request(QEvent::UpdateRequest);
+            QCoreApplication::sendEvent(window(), &request);
+            setAttribute(Qt::WA_OpaquePaintEvent, false);
+            m_steppingAlone = false;
+        } else {
+            QWidget::repaint();
+        }
     }
     const double next = static_cast<double>(m_frame + 1) * m_frameSeconds - elapsed;
     m_stepper->start(std::max(1, static_cast<int>(std::ceil(next * 1000))));
@@ -219,6 +240,7 @@ void LoopLayerView::redraw()
 {
     ++m_redraws;
     m_pictures.clear();
+    m_backdrop = QImage();
     if (m_draw) {
         m_draw(*this);
     }
@@ -318,18 +340,80 @@ const QImage *LoopLayerView::framePicture()
     return &picture;
 }
 
-void LoopLayerView::paintEvent(QPaintEvent *)
+void LoopLayerView::keepBackdrop(const QPainter &painter, const QRegion &painted)
+{
+    // only the window's own picture holds what lies under the view (a grab or a render paints elsewhere), and only
+    // where the window painted just now, before the view: elsewhere it holds the view's last frame
+    // the device painted in the end, not the widget the painter was opened on
+    QPaintDevice *device = painter.paintEngine() != nullptr ? painter.paintEngine()->paintDevice() : nullptr;
+    QBackingStore *store = backingStore();
+    if (device == nullptr || store == nullptr || device != store->paintDevice()) {
+        return;
+    }
+    if (device->devType() != QInternal::Image) {
+        m_backdrop = QImage();
+        return;
+    }
+    const auto &picture = *static_cast<const QImage *>(device);
+    const QTransform toPixels = painter.deviceTransform();
+    const QRect pixels = toPixels.mapRect(QRectF(rect())).toAlignedRect();
+    const double scale = devicePixelRatioF();
+    if (toPixels.type() > QTransform::TxScale || pixels.size() != size() * static_cast<int>(scale)
+        || !picture.rect().contains(pixels) || picture.depth() % 8 != 0) {
+        m_backdrop = QImage();
+        return;
+    }
+    if (m_backdrop.size() != pixels.size() || m_backdrop.format() != picture.format()) {
+        if (!painted.contains(rect())) {
+            m_backdrop = QImage();
+            return;
+        }
+        m_backdrop = QImage(pixels.size(), picture.format());
+    }
+    // the pixels as they are (a painter would scale them by the picture's pixel ratio)
+    const int bytes = picture.depth() / 8;
+    for (const QRect &part : painted.intersected(rect())) {
+        const QRect from = toPixels.mapRect(QRectF(part)).toAlignedRect().intersected(pixels);
+        for (int y = from.top(); y <= from.bottom(); ++y) {
+            std::memcpy(m_backdrop.scanLine(y - pixels.top()) + (from.left() - pixels.left()) * bytes,
+                picture.constScanLine(y) + from.left() * bytes,
+                static_cast<std::size_t>(from.width() * bytes));
+        }
+    }
+    m_backdrop.setDevicePixelRatio(scale);
+    m_stepsAlone = 0;
+}
+
+void LoopLayerView::paintEvent(QPaintEvent *event)
 {
     if (!m_paint) {
         return;
     }
     QPainter painter(this);
-    if (const QImage *picture = framePicture()) {
+    const QImage *picture = framePicture();
+    if (m_steppingAlone) {
+        // nothing was painted under the view: its copy of the backdrop stands in
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QPointF(0, 0), m_backdrop);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    } else if (picture != nullptr) {
+        keepBackdrop(painter, event->region());
+    } else {
+        m_backdrop = QImage();
+    }
+    if (picture != nullptr) {
         painter.drawImage(QPointF(0, 0), *picture);
         return;
     }
     painter.setRenderHint(QPainter::Antialiasing);
     m_paint(painter, *this, value());
+}
+
+void LoopLayerView::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    // another place in the window lies over another backdrop
+    m_backdrop = QImage();
 }
 
 void LoopLayerView::resizeEvent(QResizeEvent *event)

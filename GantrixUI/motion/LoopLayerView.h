@@ -92,6 +92,7 @@ protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -106,6 +107,9 @@ private:
     std::optional<double> frameSeconds() const;
     /// The picture of the frame shown now, drawn the first time it is shown; none where frames are not kept.
     const QImage *framePicture();
+    /// Keeps what its window drew under the view in the area `painter` paints now, when it paints the window's own
+    /// backing store.
+    void keepBackdrop(const QPainter &painter, const QRegion &painted);
 
     std::optional<Loop> m_loop;
     std::optional<double> m_stopsAfter;
@@ -128,6 +132,12 @@ private:
     // changes
     long long m_framesPerRound = 0;
     std::vector<QImage> m_pictures;
+    // what the window draws under a view whose frames are kept, read from its backing store at a full paint: a
+    // step then paints the view alone, over that copy, and its window's views below are not painted again
+    QImage m_backdrop;
+    bool m_steppingAlone = false;
+    // steps painted alone since the backdrop was last read: it is read again once a round
+    long long m_stepsAlone = 0;
     int m_redraws = 0;
 };
 

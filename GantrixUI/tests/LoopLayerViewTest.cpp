@@ -1,10 +1,16 @@
 // Tests of LoopLayerView: running only while seen, reduced motion, time limits, clicks, redraws.
 #include "GantrixUI/motion/LoopLayerView.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
+#include <QBackingStore>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QWindow>
 
+#include "MotionTestSupport.h"
 #include "SeamTestSupport.h"
 
 using namespace gantrix;
@@ -14,6 +20,25 @@ namespace
 {
 
 const Loop pulse{0.9, MotionSpec::Curve::easeInOut(), true};
+
+// A page under a marching view: two colours, one of which can change, counting its paints in its window.
+class Page final : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    QColor color = Qt::darkGreen;
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        // paints of the window, not the renders that check it
+        paints += painter.paintEngine()->paintDevice() == window()->backingStore()->paintDevice() ? 1 : 0;
+        painter.fillRect(rect(), color);
+        painter.fillRect(QRect(0, 0, width() / 2, height() / 2), Qt::yellow);
+    }
+};
 
 } // namespace
 
@@ -159,6 +184,90 @@ TEST(LoopLayerView, LetsClicksThroughAndRedrawsOnlyWhenAsked)
     view->resize(60, 60);
     EXPECT_EQ(draws, afterShow + 1);
     EXPECT_DOUBLE_EQ(view->contentsScale(), window.windowHandle()->devicePixelRatio());
+}
+
+TEST(LoopLayerView, AMarchPaintsAloneOverWhatLiesUnderIt)
+{
+    SeamTestSupport::ensureApplication();
+    const MotionTestSupport::LiveMotion live;
+    // what the window shows in the view's area, against what painting the whole window gives
+    const auto shown = [](QWidget &window, const QWidget &view) {
+        const auto &store = *static_cast<const QImage *>(window.backingStore()->paintDevice());
+        const double scale = window.devicePixelRatioF();
+        return store.copy(QRect(view.mapTo(&window, QPoint(0, 0)) * scale, view.size() * scale))
+            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    const auto truth = [](QWidget &window, const QWidget &view) {
+        QImage whole(window.size() * window.devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
+        whole.setDevicePixelRatio(window.devicePixelRatioF());
+        window.render(&whole);
+        const double scale = whole.devicePixelRatio();
+        return whole.copy(QRect(view.mapTo(&window, QPoint(0, 0)) * scale, view.size() * scale));
+    };
+    struct Case {
+        const char *label;
+        std::function<void(Page &, LoopLayerView &)> change;
+    };
+    const Case cases[] = {
+        {"as it runs", [](Page &, LoopLayerView &) {}},
+        {"a page that changes colour",
+            [](Page &page, LoopLayerView &) {
+                page.color = Qt::darkBlue;
+                page.update();
+            }},
+        {"a view moved on its page",
+            [](Page &, LoopLayerView &view) {
+                view.move(view.pos() + QPoint(7, 3));
+            }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        QWidget window;
+        window.resize(80, 40);
+        auto *page = new Page(&window);
+        page->setGeometry(0, 0, 80, 40);
+        // a quick march: a round of 14 frames in a quarter of a second
+        auto *view = new LoopLayerView(Loop{0.25, MotionSpec::Curve::bezier(0, 0, 1, 1), false}, false, page);
+        view->setTravel(14);
+        view->setGeometry(10, 10, 36, 4);
+        view->setPaint([](QPainter &painter, const LoopLayerView &v, std::optional<double> value) {
+            painter.fillRect(QRectF(value.value_or(0) * 30, 0, 6, v.height()), QColor(255, 0, 0, 160));
+        });
+        window.show();
+        ASSERT_TRUE(waitUntil([&] {
+            return view->isRunning();
+        }));
+        ASSERT_EQ(window.backingStore()->paintDevice()->devType(), QInternal::Image);
+        // the view's paints in its window (the renders that check it paint it too)
+        struct Frames final : QObject {
+            int count = 0;
+            bool checking = false;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                count += event->type() == QEvent::Paint && !checking ? 1 : 0;
+                return false;
+            }
+        } frames;
+        const auto expected = [&] {
+            frames.checking = true;
+            QImage image = truth(window, *view);
+            frames.checking = false;
+            return image;
+        };
+        view->installEventFilter(&frames);
+        c.change(*page, *view);
+        QCoreApplication::processEvents();
+        // two rounds: the page is painted again at most once a round, and the view's area always shows the page
+        // under the frame drawn now
+        const int pagePaints = page->paints;
+        ASSERT_TRUE(waitUntil([&] {
+            EXPECT_EQ(shown(window, *view), expected()) << "frame " << frames.count;
+            return frames.count >= 28;
+        }));
+        view->removeEventFilter(&frames);
+        EXPECT_LE(page->paints - pagePaints, 4) << "the page painted again for " << frames.count << " frames";
+        EXPECT_EQ(shown(window, *view), expected());
+    }
 }
 
 TEST(Loop, PlaysForwardThenBackWhenItAutoreverses)
