@@ -6,8 +6,11 @@
 #include <csignal>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QSocketNotifier>
 
 namespace platform
@@ -108,6 +111,15 @@ void QuitSignals::releaseEarly()
     }
 }
 
+bool QuitSignals::pending()
+{
+    if (readEnd < 0) {
+        return false;
+    }
+    pollfd waiting{readEnd, POLLIN, 0};
+    return ::poll(&waiting, 1, 0) == 1 && (waiting.revents & POLLIN) != 0;
+}
+
 QuitSignals::QuitSignals(QObject *parent)
     : QObject(parent)
 {
@@ -123,6 +135,9 @@ QuitSignals::QuitSignals(QObject *parent)
     m_notifier = new QSocketNotifier(readEnd, QSocketNotifier::Read, this);
     // what came before the loop runs waits in the pipe: the notifier reports it at the loop's first turn
     connect(m_notifier, &QSocketNotifier::activated, this, &QuitSignals::drain);
+    if (QCoreApplication *application = QCoreApplication::instance()) {
+        application->installEventFilter(this);
+    }
 }
 
 QuitSignals::~QuitSignals()
@@ -133,6 +148,24 @@ QuitSignals::~QuitSignals()
     delete m_notifier;
     m_notifier = nullptr;
     uninstall();
+}
+
+bool QuitSignals::eventFilter(QObject *watched, QEvent *event)
+{
+    // A window's drawing comes before the pipe's turn while the loop has much to draw (a first show paints its windows
+    // two or three times, each long on a busy machine): a signal waiting is taken before a window starts to draw, as
+    // the loop hands it the window system's exposure or the update it asked for (never inside a drawing, where the
+    // quit's closes would take the window from under its painter). The event goes on; a window the quit hid or holds
+    // draws nothing for it.
+    const QEvent::Type type = event->type();
+    const bool surface =
+        watched->isWindowType() && (type == QEvent::Expose || type == QEvent::Paint || type == QEvent::UpdateRequest);
+    // a widget's updates come to its top-level window, from the loop
+    const bool window = watched->isWidgetType() && (type == QEvent::UpdateRequest || type == QEvent::UpdateLater);
+    if ((surface || window) && pending()) {
+        drain();
+    }
+    return false;
 }
 
 void QuitSignals::drain()

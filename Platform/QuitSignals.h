@@ -12,8 +12,9 @@ namespace platform
 
 /// Turns the signals that end a session (SIGTERM at logout, SIGINT from a terminal, SIGHUP when the terminal goes)
 /// into a Qt signal on the main thread's event loop, so that the program quits through its loop and its pending
-/// work (a settings save) still runs. The handler only writes the signal number into a pipe; the loop reads it.
-/// One instance at a time; the previous handlers come back when it is destroyed.
+/// work (a settings save) still runs. The handler only writes the signal number into a pipe; the loop reads it, and
+/// a window about to draw while a signal waits there takes it first: a first show drawing its windows would otherwise
+/// hold the quit back. One instance at a time; the previous handlers come back when it is destroyed.
 class QuitSignals final : public QObject
 {
     Q_OBJECT
@@ -37,9 +38,16 @@ public:
     /// True when the handlers were installed (false when another instance already holds them).
     bool installed() const { return m_installed; }
 
+    /// True while a handled signal has arrived that the loop has not taken yet: the quit comes at the loop's next
+    /// turn, so work that only shows something (a window's first show) can be left.
+    static bool pending();
+
 Q_SIGNALS:
     /// A handled signal arrived.
     void received(int signal);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void drain();

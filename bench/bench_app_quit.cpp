@@ -8,6 +8,9 @@
 // (one missing is skipped). Medians and maxima are printed at the end. Reported, never asserted. Needs dbus-daemon;
 // the programs come from the build tree. BRANTLE_QUIT_ROUNDS sets the rounds of each case (10).
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +20,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -54,6 +58,8 @@ constexpr auto apart = std::chrono::milliseconds(20);
 constexpr auto quitAt = std::chrono::milliseconds(250);
 // how long deliveries may stop coming before the rest count as missing
 constexpr auto quietLimit = std::chrono::seconds(30);
+// the moments of a window's first show a quit comes at, from the bus name taken (the window is built after it)
+constexpr std::array<int, 5> showMoments{0, 50, 100, 200, 400};
 
 const fs::path application = fs::path(BRANTLE_BUILD_DIR) / "Brantle" / "brantle-app";
 
@@ -104,6 +110,13 @@ std::map<std::string, std::vector<double>> &samples()
     return all;
 }
 
+// A moment's milliseconds, three wide: the figures print in their order.
+std::string padded(int ms)
+{
+    std::string text = std::to_string(ms);
+    return std::string(text.size() < 3 ? 3 - text.size() : 0, ' ') + text;
+}
+
 double msSince(Clock::time_point from)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
@@ -119,12 +132,7 @@ public:
         const fs::path applications = m_session.root() / "XDG_DATA_HOME" / "applications";
         bench::writeFastBrowser(applications, "org.example.Fast", "Fast Browser", deliveries());
         finish(start({"update-desktop-database", applications.string()}));
-        BrantleSettings settings;
-        settings.rules.clear();
-        settings.onboarded = true;
-        settings.fallbacks["web"] = Fallback{false, Target{"org.example.Fast", std::nullopt, false, false}};
-        writeText(m_session.root() / "XDG_CONFIG_HOME" / "com.gantrix.Brantle" / "settings.json",
-            gantrix::Json::writeStoreJson(settings.toJson()));
+        writeSettings(true);
         m_bus = bench::busConnection(m_session.address());
     }
 
@@ -138,6 +146,18 @@ public:
 
     fs::path deliveries() const { return m_session.root() / "delivered.log"; }
     GDBusConnection *bus() const { return m_bus; }
+
+    // No rules, web links to the fast browser; a start without links shows Settings, or the first-run window when
+    // not `onboarded`.
+    void writeSettings(bool onboarded) const
+    {
+        BrantleSettings settings;
+        settings.rules.clear();
+        settings.onboarded = onboarded;
+        settings.fallbacks["web"] = Fallback{false, Target{"org.example.Fast", std::nullopt, false, false}};
+        writeText(m_session.root() / "XDG_CONFIG_HOME" / "com.gantrix.Brantle" / "settings.json",
+            gantrix::Json::writeStoreJson(settings.toJson()));
+    }
 
     // The application started as the bench's child, once it owns its name.
     pid_t startApplication()
@@ -199,9 +219,13 @@ Desktop &desktop()
 struct Quit {
     double goneMs = 0;
     std::optional<double> nameFreeMs;
+    // how it ended, as waitpid tells it
+    int status = 0;
 };
 
-// Sends SIGTERM to `instance`, the bench's child, then calls `meanwhile` until it has been reaped.
+// Sends SIGTERM to `instance`, the bench's child, then calls `meanwhile` until it has been reaped. The process and its
+// name are watched on threads of their own: the work meanwhile (starting forwarders on a loaded machine) would
+// otherwise count in what the quit took.
 template<class Work>
 Quit quit(pid_t instance, Work meanwhile)
 {
@@ -209,18 +233,34 @@ Quit quit(pid_t instance, Work meanwhile)
     const auto signalled = Clock::now();
     ::kill(instance, SIGTERM);
     Quit took;
-    bool reaped = false;
+    std::atomic<bool> reaped{false};
+    std::thread reaper([&] {
+        while (::waitpid(instance, &took.status, 0) < 0 && errno == EINTR) { }
+        took.goneMs = msSince(signalled);
+        reaped = true;
+    });
+    std::thread namer([&] {
+        // once the process is gone, the name is looked at once more
+        for (bool last = false; !last;) {
+            last = reaped;
+            if (bench::ownerPid(desktop().bus(), busName) != owner) {
+                took.nameFreeMs = msSince(signalled);
+                return;
+            }
+            ::usleep(500);
+        }
+    });
     while (!reaped) {
-        int status = 0;
-        reaped = ::waitpid(instance, &status, WNOHANG) == instance;
-        if (reaped) {
-            took.goneMs = msSince(signalled);
-        }
-        if (!took.nameFreeMs && bench::ownerPid(desktop().bus(), busName) != owner) {
-            took.nameFreeMs = msSince(signalled);
-        }
         meanwhile();
         ::usleep(500);
+    }
+    reaper.join();
+    namer.join();
+    // an abort or a failing status is the quit's fault too, however soon it came
+    if (!WIFEXITED(took.status) || WEXITSTATUS(took.status) != 0) {
+        std::printf("  the instance did not end cleanly: %s %d\n",
+            WIFSIGNALED(took.status) ? "signal" : "status",
+            WIFSIGNALED(took.status) ? WTERMSIG(took.status) : WEXITSTATUS(took.status));
     }
     return took;
 }
@@ -367,6 +407,51 @@ void BM_QuitWhileLinksCome(benchmark::State &state)
     }
 }
 
+// A quit during the first show of Settings (window 0) or of the first-run window (1), idle (links 0) or with clicks
+// coming from the moment the name is taken (1); the rounds go through the moments in turn.
+void BM_QuitAsAWindowFirstShows(benchmark::State &state)
+{
+    const auto kind = sessionOf(state.range(0));
+    const bool firstRun = state.range(1) == 1;
+    const bool links = state.range(2) == 1;
+    const OnDisplay display(kind);
+    if (!display.missing().empty()) {
+        state.SkipWithError(display.missing().c_str());
+        return;
+    }
+    const std::string window = firstRun ? "first run" : "Settings";
+    int round = 0;
+    for (auto _ : state) {
+        const int moment = showMoments.at(static_cast<std::size_t>(round) % showMoments.size());
+        ++round;
+        desktop().writeSettings(!firstRun);
+        const pid_t instance = desktop().startApplication();
+        std::optional<Clicks> clicks;
+        std::thread clicking;
+        if (links) {
+            // the clicks go on a thread of their own, so the quit comes at its moment however long a start takes
+            clicks.emplace(displayName(kind) + "/" + (firstRun ? "first-run" : "settings"), round);
+            clicking = std::thread([&clicks] {
+                while (!clicks->done()) {
+                    clicks->step();
+                    ::usleep(500);
+                }
+            });
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(moment));
+        const Quit took = quit(instance, [] {});
+        samples()[displayName(kind) + ", " + window + " +" + padded(moment) + " ms" + (links ? ", links" : "")]
+            .push_back(took.goneMs);
+        state.SetIterationTime(took.goneMs / 1000.0);
+        if (clicks) {
+            clicking.join();
+            reportDeliveries(*clicks, displayName(kind) + " " + window + " +" + padded(moment) + " ms", round);
+        }
+        desktop().endInstances();
+    }
+    desktop().writeSettings(true);
+}
+
 // Each case without a display, then on Xvfb, sway, kwin and mutter.
 void everyDisplay(benchmark::internal::Benchmark *cases)
 {
@@ -376,8 +461,23 @@ void everyDisplay(benchmark::internal::Benchmark *cases)
     }
 }
 
+// Each window, idle and with clicks, on each display, every moment of the show as many rounds as a case has.
+void everyFirstShow(benchmark::internal::Benchmark *cases)
+{
+    const auto rounds = static_cast<benchmark::IterationCount>(bench::countFrom("BRANTLE_QUIT_ROUNDS", 10));
+    cases->ArgNames({"display", "window", "links"})->Iterations(rounds * showMoments.size());
+    for (const std::int64_t display : {-1, 0, 1, 2, 3}) {
+        for (const std::int64_t window : {0, 1}) {
+            for (const std::int64_t links : {0, 1}) {
+                cases->Args({display, window, links});
+            }
+        }
+    }
+}
+
 BENCHMARK(BM_QuitIdle)->Apply(everyDisplay)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuitWhileLinksCome)->Apply(everyDisplay)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuitAsAWindowFirstShows)->Apply(everyFirstShow)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -392,7 +492,7 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     std::printf("\nbench_app_quit: SIGTERM to the instance, in ms (median, max of the rounds)\n");
     for (const auto &[name, ms] : samples()) {
-        std::printf("  %-40s median %7.1f  max %7.1f  (%zu rounds)\n",
+        std::printf("  %-44s median %7.1f  max %7.1f  (%zu rounds)\n",
             name.c_str(),
             bench::median(ms),
             *std::max_element(ms.begin(), ms.end()),

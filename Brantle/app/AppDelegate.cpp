@@ -41,6 +41,7 @@
 #include "Platform/Autostart.h"
 #include "Platform/HandlerWatch.h"
 #include "Platform/ProcessEnvironment.h"
+#include "Platform/QuitSignals.h"
 #include "Platform/WaylandSeat.h"
 
 namespace brantle
@@ -262,11 +263,14 @@ void AppDelegate::didFinishLaunching()
     HostManifestSetup::writeMissing(QCoreApplication::applicationFilePath().toStdString(), context().bundleId(), this);
 
     // 12. first run; a later start with nothing to open shows the settings, except a start in the background (the
-    //     session's own at login, or one for an action or a share, which shows what the action shows)
-    if (model().settings().onboarded && nothingToOpen && !m_options.startedInBackground) {
+    //     session's own at login, or one for an action or a share, which shows what the action shows). A start told
+    //     to quit meanwhile shows neither: the quit comes at the loop's next turn, and a window built and drawn first
+    //     would hold it back (under Wayland until the compositor has answered its frames).
+    const bool quitComing = platform::QuitSignals::pending();
+    if (model().settings().onboarded && nothingToOpen && !m_options.startedInBackground && !quitComing) {
         showSettings(std::nullopt, m_options.startActivation);
     }
-    if (!model().settings().onboarded) {
+    if (!model().settings().onboarded && !quitComing) {
         if (nothingToOpen) {
             showFirstRun(m_options.startActivation);
         } else {

@@ -1,5 +1,6 @@
 // The application delegate: launch order, the held links, the model's subscriptions and the first run.
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 
@@ -19,6 +20,7 @@
 #include "GantrixUI/controls/ChipPicker.h"
 #include "GantrixUI/glass/MenuBarPanel.h"
 #include "Platform/HeldKeys.h"
+#include "Platform/QuitSignals.h"
 #include "Platform/StatusNotifierItem.h"
 #include "testsupport/WidgetTesting.h"
 
@@ -392,6 +394,40 @@ TEST(AppDelegate, QuittingUnderAnAskingPickerSendsItsLinkOnAndQuits)
     EXPECT_FALSE(h.delegate().picker().panel()->isVisible());
     ASSERT_FALSE(h.model().history().entries.empty());
     EXPECT_FALSE(h.model().history().entries.front().notOpened) << "the link was dropped instead of sent on";
+}
+
+// A session that ends as the program starts: the start builds and draws no window for the quit to close, which would
+// hold that quit back.
+TEST(AppDelegate, AStartToldToQuitShowsNoWindow)
+{
+    struct Case {
+        const char *label;
+        bool onboarded;
+        bool quit;
+    };
+    const Case cases[] = {
+        {"settings", true, false},
+        {"settings, quit coming", true, true},
+        {"first run", false, false},
+        {"first run, quit coming", false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        AppHarness h;
+        h.model().editSettings([&c](BrantleSettings &settings) {
+            settings.onboarded = c.onboarded;
+        });
+        platform::QuitSignals quit;
+        ASSERT_TRUE(quit.installed());
+        if (c.quit) {
+            ASSERT_EQ(::raise(SIGTERM), 0);
+        }
+        h.delegate().didFinishLaunching();
+        EXPECT_TRUE(h.delegate().launched());
+        const bool settingsShown = h.delegate().settings() != nullptr && h.delegate().settings()->glass().isVisible();
+        EXPECT_EQ(settingsShown, c.onboarded && !c.quit);
+        EXPECT_EQ(h.delegate().onboarding().isVisible(), !c.onboarded && !c.quit);
+    }
 }
 
 TEST(AppDelegate, TheFirstRunWindowWaitsForTheFirstLinksPicker)

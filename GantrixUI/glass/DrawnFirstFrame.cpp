@@ -9,6 +9,7 @@
 #include <QWindow>
 
 #include "Platform/FirstFrame.h"
+#include "Platform/QuitSignals.h"
 
 namespace gantrix::DrawnFirstFrame
 {
@@ -69,8 +70,9 @@ bool drawing()
 
 void prepare(QWidget *window)
 {
+    // a window the coming quit closes needs no picture: drawing one would only hold that quit back
     if (!platform::FirstFrame::wanted() || window == nullptr || window->windowHandle() == nullptr
-        || window->size().isEmpty()) {
+        || window->size().isEmpty() || platform::QuitSignals::pending()) {
         return;
     }
     // the same drawing the window's first frame shows: background, glass and every child

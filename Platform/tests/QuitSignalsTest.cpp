@@ -2,10 +2,18 @@
 #include "Platform/QuitSignals.h"
 
 #include <csignal>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QWindow>
+
 #include "TempDesktop.h"
+#include "testsupport/QtApplication.h"
 
 using platform::QuitSignals;
 
@@ -27,6 +35,22 @@ struct sigaction ownHandlerOn(int signal)
     return saved;
 }
 
+// A window that tells when it is handed an update to draw.
+class DrawingWindow final : public QWindow
+{
+public:
+    std::function<void()> updating;
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::UpdateRequest && updating) {
+            updating();
+        }
+        return QWindow::event(event);
+    }
+};
+
 } // namespace
 
 TEST(QuitSignals, TurnsSessionSignalsIntoLoopEvents)
@@ -40,12 +64,16 @@ TEST(QuitSignals, TurnsSessionSignalsIntoLoopEvents)
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signal);
         received.clear();
+        EXPECT_FALSE(QuitSignals::pending());
         // the process lives on: the handler only tells the loop
         ASSERT_EQ(::raise(signal), 0);
+        // until the loop takes it, the signal waits
+        EXPECT_TRUE(QuitSignals::pending());
         EXPECT_TRUE(TempDesktop::waitUntil([&] {
             return !received.empty();
         }));
         EXPECT_EQ(received, std::vector<int>{signal});
+        EXPECT_FALSE(QuitSignals::pending());
     }
 }
 
@@ -97,4 +125,25 @@ TEST(QuitSignals, CaughtFromTheFirstInstructionAndHandedToTheLoopLater)
     ::sigaction(SIGHUP, nullptr, &now);
     EXPECT_EQ(now.sa_handler, &ownHandler);
     ::sigaction(SIGHUP, &saved, nullptr);
+}
+
+// A busy loop with windows to draw reaches the pipe late: a window about to draw takes a waiting signal first.
+TEST(QuitSignals, AWindowAboutToDrawTakesAWaitingSignalFirst)
+{
+    testsupport::ensureApplication();
+    QuitSignals watcher;
+    ASSERT_TRUE(watcher.installed());
+    std::vector<std::string> order;
+    QObject::connect(&watcher, &QuitSignals::received, [&](int) {
+        order.emplace_back("signal");
+    });
+    DrawingWindow window;
+    window.updating = [&] {
+        order.emplace_back("update");
+    };
+    ASSERT_EQ(::raise(SIGTERM), 0);
+    QCoreApplication::postEvent(&window, new QEvent(QEvent::UpdateRequest));
+    QCoreApplication::sendPostedEvents(&window);
+    EXPECT_EQ(order, (std::vector<std::string>{"signal", "update"}));
+    EXPECT_FALSE(QuitSignals::pending());
 }

@@ -3,6 +3,7 @@
 // window tree, as a user of a tiling desktop would see it.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -20,6 +21,7 @@
 #include "Brantle/tests/x11/LiveInstance.h"
 #include "testsupport/EndsWithProgram.h"
 #include "testsupport/SwaySession.h"
+#include "testsupport/WaitUntil.h"
 
 namespace testsupport
 {
@@ -33,6 +35,27 @@ inline ::testing::AssertionResult holdingFrames(const std::filesystem::path &pro
         return ::testing::AssertionFailure() << "the frame hold is not built at " << hold;
     }
     environment.insert(QStringLiteral("LD_PRELOAD"), QString::fromStdString(hold.string()));
+    return ::testing::AssertionSuccess();
+}
+
+/// Sends `instance` SIGTERM, as a session that ends does: success once it has ended by itself with status 0 within
+/// `within`, else what it did instead.
+inline ::testing::AssertionResult endsCleanlyOnSigterm(QProcess &instance, std::chrono::milliseconds within)
+{
+    instance.terminate();
+    if (!waitUntil(
+            [&] {
+                return instance.state() == QProcess::NotRunning;
+            },
+            within)) {
+        return ::testing::AssertionFailure() << "the instance told to quit was still there";
+    }
+    if (instance.exitStatus() != QProcess::NormalExit) {
+        return ::testing::AssertionFailure() << "it crashed";
+    }
+    if (instance.exitCode() != 0) {
+        return ::testing::AssertionFailure() << "it ended with status " << instance.exitCode();
+    }
     return ::testing::AssertionSuccess();
 }
 

@@ -512,15 +512,7 @@ TEST_F(WindowsWayland, ASigtermAsAWindowDrawsEndsTheProgramCleanly)
             ASSERT_TRUE(waitForFocused(c.window)) << "the window never took the keys";
             // a key moves the focus ring, and the window draws as the quit comes
             keys({QStringLiteral("Tab")}, 0);
-            m_instance.terminate();
-            ASSERT_TRUE(testsupport::waitUntil(
-                [&] {
-                    return m_instance.state() == QProcess::NotRunning;
-                },
-                deadline))
-                << "the instance told to quit was still there";
-            EXPECT_EQ(m_instance.exitStatus(), QProcess::NormalExit) << "it crashed";
-            EXPECT_EQ(m_instance.exitCode(), 0);
+            ASSERT_TRUE(testsupport::endsCleanlyOnSigterm(m_instance, deadline));
         }
     }
 }
@@ -543,15 +535,7 @@ TEST_F(WindowsMutter, ASigtermAsSettingsDrawsEndsTheProgramCleanly)
         ASSERT_TRUE(saidTimes(*witness, "focus out", 1)) << "Settings never took the keys";
         // Tab moves the focus ring, and Settings draws as the quit comes
         ASSERT_TRUE(s_compositor->keys({{15}}));
-        m_instance.terminate();
-        ASSERT_TRUE(testsupport::waitUntil(
-            [&] {
-                return m_instance.state() == QProcess::NotRunning;
-            },
-            deadline))
-            << "the instance told to quit was still there";
-        EXPECT_EQ(m_instance.exitStatus(), QProcess::NormalExit) << "it crashed";
-        EXPECT_EQ(m_instance.exitCode(), 0);
+        ASSERT_TRUE(testsupport::endsCleanlyOnSigterm(m_instance, deadline));
     }
 }
 
