@@ -1,5 +1,5 @@
 // Tests of SurfaceHide: a window goes at its surface's next update, keeps its surface, and stays when shown again.
-#include "GantrixUI/glass/SurfaceHide.h"
+#include "GantrixUI/foundation/SurfaceHide.h"
 
 #include <gtest/gtest.h>
 
