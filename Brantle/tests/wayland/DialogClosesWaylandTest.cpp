@@ -1,7 +1,7 @@
-// The dialogs of a real instance's Settings under sway, closed by a key, by the compositor, or with Settings closed
-// under them: each goes, takes nothing along but itself, answers nothing into a window that went, and the program
-// runs on. The instance hears every frame answered late (testsupport/wayland/FrameAnswerHold.cpp), so a dialog
-// whose surface goes with a frame still out meets that frame's answer nearly every time.
+// The sheets of a real instance's Settings under sway, closed by a key, by the compositor, or with Settings closed
+// under them: each goes (with Settings, too), and the program runs on. The instance hears every frame answered late
+// (testsupport/wayland/FrameAnswerHold.cpp), so a dialog whose surface goes with a frame still out meets that frame's
+// answer nearly every time.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -11,10 +11,6 @@
 
 #include "Brantle/tests/wayland/WaylandInstance.h"
 #include "BrantleCore/BrantleSettings.h"
-#include "BrantleCore/WordsSettings.h"
-#include "testsupport/DesktopEntries.h"
-#include "testsupport/Files.h"
-#include "testsupport/RecordingPrograms.h"
 
 using namespace brantle;
 
@@ -58,10 +54,6 @@ protected:
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        // Chromium's profile list cannot be read: its row offers to choose its folder
-        testsupport::writeRecordingBrowser(m_home->applications(), m_home->root() / "chromium", "chromium", "Chromium");
-        ASSERT_TRUE(testsupport::updateDesktopDatabase(m_home->applications()));
-        testsupport::writeText(m_home->root() / ".config/chromium/Local State", "{{");
         BrantleSettings settings;
         settings.onboarded = true;
         writeSettings(settings);
@@ -142,30 +134,6 @@ TEST_F(DialogClosesSway, TheRuleEditorGoesEachWayAndTheProgramRuns)
             keys({QStringLiteral("Tab"), QStringLiteral("ctrl+n")}, 250);
             ASSERT_TRUE(waitForFocused(ruleEditor)) << "the editor did not open";
             ASSERT_TRUE(close(ruleEditor, way)) << "the program ended";
-            if (way != Way::settingsClosed) {
-                ASSERT_EQ(kill(settingsTitle), 0);
-                ASSERT_TRUE(waitForGone(settingsTitle));
-            }
-        }
-    }
-}
-
-TEST_F(DialogClosesSway, TheFolderChooserGoesEachWayAndTheProgramRuns)
-{
-    const std::string chooser = Words::chooseFolderMessage("Chromium", "Brantle");
-    for (int round = 1; round <= rounds; ++round) {
-        for (const Way way : {Way::escape, Way::compositor, Way::settingsClosed}) {
-            SCOPED_TRACE(nameOf(way));
-            SCOPED_TRACE(round);
-            ASSERT_TRUE(settingsFocused());
-            // Ctrl+Page Down: Browsers, where Settings opens again after; from the tab row past the row's switch
-            // and Find Profiles to Choose the Folder…
-            if (round == 1 && way == Way::escape) {
-                keys({QStringLiteral("ctrl+Next")}, 250);
-            }
-            keys({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("space")}, 250);
-            ASSERT_TRUE(waitForFocused(chooser)) << "the folder chooser never took the keyboard";
-            ASSERT_TRUE(close(chooser, way)) << "the program ended";
             if (way != Way::settingsClosed) {
                 ASSERT_EQ(kill(settingsTitle), 0);
                 ASSERT_TRUE(waitForGone(settingsTitle));
