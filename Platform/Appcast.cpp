@@ -285,7 +285,9 @@ gantrix::Expected<std::vector<Item>> parse(std::string_view xml)
     // the default options read no document type and expand no outside entity
     const pugi::xml_parse_result result = document.load_buffer(xml.data(), xml.size(), pugi::parse_default);
     if (!result) {
-        return platformError(brantle::Words::updateFeedNotXml(result.description()));
+        // the parser's own words (English, its own terms) go to the log, not to the notice that shows this
+        platformLog().info("the update feed is not XML: {}", result.description());
+        return platformError(brantle::Words::updateFeedNotXml());
     }
     const pugi::xml_node channel = childNamed(childNamed(document, "rss"), "channel");
     if (!channel) {

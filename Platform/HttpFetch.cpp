@@ -71,7 +71,9 @@ gantrix::Expected<std::string> get(const std::string &url, const std::string &us
         return platformError(brantle::Words::fetchTooLarge(url));
     }
     if (code != CURLE_OK) {
-        return platformError(std::string(message[0] != '\0' ? message : curl->easyStrerror(code)));
+        // the network library's own words (English, its own terms) go to the log, not to the notice that shows this
+        platformLog().info("a fetch of {} failed: {}", url, message[0] != '\0' ? message : curl->easyStrerror(code));
+        return platformError(brantle::Words::fetchFailed(url));
     }
     long status = 0;
     curl->easyGetinfo(h, CURLINFO_RESPONSE_CODE, &status);

@@ -40,7 +40,7 @@ std::string howTo(BrowserFamily family, const std::string &name)
 } // namespace
 
 AddProfileSheet::AddProfileSheet(BrantleModel &model, AppInfo app, QWidget *parent)
-    : QDialog(parent)
+    : FramesDoneDialog(parent)
     , m_model(model)
     , m_app(std::move(app))
     , m_family(Browsers::family(m_app.id))

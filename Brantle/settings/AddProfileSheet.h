@@ -5,6 +5,7 @@
 
 #include "BrantleCore/AppInfo.h"
 #include "BrantleCore/KnownBrowser.h"
+#include "GantrixUI/foundation/FramesDoneDialog.h"
 
 namespace gantrix
 {
@@ -19,7 +20,7 @@ class BrantleModel;
 
 /// The sheet in which the user adds a browser's profile by hand: the folder name of a Chromium-family profile (with
 /// an optional name to show), else the profile's name. Escape cancels; Return adds while Add is enabled.
-class AddProfileSheet final : public QDialog
+class AddProfileSheet final : public gantrix::FramesDoneDialog<QDialog>
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AddProfileSheet)

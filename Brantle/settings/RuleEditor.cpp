@@ -83,7 +83,7 @@ gantrix::SettingsRow *labelledRow(const QString &title, std::optional<QString> d
 } // namespace
 
 RuleEditor::RuleEditor(BrantleModel &model, Rule rule, std::function<void(const Rule &)> save, QWidget *parent)
-    : QDialog(parent)
+    : FramesDoneDialog(parent)
     , m_model(&model)
     , m_rule(std::move(rule))
     , m_fields(RuleEditing::fill(m_rule))
@@ -204,7 +204,7 @@ bool RuleEditor::eventFilter(QObject *watched, QEvent *event)
         return receiver.isNull();
     }
     default:
-        return QDialog::eventFilter(watched, event);
+        return FramesDoneDialog::eventFilter(watched, event);
     }
 }
 

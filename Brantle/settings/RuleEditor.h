@@ -12,6 +12,7 @@
 #include "Brantle/settings/RuleEditing.h"
 #include "BrantleCore/Browsers.h"
 #include "BrantleCore/Rule.h"
+#include "GantrixUI/foundation/FramesDoneDialog.h"
 
 class QLabel;
 class QVBoxLayout;
@@ -38,7 +39,7 @@ class SourcesField;
 /// The sheet in which one rule is made or changed: "When a link", "Then it", "Change the link first", a preview
 /// sentence, and Cancel and Save. It hands the finished rule to `save` and never writes the settings itself;
 /// closing it any other way than Save discards the edits.
-class RuleEditor final : public QDialog
+class RuleEditor final : public gantrix::FramesDoneDialog<QDialog>
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(RuleEditor)

@@ -40,7 +40,7 @@ gantrix::InkLabel *wrapped(const std::string &text, const QFont &font, const gan
 } // namespace
 
 StopUsingSheet::StopUsingSheet(BrantleModel &model, QWidget *parent)
-    : QDialog(parent)
+    : FramesDoneDialog(parent)
     , m_model(&model)
     , m_lines(goesBackLines(model))
 {
@@ -200,7 +200,7 @@ void StopUsingSheet::done(int result)
     // the results read, closing the sheet by any way ends by quitting (closed earlier, the results quit once they come)
     const bool quit = m_finished && m_model;
     QPointer<BrantleModel> model = m_model;
-    QDialog::done(result);
+    FramesDoneDialog::done(result);
     if (quit && model) {
         model->desktop().mac.quit();
     }

@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include "Brantle/model/DefaultRole.h"
+#include "GantrixUI/foundation/FramesDoneDialog.h"
 
 class QLabel;
 class QVBoxLayout;
@@ -27,7 +28,7 @@ class BrantleModel;
 /// changes nothing, Stop Using (Return) gives every kind back and removes the login item, then closes and quits at
 /// once. When a kind could not be given back it stays open and shows where each kind went; closing it then, by any
 /// way, quits.
-class StopUsingSheet final : public QDialog
+class StopUsingSheet final : public gantrix::FramesDoneDialog<QDialog>
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(StopUsingSheet)

@@ -5,6 +5,7 @@
 #include "Brantle/model/Updater.h"
 #include "BrantleCore/WordsDesktop.h"
 #include "GantrixKit/OwnerConfig.h"
+#include "GantrixUI/foundation/FramesDoneDialog.h"
 #include "Platform/QtText.h"
 #include "Platform/Workspace.h"
 
@@ -16,7 +17,7 @@ using platform::qs;
 void showUpdateNotice(const UpdateNotice &notice)
 {
     const std::string product = gantrix::OwnerConfig::main().product().name;
-    auto *box = new QMessageBox;
+    auto *box = new gantrix::FramesDoneDialog<QMessageBox>;
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowTitle(qs(Words::updateTitle()));
     switch (notice.kind) {

@@ -13,6 +13,7 @@
 
 #include "GantrixKit/Copy.h"
 #include "GantrixUI/foundation/ControlAccess.h"
+#include "GantrixUI/foundation/FramesDoneDialog.h"
 #include "GantrixUI/foundation/KeyPolicy.h"
 #include "GantrixUI/foundation/Look.h"
 #include "GantrixUI/foundation/ViewEnv.h"
@@ -368,7 +369,7 @@ void ConfirmCount::follow()
         return;
     }
     // a sheet is a window of its own here: a dialog of this window, titled, of a fixed size
-    auto *const dialog = new QDialog(window(), Qt::Dialog);
+    auto *const dialog = new FramesDoneDialog<QDialog>(window(), Qt::Dialog);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setWindowTitle(QString::fromStdString((*value)->title));
     auto *const layout = new QVBoxLayout(dialog);

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include "GantrixUI/foundation/FramesDoneDialog.h"
 #include "Platform/Workspace.h"
 
 namespace gantrix
@@ -61,7 +62,8 @@ private:
 // window takes no input meanwhile; none: a window of its own. It goes once answered.
 QFileDialog *panelOf(QWidget *window)
 {
-    auto *dialog = new QFileDialog(window);
+    // under Wayland it hides and goes once its frames are done
+    auto *dialog = new FramesDoneDialog<QFileDialog>(window);
     if (window != nullptr) {
         dialog->setWindowModality(Qt::WindowModal);
         new GoesWithWindow(dialog, window->window());

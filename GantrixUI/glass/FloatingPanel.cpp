@@ -9,9 +9,9 @@
 #include <QTimer>
 
 #include "GantrixUI/foundation/Look.h"
+#include "GantrixUI/foundation/SurfaceHide.h"
 #include "GantrixUI/glass/Backdrop.h"
 #include "GantrixUI/glass/DrawnFirstFrame.h"
-#include "GantrixUI/glass/SurfaceHide.h"
 #include "Platform/TaskbarHint.h"
 #include "Platform/WindowSystem.h"
 

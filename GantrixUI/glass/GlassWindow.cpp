@@ -6,6 +6,8 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLayoutItem>
@@ -21,10 +23,10 @@
 #include "GantrixKit/TestHost.h"
 #include "GantrixUI/foundation/ControlAccess.h"
 #include "GantrixUI/foundation/Look.h"
+#include "GantrixUI/foundation/SurfaceHide.h"
 #include "GantrixUI/foundation/Symbol.h"
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/Backdrop.h"
-#include "GantrixUI/glass/SurfaceHide.h"
 #include "Platform/WindowSystem.h"
 
 namespace gantrix
@@ -168,6 +170,7 @@ void EscapeWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    closeDialogs();
     Q_EMIT willClose();
     if (platform::WindowSystem::wayland() && !SurfaceHide::quitting()) {
         // Under Wayland an accepted close would hide the window and destroy its surface at once, while a frame of
@@ -178,6 +181,18 @@ void EscapeWindow::closeEvent(QCloseEvent *event)
         return;
     }
     event->accept();
+}
+
+void EscapeWindow::closeDialogs()
+{
+    // A closing window takes its dialogs along, cancelled, before its content goes: under Wayland the compositor's
+    // close reaches a window its dialog blocks, and a dialog left behind would answer into content that went. A file
+    // chooser goes by itself, unanswered, once its window hides.
+    for (QDialog *dialog : findChildren<QDialog *>()) {
+        if (dialog->isWindow() && dialog->isVisible() && qobject_cast<QFileDialog *>(dialog) == nullptr) {
+            dialog->reject();
+        }
+    }
 }
 
 void EscapeWindow::paintEvent(QPaintEvent *event)
@@ -408,7 +423,8 @@ void GlassWindow::closed()
             view->hide();
             view->setObjectName(QString());
             QObject::connect(view, &QObject::destroyed, &Look::releaseCachedImages);
-            view->deleteLater();
+            // a sheet of the content closing with the window goes first
+            SurfaceHide::deleteWhenDone(view);
         }
     }
     m_hosted = false;

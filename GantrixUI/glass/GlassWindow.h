@@ -72,6 +72,8 @@ private:
     void keepCloseButtonUnfocused();
     /// Delivers `event` to the window's surface as one paint.
     bool paintThrough(QObject *receiver, QEvent *event);
+    /// Cancels every dialog the window holds that is up, but file choosers.
+    void closeDialogs();
 
     bool m_decorated;
     bool m_forced = false;

@@ -23,10 +23,10 @@
 
 #include "GantrixUI/foundation/ControlAccess.h"
 #include "GantrixUI/foundation/Look.h"
+#include "GantrixUI/foundation/SurfaceHide.h"
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/Backdrop.h"
 #include "GantrixUI/glass/GlassWindow.h"
-#include "GantrixUI/glass/SurfaceHide.h"
 #include "Platform/WindowSystem.h"
 #include "Platform/X11Atom.h"
 

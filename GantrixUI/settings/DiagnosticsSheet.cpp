@@ -47,7 +47,7 @@ protected:
 } // namespace
 
 DiagnosticsSheet::DiagnosticsSheet(const AppContext &context, QString report, QWidget *parent)
-    : QDialog(parent)
+    : FramesDoneDialog(parent)
     , m_context(context)
     , m_text(std::move(report))
     , m_schedule([this](std::chrono::milliseconds delay, std::function<void()> action) {
@@ -149,7 +149,7 @@ bool DiagnosticsSheet::event(QEvent *event)
     if (event->type() == ViewEnv::changeType() || event->type() == QEvent::Show) {
         restyle();
     }
-    return QDialog::event(event);
+    return FramesDoneDialog::event(event);
 }
 
 void DiagnosticsSheet::restyle()

@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <QString>
 
+#include "GantrixUI/foundation/FramesDoneDialog.h"
+
 class QPlainTextEdit;
 
 namespace gantrix
@@ -17,7 +19,7 @@ class PillButton;
 
 /// The support report shown in full before anything leaves this computer: copy it, or open it as a new mail to
 /// the support address (Return), or cancel (Escape). A window-modal dialog, 520 wide.
-class DiagnosticsSheet final : public QDialog
+class DiagnosticsSheet final : public FramesDoneDialog<QDialog>
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DiagnosticsSheet)

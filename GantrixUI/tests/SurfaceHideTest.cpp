@@ -1,8 +1,9 @@
 // Tests of SurfaceHide: a window goes at its surface's next update, keeps its surface, and stays when shown again.
-#include "GantrixUI/glass/SurfaceHide.h"
+#include "GantrixUI/foundation/SurfaceHide.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
 #include <QWidget>
@@ -126,4 +127,34 @@ TEST(SurfaceHide, HidesThroughTheGivenFunctionOnce)
     }));
     EXPECT_EQ(hides, 1);
     EXPECT_TRUE(e.window.isVisible());
+}
+
+TEST(SurfaceHide, AWidgetHoldingAWaitingWindowGoesOnceThatWindowHid)
+{
+    SeamTestSupport::ensureApplication();
+    // content that goes as its window closes, with a dialog of its own closing as well
+    auto *content = new QWidget;
+    auto *dialog = new QWidget(content, Qt::Dialog);
+    dialog->resize(200, 100);
+    dialog->show();
+    ASSERT_TRUE(testsupport::waitUntil([dialog] {
+        return dialog->windowHandle() != nullptr && dialog->windowHandle()->isExposed();
+    }));
+    bool hiddenWhenDeleted = false;
+    QObject::connect(dialog, &QObject::destroyed, [&hiddenWhenDeleted, dialog] {
+        hiddenWhenDeleted = dialog->isHidden();
+    });
+    const QPointer<QWidget> held(content);
+
+    SurfaceHide::whenFramesDone(dialog);
+    EXPECT_TRUE(SurfaceHide::waitingWithin(content));
+    SurfaceHide::deleteWhenDone(content);
+    // a deletion now would take the dialog's surface from under its last frame
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(held);
+
+    ASSERT_TRUE(testsupport::waitUntil([&held] {
+        return held.isNull();
+    }));
+    EXPECT_TRUE(hiddenWhenDeleted);
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "BrantleCore/WordsDesktop.h"
+
 using namespace platform;
 using std::chrono::sys_days;
 
@@ -67,18 +69,21 @@ TEST(Appcast, RefusesWhatIsNoFeed)
     struct Case {
         const char *label;
         std::string text;
+        // what the update notice shows: the program's own words, never the parser's
+        std::string said;
     };
     const std::vector<Case> cases{
-        {"not XML", "this is text"},
-        {"cut off", "<rss><channel><item>"},
-        {"no channel", "<rss version=\"2.0\"></rss>"},
-        {"other document", "<html><body/></html>"},
+        {"not XML", "this is text", brantle::Words::updateFeedNotXml()},
+        {"cut off", "<rss><channel><item>", brantle::Words::updateFeedNotXml()},
+        {"no channel", "<rss version=\"2.0\"></rss>", brantle::Words::updateFeedNoChannel()},
+        {"other document", "<html><body/></html>", brantle::Words::updateFeedNoChannel()},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
         const auto items = Appcast::parse(c.text);
         ASSERT_FALSE(items);
         EXPECT_EQ(items.error().kind(), gantrix::ErrorKind::platform);
+        EXPECT_EQ(items.error().describe(), c.said);
     }
     // a document type with an entity is not expanded
     const auto parsed = Appcast::parse(

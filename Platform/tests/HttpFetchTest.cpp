@@ -12,6 +12,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "BrantleCore/WordsDesktop.h"
+
 using namespace platform;
 
 namespace
@@ -130,15 +132,20 @@ TEST(HttpFetch, FailsInsteadOfReturningWhatItShouldNot)
         std::string url;
         // as every live fetch is: https alone
         bool live = false;
+        // what a notice shows: the program's own words, never the network library's
+        std::string said;
     };
     const std::vector<Case> cases{
-        {"missing page", server.url("/nothing")},
-        {"server error", server.url("/error")},
-        {"redirect to a local file", server.url("/to-file")},
-        {"local file", "file:///etc/hostname"},
-        {"other protocol", "ftp://127.0.0.1/feed"},
-        {"too large", server.url("/big")},
-        {"plain http", server.url("/feed"), true},
+        {"missing page", server.url("/nothing"), false, brantle::Words::fetchStatus(server.url("/nothing"), 404)},
+        {"server error", server.url("/error"), false, brantle::Words::fetchStatus(server.url("/error"), 500)},
+        {"redirect to a local file",
+            server.url("/to-file"),
+            false,
+            brantle::Words::fetchFailed(server.url("/to-file"))},
+        {"local file", "file:///etc/hostname", false, brantle::Words::fetchFailed("file:///etc/hostname")},
+        {"other protocol", "ftp://127.0.0.1/feed", false, brantle::Words::fetchFailed("ftp://127.0.0.1/feed")},
+        {"too large", server.url("/big"), false, brantle::Words::fetchTooLarge(server.url("/big"))},
+        {"plain http", server.url("/feed"), true, brantle::Words::fetchFailed(server.url("/feed"))},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
@@ -146,6 +153,7 @@ TEST(HttpFetch, FailsInsteadOfReturningWhatItShouldNot)
         limits.clearText = !c.live;
         const auto body = HttpFetch::get(c.url, "test", limits);
         ASSERT_FALSE(body);
+        EXPECT_EQ(body.error().describe(), c.said);
         EXPECT_EQ(body.error().kind(), gantrix::ErrorKind::platform);
     }
 }

@@ -1,7 +1,9 @@
 // The picker and the tray panel of a real instance closed the moment they take the keys, while they still draw their
-// entrance, under sway and mutter: each gives its window back as it goes, and a window that went while a frame of
+// entrance, under sway, mutter and KWin: each gives its window back as it goes, and a window that went while a frame of
 // it was answered on the toolkit's frame thread ended the program. The instance hears every frame answered late
 // (testsupport/wayland/FrameAnswerHold.cpp), so a close meets such an answer nearly every time.
+#include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,12 +13,15 @@
 #include <QDBusConnection>
 #include <QPoint>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
 
 #include "Brantle/tests/wayland/CompositorInstance.h"
 #include "Brantle/tests/wayland/WaylandInstance.h"
 #include "Brantle/tests/x11/PickerInstance.h"
 #include "Brantle/tests/x11/TrayWatcher.h"
 #include "BrantleCore/BrantleSettings.h"
+#include "testsupport/KWinSession.h"
 #include "testsupport/MutterSession.h"
 
 using namespace brantle;
@@ -61,36 +66,104 @@ class PickerClosesMutter : public testsupport::PickerInstance<
 {
 };
 
-/// An instance with an icon in the test's tray, under the test program's sway.
-class TrayClosesSway : public testsupport::FramesHeld<testsupport::WaylandInstanceTest>
+/// An instance with an icon in the test's tray, under the compositor of `Base` (a live-instance fixture).
+template<class Base>
+class TrayCloses : public Base
 {
 protected:
     void SetUp() override
     {
-        FramesHeld::SetUp();
-        if (IsSkipped() || HasFatalFailure()) {
+        Base::SetUp();
+        if (this->IsSkipped() || this->HasFatalFailure()) {
             return;
         }
-        QDBusConnection bus = m_bus->connection();
+        QDBusConnection bus = this->m_bus->connection();
         ASSERT_TRUE(bus.isConnected()) << bus.lastError().message().toStdString();
         ASSERT_TRUE(m_watcher.serve(bus));
         BrantleSettings settings;
         settings.onboarded = true;
-        writeSettings(settings);
-        useTestName(QStringLiteral("org.gantrix.Test.TrayCloses"));
+        this->writeSettings(settings);
+        this->useTestName(QStringLiteral("org.gantrix.Test.TrayCloses"));
         // started as the session starts it at login: no Settings window comes up
-        m_environment.insert(QStringLiteral("DESKTOP_AUTOSTART_ID"), QStringLiteral("tray-tests"));
-        ASSERT_TRUE(startInstance(deadline));
+        this->m_environment.insert(QStringLiteral("DESKTOP_AUTOSTART_ID"), QStringLiteral("tray-tests"));
+        ASSERT_TRUE(this->startInstance(Base::deadline));
         ASSERT_TRUE(waitUntil(
             [this] {
                 return !m_watcher.items.isEmpty();
             },
-            deadline))
+            Base::deadline))
             << "the instance put no icon into the tray";
     }
 
+    /// Clicks the tray's icon, as the tray sends it.
+    bool clickIcon() const { return m_watcher.click(this->m_bus->connection(), QPoint(400, 300)); }
+
     testsupport::TrayWatcher m_watcher;
 };
+
+using TrayClosesSway = TrayCloses<testsupport::FramesHeld<testsupport::WaylandInstanceTest>>;
+using TrayClosesMutter =
+    TrayCloses<testsupport::FramesHeld<testsupport::CompositorInstanceTest<testsupport::MutterSession>>>;
+
+/// A headless KWin that closes the picker and the tray panel each third time one takes the keys, starting with the
+/// first, as a user's close key would (the session's own shortcuts are off), and logs each time one takes the keys
+/// and goes.
+class KWinClosingPanels final : public testsupport::KWinSession
+{
+public:
+    KWinClosingPanels()
+        : KWinSession(R"(
+var taken = {};
+workspace.clientActivated.connect(function (client) {
+    if (!client || (client.caption !== "Brantle Picker" && client.caption !== "Brantle")) {
+        return;
+    }
+    var times = (taken[client.caption] || 0) + 1;
+    taken[client.caption] = times;
+    console.log("keys: " + client.caption);
+    if (times % 3 === 1) {
+        client.closeWindow();
+    }
+});
+workspace.clientRemoved.connect(function (client) {
+    if (client.caption === "Brantle Picker" || client.caption === "Brantle") {
+        console.log("gone: " + client.caption);
+    }
+});
+)")
+    {
+    }
+};
+
+/// How often KWin's log says `line`.
+std::ptrdiff_t kwinSaid(const testsupport::KWinSession &kwin, const std::string &line)
+{
+    const std::string log = kwin.logText();
+    std::ptrdiff_t count = 0;
+    for (std::size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+class PickerClosesKWin : public testsupport::PickerInstance<
+                             testsupport::FramesHeld<testsupport::CompositorInstanceTest<KWinClosingPanels>>>
+{
+};
+
+using TrayClosesKWin = TrayCloses<testsupport::FramesHeld<testsupport::CompositorInstanceTest<KWinClosingPanels>>>;
+
+/// Types `keys` (`1`, `Escape`) through KWin's fake input into the window that has the keyboard; true when sent.
+bool kwinKeys(const std::filesystem::path &program, const QProcessEnvironment &environment, const QStringList &keys)
+{
+    QProcess typist;
+    typist.setProcessEnvironment(environment);
+    typist.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    typist.start(
+        QString::fromStdString((program.parent_path().parent_path() / "testsupport/virtual-keyboard").string()),
+        QStringList{QStringLiteral("--delay"), QStringLiteral("60")} + keys);
+    return typist.waitForFinished(60000) && typist.exitStatus() == QProcess::NormalExit && typist.exitCode() == 0;
+}
 
 } // namespace
 
@@ -157,7 +230,7 @@ TEST_F(TrayClosesSway, ClosedAsItTakesTheKeysItGoesAndTheProgramRuns)
         for (const Way way : {Way::compositor, Way::escape, Way::choice}) {
             SCOPED_TRACE(nameOf(way));
             SCOPED_TRACE(round);
-            ASSERT_TRUE(m_watcher.click(m_bus->connection(), QPoint(400, 300)));
+            ASSERT_TRUE(clickIcon());
             ASSERT_TRUE(waitForFocused(trayPanel)) << "the panel did not take the keys";
             if (way == Way::compositor) {
                 ASSERT_EQ(run(QStringLiteral("swaymsg"), {QStringLiteral("kill")}).first, 0);
@@ -165,9 +238,107 @@ TEST_F(TrayClosesSway, ClosedAsItTakesTheKeysItGoesAndTheProgramRuns)
                 keys({QStringLiteral("Escape")});
             } else {
                 // a second click on the icon closes it, as a tray's toggle
-                ASSERT_TRUE(m_watcher.click(m_bus->connection(), QPoint(400, 300)));
+                ASSERT_TRUE(clickIcon());
             }
             ASSERT_TRUE(waitForGone(trayPanel)) << "the panel did not go";
+            ASSERT_EQ(m_instance.state(), QProcess::Running) << "the program ended";
+        }
+    }
+}
+
+TEST_F(TrayClosesMutter, ClosedAsItTakesTheKeysItGoesAndTheProgramRuns)
+{
+    // mutter lets no client read its windows: a window of another program says where the keys are
+    const std::unique_ptr<testsupport::ActivationClient> witness = focusedClient(QStringLiteral("Witness"));
+    const auto saidTimes = [&](const std::string &line, std::ptrdiff_t times) {
+        return waitUntil(
+            [&] {
+                return witness->count(line) >= times;
+            },
+            deadline);
+    };
+    int shown = 0;
+    for (int round = 1; round <= rounds; ++round) {
+        for (const Way way : {Way::compositor, Way::escape, Way::choice}) {
+            SCOPED_TRACE(nameOf(way));
+            SCOPED_TRACE(round);
+            ASSERT_TRUE(clickIcon());
+            ++shown;
+            ASSERT_TRUE(saidTimes("focus out", shown)) << "the panel did not take the keys";
+            if (way == Way::compositor) {
+                // GNOME's close key (evdev codes): mutter asks the focused window to close
+                ASSERT_TRUE(s_compositor->keys({{56, 62}}));
+            } else if (way == Way::escape) {
+                ASSERT_TRUE(s_compositor->keys({{1}}));
+            } else {
+                // a second click on the icon closes it, as a tray's toggle
+                ASSERT_TRUE(clickIcon());
+            }
+            ASSERT_TRUE(saidTimes("focus in", shown + 1)) << "the panel did not go";
+            ASSERT_EQ(m_instance.state(), QProcess::Running) << "the program ended";
+        }
+    }
+}
+
+TEST_F(PickerClosesKWin, ClosedAsItTakesTheKeysItGoesAndTheProgramRuns)
+{
+    const auto saidTimes = [&](const std::string &line, std::ptrdiff_t times) {
+        return waitUntil(
+            [&] {
+                return kwinSaid(*s_compositor, line) >= times;
+            },
+            deadline);
+    };
+    const std::ptrdiff_t keysBefore = kwinSaid(*s_compositor, "keys: " + picker);
+    const std::ptrdiff_t goneBefore = kwinSaid(*s_compositor, "gone: " + picker);
+    int sent = 0;
+    for (int round = 1; round <= rounds; ++round) {
+        // KWin's script closes the first of each three as it takes the keys
+        for (const Way way : {Way::compositor, Way::escape, Way::choice}) {
+            SCOPED_TRACE(nameOf(way));
+            SCOPED_TRACE(round);
+            open({"https://www.example.com/closes/" + std::to_string(sent++)});
+            ASSERT_TRUE(saidTimes("keys: " + picker, keysBefore + sent)) << "the picker did not take the keys";
+            if (way != Way::compositor) {
+                ASSERT_TRUE(kwinKeys(m_program,
+                    m_environment,
+                    {way == Way::escape ? QStringLiteral("Escape") : QStringLiteral("1")}));
+            }
+            ASSERT_TRUE(saidTimes("gone: " + picker, goneBefore + sent)) << "the picker did not go";
+            ASSERT_EQ(m_instance.state(), QProcess::Running) << "the program ended";
+        }
+    }
+}
+
+TEST_F(TrayClosesKWin, ClosedAsItTakesTheKeysItGoesAndTheProgramRuns)
+{
+    const auto saidTimes = [&](const std::string &line, std::ptrdiff_t times) {
+        return waitUntil(
+            [&] {
+                return kwinSaid(*s_compositor, line) >= times;
+            },
+            deadline);
+    };
+    // the log's lines name the panel's title, which other windows' lines hold too: the line ends there
+    const std::string keys = "keys: " + trayPanel + "\n";
+    const std::ptrdiff_t keysBefore = kwinSaid(*s_compositor, "keys: " + trayPanel + "\n");
+    const std::ptrdiff_t goneBefore = kwinSaid(*s_compositor, "gone: " + trayPanel + "\n");
+    int shown = 0;
+    for (int round = 1; round <= rounds; ++round) {
+        // KWin's script closes the first of each three as it takes the keys
+        for (const Way way : {Way::compositor, Way::escape, Way::choice}) {
+            SCOPED_TRACE(nameOf(way));
+            SCOPED_TRACE(round);
+            ASSERT_TRUE(clickIcon());
+            ++shown;
+            ASSERT_TRUE(saidTimes(keys, keysBefore + shown)) << "the panel did not take the keys";
+            if (way == Way::escape) {
+                ASSERT_TRUE(kwinKeys(m_program, m_environment, {QStringLiteral("Escape")}));
+            } else if (way == Way::choice) {
+                // a second click on the icon closes it, as a tray's toggle
+                ASSERT_TRUE(clickIcon());
+            }
+            ASSERT_TRUE(saidTimes("gone: " + trayPanel + "\n", goneBefore + shown)) << "the panel did not go";
             ASSERT_EQ(m_instance.state(), QProcess::Running) << "the program ended";
         }
     }

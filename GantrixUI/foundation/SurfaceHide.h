@@ -18,6 +18,13 @@ void whenFramesDone(QWidget *window, std::function<void()> hide = {});
 /// True from `whenFramesDone` until `window` is hidden or `cancel` keeps it.
 bool waiting(const QWidget *window);
 
+/// True while `widget`, or a window it holds, waits in `whenFramesDone`: deleting it now would take a surface along.
+bool waitingWithin(const QWidget *widget);
+
+/// Deletes `widget` once the event loop is back and no window it holds waits in `whenFramesDone` (a dialog of it
+/// closing as it goes): deleting it sooner would take that window's surface from under a frame.
+void deleteWhenDone(QWidget *widget);
+
 /// Keeps `window` up: a hide it waits for is dropped.
 void cancel(QWidget *window);
 

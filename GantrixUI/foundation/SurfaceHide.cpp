@@ -1,5 +1,5 @@
 // Hiding a window once its surface's frames are answered.
-#include "GantrixUI/glass/SurfaceHide.h"
+#include "GantrixUI/foundation/SurfaceHide.h"
 
 #include <algorithm>
 #include <chrono>
@@ -264,6 +264,27 @@ void whenFramesDone(QWidget *window, std::function<void()> hide)
 bool waiting(const QWidget *window)
 {
     return waiterOf(window) != nullptr;
+}
+
+bool waitingWithin(const QWidget *widget)
+{
+    return widget != nullptr
+        && (waiterOf(widget) != nullptr || !widget->findChildren<Waiter *>(QLatin1StringView(Waiter::name)).isEmpty());
+}
+
+void deleteWhenDone(QWidget *widget)
+{
+    if (widget == nullptr) {
+        return;
+    }
+    if (!waitingWithin(widget)) {
+        widget->deleteLater();
+        return;
+    }
+    // about a frame of a common output: the answers the windows wait for come as often
+    QTimer::singleShot(std::chrono::milliseconds(16), widget, [widget] {
+        deleteWhenDone(widget);
+    });
 }
 
 void cancel(QWidget *window)
