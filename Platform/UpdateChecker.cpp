@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "BrantleCore/WordsDesktop.h"
+#include "Platform/PlatformError.h"
 
 namespace platform
 {
@@ -82,7 +83,8 @@ void UpdateChecker::check(bool userStarted)
             }
             result->items = *items;
         } catch (const std::exception &error) {
-            result->error = error.what();
+            platformLog().error("the update check failed: {}", error.what());
+            result->error = brantle::Words::updateFeedUnreadable();
         } catch (...) {
             result->error = brantle::Words::updateFeedUnreadable();
         }

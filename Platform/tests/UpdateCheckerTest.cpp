@@ -106,6 +106,12 @@ TEST(UpdateChecker, AFeedThatCannotBeReadFindsNothing)
                 return std::string("<html/>");
             },
             "The update feed has no RSS channel."},
+        // a library's own English stays in the log
+        {"a fetch that throws",
+            [](const std::string &) -> gantrix::Expected<std::string> {
+                throw std::runtime_error("basic_string::_M_create");
+            },
+            "The update feed could not be read."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
