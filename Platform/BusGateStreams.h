@@ -131,6 +131,10 @@ public:
     bool hasCallsOf(const std::string &name) const;
 
 private:
+    /// The most bytes of header fields of a call or an answer the gate holds to look at: a call with more is answered
+    /// once they went by, an answer with more passes unread.
+    static constexpr std::uint32_t mostFields = 64 * 1024;
+
     struct Stream {
         enum class Phase {
             lines,
