@@ -31,8 +31,7 @@ void GateStreams::answer(const std::string &reply)
         return;
     }
     m_answers += reply;
-    // counting down, the gate's serials never meet those of the client, which count up from 1
-    m_serial = m_serial > 1 ? m_serial - 1 : 0xFFFFFFFF;
+    m_serial = nextOwnSerial(m_serial);
 }
 
 void GateStreams::putAnswers()
@@ -43,7 +42,7 @@ void GateStreams::putAnswers()
         m_listening = true;
         m_asked.emplace(m_serial, std::string());
         m_answers += BusFrame::busCall("AddMatch", ownerLost, m_serial);
-        m_serial = m_serial > 1 ? m_serial - 1 : 0xFFFFFFFF;
+        m_serial = nextOwnSerial(m_serial);
     }
     if (!m_answers.empty() && between) {
         m_up.out += m_answers;
@@ -63,7 +62,7 @@ void GateStreams::ask(const std::string &caller, Caller &record)
     m_asked.emplace(m_serial, caller);
     // between two messages of the client, as the gate's answers go
     m_answers += BusFrame::busCall("GetConnectionUnixProcessID", caller, m_serial);
-    m_serial = m_serial > 1 ? m_serial - 1 : 0xFFFFFFFF;
+    m_serial = nextOwnSerial(m_serial);
 }
 
 void GateStreams::lookAtNotice()
