@@ -26,6 +26,7 @@
 using namespace platform;
 using namespace GateWire;
 using testsupport::bytesOf;
+using testsupport::loginLines;
 namespace fs = std::filesystem;
 
 namespace
@@ -81,18 +82,6 @@ Sent sentOf(const std::string &bytes)
         g_object_unref(message);
     }
     return sent;
-}
-
-// The login of a peer of this user, as the forwarder writes it.
-std::string login(uid_t uid = ::getuid())
-{
-    std::string hex;
-    for (const char digit : std::to_string(uid)) {
-        static constexpr char digits[] = "0123456789abcdef";
-        hex += digits[static_cast<unsigned char>(digit) >> 4];
-        hex += digits[static_cast<unsigned char>(digit) & 15];
-    }
-    return std::string(1, '\0') + "AUTH EXTERNAL " + hex + "\r\nBEGIN\r\n";
 }
 
 // The gate over a bus the test plays, its client connected through it, and its door in a folder of this user's own.
@@ -217,7 +206,7 @@ TEST(GateDoor, TakesAClickWhileTheBusStreamIsFullOfCallsWantingNoAnswer)
     ASSERT_TRUE(full);
     const int peer = rig.knock();
     ASSERT_GE(peer, 0);
-    writeAll(peer, login() + takeCall(1, 300));
+    writeAll(peer, loginLines() + takeCall(1, 300));
     EXPECT_TRUE(loginAnswer(peer).starts_with(okPrefix));
     // the click comes right after the few flood calls already handed on, ahead of all the flood queued behind them
     int before = 0;
@@ -271,7 +260,7 @@ TEST(GateDoor, ServesEachConnectionAsACallerOfTheBus)
         ASSERT_GE(peer, 0);
         switch (c.peer) {
         case Peer::pastItsShare: {
-            std::string calls = login();
+            std::string calls = loginLines();
             for (std::uint32_t serial = 1; serial <= perCaller + 1; ++serial) {
                 calls += takeCall(serial, 300);
             }
@@ -288,7 +277,7 @@ TEST(GateDoor, ServesEachConnectionAsACallerOfTheBus)
             break;
         }
         case Peer::leaves: {
-            writeAll(peer, login() + takeCall(1, 300));
+            writeAll(peer, loginLines() + takeCall(1, 300));
             EXPECT_TRUE(loginAnswer(peer).starts_with(okPrefix));
             EXPECT_EQ(sentOf(readMessage(rig.client)).sender, ":door.1");
             EXPECT_EQ(rig.gate->caller(":door.1"), (CallerLookup{false, ::getpid()}));
@@ -304,14 +293,14 @@ TEST(GateDoor, ServesEachConnectionAsACallerOfTheBus)
             // its one string does not end where its length says
             std::string broken = takeCall(1, 300);
             broken.back() = 'a';
-            writeAll(peer, login() + broken);
+            writeAll(peer, loginLines() + broken);
             // let in, then closed without an answer
             const std::string all = readToEnd(peer);
             EXPECT_TRUE(all.starts_with(okPrefix) && all.find("\r\n") == all.size() - 2) << all;
             break;
         }
         case Peer::namesAnotherUser:
-            writeAll(peer, login(::getuid() + 1) + takeCall(1, 300));
+            writeAll(peer, loginLines(::getuid() + 1) + takeCall(1, 300));
             EXPECT_EQ(readToEnd(peer), "REJECTED EXTERNAL\r\n");
             break;
         case Peer::anotherUser: {
@@ -336,7 +325,7 @@ TEST(GateDoor, ServesEachConnectionAsACallerOfTheBus)
                 if (theirs < 0) {
                     ::_exit(3);
                 }
-                writeAll(theirs, login(nobody->pw_uid) + takeCall(1, 300));
+                writeAll(theirs, loginLines(nobody->pw_uid) + takeCall(1, 300));
                 const std::string said = readBytes(theirs, 64);
                 writeAll(pair[1], said.empty() ? "closed" : said);
                 ::_exit(0);
@@ -353,7 +342,7 @@ TEST(GateDoor, ServesEachConnectionAsACallerOfTheBus)
         ::close(peer);
         // whatever came before, a click of another connection is let in and handed on
         const int click = rig.knock();
-        writeAll(click, login() + takeCall(7, 300));
+        writeAll(click, loginLines() + takeCall(7, 300));
         EXPECT_TRUE(loginAnswer(click).starts_with(okPrefix));
         std::string got = readMessage(rig.client);
         for (int skipped = 0; sentOf(got).serial != 7 && !got.empty() && skipped < 8; ++skipped) {
