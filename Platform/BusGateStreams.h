@@ -131,6 +131,10 @@ public:
     bool hasCallsOf(const std::string &name) const;
 
 private:
+    /// The most bytes of header fields of a call or an answer the gate holds to look at: a call with more is answered
+    /// once they went by, an answer with more passes unread.
+    static constexpr std::uint32_t mostFields = 64 * 1024;
+
     struct Stream {
         enum class Phase {
             lines,
@@ -201,6 +205,9 @@ private:
         std::string out;
     };
 
+    /// The serial of the gate's own message after `serial`: counting down, the gate's serials never meet those of the
+    /// client, which count up from 1.
+    static std::uint32_t nextOwnSerial(std::uint32_t serial) { return serial > 1 ? serial - 1 : 0xFFFFFFFF; }
     Verdict judge(const std::string &caller, const BusFrame::Header &header, const BusFrame::Fields &fields) const;
     /// Counts the call let in as waiting for the client's answer.
     void enter(const std::string &caller, const BusFrame::Header &header, Room room);

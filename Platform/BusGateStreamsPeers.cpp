@@ -41,7 +41,7 @@ bool GateStreams::admitPeerCall(const std::string &name, const BusFrame::Header 
     }
     if (header.expectsReply()) {
         peer->second.out += refusal(name, header, verdict, m_peerSerial);
-        m_peerSerial = m_peerSerial > 1 ? m_peerSerial - 1 : 0xFFFFFFFF;
+        m_peerSerial = nextOwnSerial(m_peerSerial);
     }
     return false;
 }

@@ -16,13 +16,16 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <nlohmann/json.hpp>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "BrantleCore/BrantleSettings.h"
 #include "BuildPaths.h"
+#include "GantrixKit/Json.h"
 
 extern char **environ;
 
@@ -77,6 +80,13 @@ inline void writeText(const std::filesystem::path &file, const std::string &text
 {
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+}
+
+/// Writes `settings` where the application of the home `root` reads them.
+inline void writeSettings(const std::filesystem::path &root, const brantle::BrantleSettings &settings)
+{
+    writeText(root / "XDG_CONFIG_HOME" / "com.gantrix.Brantle" / "settings.json",
+        gantrix::Json::writeStoreJson(settings.toJson()));
 }
 
 /// A figure of a process's /proc status in KiB ("VmRSS", "RssAnon", "RssFile"); -1 when missing.

@@ -32,7 +32,6 @@
 
 #include "BrantleCore/BrantleSettings.h"
 #include "BuildPaths.h"
-#include "GantrixKit/Json.h"
 #include "Platform/tests/x11/MapWatch.h"
 #include "Platform/tests/x11/XvfbSession.h"
 #include "bench/BenchBus.h"
@@ -188,8 +187,7 @@ public:
             writeFirefox(m_root / "HOME" / ".mozilla" / "firefox", 3);
         }
         finish(start({"update-desktop-database", applications.string()}));
-        writeText(m_root / "XDG_CONFIG_HOME" / "com.gantrix.Brantle" / "settings.json",
-            gantrix::Json::writeStoreJson(settingsFor().toJson()));
+        bench::writeSettings(m_root, settingsFor());
 
         m_picker.emplace("Brantle Picker", m_x.display());
         if (m_picker->broken()) {

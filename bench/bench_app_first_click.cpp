@@ -31,7 +31,6 @@
 
 #include "BrantleCore/BrantleSettings.h"
 #include "BuildPaths.h"
-#include "GantrixKit/Json.h"
 #include "Platform/tests/x11/MapWatch.h"
 #include "bench/BenchBus.h"
 #include "bench/BenchDesktop.h"
@@ -191,8 +190,7 @@ public:
             bench::writeFastBrowser(applications, id, name, started());
         }
         finish(bench::start({"update-desktop-database", applications.string()}));
-        writeText(root / "XDG_CONFIG_HOME" / "com.gantrix.Brantle" / "settings.json",
-            gantrix::Json::writeStoreJson(settingsWithRule().toJson()));
+        bench::writeSettings(root, settingsWithRule());
         if (!display.wayland()) {
             m_picker.emplace("Brantle Picker", display.x11());
         }

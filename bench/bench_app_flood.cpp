@@ -35,7 +35,6 @@
 
 #include "BrantleCore/BrantleSettings.h"
 #include "BuildPaths.h"
-#include "GantrixKit/Json.h"
 #include "bench/BenchBus.h"
 #include "bench/BenchDesktop.h"
 #include "testsupport/BusMessageBytes.h"
@@ -53,7 +52,6 @@ using bench::forwarder;
 using bench::monotonicNs;
 using bench::percentile;
 using bench::start;
-using bench::writeText;
 
 constexpr const char *busName = "org.gantrix.Bench.Flood";
 constexpr const char *busPath = "/org/gantrix/Bench/Flood";
@@ -77,8 +75,7 @@ public:
         settings.rules.clear();
         settings.fallbacks["web"] = Fallback{false, Target{"org.example.Fast", std::nullopt, false, false}};
         settings.onboarded = true;
-        writeText(m_root / "XDG_CONFIG_HOME" / "com.gantrix.Brantle" / "settings.json",
-            gantrix::Json::writeStoreJson(settings.toJson()));
+        bench::writeSettings(m_root, settings);
         m_instance = start({(fs::path(BRANTLE_BUILD_DIR) / "Brantle" / "brantle-app").string()},
             nullptr,
             (m_root / "instance.log").c_str());

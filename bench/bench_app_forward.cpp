@@ -45,7 +45,6 @@
 #include "BrantleCore/BrantleSettings.h"
 #include "BuildPaths.h"
 #include "GantrixKit/AppContext.h"
-#include "GantrixKit/Json.h"
 #include "Platform/DesktopLauncher.h"
 #include "Platform/GioAppRegistry.h"
 #include "bench/BenchDesktop.h"
@@ -191,11 +190,7 @@ public:
     }
 
 private:
-    void writeSettings(const BrantleSettings &settings)
-    {
-        writeText(m_root / "XDG_CONFIG_HOME" / "com.gantrix.Brantle" / "settings.json",
-            gantrix::Json::writeStoreJson(settings.toJson()));
-    }
+    void writeSettings(const BrantleSettings &settings) { bench::writeSettings(m_root, settings); }
 
     void awaitBusName(bool owned)
     {

@@ -26,7 +26,6 @@
 #include "BrantleCore/BrantleSettings.h"
 #include "BrantleCore/Words.h"
 #include "BuildPaths.h"
-#include "GantrixKit/Json.h"
 #include "Platform/tests/x11/MapWatch.h"
 #include "bench/BenchBus.h"
 #include "bench/BenchDesktop.h"
@@ -40,7 +39,6 @@ namespace
 
 using bench::finish;
 using bench::median;
-using bench::writeText;
 
 constexpr const char *busName = "org.gantrix.Bench.IdleCpu";
 constexpr auto patience = std::chrono::seconds(30);
@@ -117,8 +115,7 @@ std::optional<Figures> measure(const bench::DisplaySession &display, Case which)
     if (which == Case::settings) {
         BrantleSettings settings;
         settings.onboarded = true;
-        writeText(root / "XDG_CONFIG_HOME" / "com.gantrix.Brantle" / "settings.json",
-            gantrix::Json::writeStoreJson(settings.toJson()));
+        bench::writeSettings(root, settings);
     }
     GDBusConnection *bus = bench::busConnection(session.address());
     const std::string title = which == Case::settings ? Words::settings() : std::string("Brantle");

@@ -45,7 +45,6 @@
 #include "BrantleCore/BrantleSettings.h"
 #include "BrantleCore/Words.h"
 #include "BuildPaths.h"
-#include "GantrixKit/Json.h"
 #include "Platform/InstanceAddress.h"
 #include "Platform/X11Atom.h"
 #include "Platform/tests/x11/MapWatch.h"
@@ -65,7 +64,6 @@ using bench::fail;
 using bench::finish;
 using bench::forwarder;
 using bench::median;
-using bench::writeText;
 
 constexpr const char *busName = "org.gantrix.Bench.IdleMemory";
 constexpr auto patience = std::chrono::seconds(30);
@@ -524,8 +522,7 @@ std::optional<Figures> measure(const bench::DisplaySession &display, Case which)
     BrantleSettings settings;
     settings.fallbacks["web"] = Fallback{true, std::nullopt};
     settings.onboarded = true;
-    writeText(root / "XDG_CONFIG_HOME" / "com.gantrix.Brantle" / "settings.json",
-        gantrix::Json::writeStoreJson(settings.toJson()));
+    bench::writeSettings(root, settings);
     Tray tray(session.address());
     GDBusConnection *bus = bench::busConnection(session.address());
     while (!bench::nameHasOwner(bus, "org.kde.StatusNotifierWatcher")) {

@@ -34,7 +34,6 @@
 
 #include "BrantleCore/BrantleSettings.h"
 #include "BuildPaths.h"
-#include "GantrixKit/Json.h"
 #include "bench/BenchBus.h"
 #include "bench/BenchDesktop.h"
 
@@ -53,7 +52,6 @@ using bench::forwarder;
 using bench::monotonicNs;
 using bench::percentile;
 using bench::start;
-using bench::writeText;
 
 constexpr int clients = 8;
 
@@ -130,8 +128,7 @@ public:
         settings.rules.push_back(rule);
         settings.fallbacks["web"] = Fallback{false, Target{"org.example.Fast", std::nullopt, false, false}};
         settings.onboarded = true;
-        writeText(m_root / "XDG_CONFIG_HOME" / "com.gantrix.Brantle" / "settings.json",
-            gantrix::Json::writeStoreJson(settings.toJson()));
+        bench::writeSettings(m_root, settings);
     }
 
     ~Desktop()

@@ -33,7 +33,6 @@
 
 #include "BrantleCore/BrantleSettings.h"
 #include "BuildPaths.h"
-#include "GantrixKit/Json.h"
 #include "bench/BenchBus.h"
 #include "bench/BenchDesktop.h"
 #include "bench/BenchSessions.h"
@@ -49,7 +48,6 @@ using bench::fail;
 using bench::finish;
 using bench::forwarder;
 using bench::start;
-using bench::writeText;
 
 constexpr const char *busName = "org.gantrix.Bench.Quit";
 constexpr int clients = 3;
@@ -155,8 +153,7 @@ public:
         settings.rules.clear();
         settings.onboarded = onboarded;
         settings.fallbacks["web"] = Fallback{false, Target{"org.example.Fast", std::nullopt, false, false}};
-        writeText(m_session.root() / "XDG_CONFIG_HOME" / "com.gantrix.Brantle" / "settings.json",
-            gantrix::Json::writeStoreJson(settings.toJson()));
+        bench::writeSettings(m_session.root(), settings);
     }
 
     // The application started as the bench's child, once it owns its name.

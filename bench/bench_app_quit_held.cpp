@@ -23,7 +23,6 @@
 
 #include "BrantleCore/BrantleSettings.h"
 #include "BuildPaths.h"
-#include "GantrixKit/Json.h"
 #include "bench/BenchBus.h"
 #include "bench/BenchDesktop.h"
 
@@ -83,8 +82,7 @@ public:
         settings.rules = {rule};
         settings.fallbacks["web"] = Fallback{true, Target{"org.example.Paused", std::nullopt, false, false}};
         settings.onboarded = true;
-        bench::writeText(m_root / "XDG_CONFIG_HOME" / "com.gantrix.Brantle" / "settings.json",
-            gantrix::Json::writeStoreJson(settings.toJson()));
+        bench::writeSettings(m_root, settings);
     }
 
     ~Desktop()

@@ -20,22 +20,28 @@ inline std::string bytesOf(GDBusMessage *message)
     return bytes;
 }
 
+/// What a client that plays the protocol itself writes to log in as the user `uid`: the authentication, then BEGIN.
+inline std::string loginLines(uid_t uid = ::getuid())
+{
+    std::string hex;
+    for (const char digit : std::to_string(uid)) {
+        static constexpr char digits[] = "0123456789abcdef";
+        hex += digits[static_cast<unsigned char>(digit) >> 4];
+        hex += digits[static_cast<unsigned char>(digit) & 15];
+    }
+    return std::string(1, '\0') + "AUTH EXTERNAL " + hex + "\r\nBEGIN\r\n";
+}
+
 /// What a client that plays the protocol itself writes first on a connection to the bus: the authentication as
 /// this user, then Hello (serial 1).
 inline std::string loginBytes()
 {
-    std::string uid;
-    for (const char digit : std::to_string(::getuid())) {
-        static constexpr char hex[] = "0123456789abcdef";
-        uid += hex[static_cast<unsigned char>(digit) >> 4];
-        uid += hex[static_cast<unsigned char>(digit) & 15];
-    }
     GDBusMessage *hello = g_dbus_message_new_method_call("org.freedesktop.DBus",
         "/org/freedesktop/DBus",
         "org.freedesktop.DBus",
         "Hello");
     g_dbus_message_set_serial(hello, 1);
-    return std::string(1, '\0') + "AUTH EXTERNAL " + uid + "\r\nBEGIN\r\n" + bytesOf(hello);
+    return loginLines() + bytesOf(hello);
 }
 
 } // namespace testsupport

@@ -6,7 +6,6 @@
 
 #include <QAccessible>
 #include <QApplication>
-#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -332,13 +331,7 @@ QString RuleRow::note() const
 
 void RuleRow::contextMenuEvent(QContextMenuEvent *event)
 {
-    QMenu *menu = makeMenu();
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
-    if (event->reason() == QContextMenuEvent::Keyboard) {
-        gantrix::firstItemTakesKeys(menu);
-    }
-    event->accept();
+    gantrix::popUpContextMenu(makeMenu(), event);
 }
 
 } // namespace brantle

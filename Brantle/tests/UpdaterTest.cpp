@@ -6,10 +6,12 @@
 
 #include "Brantle/tests/ModelFixture.h"
 #include "GantrixKit/Bundle.h"
+#include "testsupport/MainInfo.h"
 
 using namespace brantle;
 using brantle::test::waitUntil;
 using platform::Appcast::Item;
+using testsupport::MainInfo;
 
 namespace
 {
@@ -21,21 +23,6 @@ gantrix::OwnerConfig config(const std::string &feed, const std::string &key)
         {std::string(gantrix::OwnerConfig::publicKeyKey), key}};
     return made;
 }
-
-// The main bundle's information while it lives.
-class MainInfo
-{
-public:
-    explicit MainInfo(const nlohmann::json &info)
-        : m_saved(gantrix::Bundle::mainInfo())
-    {
-        gantrix::Bundle::registerMainInfo(info);
-    }
-    ~MainInfo() { gantrix::Bundle::registerMainInfo(m_saved); }
-
-private:
-    nlohmann::json m_saved;
-};
 
 Item item(const std::string &version, const std::string &display = {})
 {

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include <QClipboard>
-#include <QContextMenuEvent>
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -372,13 +371,7 @@ void HistoryRow::keyPressEvent(QKeyEvent *event)
 
 void HistoryRow::contextMenuEvent(QContextMenuEvent *event)
 {
-    QMenu *menu = makeMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
-    if (event->reason() == QContextMenuEvent::Keyboard) {
-        gantrix::firstItemTakesKeys(menu);
-    }
-    event->accept();
+    gantrix::popUpContextMenu(makeMenu(this), event);
 }
 
 } // namespace brantle

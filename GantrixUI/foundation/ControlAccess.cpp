@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QVariant>
 #include <QWidget>
@@ -191,6 +192,16 @@ void firstItemTakesKeys(QMenu *menu)
     if (first != items.end()) {
         menu->setActiveAction(*first);
     }
+}
+
+void popUpContextMenu(QMenu *menu, QContextMenuEvent *event)
+{
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        firstItemTakesKeys(menu);
+    }
+    event->accept();
 }
 
 void AccessibleMark::setLabel(QWidget *widget, QWidget *label)

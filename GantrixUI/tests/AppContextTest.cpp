@@ -7,10 +7,11 @@
 #include <nlohmann/json.hpp>
 
 #include "GantrixKit/Bundle.h"
-#include "MainInfo.h"
 #include "SeamTestSupport.h"
+#include "testsupport/MainInfo.h"
 
 using namespace gantrix;
+using testsupport::MainInfo;
 
 namespace
 {

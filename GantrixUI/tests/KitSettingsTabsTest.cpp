@@ -28,11 +28,12 @@
 #include "GantrixUI/settings/DiagnosticsSheet.h"
 #include "GantrixUI/settings/GeneralSettingsTab.h"
 #include "GantrixUI/settings/SettingsCard.h"
-#include "MainInfo.h"
 #include "Platform/QtText.h"
 #include "SeamTestSupport.h"
+#include "testsupport/MainInfo.h"
 
 using namespace gantrix;
+using testsupport::MainInfo;
 
 namespace
 {

@@ -30,6 +30,17 @@ QUrl file(const char *path)
     return QUrl::fromLocalFile(QString::fromUtf8(path));
 }
 
+// A focus binding over `flag`, as a host that keeps its own focus state.
+FocusBinding flagBinding(bool &flag)
+{
+    return FocusBinding{[&flag] {
+                            return flag;
+                        },
+        [&flag](bool f) {
+            flag = f;
+        }};
+}
+
 bool press(QWidget *target, Qt::Key key)
 {
     QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
@@ -143,21 +154,9 @@ TEST(FindField, EscapeClearsThenHandsFocusAwayAndDownMovesIntoTheList)
         bool listFocus = false;
         std::optional<FocusBinding> list;
         if (withList) {
-            list = FocusBinding{[&] {
-                                    return listFocus;
-                                },
-                [&](bool f) {
-                    listFocus = f;
-                }};
+            list = flagBinding(listFocus);
         }
-        FindField field("Search",
-            list,
-            FocusBinding{[&] {
-                             return fieldFocus;
-                         },
-                [&](bool f) {
-                    fieldFocus = f;
-                }});
+        FindField field("Search", list, flagBinding(fieldFocus));
         field.setText(QStringLiteral("abc"));
         EXPECT_TRUE(press(field.edit(), Qt::Key_Escape));
         EXPECT_TRUE(field.text().isEmpty());
@@ -179,15 +178,7 @@ TEST(FindField, IsTheKitsGlassFieldWithItsClearButtonWhileThereIsText)
     SeamTestSupport::ensureApplication();
     bool focus = false;
     QWidget window;
-    auto *const field = new FindField("Search",
-        std::nullopt,
-        FocusBinding{[&] {
-                         return focus;
-                     },
-            [&](bool f) {
-                focus = f;
-            }},
-        &window);
+    auto *const field = new FindField("Search", std::nullopt, flagBinding(focus), &window);
     window.show();
     std::vector<QString> told;
     QObject::connect(field, &FindField::textChanged, [&told](const QString &text) {
@@ -221,15 +212,7 @@ TEST(FindField, FindCommandFocusesOnlyTheFieldOfItsOwnWindow)
     SeamTestSupport::ensureApplication();
     bool focus = false;
     QWidget window;
-    auto *const field = new FindField("Search",
-        std::nullopt,
-        FocusBinding{[&] {
-                         return focus;
-                     },
-            [&](bool f) {
-                focus = f;
-            }},
-        &window);
+    auto *const field = new FindField("Search", std::nullopt, flagBinding(focus), &window);
     QWidget other;
     FindRequests::center().post(&window); // not shown yet: no home
     EXPECT_FALSE(focus);

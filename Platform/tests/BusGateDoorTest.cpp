@@ -3,7 +3,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -16,16 +15,18 @@
 #include <poll.h>
 #include <pwd.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "Platform/BusGate.h"
 #include "Platform/InstanceDoor.h"
+#include "Platform/tests/GateWire.h"
 #include "testsupport/BusMessageBytes.h"
 
 using namespace platform;
+using namespace GateWire;
 using testsupport::bytesOf;
+using testsupport::loginLines;
 namespace fs = std::filesystem;
 
 namespace
@@ -33,66 +34,7 @@ namespace
 
 constexpr std::uint64_t limit = 256 * 1024;
 constexpr std::uint32_t perCaller = 4;
-// only a guard against a gate that never answers: it fails the test instead of hanging it
-constexpr int patienceMs = 30000;
 constexpr const char *busName = "org.example.Gated";
-
-void writeAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (sent <= 0) {
-            return;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(sent));
-    }
-}
-
-// `size` bytes, or fewer when the other side closed first.
-std::string readBytes(int fd, std::size_t size)
-{
-    std::string got;
-    char chunk[65536];
-    while (got.size() < size) {
-        pollfd one{fd, POLLIN, 0};
-        if (::poll(&one, 1, patienceMs) <= 0) {
-            break;
-        }
-        const ssize_t read = ::recv(fd, chunk, std::min(sizeof chunk, size - got.size()), 0);
-        if (read <= 0) {
-            break;
-        }
-        got.append(chunk, static_cast<std::size_t>(read));
-    }
-    return got;
-}
-
-// One whole message, or what came of it before the other side closed.
-std::string readMessage(int fd)
-{
-    std::string message = readBytes(fd, 16);
-    const gssize size =
-        message.size() < 16 ? -1 : g_dbus_message_bytes_needed(reinterpret_cast<guchar *>(message.data()), 16, nullptr);
-    return size > 16 ? message + readBytes(fd, static_cast<std::size_t>(size) - 16) : message;
-}
-
-// What comes until the other side closes.
-std::string readToEnd(int fd)
-{
-    std::string all;
-    for (std::string more = readBytes(fd, 4096); !more.empty(); more = readBytes(fd, 4096)) {
-        all += more;
-    }
-    return all;
-}
-
-GDBusMessage *parsed(const std::string &bytes)
-{
-    return g_dbus_message_new_from_blob(reinterpret_cast<guchar *>(const_cast<char *>(bytes.data())),
-        bytes.size(),
-        G_DBUS_CAPABILITY_FLAGS_NONE,
-        nullptr);
-}
 
 // A call of Take (the one call that may be as large as the limit), `size` bytes in all; from the bus when `sender`
 // is given, else as a peer writes it.
@@ -112,17 +54,6 @@ std::string takeCall(std::uint32_t serial, std::size_t size, const char *sender 
         return bytesOf(built);
     };
     return build(size - build(0).size());
-}
-
-// The client's answer to the call `call` of `caller`, sent as `serial`.
-std::string answerTo(std::uint32_t call, std::uint32_t serial, const std::string &caller)
-{
-    GDBusMessage *built = g_dbus_message_new();
-    g_dbus_message_set_message_type(built, G_DBUS_MESSAGE_TYPE_METHOD_RETURN);
-    g_dbus_message_set_reply_serial(built, call);
-    g_dbus_message_set_destination(built, caller.c_str());
-    g_dbus_message_set_serial(built, serial);
-    return bytesOf(built);
 }
 
 // Who sent the message `bytes`, with its serial and whether it wants an answer; empty when it is no message.
@@ -151,18 +82,6 @@ Sent sentOf(const std::string &bytes)
         g_object_unref(message);
     }
     return sent;
-}
-
-// The login of a peer of this user, as the forwarder writes it.
-std::string login(uid_t uid = ::getuid())
-{
-    std::string hex;
-    for (const char digit : std::to_string(uid)) {
-        static constexpr char digits[] = "0123456789abcdef";
-        hex += digits[static_cast<unsigned char>(digit) >> 4];
-        hex += digits[static_cast<unsigned char>(digit) & 15];
-    }
-    return std::string(1, '\0') + "AUTH EXTERNAL " + hex + "\r\nBEGIN\r\n";
 }
 
 // The gate over a bus the test plays, its client connected through it, and its door in a folder of this user's own.
@@ -198,21 +117,9 @@ struct Rig {
             {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (folder / "bus").string()}};
         door = folder / doorName(busName, (folder / "bus").string());
         // the client connects and logs in as libdbus does
-        sockaddr_un where{};
-        where.sun_family = AF_UNIX;
-        gchar *path = g_uri_unescape_string(gate->address().substr(std::strlen("unix:path=")).c_str(), nullptr);
-        std::strncpy(where.sun_path, path, sizeof where.sun_path - 1);
-        g_free(path);
-        client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        EXPECT_EQ(::connect(client, reinterpret_cast<const sockaddr *>(&where), sizeof where), 0);
-        const std::string auth("\0AUTH EXTERNAL 30\r\n", 19);
-        writeAll(client, auth);
-        EXPECT_EQ(readBytes(bus, auth.size()), auth);
-        const std::string ok = "OK 0123456789abcdef0123456789abcdef\r\n";
-        writeAll(bus, ok);
-        EXPECT_EQ(readBytes(client, ok.size()), ok);
-        writeAll(client, "BEGIN\r\n");
-        EXPECT_EQ(readBytes(bus, 7), "BEGIN\r\n");
+        client = connectTo(socketAddress(*gate));
+        EXPECT_GE(client, 0);
+        authenticate(client, bus, false);
         EXPECT_TRUE(gate->openDoor(environment, busName));
     }
     ~Rig()
@@ -227,18 +134,7 @@ struct Rig {
     Rig &operator=(const Rig &) = delete;
 
     // A connection to the door (by its name in the working folder when `here`); -1 when refused.
-    int knock(bool here = false) const
-    {
-        sockaddr_un where{};
-        where.sun_family = AF_UNIX;
-        std::strncpy(where.sun_path, here ? door.filename().c_str() : door.c_str(), sizeof where.sun_path - 1);
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr *>(&where), sizeof where) != 0) {
-            ::close(fd);
-            return -1;
-        }
-        return fd;
-    }
+    int knock(bool here = false) const { return connectTo(socketAt(here ? door.filename() : door)); }
 
     // What the gate knows of `name` once `done` holds of it, or the deadline passed.
     CallerLookup callerOnce(const std::string &name, bool (*done)(const CallerLookup &)) const
@@ -310,7 +206,7 @@ TEST(GateDoor, TakesAClickWhileTheBusStreamIsFullOfCallsWantingNoAnswer)
     ASSERT_TRUE(full);
     const int peer = rig.knock();
     ASSERT_GE(peer, 0);
-    writeAll(peer, login() + takeCall(1, 300));
+    writeAll(peer, loginLines() + takeCall(1, 300));
     EXPECT_TRUE(loginAnswer(peer).starts_with(okPrefix));
     // the click comes right after the few flood calls already handed on, ahead of all the flood queued behind them
     int before = 0;
@@ -364,7 +260,7 @@ TEST(GateDoor, ServesEachConnectionAsACallerOfTheBus)
         ASSERT_GE(peer, 0);
         switch (c.peer) {
         case Peer::pastItsShare: {
-            std::string calls = login();
+            std::string calls = loginLines();
             for (std::uint32_t serial = 1; serial <= perCaller + 1; ++serial) {
                 calls += takeCall(serial, 300);
             }
@@ -381,7 +277,7 @@ TEST(GateDoor, ServesEachConnectionAsACallerOfTheBus)
             break;
         }
         case Peer::leaves: {
-            writeAll(peer, login() + takeCall(1, 300));
+            writeAll(peer, loginLines() + takeCall(1, 300));
             EXPECT_TRUE(loginAnswer(peer).starts_with(okPrefix));
             EXPECT_EQ(sentOf(readMessage(rig.client)).sender, ":door.1");
             EXPECT_EQ(rig.gate->caller(":door.1"), (CallerLookup{false, ::getpid()}));
@@ -397,14 +293,14 @@ TEST(GateDoor, ServesEachConnectionAsACallerOfTheBus)
             // its one string does not end where its length says
             std::string broken = takeCall(1, 300);
             broken.back() = 'a';
-            writeAll(peer, login() + broken);
+            writeAll(peer, loginLines() + broken);
             // let in, then closed without an answer
             const std::string all = readToEnd(peer);
             EXPECT_TRUE(all.starts_with(okPrefix) && all.find("\r\n") == all.size() - 2) << all;
             break;
         }
         case Peer::namesAnotherUser:
-            writeAll(peer, login(::getuid() + 1) + takeCall(1, 300));
+            writeAll(peer, loginLines(::getuid() + 1) + takeCall(1, 300));
             EXPECT_EQ(readToEnd(peer), "REJECTED EXTERNAL\r\n");
             break;
         case Peer::anotherUser: {
@@ -429,7 +325,7 @@ TEST(GateDoor, ServesEachConnectionAsACallerOfTheBus)
                 if (theirs < 0) {
                     ::_exit(3);
                 }
-                writeAll(theirs, login(nobody->pw_uid) + takeCall(1, 300));
+                writeAll(theirs, loginLines(nobody->pw_uid) + takeCall(1, 300));
                 const std::string said = readBytes(theirs, 64);
                 writeAll(pair[1], said.empty() ? "closed" : said);
                 ::_exit(0);
@@ -446,7 +342,7 @@ TEST(GateDoor, ServesEachConnectionAsACallerOfTheBus)
         ::close(peer);
         // whatever came before, a click of another connection is let in and handed on
         const int click = rig.knock();
-        writeAll(click, login() + takeCall(7, 300));
+        writeAll(click, loginLines() + takeCall(7, 300));
         EXPECT_TRUE(loginAnswer(click).starts_with(okPrefix));
         std::string got = readMessage(rig.client);
         for (int skipped = 0; sentOf(got).serial != 7 && !got.empty() && skipped < 8; ++skipped) {

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -24,9 +23,11 @@
 #include <unistd.h>
 
 #include "Platform/BusGateFrames.h"
+#include "Platform/tests/GateWire.h"
 #include "testsupport/BusMessageBytes.h"
 
 using namespace platform;
+using namespace GateWire;
 using testsupport::bytesOf;
 
 namespace
@@ -35,69 +36,6 @@ namespace
 constexpr std::uint64_t limit = 256 * 1024;
 // room for one call as large as the limit and a few small ones
 constexpr std::uint64_t waiting = limit + 64 * 1024;
-// only a guard against a gate that never answers: it fails the test instead of hanging it
-constexpr int patienceMs = 30000;
-
-sockaddr_un socketAddress(const BusGate &gate)
-{
-    const std::string_view prefix = "unix:path=";
-    gchar *path = g_uri_unescape_string(gate.address().substr(prefix.size()).c_str(), nullptr);
-    sockaddr_un where{};
-    where.sun_family = AF_UNIX;
-    std::strncpy(where.sun_path, path, sizeof where.sun_path - 1);
-    g_free(path);
-    return where;
-}
-
-// A connection to the gate; -1 when refused. Safe in a forked child.
-int connectTo(const sockaddr_un &where)
-{
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr *>(&where), sizeof where) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-void writeAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (sent <= 0) {
-            return;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(sent));
-    }
-}
-
-// `size` bytes, or fewer when the other side closed first.
-std::string readBytes(int fd, std::size_t size)
-{
-    std::string got;
-    char chunk[65536];
-    while (got.size() < size) {
-        pollfd one{fd, POLLIN, 0};
-        if (::poll(&one, 1, patienceMs) <= 0) {
-            break;
-        }
-        const ssize_t read = ::recv(fd, chunk, std::min(sizeof chunk, size - got.size()), 0);
-        if (read <= 0) {
-            break;
-        }
-        got.append(chunk, static_cast<std::size_t>(read));
-    }
-    return got;
-}
-
-// One whole message, or what came of it before the other side closed.
-std::string readMessage(int fd)
-{
-    std::string message = readBytes(fd, 16);
-    const gssize size =
-        message.size() < 16 ? -1 : g_dbus_message_bytes_needed(reinterpret_cast<guchar *>(message.data()), 16, nullptr);
-    return size > 16 ? message + readBytes(fd, static_cast<std::size_t>(size) - 16) : message;
-}
 
 enum class Kind {
     call,
@@ -108,26 +46,6 @@ enum class Kind {
     otherCallNamingNoInterface,
     signal
 };
-
-// The client's answer to the call `call` of `caller`, sent as `serial`: a return, or the error `error` saying `text`.
-std::string answerTo(std::uint32_t call,
-    std::uint32_t serial,
-    const char *caller = ":1.7",
-    const char *error = nullptr,
-    const std::string &text = {})
-{
-    GDBusMessage *built = g_dbus_message_new();
-    g_dbus_message_set_message_type(built,
-        error != nullptr ? G_DBUS_MESSAGE_TYPE_ERROR : G_DBUS_MESSAGE_TYPE_METHOD_RETURN);
-    g_dbus_message_set_reply_serial(built, call);
-    g_dbus_message_set_destination(built, caller);
-    g_dbus_message_set_serial(built, serial);
-    if (error != nullptr) {
-        g_dbus_message_set_error_name(built, error);
-        g_dbus_message_set_body(built, g_variant_new("(s)", text.c_str()));
-    }
-    return bytesOf(built);
-}
 
 // A message from `sender` as the bus hands it on, `size` bytes in all: one string argument fills it up.
 std::string message(Kind kind,
@@ -206,17 +124,7 @@ struct Rig {
     {
         client = connectTo(socketAddress(*gate));
         ASSERT_GE(client, 0);
-        const std::string auth("\0AUTH EXTERNAL 30\r\n", 19);
-        writeAll(client, auth);
-        EXPECT_EQ(readBytes(bus, auth.size()), auth);
-        const std::string ok = "OK 0123456789abcdef0123456789abcdef\r\n";
-        writeAll(bus, ok);
-        EXPECT_EQ(readBytes(client, ok.size()), ok);
-        writeAll(client, "NEGOTIATE_UNIX_FD\r\n");
-        EXPECT_EQ(readBytes(client, 7), "ERROR\r\n");
-        writeAll(client, "BEGIN\r\n");
-        // the request for descriptors never reached the bus
-        EXPECT_EQ(readBytes(bus, 7), "BEGIN\r\n");
+        GateWire::authenticate(client, bus, true);
     }
 
     int bus = -1;
@@ -251,14 +159,6 @@ void expectRefused(const std::string &bytes, std::uint32_t serial, std::string_v
 
 constexpr auto little = G_DBUS_MESSAGE_BYTE_ORDER_LITTLE_ENDIAN;
 constexpr auto big = G_DBUS_MESSAGE_BYTE_ORDER_BIG_ENDIAN;
-
-GDBusMessage *parsed(const std::string &bytes)
-{
-    return g_dbus_message_new_from_blob(reinterpret_cast<guchar *>(const_cast<char *>(bytes.data())),
-        bytes.size(),
-        G_DBUS_CAPABILITY_FLAGS_NONE,
-        nullptr);
-}
 
 // What passed each way while the bus sent `messages`: what reached the client, how many the gate answered busy.
 struct Tally {

@@ -2,11 +2,12 @@
 // entrance, under sway, mutter and KWin: each gives its window back as it goes, and a window that went while a frame of
 // it was answered on the toolkit's frame thread ended the program. The instance hears every frame answered late
 // (testsupport/wayland/FrameAnswerHold.cpp), so a close meets such an answer nearly every time.
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,21 @@ const char *nameOf(Way way)
         return "a choice";
     }
     return "";
+}
+
+/// The keys that close a panel under mutter in `way`, as evdev codes: Alt+F4 (GNOME's close key: mutter asks the
+/// focused window to close), Escape, or 1 (the picker's first choice).
+std::vector<std::vector<unsigned>> mutterStrokes(Way way)
+{
+    switch (way) {
+    case Way::compositor:
+        return {{56, 62}};
+    case Way::escape:
+        return {{1}};
+    case Way::choice:
+        break;
+    }
+    return {{2}};
 }
 
 class PickerClosesSway : public testsupport::PickerInstance<testsupport::FramesHeld<testsupport::WaylandInstanceTest>>
@@ -136,7 +152,7 @@ workspace.clientRemoved.connect(function (client) {
 };
 
 /// How often KWin's log says `line`.
-std::ptrdiff_t kwinSaid(const testsupport::KWinSession &kwin, const std::string &line)
+std::ptrdiff_t timesSaid(const testsupport::KWinSession &kwin, const std::string &line)
 {
     const std::string log = kwin.logText();
     std::ptrdiff_t count = 0;
@@ -144,6 +160,28 @@ std::ptrdiff_t kwinSaid(const testsupport::KWinSession &kwin, const std::string 
         ++count;
     }
     return count;
+}
+
+/// How often the witness said `line` since it started.
+std::ptrdiff_t timesSaid(testsupport::ActivationClient &witness, const std::string &line)
+{
+    return witness.count(line);
+}
+
+/// True once `teller` (a witness, or KWin's log) has said `line` `times` times; false at `deadline`.
+template<class Teller>
+bool saidTimes(Teller &teller,
+    const std::string &line,
+    std::ptrdiff_t times,
+    std::chrono::milliseconds deadline,
+    const testsupport::WaitPlace &where = testsupport::WaitPlace::here())
+{
+    return waitUntil(
+        [&] {
+            return timesSaid(teller, line) >= times;
+        },
+        deadline,
+        where);
 }
 
 class PickerClosesKWin : public testsupport::PickerInstance<
@@ -191,34 +229,15 @@ TEST_F(PickerClosesMutter, ClosedAsItTakesTheKeysItGoesAndTheProgramRuns)
 {
     // mutter lets no client read its windows: a window of another program says where the keys are
     const std::unique_ptr<testsupport::ActivationClient> witness = focusedClient(QStringLiteral("Witness"));
-    const auto saidTimes = [&](const std::string &line, std::ptrdiff_t times) {
-        return waitUntil(
-            [&] {
-                return witness->count(line) >= times;
-            },
-            deadline);
-    };
-    // evdev codes: Alt+F4 (GNOME's close key), Escape, 1
-    const std::function<std::vector<std::vector<unsigned>>(Way)> strokes = [](Way way) {
-        switch (way) {
-        case Way::compositor:
-            return std::vector<std::vector<unsigned>>{{56, 62}};
-        case Way::escape:
-            return std::vector<std::vector<unsigned>>{{1}};
-        case Way::choice:
-            break;
-        }
-        return std::vector<std::vector<unsigned>>{{2}};
-    };
     int sent = 0;
     for (int round = 1; round <= rounds; ++round) {
         for (const Way way : {Way::compositor, Way::escape, Way::choice}) {
             SCOPED_TRACE(nameOf(way));
             SCOPED_TRACE(round);
             open({"https://www.example.com/closes/" + std::to_string(sent++)});
-            ASSERT_TRUE(saidTimes("focus out", sent)) << "the picker did not take the keys";
-            ASSERT_TRUE(s_compositor->keys(strokes(way)));
-            ASSERT_TRUE(saidTimes("focus in", sent + 1)) << "the picker did not go";
+            ASSERT_TRUE(saidTimes(*witness, "focus out", sent, deadline)) << "the picker did not take the keys";
+            ASSERT_TRUE(s_compositor->keys(mutterStrokes(way)));
+            ASSERT_TRUE(saidTimes(*witness, "focus in", sent + 1, deadline)) << "the picker did not go";
             ASSERT_EQ(m_instance.state(), QProcess::Running) << "the program ended";
         }
     }
@@ -250,13 +269,6 @@ TEST_F(TrayClosesMutter, ClosedAsItTakesTheKeysItGoesAndTheProgramRuns)
 {
     // mutter lets no client read its windows: a window of another program says where the keys are
     const std::unique_ptr<testsupport::ActivationClient> witness = focusedClient(QStringLiteral("Witness"));
-    const auto saidTimes = [&](const std::string &line, std::ptrdiff_t times) {
-        return waitUntil(
-            [&] {
-                return witness->count(line) >= times;
-            },
-            deadline);
-    };
     int shown = 0;
     for (int round = 1; round <= rounds; ++round) {
         for (const Way way : {Way::compositor, Way::escape, Way::choice}) {
@@ -264,17 +276,14 @@ TEST_F(TrayClosesMutter, ClosedAsItTakesTheKeysItGoesAndTheProgramRuns)
             SCOPED_TRACE(round);
             ASSERT_TRUE(clickIcon());
             ++shown;
-            ASSERT_TRUE(saidTimes("focus out", shown)) << "the panel did not take the keys";
-            if (way == Way::compositor) {
-                // GNOME's close key (evdev codes): mutter asks the focused window to close
-                ASSERT_TRUE(s_compositor->keys({{56, 62}}));
-            } else if (way == Way::escape) {
-                ASSERT_TRUE(s_compositor->keys({{1}}));
-            } else {
+            ASSERT_TRUE(saidTimes(*witness, "focus out", shown, deadline)) << "the panel did not take the keys";
+            if (way == Way::choice) {
                 // a second click on the icon closes it, as a tray's toggle
                 ASSERT_TRUE(clickIcon());
+            } else {
+                ASSERT_TRUE(s_compositor->keys(mutterStrokes(way)));
             }
-            ASSERT_TRUE(saidTimes("focus in", shown + 1)) << "the panel did not go";
+            ASSERT_TRUE(saidTimes(*witness, "focus in", shown + 1, deadline)) << "the panel did not go";
             ASSERT_EQ(m_instance.state(), QProcess::Running) << "the program ended";
         }
     }
@@ -282,15 +291,8 @@ TEST_F(TrayClosesMutter, ClosedAsItTakesTheKeysItGoesAndTheProgramRuns)
 
 TEST_F(PickerClosesKWin, ClosedAsItTakesTheKeysItGoesAndTheProgramRuns)
 {
-    const auto saidTimes = [&](const std::string &line, std::ptrdiff_t times) {
-        return waitUntil(
-            [&] {
-                return kwinSaid(*s_compositor, line) >= times;
-            },
-            deadline);
-    };
-    const std::ptrdiff_t keysBefore = kwinSaid(*s_compositor, "keys: " + picker);
-    const std::ptrdiff_t goneBefore = kwinSaid(*s_compositor, "gone: " + picker);
+    const std::ptrdiff_t keysBefore = timesSaid(*s_compositor, "keys: " + picker);
+    const std::ptrdiff_t goneBefore = timesSaid(*s_compositor, "gone: " + picker);
     int sent = 0;
     for (int round = 1; round <= rounds; ++round) {
         // KWin's script closes the first of each three as it takes the keys
@@ -298,13 +300,15 @@ TEST_F(PickerClosesKWin, ClosedAsItTakesTheKeysItGoesAndTheProgramRuns)
             SCOPED_TRACE(nameOf(way));
             SCOPED_TRACE(round);
             open({"https://www.example.com/closes/" + std::to_string(sent++)});
-            ASSERT_TRUE(saidTimes("keys: " + picker, keysBefore + sent)) << "the picker did not take the keys";
+            ASSERT_TRUE(saidTimes(*s_compositor, "keys: " + picker, keysBefore + sent, deadline))
+                << "the picker did not take the keys";
             if (way != Way::compositor) {
                 ASSERT_TRUE(kwinKeys(m_program,
                     m_environment,
                     {way == Way::escape ? QStringLiteral("Escape") : QStringLiteral("1")}));
             }
-            ASSERT_TRUE(saidTimes("gone: " + picker, goneBefore + sent)) << "the picker did not go";
+            ASSERT_TRUE(saidTimes(*s_compositor, "gone: " + picker, goneBefore + sent, deadline))
+                << "the picker did not go";
             ASSERT_EQ(m_instance.state(), QProcess::Running) << "the program ended";
         }
     }
@@ -312,17 +316,11 @@ TEST_F(PickerClosesKWin, ClosedAsItTakesTheKeysItGoesAndTheProgramRuns)
 
 TEST_F(TrayClosesKWin, ClosedAsItTakesTheKeysItGoesAndTheProgramRuns)
 {
-    const auto saidTimes = [&](const std::string &line, std::ptrdiff_t times) {
-        return waitUntil(
-            [&] {
-                return kwinSaid(*s_compositor, line) >= times;
-            },
-            deadline);
-    };
     // the log's lines name the panel's title, which other windows' lines hold too: the line ends there
     const std::string keys = "keys: " + trayPanel + "\n";
-    const std::ptrdiff_t keysBefore = kwinSaid(*s_compositor, "keys: " + trayPanel + "\n");
-    const std::ptrdiff_t goneBefore = kwinSaid(*s_compositor, "gone: " + trayPanel + "\n");
+    const std::string gone = "gone: " + trayPanel + "\n";
+    const std::ptrdiff_t keysBefore = timesSaid(*s_compositor, keys);
+    const std::ptrdiff_t goneBefore = timesSaid(*s_compositor, gone);
     int shown = 0;
     for (int round = 1; round <= rounds; ++round) {
         // KWin's script closes the first of each three as it takes the keys
@@ -331,14 +329,15 @@ TEST_F(TrayClosesKWin, ClosedAsItTakesTheKeysItGoesAndTheProgramRuns)
             SCOPED_TRACE(round);
             ASSERT_TRUE(clickIcon());
             ++shown;
-            ASSERT_TRUE(saidTimes(keys, keysBefore + shown)) << "the panel did not take the keys";
+            ASSERT_TRUE(saidTimes(*s_compositor, keys, keysBefore + shown, deadline))
+                << "the panel did not take the keys";
             if (way == Way::escape) {
                 ASSERT_TRUE(kwinKeys(m_program, m_environment, {QStringLiteral("Escape")}));
             } else if (way == Way::choice) {
                 // a second click on the icon closes it, as a tray's toggle
                 ASSERT_TRUE(clickIcon());
             }
-            ASSERT_TRUE(saidTimes("gone: " + trayPanel + "\n", goneBefore + shown)) << "the panel did not go";
+            ASSERT_TRUE(saidTimes(*s_compositor, gone, goneBefore + shown, deadline)) << "the panel did not go";
             ASSERT_EQ(m_instance.state(), QProcess::Running) << "the program ended";
         }
     }

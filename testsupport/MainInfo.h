@@ -5,6 +5,10 @@
 
 #include "GantrixKit/Bundle.h"
 
+namespace testsupport
+{
+
+/// The main bundle's information `info` while it lives; the one before comes back after.
 class MainInfo
 {
 public:
@@ -20,3 +24,5 @@ public:
 private:
     nlohmann::json m_saved;
 };
+
+} // namespace testsupport
