@@ -34,6 +34,18 @@ namespace
 class WindowsWayland : public testsupport::WaylandInstanceTest
 {
 protected:
+    /// True once the instance, the process the test signals, shows `window` with the keyboard: Settings at a start
+    /// past the first run, or the picker for `link` handed to an instance started as at login. (A start with a link
+    /// runs the instance detached from the command that started it, which ends once the link is taken.)
+    bool showsWithKeys(const char *window, const std::string &link)
+    {
+        if (link.empty()) {
+            return startInstance(deadline) && waitForFocused(window);
+        }
+        return startInstance(deadline, {QString::fromStdString(m_program.string()), QStringLiteral("--login")})
+            && brantle({QString::fromStdString(link)}).first == 0 && waitForFocused(window);
+    }
+
     /// True once an instance past its first run shows Settings with the keyboard.
     bool settingsFocused()
     {
@@ -480,8 +492,8 @@ TEST_F(WindowsWayland, ASigtermWithAWindowUpAndLinksComingEndsAndOpensEachLinkOn
 namespace
 {
 
-/// The windows a session's end may meet drawing: Settings, or the picker asking about a link the instance started
-/// for (two browsers and no rule).
+/// The windows a session's end may meet drawing: Settings, or the picker asking about a link handed to the instance
+/// (two browsers and no rule).
 struct DrawingWindow {
     const char *window;
     bool link;
@@ -505,11 +517,8 @@ TEST_F(WindowsWayland, ASigtermAsAWindowDrawsEndsTheProgramCleanly)
     for (const DrawingWindow &c : drawingWindows) {
         for (int round = 1; round <= rounds; ++round) {
             SCOPED_TRACE(std::string(c.window) + " round " + std::to_string(round));
-            const std::string link = "https://www.example.com/r" + std::to_string(round);
-            ASSERT_TRUE(c.link ? startInstance(deadline,
-                            {QString::fromStdString(m_program.string()), QString::fromStdString(link)})
-                               : startInstance(deadline));
-            ASSERT_TRUE(waitForFocused(c.window)) << "the window never took the keys";
+            const std::string link = c.link ? "https://www.example.com/r" + std::to_string(round) : "";
+            ASSERT_TRUE(showsWithKeys(c.window, link)) << "the window never took the keys";
             // a key moves the focus ring, and the window draws as the quit comes
             keys({QStringLiteral("Tab")}, 0);
             ASSERT_TRUE(testsupport::endsCleanlyOnSigterm(m_instance, deadline));
