@@ -43,6 +43,7 @@
 #include "GantrixKit/Text.h"
 #include "GantrixKit/Url.h"
 #include "GantrixUI/foundation/PaintThreads.h"
+#include "GantrixUI/foundation/SurfaceHide.h"
 #include "GantrixUI/glass/DrawnFirstFrame.h"
 #include "Platform/CallDeadline.h"
 #include "Platform/InstanceAddress.h"
@@ -111,8 +112,8 @@ Ended &ended()
 }
 
 // The end of the instance, once: the name is given up, the calls that reached it before are taken in, then every
-// link held goes where routing paused sends it. `windowsGone`: the display is gone, so no window is touched. Main
-// thread only.
+// link held goes where routing paused sends it. `windowsGone`: no window is touched (the display is gone, or the
+// windows still wait for the compositor's answers to their frames). Main thread only.
 void endInstance(bool windowsGone)
 {
     const Running now = std::exchange(running(), Running{});
@@ -376,7 +377,7 @@ int runInstance(int argc,
     QObject::connect(&quitSignals, &platform::QuitSignals::received, &app, &QCoreApplication::quit);
     running() = Running{&delegate, &instance};
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [] {
-        endInstance(false);
+        endInstance(gantrix::SurfaceHide::leftDrawing());
     });
     // the display gone: the toolkit ends the program without its loop, saying so first
     previousMessages() = qInstallMessageHandler(onMessage);
@@ -436,6 +437,13 @@ int runInstance(int argc,
     });
     const int status = app.exec();
     running() = Running{};
+    if (gantrix::SurfaceHide::leftDrawing()) {
+        // The quit left windows whose frames the compositor has not answered: taking them down now would destroy
+        // their surfaces under those answers. The end above has run (links handed on, name given up, settings
+        // saved, the host manifests' writer waited for), so the program ends here, as when its display goes.
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
     return status;
 }
 

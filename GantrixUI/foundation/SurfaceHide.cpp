@@ -131,8 +131,9 @@ Waiter *waiterOf(const QWidget *window)
 // Watches the application's quits. While Qt handles a quit it asks every shown window to close, and cancels the quit
 // when one refuses. Under X11 the closes are accepted at once. Under Wayland a surface may go only once its frames
 // are answered: the first quit lets each window close as at any other time (it hides once its frames are done), which
-// cancels that quit; once no window shows, or after a short bound, the quit is asked again and its closes are
-// accepted at once.
+// cancels that quit; once no window shows the quit is asked again and its closes are accepted at once. A window
+// still waiting for its frames after a short bound is never closed: the event loop ends with it shown, and the
+// program ends without destroying it (`leftDrawing`).
 class QuitWatch final : public QObject
 {
 public:
@@ -148,6 +149,7 @@ public:
     }
 
     bool quitting() const { return m_quitting; }
+    bool leftDrawing() const { return m_leftDrawing; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -207,6 +209,12 @@ private:
         }
         m_draining = false;
         m_bound.stop();
+        if (anyWaiting()) {
+            // its frames are still out: a close now would destroy its surface under their answers
+            m_leftDrawing = true;
+            QCoreApplication::exit(0);
+            return;
+        }
         m_askedAgain = true;
         QCoreApplication::quit();
     }
@@ -220,6 +228,14 @@ private:
         });
     }
 
+    static bool anyWaiting()
+    {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        return std::any_of(windows.begin(), windows.end(), [](const QWidget *window) {
+            return window->isVisible() && waiterOf(window) != nullptr;
+        });
+    }
+
     // how long a quit waits for the windows' frames: a compositor that stopped answering holds it no longer (a
     // loaded machine answers a window's last frames in a few hundred milliseconds)
     static constexpr std::chrono::milliseconds drainBound{600};
@@ -228,6 +244,7 @@ private:
     bool m_quitting = false;
     bool m_draining = false;
     bool m_askedAgain = false;
+    bool m_leftDrawing = false;
 };
 
 } // namespace
@@ -298,6 +315,12 @@ bool quitting()
 {
     const QuitWatch *watch = QuitWatch::instance();
     return watch != nullptr && watch->quitting();
+}
+
+bool leftDrawing()
+{
+    const QuitWatch *watch = QuitWatch::instance();
+    return watch != nullptr && watch->leftDrawing();
 }
 
 } // namespace gantrix::SurfaceHide

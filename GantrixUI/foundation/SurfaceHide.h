@@ -30,8 +30,14 @@ void cancel(QWidget *window);
 
 /// True while the application asks its windows to close because it quits and the closes are to be accepted at once
 /// (Qt cancels a quit that a window refuses). Under Wayland a quit first lets its shown windows close as at any other
-/// time, hidden once their frames are done, and is asked again once none shows (or after a short bound): only then is
-/// this true. Told from the first call of this or `whenFramesDone` on.
+/// time, hidden once their frames are done, and is asked again once none shows: only then is this true. Told from the
+/// first call of this or `whenFramesDone` on.
 bool quitting();
+
+/// True once a quit ended the event loop with windows that still waited for their frames after a short bound: they
+/// are left shown, as closing them would destroy their surfaces under the compositor's answers. Hiding or deleting
+/// them now would do the same, so the program ends without tearing them down (`std::_Exit` once its own end work
+/// is done).
+bool leftDrawing();
 
 } // namespace gantrix::SurfaceHide

@@ -5,6 +5,7 @@
 // of its frames.
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -15,8 +16,16 @@
 namespace
 {
 
-// longer than a frame of any output, shorter than the toolkit's wait before it counts a frame as lost (100 ms)
-constexpr std::chrono::milliseconds hold{50};
+// longer than a frame of any output, shorter than the toolkit's wait before it counts a frame as lost (100 ms);
+// FRAME_ANSWER_HOLD_MS sets another, for a compositor that answers later than a program waits
+std::chrono::milliseconds holdFor()
+{
+    const char *given = std::getenv("FRAME_ANSWER_HOLD_MS");
+    const long ms = given != nullptr ? std::strtol(given, nullptr, 10) : 0;
+    return std::chrono::milliseconds(ms > 0 && ms <= 10000 ? ms : 50);
+}
+
+const std::chrono::milliseconds hold = holdFor();
 
 std::mutex mutex;
 std::condition_variable released;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -34,6 +35,18 @@ namespace
 class WindowsWayland : public testsupport::WaylandInstanceTest
 {
 protected:
+    /// True once the instance, the process the test signals, shows `window` with the keyboard: Settings at a start
+    /// past the first run, or the picker for `link` handed to an instance started as at login. (A start with a link
+    /// runs the instance detached from the command that started it, which ends once the link is taken.)
+    bool showsWithKeys(const char *window, const std::string &link)
+    {
+        if (link.empty()) {
+            return startInstance(deadline) && waitForFocused(window);
+        }
+        return startInstance(deadline, {QString::fromStdString(m_program.string()), QStringLiteral("--login")})
+            && brantle({QString::fromStdString(link)}).first == 0 && waitForFocused(window);
+    }
+
     /// True once an instance past its first run shows Settings with the keyboard.
     bool settingsFocused()
     {
@@ -480,8 +493,8 @@ TEST_F(WindowsWayland, ASigtermWithAWindowUpAndLinksComingEndsAndOpensEachLinkOn
 namespace
 {
 
-/// The windows a session's end may meet drawing: Settings, or the picker asking about a link the instance started
-/// for (two browsers and no rule).
+/// The windows a session's end may meet drawing: Settings, or the picker asking about a link handed to the instance
+/// (two browsers and no rule).
 struct DrawingWindow {
     const char *window;
     bool link;
@@ -505,11 +518,8 @@ TEST_F(WindowsWayland, ASigtermAsAWindowDrawsEndsTheProgramCleanly)
     for (const DrawingWindow &c : drawingWindows) {
         for (int round = 1; round <= rounds; ++round) {
             SCOPED_TRACE(std::string(c.window) + " round " + std::to_string(round));
-            const std::string link = "https://www.example.com/r" + std::to_string(round);
-            ASSERT_TRUE(c.link ? startInstance(deadline,
-                            {QString::fromStdString(m_program.string()), QString::fromStdString(link)})
-                               : startInstance(deadline));
-            ASSERT_TRUE(waitForFocused(c.window)) << "the window never took the keys";
+            const std::string link = c.link ? "https://www.example.com/r" + std::to_string(round) : "";
+            ASSERT_TRUE(showsWithKeys(c.window, link)) << "the window never took the keys";
             // a key moves the focus ring, and the window draws as the quit comes
             keys({QStringLiteral("Tab")}, 0);
             ASSERT_TRUE(testsupport::endsCleanlyOnSigterm(m_instance, deadline));
@@ -517,25 +527,81 @@ TEST_F(WindowsWayland, ASigtermAsAWindowDrawsEndsTheProgramCleanly)
     }
 }
 
-// The same with Settings under mutter, where the quit met a frame's answer most times. (A picker shown by a later
-// start in the same mutter session never takes the keys from the window that tells where they are, so only Settings
-// is seen here.)
+// The same with Settings under mutter, where the quit met a frame's answer most times, its frames answered in time
+// or later than the quit waits for them. (A picker shown by a later start in the same mutter session never takes the
+// keys from the window that tells where they are, so only Settings is seen here.)
 TEST_F(WindowsMutter, ASigtermAsSettingsDrawsEndsTheProgramCleanly)
 {
     BrantleSettings settings;
     settings.onboarded = true;
     writeSettings(settings);
     ASSERT_TRUE(testsupport::holdingFrames(m_program, m_environment));
+    // how long the instance hears nothing of its frames: the hold's own, or longer than the quit waits
+    const char *const holds[] = {nullptr, "1500"};
     constexpr int rounds = 6;
-    for (int round = 1; round <= rounds; ++round) {
-        SCOPED_TRACE(round);
-        // mutter lets no client read its windows: a window of another program says when the keys went
-        const std::unique_ptr<testsupport::ActivationClient> witness = focusedClient(QStringLiteral("Witness"));
-        ASSERT_TRUE(startInstance(deadline));
-        ASSERT_TRUE(saidTimes(*witness, "focus out", 1)) << "Settings never took the keys";
-        // Tab moves the focus ring, and Settings draws as the quit comes
-        ASSERT_TRUE(s_compositor->keys({{15}}));
-        ASSERT_TRUE(testsupport::endsCleanlyOnSigterm(m_instance, deadline));
+    for (const char *hold : holds) {
+        if (hold != nullptr) {
+            m_environment.insert(QStringLiteral("FRAME_ANSWER_HOLD_MS"), QString::fromLatin1(hold));
+        }
+        for (int round = 1; round <= rounds; ++round) {
+            SCOPED_TRACE(
+                std::string("held ") + (hold != nullptr ? hold : "briefly") + ", round " + std::to_string(round));
+            // mutter lets no client read its windows: a window of another program says when the keys went
+            const std::unique_ptr<testsupport::ActivationClient> witness = focusedClient(QStringLiteral("Witness"));
+            ASSERT_TRUE(startInstance(deadline));
+            ASSERT_TRUE(saidTimes(*witness, "focus out", 1)) << "Settings never took the keys";
+            // Tab moves the focus ring, and Settings draws as the quit comes
+            ASSERT_TRUE(s_compositor->keys({{15}}));
+            ASSERT_TRUE(testsupport::endsCleanlyOnSigterm(m_instance, deadline));
+        }
+    }
+}
+
+// A compositor that answers frames later than a quit waits for them: a window still waiting for its frames is never
+// destroyed under their answers (which ended the program about one time in four with Settings), the program ends as
+// asked, and the link its picker held goes to the fallback once.
+TEST_F(WindowsWayland, ASigtermWithFramesAnsweredPastTheQuitsWaitEndsCleanlyAndHandsTheLinkOn)
+{
+    const auto firefox =
+        testsupport::writeRecordingBrowser(m_home->applications(), m_home->root() / "firefox", "firefox", "Firefox");
+    testsupport::writeRecordingBrowser(m_home->applications(), m_home->root() / "chromium", "chromium", "Chromium");
+    ASSERT_TRUE(testsupport::updateDesktopDatabase(m_home->applications()));
+    BrantleSettings settings;
+    settings.onboarded = true;
+    // the picker asks, and a link it holds at a quit goes to Firefox
+    settings.fallbacks["web"] = Fallback{true, Target{"org.mozilla.firefox", std::nullopt, false, false}};
+    writeSettings(settings);
+    ASSERT_TRUE(testsupport::holdingFrames(m_program, m_environment));
+    // longer than the quit waits for a window's last frames
+    m_environment.insert(QStringLiteral("FRAME_ANSWER_HOLD_MS"), QStringLiteral("1500"));
+    // a quit met Settings' held answer about one round in four; each picker round hands a link of its own on
+    const std::pair<DrawingWindow, int> cases[] = {{drawingWindows[0], 10}, {drawingWindows[1], 3}};
+    std::vector<std::string> links;
+    for (const auto &[c, rounds] : cases) {
+        for (int round = 1; round <= rounds; ++round) {
+            SCOPED_TRACE(std::string(c.window) + " round " + std::to_string(round));
+            const std::string link = c.link ? "https://www.example.com/late" + std::to_string(round) : "";
+            ASSERT_TRUE(showsWithKeys(c.window, link)) << "the window never took the keys";
+            keys({QStringLiteral("Tab")}, 0);
+            ASSERT_TRUE(testsupport::endsCleanlyOnSigterm(m_instance, deadline));
+            if (c.link) {
+                links.push_back(link);
+                EXPECT_TRUE(testsupport::waitUntil(
+                    [&] {
+                        return firefox.program.logged(link);
+                    },
+                    deadline))
+                    << "the picker's link was lost";
+            }
+        }
+    }
+    // counted after the last round: a link handed on twice was started twice before its instance ended
+    for (const std::string &link : links) {
+        std::size_t opens = 0;
+        for (const std::vector<std::string> &start : firefox.program.starts()) {
+            opens += static_cast<std::size_t>(std::count(start.begin(), start.end(), link));
+        }
+        EXPECT_EQ(opens, 1U) << link;
     }
 }
 
