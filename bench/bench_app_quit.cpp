@@ -6,7 +6,8 @@
 // prints the links delivered, missing and delivered twice, and the senders told their link was not taken. Each case
 // runs without a display (offscreen) and on each display session installed: Xvfb, headless sway, kwin and mutter
 // (one missing is skipped). Medians and maxima are printed at the end. Reported, never asserted. Needs dbus-daemon;
-// the programs come from the build tree. BRANTLE_QUIT_ROUNDS sets the rounds of each case (10).
+// the programs come from the build tree. BRANTLE_QUIT_ROUNDS sets the rounds of each case (10); the summary names the
+// load average at the start and at the end.
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -486,8 +488,17 @@ int main(int argc, char **argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     benchmark::Initialize(&argc, argv);
     desktop();
+    // the quit's figures mean little without the load they were taken at
+    double before = 0;
+    ::getloadavg(&before, 1);
     benchmark::RunSpecifiedBenchmarks();
-    std::printf("\nbench_app_quit: SIGTERM to the instance, in ms (median, max of the rounds)\n");
+    double after = 0;
+    ::getloadavg(&after, 1);
+    std::printf(
+        "\nbench_app_quit: SIGTERM to the instance, in ms (median, max of the rounds); load average %.1f at the "
+        "start, %.1f at the end\n",
+        before,
+        after);
     for (const auto &[name, ms] : samples()) {
         std::printf("  %-44s median %7.1f  max %7.1f  (%zu rounds)\n",
             name.c_str(),

@@ -366,24 +366,40 @@ void AppDelegate::showFirstRun(const platform::Activation &activation)
     bringForward(m_onboarding.window(), activation);
 }
 
+bool AppDelegate::shellLeftForQuit()
+{
+    if (!platform::QuitSignals::pending()) {
+        return false;
+    }
+    QTimer::singleShot(0, this, &AppDelegate::buildShell);
+    return true;
+}
+
 void AppDelegate::buildShell()
 {
-    if (m_shellBuilt) {
+    if (m_shellBuilt || m_terminated || shellLeftForQuit()) {
         return;
     }
-    m_shellBuilt = true;
     QPointer<AppDelegate> self(this);
     BrantleModel &m = model();
 
     // 6. main menu, made once, after the first link: a tray application shows no menu bar here, so its keys reach
     //    every window of the application through that window's shortcuts (the picker reads its own keys)
-    m_menu.reset(
-        gantrix::StandardMenus::mainMenu(QString::fromStdString(context().product().name), m_desktop.mac.quit, [self] {
-            if (self) {
-                self->showSettings();
-            }
-        }));
-    gantrix::StandardMenus::installEverywhere(m_menu.get());
+    if (!m_menu) {
+        m_menu.reset(gantrix::StandardMenus::mainMenu(QString::fromStdString(context().product().name),
+            m_desktop.mac.quit,
+            [self] {
+                if (self) {
+                    self->showSettings();
+                }
+            }));
+        gantrix::StandardMenus::installEverywhere(m_menu.get());
+        // the tray takes longest: a quit that came meanwhile goes first
+        if (shellLeftForQuit()) {
+            return;
+        }
+    }
+    m_shellBuilt = true;
 
     // 7. the status item
     m_status = std::make_unique<StatusController>(m, [self](const platform::Activation &activation) {

@@ -154,11 +154,11 @@ public:
 
     /// The picker panel, built on first use: a start whose link a rule decides never builds it.
     PickerPanel &picker();
-    /// The status controller, once launch has finished.
+    /// The status controller, once launch has finished (none while a quit signal waits for the loop).
     StatusController *status() const { return m_status.get(); }
     /// The settings window controller, once first shown.
     SettingsWindowController *settings() const { return m_settings.get(); }
-    /// The standard menus, once launch has finished.
+    /// The standard menus, once launch has finished (none while a quit signal waits for the loop).
     QMenuBar *menu() const { return m_menu.get(); }
     /// The first-run window.
     gantrix::GlassWindow &onboarding() { return m_onboarding; }
@@ -173,8 +173,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    /// The menu, the tray, the subscriptions and the desktop watches, once.
+    /// The menu, the tray, the subscriptions and the desktop watches, once; none once the program has ended.
     void buildShell();
+    /// True when a quit signal waits for the loop: the rest of the shell is left to the loop's next turn, which ends
+    /// the program first (a quitting program needs no tray, menu or watches) or builds it when the program goes on.
+    bool shellLeftForQuit();
     /// Shows the first-run window, brought forward with `activation`.
     void showFirstRun(const platform::Activation &activation);
     /// Shows the first-run window once the picker asks no more and has gone.

@@ -396,9 +396,10 @@ TEST(AppDelegate, QuittingUnderAnAskingPickerSendsItsLinkOnAndQuits)
     EXPECT_FALSE(h.model().history().entries.front().notOpened) << "the link was dropped instead of sent on";
 }
 
-// A session that ends as the program starts: the start builds and draws no window for the quit to close, which would
-// hold that quit back.
-TEST(AppDelegate, AStartToldToQuitShowsNoWindow)
+// A session that ends as the program starts: the start builds and draws no window for the quit to close, and builds
+// no menu, tray or watches (a second on a loaded machine), which would hold that quit back. A program that goes on
+// once the signal is taken builds them then.
+TEST(AppDelegate, AStartToldToQuitShowsNoWindowAndBuildsNoShell)
 {
     struct Case {
         const char *label;
@@ -427,6 +428,13 @@ TEST(AppDelegate, AStartToldToQuitShowsNoWindow)
         const bool settingsShown = h.delegate().settings() != nullptr && h.delegate().settings()->glass().isVisible();
         EXPECT_EQ(settingsShown, c.onboarded && !c.quit);
         EXPECT_EQ(h.delegate().onboarding().isVisible(), !c.onboarded && !c.quit);
+        EXPECT_EQ(h.delegate().status() == nullptr, c.quit);
+        EXPECT_EQ(h.delegate().menu() == nullptr, c.quit);
+        // nothing here quits on the signal: once the loop has taken it, the shell comes
+        EXPECT_TRUE(waitUntil([&] {
+            return h.delegate().status() != nullptr && h.delegate().menu() != nullptr;
+        }));
+        EXPECT_FALSE(platform::QuitSignals::pending());
     }
 }
 
