@@ -728,6 +728,9 @@ TEST(SingleInstance, SaysWhichFolderItRefusedForItsDoorAndServesOnTheBus)
             "belongs to another user (uid 65534)",
             true},
     };
+    // GLib keeps the temporary folder it saw first: the gate's own folder stays in this program's, which outlives
+    // the folders made here
+    (void)g_get_tmp_dir();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         if (c.rootOnly && ::getuid() != 0) {
