@@ -77,6 +77,17 @@ std::string privateFolder()
     return {};
 }
 
+// What kept each folder the door may live in from being this user's alone: the runtime folder, then `fallback`.
+std::string refusedFolders(const std::map<std::string, std::string> &environment, const std::string &fallback)
+{
+    std::string said;
+    if (const auto runtime = environment.find("XDG_RUNTIME_DIR");
+        runtime != environment.end() && !runtime->second.empty() && runtime->second != fallback) {
+        said = runtime->second + " " + folderRefusal(runtime->second) + "; ";
+    }
+    return said + fallback + " " + folderRefusal(fallback);
+}
+
 // Reads what `side` has when it was asked to; false when the side is gone or its bytes break the protocol.
 template<class Take>
 bool readSide(const pollfd &side, std::size_t waiting, std::vector<char> &buffer, Take take)
@@ -372,6 +383,10 @@ bool BusGate::openDoor(const std::map<std::string, std::string> &environment, st
     std::string folderName;
     const int folder = busSocket ? openOwnFolder(environment, folderName, true) : -1;
     if (folder < 0) {
+        // another user's folder at the name, say: this user's processes go through the bus alone
+        if (busSocket) {
+            platformLog().error("the instance has no door beside the bus: {}", refusedFolders(environment, folderName));
+        }
         return false;
     }
     const std::string file = doorName(busName, *busSocket);

@@ -62,9 +62,9 @@ bool refuseTooNear(const QDBusContext &context, std::size_t links)
         || !tooNear(of(context.message()), InstanceClient::monotonicMicroseconds(std::chrono::steady_clock::now()))) {
         return false;
     }
-    platformLog().info("a call with {} link(s) came too near the moment its caller stops waiting: it is not carried "
-                       "out",
-        links);
+    platformLog().info("a call with {} {} came too near the moment its caller stops waiting: it is not carried out",
+        links,
+        links == 1 ? "link" : "links");
     context.sendErrorReply(
         QString::fromLatin1(InstanceClient::tooLateError.data(), InstanceClient::tooLateError.size()),
         QString::fromStdString(brantle::Words::busTooLate()));

@@ -2,6 +2,7 @@
 #include "Platform/InstanceDoor.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -135,6 +136,36 @@ int openOwnFolder(const std::map<std::string, std::string> &environment, std::st
         (void)::mkdir(name.c_str(), S_IRWXU);
     }
     return privateFolder(name);
+}
+
+std::string folderRefusal(const std::string &path)
+{
+    if (path.empty() || path.front() != '/') {
+        return "is no absolute path";
+    }
+    struct stat status {
+    };
+    if (::lstat(path.c_str(), &status) != 0) {
+        return errno == ENOENT ? "is missing" : std::string("cannot be looked at (") + std::strerror(errno) + ")";
+    }
+    if (S_ISLNK(status.st_mode)) {
+        return "is a symbolic link";
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        return "is no folder";
+    }
+    if (status.st_uid != ::getuid()) {
+        return "belongs to another user (uid " + std::to_string(status.st_uid) + ")";
+    }
+    if ((status.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+        return "is open to other users";
+    }
+    const int fd = privateFolder(path);
+    if (fd < 0) {
+        return std::string("cannot be opened (") + std::strerror(errno) + ")";
+    }
+    ::close(fd);
+    return {};
 }
 
 FolderSocket socketIn(int folder, const std::string &folderName, const std::string &file)

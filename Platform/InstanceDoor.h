@@ -24,6 +24,10 @@ struct FolderSocket {
 /// passes the same check; `name` is its path. -1 when neither is this user's alone.
 int openOwnFolder(const std::map<std::string, std::string> &environment, std::string &name, bool make);
 
+/// Why the folder at `path` is not this user's alone, as the end of a sentence ("belongs to another user (uid
+/// 1001)"); empty when it is.
+std::string folderRefusal(const std::string &path);
+
 /// The address of `file` in the opened folder `folder` named `folderName`: by its path when that fits a socket
 /// address, else through the folder's descriptor.
 FolderSocket socketIn(int folder, const std::string &folderName, const std::string &file);

@@ -69,9 +69,10 @@ namespace
 // Answers a call whose caller has left; nobody hears it, but the call has its answer and the log says why.
 void answerLeftCaller(BusNode &node, std::size_t links)
 {
-    platformLog().info("a call with {} link(s) came from a caller that has left the bus (it gave up waiting): it is "
-                       "not carried out",
-        links);
+    platformLog().info("a call with {} {} came from a caller that has left the bus (it gave up waiting): it is not "
+                       "carried out",
+        links,
+        links == 1 ? "link" : "links");
     node.answerCallerLeft();
 }
 

@@ -345,6 +345,11 @@ void LinkRoad::deliverFallback(const Decision &decision,
     const Decision second = Router::decide(again, settings, context, HandOffLog{});
 
     const std::optional<Target> target = second.destination.target();
+    if (!target && failedApp && !decision.url.isFileUrl()) {
+        // the one application there was for the link failed: other browsers may be installed, none is its route
+        m_model.log().error("no application is left to open the link after {} failed; it was not opened", *failedApp);
+        return;
+    }
     if (!target) {
         openWithDefaultApp(decision);
         return;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <exception>
 #include <new>
+#include <string_view>
 #include <system_error>
 
 #include <fcntl.h>
@@ -95,6 +96,21 @@ std::string problemInWords(const gantrix::DecodingError &error)
     return path.empty() ? Words::settingsFileSomeUnusable() : Words::settingsFileUnusable(placeInWords(path));
 }
 
+// The reader's account of `error` for the log, without its internal id ("[json.exception.parse_error.101]") and, for
+// a syntax error (`placed`), without the place, which the log line gives already.
+std::string readerAccount(const nlohmann::json::exception &error, bool placed)
+{
+    std::string_view text = error.what();
+    if (const auto idEnd = text.find("] "); text.starts_with("[json.exception.") && idEnd != std::string_view::npos) {
+        text.remove_prefix(idEnd + 2);
+    }
+    // a syntax error's account names the error and its place first, before what broke there
+    if (const auto placeEnd = text.find(": "); placed && placeEnd != std::string_view::npos) {
+        text.remove_prefix(placeEnd + 2);
+    }
+    return std::string(text);
+}
+
 } // namespace
 
 std::variant<BrantleSettings, SettingsFileProblem> decodeSettingsText(std::string_view text)
@@ -115,9 +131,12 @@ std::variant<BrantleSettings, SettingsFileProblem> decodeSettingsText(std::strin
         const std::size_t lineStart = before.rfind('\n');
         const long long column =
             static_cast<long long>(lineStart == std::string_view::npos ? end + 1 : end - lineStart);
-        return SettingsFileProblem{line, column, error.what(), {}};
+        return SettingsFileProblem{line, column, readerAccount(error, true), {}};
     } catch (const nlohmann::json::exception &error) {
-        return SettingsFileProblem{std::nullopt, std::nullopt, error.what(), Words::settingsFileSomeUnusable()};
+        return SettingsFileProblem{std::nullopt,
+            std::nullopt,
+            readerAccount(error, false),
+            Words::settingsFileSomeUnusable()};
     }
     try {
         return BrantleSettings::fromJson(document);

@@ -295,6 +295,7 @@ TEST(BrantleModelLinks, FailedHandOffIsRetriedOrDecidedAgainWithoutRules)
         std::vector<std::optional<gantrix::Error>> answers;
         std::vector<std::string> calls;
         bool chromeGone = false;
+        bool leftUnopened = false;
     };
     const gantrix::Error refused{gantrix::ErrorKind::platform, "Failed to execute child process"};
     const std::string link = "https://site.test/";
@@ -336,7 +337,9 @@ TEST(BrantleModelLinks, FailedHandOffIsRetriedOrDecidedAgainWithoutRules)
             Fallback{false, chrome},
             chrome.app,
             {refused},
-            {"launch google-chrome.desktop --profile-directory=Profile 1 " + link}},
+            {"launch google-chrome.desktop --profile-directory=Profile 1 " + link},
+            false,
+            true},
         {"picker fallback is switched off",
             with(chrome, "Profile 1"),
             Fallback{true, std::nullopt},
@@ -375,6 +378,14 @@ TEST(BrantleModelLinks, FailedHandOffIsRetriedOrDecidedAgainWithoutRules)
         // the first failure is logged with its target; the history keeps the first decision only
         ASSERT_FALSE(failureLines().empty());
         EXPECT_TRUE(failureLines().front().starts_with("hand-off to " + c.target.app + " failed: "));
+        // a link nothing else opens is said to be left so, as the failure of the one application there was for it
+        bool saidLeft = false;
+        for (const auto &entry : gantrix::Log::recentEntries(std::string(ModelFixture::selfID))) {
+            saidLeft = saidLeft
+                || entry.message
+                    == "no application is left to open the link after " + c.target.app + " failed; it was not opened";
+        }
+        EXPECT_EQ(saidLeft, c.leftUnopened);
         ASSERT_EQ(road.model.history().entries.size(), 1U);
         EXPECT_EQ(road.model.history().entries.front().decision.why, Why{Why::Rule{rule.id}});
         EXPECT_EQ(road.model.road().handOffs().entries().size(), 1U);

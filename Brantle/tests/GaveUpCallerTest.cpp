@@ -16,6 +16,7 @@
 #include "Brantle/intake/AppMain.h"
 #include "Brantle/intake/IntentsBus.h"
 #include "Brantle/tests/AppTestSupport.h"
+#include "GantrixKit/Log.h"
 #include "Platform/CallDeadline.h"
 #include "Platform/InstanceAddress.h"
 #include "Platform/InstanceClient.h"
@@ -61,6 +62,18 @@ struct Served {
     }
 };
 
+// True when the log says, in a line of its own, that one call of one link was not carried out and why (`why`).
+bool loggedOneLink(const std::string &why)
+{
+    const std::string said = "a call with 1 link " + why;
+    for (const gantrix::Log::Entry &entry : gantrix::Log::recentEntries()) {
+        if (entry.message.starts_with(said)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 // The caller is looked at a last time right before its link is handed on (to the road, or to the queue held until
@@ -92,6 +105,7 @@ TEST(GaveUpCaller, NothingOpensForACallerThatLeftBeforeItsLinkWasHandedOn)
             return served.taken();
         };
         const std::size_t before = taken();
+        gantrix::Log::clearRecent();
         const QString connection = QStringLiteral("gave-up-%1").arg(round++);
         QString caller;
         bool looked = false;
@@ -125,6 +139,7 @@ TEST(GaveUpCaller, NothingOpensForACallerThatLeftBeforeItsLinkWasHandedOn)
         }));
         instance.node()->setBeforeLastLook({});
         EXPECT_EQ(taken(), before + (c.leaves ? 0 : 1));
+        EXPECT_EQ(loggedOneLink("came from a caller that has left the bus"), c.leaves);
         QDBusConnection::disconnectFromBus(connection);
     }
 }
@@ -155,6 +170,7 @@ TEST(GaveUpCaller, NothingOpensForACallTooNearTheMomentItsCallerStopsWaiting)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const std::size_t before = served.taken();
+        gantrix::Log::clearRecent();
         QVariantMap platformData;
         if (c.left) {
             const auto deadline = std::chrono::steady_clock::now() + *c.left;
@@ -170,5 +186,6 @@ TEST(GaveUpCaller, NothingOpensForACallTooNearTheMomentItsCallerStopsWaiting)
         EXPECT_EQ(answer.isError() ? answer.error().name().toStdString() : std::string(),
             c.taken ? std::string() : std::string(platform::InstanceClient::tooLateError));
         EXPECT_EQ(served.taken(), before + (c.taken ? 1 : 0));
+        EXPECT_EQ(loggedOneLink("came too near the moment its caller stops waiting"), !c.taken);
     }
 }

@@ -91,6 +91,11 @@ TEST(SettingsFileWatch, DecodeTellsWhereTheSyntaxBreaks)
         const auto &problem = std::get<SettingsFileProblem>(decoded);
         EXPECT_EQ(problem.line, c.line);
         EXPECT_EQ(problem.column, c.column);
+        // the log line gives the place: the reader's account adds what broke, without its own id or the place again
+        EXPECT_FALSE(problem.message.empty());
+        for (const char *said : {"[json", "parse error", "line", "column"}) {
+            EXPECT_EQ(problem.message.find(said), std::string::npos) << problem.message;
+        }
     }
     // nesting deeper than any settings need is refused before it is parsed, with its reason
     const auto deep = brantle::decodeSettingsText("{\"rules\":" + std::string(4 << 20, '['));

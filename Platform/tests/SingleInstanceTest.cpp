@@ -2,10 +2,14 @@
 #include "Platform/SingleInstance.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +20,7 @@
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
 
+#include "GantrixKit/Log.h"
 #include "Platform/InstanceClient.h"
 #include "TempDesktop.h"
 
@@ -79,6 +84,34 @@ struct Recording {
     SingleInstance instance{address};
     std::vector<InstanceCall> opened;
     std::vector<InstanceCall> activated;
+};
+
+// An environment variable set for a while, and as it was again afterwards.
+class ScopedVariable
+{
+public:
+    ScopedVariable(const char *name, const std::string &value)
+        : m_name(name)
+    {
+        if (const char *before = std::getenv(name)) {
+            m_before = before;
+        }
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable()
+    {
+        if (m_before) {
+            ::setenv(m_name, m_before->c_str(), 1);
+        } else {
+            ::unsetenv(m_name);
+        }
+    }
+    ScopedVariable(const ScopedVariable &) = delete;
+    ScopedVariable &operator=(const ScopedVariable &) = delete;
+
+private:
+    const char *m_name;
+    std::optional<std::string> m_before;
 };
 
 // Takes a bus name on a connection of its own, which exports nothing.
@@ -650,5 +683,88 @@ TEST(SingleInstance, ReleaseTakesInTheCallsWaitingBeforeItOrLeavesThemUntaken)
             g_dbus_connection_close_sync(connection, nullptr, nullptr);
             g_object_unref(connection);
         }
+    }
+}
+
+// The door's folder another user made or left open (or a link, or a file at its name): the instance takes no door
+// there, takes its calls on the bus all the same, and its log says which folder it refused and why.
+TEST(SingleInstance, SaysWhichFolderItRefusedForItsDoorAndServesOnTheBus)
+{
+    if (!haveBus()) {
+        FAIL() << "no session bus";
+    }
+    struct Case {
+        const char *name;
+        // puts something at `path`, the folder the door would take
+        std::function<void(const std::filesystem::path &path)> make;
+        const char *why;
+        bool rootOnly = false;
+    };
+    const Case cases[] = {
+        {"a folder open to others",
+            [](const std::filesystem::path &path) {
+                std::filesystem::create_directory(path);
+                std::filesystem::permissions(path, std::filesystem::perms::all);
+            },
+            "is open to other users"},
+        {"a link to a private folder",
+            [](const std::filesystem::path &path) {
+                std::filesystem::create_directory(path.string() + ".target");
+                std::filesystem::permissions(path.string() + ".target", std::filesystem::perms::owner_all);
+                std::filesystem::create_directory_symlink(path.string() + ".target", path);
+            },
+            "is a symbolic link"},
+        {"a file",
+            [](const std::filesystem::path &path) {
+                std::ofstream(path) << "x";
+            },
+            "is no folder"},
+        {"another user's folder",
+            [](const std::filesystem::path &path) {
+                std::filesystem::create_directory(path);
+                std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+                ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+            },
+            "belongs to another user (uid 65534)",
+            true},
+    };
+    // GLib keeps the temporary folder it saw first: the gate's own folder stays in this program's, which outlives
+    // the folders made here
+    (void)g_get_tmp_dir();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.rootOnly && ::getuid() != 0) {
+            continue;
+        }
+        std::string base = (std::filesystem::temp_directory_path() / "door-folders-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(base.data()), nullptr);
+        // the runtime folder is no one's alone either, so the temporary folder's is the one the door would take
+        const std::filesystem::path runtime = std::filesystem::path(base) / "runtime";
+        std::filesystem::create_directory(runtime);
+        std::filesystem::permissions(runtime, std::filesystem::perms::all);
+        const std::filesystem::path door = std::filesystem::path(base) / ("brantle-" + std::to_string(::getuid()));
+        c.make(door);
+        {
+            const ScopedVariable runtimeVariable("XDG_RUNTIME_DIR", runtime.string());
+            const ScopedVariable temporaryVariable("TMPDIR", base);
+            gantrix::Log::clearRecent();
+            Recording recording;
+            ASSERT_TRUE(recording.instance.claim());
+            const auto outcome = forwardAnswered(recording.address, {"https://a.example/by-the-bus"});
+            EXPECT_EQ(outcome.result, Result::handed) << outcome.error;
+            ASSERT_EQ(recording.opened.size(), 1U);
+            std::vector<std::string> said;
+            for (const gantrix::Log::Entry &entry : gantrix::Log::recentEntries()) {
+                if (entry.message.find("no door") != std::string::npos) {
+                    said.push_back(entry.message);
+                }
+            }
+            ASSERT_EQ(said.size(), 1U);
+            EXPECT_NE(said.front().find(runtime.string() + " is open to other users"), std::string::npos)
+                << said.front();
+            EXPECT_NE(said.front().find(door.string() + " " + c.why), std::string::npos) << said.front();
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(base, ignored);
     }
 }
