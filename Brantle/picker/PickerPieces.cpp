@@ -211,7 +211,7 @@ KeyHints::KeyHints(QWidget *parent)
     shift->addWidget(new gantrix::KeyCap(qs(gantrix::Copy::Keys::shiftSymbol()), m_private), 0, Qt::AlignVCenter);
     shift->addWidget(tertiaryWord(Words::keysPrivate(), m_private), 0, Qt::AlignVCenter);
     row->addWidget(m_private, 0, Qt::AlignVCenter);
-    cap(qs(gantrix::Copy::Keys::symbol(53).value_or("esc")), true);
+    cap(QStringLiteral("esc"), true);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(qs(Words::pickerKeys()));
     gantrix::AccessibleControl::adopt(this);

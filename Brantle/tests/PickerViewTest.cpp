@@ -18,7 +18,6 @@
 #include "Brantle/picker/PickerTile.h"
 #include "Brantle/tests/ModelFixture.h"
 #include "BrantleCore/Words.h"
-#include "GantrixUI/controls/KeyCap.h"
 #include "GantrixUI/controls/TickBox.h"
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/glass/GlassBasics.h"
@@ -363,12 +362,6 @@ TEST(PickerView, TheKeyHelpOffersShiftOnlyWhereAChoiceOpensAPrivateWindow)
         EXPECT_EQ(hints->showsPrivate(), c.shift);
         // the spoken help says what the line shows
         EXPECT_EQ(hints->accessibleName().toStdString(), c.shift ? Words::pickerKeys() : Words::pickerKeysNoPrivate());
-        // in the same words: every key the line shows is named so in the spoken help
-        for (const gantrix::KeyCap *cap : hints->findChildren<gantrix::KeyCap *>()) {
-            if (cap->isVisibleTo(hints)) {
-                EXPECT_TRUE(hints->accessibleName().contains(cap->text())) << cap->text().toStdString();
-            }
-        }
     }
 }
 

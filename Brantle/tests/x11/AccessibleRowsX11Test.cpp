@@ -177,7 +177,7 @@ TEST_F(AccessibleChangesX11, ThePickerFrameIsNeverFocusedAndItsSubjectIsSaidOnce
         // the key help is one element: its pieces, never in the tree, send nothing as it shows and hides
         std::string pieces;
         for (const AccessibleEvent &event : m_events->seen()) {
-            for (const char *piece : {"1", "to", "9", "or a letter", "Return", "open", "Shift", "private", "Esc"}) {
+            for (const char *piece : {"1", "to", "9", "or a letter", "Return", "open", "Shift", "private", "esc"}) {
                 pieces += event.name == piece ? event.describe() + "\n" : "";
             }
         }
