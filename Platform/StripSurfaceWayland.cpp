@@ -63,15 +63,6 @@ void released(void *data, wl_buffer *)
 
 const wl_buffer_listener bufferListener{released};
 
-// The compositor showed the last picture: its slot is free for the next one's answer.
-void framed(void *data, wl_callback *callback, std::uint32_t)
-{
-    wl_callback_destroy(callback);
-    *static_cast<wl_callback **>(data) = nullptr;
-}
-
-const wl_callback_listener frameListener{framed};
-
 class WaylandStripSurface final : public StripSurface
 {
 public:
@@ -103,9 +94,6 @@ public:
 
     ~WaylandStripSurface() override
     {
-        if (m_frame != nullptr) {
-            wl_callback_destroy(m_frame);
-        }
         if (m_subsurface != nullptr) {
             wl_subsurface_destroy(m_subsurface);
         }
@@ -137,12 +125,8 @@ public:
         if (!m_window || !m_window->isVisible() || scale != std::floor(scale) || scale < 1 || picture.isNull()) {
             return false;
         }
-        // released buffers and the last frame's answer
+        // the buffers the compositor is done with
         wl_display_dispatch_queue_pending(m_display, m_queue);
-        if (m_frame != nullptr) {
-            // the compositor has not shown the last picture yet: this one waits for the next step
-            return true;
-        }
         if (picture.size() != m_size && !makeBuffers(picture.size())) {
             return false;
         }
@@ -150,6 +134,7 @@ public:
             return !b.busy;
         });
         if (free == m_buffers.end()) {
+            // the compositor holds both: it has not taken the last picture yet, and this one waits for the next step
             return true;
         }
         const QImage words = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -175,10 +160,8 @@ public:
         wl_surface_attach(m_surface, free->buffer, 0, 0);
         wl_surface_damage(m_surface, 0, 0, logicalWidth, logicalHeight);
         free->busy = true;
-        if (m_shown) {
-            m_frame = wl_surface_frame(m_surface);
-            wl_callback_add_listener(m_frame, &frameListener, &m_frame);
-        }
+        // paced by the loop's own steps and the buffers' release, without frame callbacks: each one's id comes back
+        // on the display's queue, which wakes the toolkit's thread once more a frame
         wl_surface_commit(m_surface);
         m_shown = true;
         return wl_display_flush(m_display) >= 0;
@@ -251,7 +234,6 @@ private:
     void *m_pixels = nullptr;
     std::size_t m_pixelBytes = 0;
     QSize m_size;
-    wl_callback *m_frame = nullptr;
     QPoint m_position{-1, -1};
     bool m_shown = false;
     bool m_desynchronized = false;
