@@ -338,8 +338,16 @@ void LoopLayerView::watchWindow()
     m_watchedWindow = window();
     m_watchedWindow->installEventFilter(this);
     m_watchedHandle = m_watchedWindow->windowHandle();
+    disconnect(m_handleHides);
     if (m_watchedHandle) {
         m_watchedHandle->installEventFilter(this);
+        // told before the window lets its native surface go, where its hide event comes after: a strip lives
+        // inside that surface
+        m_handleHides = connect(m_watchedHandle, &QWindow::visibleChanged, this, [this](bool visible) {
+            if (!visible) {
+                dropStrip(false);
+            }
+        });
     }
 }
 

@@ -135,6 +135,7 @@ private:
     Paint m_paint;
     QPointer<QWidget> m_watchedWindow;
     QPointer<QWindow> m_watchedHandle;
+    QMetaObject::Connection m_handleHides;
     bool m_running = false;
     QVariantAnimation *m_driver = nullptr;
     std::optional<double> m_travel;
