@@ -237,7 +237,7 @@ bool LoopLayerView::showDirectly(bool alone)
         return false;
     }
     const QImage *picture = framePicture();
-    if (picture == nullptr) {
+    if (picture == nullptr || !standsBare()) {
         dropStrip();
         return false;
     }
@@ -288,6 +288,27 @@ bool LoopLayerView::showDirectly(bool alone)
         QWidget::repaint();
     }
     return true;
+}
+
+bool LoopLayerView::standsBare() const
+{
+    const QWidget *top = window();
+    const QRect area(mapTo(top, QPoint(0, 0)), size());
+    for (const QWidget *child = this; child != top; child = child->parentWidget()) {
+        // an effect (a piece in motion) draws it elsewhere first
+        if (child->graphicsEffect() != nullptr) {
+            return false;
+        }
+        const QObjectList &siblings = child->parentWidget()->children();
+        for (auto above = siblings.begin() + siblings.indexOf(child) + 1; above != siblings.end(); ++above) {
+            const auto *widget = qobject_cast<const QWidget *>(*above);
+            if (widget != nullptr && !widget->isWindow() && widget->isVisible()
+                && QRect(widget->mapTo(top, QPoint(0, 0)), widget->size()).intersects(area)) {
+                return false;
+            }
+        }
+    }
+    return top->graphicsEffect() == nullptr;
 }
 
 void LoopLayerView::dropStrip(bool repaintFirst)

@@ -113,6 +113,9 @@ private:
     void step();
     /// Shows the frame of now straight through the window system; false when the window is to paint it.
     bool showDirectly(bool alone);
+    /// True when the view is painted straight into its window: no effect on it or a parent, and nothing of its
+    /// window stacked over it. A frame shown outside the window's painting would lie over such things.
+    bool standsBare() const;
     /// Gives the frames back to the window's own painting; `repaintFirst` paints the view before a strip laid over it
     /// goes, so that no frame is missing.
     void dropStrip(bool repaintFirst = true);

@@ -2,11 +2,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QWidget>
 #include <QWindow>
@@ -133,4 +136,58 @@ TEST(LoopLayerViewX11, FramesWrittenStraightIntoTheWindowMatchItsPaintingAndSurv
     QCoreApplication::processEvents();
     EXPECT_EQ(serverPicture(window, strip), painted(window, strip));
     window.close();
+}
+
+TEST(LoopLayerViewX11, AViewUnderAnotherOrInAnEffectLeavesItsFramesToTheWindow)
+{
+    ASSERT_EQ(testsupport::x11Failure(), "");
+    const MotionTestSupport::LiveMotion live;
+    struct Case {
+        const char *label;
+        std::function<void(QWidget &page, LoopLayerView &view)> dress;
+        bool direct;
+    };
+    const Case cases[] = {
+        {"bare", [](QWidget &, LoopLayerView &) {}, true},
+        {"a sibling stacked over a corner of it",
+            [](QWidget &page, LoopLayerView &) {
+                auto *over = new QWidget(&page);
+                over->setGeometry(40, 12, 20, 10);
+                over->setAutoFillBackground(true);
+            },
+            false},
+        {"an effect on its page",
+            [](QWidget &page, LoopLayerView &) {
+                page.setGraphicsEffect(new QGraphicsOpacityEffect(&page));
+            },
+            false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        QWidget window(nullptr, Qt::FramelessWindowHint);
+        window.resize(80, 40);
+        auto *page = new Shaded(&window);
+        page->setGeometry(0, 0, 80, 40);
+        // a quick march: a round of 14 frames in a quarter of a second
+        auto *view = new LoopLayerView(Loop{0.25, gantrix::MotionSpec::Curve::bezier(0, 0, 1, 1), false}, false, page);
+        view->setTravel(14);
+        view->setGeometry(10, 10, 36, 4);
+        view->setPaint([](QPainter &painter, const LoopLayerView &v, std::optional<double> value) {
+            painter.fillRect(QRectF(value.value_or(0) * 30, 0, 6, v.height()), QColor(255, 0, 0, 160));
+        });
+        c.dress(*page, *view);
+        window.show();
+        // two rounds of frames
+        int steps = 0;
+        std::optional<double> last;
+        ASSERT_TRUE(waitUntil([&] {
+            if (view->value() != last) {
+                last = view->value();
+                ++steps;
+            }
+            return steps > 28;
+        }));
+        EXPECT_EQ(view->framesShownDirectly() > 0, c.direct);
+        window.close();
+    }
 }
