@@ -16,6 +16,7 @@
 
 #include "GantrixUI/foundation/ViewEnv.h"
 #include "GantrixUI/motion/Motion.h"
+#include "Platform/StripSurface.h"
 
 namespace gantrix
 {
@@ -161,6 +162,7 @@ void LoopLayerView::reevaluate(bool restart)
 
 void LoopLayerView::startDriver()
 {
+    m_stripRefused = false;
     if (const std::optional<double> frame = frameSeconds()) {
         m_frameSeconds = *frame;
         m_frame = 0;
@@ -192,6 +194,7 @@ void LoopLayerView::stopDriver()
     m_driver = nullptr;
     delete m_stepper;
     m_stepper = nullptr;
+    dropStrip();
     // a stopped loop keeps no pictures of its frames
     m_pictures.clear();
     m_backdrop = QImage();
@@ -209,7 +212,9 @@ void LoopLayerView::step()
         const bool alone = !m_backdrop.isNull() && m_stepsAlone + 1 < m_framesPerRound;
         m_stepsAlone = alone ? m_stepsAlone + 1 : 0;
         // painted now rather than on a posted request: the frame costs one wake of the event loop, not two
-        if (alone) {
+        if (showDirectly(alone)) {
+            // the window system has it: the window paints nothing
+        } else if (alone) {
             m_steppingAlone = true;
             setAttribute(Qt::WA_OpaquePaintEvent, true);
             // an update, not a repaint: a repaint paints everything under the view
@@ -226,6 +231,100 @@ void LoopLayerView::step()
     m_stepper->start(std::max(1, static_cast<int>(std::ceil(next * 1000))));
 }
 
+bool LoopLayerView::showDirectly(bool alone)
+{
+    if (m_stripRefused || m_stepper == nullptr) {
+        return false;
+    }
+    const QImage *picture = framePicture();
+    if (picture == nullptr || !standsBare()) {
+        dropStrip();
+        return false;
+    }
+    if (!m_strip) {
+        m_strip = platform::StripSurface::over(window()->windowHandle());
+        if (!m_strip) {
+            m_stripRefused = true;
+            return false;
+        }
+    }
+    const QPoint at = mapTo(window(), QPoint(0, 0));
+    if (m_strip->replaces()) {
+        // written over the window's own pixels, the frame carries what lies under it; once a round the window
+        // paints it with the rest, and so reads that again
+        if (!alone) {
+            return false;
+        }
+        QImage shown = m_backdrop.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        shown.setDevicePixelRatio(m_backdrop.devicePixelRatio());
+        {
+            QPainter painter(&shown);
+            painter.drawImage(QPointF(0, 0), *picture);
+        }
+        if (!m_strip->show(shown, at)) {
+            m_stripRefused = true;
+            dropStrip();
+            return false;
+        }
+        ++m_shownDirectly;
+        return true;
+    }
+    if (m_stripLaid && at != m_stripAt) {
+        // a surface's new place comes with its window's next frame, which the view no longer sets off: the window
+        // paints the frames until a strip is laid at the new place
+        dropStrip();
+        return false;
+    }
+    if (!m_strip->show(*picture, at)) {
+        m_stripRefused = true;
+        dropStrip();
+        return false;
+    }
+    ++m_shownDirectly;
+    if (!m_stripLaid) {
+        m_stripLaid = true;
+        m_stripAt = at;
+        // the window's frame without the view's picture places the strip's first one: both show at once
+        QWidget::repaint();
+    }
+    return true;
+}
+
+bool LoopLayerView::standsBare() const
+{
+    const QWidget *top = window();
+    const QRect area(mapTo(top, QPoint(0, 0)), size());
+    for (const QWidget *child = this; child != top; child = child->parentWidget()) {
+        // an effect (a piece in motion) draws it elsewhere first
+        if (child->graphicsEffect() != nullptr) {
+            return false;
+        }
+        const QObjectList &siblings = child->parentWidget()->children();
+        for (auto above = siblings.begin() + siblings.indexOf(child) + 1; above != siblings.end(); ++above) {
+            const auto *widget = qobject_cast<const QWidget *>(*above);
+            if (widget != nullptr && !widget->isWindow() && widget->isVisible()
+                && QRect(widget->mapTo(top, QPoint(0, 0)), widget->size()).intersects(area)) {
+                return false;
+            }
+        }
+    }
+    return top->graphicsEffect() == nullptr;
+}
+
+void LoopLayerView::dropStrip(bool repaintFirst)
+{
+    if (m_stripLaid) {
+        m_stripLaid = false;
+        // not read while the strip lay over it
+        m_backdrop = QImage();
+        // the window paints the frame the strip shows before the strip goes, so the view never shows blank
+        if (repaintFirst && isVisible()) {
+            QWidget::repaint();
+        }
+    }
+    m_strip.reset();
+}
+
 void LoopLayerView::expire()
 {
     m_expired = true;
@@ -239,6 +338,8 @@ void LoopLayerView::expire()
 void LoopLayerView::redraw()
 {
     ++m_redraws;
+    // a strip would show the old look until the next frame
+    dropStrip();
     m_pictures.clear();
     m_backdrop = QImage();
     if (m_draw) {
@@ -258,8 +359,16 @@ void LoopLayerView::watchWindow()
     m_watchedWindow = window();
     m_watchedWindow->installEventFilter(this);
     m_watchedHandle = m_watchedWindow->windowHandle();
+    disconnect(m_handleHides);
     if (m_watchedHandle) {
         m_watchedHandle->installEventFilter(this);
+        // told before the window lets its native surface go, where its hide event comes after: a strip lives
+        // inside that surface
+        m_handleHides = connect(m_watchedHandle, &QWindow::visibleChanged, this, [this](bool visible) {
+            if (!visible) {
+                dropStrip(false);
+            }
+        });
     }
 }
 
@@ -277,17 +386,29 @@ void LoopLayerView::scheduleReevaluation()
 bool LoopLayerView::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
-    case QEvent::Show:
     case QEvent::Hide:
     case QEvent::Close:
-    case QEvent::WindowStateChange:
+        // before the window's surface goes: a strip lives inside it, and the window paints nothing more now
+        dropStrip(false);
+        scheduleReevaluation();
+        break;
     case QEvent::Expose:
+        // the window puts back what it painted last, without painting: written straight into the window, the
+        // frames shown since are not in that picture, so the view is painted with it
+        if (watched == m_watchedHandle && m_strip && m_strip->replaces()) {
+            QWidget::update();
+        }
+        scheduleReevaluation();
+        break;
+    case QEvent::Show:
+    case QEvent::WindowStateChange:
         if (watched == m_watchedWindow && event->type() == QEvent::Show && !m_watchedHandle) {
             watchWindow();
         }
         scheduleReevaluation();
         break;
     case QEvent::WinIdChange:
+        dropStrip();
         watchWindow();
         scheduleReevaluation();
         break;
@@ -304,6 +425,9 @@ bool LoopLayerView::event(QEvent *event)
         reevaluate(false);
         redraw();
     } else if (event->type() == QEvent::Show || event->type() == QEvent::Hide) {
+        if (event->type() == QEvent::Hide) {
+            dropStrip(false);
+        }
         // the view or a parent of it shown or hidden inside its window
         scheduleReevaluation();
     } else if (event->type() == ViewEnv::changeType() || event->type() == QEvent::ScreenChangeInternal) {
@@ -340,16 +464,22 @@ const QImage *LoopLayerView::framePicture()
     return &picture;
 }
 
+bool LoopLayerView::paintsOwnStore(const QPainter &painter)
+{
+    // the device painted in the end, not the widget the painter was opened on
+    const QPaintDevice *device = painter.paintEngine() != nullptr ? painter.paintEngine()->paintDevice() : nullptr;
+    QBackingStore *store = backingStore();
+    return device != nullptr && store != nullptr && device == store->paintDevice();
+}
+
 void LoopLayerView::keepBackdrop(const QPainter &painter, const QRegion &painted)
 {
     // only the window's own picture holds what lies under the view (a grab or a render paints elsewhere), and only
     // where the window painted just now, before the view: elsewhere it holds the view's last frame
-    // the device painted in the end, not the widget the painter was opened on
-    QPaintDevice *device = painter.paintEngine() != nullptr ? painter.paintEngine()->paintDevice() : nullptr;
-    QBackingStore *store = backingStore();
-    if (device == nullptr || store == nullptr || device != store->paintDevice()) {
+    if (!paintsOwnStore(painter)) {
         return;
     }
+    QPaintDevice *device = painter.paintEngine()->paintDevice();
     if (device->devType() != QInternal::Image) {
         m_backdrop = QImage();
         return;
@@ -390,6 +520,10 @@ void LoopLayerView::paintEvent(QPaintEvent *event)
         return;
     }
     QPainter painter(this);
+    if (m_stripLaid && paintsOwnStore(painter)) {
+        // the strip lies over the view: the window shows what lies under it
+        return;
+    }
     const QImage *picture = framePicture();
     if (m_steppingAlone) {
         // nothing was painted under the view: its copy of the backdrop stands in

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -15,6 +16,11 @@
 
 class QTimer;
 class QVariantAnimation;
+
+namespace platform
+{
+class StripSurface;
+}
 
 namespace gantrix
 {
@@ -80,6 +86,8 @@ public:
     ColorScheme scheme() const;
     /// How many times the content was rebuilt.
     int redraws() const { return m_redraws; }
+    /// How many frames went straight to the window system, the toolkit painting nothing for them.
+    long long framesShownDirectly() const { return m_shownDirectly; }
 
     /// Starts or stops the loop for the current conditions; `restart` drops a running loop and its time limit first.
     void reevaluate(bool restart);
@@ -103,6 +111,16 @@ private:
     void startDriver();
     void stopDriver();
     void step();
+    /// Shows the frame of now straight through the window system; false when the window is to paint it.
+    bool showDirectly(bool alone);
+    /// True when the view is painted straight into its window: no effect on it or a parent, and nothing of its
+    /// window stacked over it. A frame shown outside the window's painting would lie over such things.
+    bool standsBare() const;
+    /// Gives the frames back to the window's own painting; `repaintFirst` paints the view before a strip laid over it
+    /// goes, so that no frame is missing.
+    void dropStrip(bool repaintFirst = true);
+    /// True when `painter` paints its window's own backing store, not a grab or a render elsewhere.
+    bool paintsOwnStore(const QPainter &painter);
     /// The seconds between two frames of a loop with a travel; none for one drawn at every display frame.
     std::optional<double> frameSeconds() const;
     /// The picture of the frame shown now, drawn the first time it is shown; none where frames are not kept.
@@ -120,6 +138,7 @@ private:
     Paint m_paint;
     QPointer<QWidget> m_watchedWindow;
     QPointer<QWindow> m_watchedHandle;
+    QMetaObject::Connection m_handleHides;
     bool m_running = false;
     QVariantAnimation *m_driver = nullptr;
     std::optional<double> m_travel;
@@ -139,6 +158,15 @@ private:
     // steps painted alone since the backdrop was last read: it is read again once a round
     long long m_stepsAlone = 0;
     int m_redraws = 0;
+    // a loop with kept frames shows them without the toolkit's painting where the window system lets it: written
+    // into the window over its backdrop, or laid over the window in a surface of their own
+    std::unique_ptr<platform::StripSurface> m_strip;
+    // the window system offered none, or failed: the window paints the frames until the loop starts again
+    bool m_stripRefused = false;
+    // the frames are laid over the window: it paints what lies under the view and nothing of the view
+    bool m_stripLaid = false;
+    QPoint m_stripAt;
+    long long m_shownDirectly = 0;
 };
 
 } // namespace gantrix
