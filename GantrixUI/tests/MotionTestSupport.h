@@ -2,6 +2,9 @@
 #pragma once
 
 #include <QAbstractAnimation>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QWidget>
 
 #include "GantrixUI/motion/Motion.h"
 
@@ -21,5 +24,23 @@ inline void at(QAbstractAnimation *animation, double seconds)
 {
     animation->setCurrentTime(static_cast<int>(seconds * 1000 + 0.5));
 }
+
+/// A page with a gradient, so that a strip showing the wrong part of what lies under it, or over a frame painted
+/// under it, is seen.
+class Shaded final : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        QLinearGradient shade(0, 0, width(), height());
+        shade.setColorAt(0, QColor(20, 90, 200));
+        shade.setColorAt(1, QColor(240, 220, 40));
+        painter.fillRect(rect(), shade);
+    }
+};
 
 } // namespace MotionTestSupport

@@ -18,27 +18,11 @@
 
 using gantrix::Loop;
 using gantrix::LoopLayerView;
+using MotionTestSupport::Shaded;
 using testsupport::waitUntil;
 
 namespace
 {
-
-// A page with a gradient, so that a strip over the wrong part of it, or over a frame painted under it, is seen.
-class Shaded final : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        QLinearGradient shade(0, 0, width(), height());
-        shade.setColorAt(0, QColor(20, 90, 200));
-        shade.setColorAt(1, QColor(240, 220, 40));
-        painter.fillRect(rect(), shade);
-    }
-};
 
 // True when the two colours differ by at most `by` in each channel.
 bool near(QRgb a, QRgb b, int by)

@@ -22,29 +22,13 @@
 
 using gantrix::Loop;
 using gantrix::LoopLayerView;
+using MotionTestSupport::Shaded;
 using testsupport::waitUntil;
 
 // The display and the application come from the program's one X11 environment.
 
 namespace
 {
-
-// A page with a gradient, so that a strip showing the wrong part of what lies under it is seen.
-class Shaded final : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        QLinearGradient shade(0, 0, width(), height());
-        shade.setColorAt(0, QColor(20, 90, 200));
-        shade.setColorAt(1, QColor(240, 220, 40));
-        painter.fillRect(rect(), shade);
-    }
-};
 
 // What the server shows of `area` of `window`, asked over a connection of our own once the toolkit's connection
 // has been answered: everything this program sent before is drawn.
